@@ -1,0 +1,360 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/FileSystem.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace platform {
+namespace {
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Walks the path folder by folder; a component missing as written is looked up without case.
+std::string MatchCase(const std::string& path) {
+    if (path.empty() || Exists(path))
+        return path;
+    std::string resolved = path[0] == '/' ? "/" : "";
+    size_t start = path[0] == '/' ? 1 : 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        if (!part.empty()) {
+            std::string candidate = resolved + part;
+            if (!Exists(candidate) && part != "." && part != "..") {
+                for (const auto& entry : FolderEntries(resolved.empty() ? "." : resolved)) {
+                    if (EqualNoCase(entry, part)) {
+                        candidate = resolved + entry;
+                        break;
+                    }
+                }
+            }
+            resolved = candidate;
+        }
+        if (end < path.size())
+            resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+}
+
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : m_fd(fd) {}
+    ~FdCloser() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+    int get() const { return m_fd; }
+    int release() {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+std::string NativePath(const std::string& path) {
+    std::string p = path;
+    for (char& c : p) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
+        std::string rest = p.substr(2);
+        if (rest.empty() || rest[0] != '/')
+            rest = "/" + rest;
+        // The fixed Windows scratch folder stands for the system temporary folder.
+        if (rest.size() >= 5 && EqualNoCase(rest.substr(0, 5), "/temp") && (rest.size() == 5 || rest[5] == '/')) {
+            std::string tail = rest.size() > 6 ? rest.substr(6) : "";
+            return SystemTempFolder() + tail;
+        }
+        p = rest;
+    }
+    return MatchCase(p);
+}
+
+std::string SystemTempFolder() {
+    std::string folder = EnvironmentValue("TMPDIR").value_or("/tmp");
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
+std::string ProgramFilePath() {
+    std::string buffer(4096, '\0');
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+    if (n <= 0)
+        return {};
+    buffer.resize(static_cast<size_t>(n));
+    return buffer;
+}
+
+std::string HomeFolder() {
+    if (auto home = EnvironmentValue("HOME"))
+        return *home;
+    if (const passwd* pw = ::getpwuid(::getuid()))
+        return pw->pw_dir;
+    return {};
+}
+
+std::optional<std::string> EnvironmentValue(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    return std::string(value);
+}
+
+FileStatus StatPath(const std::string& path, bool followLinks) {
+    FileStatus status;
+    if (path.empty())
+        return status;
+    const std::string native = NativePath(path);
+    struct stat st {};
+    struct stat lst {};
+    if (::lstat(native.c_str(), &lst) != 0)
+        return status;
+    status.isSymlink = S_ISLNK(lst.st_mode);
+    if (followLinks && status.isSymlink) {
+        if (::stat(native.c_str(), &st) != 0)
+            return status;
+    } else {
+        st = lst;
+    }
+    status.exists = true;
+    status.isFolder = S_ISDIR(st.st_mode);
+    status.size = static_cast<uint64_t>(st.st_size);
+    status.modifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    status.inode = st.st_ino;
+    status.device = st.st_dev;
+    status.mode = st.st_mode;
+    return status;
+}
+
+int OpenFileHandle(const std::string& path, OpenMode mode) {
+    if (path.empty())
+        return -1;
+    const std::string native = NativePath(path);
+    int flags = O_CLOEXEC;
+    switch (mode) {
+    case OpenMode::Read:
+        flags |= O_RDONLY;
+        break;
+    case OpenMode::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    case OpenMode::CreateTruncate:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
+    }
+    int fd = ::open(native.c_str(), flags, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void CloseHandle(int handle) {
+    if (handle >= 0)
+        ::close(handle);
+}
+
+int64_t ReadHandle(int handle, void* buffer, int64_t count) {
+    if (handle < 0 || count <= 0)
+        return 0;
+    auto* out = static_cast<char*>(buffer);
+    int64_t total = 0;
+    while (total < count) {
+        ssize_t n = ::read(handle, out + total, static_cast<size_t>(count - total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+bool WriteHandle(int handle, const void* buffer, int64_t count) {
+    if (handle < 0 || count < 0)
+        return false;
+    return WriteAll(handle, static_cast<const char*>(buffer), static_cast<size_t>(count));
+}
+
+bool SeekHandle(int handle, int64_t offset) {
+    return handle >= 0 && offset >= 0 && ::lseek(handle, offset, SEEK_SET) == offset;
+}
+
+int64_t HandlePosition(int handle) {
+    if (handle < 0)
+        return -1;
+    return ::lseek(handle, 0, SEEK_CUR);
+}
+
+int64_t HandleLength(int handle) {
+    struct stat st {};
+    if (handle < 0 || ::fstat(handle, &st) != 0)
+        return -1;
+    return st.st_size;
+}
+
+bool MakeFolder(const std::string& path) {
+    return ::mkdir(NativePath(path).c_str(), 0777) == 0;
+}
+
+bool RemoveFile(const std::string& path) {
+    return ::unlink(NativePath(path).c_str()) == 0;
+}
+
+bool MakeWritable(const std::string& path) {
+    const std::string native = NativePath(path);
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0)
+        return false;
+    return ::chmod(native.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+}
+
+bool CopyFileReplacing(const std::string& source, const std::string& target) {
+    const std::string from = NativePath(source);
+    FdCloser in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        return false;
+    struct stat st {};
+    if (::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    std::string content;
+    content.resize(static_cast<size_t>(st.st_size));
+    if (ReadHandle(in.get(), content.data(), st.st_size) != st.st_size)
+        return false;
+    if (!ReplaceFileContent(target, content))
+        return false;
+    ::chmod(NativePath(target).c_str(), st.st_mode & 0777);
+    return true;
+}
+
+bool ReplaceFileContent(const std::string& path, const std::string& content) {
+    std::string native = NativePath(path);
+    // Write through a symbolic link to the file it names, so the link itself stays.
+    if (char* real = ::realpath(native.c_str(), nullptr)) {
+        native = real;
+        std::free(real);
+    }
+    const size_t slash = native.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    std::string temp = folder + "/." + name + ".XXXXXX";
+    FdCloser out(::mkstemp(temp.data()));
+    if (out.get() < 0)
+        return false;
+    struct stat st {};
+    const bool existed = ::stat(native.c_str(), &st) == 0;
+    ::fchmod(out.get(), existed ? (st.st_mode & 07777) : 0644);
+    if (!WriteAll(out.get(), content.data(), content.size())) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (::close(out.release()) != 0 || ::rename(temp.c_str(), native.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path) {
+    FdCloser in(OpenFileHandle(path, OpenMode::Read));
+    if (in.get() < 0)
+        return std::nullopt;
+    std::string content;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(in.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return std::nullopt;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    return content;
+}
+
+std::optional<uint64_t> FreeSpaceAt(const std::string& path) {
+    std::string native = NativePath(path);
+    // Walk up to the nearest existing folder: the target file need not exist yet.
+    while (!native.empty() && !Exists(native)) {
+        const size_t slash = native.find_last_of('/');
+        native = slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+    }
+    struct statvfs vfs {};
+    if (native.empty() || ::statvfs(native.c_str(), &vfs) != 0)
+        return std::nullopt;
+    return static_cast<uint64_t>(vfs.f_bavail) * static_cast<uint64_t>(vfs.f_frsize);
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!dir)
+        return names;
+    while (dirent* entry = ::readdir(dir.get())) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        names.emplace_back(entry->d_name);
+    }
+    return names;
+}
+
+} // namespace platform

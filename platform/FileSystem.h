@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The file system as the rest of the program sees it. Paths may arrive in the form stored by
+// older files (backslashes, drive letters, wrong case); `NativePath` turns them into a path of
+// this system, and every routine here accepts either form.
+namespace platform {
+
+// Backslashes become slashes; a drive-letter path ("c:\temp\x") loses its drive, and the fixed
+// folder "c:\temp" stands for the system temporary folder. When the path does not exist as
+// written, each existing folder along it is matched without regard to case.
+std::string NativePath(const std::string& path);
+
+// The system temporary folder (TMPDIR, else /tmp), ending with a slash.
+std::string SystemTempFolder();
+
+// The folder of the running program file, ending with a slash; the path of the program file.
+std::string ProgramFilePath();
+
+// The user's home folder without a trailing slash (empty when unknown).
+std::string HomeFolder();
+
+// An environment variable, or nothing when unset or empty.
+std::optional<std::string> EnvironmentValue(const std::string& name);
+
+struct FileStatus {
+    bool exists = false;
+    bool isFolder = false;
+    bool isSymlink = false;
+    uint64_t size = 0;
+    int64_t modifiedNanoseconds = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    uint32_t mode = 0;
+};
+
+// What the file system knows of the path; symbolic links are followed unless told not to.
+FileStatus StatPath(const std::string& path, bool followLinks = true);
+
+// File handles: -1 means no file.
+enum class OpenMode { Read, ReadWrite, CreateTruncate };
+int OpenFileHandle(const std::string& path, OpenMode mode);
+void CloseHandle(int handle);
+int64_t ReadHandle(int handle, void* buffer, int64_t count);
+bool WriteHandle(int handle, const void* buffer, int64_t count);
+bool SeekHandle(int handle, int64_t offset);
+int64_t HandlePosition(int handle);
+int64_t HandleLength(int handle);
+
+bool MakeFolder(const std::string& path);
+bool RemoveFile(const std::string& path);
+// Makes the file writable by its owner again (the stand-in for resetting attributes).
+bool MakeWritable(const std::string& path);
+// Copies the bytes and the permission bits; an existing target is replaced.
+bool CopyFileReplacing(const std::string& source, const std::string& target);
+
+// Writes the content to a temporary file in the target's folder and renames it over the target,
+// so that readers see either the old file or the new one, never a part.
+bool ReplaceFileContent(const std::string& path, const std::string& content);
+
+// Reads a whole file; nothing when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path);
+
+// Free bytes for an unprivileged user on the file system holding the path; nothing when unknown.
+std::optional<uint64_t> FreeSpaceAt(const std::string& path);
+
+// Names of the entries of a folder (without "." and ".."); empty when it cannot be read.
+std::vector<std::string> FolderEntries(const std::string& folder);
+
+} // namespace platform

@@ -1,0 +1,503 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Profile.h"
+
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+std::string Lower(const std::string& text) {
+    std::string out = text;
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string Trim(const std::string& text) {
+    size_t first = 0;
+    size_t last = text.size();
+    while (first < last && (text[first] == ' ' || text[first] == '\t'))
+        ++first;
+    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
+        --last;
+    return text.substr(first, last - first);
+}
+
+std::string Unquote(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+enum class LineKind { Other, Header, Entry };
+
+struct Line {
+    LineKind kind = LineKind::Other;
+    std::string raw;
+    std::string name;  // section name of a header, key of an entry
+    std::string value; // value of an entry, trimmed, quotes kept
+};
+
+Line ParseLine(const std::string& raw) {
+    Line line;
+    line.raw = raw;
+    const std::string text = Trim(raw);
+    if (text.empty() || text[0] == ';')
+        return line;
+    if (text[0] == '[') {
+        const size_t close = text.find(']');
+        line.kind = LineKind::Header;
+        line.name = Trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        return line;
+    }
+    line.kind = LineKind::Entry;
+    const size_t equals = text.find('=');
+    if (equals == std::string::npos) {
+        line.name = text;
+    } else {
+        line.name = Trim(text.substr(0, equals));
+        line.value = Trim(text.substr(equals + 1));
+    }
+    return line;
+}
+
+struct SectionIndex {
+    size_t header = 0; // line index of the header
+    size_t end = 0;    // one past the last line of the section
+    std::unordered_map<std::string, size_t> keys;
+};
+
+// One ini file in memory: its lines as read, and an index of the first occurrence of each
+// section and key.
+class IniDocument {
+public:
+    void Parse(const std::string& bytes) {
+        const std::string text = DecodeTextBytes(bytes);
+        m_lines.clear();
+        m_crlf = false;
+        size_t start = 0;
+        bool firstLine = true;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            const bool hasEnd = end != std::string::npos;
+            if (!hasEnd)
+                end = text.size();
+            std::string raw = text.substr(start, end - start);
+            if (!raw.empty() && raw.back() == '\r') {
+                raw.pop_back();
+                if (firstLine)
+                    m_crlf = true;
+            }
+            firstLine = false;
+            m_lines.push_back(ParseLine(raw));
+            start = end + 1;
+        }
+        Reindex();
+    }
+
+    std::string Serialize() const {
+        const char* ending = m_crlf ? "\r\n" : "\n";
+        std::string out;
+        for (const auto& line : m_lines) {
+            out += line.raw;
+            out += ending;
+        }
+        return out;
+    }
+
+    const SectionIndex* Find(const std::string& section) const {
+        auto it = m_sections.find(Lower(section));
+        return it == m_sections.end() ? nullptr : &it->second;
+    }
+
+    const Line* FindEntry(const std::string& section, const std::string& key) const {
+        const SectionIndex* index = Find(section);
+        if (index == nullptr)
+            return nullptr;
+        auto it = index->keys.find(Lower(key));
+        return it == index->keys.end() ? nullptr : &m_lines[it->second];
+    }
+
+    std::vector<std::string> SectionNames() const {
+        std::vector<std::string> names;
+        for (const auto& line : m_lines) {
+            if (line.kind == LineKind::Header)
+                names.push_back(line.name);
+        }
+        return names;
+    }
+
+    std::vector<std::string> SectionLines(const std::string& section) const {
+        std::vector<std::string> out;
+        const SectionIndex* index = Find(section);
+        if (index == nullptr)
+            return out;
+        for (size_t i = index->header + 1; i < index->end; ++i) {
+            const Line& line = m_lines[i];
+            if (line.kind != LineKind::Entry)
+                continue;
+            const std::string text = Trim(line.raw);
+            out.push_back(text.find('=') == std::string::npos ? text : line.name + "=" + line.value);
+        }
+        return out;
+    }
+
+    void Write(const std::string& section, const std::string& key, const std::string& value) {
+        const SectionIndex* index = Find(section);
+        if (index == nullptr) {
+            AppendSection(section);
+            index = Find(section);
+        }
+        auto it = index->keys.find(Lower(key));
+        if (it != index->keys.end()) {
+            Line& line = m_lines[it->second];
+            line = ParseLine(line.name + "=" + value);
+            return;
+        }
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(InsertionPoint(*index)),
+                       ParseLine(key + "=" + value));
+        Reindex();
+    }
+
+    bool DeleteKey(const std::string& section, const std::string& key) {
+        const SectionIndex* index = Find(section);
+        if (index == nullptr)
+            return false;
+        auto it = index->keys.find(Lower(key));
+        if (it == index->keys.end())
+            return false;
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+        Reindex();
+        return true;
+    }
+
+    bool DeleteSection(const std::string& section) {
+        const SectionIndex* index = Find(section);
+        if (index == nullptr)
+            return false;
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index->header),
+                      m_lines.begin() + static_cast<std::ptrdiff_t>(index->end));
+        Reindex();
+        return true;
+    }
+
+    void ReplaceSection(const std::string& section, const std::vector<std::string>& entries) {
+        if (Find(section) == nullptr)
+            AppendSection(section);
+        const SectionIndex index = *Find(section);
+        // Entries go; comments and blank lines of the section stay where they are.
+        std::vector<Line> kept;
+        for (size_t i = index.header + 1; i < index.end; ++i) {
+            if (m_lines[i].kind != LineKind::Entry)
+                kept.push_back(m_lines[i]);
+        }
+        size_t trailingBlank = 0;
+        while (trailingBlank < kept.size() && Trim(kept[kept.size() - 1 - trailingBlank].raw).empty())
+            ++trailingBlank;
+        std::vector<Line> body(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(trailingBlank));
+        for (const auto& entry : entries) {
+            Line line = ParseLine(entry);
+            if (line.kind == LineKind::Entry)
+                body.push_back(line);
+        }
+        body.insert(body.end(), kept.end() - static_cast<std::ptrdiff_t>(trailingBlank), kept.end());
+        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index.header + 1),
+                      m_lines.begin() + static_cast<std::ptrdiff_t>(index.end));
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index.header + 1), body.begin(), body.end());
+        Reindex();
+    }
+
+private:
+    // New keys go after the section's last entry, before its trailing comments and blanks.
+    size_t InsertionPoint(const SectionIndex& index) const {
+        size_t point = index.header + 1;
+        for (size_t i = index.header + 1; i < index.end; ++i) {
+            if (m_lines[i].kind == LineKind::Entry)
+                point = i + 1;
+        }
+        return point;
+    }
+
+    void AppendSection(const std::string& section) {
+        if (!m_lines.empty() && !Trim(m_lines.back().raw).empty())
+            m_lines.push_back(ParseLine(""));
+        m_lines.push_back(ParseLine("[" + section + "]"));
+        Reindex();
+    }
+
+    void Reindex() {
+        m_sections.clear();
+        SectionIndex* current = nullptr;
+        bool currentIsFirst = false;
+        for (size_t i = 0; i < m_lines.size(); ++i) {
+            const Line& line = m_lines[i];
+            if (line.kind == LineKind::Header) {
+                if (current != nullptr && currentIsFirst)
+                    current->end = i;
+                auto [it, inserted] = m_sections.try_emplace(Lower(line.name));
+                currentIsFirst = inserted;
+                current = &it->second;
+                if (inserted)
+                    current->header = i;
+            } else if (line.kind == LineKind::Entry && current != nullptr && currentIsFirst) {
+                current->keys.try_emplace(Lower(line.name), i);
+            }
+        }
+        if (current != nullptr && currentIsFirst)
+            current->end = m_lines.size();
+    }
+
+    std::vector<Line> m_lines;
+    std::unordered_map<std::string, SectionIndex> m_sections;
+    bool m_crlf = false;
+};
+
+struct Stamp {
+    bool exists = false;
+    uint64_t size = 0;
+    int64_t modified = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+Stamp StampOf(const std::string& nativePath) {
+    Stamp stamp;
+    struct stat st {};
+    if (::stat(nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.size = static_cast<uint64_t>(st.st_size);
+    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.inode = st.st_ino;
+    stamp.device = st.st_dev;
+    return stamp;
+}
+
+struct CachedFile {
+    Stamp stamp;
+    std::shared_ptr<IniDocument> document;
+};
+
+class ProfileStore {
+public:
+    static ProfileStore& Instance() {
+        static ProfileStore store;
+        return store;
+    }
+
+    std::mutex& Mutex() { return m_mutex; }
+
+    // The current parse of the file; an absent file gives an empty document.
+    std::shared_ptr<IniDocument> Load(const std::string& nativePath) {
+        const Stamp stamp = StampOf(nativePath);
+        if (m_enabled) {
+            auto it = m_cache.find(nativePath);
+            if (it != m_cache.end() && it->second.stamp == stamp)
+                return it->second.document;
+        }
+        auto document = std::make_shared<IniDocument>();
+        if (stamp.exists) {
+            if (auto bytes = ReadWholeFile(nativePath))
+                document->Parse(*bytes);
+        }
+        if (m_enabled)
+            m_cache[nativePath] = CachedFile{stamp, document};
+        return document;
+    }
+
+    bool Save(const std::string& nativePath, const std::shared_ptr<IniDocument>& document) {
+        if (!ReplaceFileContent(nativePath, document->Serialize())) {
+            m_cache.erase(nativePath);
+            return false;
+        }
+        if (m_enabled)
+            m_cache[nativePath] = CachedFile{StampOf(nativePath), document};
+        return true;
+    }
+
+    // A writer works on its own copy, so a failed save leaves the cached parse as the disk has it.
+    std::shared_ptr<IniDocument> LoadForWrite(const std::string& nativePath) {
+        return std::make_shared<IniDocument>(*Load(nativePath));
+    }
+
+    void SetEnabled(bool enabled) {
+        m_enabled = enabled;
+        m_cache.clear();
+    }
+    void Clear() { m_cache.clear(); }
+
+private:
+    std::mutex m_mutex;
+    std::unordered_map<std::string, CachedFile> m_cache;
+    bool m_enabled = true;
+};
+
+std::string Cut(std::string value, size_t bufferSize) {
+    if (bufferSize > 0 && value.size() > bufferSize - 1)
+        value.resize(bufferSize - 1);
+    return value;
+}
+
+} // namespace
+
+std::optional<std::string> ReadProfileValue(const std::string& file, const std::string& section,
+                                            const std::string& key) {
+    if (file.empty())
+        return std::nullopt;
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    const auto document = store.Load(NativePath(file));
+    const Line* line = document->FindEntry(section, key);
+    if (line == nullptr)
+        return std::nullopt;
+    return Unquote(line->value);
+}
+
+std::string GetPrivateProfileString(const std::string& section, const std::string& key,
+                                    const std::string& defaultValue, const std::string& file, size_t bufferSize) {
+    return Cut(ReadProfileValue(file, section, key).value_or(defaultValue), bufferSize);
+}
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file) {
+    if (file.empty() || section.empty() || key.empty())
+        return false;
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    const std::string native = NativePath(file);
+    auto document = store.LoadForWrite(native);
+    document->Write(section, key, value);
+    return store.Save(native, document);
+}
+
+bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
+    if (file.empty())
+        return false;
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    const std::string native = NativePath(file);
+    auto document = store.LoadForWrite(native);
+    if (!document->DeleteKey(section, key))
+        return true;
+    return store.Save(native, document);
+}
+
+bool DeleteProfileSection(const std::string& file, const std::string& section) {
+    if (file.empty())
+        return false;
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    const std::string native = NativePath(file);
+    auto document = store.LoadForWrite(native);
+    if (!document->DeleteSection(section))
+        return true;
+    return store.Save(native, document);
+}
+
+std::vector<std::string> GetPrivateProfileSection(const std::string& section, const std::string& file) {
+    if (file.empty())
+        return {};
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    return store.Load(NativePath(file))->SectionLines(section);
+}
+
+bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
+                                const std::string& file) {
+    if (file.empty() || section.empty())
+        return false;
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    const std::string native = NativePath(file);
+    auto document = store.LoadForWrite(native);
+    document->ReplaceSection(section, lines);
+    return store.Save(native, document);
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) {
+    if (file.empty())
+        return {};
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    return store.Load(NativePath(file))->SectionNames();
+}
+
+bool ProfileSectionExists(const std::string& file, const std::string& section) {
+    if (file.empty())
+        return false;
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    return store.Load(NativePath(file))->Find(section) != nullptr;
+}
+
+bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* buffer, size_t size,
+                             const std::string& file) {
+    const auto value = ReadProfileValue(file, section, key);
+    if (!value || value->size() != 2 * (size + 1))
+        return false;
+    auto hexDigit = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        return -1;
+    };
+    std::string bytes(size + 1, '\0');
+    for (size_t i = 0; i <= size; ++i) {
+        const int high = hexDigit((*value)[2 * i]);
+        const int low = hexDigit((*value)[2 * i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = static_cast<char>(high * 16 + low);
+    }
+    unsigned sum = 0;
+    for (size_t i = 0; i < size; ++i)
+        sum += static_cast<unsigned char>(bytes[i]);
+    if ((sum & 0xFF) != static_cast<unsigned char>(bytes[size]))
+        return false;
+    std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size), static_cast<char*>(buffer));
+    return true;
+}
+
+bool WritePrivateProfileStruct(const std::string& section, const std::string& key, const void* buffer,
+                               size_t size, const std::string& file) {
+    std::string text;
+    unsigned sum = 0;
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    char digits[3];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(digits, sizeof digits, "%02X", bytes[i]);
+        text += digits;
+        sum += bytes[i];
+    }
+    std::snprintf(digits, sizeof digits, "%02X", sum & 0xFF);
+    text += digits;
+    return WritePrivateProfileString(section, key, text, file);
+}
+
+void SetProfileCacheEnabled(bool enabled) {
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    store.SetEnabled(enabled);
+}
+
+void ClearProfileCache() {
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    store.Clear();
+}
+
+} // namespace platform

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text in memory is UTF-8. Files written by older programs hold Windows-1252 bytes:
+// these routines convert at the file boundary.
+namespace platform {
+
+// True when the bytes are well-formed UTF-8 (ASCII included).
+bool IsValidUtf8(std::string_view bytes);
+
+// Windows-1252 bytes to UTF-8. The five undefined code points (0x81, 0x8D, 0x8F, 0x90, 0x9D)
+// map to the C1 controls of the same number, so nothing is lost.
+std::string Windows1252ToUtf8(std::string_view bytes);
+
+// UTF-8 to Windows-1252; a character that has no Windows-1252 form becomes '?'.
+// Invalid UTF-8 bytes are taken as Windows-1252 already and copied as they are.
+std::string Utf8ToWindows1252(std::string_view text);
+
+// UTF-8 when the bytes are valid UTF-8, otherwise read as Windows-1252.
+std::string DecodeTextBytes(std::string_view bytes);
+
+} // namespace platform
