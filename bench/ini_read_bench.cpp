@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Typed reads per second from a 2,000-key ini file, with the parse cache warm and with it
+// switched off (every read parses the file again), and the ratio of the two.
+#include "base/bPolyIni.h"
+#include "platform/Profile.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+double ReadsPerSecond(const std::string& file, int reads) {
+    const auto start = std::chrono::steady_clock::now();
+    long long checksum = 0;
+    for (int i = 0; i < reads; ++i) {
+        const int n = (i * 7919) % 2000;
+        checksum += IniColour(file, "section " + std::to_string(n % 20), "key" + std::to_string(n));
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (checksum == 42)
+        std::puts("");
+    return reads / seconds;
+}
+
+} // namespace
+
+int main() {
+    char pattern[] = "/tmp/ktx-bench-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr)
+        return 1;
+    const std::string file = std::string(pattern) + "/large.ini";
+    std::string content;
+    for (int s = 0; s < 20; ++s) {
+        content += "[section " + std::to_string(s) + "]\n";
+        for (int k = s; k < 2000; k += 20)
+            content += "key" + std::to_string(k) + "=" + std::to_string(k * 3) + " // remark\n";
+        content += "\n";
+    }
+    FILE* out = std::fopen(file.c_str(), "w");
+    std::fwrite(content.data(), 1, content.size(), out);
+    std::fclose(out);
+
+    platform::SetProfileCacheEnabled(true);
+    ReadsPerSecond(file, 1000); // warm the cache
+    const double warm = ReadsPerSecond(file, 200000);
+    platform::SetProfileCacheEnabled(false);
+    const double cold = ReadsPerSecond(file, 2000);
+    platform::SetProfileCacheEnabled(true);
+
+    std::printf("typed reads per second, 2000-key ini file\n");
+    std::printf("  cache warm:      %12.0f\n", warm);
+    std::printf("  cache disabled:  %12.0f\n", cold);
+    std::printf("  ratio:           %12.1f (target at least 50)\n", warm / cold);
+    std::remove(file.c_str());
+    ::rmdir(pattern);
+    return 0;
+}

@@ -1,0 +1,186 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Profile.h"
+
+#include "platform/FileSystem.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <sys/stat.h>
+
+using namespace platform;
+using testsupport::TempFolder;
+
+namespace {
+
+struct ReadCase {
+    const char* label;
+    const char* content;
+    const char* section;
+    const char* key;
+    std::optional<std::string> expected;
+};
+
+const std::string kLongValue(300, 'v');
+
+} // namespace
+
+TEST(Profile, ReadsAsWindowsProfileFunctionsDo) {
+    const std::string longFile = "[s]\nlong=" + kLongValue + "\n";
+    const ReadCase cases[] = {
+        {"plain key", "[Map]\nlayers=3\n", "Map", "layers", "3"},
+        {"section and key ignore case", "[Map]\nLayers=3\n", "MAP", "lAYERS", "3"},
+        {"missing section", "[Map]\nlayers=3\n", "Project", "layers", std::nullopt},
+        {"missing key", "[Map]\nlayers=3\n", "Map", "boxes", std::nullopt},
+        {"blanks round key and value", "[ Map ]\n  layers  =  3  \n", "map", "layers", "3"},
+        {"first of duplicate keys wins", "[a]\nk=first\nk=second\n", "a", "k", "first"},
+        {"first of duplicate sections wins", "[a]\nk=1\n[b]\nk=2\n[a]\nk=3\nj=4\n", "a", "k", "1"},
+        {"key only in a later duplicate section", "[a]\nk=1\n[a]\nj=4\n", "a", "j", std::nullopt},
+        {"double quotes removed", "[a]\nk=\"  spaced  \"\n", "a", "k", "  spaced  "},
+        {"single quotes removed", "[a]\nk='x'\n", "a", "k", "x"},
+        {"unmatched quote kept", "[a]\nk=\"x\n", "a", "k", "\"x"},
+        {"empty value", "[a]\nk=\n", "a", "k", ""},
+        {"equals sign in value", "[a]\nk=a=b\n", "a", "k", "a=b"},
+        {"comment line is no key", "[a]\n;k=1\n", "a", ";k", std::nullopt},
+        {"CRLF line ends", "[a]\r\nk=crlf\r\nj=2\r\n", "a", "k", "crlf"},
+        {"no final line end", "[a]\nk=last", "a", "k", "last"},
+        {"line before any section is unreadable", "k=1\n[a]\n", "a", "k", std::nullopt},
+        {"Windows-1252 bytes read as text", "[a]\nk=caf\xE9\n", "a", "k", "caf\xC3\xA9"},
+        {"UTF-8 kept as it is", "[a]\nk=caf\xC3\xA9\n", "a", "k", "caf\xC3\xA9"},
+        {"value of 300 characters read whole", longFile.c_str(), "s", "long", kLongValue},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string file = folder.write("t.ini", c.content);
+        EXPECT_EQ(ReadProfileValue(file, c.section, c.key), c.expected) << c.label;
+    }
+}
+
+TEST(Profile, MissingFileReadsTheDefaultAndBufferCutsLongValues) {
+    TempFolder folder;
+    EXPECT_EQ(GetPrivateProfileString("a", "k", "none", folder.file("absent.ini")), "none");
+    const std::string file = folder.write("t.ini", "[s]\nlong=" + kLongValue + "\n");
+    EXPECT_EQ(GetPrivateProfileString("s", "long", "none", file, 255), kLongValue.substr(0, 254));
+    EXPECT_EQ(GetPrivateProfileString("s", "long", "none", file), kLongValue);
+}
+
+TEST(Profile, FirstWriteCreatesFileAndSection) {
+    TempFolder folder;
+    const std::string file = folder.file("new.ini");
+    ASSERT_TRUE(WritePrivateProfileString("Map", "layers", "2", file));
+    ASSERT_TRUE(WritePrivateProfileString("Map", "boxes", "0", file));
+    ASSERT_TRUE(WritePrivateProfileString("Project", "title", "Roads", file));
+    EXPECT_EQ(folder.read("new.ini"), "[Map]\nlayers=2\nboxes=0\n\n[Project]\ntitle=Roads\n");
+}
+
+TEST(Profile, RewriteKeepsCommentsBlankLinesAndLineEnds) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "; settings\r\n[a]\r\nk=1 ; old\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
+    ASSERT_TRUE(WritePrivateProfileString("A", "K", "new", file));
+    ASSERT_TRUE(WritePrivateProfileString("a", "added", "3", file));
+    EXPECT_EQ(folder.read("t.ini"), "; settings\r\n[a]\r\nk=new\r\nadded=3\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
+}
+
+TEST(Profile, DeletesKeysAndSections) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[a]\nk=1\nj=2\n[b]\nx=1\n[c]\ny=1\n");
+    ASSERT_TRUE(DeleteProfileKey(file, "A", "k"));
+    ASSERT_TRUE(DeleteProfileSection(file, "B"));
+    ASSERT_TRUE(DeleteProfileKey(file, "a", "missing"));
+    EXPECT_EQ(folder.read("t.ini"), "[a]\nj=2\n[c]\ny=1\n");
+    EXPECT_FALSE(ProfileSectionExists(file, "b"));
+    EXPECT_EQ(GetPrivateProfileSectionNames(file), (std::vector<std::string>{"a", "c"}));
+}
+
+TEST(Profile, WholeSectionReadAndWrite) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[a]\nk=1\n; note\nj=\"q\"\n\n[b]\nold=1\n");
+    EXPECT_EQ(GetPrivateProfileSection("a", file), (std::vector<std::string>{"k=1", "j=\"q\""}));
+    ASSERT_TRUE(WritePrivateProfileSection("b", {"n=1", "m=2"}, file));
+    ASSERT_TRUE(WritePrivateProfileSection("new", {"z=9"}, file));
+    EXPECT_EQ(ReadProfileValue(file, "b", "old"), std::nullopt);
+    EXPECT_EQ(ReadProfileValue(file, "b", "m"), "2");
+    EXPECT_EQ(ReadProfileValue(file, "new", "z"), "9");
+    // Comments inside a replaced section stay.
+    ASSERT_TRUE(WritePrivateProfileSection("a", {"only=1"}, file));
+    EXPECT_EQ(folder.read("t.ini"), "[a]\n; note\nonly=1\n\n[b]\nn=1\nm=2\n\n[new]\nz=9\n");
+}
+
+TEST(Profile, StructRoundTripsAndRejectsBadChecksum) {
+    TempFolder folder;
+    const std::string file = folder.file("s.ini");
+    const unsigned char block[4] = {0x01, 0xFF, 0x10, 0x00};
+    ASSERT_TRUE(WritePrivateProfileStruct("s", "k", block, 4, file));
+    EXPECT_EQ(ReadProfileValue(file, "s", "k"), "01FF100010");
+    unsigned char back[4] = {};
+    ASSERT_TRUE(GetPrivateProfileStruct("s", "k", back, 4, file));
+    EXPECT_EQ(std::memcmp(block, back, 4), 0);
+    EXPECT_FALSE(GetPrivateProfileStruct("s", "k", back, 3, file));
+    WritePrivateProfileString("s", "k", "01FF100011", file);
+    EXPECT_FALSE(GetPrivateProfileStruct("s", "k", back, 4, file));
+}
+
+TEST(Profile, SeesChangesMadeOnDiskBehindTheCache) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[a]\nk=1\n");
+    EXPECT_EQ(ReadProfileValue(file, "a", "k"), "1");
+    folder.write("t.ini", "[a]\nk=2\n"); // same size: time and identity tell the change
+    EXPECT_EQ(ReadProfileValue(file, "a", "k"), "2");
+    std::remove(file.c_str());
+    EXPECT_EQ(ReadProfileValue(file, "a", "k"), std::nullopt);
+}
+
+TEST(Profile, AnotherProcessWriteIsSeenByTheNextRead) {
+    TempFolder folder;
+    const std::string file = folder.file("shared.ini");
+    ASSERT_TRUE(WritePrivateProfileString("a", "serial", "1", file));
+    EXPECT_EQ(ReadProfileValue(file, "a", "serial"), "1");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ClearProfileCache();
+        const bool written = WritePrivateProfileString("a", "serial", "2", file);
+        ::_exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadProfileValue(file, "a", "serial"), "2");
+}
+
+TEST(Profile, FailedWriteLeavesFileAndCacheAsTheyWere) {
+    TempFolder folder;
+    const std::string sub = folder.path() + "locked/";
+    ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+    const std::string file = sub + "t.ini";
+    ASSERT_TRUE(WritePrivateProfileString("a", "k", "1", file));
+    ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
+    const bool written = WritePrivateProfileString("a", "k", "2", file);
+    ::chmod(sub.c_str(), 0755);
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may write into a read-only folder";
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadProfileValue(file, "a", "k"), "1");
+}
+
+TEST(Profile, WriteIntoAMissingFolderFailsAndCreatesNothing) {
+    TempFolder folder;
+    EXPECT_FALSE(WritePrivateProfileString("a", "k", "1", folder.file("no/such/t.ini")));
+    EXPECT_TRUE(FolderEntries(folder.path()).empty());
+}
+
+TEST(Profile, WorksWithTheCacheSwitchedOff) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[a]\nk=1\n");
+    SetProfileCacheEnabled(false);
+    EXPECT_EQ(ReadProfileValue(file, "a", "k"), "1");
+    ASSERT_TRUE(WritePrivateProfileString("a", "k", "2", file));
+    EXPECT_EQ(ReadProfileValue(file, "a", "k"), "2");
+    SetProfileCacheEnabled(true);
+}
