@@ -369,40 +369,40 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
     return Cut(ReadProfileValue(file, section, key).value_or(defaultValue), bufferSize);
 }
 
-bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
-                               const std::string& file) {
-    if (file.empty() || section.empty() || key.empty())
+namespace {
+
+// Runs the change on a copy of the file's parse and saves it when the change says so. A change
+// that finds nothing to do leaves the file untouched and counts as success.
+template <typename Change> bool ModifyProfile(const std::string& file, Change change) {
+    if (file.empty())
         return false;
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
     const std::string native = NativePath(file);
     auto document = store.LoadForWrite(native);
-    document->Write(section, key, value);
+    if (!change(*document))
+        return true;
     return store.Save(native, document);
+}
+
+} // namespace
+
+bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
+                               const std::string& file) {
+    if (section.empty() || key.empty())
+        return false;
+    return ModifyProfile(file, [&](IniDocument& document) {
+        document.Write(section, key, value);
+        return true;
+    });
 }
 
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
-    if (file.empty())
-        return false;
-    auto& store = ProfileStore::Instance();
-    std::lock_guard lock(store.Mutex());
-    const std::string native = NativePath(file);
-    auto document = store.LoadForWrite(native);
-    if (!document->DeleteKey(section, key))
-        return true;
-    return store.Save(native, document);
+    return ModifyProfile(file, [&](IniDocument& document) { return document.DeleteKey(section, key); });
 }
 
 bool DeleteProfileSection(const std::string& file, const std::string& section) {
-    if (file.empty())
-        return false;
-    auto& store = ProfileStore::Instance();
-    std::lock_guard lock(store.Mutex());
-    const std::string native = NativePath(file);
-    auto document = store.LoadForWrite(native);
-    if (!document->DeleteSection(section))
-        return true;
-    return store.Save(native, document);
+    return ModifyProfile(file, [&](IniDocument& document) { return document.DeleteSection(section); });
 }
 
 std::vector<std::string> GetPrivateProfileSection(const std::string& section, const std::string& file) {
@@ -415,14 +415,12 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
 
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
                                 const std::string& file) {
-    if (file.empty() || section.empty())
+    if (section.empty())
         return false;
-    auto& store = ProfileStore::Instance();
-    std::lock_guard lock(store.Mutex());
-    const std::string native = NativePath(file);
-    auto document = store.LoadForWrite(native);
-    document->ReplaceSection(section, lines);
-    return store.Save(native, document);
+    return ModifyProfile(file, [&](IniDocument& document) {
+        document.ReplaceSection(section, lines);
+        return true;
+    });
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) {
