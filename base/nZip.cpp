@@ -69,7 +69,8 @@ struct PackedFile {
 
 // Writes the files into a fresh archive; libzip builds it under a temporary name and renames it
 // over the old archive on close.
-bool WriteArchive(const std::string& zipFile, const std::vector<PackedFile>& files, const std::string& password) {
+bool WriteArchive(const std::string& zipFile, const std::vector<PackedFile>& files,
+                  const std::string& password) {
     if (!password.empty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1))
         return Fail(zipFile + ": AES-256 encryption is not available");
     int code = 0;
@@ -81,17 +82,18 @@ bool WriteArchive(const std::string& zipFile, const std::vector<PackedFile>& fil
             return Fail(zipFile + ": " + file.path + " is not a file that can be packed");
         if (zip_name_locate(archive.get(), file.entryName.c_str(), ZIP_FL_ENC_UTF_8) >= 0)
             continue;
-        zip_source_t* source = zip_source_file_create(platform::NativePath(file.path).c_str(), 0, -1, nullptr);
+        zip_source_t* source =
+            zip_source_file_create(platform::NativePath(file.path).c_str(), 0, -1, nullptr);
         if (source == nullptr)
             return Fail(zipFile + ": " + file.path + " cannot be read");
-        const zip_int64_t index = zip_file_add(archive.get(), file.entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+        const zip_int64_t index =
+            zip_file_add(archive.get(), file.entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
         if (index < 0) {
             zip_source_free(source);
             return Fail(zipFile + ": " + file.entryName + ": " + zip_strerror(archive.get()));
         }
-        if (!password.empty() &&
-            zip_file_set_encryption(archive.get(), static_cast<zip_uint64_t>(index), ZIP_EM_AES_256,
-                                    password.c_str()) != 0)
+        if (!password.empty() && zip_file_set_encryption(archive.get(), static_cast<zip_uint64_t>(index),
+                                                         ZIP_EM_AES_256, password.c_str()) != 0)
             return Fail(zipFile + ": " + file.entryName + ": the entry cannot be encrypted");
     }
     if (zip_close(archive.get()) != 0)
@@ -186,7 +188,8 @@ bool PathStaysBelow(const std::string& base, const std::string& relative, bool l
     return true;
 }
 
-bool ExtractEntry(zip_t* archive, const std::string& zipFile, const std::string& base, const PlannedEntry& entry) {
+bool ExtractEntry(zip_t* archive, const std::string& zipFile, const std::string& base,
+                  const PlannedEntry& entry) {
     const std::string target = base + entry.relative;
     if (!PathStaysBelow(base, entry.relative, entry.isFolder))
         return Fail(zipFile + ": " + entry.name + " would be written through a symbolic link or over a file");
@@ -283,7 +286,8 @@ bool UnzipAll(const std::string& zipFile, const std::string& folder) {
     return UnzipAllWithPassword(zipFile, folder, std::string());
 }
 
-bool UnzipAllWithPassword(const std::string& zipFile, const std::string& folder, const std::string& password) {
+bool UnzipAllWithPassword(const std::string& zipFile, const std::string& folder,
+                          const std::string& password) {
     const bool unpacked = UnzipInto(zipFile, folder, password);
     CloseUnzip();
     return unpacked;

@@ -4,8 +4,8 @@
 #include "platform/FileSystem.h"
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,7 +25,7 @@ bool RenamePath(const std::string& from, const std::string& to) {
 }
 
 bool SetModifiedTime(const std::string& path, int64_t unixSeconds) {
-    struct timespec times[2] {};
+    struct timespec times[2]{};
     times[0].tv_nsec = UTIME_OMIT;
     times[1].tv_sec = static_cast<time_t>(unixSeconds);
     times[1].tv_nsec = 0;

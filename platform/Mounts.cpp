@@ -42,8 +42,7 @@ std::string DecodeOctalEscapes(const std::string& text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\\' && i + 3 < text.size()) {
             const std::string digits = text.substr(i + 1, 3);
-            if (std::all_of(digits.begin(), digits.end(),
-                                                  [](char c) { return c >= '0' && c <= '7'; })) {
+            if (std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; })) {
                 out += static_cast<char>(std::stoi(digits, nullptr, 8));
                 i += 3;
                 continue;
@@ -116,18 +115,19 @@ std::string ReadMountTable() {
 
 } // namespace
 
-DriveType DriveTypeOf(const std::string& fileSystem, const std::string& device,
-                      const std::string& mountPoint, bool removableDevice) {
+DriveType DriveTypeOf(const std::string& fileSystem, const std::string& device, const std::string& mountPoint,
+                      bool removableDevice) {
     static const std::set<std::string> remote = {
-        "nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "afs", "ceph", "glusterfs", "9p",
-        "fuse.sshfs", "sshfs", "davfs", "fuse.davfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs"};
+        "nfs",   "nfs4",       "cifs",           "smb3",        "smbfs",      "ncpfs",
+        "afs",   "ceph",       "glusterfs",      "9p",          "fuse.sshfs", "sshfs",
+        "davfs", "fuse.davfs", "fuse.glusterfs", "fuse.rclone", "fuse.s3fs"};
     static const std::set<std::string> optical = {"iso9660", "udf"};
     static const std::set<std::string> memory = {"tmpfs", "ramfs"};
     static const std::set<std::string> internal = {
-        "proc", "sysfs", "devtmpfs", "devpts", "cgroup", "cgroup2", "securityfs", "debugfs",
-        "tracefs", "mqueue", "hugetlbfs", "pstore", "bpf", "configfs", "fusectl", "autofs",
-        "binfmt_misc", "nsfs", "efivarfs", "rpc_pipefs", "selinuxfs", "squashfs", "fuse.gvfsd-fuse",
-        "fuse.portal"};
+        "proc",       "sysfs",      "devtmpfs",  "devpts",   "cgroup",          "cgroup2",
+        "securityfs", "debugfs",    "tracefs",   "mqueue",   "hugetlbfs",       "pstore",
+        "bpf",        "configfs",   "fusectl",   "autofs",   "binfmt_misc",     "nsfs",
+        "efivarfs",   "rpc_pipefs", "selinuxfs", "squashfs", "fuse.gvfsd-fuse", "fuse.portal"};
     static const std::set<std::string> deviceless = {"overlay", "zfs", "aufs", "virtiofs", "fuse.mergerfs"};
 
     const bool systemArea = IsBelow(mountPoint, "/proc") || IsBelow(mountPoint, "/sys") ||

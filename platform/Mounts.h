@@ -30,8 +30,8 @@ struct MountedVolume {
 // The type of a mount from its file system, source and place; `removableDevice` says whether
 // the kernel marks the block device behind it removable. Mounts under /proc, /sys, /dev and /run
 // (except /run/media, where desktops mount removable media) are system internals.
-DriveType DriveTypeOf(const std::string& fileSystem, const std::string& device,
-                      const std::string& mountPoint, bool removableDevice);
+DriveType DriveTypeOf(const std::string& fileSystem, const std::string& device, const std::string& mountPoint,
+                      bool removableDevice);
 
 // The lines of a mount table (the format of /proc/self/mounts, "\040"-style escapes decoded), in
 // table order. The types are worked out as if no device were removable; labels are left empty.

@@ -153,8 +153,11 @@ TEST(Drives, DriveListEntriesFromMountedFileSystems) {
         const char* text;
         int tag;
     } rows[] = {
-        {"/: [SYSTEM]", 3}, {"/media/stick: floppy", 2}, {"/mnt/net: SERVER:/EXPORT", 4},
-        {"/media/disc: [MAPS 2004]", 5}, {"/scratch: []", 6},
+        {"/: [SYSTEM]", 3},
+        {"/media/stick: floppy", 2},
+        {"/mnt/net: SERVER:/EXPORT", 4},
+        {"/media/disc: [MAPS 2004]", 5},
+        {"/scratch: []", 6},
     };
     for (size_t i = 0; i < drives.size(); ++i) {
         EXPECT_EQ(drives[i].text, rows[i].text);
@@ -234,7 +237,8 @@ int ProductFromContent(const std::string& path) {
 
 TEST(Listings, FileTypesPresentInAFolder) {
     Scratch folder;
-    for (const char* name : {"roads.dra", "rivers.DRA", "towns.shp", "notes.unknownext", "README", ".profile"})
+    for (const char* name :
+         {"roads.dra", "rivers.DRA", "towns.shp", "notes.unknownext", "README", ".profile"})
         folder.write(name, "x");
     folder.write("a.ntf", "L");
     TTaggedList types = {{"stale", 0}};
