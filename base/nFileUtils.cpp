@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Mounts.h"
 
+#include <QImage>
 #include <QImageReader>
 
 #include <algorithm>

@@ -3,10 +3,11 @@
 
 #include "base/DateTime.h"
 
-#include <QImage>
-
+#include <cstdint>
 #include <string>
 #include <vector>
+
+class QImage;
 
 // Small file-system services used across the program: read-only and in-use tests, the drive
 // list, filtered listings of files and sub-folders, emptying and copying folder trees, copying a

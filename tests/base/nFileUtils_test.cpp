@@ -78,6 +78,12 @@ TEST(FileTests, InUseWhenLockedAndTheFileStaysUnchanged) {
     }
     EXPECT_FALSE(FileIsInUse(path));
     EXPECT_EQ(folder.read("roads.shp"), "shape bytes");
+    // Without write permission (the superuser has it always).
+    if (::geteuid() != 0) {
+        ::chmod(path.c_str(), 0444);
+        EXPECT_TRUE(FileIsInUse(path));
+        ::chmod(path.c_str(), 0644);
+    }
     // A file that is not there yet is free to be written.
     EXPECT_FALSE(FileIsInUse(folder.file("new.shp")));
     EXPECT_FALSE(FileIsInUse(folder.file("no folder/new.shp")));
