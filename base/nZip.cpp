@@ -103,15 +103,15 @@ bool WriteArchive(const std::string& zipFile, const std::vector<PackedFile>& fil
     return true;
 }
 
-// The files named by one specification: a path, or a path whose name holds wildcards.
-std::vector<std::string> FilesOfSpecification(const std::string& specification) {
-    const std::string name = FileNamePart(specification);
+// The files named by one file pattern: a path, or a path whose name holds wildcards.
+std::vector<std::string> FilesOfPattern(const std::string& pattern) {
+    const std::string name = FileNamePart(pattern);
     if (name.find_first_of("*?") == std::string::npos)
-        return {specification};
+        return {pattern};
     std::vector<std::string> paths;
-    const std::string folder = specification.substr(0, specification.size() - name.size());
+    const std::string folder = pattern.substr(0, pattern.size() - name.size());
     TSearchRec search;
-    for (int code = FindFirstAny(specification, search); code == 0; code = FindNextAny(search)) {
+    for (int code = FindFirstAny(pattern, search); code == 0; code = FindNextAny(search)) {
         if (!IsHiddenName(search.Name) && platform::IsRegularFile(folder + search.Name, true))
             paths.push_back(folder + search.Name);
     }
@@ -258,8 +258,8 @@ bool ZipFiles(const std::vector<std::string>& files, const std::string& zipFile)
 bool ZipFilesWithPassword(const std::vector<std::string>& files, const std::string& zipFile,
                           const std::string& password) {
     std::vector<PackedFile> packed;
-    for (const auto& specification : files) {
-        for (const auto& path : FilesOfSpecification(specification))
+    for (const auto& pattern : files) {
+        for (const auto& path : FilesOfPattern(pattern))
             packed.push_back({FileNamePart(path), path});
     }
     return WriteArchive(zipFile, packed, password);
