@@ -186,9 +186,13 @@ bool ReadsAsInteger(const std::string& text, int32_t& value) {
 // A real result that is no longer finite though its inputs were: the overflow the operation
 // would have raised on a floating-point unit with its exceptions on. Values that come in
 // infinite or not a number pass through unchanged.
-double Checked(double result, double x, double y = 0) {
-    if (!std::isfinite(result) && std::isfinite(x) && std::isfinite(y))
-        throw EEquateError("Floating point overflow");
+[[noreturn]] __attribute__((noinline, cold)) void RaiseOverflow() {
+    throw EEquateError("Floating point overflow");
+}
+
+inline double Checked(double result, double x, double y = 0) {
+    if (!std::isfinite(result) && std::isfinite(x) && std::isfinite(y)) [[unlikely]]
+        RaiseOverflow();
     return result;
 }
 
@@ -203,7 +207,9 @@ const std::string& EmptyText() {
 // the left first; the result replaces the right-hand value, which is the value of the group so
 // far in right-to-left evaluation.
 struct EquateOperations {
-    static bool Integral(Kind kind) { return kind == Kind::Empty || kind == Kind::Integer || kind == Kind::Boolean; }
+    static bool Integral(Kind kind) {
+        return kind == Kind::Empty || kind == Kind::Integer || kind == Kind::Boolean;
+    }
 
     static int64_t IntegralOf(const TEquateValue& value) {
         switch (value.m_kind) {
@@ -346,7 +352,53 @@ struct EquateOperations {
         value.SetInteger(code == 11 ? x & y : code == 12 ? x | y : code == 13 ? x ^ y : x & ~y);
     }
 
-    static void Combine(int code, const TEquateValue& left, TEquateValue& value) {
+    static bool Numeric(Kind kind) { return kind == Kind::Real || kind == Kind::Integer; }
+    static double NumberOf(const TEquateValue& value) {
+        return value.m_kind == Kind::Real ? value.m_real : static_cast<double>(value.m_integer);
+    }
+
+    // The common case of a pixel or cell formula: two numbers of which one at least is real.
+    __attribute__((always_inline)) static bool CombineReals(int code, const TEquateValue& left,
+                                                            TEquateValue& value) {
+        const double x = NumberOf(left);
+        const double y = NumberOf(value);
+        switch (code) {
+        case 1:
+            value.SetReal(Checked(x + y, x, y));
+            return true;
+        case 2:
+            value.SetReal(Checked(x - y, x, y));
+            return true;
+        case 6:
+            value.SetReal(Checked(x * y, x, y));
+            return true;
+        case 7:
+            if (y != 0)
+                value.SetReal(Checked(x / y, x, y));
+            return true;
+        case 3:
+        case 4:
+        case 5:
+        case 8:
+        case 9:
+        case 15:
+            value.SetInteger(Comparison(code, (x > y) - (x < y)) ? 1 : 0);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    __attribute__((always_inline)) static void Combine(int code, const TEquateValue& left,
+                                                       TEquateValue& value) {
+        if (Numeric(left.m_kind) && Numeric(value.m_kind) &&
+            (left.m_kind == Kind::Real || value.m_kind == Kind::Real) && CombineReals(code, left, value))
+            return;
+        CombineValues(code, left, value);
+    }
+
+    __attribute__((noinline)) static void CombineValues(int code, const TEquateValue& left,
+                                                        TEquateValue& value) {
         switch (code) {
         case 1:
             Add(left, value);
@@ -516,25 +568,6 @@ bool TEquateValue::operator==(const TEquateValue& other) const {
     return false;
 }
 
-void TEquateValue::Assign(const TEquateValue& other) {
-    m_kind = other.m_kind;
-    switch (m_kind) {
-    case Kind::Text:
-        m_text = other.m_text;
-        break;
-    case Kind::Boolean:
-        m_boolean = other.m_boolean;
-        break;
-    case Kind::Real:
-    case Kind::Date:
-        m_real = other.m_real;
-        break;
-    default:
-        m_integer = other.m_integer;
-        break;
-    }
-}
-
 // ---- the evaluator
 
 void TEquate::Clear() {
@@ -543,6 +576,8 @@ void TEquate::Clear() {
     Constants.clear();
     m_items.clear();
     m_functions.clear();
+    m_steps.clear();
+    m_order.clear();
 }
 
 int TEquate::AddVariable(const std::string& name, int32_t typeCode) {
@@ -572,8 +607,12 @@ void TEquate::Parse(const std::string& formula) {
     Constants.clear();
     m_items.assign(1, {});
     m_functions.assign(1, FunctionNone);
-    if (!Valid)
+    m_steps.clear();
+    m_order.clear();
+    if (!Valid) {
+        Compile();
         return;
+    }
 
     std::string text = UpperOutsideQuotes(formula);
     for (const OperatorWord& word : kOperators)
@@ -601,6 +640,27 @@ void TEquate::Parse(const std::string& formula) {
         const int32_t kind = Groups[0].ResultKind;
         if (kind < 0 || kind > 255 || AllowedResults.count(kind) == 0)
             Fail("Invalid result type");
+    }
+    Compile();
+}
+
+void TEquate::Compile() {
+    m_steps.clear();
+    m_order.clear();
+    for (size_t group = Groups.size(); group-- > 0;) {
+        CompiledGroup compiled{group, m_steps.size(), 0, m_functions[group]};
+        const std::vector<Item>& items = m_items[group];
+        int pending = 0;
+        for (size_t i = items.size(); i-- > 0;) {
+            if (items[i].source == Item::Source::Operator) {
+                pending = items[i].index;
+                continue;
+            }
+            m_steps.push_back({pending, items[i].source, items[i].index});
+            pending = 0;
+        }
+        compiled.count = m_steps.size() - compiled.first;
+        m_order.push_back(compiled);
     }
 }
 
@@ -861,44 +921,27 @@ bool TEquate::SetVariable(const std::string& name, const TEquateValue& value) {
     return false;
 }
 
-bool TEquate::SetVariableByIndex(int index, const TEquateValue& value) {
-    if (index < 0 || index >= static_cast<int>(Variables.size()))
-        return false;
-    Variables[static_cast<size_t>(index)].Value = value;
-    return true;
-}
-
 TEquateValue TEquate::Evaluate() {
     if (Groups.empty())
         return {};
     // Inner groups have higher indices, so they are ready before the groups that use them.
-    for (size_t group = Groups.size(); group-- > 0;) {
-        TEquateValue& value = Groups[group].Value;
+    for (const CompiledGroup& compiled : m_order) {
+        TEquateValue& value = Groups[compiled.group].Value;
         value.SetInteger(0);
-        int pending = 0;
-        const std::vector<Item>& items = m_items[group];
-        for (size_t i = items.size(); i-- > 0;) {
-            const Item item = items[i];
-            const TEquateValue* operand = nullptr;
-            switch (item.source) {
-            case Item::Source::Operator:
-                pending = item.index;
-                continue;
-            case Item::Source::Group:
-                operand = &Groups[static_cast<size_t>(item.index)].Value;
-                break;
-            case Item::Source::Variable:
-                operand = &Variables[static_cast<size_t>(item.index)].Value;
-                break;
-            case Item::Source::Constant:
-                operand = &Constants[static_cast<size_t>(item.index)].Value;
-                break;
-            }
-            EquateOperations::Combine(pending, *operand, value);
-            pending = 0;
+        const Step* step = m_steps.data() + compiled.first;
+        const Step* const end = step + compiled.count;
+        for (; step != end; ++step) {
+            const size_t index = static_cast<size_t>(step->index);
+            const TEquateValue& operand = step->source == Item::Source::Variable   ? Variables[index].Value
+                                          : step->source == Item::Source::Constant ? Constants[index].Value
+                                                                                   : Groups[index].Value;
+            if (step->code == 0)
+                value.Assign(operand);
+            else
+                EquateOperations::Combine(step->code, operand, value);
         }
-        if (m_functions[group] != FunctionNone)
-            value.SetReal(EquateOperations::Apply(m_functions[group], value.AsReal()));
+        if (compiled.function != FunctionNone)
+            value.SetReal(EquateOperations::Apply(compiled.function, value.AsReal()));
     }
     return Groups[0].Value;
 }

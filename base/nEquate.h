@@ -61,6 +61,14 @@ public:
     TEquateValue(std::string value) : m_kind(Kind::Text), m_text(std::move(value)) {}
     TEquateValue(const char* value) : m_kind(Kind::Text), m_text(value) {}
     static TEquateValue Date(TDateTime date);
+    // Copies carry a text only for a text value, so that numbers copy without touching it.
+    TEquateValue(const TEquateValue& other) { Assign(other); }
+    TEquateValue(TEquateValue&&) = default;
+    TEquateValue& operator=(const TEquateValue& other) {
+        Assign(other);
+        return *this;
+    }
+    TEquateValue& operator=(TEquateValue&&) = default;
 
     Kind ValueKind() const { return m_kind; }
     bool IsEmpty() const { return m_kind == Kind::Empty; }
@@ -96,7 +104,13 @@ public:
         m_kind = Kind::Boolean;
         m_boolean = value;
     }
-    void Assign(const TEquateValue& other);
+    void Assign(const TEquateValue& other) {
+        m_kind = other.m_kind;
+        if (m_kind == Kind::Text)
+            m_text = other.m_text;
+        else
+            m_integer = other.m_integer; // copies whichever of the union is in use
+    }
 
 private:
     friend struct EquateOperations;
@@ -181,7 +195,12 @@ public:
     // Gives the value to the first variable of the upper-cased name; false when there is none.
     bool SetVariable(const std::string& name, const TEquateValue& value);
     // Gives the value to variable number index; false and no change when there is none.
-    bool SetVariableByIndex(int index, const TEquateValue& value);
+    bool SetVariableByIndex(int index, const TEquateValue& value) {
+        if (index < 0 || static_cast<size_t>(index) >= Variables.size())
+            return false;
+        Variables[static_cast<size_t>(index)].Value.Assign(value);
+        return true;
+    }
     // Evaluates the parsed formula with the current variable values: the value of group 0.
     // Raises `EEquateError` as described above. Does not look at `Valid`.
     TEquateValue Evaluate();
@@ -202,7 +221,25 @@ private:
     int32_t CheckTypes(size_t group);
     void Fail(const std::string& message);
 
+    void Compile();
+
     std::vector<std::vector<Item>> m_items;
     // The function applied to each group after its items (0 none or an unknown name).
     std::vector<int> m_functions;
+
+    // The evaluation order made from the items: groups from the last to the first, each as its
+    // operands from right to left with the operator written before each (0 for the rightmost).
+    struct Step {
+        int32_t code;
+        Item::Source source;
+        int32_t index;
+    };
+    struct CompiledGroup {
+        size_t group;
+        size_t first;
+        size_t count;
+        int function;
+    };
+    std::vector<Step> m_steps;
+    std::vector<CompiledGroup> m_order;
 };

@@ -390,7 +390,7 @@ TEST(EquateVariables, BooleanAnswerIsOneOrTrue) {
         const char* formula;
         bool result;
     } rows[] = {
-        {"3 > 2", true}, {"3 < 2", false}, {"TRUE", true},  {"FALSE", false}, {"2 - 1", true},
+        {"3 > 2", true}, {"3 < 2", false}, {"TRUE", true},   {"FALSE", false}, {"2 - 1", true},
         {"2", false},    {"\"1\"", true},  {"\"x\"", false}, {"Z", false},
     };
     for (const auto& row : rows) {
@@ -401,9 +401,27 @@ TEST(EquateVariables, BooleanAnswerIsOneOrTrue) {
     }
 }
 
+TEST(EquateEvaluate, TextResultsStartAfreshPerRecord) {
+    TEquate equate;
+    equate.Parse("NAME + \" road\"");
+    ASSERT_TRUE(equate.Valid);
+    equate.SetVariable("NAME", "Mill");
+    EXPECT_EQ(equate.Evaluate(), TEquateValue("Mill road"));
+    equate.SetVariable("NAME", "Station");
+    EXPECT_EQ(equate.Evaluate(), TEquateValue("Station road"));
+    equate.SetVariable("NAME", 3);
+    EXPECT_THROW(equate.Evaluate(), EEquateError);
+    equate.SetVariable("NAME", "Bridge");
+    const TEquateValue kept = equate.Evaluate();
+    equate.Parse("NAME * 2");
+    equate.SetVariable("NAME", 1.5);
+    EXPECT_EQ(equate.Evaluate(), TEquateValue(3.0));
+    EXPECT_EQ(kept, TEquateValue("Bridge road"));
+}
+
 TEST(EquateEvaluate, RaisesOnValuesThatCannotBeUsed) {
-    const char* formulas[] = {"T * 2", "T - 1", "T > 1", "LOG(0)", "LOG(-1)", "ANTILOG(1000)",
-                              "SQR(1E200)", "T AND 1", "SIN(T)"};
+    const char* formulas[] = {"T * 2",         "T - 1",      "T > 1",   "LOG(0)", "LOG(-1)",
+                              "ANTILOG(1000)", "SQR(1E200)", "T AND 1", "SIN(T)"};
     for (const char* formula : formulas) {
         TEquate equate;
         equate.Parse(formula);
