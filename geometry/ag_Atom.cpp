@@ -48,7 +48,9 @@ void Tatom::SetParts(TpolyXyValues* parts) {
     Measure();
 }
 
-int32_t Tatom::PartCount() const { return static_cast<int32_t>(m_parts->size()); }
+int32_t Tatom::PartCount() const {
+    return static_cast<int32_t>(m_parts->size());
+}
 
 bool Tatom::IsClosedPart(int32_t i) {
     if (i < 0 || i >= PartCount())
@@ -117,7 +119,9 @@ int32_t Tatom::PolygonParts() {
     return m_polygonParts;
 }
 
-Txyvalues& Tatom::Part(int32_t i) { return (*m_parts)[static_cast<size_t>(i)]; }
+Txyvalues& Tatom::Part(int32_t i) {
+    return (*m_parts)[static_cast<size_t>(i)];
+}
 
 const TatomPartRec& Tatom::PartInfo(int32_t i) {
     MeasureIfDirty();

@@ -326,7 +326,9 @@ void TchainFactory::SplitInSegment(Txyvalues& chain, Txyvalues& rest, int32_t in
     chain.push_back(split);
 }
 
-void TchainFactory::ReverseChain(Txyvalues& chain) const { std::reverse(chain.begin(), chain.end()); }
+void TchainFactory::ReverseChain(Txyvalues& chain) const {
+    std::reverse(chain.begin(), chain.end());
+}
 
 void TchainFactory::CleanChain(Txyvalues& chain) {
     if (chain.size() < 3)

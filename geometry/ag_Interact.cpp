@@ -10,7 +10,9 @@ bool IsSingle(int32_t kind) {
            kind == Tatom::PolygonsKind;
 }
 
-bool IsPolygon(int32_t kind) { return kind == Tatom::PolygonKind || kind == Tatom::PolygonsKind; }
+bool IsPolygon(int32_t kind) {
+    return kind == Tatom::PolygonKind || kind == Tatom::PolygonsKind;
+}
 
 } // namespace
 

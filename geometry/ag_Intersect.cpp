@@ -29,7 +29,8 @@ bool TlinesIntersect::Intersect() {
     const double paramB = static_cast<double>((dx1 * e2 - dy1 * e1) / denominator);
     const double crossX = static_cast<double>(m_x1 + dx1 * paramA);
     const double crossY = static_cast<double>(m_y1 + dy1 * paramA);
-    if (!std::isfinite(paramA) || !std::isfinite(paramB) || !std::isfinite(crossX) || !std::isfinite(crossY)) {
+    if (!std::isfinite(paramA) || !std::isfinite(paramB) || !std::isfinite(crossX) ||
+        !std::isfinite(crossY)) {
         ErrorBeep();
         return false;
     }
@@ -44,8 +45,10 @@ bool TlinesIntersect::Intersect() {
 // same segment or share a stretch. The line is the longer segment's; each end of the other must
 // lie within the tolerance of it.
 void TlinesIntersect::TestCollinear() {
-    const long double length1 = std::hypot(static_cast<long double>(m_x2) - m_x1, static_cast<long double>(m_y2) - m_y1);
-    const long double length2 = std::hypot(static_cast<long double>(m_x4) - m_x3, static_cast<long double>(m_y4) - m_y3);
+    const long double length1 =
+        std::hypot(static_cast<long double>(m_x2) - m_x1, static_cast<long double>(m_y2) - m_y1);
+    const long double length2 =
+        std::hypot(static_cast<long double>(m_x4) - m_x3, static_cast<long double>(m_y4) - m_y3);
     auto near = [](double ax, double ay, double bx, double by) {
         return std::fabs(ax - bx) <= Tolerance && std::fabs(ay - by) <= Tolerance;
     };

@@ -21,15 +21,21 @@ template <typename List, typename Value> void InsertAfter(List& list, int32_t in
     list.insert(list.begin() + position, value);
 }
 
-bool SameXy(const TxyRec& p, double x, double y) { return p.x == x && p.y == y; }
+bool SameXy(const TxyRec& p, double x, double y) {
+    return p.x == x && p.y == y;
+}
 
 } // namespace
 
-double Tan(double angle) { return std::tan(angle); }
+double Tan(double angle) {
+    return std::tan(angle);
+}
 
 // --- Ttrig ---
 
-double Ttrig::Angle(double dx, double dy) const { return static_cast<double>(AngleExt(dx, dy)); }
+double Ttrig::Angle(double dx, double dy) const {
+    return static_cast<double>(AngleExt(dx, dy));
+}
 
 long double Ttrig::AngleExt(long double dx, long double dy) const {
     if (dy == 0)
@@ -51,7 +57,9 @@ void Ttrig::SinCos(double angle, double& sine, double& cosine) const {
     cosine = std::cos(angle);
 }
 
-double Ttrig::Length(double dx, double dy) const { return static_cast<double>(LengthExt(dx, dy)); }
+double Ttrig::Length(double dx, double dy) const {
+    return static_cast<double>(LengthExt(dx, dy));
+}
 
 long double Ttrig::LengthExt(long double dx, long double dy) const {
     if (dx == 0 && dy == 0)
@@ -65,7 +73,8 @@ long double Ttrig::LengthExt(long double dx, long double dy) const {
 }
 
 double Ttrig::Distance(double x1, double y1, double x2, double y2) const {
-    return static_cast<double>(LengthExt(static_cast<long double>(x2) - x1, static_cast<long double>(y2) - y1));
+    return static_cast<double>(
+        LengthExt(static_cast<long double>(x2) - x1, static_cast<long double>(y2) - y1));
 }
 
 bool Ttrig::BoxesOverlap(double minx1, double miny1, double maxx1, double maxy1, double minx2, double miny2,
@@ -77,9 +86,13 @@ bool Ttrig::PointInBox(double x, double y, double minx, double miny, double maxx
     return minx <= x && x <= maxx && miny <= y && y <= maxy;
 }
 
-double Ttrig::Min(double a, double b) const { return a < b ? a : b; }
+double Ttrig::Min(double a, double b) const {
+    return a < b ? a : b;
+}
 
-double Ttrig::Max(double a, double b) const { return a > b ? a : b; }
+double Ttrig::Max(double a, double b) const {
+    return a > b ? a : b;
+}
 
 bool Ttrig::RightOfLine(double x, double y, double x1, double y1, double x2, double y2) const {
     const long double v = (static_cast<long double>(x2) - x1) * (static_cast<long double>(y) - y1) -
@@ -94,7 +107,8 @@ double Ttrig::PerpendicularFoot(double px, double py, double x1, double y1, doub
     const long double squared = dx * dx + dy * dy;
     long double position = 0;
     if (squared != 0)
-        position = ((px - static_cast<long double>(x1)) * dx + (py - static_cast<long double>(y1)) * dy) / squared;
+        position =
+            ((px - static_cast<long double>(x1)) * dx + (py - static_cast<long double>(y1)) * dy) / squared;
     t = static_cast<double>(position);
     fx = static_cast<double>(x1 + dx * position);
     fy = static_cast<double>(y1 + dy * position);
@@ -222,7 +236,9 @@ bool Ttrig::SameValue(double a, double b) const {
     return std::fabs(static_cast<long double>(a) - b) <= Tolerance;
 }
 
-bool Ttrig::SamePoint(const TxyRec& p, const TxyRec& q) const { return SameValue(p.x, q.x) && SameValue(p.y, q.y); }
+bool Ttrig::SamePoint(const TxyRec& p, const TxyRec& q) const {
+    return SameValue(p.x, q.x) && SameValue(p.y, q.y);
+}
 
 double Ttrig::SignedArea(const Txyvalues& list) const {
     if (list.size() < 2)
@@ -291,11 +307,17 @@ void Ttrig::ListBounds(double& minx, double& miny, double& maxx, double& maxy, c
 
 // --- Tutil ---
 
-void Tutil::ClearIntList(TiList& list) const { list.clear(); }
+void Tutil::ClearIntList(TiList& list) const {
+    list.clear();
+}
 
-void Tutil::ClearXyList(Txyvalues& list) const { list.clear(); }
+void Tutil::ClearXyList(Txyvalues& list) const {
+    list.clear();
+}
 
-void Tutil::ClearPoints(Tpoints& list) const { list.clear(); }
+void Tutil::ClearPoints(Tpoints& list) const {
+    list.clear();
+}
 
 void Tutil::ClearIntLists(TpolyIlist& lists) const {
     for (TiList& list : lists)
@@ -318,13 +340,21 @@ void Tutil::ClearShape(shapeRec& shape) const {
     shape.midY = 0;
 }
 
-void Tutil::CopyIntList(const TiList& source, TiList& destination) const { destination = source; }
+void Tutil::CopyIntList(const TiList& source, TiList& destination) const {
+    destination = source;
+}
 
-void Tutil::CopyPoints(const Tpoints& source, Tpoints& destination) const { destination = source; }
+void Tutil::CopyPoints(const Tpoints& source, Tpoints& destination) const {
+    destination = source;
+}
 
-void Tutil::CopyXyList(const Txyvalues& source, Txyvalues& destination) const { destination = source; }
+void Tutil::CopyXyList(const Txyvalues& source, Txyvalues& destination) const {
+    destination = source;
+}
 
-void Tutil::CopyChains(const TpolyXyValues& source, TpolyXyValues& destination) const { destination = source; }
+void Tutil::CopyChains(const TpolyXyValues& source, TpolyXyValues& destination) const {
+    destination = source;
+}
 
 int32_t Tutil::AddInt(TiList& list, int32_t value) const {
     list.push_back(value);
@@ -356,9 +386,13 @@ int32_t Tutil::AddXyToChain(TpolyXyValues& chains, int32_t n, double x, double y
     return AddXy(chains[static_cast<size_t>(n)], x, y);
 }
 
-void Tutil::AddChain(TpolyXyValues& chains, const Txyvalues& list) const { chains.push_back(list); }
+void Tutil::AddChain(TpolyXyValues& chains, const Txyvalues& list) const {
+    chains.push_back(list);
+}
 
-void Tutil::InsertIntAfter(TiList& list, int32_t index, int32_t value) const { InsertAfter(list, index, value); }
+void Tutil::InsertIntAfter(TiList& list, int32_t index, int32_t value) const {
+    InsertAfter(list, index, value);
+}
 
 void Tutil::InsertDoubleAfter(Tdlist& list, int32_t index, double value) const {
     InsertAfter(list, index, value);
@@ -385,7 +419,9 @@ int32_t Tutil::InsertSorted(Tdlist& list, bool ascending, double value) const {
     return static_cast<int32_t>(position);
 }
 
-bool Tutil::ContainsXy(const Txyvalues& list, double x, double y) const { return IndexOfXy(list, x, y) >= 0; }
+bool Tutil::ContainsXy(const Txyvalues& list, double x, double y) const {
+    return IndexOfXy(list, x, y) >= 0;
+}
 
 int32_t Tutil::IndexOfInt(const TiList& list, int32_t value) const {
     const auto found = std::find(list.begin(), list.end(), value);
@@ -399,13 +435,21 @@ int32_t Tutil::IndexOfXy(const Txyvalues& list, double x, double y) const {
     return -1;
 }
 
-int32_t Tutil::CountInts(const TiList& list) const { return static_cast<int32_t>(list.size()); }
+int32_t Tutil::CountInts(const TiList& list) const {
+    return static_cast<int32_t>(list.size());
+}
 
-void Tutil::ReverseDoubles(Tdlist& list) const { std::reverse(list.begin(), list.end()); }
+void Tutil::ReverseDoubles(Tdlist& list) const {
+    std::reverse(list.begin(), list.end());
+}
 
-void Tutil::ReversePoints(Tpoints& list) const { std::reverse(list.begin(), list.end()); }
+void Tutil::ReversePoints(Tpoints& list) const {
+    std::reverse(list.begin(), list.end());
+}
 
-void Tutil::ReverseXyList(Txyvalues& list) const { std::reverse(list.begin(), list.end()); }
+void Tutil::ReverseXyList(Txyvalues& list) const {
+    std::reverse(list.begin(), list.end());
+}
 
 void Tutil::AppendXyList(Txyvalues& destination, const Txyvalues& source) const {
     AppendXyListEx(destination, source, false);
@@ -418,12 +462,14 @@ void Tutil::AppendXyListEx(Txyvalues& destination, const Txyvalues& source, bool
         size_t first = 0;
         if (!destination.empty() && SameXy(destination.back(), source.front().x, source.front().y))
             first = 1;
-        destination.insert(destination.end(), source.begin() + static_cast<std::ptrdiff_t>(first), source.end());
+        destination.insert(destination.end(), source.begin() + static_cast<std::ptrdiff_t>(first),
+                           source.end());
     } else {
         size_t skip = 0;
         if (!destination.empty() && SameXy(destination.back(), source.back().x, source.back().y))
             skip = 1;
-        destination.insert(destination.end(), source.rbegin() + static_cast<std::ptrdiff_t>(skip), source.rend());
+        destination.insert(destination.end(), source.rbegin() + static_cast<std::ptrdiff_t>(skip),
+                           source.rend());
     }
 }
 

@@ -75,7 +75,8 @@ TEST(TxyPointInChain, EvenOddWithBoundary) {
         {"beside the horizontal edge, outside", "0 0, 0 5, 4 5, 4 10, 10 10, 10 0, 0 0", 2, 7, false, false},
         {"on a vertical edge", "0 0, 0 10, 10 10, 10 0, 0 0", 10, 5, false, true},
         {"on the left vertical edge", "0 0, 0 10, 10 10, 10 0, 0 0", 0, 5, false, true},
-        {"on a horizontal edge of an anticlockwise square", "0 0, 10 0, 10 10, 0 10, 0 0", 5, 10, false, true},
+        {"on a horizontal edge of an anticlockwise square", "0 0, 10 0, 10 10, 0 10, 0 0", 5, 10, false,
+         true},
         {"on the bottom edge", "0 0, 10 0, 10 10, 0 10, 0 0", 5, 0, false, true},
         {"on a vertex", "0 0, 10 0, 10 10, 0 10, 0 0", 10, 10, false, true},
         {"on a sloping edge", "0 0, 0 10, 10 0, 0 0", 5, 5, false, true},
@@ -103,8 +104,8 @@ TEST(TxySeedX, MiddleOfTheWidestSpan) {
          "0 0, 0 10, 3 10, 3 4, 7 4, 7 10, 10 10, 10 1, 12 1, 12 0, 0 0", 8.5},
         {"U with a wider right arm", "0 0, 0 10, 2 10, 2 3, 7 3, 7 10, 10 10, 10 0, 0 0", 8.5},
         {"anticlockwise diamond with vertices on the line", "0 5, 5 0, 10 5, 5 10, 0 5", 5},
-        {"square with a hole: left of two equal spans", "0 0, 0 10, 10 10, 10 0, 0 0; 4 4, 6 4, 6 6, 4 6, 4 4",
-         2},
+        {"square with a hole: left of two equal spans",
+         "0 0, 0 10, 10 10, 10 0, 0 0; 4 4, 6 4, 6 6, 4 6, 4 4", 2},
     };
     for (const auto& row : rows) {
         TpolyXyValues shape = Chains(row.shape);

@@ -40,8 +40,8 @@ TEST(TinteractRelation, CaseTable) {
         bool aInsideB, bInsideA, crossing;
     } rows[] = {
         {"two points", "0 0", "3 4", 5, false, false, false},
-        {"point 3 from the third segment of a line", "15 7", "0 0, 10 0, 10 10, 20 10, 20 20", 3, false, false,
-         false},
+        {"point 3 from the third segment of a line", "15 7", "0 0, 10 0, 10 10, 20 10, 20 20", 3, false,
+         false, false},
         {"line and point", "0 0, 10 0, 10 10, 20 10, 20 20", "15 7", 3, false, false, false},
         {"point inside a square", "2 3", Square, 2, true, false, false},
         {"point outside a square", "13 14", Square, 5, false, false, false},
@@ -61,16 +61,17 @@ TEST(TinteractRelation, CaseTable) {
         {"polygon around a polygon", Square, "2 2, 2 8, 8 8, 8 2, 2 2", 2, false, true, false},
         {"polygons apart", Square, "13 0, 13 10, 20 10, 20 0, 13 0", 3, false, false, false},
         {"overlapping polygons", Square, "5 5, 5 15, 15 15, 15 5, 5 5", 0, false, false, true},
-        {"polygon in the hole of a polygon", "5 5, 5 6, 6 6, 6 5, 5 5", SquareWithHole, 1, false, false, false},
-        {"polygon with hole around a polygon in the hole", SquareWithHole, "5 5, 5 6, 6 6, 6 5, 5 5", 1, false,
-         false, false},
+        {"polygon in the hole of a polygon", "5 5, 5 6, 6 6, 6 5, 5 5", SquareWithHole, 1, false, false,
+         false},
+        {"polygon with hole around a polygon in the hole", SquareWithHole, "5 5, 5 6, 6 6, 6 5, 5 5", 1,
+         false, false, false},
         {"polygon with hole around a polygon between the rings", SquareWithHole, "1 1, 1 2, 2 2, 2 1, 1 1", 1,
          false, true, false},
         {"polygon with hole and a line between the rings", SquareWithHole, "1 1, 1 9", 1, false, true, false},
         {"polygon with hole and a line crossing its hole", SquareWithHole, "2 5, 5 5", 0, false, false, true},
         {"two polygons with holes, one within the other's ring",
-         "1 1, 1 9, 9 9, 9 1, 1 1; 2 2, 3 2, 3 3, 2 2", "0 0, 0 10, 10 10, 10 0, 0 0; 20 20, 21 20, 21 21, 20 20",
-         1, true, false, false},
+         "1 1, 1 9, 9 9, 9 1, 1 1; 2 2, 3 2, 3 3, 2 2",
+         "0 0, 0 10, 10 10, 10 0, 0 0; 20 20, 21 20, 21 21, 20 20", 1, true, false, false},
     };
     for (const auto& row : rows) {
         Relation relation(row.a, row.b);

@@ -75,7 +75,8 @@ TEST(TlinesIntersect, ParallelPairsKeepThePreviousResults) {
         {"identical", 0, 0, 10, 10, 0, 0, 10, 10, true, true},
         {"identical, reversed", 0, 0, 10, 10, 10, 10, 0, 0, true, true},
         {"identical within 1e-8", 0, 0, 10, 10, 1e-8, 0, 10 + 1e-8, 10, true, true},
-        {"tiny crossing pair below the denominator tolerance", 0, 0, 1e-4, 1e-4, 0, 1e-4, 1e-4, 0, false, false},
+        {"tiny crossing pair below the denominator tolerance", 0, 0, 1e-4, 1e-4, 0, 1e-4, 1e-4, 0, false,
+         false},
     };
     TlinesIntersect lines;
     for (const auto& row : rows) {

@@ -19,8 +19,12 @@ TEST(TtrigAngle, BearingsRunClockwiseFromNorth) {
         const char* label;
         double dx, dy, bearing;
     } rows[] = {
-        {"zero vector", 0, 0, Pi / 2},  {"east", 1, 0, Pi / 2},         {"west", -1, 0, -Pi / 2},
-        {"north", 0, 1, 0},             {"south", 0, -1, Pi},           {"north-east", 1, 1, Pi / 4},
+        {"zero vector", 0, 0, Pi / 2},
+        {"east", 1, 0, Pi / 2},
+        {"west", -1, 0, -Pi / 2},
+        {"north", 0, 1, 0},
+        {"south", 0, -1, Pi},
+        {"north-east", 1, 1, Pi / 4},
         {"south-west", -1, -1, -3 * Pi / 4},
     };
     Ttrig trig;
@@ -128,10 +132,10 @@ TEST(TtrigLabelPoint, PicksTheWidestSpanOnTheMiddleLine) {
         double x, y;
     } rows[] = {
         {"plain square: the middle", "0 0, 0 10, 10 10, 10 0, 0 0", 5, 5},
-        {"centred hole: the left of two equal spans",
-         "0 0, 0 10, 10 10, 10 0, 0 0; 4 4, 6 4, 6 6, 4 6, 4 4", 2, 5},
-        {"hole off to the left: the wider right span",
-         "0 0, 0 10, 10 10, 10 0, 0 0; 2 4, 4 4, 4 6, 2 6, 2 4", 7, 5},
+        {"centred hole: the left of two equal spans", "0 0, 0 10, 10 10, 10 0, 0 0; 4 4, 6 4, 6 6, 4 6, 4 4",
+         2, 5},
+        {"hole off to the left: the wider right span", "0 0, 0 10, 10 10, 10 0, 0 0; 2 4, 4 4, 4 6, 2 6, 2 4",
+         7, 5},
         // A vertex on the middle line counts once where the outline passes through it.
         {"diamond with vertices on the line", "0 5, 5 10, 10 5, 5 0, 0 5", 5, 5},
         {"U shape: the wider arm", "0 0, 0 10, 2 10, 2 3, 7 3, 7 10, 10 10, 10 0, 0 0", 8.5, 5},
@@ -179,11 +183,13 @@ TEST(TtrigSegmentIntersection, FlagTable) {
     Ttrig trig;
     for (const SegmentCase& row : rows) {
         int32_t flags = -1;
-        EXPECT_EQ(trig.SegmentIntersection(row.x1, row.y1, row.x2, row.y2, row.x3, row.y3, row.x4, row.y4, flags),
-                  row.meets)
+        EXPECT_EQ(
+            trig.SegmentIntersection(row.x1, row.y1, row.x2, row.y2, row.x3, row.y3, row.x4, row.y4, flags),
+            row.meets)
             << row.label;
         EXPECT_EQ(flags, row.flags) << row.label;
-        EXPECT_EQ(trig.SegmentsCross(row.x1, row.y1, row.x2, row.y2, row.x3, row.y3, row.x4, row.y4), row.meets)
+        EXPECT_EQ(trig.SegmentsCross(row.x1, row.y1, row.x2, row.y2, row.x3, row.y3, row.x4, row.y4),
+                  row.meets)
             << row.label;
     }
 }

@@ -57,7 +57,9 @@ public:
         GEOSContextHandle_t context = m_context;
         return Geometry(geometry, [context](GEOSGeometry* g) { GEOSGeom_destroy_r(context, g); });
     }
-    Geometry Read(const std::string& wkt) const { return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str())); }
+    Geometry Read(const std::string& wkt) const {
+        return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str()));
+    }
     Geometry Boundary(const GEOSGeometry* g) const { return Own(GEOSBoundary_r(m_context, g)); }
     bool Valid(const GEOSGeometry* g) const { return GEOSisValid_r(m_context, g) == 1; }
     double Area(const GEOSGeometry* g) const {
@@ -70,8 +72,12 @@ public:
         GEOSDistance_r(m_context, a, b, &distance);
         return distance;
     }
-    bool Contains(const GEOSGeometry* a, const GEOSGeometry* b) const { return GEOSContains_r(m_context, a, b) == 1; }
-    bool Touches(const GEOSGeometry* a, const GEOSGeometry* b) const { return GEOSTouches_r(m_context, a, b) == 1; }
+    bool Contains(const GEOSGeometry* a, const GEOSGeometry* b) const {
+        return GEOSContains_r(m_context, a, b) == 1;
+    }
+    bool Touches(const GEOSGeometry* a, const GEOSGeometry* b) const {
+        return GEOSTouches_r(m_context, a, b) == 1;
+    }
     bool Intersects(const GEOSGeometry* a, const GEOSGeometry* b) const {
         return GEOSIntersects_r(m_context, a, b) == 1;
     }
@@ -103,8 +109,12 @@ std::string PolygonText(const TpolyXyValues& rings) {
     return text + ")";
 }
 
-std::string PointText(const TxyRec& p) { return "POINT (" + Coordinates({p}) + ")"; }
-std::string LineText(const Txyvalues& chain) { return "LINESTRING (" + Coordinates(chain) + ")"; }
+std::string PointText(const TxyRec& p) {
+    return "POINT (" + Coordinates({p}) + ")";
+}
+std::string LineText(const Txyvalues& chain) {
+    return "LINESTRING (" + Coordinates(chain) + ")";
+}
 std::string VerticesText(const TpolyXyValues& chains) {
     Txyvalues all;
     for (const Txyvalues& chain : chains)
@@ -121,7 +131,9 @@ class Shapes {
 public:
     explicit Shapes(uint64_t seed) : m_random(seed) {}
 
-    double Uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(m_random); }
+    double Uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(m_random);
+    }
     int Whole(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
 
     Txyvalues Star(double cx, double cy, double radius, int count, bool onGrid, bool clockwise) {
@@ -182,7 +194,8 @@ TpolyXyValues RandomPolygon(Shapes& shapes, const Geos& geos, int index) {
         const double radius = shapes.Uniform(5, 200);
         TpolyXyValues rings{shapes.Star(cx, cy, radius, shapes.Whole(5, 40), true, shapes.Whole(0, 1) == 1)};
         if (index % 3 == 0)
-            rings.push_back(shapes.Star(cx, cy, radius * 0.3, shapes.Whole(3, 12), true, shapes.Whole(0, 1) == 1));
+            rings.push_back(
+                shapes.Star(cx, cy, radius * 0.3, shapes.Whole(3, 12), true, shapes.Whole(0, 1) == 1));
         if (rings[0].size() >= 4 && (rings.size() < 2 || rings[1].size() >= 4) &&
             geos.Valid(geos.Read(PolygonText(rings)).get()))
             return rings;
@@ -210,7 +223,8 @@ TEST_F(GeosDifferential, RingsAgreeOnAreaOrientationContainmentAndBoundary) {
             TxyRec p{shapes.Uniform(xy.MinX - margin, xy.MaxX + margin),
                      shapes.Uniform(xy.MinY - margin, xy.MaxY + margin)};
             if (k % 2 == 1) {
-                const Txyvalues& ring = rings[static_cast<size_t>(shapes.Whole(0, static_cast<int>(rings.size()) - 1))];
+                const Txyvalues& ring =
+                    rings[static_cast<size_t>(shapes.Whole(0, static_cast<int>(rings.size()) - 1))];
                 p.y = ring[static_cast<size_t>(shapes.Whole(0, static_cast<int>(ring.size()) - 1))].y;
             }
             const auto point = geos.Read(PointText(p));
@@ -225,7 +239,8 @@ TEST_F(GeosDifferential, RingsAgreeOnAreaOrientationContainmentAndBoundary) {
         // Vertices and edge midpoints lie on the boundary.
         for (const Txyvalues& ring : rings)
             for (size_t i = 0; i + 1 < ring.size(); i += 3) {
-                for (const TxyRec p : {ring[i], TxyRec{(ring[i].x + ring[i + 1].x) / 2, (ring[i].y + ring[i + 1].y) / 2}}) {
+                for (const TxyRec p :
+                     {ring[i], TxyRec{(ring[i].x + ring[i + 1].x) / 2, (ring[i].y + ring[i + 1].y) / 2}}) {
                     const auto point = geos.Read(PointText(p));
                     ASSERT_TRUE(geos.Touches(polygon.get(), point.get())) << PointText(p);
                     ASSERT_FALSE(xy.Inside(p.x, p.y)) << PolygonText(rings) << " " << PointText(p);
@@ -278,9 +293,9 @@ TEST_F(GeosDifferential, AtomRelationsAgree) {
                 probeParts = {shapes.Line(cx, cy, spread)};
                 probeText = probeOutlineText = LineText(probeParts[0]);
             } else {
-                probeParts = {shapes.Star(cx + shapes.Uniform(-spread, spread), cy + shapes.Uniform(-spread, spread),
-                                          shapes.Uniform(1, spread), shapes.Whole(3, 12), false,
-                                          shapes.Whole(0, 1) == 1)};
+                probeParts = {shapes.Star(cx + shapes.Uniform(-spread, spread),
+                                          cy + shapes.Uniform(-spread, spread), shapes.Uniform(1, spread),
+                                          shapes.Whole(3, 12), false, shapes.Whole(0, 1) == 1)};
                 probeText = PolygonText(probeParts);
                 probeOutlineText = LineText(probeParts[0]);
             }
@@ -334,8 +349,9 @@ TEST_F(GeosDifferential, LineRelationsAgree) {
     int compared = 0;
     for (int n = 0; n < PolygonCount; ++n) {
         TpolyXyValues a{shapes.Line(0, 0, 100)};
-        TpolyXyValues b{shapes.Whole(0, 3) == 0 ? Txyvalues{{shapes.Uniform(-100, 100), shapes.Uniform(-100, 100)}}
-                                                 : shapes.Line(0, 0, 100)};
+        TpolyXyValues b{shapes.Whole(0, 3) == 0
+                            ? Txyvalues{{shapes.Uniform(-100, 100), shapes.Uniform(-100, 100)}}
+                            : shapes.Line(0, 0, 100)};
         const auto lineA = geos.Read(LineText(a[0]));
         const auto lineB = geos.Read(b[0].size() == 1 ? PointText(b[0][0]) : LineText(b[0]));
         if (geos.Distance(geos.Read(VerticesText(a)).get(), lineB.get()) < Clearance ||
