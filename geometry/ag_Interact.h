@@ -24,7 +24,9 @@ using TintersectList = std::vector<TintersectRec>;
 // Relates two atoms: the distance between them (between their outlines: a point inside a
 // polygon is as far from it as from its nearest edge; 0 when their lines cross), whether a point
 // of either lies inside the other's polygon (and not in one of its holes), and where their lines
-// cross. The atoms are not owned: the caller keeps them alive and unchanged while they are set.
+// cross. A point counts as inside only while the lines do not cross: a line or polygon crossing
+// the outline, or the ring of a hole, is not inside. The atoms are not owned: the caller keeps them alive and
+// unchanged while they are set.
 //
 // Atoms of several points, several lines or mixed parts are related part by part: the distance
 // is that of the nearest pair of parts, lines crossing in any pair of parts count as crossing,

@@ -149,6 +149,17 @@ TEST(TtrigLabelPoint, PicksTheWidestSpanOnTheMiddleLine) {
     }
 }
 
+TEST(TtrigLabelPoint, WithoutCrossingsGivesTheMiddleOfTheBounds) {
+    Ttrig trig;
+    double x = -1, y = -1;
+    trig.LabelPoint(x, y, Chains("0 2, 8 2"));
+    EXPECT_EQ(x, 4);
+    EXPECT_EQ(y, 2);
+    trig.LabelPoint(x, y, TpolyXyValues{});
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
 // One row per case of the flag word: the shared ends compare exactly, positions on one line are
 // strict, and a box test comes first.
 struct SegmentCase {
