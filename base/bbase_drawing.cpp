@@ -53,7 +53,8 @@ void RestoreBlackPen(TDC& dc) {
 }
 
 void SelectNewBrush(TDC& dc, TColorRef colour) {
-    dc.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, colour, platform::HatchStyle::Horizontal});
+    dc.SelectBrush(
+        platform::BrushSpec{platform::BrushStyle::Solid, colour, platform::HatchStyle::Horizontal});
 }
 
 void RestoreWhiteBrush(TDC& dc) {
@@ -174,7 +175,8 @@ void KeepWindowOnScreen(QWidget* window) {
     const QRect frame = window->frameGeometry();
     int left = 0;
     int up = 0;
-    WindowOverhang(frame.x() + frame.width(), frame.y() + frame.height(), desktop.right, desktop.bottom, left, up);
+    WindowOverhang(frame.x() + frame.width(), frame.y() + frame.height(), desktop.right, desktop.bottom, left,
+                   up);
     if (left > 0 || up > 0)
         window->move(window->x() - left, window->y() - up);
 }

@@ -19,9 +19,8 @@ extern uint8_t TextEffect;
 // True when the screen has at most 8 bits per pixel; measured by `InitBaseColours`.
 extern bool LowColourScreen;
 
-extern TColorRef BaseRed, BaseBlue, BaseBlack, BaseWhite, BaseMidGrey, BaseLightGrey, BasePanelGrey,
-    BaseNavy, BaseCyan, BasePaleCyan, BaseGreen, BaseYellow, BasePaleYellow, BaseHighlight,
-    BaseSelectedPale;
+extern TColorRef BaseRed, BaseBlue, BaseBlack, BaseWhite, BaseMidGrey, BaseLightGrey, BasePanelGrey, BaseNavy,
+    BaseCyan, BasePaleCyan, BaseGreen, BaseYellow, BasePaleYellow, BaseHighlight, BaseSelectedPale;
 
 // Sets the first colour set for a screen of the given depth (0: measure the screen). Called
 // when the program starts; the colours do not change afterwards.

@@ -77,8 +77,8 @@ void ScaleFont(QWidget* control) {
 void ScaleBounds(QWidget* control) {
     if (!control)
         return;
-    control->setGeometry(ScaledPixels(control->x()), ScaledPixels(control->y()), ScaledPixels(control->width()),
-                         ScaledPixels(control->height()));
+    control->setGeometry(ScaledPixels(control->x()), ScaledPixels(control->y()),
+                         ScaledPixels(control->width()), ScaledPixels(control->height()));
 }
 
 void MarkAsFrame(QWidget* widget) {

@@ -12,7 +12,10 @@
 #include "platform/SpecialFolders.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,7 +78,8 @@ bool PostCommand(int32_t command, intptr_t argument) {
     // The command number travels as a 32-bit signed value widened to wParam, as -1 and -2 must
     // arrive as themselves.
     return platform::PostMessage(CommandTarget(), InternalCommandMessage,
-                                 static_cast<platform::MessageParam>(static_cast<intptr_t>(command)), argument);
+                                 static_cast<platform::MessageParam>(static_cast<intptr_t>(command)),
+                                 argument);
 }
 
 void SendCommand(int32_t command, intptr_t argument) {
@@ -117,10 +121,14 @@ int DisplayDecimals(double x) {
         }
     }
     switch (magnitude) {
-    case 0: return DecimalsNeeded(5, x);
-    case 1: return DecimalsNeeded(3, x);
-    case 2: return DecimalsNeeded(1, x);
-    default: return 0;
+    case 0:
+        return DecimalsNeeded(5, x);
+    case 1:
+        return DecimalsNeeded(3, x);
+    case 2:
+        return DecimalsNeeded(1, x);
+    default:
+        return 0;
     }
 }
 
@@ -284,7 +292,8 @@ void FillRect(TDC& dc, const TRect& rectangle) {
     dc.SelectPen(pen);
 }
 
-void DrawTabCaption(TDC& dc, const std::string& caption, const TRect& rectangle, bool selected, bool enabled) {
+void DrawTabCaption(TDC& dc, const std::string& caption, const TRect& rectangle, bool selected,
+                    bool enabled) {
     FillRect(dc, rectangle);
     if (selected && enabled) {
         const platform::BrushSpec brush = dc.Brush();
@@ -312,9 +321,8 @@ namespace {
 
 void TwoStrokeTick(TDC& dc, const platform::CanvasPoint (&stroke)[3]) {
     dc.Polyline(stroke, 3);
-    const platform::CanvasPoint higher[3] = {{stroke[0].x, stroke[0].y - 1},
-                                             {stroke[1].x, stroke[1].y - 1},
-                                             {stroke[2].x, stroke[2].y - 1}};
+    const platform::CanvasPoint higher[3] = {
+        {stroke[0].x, stroke[0].y - 1}, {stroke[1].x, stroke[1].y - 1}, {stroke[2].x, stroke[2].y - 1}};
     dc.Polyline(higher, 3);
 }
 
@@ -336,7 +344,8 @@ void DrawTickedTabCaption(TDC& dc, const std::string& caption, const TRect& rect
 }
 
 void DrawTick(TDC& dc, int x, int y) {
-    TwoStrokeTick(dc, {{x, y + ScaledPixels(7)}, {x + ScaledPixels(2), y + ScaledPixels(9)},
+    TwoStrokeTick(dc, {{x, y + ScaledPixels(7)},
+                       {x + ScaledPixels(2), y + ScaledPixels(9)},
                        {x + ScaledPixels(7), y + ScaledPixels(1)}});
 }
 
@@ -490,7 +499,8 @@ void DrawListItemText(TDC& dc, const std::string& controlClass, const TListItemI
 void PaintFormFrame(TDC& dc, const TRect& client, TColorRef formColour, TColorRef colour, bool sizeable) {
     SelectNewBrush(dc, formColour);
     FillRect(dc, client);
-    dc.SelectPen(platform::PenSpec{sizeable ? platform::PenStyle::Dot : platform::PenStyle::Solid, 1, colour});
+    dc.SelectPen(
+        platform::PenSpec{sizeable ? platform::PenStyle::Dot : platform::PenStyle::Solid, 1, colour});
     dc.SelectBrush(platform::BrushSpec{platform::BrushStyle::Null, 0, platform::HatchStyle::Horizontal});
     dc.Rectangle(client.left, client.top, client.right, client.bottom);
     RestoreBlackPen(dc);
@@ -518,7 +528,8 @@ template <typename Measure> std::string ShortenText(const std::string& text, int
 } // namespace
 
 std::string ShortenToWidth(TDC& dc, const TRect& rectangle, const std::string& text) {
-    return ShortenText(text, rectangle.Width(), [&dc](const std::string& shown) { return TextWidthOn(dc, shown); });
+    return ShortenText(text, rectangle.Width(),
+                       [&dc](const std::string& shown) { return TextWidthOn(dc, shown); });
 }
 
 int TextWidthOn(TDC& dc, const std::string& text) {
@@ -533,7 +544,8 @@ void FitLabelText(QLabel* label, const std::string& text) {
         return metrics.horizontalAdvance(QString::fromStdString(shown));
     });
     label->setText(QString::fromStdString(caption));
-    label->setToolTip(caption.size() < text.size() || caption != text ? QString::fromStdString(text) : QString());
+    label->setToolTip(caption.size() < text.size() || caption != text ? QString::fromStdString(text)
+                                                                      : QString());
 }
 
 // ---- controls and windows
@@ -577,7 +589,8 @@ std::vector<std::string> ActivateCommandLine(const std::string& program, const s
     return platform::SplitCommandLine(line);
 }
 
-void ActivateOrRun(const std::string& windowClass, const std::string& program, const std::string& parameters) {
+void ActivateOrRun(const std::string& windowClass, const std::string& program,
+                   const std::string& parameters) {
     if (!windowClass.empty()) {
         const platform::WindowId window = platform::FindWindowByClass(windowClass);
         if (window != 0 && platform::BringWindowToTop(window))
@@ -723,6 +736,61 @@ void SplitQuotedField(std::string& line, std::string& field) {
     }
     field = line.substr(0, cut);
     line = Trimmed(line.substr(cut + 1));
+}
+
+// ---- bitmaps
+
+void StretchBitmapTo(TDC& dc, const TRect& rectangle, const QImage& bitmap) {
+    dc.StretchImage(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, bitmap);
+}
+
+void DrawBitmapFitted(const QImage& bitmap, TDC& dc, const TRect& rectangle, bool clearFirst, TRect& used) {
+    used = rectangle;
+    if (clearFirst)
+        FillRect(dc, rectangle);
+    if (bitmap.width() <= 0 || bitmap.height() <= 0 || rectangle.Width() <= 0 || rectangle.Height() <= 0)
+        return;
+    const double bitmapRatio = static_cast<double>(bitmap.width()) / bitmap.height();
+    const double boxRatio = static_cast<double>(rectangle.Width()) / rectangle.Height();
+    TRect image = rectangle;
+    const bool fullWidth = bitmapRatio >= boxRatio;
+    if (fullWidth) {
+        const double height = bitmap.height() / (static_cast<double>(bitmap.width()) / rectangle.Width());
+        const int margin = static_cast<int>(std::lround((rectangle.Height() - height) / 2));
+        image.top += margin;
+        image.bottom -= margin;
+    } else {
+        const double width = bitmap.width() / (static_cast<double>(bitmap.height()) / rectangle.Height());
+        const int margin = static_cast<int>(std::lround((rectangle.Width() - width) / 2));
+        image.left += margin;
+        image.right -= margin;
+    }
+    StretchBitmapTo(dc, image, bitmap);
+    if (!clearFirst) {
+        // The strips follow from how the image was fitted, wherever the rectangle lies.
+        if (fullWidth) {
+            FillRect(dc, TRect{rectangle.left, rectangle.top, rectangle.right, image.top});
+            FillRect(dc, TRect{rectangle.left, image.bottom, rectangle.right, rectangle.bottom});
+        } else {
+            FillRect(dc, TRect{rectangle.left, rectangle.top, image.left, rectangle.bottom});
+            FillRect(dc, TRect{image.right, rectangle.top, rectangle.right, rectangle.bottom});
+        }
+    }
+    used = image;
+}
+
+void ShowBitmapFile(const std::string& file, TDC& dc, const TRect& rectangle, TRect& used) {
+    const bool gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+    if (gui)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    FillRect(dc, rectangle);
+    used = rectangle;
+    if (FileIsThere(file)) {
+        const QImage bitmap(QString::fromStdString(platform::NativePath(file)));
+        DrawBitmapFitted(bitmap, dc, rectangle, true, used);
+    }
+    if (gui)
+        QGuiApplication::restoreOverrideCursor();
 }
 
 // ---- developer aid

@@ -10,6 +10,7 @@
 #include <string>
 
 class QComboBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -44,11 +45,11 @@ void SendCommand(int32_t command, intptr_t argument);
 
 // ---- shared interface state
 
-extern double ScreenScalingFactor;   // starts at 0.999; fixed by the first preference load
-extern int SystemCaptionHeight;      // from the desktop when the unit starts
+extern double ScreenScalingFactor; // starts at 0.999; fixed by the first preference load
+extern int SystemCaptionHeight;    // from the desktop when the unit starts
 extern int SystemBorderWidth;
-extern double TextMagnification;     // percent; 100 at start
-extern double ScreenCalibrationOn;   // on when not 0
+extern double TextMagnification;   // percent; 100 at start
+extern double ScreenCalibrationOn; // on when not 0
 extern double ScreenCalibrationMM;
 extern int32_t ScreenCalibrationPixels;
 extern bool DraftMode;
@@ -118,8 +119,8 @@ void DrawTick(TDC& dc, int x, int y);
 void DrawListItemByKind(TDC& dc, const TListItemInfo& item, const TRect& rectangle, int state, int kind);
 void DrawComboItem(TDC& dc, const TListItemInfo& item, const TRect& rectangle, int state);
 // A control of the class "TListBox" is drawn by kind 0, any other (combo boxes) as a combo item.
-void DrawListEntry(TDC& dc, const std::string& controlClass, const TListItemInfo& item, const TRect& rectangle,
-                   int state);
+void DrawListEntry(TDC& dc, const std::string& controlClass, const TListItemInfo& item,
+                   const TRect& rectangle, int state);
 void DrawListItemText(TDC& dc, const std::string& controlClass, const TListItemInfo& item,
                       const TRect& rectangle, int state, const std::string& text);
 void PaintFormFrame(TDC& dc, const TRect& client, TColorRef formColour, TColorRef colour, bool sizeable);
@@ -168,6 +169,14 @@ std::string PathBesideProject(const std::string& projectFile, const std::string&
 void PlainCopyFile(const std::string& source, const std::string& target);
 bool NameIsAcceptable(const std::string& text);
 void SplitQuotedField(std::string& line, std::string& field);
+
+// ---- bitmaps
+
+void StretchBitmapTo(TDC& dc, const TRect& rectangle, const QImage& bitmap);
+// Draws the bitmap as large as fits, centred, keeping its shape; the rectangle it covers goes to
+// `used`. Without `clearFirst` the strips it leaves are filled with the brush.
+void DrawBitmapFitted(const QImage& bitmap, TDC& dc, const TRect& rectangle, bool clearFirst, TRect& used);
+void ShowBitmapFile(const std::string& file, TDC& dc, const TRect& rectangle, TRect& used);
 
 // ---- developer aid
 

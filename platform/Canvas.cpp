@@ -153,24 +153,36 @@ QColor ColourOf(ColourRef colour) {
 
 Qt::BrushStyle HatchOf(HatchStyle hatch) {
     switch (hatch) {
-    case HatchStyle::Horizontal: return Qt::HorPattern;
-    case HatchStyle::Vertical: return Qt::VerPattern;
-    case HatchStyle::ForwardDiagonal: return Qt::FDiagPattern;
-    case HatchStyle::BackwardDiagonal: return Qt::BDiagPattern;
-    case HatchStyle::Cross: return Qt::CrossPattern;
-    case HatchStyle::DiagonalCross: return Qt::DiagCrossPattern;
+    case HatchStyle::Horizontal:
+        return Qt::HorPattern;
+    case HatchStyle::Vertical:
+        return Qt::VerPattern;
+    case HatchStyle::ForwardDiagonal:
+        return Qt::FDiagPattern;
+    case HatchStyle::BackwardDiagonal:
+        return Qt::BDiagPattern;
+    case HatchStyle::Cross:
+        return Qt::CrossPattern;
+    case HatchStyle::DiagonalCross:
+        return Qt::DiagCrossPattern;
     }
     return Qt::HorPattern;
 }
 
 Qt::PenStyle PenStyleOf(PenStyle style) {
     switch (style) {
-    case PenStyle::Solid: return Qt::SolidLine;
-    case PenStyle::Dash: return Qt::DashLine;
-    case PenStyle::Dot: return Qt::DotLine;
-    case PenStyle::DashDot: return Qt::DashDotLine;
-    case PenStyle::DashDotDot: return Qt::DashDotDotLine;
-    case PenStyle::Null: return Qt::NoPen;
+    case PenStyle::Solid:
+        return Qt::SolidLine;
+    case PenStyle::Dash:
+        return Qt::DashLine;
+    case PenStyle::Dot:
+        return Qt::DotLine;
+    case PenStyle::DashDot:
+        return Qt::DashDotLine;
+    case PenStyle::DashDotDot:
+        return Qt::DashDotDotLine;
+    case PenStyle::Null:
+        return Qt::NoPen;
     }
     return Qt::SolidLine;
 }
@@ -218,11 +230,13 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         m_painter->setPen(Qt::NoPen);
     }
     if (withBrush && m_brush.style != BrushStyle::Null)
-        m_painter->setBrush(QBrush(ColourOf(m_brush.colour),
-                                   m_brush.style == BrushStyle::Hatched ? HatchOf(m_brush.hatch) : Qt::SolidPattern));
+        m_painter->setBrush(QBrush(ColourOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
+                                                                 ? HatchOf(m_brush.hatch)
+                                                                 : Qt::SolidPattern));
     else
         m_painter->setBrush(Qt::NoBrush);
-    m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+    m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode
+                                                                        : Qt::TransparentMode);
     // Raster operations work on images; other targets fall back to plain painting.
     const bool image = dynamic_cast<QImage*>(m_device) != nullptr;
     if (image && m_mix == MixNot)
@@ -263,7 +277,8 @@ void PainterCanvas::Polygon(const CanvasPoint* points, int count) {
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)), QPointF(std::max(x1, x2), std::max(y1, y2)));
+    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
+                     QPointF(std::max(x1, x2), std::max(y1, y2)));
     if (m_inPath && m_path) {
         m_path->addEllipse(box);
         return;
@@ -273,7 +288,8 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)), QPointF(std::max(x1, x2), std::max(y1, y2)));
+    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
+                     QPointF(std::max(x1, x2), std::max(y1, y2)));
     if (m_inPath && m_path) {
         m_path->addRect(box);
         return;
@@ -307,6 +323,14 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
 
 int PainterCanvas::TextWidth(const std::string& text) {
     return QFontMetrics(QtFontOf(m_font)).horizontalAdvance(QString::fromStdString(text));
+}
+
+void PainterCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& image) {
+    Prepare(false, false);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
+                     QPointF(std::max(x1, x2), std::max(y1, y2)));
+    m_painter->drawImage(box, image);
 }
 
 void PainterCanvas::BeginPath() {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QImage;
 class QPaintDevice;
 class QPainter;
 class QPainterPath;
@@ -28,9 +29,15 @@ using ColourRef = uint32_t;
 constexpr ColourRef RgbColour(int red, int green, int blue) {
     return static_cast<ColourRef>((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));
 }
-constexpr int RedOf(ColourRef colour) { return colour & 0xFF; }
-constexpr int GreenOf(ColourRef colour) { return (colour >> 8) & 0xFF; }
-constexpr int BlueOf(ColourRef colour) { return (colour >> 16) & 0xFF; }
+constexpr int RedOf(ColourRef colour) {
+    return colour & 0xFF;
+}
+constexpr int GreenOf(ColourRef colour) {
+    return (colour >> 8) & 0xFF;
+}
+constexpr int BlueOf(ColourRef colour) {
+    return (colour >> 16) & 0xFF;
+}
 
 struct CanvasPoint {
     int x = 0;
@@ -124,6 +131,8 @@ public:
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     // The width of the text in the selected font, in logical units.
     virtual int TextWidth(const std::string& text) = 0;
+    // Draws the whole image stretched onto the box, smoothed (half-tone stretching).
+    virtual void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) = 0;
 
     // Paths: between BeginPath and EndPath figures and text go into the path, not onto the
     // target; the path is then stroked with the pen, filled with the brush, or both.
@@ -171,6 +180,7 @@ public:
     void LineTo(int x, int y) override;
     void TextOut(int x, int y, const std::string& text) override;
     int TextWidth(const std::string& text) override;
+    void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
     void BeginPath() override;
     void StrokePath() override;
     void FillPath() override;

@@ -172,8 +172,9 @@ bool ReadExactly(int fd, std::string& out, size_t count, int timeoutMilliseconds
     out.clear();
     char piece[4096];
     while (out.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0)
             return false;
         pollfd waiting{fd, POLLIN, 0};
@@ -462,8 +463,9 @@ void MessageWindow::Impl::Serve(FileDescriptor fd, const Frame& frame) {
     int64_t result = 0;
     switch (frame.kind) {
     case FramePost:
-        QCoreApplication::postEvent(this, new MessageEvent(frame.message, static_cast<MessageParam>(frame.wParam),
-                                                          static_cast<MessageLong>(frame.lParam)));
+        QCoreApplication::postEvent(this,
+                                    new MessageEvent(frame.message, static_cast<MessageParam>(frame.wParam),
+                                                     static_cast<MessageLong>(frame.lParam)));
         return;
     case FrameSend:
         // Copy-data blocks hold pointers into the sender's memory; they only come as FrameCopyData.
@@ -530,7 +532,7 @@ std::string MessageRuntimeFolder() {
     else
         folder = SystemTempFolder() + "ktx-" + std::to_string(::geteuid()) + "/";
     ::mkdir(folder.c_str(), 0700);
-    struct stat status{};
+    struct stat status {};
     if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
         (status.st_mode & 077) != 0)
         return std::string();
@@ -599,7 +601,8 @@ WindowId FindWindowByClass(const std::string& className) {
         if (entry.size() < 8 || entry[0] != 'w' || entry.substr(entry.size() - 6) != ".class")
             continue;
         const std::string digits = entry.substr(1, entry.size() - 7);
-        if (digits.empty() || digits.size() > 16 || digits.find_first_not_of("0123456789abcdef") != std::string::npos)
+        if (digits.empty() || digits.size() > 16 ||
+            digits.find_first_not_of("0123456789abcdef") != std::string::npos)
             continue;
         const WindowId handle = static_cast<WindowId>(std::stoull(digits, nullptr, 16));
         if (IsLocalHandle(handle))
@@ -720,7 +723,8 @@ uint16_t GlobalAddAtom(const std::string& text) {
     const uint32_t start = static_cast<uint32_t>(std::hash<std::string>{}(text) % kAtomCount);
     for (uint32_t step = 0; step < kAtomCount; ++step) {
         const auto atom = static_cast<uint16_t>(kFirstRegisteredMessage + (start + step) % kAtomCount);
-        FileDescriptor fd(::open(AtomPath(folder, atom).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        FileDescriptor fd(
+            ::open(AtomPath(folder, atom).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
         if (!fd.valid()) {
             if (errno == EEXIST)
                 continue;
@@ -768,7 +772,8 @@ namespace {
 class ApplicationWindowHolder : public QObject {
 public:
     explicit ApplicationWindowHolder(QObject* parent)
-        : QObject(parent), window(std::string(), [](uint32_t, MessageParam, MessageLong) { return MessageLong(0); }) {}
+        : QObject(parent),
+          window(std::string(), [](uint32_t, MessageParam, MessageLong) { return MessageLong(0); }) {}
     MessageWindow window;
 };
 

@@ -3,6 +3,8 @@
 
 #include "platform/Canvas.h"
 
+#include <QImage>
+
 #include <string>
 #include <vector>
 
@@ -33,6 +35,9 @@ public:
         calls.back().text = text;
     }
     int TextWidth(const std::string& text) override { return 10 * static_cast<int>(text.size()); }
+    void StretchImage(int x1, int y1, int x2, int y2, const QImage&) override {
+        AddBox("image", x1, y1, x2, y2);
+    }
     void BeginPath() override {
         DeviceContext::BeginPath();
         Add("begin path", nullptr, 0);

@@ -19,6 +19,7 @@ TEST(MakeFont, AngledFontsClipByAngleAndScriptNamesAreDropped) {
     EXPECT_EQ(plain.clipPrecision, 0);
     EXPECT_EQ(plain.weight, 400);
     EXPECT_TRUE(plain.italic);
-    EXPECT_EQ(MakeAngledFont(8, -450, false, false, "Times New Roman").clipPrecision, platform::kClipLhAngles);
+    EXPECT_EQ(MakeAngledFont(8, -450, false, false, "Times New Roman").clipPrecision,
+              platform::kClipLhAngles);
     EXPECT_EQ(FaceWithoutScript("Courier New [Cyrillic]"), "Courier New");
 }

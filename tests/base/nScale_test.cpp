@@ -31,10 +31,10 @@ TEST(ScaledFontHeight, FollowsFactorResolutionAndMinimum) {
         int expected;
     };
     const Row rows[] = {
-        {-11, 1.0, 96, -11},  {-11, 1.5, 96, -15}, // 16.5 x 0.9 = 14.85
-        {-11, 1.0, 120, -11},                      // 8.8 raised to 11
-        {14, 1.0, 96, 14},    {-20, 2.0, 96, -36},  // 36.0
-        {-13, 1.04, 96, -12}, // 13.52 x 0.9 = 12.168: the fraction is below 0.2
+        {-11, 1.0, 96, -11},  {-11, 1.5, 96, -15},    // 16.5 x 0.9 = 14.85
+        {-11, 1.0, 120, -11},                         // 8.8 raised to 11
+        {14, 1.0, 96, 14},    {-20, 2.0, 96, -36},    // 36.0
+        {-13, 1.04, 96, -12},                         // 13.52 x 0.9 = 12.168: the fraction is below 0.2
         {-14, 1.0, 96, -14},  {-100, 1.25, 96, -113}, // 112.5
     };
     for (const auto& row : rows)
@@ -46,7 +46,7 @@ TEST(ScaledPixels, MultipliesByTheFactor) {
     ScalingFactor factor(1.5);
     EXPECT_EQ(ScaledPixels(16), 24);
     EXPECT_EQ(ScaledItemHeight(), 24);
-    EXPECT_EQ(ScaledRowHeight(), 38); // 37.5 rounds up
+    EXPECT_EQ(ScaledRowHeight(), 38);      // 37.5 rounds up
     EXPECT_EQ(ScaledBaseFontHeight(), 17); // 16.5
 }
 

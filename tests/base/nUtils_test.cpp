@@ -28,7 +28,8 @@ TEST(NumberTexts, DecimalsAndFormatting) {
         double x;
         int display;
     };
-    const Row rows[] = {{3.14159, 5}, {12.5, 1}, {123.25, 1}, {5000.5, 0}, {-3.5, 1}, {7.0, 0}, {0.000001, 0}};
+    const Row rows[] = {{3.14159, 5}, {12.5, 1}, {123.25, 1},  {5000.5, 0},
+                        {-3.5, 1},    {7.0, 0},  {0.000001, 0}};
     for (const auto& row : rows)
         EXPECT_EQ(DisplayDecimals(row.x), row.display) << row.x;
     EXPECT_EQ(DecimalsNeeded(0, 1.5), 0);
@@ -86,8 +87,13 @@ TEST(Colours, BlendColoursLimitsThePercent) {
         TColorRef expected;
     };
     const Row rows[] = {
-        {0, first}, {100, second}, {150, second}, {-5, first}, {50, ColourOf(100, 100, 100)},
-        {25, ColourOf(50, 100, 150)}, {std::numeric_limits<double>::quiet_NaN(), first},
+        {0, first},
+        {100, second},
+        {150, second},
+        {-5, first},
+        {50, ColourOf(100, 100, 100)},
+        {25, ColourOf(50, 100, 150)},
+        {std::numeric_limits<double>::quiet_NaN(), first},
     };
     for (const auto& row : rows)
         EXPECT_EQ(BlendColours(first, second, row.percent), row.expected) << row.percent;
@@ -99,8 +105,13 @@ TEST(Angles, NormaliseAngleBringsAnglesIntoHalfTurns) {
         double angle;
         double expected;
     };
-    const Row rows[] = {{0, 0}, {pi, pi}, {-pi, -pi}, {1.5 * pi, -0.5 * pi}, {-1.5 * pi, 0.5 * pi},
-                        {7 * pi, pi}, {4.25 * pi, 0.25 * pi}};
+    const Row rows[] = {{0, 0},
+                        {pi, pi},
+                        {-pi, -pi},
+                        {1.5 * pi, -0.5 * pi},
+                        {-1.5 * pi, 0.5 * pi},
+                        {7 * pi, pi},
+                        {4.25 * pi, 0.25 * pi}};
     for (const auto& row : rows)
         EXPECT_NEAR(NormaliseAngle(row.angle), row.expected, 1e-12) << row.angle;
 }
@@ -149,9 +160,9 @@ TEST(Texts, NameIsAcceptableRefusesAnyForbiddenCharacter) {
         bool acceptable;
     };
     const Row rows[] = {
-        {"roads", true}, {"roads v2.old", true}, {"", false}, {"a:b", false}, {"a\\b", false},
-        {"a*", false},   {"why?", false},        {"say \"x\"", false}, {"a/b", false}, {"tab\there", false},
-        {":\\.*?\"", false},
+        {"roads", true}, {"roads v2.old", true}, {"", false},         {"a:b", false},
+        {"a\\b", false}, {"a*", false},          {"why?", false},     {"say \"x\"", false},
+        {"a/b", false},  {"tab\there", false},   {":\\.*?\"", false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(NameIsAcceptable(row.name), row.acceptable) << row.name;
@@ -166,14 +177,16 @@ TEST(Texts, ShortenToWidthKeepsTheEnds) {
     EXPECT_EQ(shortened, "C:/maps/proje...o"); // cut down to 14 characters at most
     EXPECT_EQ(ShortenToWidth(canvas, TRect{0, 0, 200, 20}, "C:/maps/projects/roads/2024/final.geo"),
               "C:/maps/proje...al.geo"); // 19 characters are narrower than 196
-    EXPECT_EQ(ShortenToWidth(canvas, TRect{0, 0, 1000, 20}, "C:/maps/projects/roads.geo"), "C:/maps/projects/roads.geo");
+    EXPECT_EQ(ShortenToWidth(canvas, TRect{0, 0, 1000, 20}, "C:/maps/projects/roads.geo"),
+              "C:/maps/projects/roads.geo");
 }
 
 TEST(Commands, ActivateOrRunQuotesAsTheCallerAsked) {
     using Words = std::vector<std::string>;
     EXPECT_EQ(ActivateCommandLine("/usr/bin/viewer", ""), (Words{"/usr/bin/viewer"}));
     EXPECT_EQ(ActivateCommandLine("/usr/bin/viewer", "my map.geo"), (Words{"/usr/bin/viewer", "my map.geo"}));
-    EXPECT_EQ(ActivateCommandLine("/usr/bin/viewer", "\"a b.geo\" -x"), (Words{"/usr/bin/viewer", "a b.geo", "-x"}));
+    EXPECT_EQ(ActivateCommandLine("/usr/bin/viewer", "\"a b.geo\" -x"),
+              (Words{"/usr/bin/viewer", "a b.geo", "-x"}));
     EXPECT_EQ(ActivateCommandLine("/opt/my tools/run", "x; rm y"), (Words{"/opt/my tools/run", "x; rm y"}));
 }
 
@@ -350,7 +363,8 @@ protected:
     // deletes the atom of the commands that carry one.
     std::unique_ptr<platform::MessageWindow> MainWindow() {
         auto window = std::make_unique<platform::MessageWindow>(
-            "TKartolo", [this](uint32_t message, platform::MessageParam wParam, platform::MessageLong lParam) {
+            "TKartolo",
+            [this](uint32_t message, platform::MessageParam wParam, platform::MessageLong lParam) {
                 if (message == 0 || message != InternalCommandMessage)
                     return platform::MessageLong(0);
                 const auto command = static_cast<int32_t>(static_cast<intptr_t>(wParam));
@@ -404,8 +418,8 @@ TEST_F(CommandTest, SendCommandRunsAtOnceAndDropsTheResult) {
     auto window = MainWindow();
     const uint16_t atom = platform::GlobalAddAtom("7001,roads.dra");
     // The platform send hands the handler's result back; SendCommand does not.
-    EXPECT_EQ(platform::SendMessage(window->Handle(), InternalCommandMessage, static_cast<platform::MessageParam>(-2),
-                                    atom),
+    EXPECT_EQ(platform::SendMessage(window->Handle(), InternalCommandMessage,
+                                    static_cast<platform::MessageParam>(-2), atom),
               5);
     EXPECT_FALSE(platform::GlobalGetAtomName(atom).has_value()) << "the receiver deletes the atom";
     const uint16_t second = platform::GlobalAddAtom("zoom=100");
@@ -421,4 +435,37 @@ TEST_F(CommandTest, WithoutAMainFormCommandsGoToTheApplicationWindow) {
     SendCommand(DialogOpeningCommand, 0);
     Drain();
     EXPECT_TRUE(m_seen.empty());
+}
+
+TEST(Bitmaps, DrawBitmapFittedCentresAndFillsTheStrips) {
+    struct Row {
+        int width, height;
+        TRect box;
+        bool clearFirst;
+        TRect used;
+        int rectangles; // fills drawn
+    };
+    const Row rows[] = {
+        {200, 100, {0, 0, 100, 100}, true, {0, 25, 100, 75}, 1},
+        {200, 100, {50, 0, 150, 100}, false, {50, 25, 150, 75}, 2},
+        {100, 200, {10, 0, 110, 100}, false, {35, 0, 85, 100}, 2},
+        {100, 100, {0, 0, 40, 40}, false, {0, 0, 40, 40}, 2},
+        {0, 0, {0, 0, 40, 40}, false, {0, 0, 40, 40}, 0},
+    };
+    for (const auto& row : rows) {
+        RecordingCanvas canvas;
+        const QImage bitmap(row.width, row.height, QImage::Format_RGB32);
+        TRect used;
+        DrawBitmapFitted(bitmap, canvas, row.box, row.clearFirst, used);
+        EXPECT_EQ(used, row.used) << row.width << "x" << row.height;
+        EXPECT_EQ(canvas.OfKind("rectangle").size(), static_cast<size_t>(row.rectangles)) << row.width;
+        const auto images = canvas.OfKind("image");
+        if (row.width == 0) {
+            EXPECT_TRUE(images.empty());
+            continue;
+        }
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].points[0], (platform::CanvasPoint{row.used.left, row.used.top}));
+        EXPECT_EQ(images[0].points[1], (platform::CanvasPoint{row.used.right, row.used.bottom}));
+    }
 }

@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     const auto wParam = static_cast<platform::MessageParam>(std::stoll(argv[4]));
     const uint16_t atom = platform::GlobalAddAtom(argv[5]);
     if (mode == "post") {
-        std::cout << (platform::PostMessage(window, message, wParam, atom) ? "posted" : "refused") << std::endl;
+        std::cout << (platform::PostMessage(window, message, wParam, atom) ? "posted" : "refused")
+                  << std::endl;
         return 0;
     }
     if (mode == "send") {

@@ -10,10 +10,14 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -169,19 +173,79 @@ TEST_F(WindowMessagesTest, AnotherProcessFindsTheWindowAndPostsAnAtomCommand) {
         if (message != internal)
             return MessageLong(0);
         const auto atom = static_cast<uint16_t>(lParam);
-        texts.push_back(std::to_string(static_cast<intptr_t>(wParam)) + ":" + GlobalGetAtomName(atom).value_or(""));
+        texts.push_back(std::to_string(static_cast<intptr_t>(wParam)) + ":" +
+                        GlobalGetAtomName(atom).value_or(""));
         GlobalDeleteAtom(atom);
         return static_cast<intptr_t>(wParam) == -2 ? MessageLong(42) : MessageLong(0);
     });
     EXPECT_EQ(RunPeer({"post", "TKartolo", "wm_kartolo", "1162", "zoom=5000"}), "posted");
     ProcessUntil([&] { return !texts.empty(); });
     EXPECT_EQ(RunPeer({"send", "TKartolo", "wm_kartolo", "-2", "7001,roads.dra"}), "42");
-    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(RunPeer({"post", "TKartolo", "wm_kartolo", "1148", "unused"}), "posted");
+    ProcessUntil([&] { return texts.size() >= 3; });
+    ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0], "1162:zoom=5000");
     EXPECT_EQ(texts[1], "-2:7001,roads.dra");
+    EXPECT_EQ(texts[2], "1148:unused");
     // The receiver deleted both atoms: none is left in the runtime folder.
     for (uint32_t atom = kFirstRegisteredMessage; atom <= kLastRegisteredMessage; ++atom)
         ASSERT_FALSE(GlobalGetAtomName(static_cast<uint16_t>(atom)).has_value());
+}
+
+TEST_F(WindowMessagesTest, AnotherProcessPostsOutsideCommands) {
+    const uint32_t outside = RegisterWindowMessage("wm_kartolo_command");
+    std::vector<std::string> texts;
+    MessageWindow window("TKartolo", [&](uint32_t message, MessageParam wParam, MessageLong lParam) {
+        if (message == outside && wParam == 0) {
+            texts.push_back(GlobalGetAtomName(static_cast<uint16_t>(lParam)).value_or(""));
+            GlobalDeleteAtom(static_cast<uint16_t>(lParam));
+        }
+        return MessageLong(0);
+    });
+    EXPECT_EQ(RunPeer({"post", "tkartolo", "wm_kartolo_command", "0", "command=goto,x=1,y=2"}), "posted");
+    ProcessUntil([&] { return !texts.empty(); });
+    EXPECT_EQ(texts, std::vector<std::string>{"command=goto,x=1,y=2"});
+    EXPECT_EQ(RunPeer({"post", "TNoSuchWindow", "wm_kartolo_command", "0", "x"}), "no window");
+}
+
+TEST_F(WindowMessagesTest, MalformedAndOversizedFramesAreDropped) {
+    std::vector<Received> received;
+    MessageWindow window("TKartolo", Recorder(received, 3));
+    const std::string path =
+        MessageRuntimeFolder() + "w" + QString::number(window.Handle(), 16).toStdString();
+    const auto exchange = [&](const std::string& bytes) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        EXPECT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        char reply[8];
+        ssize_t got = -1;
+        for (int i = 0; i < 100; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            got = ::recv(fd, reply, sizeof(reply), MSG_DONTWAIT);
+            if (got >= 0)
+                break;
+        }
+        ::close(fd);
+        return got;
+    };
+    std::string header(40, '\0');
+    const uint32_t magic = 0x4D58544B;
+    std::memcpy(&header[0], &magic, 4);
+    header[4] = 1;                                              // version
+    header[6] = 2;                                              // a send
+    header[36] = header[37] = header[38] = header[39] = '\xFF'; // an impossible length
+    EXPECT_EQ(exchange(header), 0) << "closed without an answer";
+    EXPECT_EQ(exchange(std::string(40, 'x')), 0);
+    EXPECT_TRUE(received.empty());
+    header[36] = header[37] = header[38] = header[39] = 0;
+    header[8] = 0x10; // message 0xC010
+    header[9] = static_cast<char>(0xC0);
+    EXPECT_EQ(exchange(header), 8) << "a good frame is answered";
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].message, 0xC010u);
 }
 
 TEST_F(WindowMessagesTest, AnotherProcessSendsLongCommandsByCopyData) {
@@ -204,7 +268,7 @@ TEST_F(WindowMessagesTest, OnlyTheUsersOwnProcessesAreServed) {
 TEST_F(WindowMessagesTest, RuntimeFolderIsPrivateOrRefused) {
     const std::string folder = MessageRuntimeFolder();
     ASSERT_FALSE(folder.empty());
-    struct stat status{};
+    struct stat status {};
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
     ::chmod(folder.c_str(), 0755);
