@@ -195,13 +195,13 @@ QPolygon PolygonOf(const CanvasPoint* points, int count) {
     return polygon;
 }
 
-QFont QtFontOf(const FontSpec& spec) {
-    QFont font(QString::fromStdString(spec.face.empty() ? std::string("Arial") : spec.face));
-    font.setPixelSize(spec.height == 0 ? 12 : std::max(1, std::abs(spec.height)));
-    font.setWeight(spec.weight >= 600 ? QFont::Bold : QFont::Normal);
-    font.setItalic(spec.italic);
-    font.setUnderline(spec.underline);
-    font.setStrikeOut(spec.strikeOut);
+QFont QtFontOf(const FontSpec& logical) {
+    QFont font(QString::fromStdString(logical.face.empty() ? std::string("Arial") : logical.face));
+    font.setPixelSize(logical.height == 0 ? 12 : std::max(1, std::abs(logical.height)));
+    font.setWeight(logical.weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(logical.italic);
+    font.setUnderline(logical.underline);
+    font.setStrikeOut(logical.strikeOut);
     return font;
 }
 
