@@ -151,7 +151,7 @@ bool OsCreateToWrite(int& handle, const std::string& path) {
 }
 
 void OsCloseFileHandle(int handle) {
-    platform::CloseHandle(handle);
+    CloseFileHandle(handle);
 }
 
 int64_t OsReadBytes(int handle, void* buffer, int64_t count) {

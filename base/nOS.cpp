@@ -290,7 +290,8 @@ bool Tos::CreateNew(int& handle, const std::string& path) const {
 bool Tos::CloseFile(int handle) const {
     if (handle < 0)
         return false;
-    platform::CloseHandle(handle);
+    // Through bbase, so that a line reader bound to this descriptor number cannot outlive it.
+    CloseFileHandle(handle);
     return true;
 }
 

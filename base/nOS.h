@@ -106,7 +106,8 @@ public:
     // with no extension list), names starting with "." left out; names alone or full paths.
     bool ListFiles(const std::string& folder, const std::string& pattern, const std::string& extensions,
                    std::vector<std::string>& list, bool namesOnly) const;
-    bool ListFileNames(const std::string& folder, const std::string& extensions, std::vector<std::string>& list) const;
+    bool ListFileNames(const std::string& folder, const std::string& extensions,
+                       std::vector<std::string>& list) const;
     bool ListFolders(const std::string& folder, std::vector<std::string>& list, bool fullPaths) const;
     bool ListFolderNames(const std::string& folder, std::vector<std::string>& list) const;
     // The last-write time (0 for a missing file).

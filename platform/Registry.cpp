@@ -66,7 +66,8 @@ bool OpenUserRegistryKey(const std::string& keyPath, bool create) {
     return WritePrivateProfileSection(section, {}, file) && ProfileSectionExists(file, section);
 }
 
-bool WriteUserRegistryText(const std::string& keyPath, const std::string& valueName, const std::string& value) {
+bool WriteUserRegistryText(const std::string& keyPath, const std::string& valueName,
+                           const std::string& value) {
     if (value.find_first_of("\r\n") != std::string::npos || valueName.empty() ||
         valueName.find_first_of("=\r\n") != std::string::npos)
         return false;

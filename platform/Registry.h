@@ -22,7 +22,8 @@ std::string MachineRegistryFile();
 bool OpenUserRegistryKey(const std::string& keyPath, bool create);
 // Writes a string value (the key is created); false when the file cannot be written or the
 // value holds a line break, which the file cannot keep.
-bool WriteUserRegistryText(const std::string& keyPath, const std::string& valueName, const std::string& value);
+bool WriteUserRegistryText(const std::string& keyPath, const std::string& valueName,
+                           const std::string& value);
 std::optional<std::string> ReadUserRegistryText(const std::string& keyPath, const std::string& valueName);
 
 bool MachineRegistryKeyExists(const std::string& keyPath);

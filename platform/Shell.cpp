@@ -148,11 +148,12 @@ std::optional<std::string> ShellFolderValue(const std::string& name) {
         int code;
     };
     static const Row rows[] = {
-        {"desktop", FolderDesktop},       {"personal", FolderDocuments},      {"my music", FolderMusic},
-        {"my video", FolderVideos},       {"my pictures", FolderPictures},    {"templates", FolderTemplates},
-        {"programs", FolderPrograms},     {"start menu", FolderStartMenu},    {"startup", FolderStartup},
-        {"fonts", FolderFonts},           {"appdata", FolderApplicationData},
-        {"local appdata", FolderLocalApplicationData},
+        {"desktop", FolderDesktop},         {"personal", FolderDocuments},
+        {"my music", FolderMusic},          {"my video", FolderVideos},
+        {"my pictures", FolderPictures},    {"templates", FolderTemplates},
+        {"programs", FolderPrograms},       {"start menu", FolderStartMenu},
+        {"startup", FolderStartup},         {"fonts", FolderFonts},
+        {"appdata", FolderApplicationData}, {"local appdata", FolderLocalApplicationData},
     };
     const std::string wanted = LowerText(name);
     for (const auto& row : rows) {

@@ -42,7 +42,8 @@ TEST(RegistryAndShellHelpers, ShortcutFileIsNamedAfterTheDescription) {
     const std::string text = desktop.root().read("home/Desktop/Kartolo 4 Maps  more.desktop");
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("\nName=Kartolo 4: Maps & more!\n"), std::string::npos);
-    EXPECT_NE(text.find("\nExec=\"/opt/kartolo/ktx\" \"my maps/a b.geo\" \"-quiet\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nExec=\"/opt/kartolo/ktx\" \"my maps/a b.geo\" \"-quiet\"\n"), std::string::npos)
+        << text;
     EXPECT_NE(text.find("\nIcon=/opt/kartolo/ktx.png\n"), std::string::npos);
     EXPECT_FALSE(CreateShortcut("/opt/kartolo/ktx", "", "", "!!!", folder, 0));
 }

@@ -18,7 +18,6 @@
 
 using testsupport::FakeDesktop;
 
-
 namespace {
 
 // Keeps bbase's folder variables as they were.
@@ -166,7 +165,8 @@ TEST(MainEnvironment, FolderOverridesFromTheIniFileComeFirst) {
     EXPECT_EQ(TempDataFolder, folder.path() + "t/");
     EXPECT_EQ(os.ConfigFolder, os.ProgramFolder); // the object is left alone
 
-    const std::string partial = folder.write("partial.ini", "[directories]\nconfiguration=" + folder.path() + "c\n");
+    const std::string partial =
+        folder.write("partial.ini", "[directories]\nconfiguration=" + folder.path() + "c\n");
     ASSERT_TRUE(nOS::ReadFolderOverrides(partial, os)); // falls through to tempdir.txt
     EXPECT_EQ(os.ConfigFolder, folder.path() + "c/");
     std::remove(folder.file("prog/tempdir.txt").c_str());
@@ -183,9 +183,15 @@ TEST(MainEnvironment, NumberTexts) {
         std::string text;
         std::string point;
     } cases[] = {
-        {2, 3.14159, "3,14", "3.14"}, {3, -0.5, "-0,500", "-0.500"}, {0, 2.5, "2", "2"},
-        {0, 3.5, "4", "4"},           {0, -0.4, "0", "0"},           {-2, 1234, "12", "12"},
-        {-1, 25, "2", "2"},           {-1, 35, "4", "4"},            {1, 1e6, "1000000,0", "1000000.0"},
+        {2, 3.14159, "3,14", "3.14"},
+        {3, -0.5, "-0,500", "-0.500"},
+        {0, 2.5, "2", "2"},
+        {0, 3.5, "4", "4"},
+        {0, -0.4, "0", "0"},
+        {-2, 1234, "12", "12"},
+        {-1, 25, "2", "2"},
+        {-1, 35, "4", "4"},
+        {1, 1e6, "1000000,0", "1000000.0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(os.RealToText(c.decimals, c.x), c.text) << c.decimals << " " << c.x;

@@ -189,7 +189,8 @@ struct Registry {
 
 const Registry kMain{"main", FileTypeOrDefault, FileTypeExtension, FileTypeFilter};
 const Registry kLibrary{
-    "library", [](const std::string& name, int32_t fallback) { return Library().FileTypeOrDefault(name, fallback); },
+    "library",
+    [](const std::string& name, int32_t fallback) { return Library().FileTypeOrDefault(name, fallback); },
     [](int32_t code) { return Library().ExtensionOfFileType(code); },
     [](int32_t code) { return Library().FilterTextOfFileType(code); }};
 
@@ -311,10 +312,17 @@ TEST(MapTools, NamesShortNamesAndReadingBack) {
         const char* name;
         int code;
     } cases[] = {
-        {"ZOOM TO BOX", 1},          {"3d VIEWPOINT", 80}, {"Colour value measurer", 8},
-        {"colour value measuere", 8}, {"Color Value Measuere", 8}, {"-", 13},
-        {"none", 13},                 {"no such tool", 13}, {"Pencil", 27},
-        {"temporary pencil", 28},     {"", 13},
+        {"ZOOM TO BOX", 1},
+        {"3d VIEWPOINT", 80},
+        {"Colour value measurer", 8},
+        {"colour value measuere", 8},
+        {"Color Value Measuere", 8},
+        {"-", 13},
+        {"none", 13},
+        {"no such tool", 13},
+        {"Pencil", 27},
+        {"temporary pencil", 28},
+        {"", 13},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ToolCodeOf(c.name), c.code) << c.name;

@@ -12,7 +12,8 @@
 
 namespace {
 
-std::string WriteScript(const testsupport::TempFolder& folder, const std::string& name, const std::string& body) {
+std::string WriteScript(const testsupport::TempFolder& folder, const std::string& name,
+                        const std::string& body) {
     const std::string path = folder.write(name, "#!/bin/sh\n" + body);
     ::chmod(path.c_str(), 0755);
     return path;

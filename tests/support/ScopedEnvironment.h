@@ -56,8 +56,9 @@ public:
         m_environment.set("XDG_CACHE_HOME", m_root.path() + "home/cache");
         m_environment.set("XDG_DATA_DIRS", m_root.path() + "shared:/usr/share");
         m_environment.set("XDG_CONFIG_DIRS", m_root.path() + "etc");
-        for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
-                                 "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "XDG_MENU_PREFIX"})
+        for (const char* name :
+             {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+              "XDG_DOCUMENTS_DIR", "XDG_DESKTOP_DIR", "XDG_MENU_PREFIX"})
             m_environment.unset(name);
         m_root.write("home/data/.keep", "");
         m_root.write("home/config/.keep", "");
