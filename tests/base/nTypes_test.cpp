@@ -332,3 +332,16 @@ TEST(MapTools, NamesShortNamesAndReadingBack) {
         }
     }
 }
+
+TEST(FileTypeRegistry, ScriptAndDocumentCodesOfTheFamily) {
+    EXPECT_EQ(FileTypeOf("run.qbx"), 60);
+    EXPECT_EQ(Library().FileTypeOf("run.qbx"), 60);
+    EXPECT_EQ(FileTypeExtension(60), Library().ExtensionOfFileType(60));
+    for (int32_t code : {91, 97, 98}) {
+        const std::string extension = Library().ExtensionOfFileType(code);
+        EXPECT_EQ(extension.size(), 3u) << code;
+        EXPECT_EQ(Library().FileTypeOf("x." + extension), code);
+        EXPECT_EQ(FileTypeOf("x." + extension), 0);
+        EXPECT_EQ(FileTypeExtension(code), "*");
+    }
+}
