@@ -381,6 +381,8 @@ TEST_F(NUnits, LatitudeAndLongitudeParts) {
         {105, false, 0.25, Loc("0.250000") + kDegree + " E"},
         {101, true, 5.25, "5" + kDegree + Loc("15.0000") + "' N"},
         {104, false, -5.1, "5" + kDegree + Loc("06.0000") + "' W"},
+        // Minutes that round up to 10 get no padding zero.
+        {101, true, 5 + 9.99999 / 60, "5" + kDegree + Loc("10.0000") + "' N"},
         {202, false, -(2 + 3.0 / 60 + 5.5 / 3600), "2" + kDegree + " 03' " + Loc("05.500") + "\" W"},
         {202, true, 51 + 30.0 / 60 + 12.25 / 3600, "51" + kDegree + " 30' " + Loc("12.250") + "\" N"},
         {100, true, -51.5, "51" + kDegree + "30' 0.0\" S"},
