@@ -249,6 +249,15 @@ int64_t HandleLength(int handle) {
     return st.st_size;
 }
 
+bool TruncateHandle(int handle, int64_t length) {
+    return handle >= 0 && length >= 0 && ::ftruncate(handle, length) == 0;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    const FileStatus status = StatPath(path);
+    return status.exists && !status.isFolder && (status.mode & S_IWUSR) == 0;
+}
+
 bool MakeFolder(const std::string& path) {
     return ::mkdir(NativePath(path).c_str(), 0777) == 0;
 }
