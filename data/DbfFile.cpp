@@ -27,6 +27,7 @@ void TdbfRecords::Clear() {
     m_recordLength = 0;
     m_headerCount = 0;
     m_physicalCount = 0;
+    m_languageDriver = 0;
     m_mapped = false;
     m_live.clear();
 }
@@ -84,6 +85,7 @@ bool TdbfRecords::ReadHeader(std::string& error) {
     m_columns = std::move(columns);
     m_headerLength = headerLength;
     m_recordLength = recordLength;
+    m_languageDriver = header[29];
     m_physicalCount = (fileLength - headerLength) / recordLength;
     m_headerCount = static_cast<int32_t>(std::clamp<int64_t>(headerCount, 0, m_physicalCount));
 

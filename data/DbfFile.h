@@ -31,6 +31,8 @@ public:
     uint16_t HeaderLength() const { return m_headerLength; }
     int32_t RecordLength() const { return m_recordLength; }
     bool HasColumn(int column) const;
+    // The language driver byte (29) of the header: 0 when the file names no code page.
+    uint8_t LanguageDriver() const { return m_languageDriver; }
 
     // The current record, worked out from the file position.
     int32_t CurrentRecord() const;
@@ -61,6 +63,7 @@ private:
     int32_t m_recordLength = 0;
     int32_t m_headerCount = 0;
     int64_t m_physicalCount = 0;
+    uint8_t m_languageDriver = 0;
     // Physical indexes of the live records, used only when the file holds deleted ones.
     bool m_mapped = false;
     std::vector<int64_t> m_live;

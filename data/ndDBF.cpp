@@ -18,12 +18,22 @@ namespace {
 
 constexpr int32_t kCurrentRecord = -3;
 
-std::string ToDiskText(const std::string& text) {
-    return DbfOemText ? platform::Utf8ToOem850(text) : platform::Utf8ToWindows1252(text);
+// The code page of a table's text: the one its language driver byte names when it names
+// Windows-1252 (87 or 3, as other programs write) or OEM 850 (2); else the switch decides.
+bool UsesOem(uint8_t languageDriver) {
+    if (languageDriver == 0x57 || languageDriver == 0x03)
+        return false;
+    if (languageDriver == 0x02)
+        return true;
+    return DbfOemText;
 }
 
-std::string FromDiskText(const std::string& bytes) {
-    return DbfOemText ? platform::Oem850ToUtf8(bytes) : platform::Windows1252ToUtf8(bytes);
+std::string ToDiskText(const std::string& text, bool oem) {
+    return oem ? platform::Utf8ToOem850(text) : platform::Utf8ToWindows1252(text);
+}
+
+std::string FromDiskText(const std::string& bytes, bool oem) {
+    return oem ? platform::Oem850ToUtf8(bytes) : platform::Windows1252ToUtf8(bytes);
 }
 
 std::vector<std::string> LinesOf(const std::string& text) {
@@ -289,7 +299,7 @@ std::string Tdbf::ReadText(int column, int32_t record) {
     std::string text = TrimOrEmpty(bytes);
     const int kind = KindOf(column);
     if (kind == 1)
-        return FromDiskText(text);
+        return FromDiskText(text, UsesOem(m_records.LanguageDriver()));
     if (text.empty()) {
         if (kind == 3)
             return "0";
@@ -370,7 +380,8 @@ int32_t Tdbf::FindRecord(int column, const std::string& value) {
 bool Tdbf::WriteText(int column, int32_t record, const std::string& text) {
     if (record < 0 || record >= RecordCount() || !m_records.HasColumn(column))
         return false;
-    return m_records.WriteField(column, record, ToDiskText(text));
+    return m_records.WriteField(column, record,
+                               ToDiskText(text, UsesOem(m_records.LanguageDriver())));
 }
 
 bool Tdbf::WriteInteger(int column, int32_t record, int64_t value) {
