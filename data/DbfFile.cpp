@@ -291,7 +291,14 @@ std::string PadLeft(const std::string& text, int width) {
 }
 
 bool DbfDateOf(const std::string& text, TDateTime& date) {
-    date = Today();
+    if (!DbfDateOfText(text, date)) {
+        date = Today();
+        return false;
+    }
+    return true;
+}
+
+bool DbfDateOfText(const std::string& text, TDateTime& date) {
     if (text.empty())
         return false;
     int32_t year = 0;

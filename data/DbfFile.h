@@ -76,3 +76,5 @@ std::string FitRight(const std::string& text, int width);
 std::string PadLeft(const std::string& text, int width);
 // A date from the eight-digit field text; false (and today) when empty or no date.
 bool DbfDateOf(const std::string& text, TDateTime& date);
+// As DbfDateOf, leaving the date untouched when the text is no date.
+bool DbfDateOfText(const std::string& text, TDateTime& date);

@@ -8,6 +8,9 @@
 
 #include <vector>
 
+// The position is the object's own: every read and write is one positioned call, so a field
+// access costs one system call and not a seek besides.
+
 Tamend::~Tamend() {
     CloseFile();
 }
@@ -23,6 +26,7 @@ bool Tamend::OpenFile(const std::string& fileName) {
     if (!opened)
         return false;
     m_handle = handle;
+    m_position = 0;
     AfterOpen();
     return true;
 }
@@ -31,19 +35,25 @@ void Tamend::CloseFile() {
     if (m_handle >= 0)
         CloseFileHandle(m_handle);
     m_handle = -1;
+    m_position = 0;
 }
 
 int64_t Tamend::ReadBytes(void* buffer, int64_t count) {
     if (m_handle < 0)
         return 0;
-    return ::ReadBytes(m_handle, buffer, count);
+    const int64_t read = platform::ReadHandleAt(m_handle, buffer, count, m_position);
+    m_position += read;
+    return read;
 }
 
 bool Tamend::WriteBytes(const void* buffer, int64_t count) {
     if (m_handle < 0)
         return false;
     m_changed = true;
-    return ::WriteBytes(m_handle, buffer, count);
+    if (!platform::WriteHandleAt(m_handle, buffer, count, m_position))
+        return false;
+    m_position += count;
+    return true;
 }
 
 int64_t Tamend::FileSize() const {
@@ -52,11 +62,14 @@ int64_t Tamend::FileSize() const {
 }
 
 int64_t Tamend::Position() const {
-    return m_handle < 0 ? 0 : PositionOf(m_handle);
+    return m_handle < 0 ? 0 : m_position;
 }
 
 bool Tamend::Seek(int64_t position) {
-    return m_handle >= 0 && SeekTo(m_handle, position);
+    if (m_handle < 0 || position < 0)
+        return false;
+    m_position = position;
+    return true;
 }
 
 bool Tamend::InsertBytes(int64_t position, int64_t count) {
@@ -68,15 +81,14 @@ bool Tamend::InsertBytes(int64_t position, int64_t count) {
     if (position < oldEnd) {
         // The moved tail is held in one block of its full size.
         std::vector<char> tail(static_cast<size_t>(oldEnd - position));
-        if (!Seek(position) || ReadBytes(tail.data(), static_cast<int64_t>(tail.size())) !=
-                                   static_cast<int64_t>(tail.size()))
+        const auto tailLength = static_cast<int64_t>(tail.size());
+        if (!Seek(position) || ReadBytes(tail.data(), tailLength) != tailLength)
             return false;
-        if (!Seek(position + count) ||
-            !::WriteBytes(m_handle, tail.data(), static_cast<int64_t>(tail.size())))
+        if (!Seek(position + count) || !WriteBytes(tail.data(), tailLength))
             return false;
-        if (!Seek(position) || !::WriteBytes(m_handle, zeros.data(), count))
+        if (!Seek(position) || !WriteBytes(zeros.data(), count))
             return false;
-    } else if (!Seek(oldEnd) || !::WriteBytes(m_handle, zeros.data(), count)) {
+    } else if (!Seek(oldEnd) || !WriteBytes(zeros.data(), count)) {
         return false;
     }
     return Seek(position);
@@ -88,13 +100,11 @@ bool Tamend::RemoveBytes(int64_t position, int64_t count) {
         return false;
     m_changed = true;
     std::vector<char> tail(static_cast<size_t>(oldEnd - position - count));
-    if (!tail.empty()) {
-        if (!Seek(position + count) ||
-            ReadBytes(tail.data(), static_cast<int64_t>(tail.size())) !=
-                static_cast<int64_t>(tail.size()))
+    const auto tailLength = static_cast<int64_t>(tail.size());
+    if (tailLength > 0) {
+        if (!Seek(position + count) || ReadBytes(tail.data(), tailLength) != tailLength)
             return false;
-        if (!Seek(position) ||
-            !::WriteBytes(m_handle, tail.data(), static_cast<int64_t>(tail.size())))
+        if (!Seek(position) || !WriteBytes(tail.data(), tailLength))
             return false;
     }
     if (!platform::TruncateHandle(m_handle, oldEnd - count))

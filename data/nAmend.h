@@ -49,6 +49,7 @@ protected:
 
 private:
     int m_handle = -1;
+    int64_t m_position = 0;
     std::string m_fileName;
     bool m_changed = false;
 };
