@@ -50,8 +50,8 @@ bool TdbfRecords::ReadHeader(std::string& error) {
         return false;
     }
     if (headerLength > fileLength) {
-        error = name + ": the header length " + std::to_string(headerLength) +
-                " runs past the end of the file";
+        error =
+            name + ": the header length " + std::to_string(headerLength) + " runs past the end of the file";
         return false;
     }
     const int count = (headerLength - 33) / 32;
@@ -139,8 +139,7 @@ int32_t TdbfRecords::CurrentRecord() const {
     const int64_t physical = (position - m_headerLength) / m_recordLength;
     if (!m_mapped)
         return static_cast<int32_t>(physical);
-    return static_cast<int32_t>(std::lower_bound(m_live.begin(), m_live.end(), physical) -
-                                m_live.begin());
+    return static_cast<int32_t>(std::lower_bound(m_live.begin(), m_live.end(), physical) - m_live.begin());
 }
 
 bool TdbfRecords::GoToRecord(int32_t record) {
@@ -179,8 +178,7 @@ bool TdbfRecords::WriteField(int column, int32_t record, const std::string& byte
         return false;
     const columnRec& c = m_columns[static_cast<size_t>(column)];
     const std::string field = FitRight(bytes, c.width);
-    return m_file.Seek(StartOf(PhysicalOf(record)) + c.offset) &&
-           m_file.WriteBytes(field.data(), c.width);
+    return m_file.Seek(StartOf(PhysicalOf(record)) + c.offset) && m_file.WriteBytes(field.data(), c.width);
 }
 
 bool TdbfRecords::ReadRecord(int32_t record, std::vector<uint8_t>& buffer) {
@@ -191,8 +189,7 @@ bool TdbfRecords::ReadRecord(int32_t record, std::vector<uint8_t>& buffer) {
 }
 
 bool TdbfRecords::WriteRecord(int32_t record, const std::vector<uint8_t>& buffer) {
-    if (record < 0 || record >= RecordCount() ||
-        buffer.size() != static_cast<size_t>(m_recordLength) ||
+    if (record < 0 || record >= RecordCount() || buffer.size() != static_cast<size_t>(m_recordLength) ||
         !m_file.Seek(StartOf(PhysicalOf(record))))
         return false;
     return m_file.WriteBytes(buffer.data(), m_recordLength);
@@ -305,8 +302,7 @@ bool DbfDateOfText(const std::string& text, TDateTime& date) {
     int32_t month = 0;
     int32_t day = 0;
     if (!ParseInteger(text.substr(0, 4), year) || text.size() < 5 ||
-        !ParseInteger(text.substr(4, 2), month) || text.size() < 7 ||
-        !ParseInteger(text.substr(6, 7), day))
+        !ParseInteger(text.substr(4, 2), month) || text.size() < 7 || !ParseInteger(text.substr(6, 7), day))
         return false;
     if (year < 1 || year > 2999 || month < 1 || month > 12 || day < 1 || day > 31)
         return false;

@@ -193,8 +193,8 @@ bool Tdbf::PutInteger(int column, int32_t record, int64_t value) {
     if (!m_records.HasColumn(column))
         return false;
     std::string text;
-    if (!VariantToDbfText(TVariant::Integer(value), 3,
-                          m_records.Columns()[static_cast<size_t>(column)].width, 0, text))
+    if (!VariantToDbfText(TVariant::Integer(value), 3, m_records.Columns()[static_cast<size_t>(column)].width,
+                          0, text))
         return false;
     return PutText(column, record, text);
 }

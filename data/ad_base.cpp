@@ -17,16 +17,13 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kTypes[] = {
-    {1, "text string", 65000}, {2, "integer", 2},      {3, "integer", 4},
-    {4, "unsigned integer", 2}, {5, "Yes/No", 1},      {6, "decimal number", 8},
-    {9, "date", 8},            {10, "time", 8},        {11, "date/time", 8},
-    {15, "binary", 40},        {18, "web page", 40},   {19, "text string", 20},
-    {20, "text string", 40},   {21, "text string", 255}, {22, "char", 40},
-    {24, "text string", 40},   {25, "memo", 65000},    {50, "choice", 40},
-    {51, "colour", 40},        {52, "percent", 40},    {53, "font", 40},
-    {54, "file", 40},          {55, "bitmap", 40},     {56, "multilinetext", 40},
-    {57, "angle", 40},         {58, "tilt", 40},       {59, "longlat", 40},
-    {60, "triplet", 40},
+    {1, "text string", 65000}, {2, "integer", 2},        {3, "integer", 4},    {4, "unsigned integer", 2},
+    {5, "Yes/No", 1},          {6, "decimal number", 8}, {9, "date", 8},       {10, "time", 8},
+    {11, "date/time", 8},      {15, "binary", 40},       {18, "web page", 40}, {19, "text string", 20},
+    {20, "text string", 40},   {21, "text string", 255}, {22, "char", 40},     {24, "text string", 40},
+    {25, "memo", 65000},       {50, "choice", 40},       {51, "colour", 40},   {52, "percent", 40},
+    {53, "font", 40},          {54, "file", 40},         {55, "bitmap", 40},   {56, "multilinetext", 40},
+    {57, "angle", 40},         {58, "tilt", 40},         {59, "longlat", 40},  {60, "triplet", 40},
 };
 
 struct RuleEntry {
@@ -35,17 +32,39 @@ struct RuleEntry {
 };
 
 constexpr RuleEntry kRules[] = {
-    {0, "nothing"},        {1, "default database"}, {2, "default"},
-    {3, "id"},             {4, "Caption"},          {5, "style"},
-    {10, "m2"},            {11, "ha"},              {12, "km2"},
-    {13, "acres"},         {14, "ft2"},             {15, "miles2"},
-    {20, "m2 x default"},  {21, "ha x default"},    {22, "km2 x default"},
-    {23, "acres x default"}, {24, "ft2 x default"}, {25, "miles2 x default"},
-    {50, "unchanged"},     {51, "proportional"},    {60, "add"},
-    {61, "average"},       {62, "weighted average"}, {63, "highest"},
-    {64, "lowest"},        {65, "today"},           {70, "or"},
-    {71, "and"},           {72, "xor"},             {99, "as new"},
-    {100, "external"},     {200, "round"},          {201, "round up"},
+    {0, "nothing"},
+    {1, "default database"},
+    {2, "default"},
+    {3, "id"},
+    {4, "Caption"},
+    {5, "style"},
+    {10, "m2"},
+    {11, "ha"},
+    {12, "km2"},
+    {13, "acres"},
+    {14, "ft2"},
+    {15, "miles2"},
+    {20, "m2 x default"},
+    {21, "ha x default"},
+    {22, "km2 x default"},
+    {23, "acres x default"},
+    {24, "ft2 x default"},
+    {25, "miles2 x default"},
+    {50, "unchanged"},
+    {51, "proportional"},
+    {60, "add"},
+    {61, "average"},
+    {62, "weighted average"},
+    {63, "highest"},
+    {64, "lowest"},
+    {65, "today"},
+    {70, "or"},
+    {71, "and"},
+    {72, "xor"},
+    {99, "as new"},
+    {100, "external"},
+    {200, "round"},
+    {201, "round up"},
     {202, "round down"},
 };
 
@@ -369,8 +388,7 @@ std::string Tcolumns::ValueToText(const TcolumnRec& column, const TVariant& give
     case 52:
         return std::to_string(VarToInteger(value));
     case 5:
-        return (value.kind == TVariant::Kind::Boolean ? value.flag : VarToBoolean(value)) ? "yes"
-                                                                                         : "no";
+        return (value.kind == TVariant::Kind::Boolean ? value.flag : VarToBoolean(value)) ? "yes" : "no";
     case 6:
         return FormatFixed(VarToReal(value), column.decimals);
     case 9:
@@ -427,8 +445,7 @@ TVariant Tcolumns::TextToValueOf(const TcolumnRec& column, const std::string& te
     case 52:
         return TVariant::Integer(isNumber ? static_cast<int64_t>(std::nearbyint(number)) : 0);
     case 4:
-        return TVariant::Integer(isNumber ? std::llabs(static_cast<int64_t>(std::nearbyint(number)))
-                                          : 0);
+        return TVariant::Integer(isNumber ? std::llabs(static_cast<int64_t>(std::nearbyint(number))) : 0);
     case 5:
         return TVariant::Boolean(text == "yes");
     case 6:

@@ -21,8 +21,8 @@ bool Tamend::OpenFile(const std::string& fileName) {
     if (fileName.empty())
         return false;
     int handle = -1;
-    const bool opened = FileIsThere(fileName) ? OpenToWrite(handle, fileName)
-                                              : CreateToWrite(handle, fileName);
+    const bool opened =
+        FileIsThere(fileName) ? OpenToWrite(handle, fileName) : CreateToWrite(handle, fileName);
     if (!opened)
         return false;
     m_handle = handle;
@@ -115,8 +115,8 @@ bool Tamend::RemoveBytes(int64_t position, int64_t count) {
 bool Tamend::SaveCopyAs(const std::string& fileName) {
     CloseFile();
     bool copied = true;
-    if (QString::fromStdString(fileName).compare(QString::fromStdString(m_fileName),
-                                                 Qt::CaseInsensitive) != 0) {
+    if (QString::fromStdString(fileName).compare(QString::fromStdString(m_fileName), Qt::CaseInsensitive) !=
+        0) {
         DeleteFileIfThere(fileName);
         copied = CopyFileChecked(m_fileName, fileName);
     }

@@ -60,8 +60,8 @@ std::string StoredColumnName(const std::string& name) {
 }
 
 std::string FieldLineOf(const columnRec& column) {
-    return column.name + "," + std::to_string(column.width) + "," + std::string(1, column.letter) +
-           "," + std::to_string(column.decimals);
+    return column.name + "," + std::to_string(column.width) + "," + std::string(1, column.letter) + "," +
+           std::to_string(column.decimals);
 }
 
 bool WriteFieldListFile(const std::string& fileName, const columnSet& columns) {

@@ -83,8 +83,7 @@ std::string DbfWorkFieldListName(const std::string& folder) {
     return RandomWorkName(folder, "def", 9998);
 }
 
-int WriteDbfHeader(const std::string& tableFile, const std::string& fieldListFile,
-                   std::string* error) {
+int WriteDbfHeader(const std::string& tableFile, const std::string& fieldListFile, std::string* error) {
     auto fail = [&](const std::string& text) {
         if (error)
             *error = text;
@@ -119,8 +118,7 @@ int WriteDbfHeader(const std::string& tableFile, const std::string& fieldListFil
         ParseInteger(TrimOrEmpty(TakeFirstField(rest)), decimals);
         const std::string where = FileNameOf(tableFile) + ": column \"" + name + "\" ";
         if (name.empty())
-            return fail(FileNameOf(tableFile) + ": a column has no name in the line \"" + line +
-                        "\"");
+            return fail(FileNameOf(tableFile) + ": a column has no name in the line \"" + line + "\"");
         if (width < 0 || width > 255)
             return fail(where + "has the width " + std::to_string(width) +
                         "; a field is at most 255 characters wide");
@@ -380,8 +378,7 @@ int32_t Tdbf::FindRecord(int column, const std::string& value) {
 bool Tdbf::WriteText(int column, int32_t record, const std::string& text) {
     if (record < 0 || record >= RecordCount() || !m_records.HasColumn(column))
         return false;
-    return m_records.WriteField(column, record,
-                               ToDiskText(text, UsesOem(m_records.LanguageDriver())));
+    return m_records.WriteField(column, record, ToDiskText(text, UsesOem(m_records.LanguageDriver())));
 }
 
 bool Tdbf::WriteInteger(int column, int32_t record, int64_t value) {

@@ -133,8 +133,8 @@ public:
     // The table's field list with one column inserted (kind not -1), replaced (position
     // 10000 + p) or left out (kind -1); the result is the width written for the new column,
     // -1 when the file cannot be written.
-    int WriteFieldList(const std::string& fileName, int position, int kind, int width,
-                       int decimals, const std::string& name);
+    int WriteFieldList(const std::string& fileName, int position, int kind, int width, int decimals,
+                       const std::string& name);
     bool AddColumnsFromList(const std::string& fieldListFile);
 
 private:

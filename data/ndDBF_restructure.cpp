@@ -96,8 +96,8 @@ std::vector<std::string> ListLines(const std::string& fileName) {
 
 namespace ndDBF {
 
-int Tdbf::WriteFieldList(const std::string& fileName, int position, int kind, int width,
-                         int decimals, const std::string& name) {
+int Tdbf::WriteFieldList(const std::string& fileName, int position, int kind, int width, int decimals,
+                         const std::string& name) {
     int skip = kind == -1 ? position : -1;
     if (position >= 10000) {
         position %= 10000;
@@ -133,9 +133,8 @@ bool Tdbf::ReplaceTableWith(const std::string& builtTable) {
     return replaced;
 }
 
-bool Tdbf::RebuildFrom(
-    const std::string& fieldList,
-    const std::function<void(const std::vector<uint8_t>&, std::vector<uint8_t>&)>& build) {
+bool Tdbf::RebuildFrom(const std::string& fieldList,
+                       const std::function<void(const std::vector<uint8_t>&, std::vector<uint8_t>&)>& build) {
     const std::string built = TempFolder() + "temp.dbf";
     const int newLength = WriteDbfHeader(built, fieldList, &m_error);
     DeleteFileIfThere(fieldList);
@@ -151,8 +150,7 @@ bool Tdbf::RebuildFrom(
     std::vector<uint8_t> fresh;
     for (int32_t record = 0; record < count; ++record) {
         if (!m_records.ReadRecord(record, old)) {
-            m_error = FileNameOf(FileName()) + ": record " + std::to_string(record + 1) +
-                      " cannot be read";
+            m_error = FileNameOf(FileName()) + ": record " + std::to_string(record + 1) + " cannot be read";
             DeleteFileIfThere(built);
             return false;
         }
@@ -197,9 +195,8 @@ bool Tdbf::InsertColumn(int position, int kind, int width, int decimals, const s
         break;
     }
     start = FitRight(start, written);
-    const size_t split = position < ColumnCount()
-                             ? Columns()[static_cast<size_t>(position)].offset
-                             : static_cast<size_t>(m_records.RecordLength());
+    const size_t split = position < ColumnCount() ? Columns()[static_cast<size_t>(position)].offset
+                                                  : static_cast<size_t>(m_records.RecordLength());
     return RebuildFrom(list, [&](const std::vector<uint8_t>& old, std::vector<uint8_t>& fresh) {
         fresh.assign(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(split));
         fresh.insert(fresh.end(), start.begin(), start.end());
@@ -256,16 +253,13 @@ bool Tdbf::ChangeColumn(int column, int kind, int width, int decimals, const std
         return false;
     }
     const std::string list = TempFolder() + "def.txt";
-    const int written =
-        WriteFieldList(list, 10000 + column, kind, width, decimals, TrimOrEmpty(name));
+    const int written = WriteFieldList(list, 10000 + column, kind, width, decimals, TrimOrEmpty(name));
     if (written < 0)
         return false;
     return RebuildFrom(list, [&](const std::vector<uint8_t>& record, std::vector<uint8_t>& fresh) {
-        const std::string field(record.begin() + old.offset,
-                                record.begin() + old.offset + old.width);
+        const std::string field(record.begin() + old.offset, record.begin() + old.offset + old.width);
         const std::string text = PaddedFor(
-            ConvertField(field, old.letter, layout.letter, written, layout.decimals),
-            layout.letter, written);
+            ConvertField(field, old.letter, layout.letter, written, layout.decimals), layout.letter, written);
         fresh.assign(record.begin(), record.begin() + old.offset);
         fresh.insert(fresh.end(), text.begin(), text.end());
         fresh.insert(fresh.end(), record.begin() + old.offset + old.width, record.end());

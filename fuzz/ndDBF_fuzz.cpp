@@ -14,8 +14,7 @@
 namespace {
 
 std::string ScratchTable() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / "ktx-fuzz-table.dbf").string();
+    static const std::string path = (std::filesystem::temp_directory_path() / "ktx-fuzz-table.dbf").string();
     return path;
 }
 

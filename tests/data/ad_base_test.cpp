@@ -138,8 +138,7 @@ TEST(Tcolumns, DefinitionTextsOfSimpleColumns) {
     area.SetType(6);
     area.decimals = 3;
     area.unit = "m2";
-    EXPECT_EQ(columns.DefinitionText(1),
-              "AREA,type=decimal number,dec places=3,max=1000000.000,unit=m2");
+    EXPECT_EQ(columns.DefinitionText(1), "AREA,type=decimal number,dec places=3,max=1000000.000,unit=m2");
     EXPECT_EQ(columns.DefinitionTextSep(1, ";"),
               "AREA;type=decimal number;dec places=3;max=1000000.000;unit=m2");
 }
@@ -175,8 +174,8 @@ void ExpectSame(const TcolumnRec& a, const TcolumnRec& b, const std::string& lab
 }
 
 TEST(Tcolumns, DefinitionTextRoundTripsEveryType) {
-    const int types[] = {1, 2, 3, 4, 5, 6, 9, 10, 11, 15, 18, 19, 20, 21, 22, 24, 25,
-                         50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60};
+    const int types[] = {1,  2,  3,  4,  5,  6,  9,  10, 11, 15, 18, 19, 20, 21,
+                         22, 24, 25, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60};
     for (int type : types) {
         for (int variant = 0; variant < 3; ++variant) {
             Tcolumns columns;

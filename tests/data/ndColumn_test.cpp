@@ -14,9 +14,8 @@ TEST(ndColumn, KindsFromLetterAndDecimals) {
         int kind;
         const char* name;
     };
-    const Row rows[] = {{'C', 0, 1, "text string"}, {'N', 0, 3, "integer"},
-                        {'N', 2, 6, "decimal number"}, {'L', 0, 5, "Yes/No"},
-                        {'D', 0, 9, "Date"},          {'M', 0, 1, "text string"},
+    const Row rows[] = {{'C', 0, 1, "text string"}, {'N', 0, 3, "integer"}, {'N', 2, 6, "decimal number"},
+                        {'L', 0, 5, "Yes/No"},      {'D', 0, 9, "Date"},    {'M', 0, 1, "text string"},
                         {'F', 3, 1, "text string"}};
     for (const Row& row : rows) {
         EXPECT_EQ(ColumnKindOf(row.letter, row.decimals), row.kind) << row.letter;

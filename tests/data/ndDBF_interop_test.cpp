@@ -21,9 +21,9 @@ bool RunTool(const QString& program, const QStringList& arguments, std::string& 
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
-#define REQUIRE_TOOL(name)                                                                         \
-    const QString name##Path = QStandardPaths::findExecutable(#name);                              \
-    if (name##Path.isEmpty())                                                                      \
+#define REQUIRE_TOOL(name)                                                                                   \
+    const QString name##Path = QStandardPaths::findExecutable(#name);                                        \
+    if (name##Path.isEmpty())                                                                                \
     GTEST_SKIP() << #name " is not installed"
 
 class InteropTest : public DbfTest {
@@ -48,14 +48,14 @@ TEST_F(InteropTest, OgrinfoListsOurFieldsAndValues) {
     REQUIRE_TOOL(ogrinfo);
     const std::string path = WriteSampleTable("ours.dbf");
     std::string output;
-    ASSERT_TRUE(RunTool(ogrinfoPath, {"-ro", "-al", "--config", "SHAPE_ENCODING", "CP850",
-                                  QString::fromStdString(path)},
-                    output))
+    ASSERT_TRUE(RunTool(ogrinfoPath,
+                        {"-ro", "-al", "--config", "SHAPE_ENCODING", "CP850", QString::fromStdString(path)},
+                        output))
         << output;
     for (const char* expected :
          {"Feature Count: 2", "ID: String (25.0)", "AREA: Real (12.3)", "CNT: Integer (5.0)",
-          "WHEN: Date (10.0)", "ID (String) = Parcel 7", "AREA (Real) = 1234.5",
-          "CNT (Integer) = -42", "WHEN (Date) = 2024/02/29", "ID (String) = Ä£é"})
+          "WHEN: Date (10.0)", "ID (String) = Parcel 7", "AREA (Real) = 1234.5", "CNT (Integer) = -42",
+          "WHEN (Date) = 2024/02/29", "ID (String) = Ä£é"})
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
 }
 
@@ -64,9 +64,10 @@ TEST_F(InteropTest, TablesOfGdalReadHere) {
     folder.write("g.csv", "NAME,CNT,AREA,WHEN\nabc,12,3.25,2024/02/29\nÉté,,,\n");
     folder.write("g.csvt", "\"String(10)\",\"Integer(5)\",\"Real(10.2)\",\"Date\"\n");
     std::string output;
-    ASSERT_TRUE(RunTool(ogr2ogrPath, {"-f", "ESRI Shapefile", QString::fromStdString(folder.file("out")),
-                                  QString::fromStdString(folder.file("g.csv"))},
-                    output))
+    ASSERT_TRUE(RunTool(ogr2ogrPath,
+                        {"-f", "ESRI Shapefile", QString::fromStdString(folder.file("out")),
+                         QString::fromStdString(folder.file("g.csv"))},
+                        output))
         << output;
     ndDBF::Tdbf dbf;
     ASSERT_TRUE(dbf.OpenTable(folder.file("out/g.dbf"))) << dbf.LastError();
@@ -96,9 +97,8 @@ TEST_F(InteropTest, TablesOfShapelibReadHere) {
     REQUIRE_TOOL(dbfadd);
     const QString path = QString::fromStdString(folder.file("s.dbf"));
     std::string output;
-    ASSERT_TRUE(RunTool(dbfcreatePath, {path, "-s", "NAME", "10", "-n", "CNT", "5", "0", "-n", "AREA",
-                                    "10", "2"},
-                    output));
+    ASSERT_TRUE(RunTool(dbfcreatePath,
+                        {path, "-s", "NAME", "10", "-n", "CNT", "5", "0", "-n", "AREA", "10", "2"}, output));
     ASSERT_TRUE(RunTool(dbfaddPath, {path, "abc", "12", "3.25"}, output));
     ASSERT_TRUE(RunTool(dbfaddPath, {path, "x y", "-7", "-0.5"}, output));
     ndDBF::Tdbf dbf;

@@ -72,23 +72,42 @@ TEST_F(ndDBFRestructureTest, LetterConversionsWhenTheWidthChanges) {
         std::vector<std::string> fields;
     };
     const Row rows[] = {
-        {"text to integer", 0, 3, 11, 0, "NAME,12,N,0;N,4,N,0;",
+        {"text to integer",
+         0,
+         3,
+         11,
+         0,
+         "NAME,12,N,0;N,4,N,0;",
          {"           0", "          12", "           0"}},
         {"text to logical", 0, 5, 3, 0, "NAME,1,L,0;N,4,N,0;", {"N", "N", "Y"}},
-        {"text to decimal", 0, 6, 11, 2, "NAME,14,N,2;N,4,N,0;",
+        {"text to decimal",
+         0,
+         6,
+         11,
+         2,
+         "NAME,14,N,2;N,4,N,0;",
          {"          0.00", "         12.50", "          0.00"}},
-        {"text to wider text", 0, 1, 12, 0, "NAME,12,C,0;N,4,N,0;",
+        {"text to wider text",
+         0,
+         1,
+         12,
+         0,
+         "NAME,12,C,0;N,4,N,0;",
          {"abc         ", "12.5        ", "Yes         "}},
         {"number to logical", 1, 5, 2, 0, "NAME,10,C,0;N,1,L,0;", {"Y", "Y", "N"}},
-        {"number to decimal", 1, 6, 0, 1, "NAME,10,C,0;N,13,N,1;",
+        {"number to decimal",
+         1,
+         6,
+         0,
+         1,
+         "NAME,10,C,0;N,13,N,1;",
          {"          1.0", "         22.0", "          0.0"}},
-        {"number to text", 1, 1, 6, 0, "NAME,10,C,0;N,6,C,0;",
-         {"   1  ", "  22  ", "   0  "}},
+        {"number to text", 1, 1, 6, 0, "NAME,10,C,0;N,6,C,0;", {"   1  ", "  22  ", "   0  "}},
     };
     for (const Row& row : rows) {
         Reset();
-        ASSERT_TRUE(dbf.ChangeColumn(row.column, row.kind, row.width, row.decimals,
-                                     dbf.ColumnName(row.column)))
+        ASSERT_TRUE(
+            dbf.ChangeColumn(row.column, row.kind, row.width, row.decimals, dbf.ColumnName(row.column)))
             << row.label;
         EXPECT_EQ(Layout(), row.layout) << row.label;
         for (int r = 0; r < 3; ++r)

@@ -131,25 +131,23 @@ TEST_F(ndDBFFieldTest, WritesStoreFieldTexts) {
         {"text cut", 0, [](Tdbf& t) { return t.WriteText(0, 0, "abcdefg"); }, true, "abcde"},
         {"integer right-aligned", 1, [](Tdbf& t) { return t.WriteInteger(1, 0, 12); }, true, "  12"},
         {"negative integer", 1, [](Tdbf& t) { return t.WriteInteger(1, 0, -123); }, true, "-123"},
-        {"over-wide integer refused", 1, [](Tdbf& t) { return t.WriteInteger(1, 0, 123456); },
-         false, "-123"},
+        {"over-wide integer refused", 1, [](Tdbf& t) { return t.WriteInteger(1, 0, 123456); }, false, "-123"},
         {"real with decimals", 2, [](Tdbf& t) { return t.WriteReal(2, 0, 1.5); }, true, "    1.50"},
         {"real rounded", 2, [](Tdbf& t) { return t.WriteReal(2, 0, -2.345678); }, true, "   -2.35"},
         {"over-wide real refused", 2, [](Tdbf& t) { return t.WriteReal(2, 0, 123456.789); }, false,
          "   -2.35"},
         {"logical true", 3, [](Tdbf& t) { return t.WriteLogical(3, 0, true); }, true, "Y"},
-        {"logical from number", 3, [](Tdbf& t) { return t.WriteVariant(3, 0, TVariant::Integer(0)); },
-         true, "N"},
-        {"logical from text refused", 3,
-         [](Tdbf& t) { return t.WriteVariant(3, 0, TVariant::Text("Y")); }, false, "N"},
-        {"date", 4, [](Tdbf& t) { return t.WriteDate(4, 0, EncodeDate(2024, 2, 29)); }, true,
-         "20240229"},
-        {"variant text to integer", 1,
-         [](Tdbf& t) { return t.WriteVariant(1, 0, TVariant::Text("77")); }, true, "  77"},
+        {"logical from number", 3, [](Tdbf& t) { return t.WriteVariant(3, 0, TVariant::Integer(0)); }, true,
+         "N"},
+        {"logical from text refused", 3, [](Tdbf& t) { return t.WriteVariant(3, 0, TVariant::Text("Y")); },
+         false, "N"},
+        {"date", 4, [](Tdbf& t) { return t.WriteDate(4, 0, EncodeDate(2024, 2, 29)); }, true, "20240229"},
+        {"variant text to integer", 1, [](Tdbf& t) { return t.WriteVariant(1, 0, TVariant::Text("77")); },
+         true, "  77"},
         {"variant non-number to integer", 1,
          [](Tdbf& t) { return t.WriteVariant(1, 0, TVariant::Text("abc")); }, false, "  77"},
-        {"variant null date writes nothing", 4,
-         [](Tdbf& t) { return t.WriteVariant(4, 0, TVariant()); }, false, "20240229"},
+        {"variant null date writes nothing", 4, [](Tdbf& t) { return t.WriteVariant(4, 0, TVariant()); },
+         false, "20240229"},
         {"default of integer", 1, [](Tdbf& t) { return t.WriteDefault(1, 0); }, true, "   0"},
     };
     for (const Row& row : rows) {
@@ -340,8 +338,8 @@ TEST_F(ndDBFTest, ReadOnlyTableIsWorkedOnThroughCopy) {
 
 TEST_F(ndDBFTest, MissingOrEmptyTablesOpenNothing) {
     folder.write("empty.dbf", "");
-    for (const std::string& name : {std::string(), std::string("none"), folder.file("missing.dbf"),
-                                    folder.file("empty.dbf")}) {
+    for (const std::string& name :
+         {std::string(), std::string("none"), folder.file("missing.dbf"), folder.file("empty.dbf")}) {
         Tdbf dbf;
         EXPECT_TRUE(dbf.OpenTable(name));
         EXPECT_FALSE(dbf.IsOpen()) << name;
