@@ -91,19 +91,26 @@ bool TdbfRecords::ReadHeader(std::string& error) {
 
     // Deleted records are skipped, not removed: the file stays as it is until it is written.
     std::vector<int64_t> live;
-    uint8_t flag = 0;
-    for (int64_t p = 0; p < m_physicalCount; ++p) {
-        if (!m_file.Seek(StartOf(p)) || m_file.ReadBytes(&flag, 1) != 1)
+    // The delete flags are read a block of records at a time.
+    const int64_t perBlock = std::max<int64_t>(1, 65536 / m_recordLength);
+    std::vector<uint8_t> block(static_cast<size_t>(perBlock * m_recordLength));
+    for (int64_t first = 0; first < m_physicalCount; first += perBlock) {
+        const int64_t count = std::min(perBlock, m_physicalCount - first);
+        if (!m_file.Seek(StartOf(first)) ||
+            m_file.ReadBytes(block.data(), count * m_recordLength) != count * m_recordLength)
             break;
-        if (flag != ' ') {
-            if (!m_mapped) {
-                m_mapped = true;
-                live.reserve(static_cast<size_t>(m_physicalCount));
-                for (int64_t q = 0; q < p; ++q)
-                    live.push_back(q);
+        for (int64_t k = 0; k < count; ++k) {
+            const int64_t p = first + k;
+            if (block[static_cast<size_t>(k * m_recordLength)] != ' ') {
+                if (!m_mapped) {
+                    m_mapped = true;
+                    live.reserve(static_cast<size_t>(m_physicalCount));
+                    for (int64_t q = 0; q < p; ++q)
+                        live.push_back(q);
+                }
+            } else if (m_mapped) {
+                live.push_back(p);
             }
-        } else if (m_mapped) {
-            live.push_back(p);
         }
     }
     if (m_mapped) {

@@ -231,8 +231,12 @@ bool Tdbf::OpenTable(const std::string& fileName) {
         platform::MakeWritable(copy);
         name = copy;
     }
-    if (!OpenFile(name))
-        return name.empty();
+    if (!OpenFile(name)) {
+        if (name.empty())
+            return true;
+        m_error = FileNameOf(name) + ": the table cannot be opened";
+        return false;
+    }
     if (!m_records.ReadHeader(m_error)) {
         CloseFile();
         return false;

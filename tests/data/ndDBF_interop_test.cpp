@@ -28,9 +28,9 @@ bool RunTool(const QString& program, const QStringList& arguments, std::string& 
 
 class InteropTest : public DbfTest {
 protected:
-    // ID (C 25), AREA (N 12.3), CNT (N 5), WHEN (D 8); two records, the second left empty.
+    // ID (C 25), AREA (N 12.3), CNT (N 5), WHEN (D 8), OK (L); two records, the second left empty.
     std::string WriteSampleTable(const std::string& name) {
-        const std::string path = MakeTable(name, "ID,25,C,0\nAREA,12,N,3\nCNT,5,N,0\nWHEN,8,D,0\n");
+        const std::string path = MakeTable(name, "ID,25,C,0\nAREA,12,N,3\nCNT,5,N,0\nWHEN,8,D,0\nOK,1,L,0\n");
         ndDBF::Tdbf dbf;
         EXPECT_TRUE(dbf.OpenTable(path));
         dbf.AppendBlankRecord();
@@ -38,6 +38,7 @@ protected:
         dbf.WriteReal(1, 0, 1234.5);
         dbf.WriteInteger(2, 0, -42);
         dbf.WriteDate(3, 0, EncodeDate(2024, 2, 29));
+        dbf.WriteLogical(4, 0, true);
         dbf.AppendBlankRecord();
         dbf.WriteText(0, 1, "Ä£é");
         return path;
@@ -54,8 +55,9 @@ TEST_F(InteropTest, OgrinfoListsOurFieldsAndValues) {
         << output;
     for (const char* expected :
          {"Feature Count: 2", "ID: String (25.0)", "AREA: Real (12.3)", "CNT: Integer (5.0)",
-          "WHEN: Date (10.0)", "ID (String) = Parcel 7", "AREA (Real) = 1234.5", "CNT (Integer) = -42",
-          "WHEN (Date) = 2024/02/29", "ID (String) = Ä£é"})
+          "WHEN: Date (10.0)", "OK: String (1.0)", "OK (String) = Y", "CNT (Integer) = (null)",
+          "ID (String) = Parcel 7", "AREA (Real) = 1234.5", "CNT (Integer) = -42", "WHEN (Date) = 2024/02/29",
+          "ID (String) = Ä£é"})
         EXPECT_NE(output.find(expected), std::string::npos) << expected << "\n" << output;
 }
 
