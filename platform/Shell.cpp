@@ -190,11 +190,6 @@ bool ShellCopyFile(const std::string& source, const std::string& target) {
     return CopyFileReplacing(source, target);
 }
 
-bool IsReadOnlyFile(const std::string& path) {
-    const FileStatus status = StatPath(path);
-    return status.exists && !status.isFolder && (status.mode & S_IWUSR) == 0;
-}
-
 bool IsReadOnlyFolder(const std::string& folder) {
     const std::string native = NativePath(folder.empty() ? "." : folder);
     struct statvfs vfs {};

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include "platform/FileSystem.h"
+
 #include <string>
 #include <vector>
 
@@ -60,9 +62,8 @@ bool WriteDesktopEntry(const std::string& path, const DesktopEntry& entry);
 // Copies without asking anything: an existing target is replaced.
 bool ShellCopyFile(const std::string& source, const std::string& target);
 
-// The read-only state of files and folders: a file the user may not write; a folder on a
-// read-only file system (a CD, say) or one the user may not write into.
-bool IsReadOnlyFile(const std::string& path);
+// The read-only state of a folder: on a read-only file system (a CD, say) or one the user may
+// not write into. The file form is `IsReadOnlyFile` of FileSystem.h.
 bool IsReadOnlyFolder(const std::string& folder);
 
 } // namespace platform
