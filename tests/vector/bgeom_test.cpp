@@ -129,14 +129,14 @@ TEST(Segments, IntersectionTable) {
 }
 
 TEST(Segments, CrossingIsTruncatedToEightDecimals) {
-    // The lines y = 0 and x = 2.000000004 + (y − 0) · 1e-3 cross near x = 2.000000004.
-    ASSERT_TRUE(SegmentIntersection(0, 0, 10, 0.000000001L, 2.000000004L - 0.001L, -1, 2.000000004L + 0.001L, 1));
+    // The crossing lies near x = 2.000000008: truncated, not rounded, to 8 decimals.
+    ASSERT_TRUE(SegmentIntersection(0, 0, 10, 0.000000001L, 2.000000008L - 0.001L, -1, 2.000000008L + 0.001L, 1));
     long double x = 0, y = 0;
     GetLastPointExt(x, y);
     EXPECT_EQ(x, static_cast<long double>(2.0));
     EXPECT_GE(y, 0);
     // Truncation goes toward zero on the negative side too.
-    ASSERT_TRUE(SegmentIntersection(0, 0, -10, -0.000000001L, -2.000000004L - 0.001L, -1, -2.000000004L + 0.001L,
+    ASSERT_TRUE(SegmentIntersection(0, 0, -10, -0.000000001L, -2.000000008L - 0.001L, -1, -2.000000008L + 0.001L,
                                     1));
     GetLastPointExt(x, y);
     EXPECT_EQ(x, static_cast<long double>(-2.0));

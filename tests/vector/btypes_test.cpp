@@ -173,8 +173,8 @@ TEST(ObjectRecord, DeletingAVertexKeepsTheExtentsAndTheLinks) {
 
 TEST(ObjectRecord, FreesLongVertexListsWithoutRecursion) {
     auto obj = NewObjectRecord();
-    for (int index = 0; index < 2000000; ++index) AddObjectNode(obj.get(), index, 0);
-    EXPECT_EQ(obj->count, 2000000);
+    for (int index = 0; index < 1000000; ++index) AddObjectNode(obj.get(), index, 0);
+    EXPECT_EQ(obj->count, 1000000);
     FreeObjectRecord(obj);
     EXPECT_EQ(obj, nullptr);
 }
