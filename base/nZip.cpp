@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "base/nZip.h"
+
+#include "base/bbase.h"
+#include "platform/FileOperations.h"
+#include "platform/FileSystem.h"
+
+#include <zip.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+
+namespace {
+
+std::string g_errorText;
+
+struct ArchiveDiscarder {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveDiscarder>;
+
+struct EntryCloser {
+    void operator()(zip_file_t* entry) const { zip_fclose(entry); }
+};
+using EntryReader = std::unique_ptr<zip_file_t, EntryCloser>;
+
+// The archive `UnzipInto` leaves open for its caller.
+Archive& KeptArchive() {
+    static Archive archive;
+    return archive;
+}
+
+// The file-type bits of a Unix mode as the zip format stores them in the external attributes.
+constexpr uint32_t kUnixTypeMask = 0170000;
+constexpr uint32_t kUnixSymlink = 0120000;
+
+bool Fail(const std::string& text) {
+    g_errorText = text;
+    return false;
+}
+
+std::string ErrorOf(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    std::string text = zip_error_strerror(&error);
+    zip_error_fini(&error);
+    return text;
+}
+
+std::string WithoutSeparator(std::string path) {
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    return path;
+}
+
+bool IsHiddenName(const std::string& name) {
+    return !name.empty() && name[0] == '.';
+}
+
+bool SamePlace(const platform::FileStatus& a, const platform::FileStatus& b) {
+    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
+}
+
+struct PackedFile {
+    std::string entryName;
+    std::string path;
+};
+
+// Writes the files into a fresh archive; libzip builds it under a temporary name and renames it
+// over the old archive on close.
+bool WriteArchive(const std::string& zipFile, const std::vector<PackedFile>& files,
+                  const std::string& password) {
+    if (!password.empty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        return Fail(zipFile + ": AES-256 encryption is not available");
+    int code = 0;
+    Archive archive(zip_open(platform::NativePath(zipFile).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    if (!archive)
+        return Fail(zipFile + ": cannot be created: " + ErrorOf(code));
+    for (const auto& file : files) {
+        if (!platform::IsRegularFile(file.path, true))
+            return Fail(zipFile + ": " + file.path + " is not a file that can be packed");
+        if (zip_name_locate(archive.get(), file.entryName.c_str(), ZIP_FL_ENC_UTF_8) >= 0)
+            continue;
+        zip_source_t* source =
+            zip_source_file_create(platform::NativePath(file.path).c_str(), 0, -1, nullptr);
+        if (source == nullptr)
+            return Fail(zipFile + ": " + file.path + " cannot be read");
+        const zip_int64_t index =
+            zip_file_add(archive.get(), file.entryName.c_str(), source, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(source);
+            return Fail(zipFile + ": " + file.entryName + ": " + zip_strerror(archive.get()));
+        }
+        if (!password.empty() && zip_file_set_encryption(archive.get(), static_cast<zip_uint64_t>(index),
+                                                         ZIP_EM_AES_256, password.c_str()) != 0)
+            return Fail(zipFile + ": " + file.entryName + ": the entry cannot be encrypted");
+    }
+    if (zip_close(archive.get()) != 0)
+        return Fail(zipFile + ": " + zip_strerror(archive.get()));
+    archive.release(); // closed: zip_close freed it
+    g_errorText.clear();
+    return true;
+}
+
+// The files named by one file pattern: a path, or a path whose name holds wildcards.
+std::vector<std::string> FilesOfPattern(const std::string& pattern) {
+    const std::string name = FileNamePart(pattern);
+    if (name.find_first_of("*?") == std::string::npos)
+        return {pattern};
+    std::vector<std::string> paths;
+    const std::string folder = pattern.substr(0, pattern.size() - name.size());
+    TSearchRec search;
+    for (int code = FindFirstAny(pattern, search); code == 0; code = FindNextAny(search)) {
+        if (!IsHiddenName(search.Name) && platform::IsRegularFile(folder + search.Name, true))
+            paths.push_back(folder + search.Name);
+    }
+    FindCloseAny(search);
+    return paths;
+}
+
+void CollectTree(const std::string& folder, const std::string& prefix, const platform::FileStatus& archive,
+                 std::vector<PackedFile>& files) {
+    auto names = platform::FolderEntries(platform::NativePath(folder));
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        if (IsHiddenName(name))
+            continue;
+        const std::string path = folder + name;
+        const auto status = platform::StatPath(path, false);
+        if (status.isFolder && !status.isSymlink)
+            CollectTree(path + "/", prefix + name + "/", archive, files);
+        else if (platform::IsRegularFile(path, true) && !SamePlace(platform::StatPath(path), archive))
+            files.push_back({prefix + name, path});
+    }
+}
+
+// The entry name as a safe relative path with "/" between its parts; false for a name that is
+// empty, absolute, names a drive or climbs with "..".
+bool SafeRelativeName(const std::string& name, std::string& relative, bool& isFolder) {
+    std::string text = name;
+    std::replace(text.begin(), text.end(), '\\', '/');
+    if (text.empty() || text[0] == '/')
+        return false;
+    if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0])))
+        return false;
+    isFolder = text.back() == '/';
+    relative.clear();
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part == "..")
+            return false;
+        if (!part.empty() && part != ".")
+            relative += (relative.empty() ? "" : "/") + part;
+        start = end + 1;
+    }
+    return !relative.empty();
+}
+
+struct PlannedEntry {
+    zip_uint64_t index = 0;
+    std::string name;     // as stored, for messages
+    std::string relative; // below the target
+    bool isFolder = false;
+    int64_t modified = 0; // seconds since the Unix epoch
+};
+
+// False when an existing part of the path below the base is a symbolic link, or a part that
+// must be a folder is something else.
+bool PathStaysBelow(const std::string& base, const std::string& relative, bool lastIsFolder) {
+    size_t start = 0;
+    while (start < relative.size()) {
+        size_t end = relative.find('/', start);
+        const bool last = end == std::string::npos;
+        if (last)
+            end = relative.size();
+        const auto status = platform::StatPath(base + relative.substr(0, end), false);
+        if (status.isSymlink)
+            return false;
+        if (status.exists && (!last || lastIsFolder) && !status.isFolder)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ExtractEntry(zip_t* archive, const std::string& zipFile, const std::string& base,
+                  const PlannedEntry& entry) {
+    const std::string target = base + entry.relative;
+    if (!PathStaysBelow(base, entry.relative, entry.isFolder))
+        return Fail(zipFile + ": " + entry.name + " would be written through a symbolic link or over a file");
+    if (entry.isFolder) {
+        if (!CreateFolderPath(target))
+            return Fail(zipFile + ": folder " + entry.name + " cannot be created");
+        return true;
+    }
+    const std::string folder = FolderPart(target);
+    if (!CreateFolderPath(folder) || !PathStaysBelow(base, entry.relative, false))
+        return Fail(zipFile + ": folder of " + entry.name + " cannot be created");
+    const auto existing = platform::StatPath(target, false);
+    if (existing.exists && existing.modifiedNanoseconds / 1000000000LL >= entry.modified)
+        return true;
+
+    EntryReader reader(zip_fopen_index(archive, entry.index, 0));
+    if (!reader)
+        return Fail(zipFile + ": " + entry.name + ": " + zip_strerror(archive));
+    std::string temporary;
+    for (int number = 0; temporary.empty() || platform::StatPath(temporary, false).exists; ++number)
+        temporary = folder + ".~" + FileNamePart(target) + "." + std::to_string(number) + ".part";
+    int handle = -1;
+    if (!CreateToWrite(handle, temporary))
+        return Fail(zipFile + ": " + entry.name + " cannot be written");
+    std::vector<char> buffer(65536);
+    bool written = true;
+    std::string fault;
+    for (;;) {
+        const zip_int64_t got = zip_fread(reader.get(), buffer.data(), buffer.size());
+        if (got < 0) {
+            fault = zip_file_strerror(reader.get());
+            written = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        if (!WriteBytes(handle, buffer.data(), got)) {
+            fault = "the disk refused the data";
+            written = false;
+            break;
+        }
+    }
+    CloseFileHandle(handle);
+    if (written && zip_fclose(reader.release()) != 0) {
+        fault = "the entry is damaged";
+        written = false;
+    }
+    if (!written || !platform::RenamePath(temporary, target)) {
+        platform::RemoveFile(temporary);
+        return Fail(zipFile + ": " + entry.name + ": " + (fault.empty() ? "cannot be put in place" : fault));
+    }
+    platform::SetModifiedTime(target, entry.modified);
+    return true;
+}
+
+} // namespace
+
+bool UnzipLibraryPresent() {
+    return true;
+}
+
+bool ZipFiles(const std::vector<std::string>& files, const std::string& zipFile) {
+    return ZipFilesWithPassword(files, zipFile, std::string());
+}
+
+bool ZipFilesWithPassword(const std::vector<std::string>& files, const std::string& zipFile,
+                          const std::string& password) {
+    std::vector<PackedFile> packed;
+    for (const auto& pattern : files) {
+        for (const auto& path : FilesOfPattern(pattern))
+            packed.push_back({FileNamePart(path), path});
+    }
+    return WriteArchive(zipFile, packed, password);
+}
+
+bool ZipOneFile(const std::string& file, const std::string& zipFile) {
+    return ZipFiles({file}, zipFile);
+}
+
+bool ZipFolder(const std::string& folder, const std::string& zipFile, const std::string& password) {
+    const std::string root = WithoutSeparator(folder);
+    if (!IsFolder(root))
+        return Fail(zipFile + ": the folder " + folder + " does not exist");
+    std::vector<PackedFile> files;
+    CollectTree(root + "/", std::string(), platform::StatPath(zipFile), files);
+    return WriteArchive(zipFile, files, password);
+}
+
+bool ZipFolderPlain(const std::string& folder, const std::string& zipFile) {
+    return ZipFolder(folder, zipFile, std::string());
+}
+
+bool UnzipAll(const std::string& zipFile, const std::string& folder) {
+    return UnzipAllWithPassword(zipFile, folder, std::string());
+}
+
+bool UnzipAllWithPassword(const std::string& zipFile, const std::string& folder,
+                          const std::string& password) {
+    const bool unpacked = UnzipInto(zipFile, folder, password);
+    CloseUnzip();
+    return unpacked;
+}
+
+bool UnzipInto(const std::string& zipFile, const std::string& folder, const std::string& password) {
+    KeptArchive().reset();
+    const std::string root = WithoutSeparator(folder);
+    if (!PathIsUsable(root + "/x.x") && !CreateFolderPath(root))
+        return Fail(zipFile + ": the folder " + folder + " cannot be made");
+    if (!IsFolder(root))
+        return Fail(zipFile + ": the folder " + folder + " cannot be made");
+    int code = 0;
+    Archive archive(zip_open(platform::NativePath(zipFile).c_str(), ZIP_RDONLY, &code));
+    if (!archive)
+        return Fail(zipFile + ": cannot be opened: " + ErrorOf(code));
+    if (!password.empty())
+        zip_set_default_password(archive.get(), password.c_str());
+
+    // Every entry is checked before the first one is written.
+    std::vector<PlannedEntry> plan;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_NAME) == 0)
+            return Fail(zipFile + ": entry " + std::to_string(i + 1) + " cannot be read");
+        PlannedEntry entry;
+        entry.index = index;
+        entry.name = stat.name;
+        if (!SafeRelativeName(entry.name, entry.relative, entry.isFolder))
+            return Fail(zipFile + ": the entry " + entry.name + " points outside the target folder");
+        zip_uint8_t system = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(archive.get(), index, 0, &system, &attributes) == 0 &&
+            system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixTypeMask) == kUnixSymlink)
+            return Fail(zipFile + ": the entry " + entry.name + " is a symbolic link");
+        entry.modified = (stat.valid & ZIP_STAT_MTIME) != 0 ? static_cast<int64_t>(stat.mtime) : 0;
+        plan.push_back(std::move(entry));
+    }
+    const std::string base = root + "/";
+    for (const auto& entry : plan) {
+        if (!ExtractEntry(archive.get(), zipFile, base, entry))
+            return false;
+    }
+    KeptArchive() = std::move(archive);
+    g_errorText.clear();
+    return true;
+}
+
+void CloseUnzip() {
+    KeptArchive().reset();
+}
+
+bool ZipCommentToFile(const std::string& zipFile, const std::string& targetFile) {
+    int handle = -1;
+    if (!OpenToRead(handle, zipFile))
+        return Fail(zipFile + ": cannot be opened");
+    const int64_t length = FileLengthOf(handle);
+    uint8_t tail[2] = {0, 0};
+    if (length < 2 || !SeekTo(handle, length - 2) || ReadBytes(handle, tail, 2) != 2) {
+        CloseFileHandle(handle);
+        return Fail(zipFile + ": too short to carry a text");
+    }
+    const int64_t size = tail[0] | (tail[1] << 8);
+    if (size == 0) {
+        CloseFileHandle(handle);
+        g_errorText.clear();
+        return false;
+    }
+    // A file shorter than the offsets gives what it holds.
+    int64_t start = length - 22 - size;
+    int64_t count = size - 1;
+    if (start < 0) {
+        count += start;
+        start = 0;
+    }
+    count = std::max<int64_t>(0, std::min(count, length - start));
+    std::string text(static_cast<size_t>(count), '\0');
+    const int64_t got = count > 0 && SeekTo(handle, start) ? ReadBytes(handle, text.data(), count) : 0;
+    CloseFileHandle(handle);
+    text.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+    if (!platform::ReplaceFileContent(targetFile, text))
+        return Fail(targetFile + ": cannot be written");
+    g_errorText.clear();
+    return true;
+}
+
+std::string ZipErrorText() {
+    return g_errorText;
+}
