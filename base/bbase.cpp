@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <map>
 
 namespace {
@@ -541,14 +540,6 @@ void SetBit(uint8_t& byte, int bit, bool on) {
 
 bool KeyIsDown(char key) {
     return platform::IsKeyDown(std::toupper(static_cast<unsigned char>(key)));
-}
-
-long double SquareOrZero(long double x) {
-    return std::fabs(x) < 0.0001L ? 0.0L : x * x;
-}
-
-long double RootOrZero(long double x) {
-    return x < 0.0000001L ? 0.0L : std::sqrt(x);
 }
 
 void AllocZeroed(std::vector<uint8_t>& block, size_t bytes) {

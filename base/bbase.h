@@ -108,11 +108,6 @@ std::string TrimOrEmpty(const std::string& text);
 std::string UpperText(const std::string& text);
 std::string RepeatChar(char character, int count);
 
-// Numbers with the guards the older arithmetic relies on: the square of a magnitude below 1e-4
-// is 0, and the root of a value below 1e-7 (negatives included) is 0.
-long double SquareOrZero(long double x);
-long double RootOrZero(long double x);
-
 // Bits, keys and memory.
 bool TestBit(int value, int bit);
 void SetBit(uint8_t& byte, int bit, bool on);

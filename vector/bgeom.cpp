@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bgeom.h"
 
-#include "base/bbase.h"
+#include "base/bbase_drawing.h"
 
 #include <cmath>
 #include <numbers>
