@@ -27,8 +27,7 @@ class Real48 {
 public:
     Real48() = default;
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    Real48(T value) {
+    requires std::is_arithmetic_v<T> Real48(T value) {
         EncodeReal48(static_cast<long double>(value), m_bytes.data());
     }
 

@@ -29,8 +29,10 @@ long double AngleFrom(const gobNodeRec& vertex, long double x, long double y) {
 }
 
 long double ReduceTurn(long double turn) {
-    if (turn < -Pi) turn += TwoPi;
-    if (turn > Pi) turn -= TwoPi;
+    if (turn < -Pi)
+        turn += TwoPi;
+    if (turn > Pi)
+        turn -= TwoPi;
     return turn;
 }
 
@@ -80,7 +82,8 @@ gobRecPtr PartAsObject(const std::vector<LooseVertex>& part) {
     return scratch;
 }
 
-bool WithinTolerance(long double x, long double y, long double tol, const gobNodeRec& a, const gobNodeRec& b) {
+bool WithinTolerance(long double x, long double y, long double tol, const gobNodeRec& a,
+                     const gobNodeRec& b) {
     return DistanceToSegment(x, y, a.x, a.y, b.x, b.y) <= tol;
 }
 
@@ -197,9 +200,11 @@ bool IsClockwise(const gobRec* obj) {
     long double sum = 0;
     auto turnAt = [&](const gobNodeRec& vertex) {
         const long double outgoing = bearing(vertex, *vertex.next);
-        while (incoming > outgoing) incoming -= TwoPi;
+        while (incoming > outgoing)
+            incoming -= TwoPi;
         long double turn = outgoing - incoming;
-        if (turn > Pi) turn -= TwoPi;
+        if (turn > Pi)
+            turn -= TwoPi;
         sum += turn;
         incoming = outgoing;
     };
@@ -259,21 +264,22 @@ bool ClosePolygon(gobRec* obj) {
     size_t start = 0;
     for (size_t partIndex = 0; start < vertices.size(); ++partIndex) {
         size_t end = start;
-        while (end + 1 < vertices.size() && (vertices[end].flag & NodePenUp) == 0) ++end;
+        while (end + 1 < vertices.size() && (vertices[end].flag & NodePenUp) == 0)
+            ++end;
         std::vector<LooseVertex> part(vertices.begin() + static_cast<std::ptrdiff_t>(start),
                                       vertices.begin() + static_cast<std::ptrdiff_t>(end + 1));
         start = end + 1;
         // Outer rings run clockwise, islands (later parts inside what is already there)
         // counterclockwise.
-        const bool wantClockwise =
-            partIndex == 0 || !PointInObjectWinding(obj, part.back().x, part.back().y);
+        const bool wantClockwise = partIndex == 0 || !PointInObjectWinding(obj, part.back().x, part.back().y);
         if (IsClockwise(PartAsObject(part).get()) != wantClockwise) {
             std::reverse(part.begin(), part.end());
             if ((part.front().flag & NodePenUp) != 0) {
                 part.front().flag &= static_cast<uint8_t>(~NodePenUp);
                 part.back().flag |= NodePenUp;
             }
-            if (partIndex == 0) firstReversed = true;
+            if (partIndex == 0)
+                firstReversed = true;
         }
         for (const LooseVertex& vertex : part) {
             AddObjectNodeFlagged(obj, vertex.flag, vertex.x, vertex.y);
@@ -358,7 +364,8 @@ Real48 PolygonArea(const gobRec* obj) {
     gobNodeRec* start = work->first.get();
     while (start != nullptr) {
         gobNodeRec* end = start;
-        while (end->next != nullptr && !EndsPart(*end)) end = end->next.get();
+        while (end->next != nullptr && !EndsPart(*end))
+            end = end->next.get();
         end->x = start->x;
         end->y = start->y;
         long double sum = 0;
@@ -410,7 +417,8 @@ bool LabelPoint(const gobRec* obj, long double& x, long double& y, bool withOffs
     case ObjectLine: {
         const int middle = obj->count / 2;
         const gobNodeRec* vertex = obj->first.get();
-        for (int index = 0; index < middle - 1; ++index) vertex = vertex->next.get();
+        for (int index = 0; index < middle - 1; ++index)
+            vertex = vertex->next.get();
         x = (static_cast<long double>(vertex->x) + vertex->next->x) / 2;
         y = (static_cast<long double>(vertex->y) + vertex->next->y) / 2;
         if (withOffset) {
@@ -480,12 +488,15 @@ bool SlideLabelIntoPolygon(gobRec* obj, int steps) {
             obj->labelDx = obj->labelDx + step;
         }
     }
-    if (!haveStart) start = -half;
-    if (!haveStop) stop = half;
+    if (!haveStart)
+        start = -half;
+    if (!haveStop)
+        stop = half;
     obj->labelDx = (start + stop) / 2;
     return haveStart;
 }
 
 bool FitLabelInPolygon(gobRec* obj) {
-    return SlideLabelIntoPolygon(obj, 20) || SlideLabelIntoPolygon(obj, 50) || SlideLabelIntoPolygon(obj, 250);
+    return SlideLabelIntoPolygon(obj, 20) || SlideLabelIntoPolygon(obj, 50) ||
+           SlideLabelIntoPolygon(obj, 250);
 }

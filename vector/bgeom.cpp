@@ -28,8 +28,10 @@ long double TruncateTo8Decimals(long double value) {
 
 // Folds an angle into [0, π): directions that differ by π are the same line.
 long double FoldIntoHalfTurn(long double angle) {
-    if (angle < 0) angle += Pi;
-    if (angle >= Pi) angle -= Pi;
+    if (angle < 0)
+        angle += Pi;
+    if (angle >= Pi)
+        angle -= Pi;
     return angle;
 }
 
@@ -86,17 +88,22 @@ double NormalizeAngle(double angle) {
     if (std::fabs(angle) > 64 * std::numbers::pi) {
         angle = std::fmod(angle, 2 * std::numbers::pi);
     }
-    while (angle > std::numbers::pi) angle -= 2 * std::numbers::pi;
-    while (angle < -std::numbers::pi) angle += 2 * std::numbers::pi;
+    while (angle > std::numbers::pi)
+        angle -= 2 * std::numbers::pi;
+    while (angle < -std::numbers::pi)
+        angle += 2 * std::numbers::pi;
     return angle;
 }
 
 long double AngleBetween(long double x1, long double y1, long double cx, long double cy, long double x2,
                          long double y2) {
     long double difference = ArcTanYX(y1 - cy, x1 - cx) - ArcTanYX(y2 - cy, x2 - cx);
-    while (difference < 0) difference += TwoPi;
-    while (difference > TwoPi) difference -= TwoPi;
-    if (difference > Pi) difference -= TwoPi;
+    while (difference < 0)
+        difference += TwoPi;
+    while (difference > TwoPi)
+        difference -= TwoPi;
+    if (difference > Pi)
+        difference -= TwoPi;
     return difference;
 }
 
@@ -142,9 +149,11 @@ long double DistanceToSegment(long double px, long double py, long double ax, lo
     }
     long double segmentAngle = ArcTanYX(by - ay, bx - ax);
     const long double pointAngle = ArcTanYX(py - ay, px - ax);
-    while (pointAngle > segmentAngle) segmentAngle += TwoPi;
+    while (pointAngle > segmentAngle)
+        segmentAngle += TwoPi;
     long double turn = segmentAngle - pointAngle;
-    while (turn > Pi) turn -= TwoPi;
+    while (turn > Pi)
+        turn -= TwoPi;
     if (std::fabs(turn) > Pi / 2 || toFirst == 0) {
         SetLastPoint(ax, ay);
         NearestIsFirstEnd = true;
@@ -195,8 +204,8 @@ bool SegmentsNear(double tol, double ax, double ay, double bx, double by, double
            PointNearSegment(cx, cy, tol, ax, ay, bx, by) || PointNearSegment(dx, dy, tol, ax, ay, bx, by);
 }
 
-bool SnapPointToSegment(Real48& x, Real48& y, long double tol, long double x1, long double y1,
-                        long double x2, long double y2) {
+bool SnapPointToSegment(Real48& x, Real48& y, long double tol, long double x1, long double y1, long double x2,
+                        long double y2) {
     long double minx = x1, maxx = x2, miny = y1, maxy = y2;
     OrderPair(minx, maxx);
     OrderPair(miny, maxy);
@@ -281,15 +290,18 @@ void BezierPointDouble(double& x, double& y, long double t, long double x0, long
 }
 
 void OrderPair(long double& a, long double& b) {
-    if (a > b) std::swap(a, b);
+    if (a > b)
+        std::swap(a, b);
 }
 
 void OrderPairDouble(double& a, double& b) {
-    if (a > b) std::swap(a, b);
+    if (a > b)
+        std::swap(a, b);
 }
 
 void OrderPairReal48(Real48& a, Real48& b) {
-    if (a > b) std::swap(a, b);
+    if (a > b)
+        std::swap(a, b);
 }
 
 bool PointInBox(long double x, long double y, long double minx, long double miny, long double maxx,
@@ -304,8 +316,8 @@ bool PointInBoxAnyCorners(long double x, long double y, long double ax, long dou
     return PointInBox(x, y, ax, ay, bx, by);
 }
 
-bool BoxesOverlap(long double minx1, long double miny1, long double maxx1, long double maxy1, long double minx2,
-                  long double miny2, long double maxx2, long double maxy2) {
+bool BoxesOverlap(long double minx1, long double miny1, long double maxx1, long double maxy1,
+                  long double minx2, long double miny2, long double maxx2, long double maxy2) {
     return maxx2 > minx1 && minx2 < maxx1 && maxy2 > miny1 && miny2 < maxy1;
 }
 
@@ -314,8 +326,8 @@ bool BoxesOverlapInclusive(long double minx1, long double miny1, long double max
     return maxx2 >= minx1 && minx2 <= maxx1 && maxy2 >= miny1 && miny2 <= maxy1;
 }
 
-bool BoxesOverlapAnyCorners(long double ax1, long double ay1, long double bx1, long double by1, long double ax2,
-                            long double ay2, long double bx2, long double by2) {
+bool BoxesOverlapAnyCorners(long double ax1, long double ay1, long double bx1, long double by1,
+                            long double ax2, long double ay2, long double bx2, long double by2) {
     OrderPair(ax1, bx1);
     OrderPair(ay1, by1);
     OrderPair(ax2, bx2);
@@ -337,8 +349,10 @@ bool SegmentIntersection(long double x1, long double y1, long double x2, long do
         SetLastPoint(x1, y3);
         return true;
     }
-    if (y1 == y2) OrderPair(x1, x2);
-    if (y3 == y4) OrderPair(x3, x4);
+    if (y1 == y2)
+        OrderPair(x1, x2);
+    if (y3 == y4)
+        OrderPair(x3, x4);
     // Directions measured from the y axis and folded into a half turn; compared without
     // wrapping at π, as stored results depend on it.
     const long double first = FoldIntoHalfTurn(ArcTanYX(x2 - x1, y2 - y1));
@@ -368,14 +382,16 @@ bool SegmentIntersection(long double x1, long double y1, long double x2, long do
     OrderPair(x3, x4);
     OrderPair(y3, y4);
     long double tol = std::fmax(std::fabs(x1) / 1e8L, std::fabs(y1) / 1e8L);
-    if (tol < 1e-5L) tol = 1e-5L;
+    if (tol < 1e-5L)
+        tol = 1e-5L;
     return crossX >= x1 - tol && crossX <= x2 + tol && crossX >= x3 - tol && crossX <= x4 + tol &&
            crossY >= y1 - tol && crossY <= y2 + tol && crossY >= y3 - tol && crossY <= y4 + tol;
 }
 
 long double SumOfValues(const std::vector<double>& values) {
     long double sum = 0;
-    for (double value : values) sum += value;
+    for (double value : values)
+        sum += value;
     return sum;
 }
 
@@ -391,6 +407,7 @@ void MeanAndStdDev(const std::vector<double>& values, long double& mean, long do
         return; // one value does not deviate
     }
     long double squares = 0;
-    for (double value : values) squares += SquareOrZero(mean - value);
+    for (double value : values)
+        squares += SquareOrZero(mean - value);
     deviation = RootOrZero(squares / (count - 1));
 }

@@ -48,8 +48,8 @@ bool SegmentsNear(double tol, double ax, double ay, double bx, double by, double
                   double dy);
 // Moves the point onto the segment (an end, or the foot of the perpendicular on the segment's
 // line) when it lies within tol; the foot may lie up to tol beyond an end.
-bool SnapPointToSegment(Real48& x, Real48& y, long double tol, long double x1, long double y1,
-                        long double x2, long double y2);
+bool SnapPointToSegment(Real48& x, Real48& y, long double tol, long double x1, long double y1, long double x2,
+                        long double y2);
 // Signed area, positive when P0, P1, P2 run clockwise.
 long double TriangleArea(long double x0, long double y0, long double x1, long double y1, long double x2,
                          long double y2);
@@ -68,12 +68,12 @@ bool PointInBox(long double x, long double y, long double minx, long double miny
                 long double maxy); // strict
 bool PointInBoxAnyCorners(long double x, long double y, long double ax, long double ay, long double bx,
                           long double by);
-bool BoxesOverlap(long double minx1, long double miny1, long double maxx1, long double maxy1, long double minx2,
-                  long double miny2, long double maxx2, long double maxy2); // strict
+bool BoxesOverlap(long double minx1, long double miny1, long double maxx1, long double maxy1,
+                  long double minx2, long double miny2, long double maxx2, long double maxy2); // strict
 bool BoxesOverlapInclusive(long double minx1, long double miny1, long double maxx1, long double maxy1,
                            long double minx2, long double miny2, long double maxx2, long double maxy2);
-bool BoxesOverlapAnyCorners(long double ax1, long double ay1, long double bx1, long double by1, long double ax2,
-                            long double ay2, long double bx2, long double by2);
+bool BoxesOverlapAnyCorners(long double ax1, long double ay1, long double bx1, long double by1,
+                            long double ax2, long double ay2, long double bx2, long double by2);
 // True when segment 1–2 crosses segment 3–4; the crossing, truncated to 8 decimals, becomes the
 // last point (also when the result is false, once it was computed). Segments within 0.001 rad of
 // each other count as parallel and do not cross.

@@ -17,10 +17,14 @@ void SetEmptyExtents(gobRec& obj, long double bound) {
 }
 
 void GrowExtents(gobRec& obj, long double x, long double y) {
-    if (x < obj.xmin) obj.xmin = x;
-    if (x > obj.xmax) obj.xmax = x;
-    if (y < obj.ymin) obj.ymin = y;
-    if (y > obj.ymax) obj.ymax = y;
+    if (x < obj.xmin)
+        obj.xmin = x;
+    if (x > obj.xmax)
+        obj.xmax = x;
+    if (y < obj.ymin)
+        obj.ymin = y;
+    if (y > obj.ymax)
+        obj.ymax = y;
 }
 
 bool SamePoint(const gobNodeRec& vertex, Real48 x, Real48 y) {
@@ -164,8 +168,7 @@ gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, Real4
         return nullptr;
     }
     // Closing a ring at either end marks the first vertex instead of adding a duplicate.
-    if (obj->first != nullptr && SamePoint(*obj->first, x, y) &&
-        (after == nullptr || after == obj->last)) {
+    if (obj->first != nullptr && SamePoint(*obj->first, x, y) && (after == nullptr || after == obj->last)) {
         obj->first->flag |= flag;
         return after;
     }

@@ -60,16 +60,16 @@ enum : uint8_t {
 
 // Vertex flag bits.
 enum : uint8_t {
-    NodeLooseEnd = 0x01, // bit 0: loose line end, only inside one run of the line intersector
-    NodeKeep = 0x10,     // bit 4: end vertex of a part, junction or inserted point
-    NodeFixed = 0x20,    // bit 5: fixed
+    NodeLooseEnd = 0x01,   // bit 0: loose line end, only inside one run of the line intersector
+    NodeKeep = 0x10,       // bit 4: end vertex of a part, junction or inserted point
+    NodeFixed = 0x20,      // bit 5: fixed
     NodeLabelEntry = 0x40, // bit 6: never on a vertex; marks the label entry in drawing files
-    NodePenUp = 0x80,    // bit 7: the part ends here; the step to the next vertex is a jump
+    NodePenUp = 0x80,      // bit 7: the part ends here; the step to the next vertex is a jump
 };
 
 // Object flag bits.
 enum : uint8_t {
-    ObjectWritten = 0x02,    // bit 1: set on lines and polygons written to a drawing file
+    ObjectWritten = 0x02,      // bit 1: set on lines and polygons written to a drawing file
     ObjectSeveralParts = 0x80, // bit 7: some vertex ends a part
 };
 
@@ -94,18 +94,18 @@ struct gobRec {
 
     uint8_t kind = 0;
     Real48 xmin, ymin, xmax, ymax;
-    Real48 labelDx, labelDy;      // label position as an offset from the first vertex
-    int16_t angle = 0;            // tenths of a degree
-    int32_t styleNumber = 0;      // 255 or 65535: the object carries its own style
+    Real48 labelDx, labelDy; // label position as an offset from the first vertex
+    int16_t angle = 0;       // tenths of a degree
+    int32_t styleNumber = 0; // 255 or 65535: the object carries its own style
     uint8_t flags = 0;
     uint8_t placement = 0;
-    uint8_t size = 0;             // percent
+    uint8_t size = 0;                 // percent
     std::array<uint8_t, 13> params{}; // kind-specific parameter bytes, carried through
-    ObjectBlock name;             // text block; kinds 9 and 14: the data block
-    ObjectBlock id;               // text block
+    ObjectBlock name;                 // text block; kinds 9 and 14: the data block
+    ObjectBlock id;                   // text block
     std::unique_ptr<StyleRecordBytes> ownStyle;
-    ObjectBlock extra;            // kind 3: symbol name text block or embedded symbol; 16: data
-    int32_t count = 0;            // number of vertices
+    ObjectBlock extra; // kind 3: symbol name text block or embedded symbol; 16: data
+    int32_t count = 0; // number of vertices
     std::unique_ptr<gobNodeRec> first;
     gobNodeRec* last = nullptr;
 };

@@ -35,23 +35,36 @@ const CodecCase Cases[] = {
     {"one and a half", 1.5L, {0x81, 0, 0, 0, 0, 0x40}, 1.5L},
     {"minus two and a half", -2.5L, {0x82, 0, 0, 0, 0, 0xA0}, -2.5L},
     {"hundred", 100.0L, {0x87, 0, 0, 0, 0, 0x48}, 100.0L},
-    {"a tenth rounds up", 0.1L, {0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C},
+    {"a tenth rounds up",
+     0.1L,
+     {0x7D, 0xCD, 0xCC, 0xCC, 0xCC, 0x4C},
      std::ldexp(static_cast<long double>(0xCCCCCCCCCDULL), -43)},
     {"empty extent", 99999999.0L, {0x9B, 0x00, 0xE0, 0x1F, 0xBC, 0x3E}, 99999999.0L},
     {"smallest", Smallest, {0x01, 0, 0, 0, 0, 0}, Smallest},
     {"largest", Largest, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}, Largest},
     {"minus largest", -Largest, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -Largest},
-    {"lowest mantissa bit", 1.0L + std::ldexp(1.0L, -39), {0x81, 1, 0, 0, 0, 0}, 1.0L + std::ldexp(1.0L, -39)},
+    {"lowest mantissa bit",
+     1.0L + std::ldexp(1.0L, -39),
+     {0x81, 1, 0, 0, 0, 0},
+     1.0L + std::ldexp(1.0L, -39)},
     {"half a unit ties to even (down)", 1.0L + std::ldexp(1.0L, -40), {0x81, 0, 0, 0, 0, 0}, 1.0L},
-    {"one and a half units tie to even (up)", 1.0L + 3 * std::ldexp(1.0L, -40), {0x81, 2, 0, 0, 0, 0},
+    {"one and a half units tie to even (up)",
+     1.0L + 3 * std::ldexp(1.0L, -40),
+     {0x81, 2, 0, 0, 0, 0},
      1.0L + std::ldexp(1.0L, -38)},
-    {"just above half a unit rounds up", 1.0L + std::ldexp(1.0L, -40) + std::ldexp(1.0L, -60),
-     {0x81, 1, 0, 0, 0, 0}, 1.0L + std::ldexp(1.0L, -39)},
+    {"just above half a unit rounds up",
+     1.0L + std::ldexp(1.0L, -40) + std::ldexp(1.0L, -60),
+     {0x81, 1, 0, 0, 0, 0},
+     1.0L + std::ldexp(1.0L, -39)},
     {"rounding carries into the exponent", 2.0L - std::ldexp(1.0L, -41), {0x82, 0, 0, 0, 0, 0}, 2.0L},
     {"below the smallest becomes zero", std::ldexp(1.0L, -129), {0, 0, 0, 0, 0, 0}, 0.0L},
-    {"rounds up to the smallest", std::ldexp(1.0L, -128) * (1 - std::ldexp(1.0L, -50)), {0x01, 0, 0, 0, 0, 0},
+    {"rounds up to the smallest",
+     std::ldexp(1.0L, -128) * (1 - std::ldexp(1.0L, -50)),
+     {0x01, 0, 0, 0, 0, 0},
      Smallest},
-    {"beyond the largest stays the largest", std::ldexp(1.0L, 127), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
+    {"beyond the largest stays the largest",
+     std::ldexp(1.0L, 127),
+     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F},
      Largest},
     {"minus infinity", -INFINITY, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, -Largest},
     {"not a number", NAN, {0, 0, 0, 0, 0, 0}, 0.0L},
@@ -86,7 +99,8 @@ TEST(Real48Codec, SeededDoublesStayWithinHalfAUnitOfTheLastPlace) {
     for (int index = 0; index < 1000000; ++index) {
         const int power = exponent(random);
         double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(mantissa(random)), -52), power);
-        if (random() & 1) value = -value;
+        if (random() & 1)
+            value = -value;
         const Bytes bytes = Encode(value);
         const long double decoded = DecodeReal48(bytes.data());
         // A unit of the last place of a value in [2^p, 2^(p+1)) is 2^(p − 39).

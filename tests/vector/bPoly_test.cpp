@@ -79,9 +79,8 @@ TEST(Orientation, ClockwiseReverseAndClose) {
 
 TEST(Orientation, ClosingSeveralPartsOrientsOutlinesAndIslands) {
     // Outline counterclockwise, island clockwise, second outline counterclockwise.
-    auto obj = ObjectFromText(ObjectPolygon,
-                              "0 0, 10 0, 10 10, 0 10, 0 0; 2 2, 2 4, 4 4, 4 2, 2 2; "
-                              "20 0, 30 0, 30 10, 20 10, 20 0");
+    auto obj = ObjectFromText(ObjectPolygon, "0 0, 10 0, 10 10, 0 10, 0 0; 2 2, 2 4, 4 4, 4 2, 2 2; "
+                                             "20 0, 30 0, 30 10, 20 10, 20 0");
     EXPECT_TRUE(ClosePolygon(obj.get()));
     EXPECT_EQ(obj->flags & 0x82, 0x82);
     const auto vertices = VerticesOf(*obj);
@@ -165,7 +164,8 @@ TEST(Copies, AttributesAndCloneWithMergedVertices) {
 
 TEST(Measures, AreaLengthAndMeasuringLeavesTheObject) {
     EXPECT_EQ(static_cast<long double>(PolygonArea(ObjectFromText(ObjectPolygon, Square).get())), 100);
-    EXPECT_EQ(static_cast<long double>(PolygonArea(ObjectFromText(ObjectPolygon, SquareWithIsland).get())), 96);
+    EXPECT_EQ(static_cast<long double>(PolygonArea(ObjectFromText(ObjectPolygon, SquareWithIsland).get())),
+              96);
     EXPECT_EQ(static_cast<long double>(PolygonArea(ObjectFromText(ObjectLine, Square).get())), 0);
     EXPECT_EQ(static_cast<long double>(PolygonArea(nullptr)), 0);
 
@@ -254,8 +254,8 @@ public:
     GEOSCoordSequence* Sequence(const std::vector<PointXYF>& ring) const {
         GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(m_context, static_cast<unsigned>(ring.size()), 2);
         for (size_t index = 0; index < ring.size(); ++index) {
-            GEOSCoordSeq_setXY_r(m_context, sequence, static_cast<unsigned>(index), static_cast<double>(ring[index].x),
-                                 static_cast<double>(ring[index].y));
+            GEOSCoordSeq_setXY_r(m_context, sequence, static_cast<unsigned>(index),
+                                 static_cast<double>(ring[index].x), static_cast<double>(ring[index].y));
         }
         return sequence;
     }
@@ -295,8 +295,8 @@ private:
 };
 
 // A star-shaped ring round (cx, cy): every vertex at its own angle, radius in [rmin, rmax].
-std::vector<PointXYF> StarRing(std::mt19937& random, double cx, double cy, double rmin, double rmax, int vertices,
-                               bool clockwise) {
+std::vector<PointXYF> StarRing(std::mt19937& random, double cx, double cy, double rmin, double rmax,
+                               int vertices, bool clockwise) {
     std::uniform_real_distribution<double> radius(rmin, rmax);
     std::vector<PointXYF> ring;
     for (int index = 0; index < vertices; ++index) {
@@ -314,7 +314,8 @@ gobRecPtr ObjectFromRings(const std::vector<std::vector<PointXYF>>& rings) {
     auto obj = NewObjectRecord();
     obj->kind = ObjectPolygon;
     for (size_t index = 0; index < rings.size(); ++index) {
-        for (const PointXYF& point : rings[index]) AddObjectNode(obj.get(), point.x, point.y);
+        for (const PointXYF& point : rings[index])
+            AddObjectNode(obj.get(), point.x, point.y);
         if (index + 1 < rings.size()) {
             obj->last->flag |= NodePenUp;
             obj->flags |= ObjectSeveralParts;
@@ -327,7 +328,8 @@ std::vector<std::vector<PointXYF>> RingsOf(const gobRec& obj) {
     std::vector<std::vector<PointXYF>> rings(1);
     for (const gobNodeRec* v = obj.first.get(); v != nullptr; v = v->next.get()) {
         rings.back().push_back({v->x, v->y, v->flag});
-        if ((v->flag & NodePenUp) != 0 && v->next != nullptr) rings.emplace_back();
+        if ((v->flag & NodePenUp) != 0 && v->next != nullptr)
+            rings.emplace_back();
     }
     return rings;
 }
@@ -346,7 +348,8 @@ TEST(AgreesWithGeos, OrientationAreaClosingAndContainment) {
         std::vector<std::vector<PointXYF>> rings;
         rings.push_back(StarRing(random, cx, cy, 50, 100, vertexCount(random), coin(random)));
         const bool withIsland = coin(random);
-        if (withIsland) rings.push_back(StarRing(random, cx, cy, 10, 40, vertexCount(random), coin(random)));
+        if (withIsland)
+            rings.push_back(StarRing(random, cx, cy, 10, 40, vertexCount(random), coin(random)));
 
         // Orientation of each ring alone.
         for (const auto& ring : rings) {
@@ -364,7 +367,8 @@ TEST(AgreesWithGeos, OrientationAreaClosingAndContainment) {
             const double x = cx + 110 * offset(random), y = cy + 110 * offset(random);
             double boundaryDistance = 0;
             const bool inside = geos.Contains(reference, x, y, boundaryDistance);
-            if (boundaryDistance < 1e-6) continue;
+            if (boundaryDistance < 1e-6)
+                continue;
             ++pointsCompared;
             EXPECT_EQ(PointInObjectWinding(obj.get(), Real48(x), Real48(y)), inside) << x << " " << y;
         }
@@ -372,7 +376,8 @@ TEST(AgreesWithGeos, OrientationAreaClosingAndContainment) {
         // Closing orients the outline clockwise and the island counterclockwise, area kept.
         // The rings lose their closing vertex first, to be closed again.
         std::vector<std::vector<PointXYF>> open = rings;
-        if (!withIsland) open[0].pop_back();
+        if (!withIsland)
+            open[0].pop_back();
         auto toClose = ObjectFromRings(open);
         ClosePolygon(toClose.get());
         const auto closed = RingsOf(*toClose);

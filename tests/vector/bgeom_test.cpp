@@ -65,8 +65,9 @@ TEST(Boxes, StrictAndInclusiveTests) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
-        EXPECT_EQ(BoxesOverlap(row.a[0], row.a[1], row.a[2], row.a[3], row.b[0], row.b[1], row.b[2], row.b[3]),
-                  row.strict);
+        EXPECT_EQ(
+            BoxesOverlap(row.a[0], row.a[1], row.a[2], row.a[3], row.b[0], row.b[1], row.b[2], row.b[3]),
+            row.strict);
         EXPECT_EQ(BoxesOverlapInclusive(row.a[0], row.a[1], row.a[2], row.a[3], row.b[0], row.b[1], row.b[2],
                                         row.b[3]),
                   row.inclusive);
@@ -113,7 +114,10 @@ TEST(Segments, IntersectionTable) {
         {"collinear touching", {0, 0, 1, 0, 1, 0, 2, 0}, false, 0, 0},
         {"parallel within 0.0005 rad", {0, 0, 10, 0, 0, -0.001, 10, -0.001 + tiny}, false, 0, 0},
         {"steep segments near 0 and π are not folded together",
-         {0, 0, 0.0001, 10, 0.00005, 0, 0, 10}, true, 0.00003333, 3.33333333},
+         {0, 0, 0.0001, 10, 0.00005, 0, 0, 10},
+         true,
+         0.00003333,
+         3.33333333},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -130,14 +134,15 @@ TEST(Segments, IntersectionTable) {
 
 TEST(Segments, CrossingIsTruncatedToEightDecimals) {
     // The crossing lies near x = 2.000000008: truncated, not rounded, to 8 decimals.
-    ASSERT_TRUE(SegmentIntersection(0, 0, 10, 0.000000001L, 2.000000008L - 0.001L, -1, 2.000000008L + 0.001L, 1));
+    ASSERT_TRUE(
+        SegmentIntersection(0, 0, 10, 0.000000001L, 2.000000008L - 0.001L, -1, 2.000000008L + 0.001L, 1));
     long double x = 0, y = 0;
     GetLastPointExt(x, y);
     EXPECT_EQ(x, static_cast<long double>(2.0));
     EXPECT_GE(y, 0);
     // Truncation goes toward zero on the negative side too.
-    ASSERT_TRUE(SegmentIntersection(0, 0, -10, -0.000000001L, -2.000000008L - 0.001L, -1, -2.000000008L + 0.001L,
-                                    1));
+    ASSERT_TRUE(
+        SegmentIntersection(0, 0, -10, -0.000000001L, -2.000000008L - 0.001L, -1, -2.000000008L + 0.001L, 1));
     GetLastPointExt(x, y);
     EXPECT_EQ(x, static_cast<long double>(-2.0));
 }
@@ -183,11 +188,11 @@ TEST(Segments, NearTestsAreStrictOrInclusiveAsNamed) {
     EXPECT_TRUE(PointNearSegment(5, 0.5, 1, 0, 0, 10, 0));
     EXPECT_NEAR(static_cast<double>(LastDistance()), 0.5, 1e-15);
     EXPECT_TRUE(FootOnSegment);
-    EXPECT_FALSE(PointNearSegment(5, 1, 1, 0, 0, 10, 0)); // outside the widened box
+    EXPECT_FALSE(PointNearSegment(5, 1, 1, 0, 0, 10, 0));     // outside the widened box
     EXPECT_FALSE(PointNearSegment(5, 0.5, 0.5, 0, 0, 10, 0)); // tol > d is strict
     EXPECT_TRUE(PointNearPoint(1, 0.5, 0.5, 0, 0));
     EXPECT_FALSE(PointNearPoint(5, 3, 4, 0, 0)); // distance exactly 5
-    EXPECT_FALSE(PointNearPoint(1, 1, 0, 0, 0));     // on the square's edge
+    EXPECT_FALSE(PointNearPoint(1, 1, 0, 0, 0)); // on the square's edge
     EXPECT_TRUE(PointWithinTolerance(5, 3, 4, 0, 0));
     EXPECT_EQ(LastDistance(), 5);
     EXPECT_TRUE(PointWithinTolerance(1, 1, 0, 0, 0));

@@ -7,7 +7,8 @@
 
 namespace {
 
-void ExpectExtents(const gobRec& obj, long double minx, long double miny, long double maxx, long double maxy) {
+void ExpectExtents(const gobRec& obj, long double minx, long double miny, long double maxx,
+                   long double maxy) {
     EXPECT_EQ(static_cast<long double>(obj.xmin), minx);
     EXPECT_EQ(static_cast<long double>(obj.ymin), miny);
     EXPECT_EQ(static_cast<long double>(obj.xmax), maxx);
@@ -25,13 +26,25 @@ TEST(ObjectFlagsAndKinds, HaveTheStoredValues) {
     const struct {
         int kind;
         int value;
-    } kinds[] = {{ObjectDeleted, 0},      {ObjectLine, 1},          {ObjectPolygon, 2},
-                 {ObjectPoint, 3},        {ObjectText, 4},          {ObjectArrow, 5},
-                 {ObjectPolygonApart, 6}, {ObjectEmbeddedFile, 9},  {ObjectNote, 12},
-                 {ObjectLinkedDrawing, 13}, {ObjectEmbeddedStyleSet, 14}, {ObjectPicture, 18},
-                 {ObjectCircle, 19},      {ObjectNode, 20},         {ObjectNodeLine, 21},
-                 {ObjectDataLabel, 24},   {ObjectPointWithSymbol, 97}};
-    for (const auto& row : kinds) EXPECT_EQ(row.kind, row.value);
+    } kinds[] = {{ObjectDeleted, 0},
+                 {ObjectLine, 1},
+                 {ObjectPolygon, 2},
+                 {ObjectPoint, 3},
+                 {ObjectText, 4},
+                 {ObjectArrow, 5},
+                 {ObjectPolygonApart, 6},
+                 {ObjectEmbeddedFile, 9},
+                 {ObjectNote, 12},
+                 {ObjectLinkedDrawing, 13},
+                 {ObjectEmbeddedStyleSet, 14},
+                 {ObjectPicture, 18},
+                 {ObjectCircle, 19},
+                 {ObjectNode, 20},
+                 {ObjectNodeLine, 21},
+                 {ObjectDataLabel, 24},
+                 {ObjectPointWithSymbol, 97}};
+    for (const auto& row : kinds)
+        EXPECT_EQ(row.kind, row.value);
     EXPECT_EQ(sizeof(gobRec::params), 13u);
     EXPECT_EQ(sizeof(StyleRecordBytes), 180u);
 }
@@ -173,7 +186,8 @@ TEST(ObjectRecord, DeletingAVertexKeepsTheExtentsAndTheLinks) {
 
 TEST(ObjectRecord, FreesLongVertexListsWithoutRecursion) {
     auto obj = NewObjectRecord();
-    for (int index = 0; index < 1000000; ++index) AddObjectNode(obj.get(), index, 0);
+    for (int index = 0; index < 1000000; ++index)
+        AddObjectNode(obj.get(), index, 0);
     EXPECT_EQ(obj->count, 1000000);
     FreeObjectRecord(obj);
     EXPECT_EQ(obj, nullptr);
@@ -221,7 +235,8 @@ TEST(TextBlocks, ShortAndLongFormsKeepTheirLayout) {
 
 TEST(TextBlocks, TheShortCutNeverSplitsACharacter) {
     std::string text;
-    for (int index = 0; index < 300; ++index) text += "\xC3\xA9"; // é
+    for (int index = 0; index < 300; ++index)
+        text += "\xC3\xA9"; // é
     ObjectBlock block;
     SetObjectString(block, text);
     EXPECT_EQ(GetObjectString(block), text.substr(0, 510));
