@@ -143,6 +143,13 @@ std::string NewObjectLabel();
 // Moves "Next serial number" back by one.
 void StepBackObjectSerial();
 
+struct gobRec;
+// Gives a new drawing object its ID (`NewObjectId`) and name: the ID, or with `nameByRule`
+// `NewObjectLabel`, where the word "id" (any case) again means the ID. Marks the first and last
+// vertex to keep; with `markParts` the several-parts flag is set exactly when some vertex ends a
+// part. A nil object is left alone.
+void StampNewObject(gobRec* object, bool markParts, bool nameByRule);
+
 // Preset scale denominators: [scales] "scale 1" to "scale <scales>" (values above 0), or the
 // built-in list when the count is not above 0.
 std::vector<std::string> ScaleList();
