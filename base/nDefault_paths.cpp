@@ -24,12 +24,6 @@ bool HasSeparator(const std::string& text) {
     return text.find_first_of("/\\") != std::string::npos;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Slashed(std::string text) {
     for (char& c : text) {
         if (c == '\\')
@@ -134,15 +128,15 @@ std::string ResolveProjectPath(const std::string& stored, const std::string& loc
     const std::string moved = MovedRootPath(stored);
     if (!moved.empty() && FileIsThere(moved))
         return moved;
-    const std::string lower = Lower(stored);
-    if (lower.rfind("http://", 0) == 0 || lower.rfind("ftp://", 0) == 0)
+    const std::string upper = UpperText(stored);
+    if (upper.rfind("HTTP://", 0) == 0 || upper.rfind("FTP://", 0) == 0)
         return stored;
 
     std::string text = stored.empty() ? "none" : stored;
     if (text.find('.') == std::string::npos && !EndsWithSeparator(text))
         text += '/';
     const std::string folder = FolderOf(location);
-    if (Lower(text) == "none/" || Lower(text) == "none\\")
+    if (UpperText(text) == "NONE/" || UpperText(text) == "NONE\\")
         return folder;
     if (!HasSeparator(text))
         return JoinPath(folder, text);
@@ -150,14 +144,14 @@ std::string ResolveProjectPath(const std::string& stored, const std::string& loc
     if (text[0] == '<') {
         const size_t close = text.find('>');
         if (close != std::string::npos) {
-            const std::string token = Lower(text.substr(1, close - 1));
+            const std::string token = UpperText(text.substr(1, close - 1));
             const std::string rest = text.substr(close + 1);
             int levels = 0;
-            if (token == "parent")
+            if (token == "PARENT")
                 levels = 1;
-            else if (token == "grandparent")
+            else if (token == "GRANDPARENT")
                 levels = 2;
-            else if (token == "greatgrandparent")
+            else if (token == "GREATGRANDPARENT")
                 levels = 3;
             if (levels > 0) {
                 std::string above = folder;
@@ -261,8 +255,8 @@ std::string LayerStyleSet(const std::string& projectIni, const std::string& laye
         if (!moved.empty() && FileIsThere(moved))
             return moved;
     }
-    const std::string word = Lower(styles);
-    if (word == "none" || word == "default") {
+    const std::string word = UpperText(styles);
+    if (word == "NONE" || word == "DEFAULT") {
         const std::string moved = MovedRootPath(StoredText(projectIni, "map", "original styles"));
         if (!moved.empty())
             return moved;
@@ -289,7 +283,7 @@ std::string LayerStyleSet(const std::string& projectIni, const std::string& laye
 }
 
 std::string StyleSetOfProject(const std::string& projectIni) {
-    if (projectIni.empty() || Lower(projectIni) == "none" ||
+    if (projectIni.empty() || UpperText(projectIni) == "NONE" ||
         StoredText(projectIni, "Map", "style set").empty())
         return PathOfStyleLibrary();
     const std::string path = ReadProjectPath(projectIni, "Map", "style set");

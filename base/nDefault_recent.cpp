@@ -25,14 +25,8 @@ namespace {
 constexpr double kRecentDays = 200;
 constexpr size_t kRecentEntries = 16;
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && Lower(a) == Lower(b);
+    return a.size() == b.size() && UpperText(a) == UpperText(b);
 }
 
 // A number with 8 decimals right-aligned in 12 characters (longer numbers are not cut).

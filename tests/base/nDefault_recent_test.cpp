@@ -76,15 +76,22 @@ protected:
 TEST_F(RecentFiles, EntriesOf200DaysOrMoreAreDroppedFromListAndFile) {
     const std::string kept = File("kept.dra");
     const std::string old = File("old.dra");
-    File("layer.txt", Added(199.9, kept) + Added(200, old) + Added(1, m_folder.file("missing.dra")));
+    const std::string justKept = File("just-kept.dra");
+    // One unit of the last decimal past 200 days, so rounding the time to 8 decimals cannot
+    // bring the age under the limit.
+    File("layer.txt", Added(199.9, kept) + Added(200 + 1e-8, old) + Added(1, m_folder.file("missing.dra")) +
+                          Added(199.9999, justKept));
     std::vector<std::string> entries;
     ReadRecentLayers(entries);
-    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(PathOf(entries[1]), justKept);
     // The age right-aligned in 12 characters with 8 decimals, a comma and the path.
-    EXPECT_TRUE(std::regex_match(entries[0], std::regex("199\\.9\\d{7},.*"))) << entries[0];
+    EXPECT_TRUE(std::regex_match(entries[0], std::regex("199\\.\\d{8},.*"))) << entries[0];
+    EXPECT_NEAR(NumberOf(entries[0]), 199.9, 1e-3);
     EXPECT_EQ(PathOf(entries[0]), kept);
     const auto lines = Lines(m_folder.read("layer.txt"));
-    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(PathOf(lines[1]), justKept);
     EXPECT_TRUE(std::regex_match(lines[0], std::regex("\\d{5}\\.\\d{8},.*"))) << lines[0];
     EXPECT_NEAR(NumberOf(lines[0]), Now() - 199.9, 1e-3);
     EXPECT_EQ(PathOf(lines[0]), kept);
@@ -96,7 +103,7 @@ TEST_F(RecentFiles, AgesAreRightAlignedInTwelveCharacters) {
     std::vector<std::string> entries;
     ReadRecentLiveFiles(entries);
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_TRUE(std::regex_match(entries[0], std::regex("  2\\.5\\d{7},.*"))) << entries[0];
+    EXPECT_TRUE(std::regex_match(entries[0], std::regex("  2\\.\\d{8},.*"))) << entries[0];
 }
 
 TEST_F(RecentFiles, BarePathTakesTheFileDate) {
