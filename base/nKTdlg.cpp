@@ -185,6 +185,7 @@ void TKTdlg::PlaceFrame(QWidget* frame) {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(width + 4, buttonRow + height + 4);
+    ApplyAnchors(); // a hidden window gets its resize event only when shown
     FittedWidth = width + 4 + 2 * BorderWidth;
     FittedHeight = buttonRow + height + 4 + BorderWidth + SystemCaptionHeight;
     HostedFrame = frame;
