@@ -10,8 +10,10 @@
 #include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWidgetAction>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 
@@ -32,7 +34,8 @@ void SolidPen(TDC& dc, TColorRef colour) {
 }
 
 void SolidBrush(TDC& dc, TColorRef colour) {
-    dc.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, colour, platform::HatchStyle::Horizontal});
+    dc.SelectBrush(
+        platform::BrushSpec{platform::BrushStyle::Solid, colour, platform::HatchStyle::Horizontal});
 }
 
 void Line(TDC& dc, int x1, int y1, int x2, int y2) {
@@ -128,7 +131,8 @@ void Tbase::ResetCanvas(TDC& dc) const {
     dc.SetBackgroundMode(platform::BackgroundMode::Transparent);
 }
 
-platform::FontSpec Tbase::MakeFont(int height, int escapement, const std::string& face, bool italic, bool bold) {
+platform::FontSpec Tbase::MakeFont(int height, int escapement, const std::string& face, bool italic,
+                                   bool bold) {
     platform::FontSpec font;
     font.face = face;
     const size_t bracket = face.find('[');
@@ -179,12 +183,12 @@ TPoint Tbase::WorldToScreenPoint(double x, double y, int width, int height, bool
 namespace {
 
 // Converts one chain onto the end of `pixels`, skipping repeats; answers how many it stored.
-int ConvertChain(const Tbase& base, const Txyvalues& points, int width, int height, Tpoints& pixels, bool flip,
-                 double rotation, double unitsPerPixel, double centreY, double centreX) {
+int ConvertChain(const Tbase& base, const Txyvalues& points, int width, int height, Tpoints& pixels,
+                 bool flip, double rotation, double unitsPerPixel, double centreY, double centreX) {
     int stored = 0;
     for (const TxyRec& point : points) {
-        const TPoint pixel =
-            base.WorldToScreenPoint(point.x, point.y, width, height, flip, rotation, unitsPerPixel, centreY, centreX);
+        const TPoint pixel = base.WorldToScreenPoint(point.x, point.y, width, height, flip, rotation,
+                                                     unitsPerPixel, centreY, centreX);
         if (stored > 0 && pixels.back().x == pixel.x && pixels.back().y == pixel.y)
             continue;
         pixels.push_back(pixel);
@@ -210,14 +214,14 @@ bool Tbase::WorldToScreenChain(const Txyvalues& points, int width, int height, T
 }
 
 bool Tbase::WorldToScreenChains(const TpolyXyValues& chains, int width, int height, Tpoints& pixels,
-                                TiList& counts, bool flip, double rotation, double unitsPerPixel, double centreY,
-                                double centreX, TRect* box) const {
+                                TiList& counts, bool flip, double rotation, double unitsPerPixel,
+                                double centreY, double centreX, TRect* box) const {
     pixels.clear();
     counts.clear();
     for (const Txyvalues& chain : chains) {
         const size_t start = pixels.size();
-        const int stored =
-            ConvertChain(*this, chain, width, height, pixels, flip, rotation, unitsPerPixel, centreY, centreX);
+        const int stored = ConvertChain(*this, chain, width, height, pixels, flip, rotation, unitsPerPixel,
+                                        centreY, centreX);
         if (dropSmallChains && stored < 4) {
             pixels.resize(start);
             continue;
@@ -233,7 +237,8 @@ bool Tbase::WorldToScreenChains(const TpolyXyValues& chains, int width, int heig
     return inside;
 }
 
-void Tbase::DrawOwnerItem(TDC& dc, const TOwnerItem& control, const TRect& rectangle, int state, int style) const {
+void Tbase::DrawOwnerItem(TDC& dc, const TOwnerItem& control, const TRect& rectangle, int state,
+                          int style) const {
     if (style != 0)
         return;
     const bool selected = (state & kItemSelected) != 0;
@@ -381,16 +386,86 @@ void TQv4Button::SetColour(int colour) {
     update();
 }
 
+namespace {
+
+// One owner-drawn item of a button's menu.
+class MenuItemWidget : public QWidget {
+public:
+    MenuItemWidget(TQv4Button& button, QWidgetAction& action, std::string caption)
+        : m_button(button), m_action(action), m_caption(std::move(caption)) {
+        setMouseTracking(true);
+        int width = 120;
+        int height = 20;
+        if (m_button.OnMeasureItem)
+            m_button.OnMeasureItem(m_caption, width, height);
+        setMinimumSize(width, height);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        platform::PainterCanvas canvas(this);
+        m_button.DrawMenuItem(canvas, m_caption, TRect{0, 0, width(), height()}, underMouse());
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+    void mouseReleaseEvent(QMouseEvent*) override { m_action.trigger(); }
+
+private:
+    TQv4Button& m_button;
+    QWidgetAction& m_action;
+    std::string m_caption;
+};
+
+bool IsWholeNumber(const std::string& text) {
+    if (text.empty())
+        return false;
+    size_t start = text[0] == '-' ? 1 : 0;
+    if (start == text.size())
+        return false;
+    for (size_t i = start; i < text.size(); ++i)
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return text.size() - start <= 10;
+}
+
+} // namespace
+
 void TQv4Button::addmenuitem(const std::string& caption, const std::string& hint, int tag) {
     if (!m_menu)
         m_menu = std::make_unique<QMenu>();
-    QAction* action = m_menu->addAction(QString::fromStdString(caption));
+    auto* action = new QWidgetAction(m_menu.get());
+    action->setText(QString::fromStdString(caption));
     action->setToolTip(QString::fromStdString(hint));
     action->setData(tag);
+    action->setDefaultWidget(new MenuItemWidget(*this, *action, caption));
+    m_menu->addAction(action);
     QObject::connect(action, &QAction::triggered, this, [this, tag] {
+        if (m_menu)
+            m_menu->hide();
         if (onMenu)
             onMenu(*this, tag);
     });
+}
+
+void TQv4Button::DrawMenuItem(TDC& dc, const std::string& caption, const TRect& rectangle, bool selected) {
+    if (OnDrawItem)
+        OnDrawItem(dc, caption, rectangle, selected);
+    else
+        PaintMenuItem(dc, caption, rectangle, selected);
+}
+
+void TQv4Button::PaintMenuItem(TDC& dc, const std::string& caption, const TRect& r, bool selected) {
+    SolidBrush(dc, selected ? pressedColour : m_colour);
+    FillRect(dc, r);
+    if (IsWholeNumber(caption)) {
+        SolidPen(dc, kBlack);
+        SolidBrush(dc, static_cast<TColorRef>(std::stoll(caption)));
+        dc.Rectangle(r.left + 8, r.top + 2, r.right - 8, r.bottom - 1);
+        return;
+    }
+    dc.SetBackgroundMode(platform::BackgroundMode::Transparent);
+    dc.SetTextColour(selected ? ::BlendColours(kBlue, kWhite, 80) : fontcolour);
+    dc.TextOut(r.left + 2, r.top + 2, caption);
 }
 
 void TQv4Button::clearMenu() {
@@ -513,7 +588,9 @@ void TQv4Button::DrawSymbol(TDC& dc, TColorRef outline) {
     else if (m_caption == "^right")
         shape = {{middle - half, centreY - 6}, {middle - half, centreY + 6}, {middle + half, centreY}};
     else if (m_caption == "^-")
-        shape = {{middle - 6, centreY - 2}, {middle + 6, centreY - 2}, {middle + 6, centreY + 2},
+        shape = {{middle - 6, centreY - 2},
+                 {middle + 6, centreY - 2},
+                 {middle + 6, centreY + 2},
                  {middle - 6, centreY + 2}};
     else if (m_caption == "^+")
         shape = {{middle - 2, centreY - 6}, {middle + 2, centreY - 6}, {middle + 2, centreY - 2},
@@ -559,8 +636,8 @@ void TQv4Button::PaintOn(TDC& dc) {
         Line(dc, 1 + shift, 1 + shift, w - 3, 1 + shift);
     }
     if (isColour && m_enabled) {
-        static const TColorRef bands[] = {kRed, platform::RgbColour(255, 200, 0), platform::RgbColour(0, 200, 0),
-                                          kBlue};
+        static const TColorRef bands[] = {kRed, platform::RgbColour(255, 200, 0),
+                                          platform::RgbColour(0, 200, 0), kBlue};
         for (int band = 0; band < 4; ++band) {
             SolidBrush(dc, bands[band]);
             FillRect(dc, TRect{2 + band * 3, h - 14, 5 + band * 3, h - 2});
@@ -585,7 +662,8 @@ void TQv4Button::PaintOn(TDC& dc) {
         DrawSymbol(dc, textColour);
     } else {
         const int textWidth = dc.TextWidth(m_caption);
-        const int textHeight = std::abs(dc.Font().height) > 0 ? std::abs(dc.Font().height) : fontMetrics().height();
+        const int textHeight =
+            std::abs(dc.Font().height) > 0 ? std::abs(dc.Font().height) : fontMetrics().height();
         int x = 8;
         if (alignment == Right)
             x = w - dropWidth - textWidth - 8;

@@ -50,7 +50,7 @@ enum class TOwnerControlKind { ListBox, ComboBox, TabControl, PageControl };
 struct TOwnerItem {
     TOwnerControlKind kind = TOwnerControlKind::ListBox;
     std::string text;
-    bool enabled = true;     // the control's
+    bool enabled = true;      // the control's
     bool multiSelect = false; // list boxes only
 };
 
@@ -85,7 +85,8 @@ public:
     static int IndexOfTag(const QListWidget* list, int tag);
     void SetDottedPen(TDC& dc, TColorRef colour) const;
     void ResetCanvas(TDC& dc) const;
-    static platform::FontSpec MakeFont(int height, int escapement, const std::string& face, bool italic, bool bold);
+    static platform::FontSpec MakeFont(int height, int escapement, const std::string& face, bool italic,
+                                       bool bold);
     static void RotateFont(platform::FontSpec& font, double angle);
     static void DrawBitmapFitted(TDC& dc, const QImage& bitmap, const TRect& rectangle, TRect& drawn);
 
@@ -105,7 +106,8 @@ public:
                               double unitsPerPixel, double centreY, double centreX) const;
 
     // Paints one item of an owner-drawn list (style 0 is the only style).
-    void DrawOwnerItem(TDC& dc, const TOwnerItem& control, const TRect& rectangle, int state, int style) const;
+    void DrawOwnerItem(TDC& dc, const TOwnerItem& control, const TRect& rectangle, int state,
+                       int style) const;
 
 private:
     std::unique_ptr<TDialogue> m_dialogue;
@@ -137,6 +139,10 @@ public:
     std::function<void(TQv4Button&)> onClick;
     std::function<void(TQv4Button&)> onDraw;
     std::function<void(TQv4Button&, int tag)> onMenu;
+    // Drawing and measuring of the menu's items; without `OnDrawItem` the button paints them.
+    std::function<void(TDC& dc, const std::string& caption, const TRect& rectangle, bool selected)>
+        OnDrawItem;
+    std::function<void(const std::string& caption, int& width, int& height)> OnMeasureItem;
     std::string command;
     Alignment alignment = Left;
     bool flat = false;
@@ -155,6 +161,10 @@ public:
 
     void addmenuitem(const std::string& caption, const std::string& hint, int tag);
     void clearMenu();
+    // Paints one item of the button's menu (through `OnDrawItem` when set).
+    void DrawMenuItem(TDC& dc, const std::string& caption, const TRect& rectangle, bool selected);
+    // The built-in item painter: a whole-number caption shows as a swatch of that colour.
+    void PaintMenuItem(TDC& dc, const std::string& caption, const TRect& rectangle, bool selected);
     void redraw();
     // Paints the button as it looks now.
     void PaintOn(TDC& dc);

@@ -41,18 +41,18 @@ struct CursorDrawing {
 
 // Every cursor the program has. The pictures are drawn here, a shape and a small mark each.
 constexpr CursorDrawing kDrawings[] = {
-    {"T700", Shape::Cross, ""},       {"c_zoom", Shape::Magnifier, "+"}, {"c_hand", Shape::Hand, ""},
-    {"T703", Shape::Cross, "?"},      {"T704", Shape::Cross, "04"},     {"T706", Shape::Cross, "06"},
-    {"T710", Shape::Cross, "10"},     {"T711", Shape::Cross, "11"},     {"T714", Shape::Cross, "14"},
-    {"c_angle", Shape::Cross, "<"},   {"c_draw", Shape::Pencil, ""},    {"T740", Shape::Pencil, "40"},
-    {"T741", Shape::Pencil, "41"},    {"T742", Shape::Pencil, "42"},    {"T743", Shape::Pencil, "43"},
-    {"T748", Shape::Pencil, "48"},    {"T749", Shape::Pencil, "49"},    {"T750", Shape::Cross, "F"},
-    {"T751", Shape::Arrow, "51"},     {"T752", Shape::Arrow, "52"},     {"T753", Shape::Arrow, "53"},
-    {"T754", Shape::Arrow, "54"},     {"T762", Shape::Pencil, "62"},    {"T763", Shape::Pencil, "63"},
-    {"c_dim", Shape::Cross, "|-|"},   {"C_SNAP", Shape::Cross, "S"},    {"C_SELECT", Shape::Arrow, "+"},
-    {"c_drag", Shape::Hand, "3D"},    {"c_dragz", Shape::Hand, "Z"},    {"c_dragp", Shape::Hand, "P"},
-    {"ARROWCROSS", Shape::Arrow, "+"}, {"HAND", Shape::Hand, ""},       {"DRAG", Shape::Hand, "<>"},
-    {"DRAG2", Shape::Hand, "2"},      {"PANDRAG", Shape::Hand, "+"},    {"ZOOM", Shape::Magnifier, "+"},
+    {"T700", Shape::Cross, ""},         {"c_zoom", Shape::Magnifier, "+"}, {"c_hand", Shape::Hand, ""},
+    {"T703", Shape::Cross, "?"},        {"T704", Shape::Cross, "04"},      {"T706", Shape::Cross, "06"},
+    {"T710", Shape::Cross, "10"},       {"T711", Shape::Cross, "11"},      {"T714", Shape::Cross, "14"},
+    {"c_angle", Shape::Cross, "<"},     {"c_draw", Shape::Pencil, ""},     {"T740", Shape::Pencil, "40"},
+    {"T741", Shape::Pencil, "41"},      {"T742", Shape::Pencil, "42"},     {"T743", Shape::Pencil, "43"},
+    {"T748", Shape::Pencil, "48"},      {"T749", Shape::Pencil, "49"},     {"T750", Shape::Cross, "F"},
+    {"T751", Shape::Arrow, "51"},       {"T752", Shape::Arrow, "52"},      {"T753", Shape::Arrow, "53"},
+    {"T754", Shape::Arrow, "54"},       {"T762", Shape::Pencil, "62"},     {"T763", Shape::Pencil, "63"},
+    {"c_dim", Shape::Cross, "|-|"},     {"C_SNAP", Shape::Cross, "S"},     {"C_SELECT", Shape::Arrow, "+"},
+    {"c_drag", Shape::Hand, "3D"},      {"c_dragz", Shape::Hand, "Z"},     {"c_dragp", Shape::Hand, "P"},
+    {"ARROWCROSS", Shape::Arrow, "+"},  {"HAND", Shape::Hand, ""},         {"DRAG", Shape::Hand, "<>"},
+    {"DRAG2", Shape::Hand, "2"},        {"PANDRAG", Shape::Hand, "+"},     {"ZOOM", Shape::Magnifier, "+"},
     {"ZOOMOUT", Shape::Magnifier, "-"},
 };
 
@@ -168,8 +168,9 @@ QPointer<QWidget>& MainForm() {
 }
 
 // The order in which the map frame loads its tools' cursors.
-constexpr int32_t kToolOrder[] = {13, 1,  2,  3,  4,  20, 7,  24, 23, 22, 31, 25, 5,  12, 21, 43, 44, 45, 26,
-                                  14, 59, 60, 61, 62, 27, 64, 66, 6,  8,  10, 63, 9,  11, 1138, 80, 81, 82, 83};
+constexpr int32_t kToolOrder[] = {13, 1,  2,  3,  4,  20, 7,  24,   23, 22, 31, 25, 5,
+                                  12, 21, 43, 44, 45, 26, 14, 59,   60, 61, 62, 27, 64,
+                                  66, 6,  8,  10, 63, 9,  11, 1138, 80, 81, 82, 83};
 
 } // namespace
 
@@ -232,36 +233,74 @@ QCursor ScreenCursor(int slot) {
 
 std::string CursorNameOfTool(int32_t toolNumber) {
     switch (toolNumber) {
-    case 1: return "c_zoom";
-    case 2: return "c_hand";
-    case 3: case 4: return "T703";
-    case 5: case 12: return "T710";
-    case 6: return "T711";
-    case 7: return "c_angle";
-    case 8: return "T714";
-    case 9: return "T704";
-    case 10: return "T706";
-    case 11: case 83: case 1138: return "c_draw";
-    case 14: case 26: return "T750";
-    case 20: return "T740";
-    case 21: return "T741";
-    case 22: return "T742";
-    case 23: return "T743";
-    case 24: return "T748";
-    case 25: return "T749";
-    case 27: return "T762";
-    case 31: return "T763";
-    case 43: case 44: case 45: return "c_dim";
-    case 59: case 60: return "T751";
-    case 61: return "T752";
-    case 62: return "T753";
-    case 63: return "T754";
-    case 64: return "C_SNAP";
-    case 66: return "C_SELECT";
-    case 80: return "c_drag";
-    case 81: return "c_dragz";
-    case 82: return "c_dragp";
-    default: return "T700";
+    case 1:
+        return "c_zoom";
+    case 2:
+        return "c_hand";
+    case 3:
+    case 4:
+        return "T703";
+    case 5:
+    case 12:
+        return "T710";
+    case 6:
+        return "T711";
+    case 7:
+        return "c_angle";
+    case 8:
+        return "T714";
+    case 9:
+        return "T704";
+    case 10:
+        return "T706";
+    case 11:
+    case 83:
+    case 1138:
+        return "c_draw";
+    case 14:
+    case 26:
+        return "T750";
+    case 20:
+        return "T740";
+    case 21:
+        return "T741";
+    case 22:
+        return "T742";
+    case 23:
+        return "T743";
+    case 24:
+        return "T748";
+    case 25:
+        return "T749";
+    case 27:
+        return "T762";
+    case 31:
+        return "T763";
+    case 43:
+    case 44:
+    case 45:
+        return "c_dim";
+    case 59:
+    case 60:
+        return "T751";
+    case 61:
+        return "T752";
+    case 62:
+        return "T753";
+    case 63:
+        return "T754";
+    case 64:
+        return "C_SNAP";
+    case 66:
+        return "C_SELECT";
+    case 80:
+        return "c_drag";
+    case 81:
+        return "c_dragz";
+    case 82:
+        return "c_dragp";
+    default:
+        return "T700";
     }
 }
 

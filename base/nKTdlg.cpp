@@ -106,7 +106,8 @@ TKTdlg::TKTdlg(QWidget* owner) {
     setTabOrder(OKBut, CancelBut);
     setTabOrder(CancelBut, rightBut);
 
-    QObject::connect(OKBut, &QPushButton::clicked, this, [this] { ButtonClicked(OKBut, &TKTdlg::OKButClick); });
+    QObject::connect(OKBut, &QPushButton::clicked, this,
+                     [this] { ButtonClicked(OKBut, &TKTdlg::OKButClick); });
     QObject::connect(CancelBut, &QPushButton::clicked, this,
                      [this] { ButtonClicked(CancelBut, &TKTdlg::CancelButClick); });
     QObject::connect(rightBut, &QPushButton::clicked, this,
@@ -204,7 +205,8 @@ void TKTdlg::RefitFrame() {
 void TKTdlg::SetSizeable(bool flag) {
     Sizeable = flag;
     const bool wasVisible = isVisible();
-    Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags =
+        Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (!flag)
         flags |= Qt::MSWindowsFixedSizeDialogHint;
     setWindowFlags(flags);
@@ -274,5 +276,6 @@ void TKTdlg::resizeEvent(QResizeEvent* event) {
 
 void TKTdlg::paintEvent(QPaintEvent*) {
     platform::PainterCanvas canvas(this);
-    PaintFormFrame(canvas, TRect{0, 0, width(), height()}, platform::ButtonFaceColour(), FrameColour, Sizeable);
+    PaintFormFrame(canvas, TRect{0, 0, width(), height()}, platform::ButtonFaceColour(), FrameColour,
+                   Sizeable);
 }

@@ -15,7 +15,16 @@ class QPushButton;
 class QFrame;
 
 // Modal results, as buttons carry them and `exec` answers them.
-enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+enum TModalResult : int {
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrAbort = 3,
+    mrRetry = 4,
+    mrIgnore = 5,
+    mrYes = 6,
+    mrNo = 7
+};
 
 // The unit's button texts, set when the unit starts.
 extern std::string OkCaption;     // "OK"

@@ -129,7 +129,8 @@ void TProgressBox::paintEvent(QPaintEvent*) {
     canvas.LineTo(0, h - 1);
     if (tag < 0)
         return;
-    canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Hatched, UiNavy, platform::HatchStyle::Vertical});
+    canvas.SelectBrush(
+        platform::BrushSpec{platform::BrushStyle::Hatched, UiNavy, platform::HatchStyle::Vertical});
     FillRect(canvas, TRect{2, 2, tag * (w - 4) / 100 + 1, h - 2});
 }
 
@@ -296,7 +297,8 @@ bool ProgressStart(QWidget* owner, const std::string& title, int steps) {
     return ProgressStartEx(owner, title, steps, false, false);
 }
 
-bool ProgressStartEx(QWidget* owner, const std::string& title, int steps, bool hideAbort, bool hideIndicator) {
+bool ProgressStartEx(QWidget* owner, const std::string& title, int steps, bool hideAbort,
+                     bool hideIndicator) {
     if (steps > 0)
         owner = nullptr;
     steps = std::abs(steps);
@@ -305,7 +307,8 @@ bool ProgressStartEx(QWidget* owner, const std::string& title, int steps, bool h
         TpWait& made = *g_wait;
         made.logo = new TwaitLogo(&made);
         ScaleControl(&made);
-        made.logo->move(ScaledPixels(made.width() - 146), made.SubProgress->y() + made.SubProgress->height() + 4);
+        made.logo->move(ScaledPixels(made.width() - 146),
+                        made.SubProgress->y() + made.SubProgress->height() + 4);
     }
     TpWait& wait = *g_wait;
     wait.Title->setText(QString::fromStdString(title));

@@ -93,7 +93,12 @@ TEST(WorldToScreen, ConvertsChainsByTheView) {
     const std::vector<Row> rows = {
         {"plain", {{400, 950}, {500, 1000}, {600, 1050}}, false, 0, {{0, 0}, {50, 25}, {100, 50}}, true},
         {"flipped", {{400, 950}, {500, 1000}}, true, 0, {{0, 50}, {50, 25}}, true},
-        {"repeat stored once", {{500, 1000}, {500.4, 1000.4}, {510, 1000}}, false, 0, {{50, 25}, {55, 25}}, true},
+        {"repeat stored once",
+         {{500, 1000}, {500.4, 1000.4}, {510, 1000}},
+         false,
+         0,
+         {{50, 25}, {55, 25}},
+         true},
         {"outside the view", {{500, 1000}, {700, 1000}}, false, 0, {{50, 25}, {150, 25}}, false},
         {"quarter turn clockwise", {{500, 1020}}, false, quarter, {{60, 25}}, true},
         {"rounding halves", {{401, 951}}, false, 0, {{1, 1}}, true},
@@ -101,8 +106,8 @@ TEST(WorldToScreen, ConvertsChainsByTheView) {
     for (const Row& row : rows) {
         Tpoints pixels;
         TRect box;
-        const bool inside = base.WorldToScreenChain(row.points, 100, 50, pixels, row.flip, row.rotation, 2, 1000,
-                                                    500, &box);
+        const bool inside =
+            base.WorldToScreenChain(row.points, 100, 50, pixels, row.flip, row.rotation, 2, 1000, 500, &box);
         EXPECT_EQ(inside, row.inside) << row.label;
         ASSERT_EQ(pixels.size(), row.expected.size()) << row.label;
         for (size_t i = 0; i < pixels.size(); ++i) {
@@ -292,6 +297,44 @@ TEST(Qv4Button, PaintsByStateAndShowsTheMenuOverItsDropArea) {
     withMenu.LeftButtonDown(20, 5);
     withMenu.LeftButtonUp(20, 5);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(Qv4Button, MenuItemsShowNumbersAsSwatches) {
+    testsupport::QtTestApp();
+    TQv4Button button(nullptr, "Colours");
+    RecordingCanvas canvas;
+    button.DrawMenuItem(canvas, "255", TRect{0, 0, 100, 20}, false);
+    auto boxes = canvas.OfKind("rectangle");
+    ASSERT_EQ(boxes.size(), 2u); // the item's fill, then the framed swatch
+    EXPECT_EQ(boxes[0].brush.colour, button.Colour());
+    EXPECT_EQ(boxes[1].brush.colour, platform::RgbColour(255, 0, 0));
+    EXPECT_EQ(boxes[1].pen.colour, platform::RgbColour(0, 0, 0));
+    EXPECT_EQ(boxes[1].points[0], (platform::CanvasPoint{8, 2}));
+    EXPECT_EQ(boxes[1].points[1], (platform::CanvasPoint{92, 19}));
+    EXPECT_TRUE(canvas.OfKind("text").empty());
+
+    canvas.calls.clear();
+    button.DrawMenuItem(canvas, "Red roads", TRect{0, 0, 100, 20}, true);
+    auto texts = canvas.OfKind("text");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].points[0], (platform::CanvasPoint{2, 2}));
+    EXPECT_EQ(texts[0].textColour,
+              Tbase::BlendColours(platform::RgbColour(0, 0, 255), platform::RgbColour(255, 255, 255), 80));
+
+    int drawn = 0;
+    button.OnDrawItem = [&](TDC&, const std::string&, const TRect&, bool) { ++drawn; };
+    canvas.calls.clear();
+    button.DrawMenuItem(canvas, "255", TRect{0, 0, 100, 20}, false);
+    EXPECT_EQ(drawn, 1);
+    EXPECT_TRUE(canvas.calls.empty());
+
+    int chosen = 0;
+    button.onMenu = [&](TQv4Button&, int tag) { chosen = tag; };
+    button.addmenuitem("Blue", "a blue line", 7);
+    EXPECT_TRUE(button.HasMenu());
+    button.clearMenu();
+    EXPECT_FALSE(button.HasMenu());
+    EXPECT_EQ(chosen, 0);
 }
 
 TEST(Dialogue, ButtonsSetTheModalResultAndTheHostFillsTheForm) {

@@ -25,10 +25,10 @@ TEST(ToolCursors, NamesByToolNumber) {
         int tool;
         const char* name;
     };
-    const Row rows[] = {{1, "c_zoom"}, {3, "T703"},  {4, "T703"},     {12, "T710"},  {11, "c_draw"},
-                        {83, "c_draw"}, {1138, "c_draw"}, {14, "T750"}, {26, "T750"}, {44, "c_dim"},
-                        {60, "T751"},  {64, "C_SNAP"}, {66, "C_SELECT"}, {82, "c_dragp"}, {13, "T700"},
-                        {15, "T700"},  {-5, "T700"}};
+    const Row rows[] = {{1, "c_zoom"},  {3, "T703"},      {4, "T703"},      {12, "T710"},    {11, "c_draw"},
+                        {83, "c_draw"}, {1138, "c_draw"}, {14, "T750"},     {26, "T750"},    {44, "c_dim"},
+                        {60, "T751"},   {64, "C_SNAP"},   {66, "C_SELECT"}, {82, "c_dragp"}, {13, "T700"},
+                        {15, "T700"},   {-5, "T700"}};
     for (const Row& row : rows)
         EXPECT_EQ(CursorNameOfTool(row.tool), row.name) << row.tool;
 }

@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/nKTdlg.h"
 
+#include "base/nCursors.h"
 #include "base/nUtils.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QImage>
 #include <QKeyEvent>
 #include <QPushButton>
 
@@ -183,12 +187,13 @@ TEST_F(DialogShell, MoveHandlerRunsWhenTheDialogMoves) {
 TEST_F(DialogShell, OpeningCommandGoesToTheMainFormOnlyWhenThereIsOne) {
     RegisterCommandMessages();
     std::vector<std::pair<platform::MessageParam, platform::MessageLong>> received;
-    platform::MessageWindow mainForm("", [&](uint32_t message, platform::MessageParam wParam,
-                                             platform::MessageLong lParam) -> platform::MessageLong {
-        if (message == InternalCommandMessage)
-            received.emplace_back(wParam, lParam);
-        return 0;
-    });
+    platform::MessageWindow mainForm("",
+                                     [&](uint32_t message, platform::MessageParam wParam,
+                                         platform::MessageLong lParam) -> platform::MessageLong {
+                                         if (message == InternalCommandMessage)
+                                             received.emplace_back(wParam, lParam);
+                                         return 0;
+                                     });
 
     SetMainFormWindow(0);
     { TKTdlg startUpDialog; }
@@ -199,4 +204,18 @@ TEST_F(DialogShell, OpeningCommandGoesToTheMainFormOnlyWhenThereIsOne) {
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].first, static_cast<platform::MessageParam>(DialogOpeningCommand));
     EXPECT_EQ(received[0].second, 0);
+}
+
+TEST_F(DialogShell, GrabKeysReachTheShellFromItsButtons) {
+    testsupport::TempFolder cache;
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_CACHE_HOME", cache.path());
+    TKTdlg dialog;
+    dialog.PlaceFrame(MakeFrame(&dialog, 120, 80));
+    dialog.show();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    QApplication::sendEvent(dialog.OKBut, &press);
+    const QImage grabbed(QString::fromStdString(GrabFilePath()), "BMP");
+    EXPECT_EQ(grabbed.size(), dialog.size());
+    EXPECT_TRUE(dialog.isVisible());
 }

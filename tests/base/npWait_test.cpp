@@ -58,7 +58,7 @@ TEST_F(ProgressWindowTest, OverallAndStepBarsFollowStepsAndParts) {
     };
     const Row rows[] = {
         {"one step, half done", 1, 0, 1, 0, 50, 50, 50},
-        {"second of four steps", 4, 1, 1, 0, 50, 38, 50}, // 25 x 1.5 = 37.5
+        {"second of four steps", 4, 1, 1, 0, 50, 38, 50},        // 25 x 1.5 = 37.5
         {"two parts, second part half", 4, 1, 2, 1, 50, 44, 50}, // 25 x (1 + 1.5 / 2) = 43.75
         {"capped at 100", 2, 0, 1, 0, 150, 50, 100},
         {"last step done", 3, 2, 1, 0, 100, 100, 100},
