@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bPoly.h"
 
+#include "tests/vector/GeosReference.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bgeom.h"
 
 #include <gtest/gtest.h>
-
-#include <geos_c.h>
 
 #include <cmath>
 #include <numbers>
@@ -244,86 +243,6 @@ TEST(Labels, SlideIntoPolygon) {
 
 // ---- agreement with GEOS on seeded rings
 
-class Geos {
-public:
-    Geos() : m_context(GEOS_init_r()) {}
-    ~Geos() { GEOS_finish_r(m_context); }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
-
-    GEOSCoordSequence* Sequence(const std::vector<PointXYF>& ring) const {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(m_context, static_cast<unsigned>(ring.size()), 2);
-        for (size_t index = 0; index < ring.size(); ++index) {
-            GEOSCoordSeq_setXY_r(m_context, sequence, static_cast<unsigned>(index),
-                                 static_cast<double>(ring[index].x), static_cast<double>(ring[index].y));
-        }
-        return sequence;
-    }
-    bool IsCounterclockwise(const std::vector<PointXYF>& ring) const {
-        GEOSCoordSequence* sequence = Sequence(ring);
-        char ccw = 0;
-        GEOSCoordSeq_isCCW_r(m_context, sequence, &ccw);
-        GEOSCoordSeq_destroy_r(m_context, sequence);
-        return ccw != 0;
-    }
-    GEOSGeometry* Polygon(const std::vector<std::vector<PointXYF>>& rings) const {
-        GEOSGeometry* shell = GEOSGeom_createLinearRing_r(m_context, Sequence(rings[0]));
-        std::vector<GEOSGeometry*> holes;
-        for (size_t index = 1; index < rings.size(); ++index) {
-            holes.push_back(GEOSGeom_createLinearRing_r(m_context, Sequence(rings[index])));
-        }
-        return GEOSGeom_createPolygon_r(m_context, shell, holes.data(), static_cast<unsigned>(holes.size()));
-    }
-    double Area(const GEOSGeometry* geometry) const {
-        double area = 0;
-        GEOSArea_r(m_context, geometry, &area);
-        return area;
-    }
-    bool Contains(const GEOSGeometry* geometry, double x, double y, double& boundaryDistance) const {
-        GEOSGeometry* point = GEOSGeom_createPointFromXY_r(m_context, x, y);
-        GEOSGeometry* boundary = GEOSBoundary_r(m_context, geometry);
-        GEOSDistance_r(m_context, boundary, point, &boundaryDistance);
-        const bool result = GEOSContains_r(m_context, geometry, point) == 1;
-        GEOSGeom_destroy_r(m_context, boundary);
-        GEOSGeom_destroy_r(m_context, point);
-        return result;
-    }
-    void Destroy(GEOSGeometry* geometry) const { GEOSGeom_destroy_r(m_context, geometry); }
-
-private:
-    GEOSContextHandle_t m_context;
-};
-
-// A star-shaped ring round (cx, cy): every vertex at its own angle, radius in [rmin, rmax].
-std::vector<PointXYF> StarRing(std::mt19937& random, double cx, double cy, double rmin, double rmax,
-                               int vertices, bool clockwise) {
-    std::uniform_real_distribution<double> radius(rmin, rmax);
-    std::vector<PointXYF> ring;
-    for (int index = 0; index < vertices; ++index) {
-        const double angle = 2 * std::numbers::pi * index / vertices * (clockwise ? -1 : 1);
-        const double r = radius(random);
-        // Stored as 6-byte reals, as the object will hold them.
-        ring.push_back({static_cast<long double>(Real48(cx + r * std::cos(angle))),
-                        static_cast<long double>(Real48(cy + r * std::sin(angle))), 0});
-    }
-    ring.push_back(ring.front());
-    return ring;
-}
-
-gobRecPtr ObjectFromRings(const std::vector<std::vector<PointXYF>>& rings) {
-    auto obj = NewObjectRecord();
-    obj->kind = ObjectPolygon;
-    for (size_t index = 0; index < rings.size(); ++index) {
-        for (const PointXYF& point : rings[index])
-            AddObjectNode(obj.get(), point.x, point.y);
-        if (index + 1 < rings.size()) {
-            obj->last->flag |= NodePenUp;
-            obj->flags |= ObjectSeveralParts;
-        }
-    }
-    return obj;
-}
-
 std::vector<std::vector<PointXYF>> RingsOf(const gobRec& obj) {
     std::vector<std::vector<PointXYF>> rings(1);
     for (const gobNodeRec* v = obj.first.get(); v != nullptr; v = v->next.get()) {
@@ -358,15 +277,15 @@ TEST(AgreesWithGeos, OrientationAreaClosingAndContainment) {
         }
 
         auto obj = ObjectFromRings(rings);
-        GEOSGeometry* reference = geos.Polygon(rings);
-        const double area = geos.Area(reference);
+        const Geos::Ptr reference = geos.Polygon(rings);
+        const double area = geos.Area(reference.get());
         EXPECT_NEAR(static_cast<double>(PolygonArea(obj.get())), area, area * 1e-9);
 
         // Containment away from the boundary.
         for (int probe = 0; probe < 20; ++probe) {
             const double x = cx + 110 * offset(random), y = cy + 110 * offset(random);
             double boundaryDistance = 0;
-            const bool inside = geos.Contains(reference, x, y, boundaryDistance);
+            const bool inside = geos.Contains(reference.get(), x, y, boundaryDistance);
             if (boundaryDistance < 1e-6)
                 continue;
             ++pointsCompared;
@@ -390,10 +309,7 @@ TEST(AgreesWithGeos, OrientationAreaClosingAndContainment) {
             EXPECT_EQ(ring.front().x, ring.back().x);
             EXPECT_EQ(ring.front().y, ring.back().y);
         }
-        GEOSGeometry* closedReference = geos.Polygon(closed);
-        EXPECT_NEAR(geos.Area(closedReference), area, area * 1e-9);
-        geos.Destroy(closedReference);
-        geos.Destroy(reference);
+        EXPECT_NEAR(geos.Area(geos.Polygon(closed).get()), area, area * 1e-9);
     }
     EXPECT_GT(pointsCompared, 5000);
 }
