@@ -500,3 +500,224 @@ bool FitLabelInPolygon(gobRec* obj) {
     return SlideLabelIntoPolygon(obj, 20) || SlideLabelIntoPolygon(obj, 50) ||
            SlideLabelIntoPolygon(obj, 250);
 }
+
+// ---- relations to boxes, points and other objects
+
+namespace {
+
+constexpr long double NoDistanceYet = 1e32L;
+constexpr long double NoSegmentDistance = 9.9e32L;
+constexpr long double TouchingVertexGap = 0.5L; // ground units
+
+bool StrictExtentsOverlap(const gobRec& a, const gobRec& b) {
+    return BoxesOverlap(a.xmin, a.ymin, a.xmax, a.ymax, b.xmin, b.ymin, b.xmax, b.ymax);
+}
+
+bool IsLinework(uint8_t kind) {
+    return kind == ObjectLine || kind == ObjectPolygon || kind == ObjectNodeLine;
+}
+
+// Shortest distance from any vertex of `from` to any segment (every consecutive pair) of `to`.
+long double VerticesToSegments(const gobRec& from, const gobRec& to, long double best) {
+    for (const gobNodeRec* vertex = from.first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        for (const gobNodeRec* w = to.first.get(); w != nullptr && w->next != nullptr; w = w->next.get()) {
+            best =
+                std::min(best, DistanceToSegment(vertex->x, vertex->y, w->x, w->y, w->next->x, w->next->y));
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+bool ObjectMeetsBox(const gobRec* obj, Real48 x1, Real48 y1, Real48 x2, Real48 y2) {
+    if (obj == nullptr || !BoxesOverlap(x1, y1, x2, y2, obj->xmin, obj->ymin, obj->xmax, obj->ymax)) {
+        return false;
+    }
+    if (PointInObjectWinding(obj, x1, y1)) {
+        return true;
+    }
+    const long double left = x1, bottom = y1, right = x2, top = y2;
+    for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        if (PointInBox(vertex->x, vertex->y, left, bottom, right, top)) {
+            return true;
+        }
+        if (EndsPart(*vertex)) {
+            break;
+        }
+    }
+    for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr && vertex->next != nullptr;
+         vertex = vertex->next.get()) {
+        const long double vx = vertex->x, vy = vertex->y, nx = vertex->next->x, ny = vertex->next->y;
+        if (SegmentIntersection(left, bottom, left, top, vx, vy, nx, ny) ||
+            SegmentIntersection(left, top, right, top, vx, vy, nx, ny) ||
+            SegmentIntersection(right, top, right, bottom, vx, vy, nx, ny) ||
+            SegmentIntersection(right, bottom, left, bottom, vx, vy, nx, ny)) {
+            return true;
+        }
+        if (EndsPart(*vertex)) {
+            break;
+        }
+    }
+    return false;
+}
+
+bool ObjectTouchesBox(const gobRec* obj, double x1, double y1, double x2, double y2) {
+    if (obj == nullptr || !BoxesOverlap(x1, y1, x2, y2, obj->xmin, obj->ymin, obj->xmax, obj->ymax)) {
+        return false;
+    }
+    for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        if (PointInBox(vertex->x, vertex->y, x1, y1, x2, y2)) {
+            return true;
+        }
+    }
+    for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr && vertex->next != nullptr;
+         vertex = vertex->next.get()) {
+        const auto vx = static_cast<double>(static_cast<long double>(vertex->x));
+        const auto vy = static_cast<double>(static_cast<long double>(vertex->y));
+        const auto nx = static_cast<double>(static_cast<long double>(vertex->next->x));
+        const auto ny = static_cast<double>(static_cast<long double>(vertex->next->y));
+        if (SegmentCrossesBox(vx, vy, nx, ny, x1, y1, x2, y2)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SegmentCrossesBox(double x1, double y1, double x2, double y2, double bx1, double by1, double bx2,
+                       double by2) {
+    return SegmentIntersection(x1, y1, x2, y2, bx1, by1, bx1, by2) ||
+           SegmentIntersection(x1, y1, x2, y2, bx1, by2, bx2, by2) ||
+           SegmentIntersection(x1, y1, x2, y2, bx2, by2, bx2, by1) ||
+           SegmentIntersection(x1, y1, x2, y2, bx2, by1, bx1, by1);
+}
+
+bool BoxesOverlapReal48(Real48 minx1, Real48 miny1, Real48 maxx1, Real48 maxy1, Real48 minx2, Real48 miny2,
+                        Real48 maxx2, Real48 maxy2) {
+    return BoxesOverlapInclusive(minx1, miny1, maxx1, maxy1, minx2, miny2, maxx2, maxy2);
+}
+
+bool ObjectsCross(const gobRec* a, const gobRec* b) {
+    if (a == nullptr || b == nullptr || !StrictExtentsOverlap(*a, *b)) {
+        return false;
+    }
+    for (const gobNodeRec* v = a->first.get(); v != nullptr && v->next != nullptr; v = v->next.get()) {
+        for (const gobNodeRec* w = b->first.get(); w != nullptr && w->next != nullptr; w = w->next.get()) {
+            if (SegmentIntersection(w->x, w->y, w->next->x, w->next->y, v->x, v->y, v->next->x, v->next->y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ObjectsApart(const gobRec* a, const gobRec* b) {
+    if (a == nullptr || b == nullptr ||
+        !BoxesOverlapReal48(a->xmin, a->ymin, a->xmax, a->ymax, b->xmin, b->ymin, b->xmax, b->ymax)) {
+        return true;
+    }
+    for (const gobNodeRec* v = a->first.get(); v != nullptr; v = v->next.get()) {
+        for (const gobNodeRec* w = b->first.get(); w != nullptr; w = w->next.get()) {
+            if (std::fabs(static_cast<long double>(v->x) - w->x) <= TouchingVertexGap &&
+                std::fabs(static_cast<long double>(v->y) - w->y) <= TouchingVertexGap) {
+                return false;
+            }
+        }
+    }
+    for (const gobNodeRec* v = a->first.get(); v != nullptr; v = v->next.get()) {
+        if (PointInObjectWinding(b, v->x, v->y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Real48 ObjectDistance(const gobRec* a, const gobRec* b) {
+    if (a == nullptr || b == nullptr) {
+        return NoDistanceYet;
+    }
+    // Apartness tries only the first object's vertices; a polygon lying wholly inside the other
+    // is found only the other way round, and overlapping is overlapping whichever comes first.
+    if (a->kind == ObjectPolygon && b->kind == ObjectPolygon &&
+        (!ObjectsApart(a, b) || !ObjectsApart(b, a))) {
+        return -1;
+    }
+    if (IsLinework(a->kind) && IsLinework(b->kind) && ObjectsCross(a, b)) {
+        return -1;
+    }
+    if (a->kind == ObjectPoint && b->kind == ObjectPoint && a->first != nullptr && b->first != nullptr) {
+        return Distance(a->first->x, a->first->y, b->first->x, b->first->y);
+    }
+    const long double best = VerticesToSegments(*a, *b, NoDistanceYet);
+    return VerticesToSegments(*b, *a, best);
+}
+
+bool AllVerticesInside(const gobRec* outer, const gobRec* inner) {
+    if (inner == nullptr) {
+        return true;
+    }
+    for (const gobNodeRec* vertex = inner->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        if (!PointInObjectWinding(outer, vertex->x, vertex->y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FindSegmentAtPoint(const gobRec* obj, Real48 x, Real48 y, Real48 tol) {
+    if (obj == nullptr || obj->first == nullptr) {
+        return false;
+    }
+    for (const gobNodeRec* vertex = obj->first->next.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        const gobNodeRec& previous = *vertex->previous;
+        if (EndsPart(previous)) {
+            continue;
+        }
+        Real48 snapX = x;
+        Real48 snapY = y;
+        if (SnapPointToSegment(snapX, snapY, tol, vertex->x, vertex->y, previous.x, previous.y)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PointClearOfObject(const gobRec* obj, double x, double y, double tol) {
+    if (obj == nullptr || obj->first == nullptr) {
+        return true;
+    }
+    if (obj->kind != ObjectLine && obj->kind != ObjectPolygon) {
+        return Distance(x, y, obj->first->x, obj->first->y) > tol;
+    }
+    for (const gobNodeRec* v = obj->first.get(); v->next != nullptr; v = v->next.get()) {
+        if (!EndsPart(*v) && PointNearSegment(x, y, tol, v->x, v->y, v->next->x, v->next->y)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+double DistanceToObject(const gobRec* obj, double x, double y) {
+    if (obj == nullptr || obj->first == nullptr) {
+        return static_cast<double>(NoSegmentDistance);
+    }
+    if (obj->kind != ObjectLine && obj->kind != ObjectPolygon) {
+        return static_cast<double>(Distance(x, y, obj->first->x, obj->first->y));
+    }
+    long double best = NoSegmentDistance;
+    bool found = false;
+    for (const gobNodeRec* v = obj->first.get(); v->next != nullptr; v = v->next.get()) {
+        if (EndsPart(*v)) {
+            continue;
+        }
+        const long double x1 = v->x, y1 = v->y, x2 = v->next->x, y2 = v->next->y;
+        // Once a distance is known, a segment whose box lies further off cannot be nearer.
+        if (!found) {
+            best = DistanceToSegment(x, y, x1, y1, x2, y2);
+            found = true;
+        } else if (PointNearSegment(x, y, best, x1, y1, x2, y2)) {
+            best = LastDistance();
+        }
+    }
+    return static_cast<double>(best);
+}

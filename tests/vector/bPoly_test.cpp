@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bPoly.h"
 
+#include "tests/vector/GeosReference.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bgeom.h"
 
 #include <gtest/gtest.h>
-
-#include <geos_c.h>
 
 #include <cmath>
 #include <numbers>
@@ -244,86 +243,6 @@ TEST(Labels, SlideIntoPolygon) {
 
 // ---- agreement with GEOS on seeded rings
 
-class Geos {
-public:
-    Geos() : m_context(GEOS_init_r()) {}
-    ~Geos() { GEOS_finish_r(m_context); }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
-
-    GEOSCoordSequence* Sequence(const std::vector<PointXYF>& ring) const {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(m_context, static_cast<unsigned>(ring.size()), 2);
-        for (size_t index = 0; index < ring.size(); ++index) {
-            GEOSCoordSeq_setXY_r(m_context, sequence, static_cast<unsigned>(index),
-                                 static_cast<double>(ring[index].x), static_cast<double>(ring[index].y));
-        }
-        return sequence;
-    }
-    bool IsCounterclockwise(const std::vector<PointXYF>& ring) const {
-        GEOSCoordSequence* sequence = Sequence(ring);
-        char ccw = 0;
-        GEOSCoordSeq_isCCW_r(m_context, sequence, &ccw);
-        GEOSCoordSeq_destroy_r(m_context, sequence);
-        return ccw != 0;
-    }
-    GEOSGeometry* Polygon(const std::vector<std::vector<PointXYF>>& rings) const {
-        GEOSGeometry* shell = GEOSGeom_createLinearRing_r(m_context, Sequence(rings[0]));
-        std::vector<GEOSGeometry*> holes;
-        for (size_t index = 1; index < rings.size(); ++index) {
-            holes.push_back(GEOSGeom_createLinearRing_r(m_context, Sequence(rings[index])));
-        }
-        return GEOSGeom_createPolygon_r(m_context, shell, holes.data(), static_cast<unsigned>(holes.size()));
-    }
-    double Area(const GEOSGeometry* geometry) const {
-        double area = 0;
-        GEOSArea_r(m_context, geometry, &area);
-        return area;
-    }
-    bool Contains(const GEOSGeometry* geometry, double x, double y, double& boundaryDistance) const {
-        GEOSGeometry* point = GEOSGeom_createPointFromXY_r(m_context, x, y);
-        GEOSGeometry* boundary = GEOSBoundary_r(m_context, geometry);
-        GEOSDistance_r(m_context, boundary, point, &boundaryDistance);
-        const bool result = GEOSContains_r(m_context, geometry, point) == 1;
-        GEOSGeom_destroy_r(m_context, boundary);
-        GEOSGeom_destroy_r(m_context, point);
-        return result;
-    }
-    void Destroy(GEOSGeometry* geometry) const { GEOSGeom_destroy_r(m_context, geometry); }
-
-private:
-    GEOSContextHandle_t m_context;
-};
-
-// A star-shaped ring round (cx, cy): every vertex at its own angle, radius in [rmin, rmax].
-std::vector<PointXYF> StarRing(std::mt19937& random, double cx, double cy, double rmin, double rmax,
-                               int vertices, bool clockwise) {
-    std::uniform_real_distribution<double> radius(rmin, rmax);
-    std::vector<PointXYF> ring;
-    for (int index = 0; index < vertices; ++index) {
-        const double angle = 2 * std::numbers::pi * index / vertices * (clockwise ? -1 : 1);
-        const double r = radius(random);
-        // Stored as 6-byte reals, as the object will hold them.
-        ring.push_back({static_cast<long double>(Real48(cx + r * std::cos(angle))),
-                        static_cast<long double>(Real48(cy + r * std::sin(angle))), 0});
-    }
-    ring.push_back(ring.front());
-    return ring;
-}
-
-gobRecPtr ObjectFromRings(const std::vector<std::vector<PointXYF>>& rings) {
-    auto obj = NewObjectRecord();
-    obj->kind = ObjectPolygon;
-    for (size_t index = 0; index < rings.size(); ++index) {
-        for (const PointXYF& point : rings[index])
-            AddObjectNode(obj.get(), point.x, point.y);
-        if (index + 1 < rings.size()) {
-            obj->last->flag |= NodePenUp;
-            obj->flags |= ObjectSeveralParts;
-        }
-    }
-    return obj;
-}
-
 std::vector<std::vector<PointXYF>> RingsOf(const gobRec& obj) {
     std::vector<std::vector<PointXYF>> rings(1);
     for (const gobNodeRec* v = obj.first.get(); v != nullptr; v = v->next.get()) {
@@ -358,15 +277,15 @@ TEST(AgreesWithGeos, OrientationAreaClosingAndContainment) {
         }
 
         auto obj = ObjectFromRings(rings);
-        GEOSGeometry* reference = geos.Polygon(rings);
-        const double area = geos.Area(reference);
+        const Geos::Ptr reference = geos.Polygon(rings);
+        const double area = geos.Area(reference.get());
         EXPECT_NEAR(static_cast<double>(PolygonArea(obj.get())), area, area * 1e-9);
 
         // Containment away from the boundary.
         for (int probe = 0; probe < 20; ++probe) {
             const double x = cx + 110 * offset(random), y = cy + 110 * offset(random);
             double boundaryDistance = 0;
-            const bool inside = geos.Contains(reference, x, y, boundaryDistance);
+            const bool inside = geos.Contains(reference.get(), x, y, boundaryDistance);
             if (boundaryDistance < 1e-6)
                 continue;
             ++pointsCompared;
@@ -390,12 +309,302 @@ TEST(AgreesWithGeos, OrientationAreaClosingAndContainment) {
             EXPECT_EQ(ring.front().x, ring.back().x);
             EXPECT_EQ(ring.front().y, ring.back().y);
         }
-        GEOSGeometry* closedReference = geos.Polygon(closed);
-        EXPECT_NEAR(geos.Area(closedReference), area, area * 1e-9);
-        geos.Destroy(closedReference);
-        geos.Destroy(reference);
+        EXPECT_NEAR(geos.Area(geos.Polygon(closed).get()), area, area * 1e-9);
     }
     EXPECT_GT(pointsCompared, 5000);
+}
+
+// ---- relations to boxes, points and other objects
+
+TEST(BoxTest, MeetsAndTouches) {
+    struct Row {
+        const char* label;
+        uint8_t kind;
+        const char* object;
+        double x1, y1, x2, y2;
+        bool meets;
+        bool touches;
+    };
+    const char* const big = "0 0, 0 100, 100 100, 100 0, 0 0";
+    const Row rows[] = {
+        {"box inside a polygon, clear of it: only the corner test meets it", ObjectPolygon, big, 40, 40, 60,
+         60, true, false},
+        {"line through the box, no vertex in it", ObjectLine, "0 50, 100 50", 40, 40, 60, 60, true, true},
+        {"vertex inside the box", ObjectLine, "0 0, 50 50, 100 0", 40, 40, 60, 60, true, true},
+        {"box round the whole polygon", ObjectPolygon, big, -10, -10, 110, 110, true, true},
+        {"box sharing only an edge with the extents", ObjectPolygon, big, 100, 0, 120, 100, false, false},
+        {"box beside the object", ObjectLine, "0 50, 100 50", 140, 40, 160, 60, false, false},
+        {"box across a corner", ObjectPolygon, big, 90, 90, 110, 110, true, true},
+        // Meeting looks at the first part only; touching at every vertex pair.
+        {"second part in the box", ObjectLine, "0 0, 10 0; 50 0, 50 100", 40, 40, 60, 60, false, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto obj = ObjectFromText(row.kind, row.object);
+        EXPECT_EQ(ObjectMeetsBox(obj.get(), row.x1, row.y1, row.x2, row.y2), row.meets);
+        EXPECT_EQ(ObjectTouchesBox(obj.get(), row.x1, row.y1, row.x2, row.y2), row.touches);
+    }
+    EXPECT_FALSE(ObjectMeetsBox(nullptr, 0, 0, 1, 1));
+    EXPECT_FALSE(ObjectTouchesBox(nullptr, 0, 0, 1, 1));
+
+    EXPECT_TRUE(SegmentCrossesBox(-5, 5, 5, 5, 0, 0, 10, 10));
+    EXPECT_TRUE(SegmentCrossesBox(5, 15, 5, -5, 0, 0, 10, 10));
+    EXPECT_FALSE(SegmentCrossesBox(2, 2, 8, 8, 0, 0, 10, 10)); // wholly inside crosses no side
+    EXPECT_FALSE(SegmentCrossesBox(12, -5, 12, 15, 0, 0, 10, 10));
+    EXPECT_TRUE(BoxesOverlapReal48(0, 0, 10, 10, 10, 0, 20, 10)); // touching boxes overlap
+    EXPECT_FALSE(BoxesOverlapReal48(0, 0, 10, 10, 10.5, 0, 20, 10));
+}
+
+TEST(ObjectRelationsTest, ApartCrossAndDistance) {
+    struct Row {
+        const char* label;
+        uint8_t kindA;
+        const char* a;
+        uint8_t kindB;
+        const char* b;
+        bool apart;
+        bool apartReversed;
+        bool cross;
+        long double distance;
+    };
+    const char* const big = "0 0, 0 100, 100 100, 100 0, 0 0";
+    const char* const inner = "10 10, 10 20, 20 20, 20 10, 10 10";
+    const Row rows[] = {
+        {"vertices 0.4 apart on each axis", ObjectPolygon, "0 0, 0 10, 10 10, 10 0, 0 0", ObjectPolygon,
+         "10.4 10.4, 10.4 20, 20 20, 20 0, 9 -5, 10.4 10.4", false, false, true, -1},
+        {"two points", ObjectPoint, "0 0", ObjectPoint, "3 4", true, true, false, 5},
+        // Only the first object's vertices are tried for apartness; the distance asks both ways.
+        {"inner and outer polygon", ObjectPolygon, inner, ObjectPolygon, big, false, true, false, -1},
+        {"outer and inner polygon", ObjectPolygon, big, ObjectPolygon, inner, true, false, false, -1},
+        {"crossing lines", ObjectLine, "0 0, 10 10", ObjectLine, "0 10, 10 0", true, true, true, -1},
+        {"lines side by side", ObjectLine, "0 0, 10 0", ObjectLine, "2 3, 8 5", true, true, false, 3},
+        {"line beside a polygon", ObjectLine, "-5 0, -5 100", ObjectPolygon, big, true, true, false, 5},
+        // A line wholly inside a polygon is measured to the outline.
+        {"line inside a polygon", ObjectLine, "10 50, 90 50", ObjectPolygon, big, false, true, false, 10},
+        {"point and line", ObjectPoint, "5 7", ObjectLine, "0 0, 10 0", true, true, false, 7},
+        {"no segments", ObjectLine, "5 7", ObjectLine, "5 9", true, true, false, 1e32L},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto a = ObjectFromText(row.kindA, row.a);
+        auto b = ObjectFromText(row.kindB, row.b);
+        EXPECT_EQ(ObjectsApart(a.get(), b.get()), row.apart);
+        EXPECT_EQ(ObjectsApart(b.get(), a.get()), row.apartReversed);
+        EXPECT_EQ(ObjectsCross(a.get(), b.get()), row.cross);
+        const long double distance = ObjectDistance(a.get(), b.get());
+        EXPECT_NEAR(static_cast<double>(distance), static_cast<double>(row.distance),
+                    static_cast<double>(row.distance) * 1e-11 + 1e-9);
+        EXPECT_NEAR(static_cast<double>(ObjectDistance(b.get(), a.get())), static_cast<double>(distance),
+                    std::fabs(static_cast<double>(distance)) * 1e-11 + 1e-9);
+    }
+    // The crossing found stays as the last point.
+    auto first = ObjectFromText(ObjectLine, "0 0, 10 10");
+    auto second = ObjectFromText(ObjectLine, "0 10, 10 0");
+    ASSERT_TRUE(ObjectsCross(first.get(), second.get()));
+    EXPECT_NEAR(static_cast<double>(LastPointX), 5, 1e-7);
+    EXPECT_NEAR(static_cast<double>(LastPointY), 5, 1e-7);
+
+    auto outer = ObjectFromText(ObjectPolygon, big);
+    auto inside = ObjectFromText(ObjectPolygon, inner);
+    auto halfOut = ObjectFromText(ObjectPolygon, "50 50, 50 150, 150 150, 150 50, 50 50");
+    EXPECT_TRUE(AllVerticesInside(outer.get(), inside.get()));
+    EXPECT_FALSE(AllVerticesInside(inside.get(), outer.get()));
+    EXPECT_FALSE(AllVerticesInside(outer.get(), halfOut.get()));
+    auto empty = NewObjectRecord();
+    EXPECT_TRUE(AllVerticesInside(outer.get(), empty.get()));
+}
+
+TEST(PointAndObjectTest, SegmentAtPointClearanceAndDistance) {
+    auto line = ObjectFromText(ObjectLine, "0 0, 10 0; 20 0, 30 0");
+    // Near the jump between the parts: no segment there.
+    EXPECT_FALSE(FindSegmentAtPoint(line.get(), 15, 0.5, 1));
+    const Real48 x = 5, y = 0.5;
+    ASSERT_TRUE(FindSegmentAtPoint(line.get(), x, y, 1));
+    Real48 snapX, snapY;
+    GetLastPoint(snapX, snapY);
+    EXPECT_NEAR(static_cast<double>(static_cast<long double>(snapX)), 5, 1e-9);
+    EXPECT_NEAR(static_cast<double>(static_cast<long double>(snapY)), 0, 1e-9);
+    ASSERT_TRUE(FindSegmentAtPoint(line.get(), 25, -0.5, 1));
+    GetLastPoint(snapX, snapY);
+    EXPECT_NEAR(static_cast<double>(static_cast<long double>(snapX)), 25, 1e-9);
+    EXPECT_FALSE(FindSegmentAtPoint(line.get(), 5, 3, 1));
+
+    struct Row {
+        const char* label;
+        uint8_t kind;
+        const char* object;
+        double x, y;
+        double distance;
+    };
+    const Row rows[] = {
+        {"beside a line", ObjectLine, "0 0, 10 0", 5, 2, 2},
+        {"beyond a line's end", ObjectLine, "0 0, 10 0", 13, 4, 5},
+        {"over the jump of a line", ObjectLine, "0 0, 10 0; 20 0, 30 0", 15, 1, std::hypot(5.0, 1.0)},
+        {"inside a polygon", ObjectPolygon, "0 0, 0 10, 10 10, 10 0, 0 0", 3, 5, 3},
+        {"from a point symbol", ObjectPoint, "1 1", 4, 5, 5},
+        {"polygon without segments", ObjectPolygon, "4 4", 0, 0, 9.9e32},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto obj = ObjectFromText(row.kind, row.object);
+        EXPECT_NEAR(DistanceToObject(obj.get(), row.x, row.y), row.distance, row.distance * 1e-12);
+        EXPECT_TRUE(PointClearOfObject(obj.get(), row.x, row.y, row.distance * 0.99));
+        EXPECT_EQ(PointClearOfObject(obj.get(), row.x, row.y, row.distance * 1.01), row.distance > 1e30);
+    }
+    auto empty = NewObjectRecord();
+    empty->kind = ObjectPolygon;
+    EXPECT_EQ(DistanceToObject(empty.get(), 1, 1), 9.9e32);
+    EXPECT_TRUE(PointClearOfObject(empty.get(), 1, 1, 5));
+}
+
+// A line wandering from a start point in steps of 20 to 80 units, stored as 6-byte reals.
+std::vector<PointXYF> RandomLine(std::mt19937& random, double x, double y) {
+    std::uniform_int_distribution<int> vertexCount(2, 8);
+    std::uniform_real_distribution<double> step(20, 80);
+    std::uniform_real_distribution<double> turn(0, 2 * std::numbers::pi);
+    std::vector<PointXYF> line;
+    const int count = vertexCount(random);
+    for (int index = 0; index < count; ++index) {
+        line.push_back({static_cast<long double>(Real48(x)), static_cast<long double>(Real48(y)), 0});
+        const double length = step(random), angle = turn(random);
+        x += length * std::cos(angle);
+        y += length * std::sin(angle);
+    }
+    return line;
+}
+
+// Two vertices within 0.5 ground units on both axes count as touching, once the extents overlap.
+bool VerticesTouch(const std::vector<PointXYF>& a, const std::vector<PointXYF>& b) {
+    for (const PointXYF& v : a)
+        for (const PointXYF& w : b)
+            if (std::fabs(v.x - w.x) <= 0.5L && std::fabs(v.y - w.y) <= 0.5L)
+                return true;
+    return false;
+}
+
+struct Shape {
+    gobRecPtr obj;
+    std::vector<PointXYF> vertices;
+    Geos::Ptr geometry; // the area of a polygon, the line itself
+    Geos::Ptr linework; // the outline of a polygon, the line itself
+};
+
+Shape RandomShape(const Geos& geos, std::mt19937& random, bool polygon, double x, double y) {
+    std::uniform_int_distribution<int> vertexCount(5, 25);
+    std::uniform_real_distribution<double> size(10, 90);
+    std::bernoulli_distribution coin(0.5);
+    Shape shape;
+    if (polygon) {
+        const double outer = size(random);
+        shape.vertices = StarRing(random, x, y, outer / 2, outer, vertexCount(random), coin(random));
+        shape.obj = ObjectFromRings({shape.vertices});
+        shape.geometry = geos.Polygon({shape.vertices});
+        shape.linework = geos.Boundary(shape.geometry.get());
+    } else {
+        shape.vertices = RandomLine(random, x, y);
+        shape.obj = ObjectFromRings({shape.vertices}, ObjectLine);
+        shape.geometry = geos.Line(shape.vertices);
+        shape.linework = geos.Line(shape.vertices);
+    }
+    return shape;
+}
+
+bool ExtentsOverlap(const gobRec& a, const gobRec& b) {
+    return BoxesOverlapInclusive(a.xmin, a.ymin, a.xmax, a.ymax, b.xmin, b.ymin, b.xmax, b.ymax);
+}
+
+TEST(RelationsAgreeWithGeos, DistanceApartCrossAndBoxes) {
+    Geos geos;
+    std::mt19937 random(2718);
+    std::uniform_real_distribution<double> place(-300, 300);
+    std::uniform_real_distribution<double> near(-120, 120);
+    std::uniform_real_distribution<double> boxSize(5, 80);
+    std::bernoulli_distribution coin(0.5);
+    int touching = 0, measured = 0, boxesMet = 0, boxesMissed = 0;
+    for (int pair = 0; pair < 600; ++pair) {
+        SCOPED_TRACE(pair);
+        const double x = place(random), y = place(random);
+        const Shape a = RandomShape(geos, random, coin(random), x, y);
+        const Shape b = RandomShape(geos, random, coin(random), x + near(random), y + near(random));
+        const bool bothPolygons = a.obj->kind == ObjectPolygon && b.obj->kind == ObjectPolygon;
+        const bool linesMeet = geos.Intersects(a.linework.get(), b.linework.get());
+        const double lineworkDistance = geos.Distance(a.linework.get(), b.linework.get());
+        if (!linesMeet && lineworkDistance < 1e-6)
+            continue; // all but touching: too close to call
+
+        EXPECT_EQ(ObjectsCross(a.obj.get(), b.obj.get()), linesMeet);
+
+        // Apartness: vertices of the first object within 0.5 of the second's, or inside it.
+        if (bothPolygons) {
+            const auto apart = [&](const Shape& first, const Shape& second) {
+                if (!ExtentsOverlap(*first.obj, *second.obj))
+                    return true;
+                if (VerticesTouch(first.vertices, second.vertices))
+                    return false;
+                for (const PointXYF& v : first.vertices) {
+                    double unused = 0;
+                    if (geos.Contains(second.geometry.get(), static_cast<double>(v.x),
+                                      static_cast<double>(v.y), unused))
+                        return false;
+                }
+                return true;
+            };
+            EXPECT_EQ(ObjectsApart(a.obj.get(), b.obj.get()), apart(a, b));
+            EXPECT_EQ(ObjectsApart(b.obj.get(), a.obj.get()), apart(b, a));
+        }
+
+        // Distance: −1 for objects that touch or overlap (polygons as areas, lines as lines, a
+        // line and a polygon by the outline), else the shortest distance.
+        const bool vertexTouch =
+            bothPolygons && ExtentsOverlap(*a.obj, *b.obj) && VerticesTouch(a.vertices, b.vertices);
+        const bool overlap = bothPolygons ? geos.Intersects(a.geometry.get(), b.geometry.get()) : linesMeet;
+        const double expected = overlap || vertexTouch ? -1
+                                : bothPolygons         ? geos.Distance(a.geometry.get(), b.geometry.get())
+                                                       : lineworkDistance;
+        EXPECT_NEAR(static_cast<double>(static_cast<long double>(ObjectDistance(a.obj.get(), b.obj.get()))),
+                    expected, 1e-7);
+        EXPECT_NEAR(static_cast<double>(static_cast<long double>(ObjectDistance(b.obj.get(), a.obj.get()))),
+                    expected, 1e-7);
+        (expected < 0 ? touching : measured) += 1;
+
+        // Distance and clearance of a point.
+        const double px = x + near(random), py = y + near(random);
+        const double pointDistance = geos.Distance(a.linework.get(), geos.Point(px, py).get());
+        EXPECT_NEAR(DistanceToObject(a.obj.get(), px, py), pointDistance, 1e-7);
+        const double tol = boxSize(random);
+        if (std::fabs(pointDistance - tol) > 1e-6) {
+            EXPECT_EQ(PointClearOfObject(a.obj.get(), px, py, tol), pointDistance >= tol);
+        }
+
+        // A box near the object: touching asks for the linework inside or across the box,
+        // meeting (tried on polygons) for any part of the area.
+        const Real48 x1 = x + near(random), y1 = y + near(random);
+        const Real48 x2 = static_cast<long double>(x1) + boxSize(random);
+        const Real48 y2 = static_cast<long double>(y1) + boxSize(random);
+        const Geos::Ptr box = geos.Box(static_cast<double>(static_cast<long double>(x1)),
+                                       static_cast<double>(static_cast<long double>(y1)),
+                                       static_cast<double>(static_cast<long double>(x2)),
+                                       static_cast<double>(static_cast<long double>(y2)));
+        const Geos::Ptr boxOutline = geos.Boundary(box.get());
+        if (geos.Distance(boxOutline.get(), a.linework.get()) < 1e-6 &&
+            !geos.Intersects(boxOutline.get(), a.linework.get()))
+            continue;
+        const bool touchesBox = geos.Intersects(box.get(), a.linework.get());
+        EXPECT_EQ(ObjectTouchesBox(a.obj.get(), static_cast<double>(static_cast<long double>(x1)),
+                                   static_cast<double>(static_cast<long double>(y1)),
+                                   static_cast<double>(static_cast<long double>(x2)),
+                                   static_cast<double>(static_cast<long double>(y2))),
+                  touchesBox);
+        if (a.obj->kind == ObjectPolygon) {
+            const bool meetsBox = geos.Intersects(box.get(), a.geometry.get());
+            EXPECT_EQ(ObjectMeetsBox(a.obj.get(), x1, y1, x2, y2), meetsBox);
+            (meetsBox ? boxesMet : boxesMissed) += 1;
+        }
+    }
+    EXPECT_GT(touching, 100);
+    EXPECT_GT(measured, 100);
+    EXPECT_GT(boxesMet, 50);
+    EXPECT_GT(boxesMissed, 50);
 }
 
 } // namespace

@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vector/nHit.h"
+
+#include "vector/bgeom.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+int32_t HitNodeIndex = 0;
+gobNodeRec* HitNode = nullptr;
+bool HitNodeKept = false;
+bool HitNewPoint = false;
+long double HitPointX = 0;
+long double HitPointY = 0;
+double HitBestDistance = 0;
+
+namespace {
+
+bool EndsPart(const gobNodeRec& vertex) {
+    return (vertex.flag & NodePenUp) != 0;
+}
+
+bool SamePoint(const gobNodeRec& a, const gobNodeRec& b) {
+    return static_cast<long double>(a.x) == static_cast<long double>(b.x) &&
+           static_cast<long double>(a.y) == static_cast<long double>(b.y);
+}
+
+// Where the segments (jumps left out) cross the horizontal line through y. The half-open test
+// makes a vertex on the line count for the segments that rise above the line from it only.
+std::vector<long double> Crossings(const gobRec& obj, long double y) {
+    std::vector<long double> crossings;
+    for (const gobNodeRec* vertex = obj.first.get(); vertex != nullptr && vertex->next != nullptr;
+         vertex = vertex->next.get()) {
+        if (EndsPart(*vertex)) {
+            continue;
+        }
+        const long double x1 = vertex->x, y1 = vertex->y;
+        const long double x2 = vertex->next->x, y2 = vertex->next->y;
+        if (std::min(y1, y2) <= y && y < std::max(y1, y2)) {
+            crossings.push_back(x1 + (x2 - x1) * (y - y1) / (y2 - y1));
+        }
+    }
+    return crossings;
+}
+
+void ClearHitNode() {
+    HitNodeIndex = 0;
+    HitNodeKept = false;
+    HitNode = nullptr;
+}
+
+} // namespace
+
+bool PointInObject(const gobRec* obj, double x, double y) {
+    if (obj == nullptr || !PointInBox(x, y, obj->xmin, obj->ymin, obj->xmax, obj->ymax)) {
+        return false;
+    }
+    const std::vector<long double> crossings = Crossings(*obj, y);
+    if (crossings.size() < 2) {
+        return false;
+    }
+    const auto left =
+        std::count_if(crossings.begin(), crossings.end(), [x](long double at) { return at < x; });
+    return left % 2 == 1;
+}
+
+bool PointInOrOnObject(const gobRec* obj, double x, double y) {
+    if (obj == nullptr || x < obj->xmin || x > obj->xmax || y < obj->ymin || y > obj->ymax) {
+        return false;
+    }
+    const std::vector<long double> crossings = Crossings(*obj, y);
+    if (crossings.size() < 2) {
+        return false;
+    }
+    size_t left = 0;
+    for (long double at : crossings) {
+        if (at == x) {
+            return true;
+        }
+        if (at < x) {
+            ++left;
+        }
+    }
+    return left % 2 == 1;
+}
+
+bool ObjectInsideObject(const gobRec* a, const gobRec* b) {
+    if (a == nullptr) {
+        return true;
+    }
+    for (const gobNodeRec* vertex = a->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        if (!PointInObject(b, static_cast<double>(static_cast<long double>(vertex->x)),
+                           static_cast<double>(static_cast<long double>(vertex->y)))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ObjectEdgesCross(const gobRec* a, const gobRec* b) {
+    if (a == nullptr || b == nullptr) {
+        return false;
+    }
+    for (const gobNodeRec* v = a->first.get(); v != nullptr && v->next != nullptr; v = v->next.get()) {
+        if (EndsPart(*v)) {
+            continue;
+        }
+        const gobNodeRec& vNext = *v->next;
+        long double minx = v->x, maxx = vNext.x, miny = v->y, maxy = vNext.y;
+        OrderPair(minx, maxx);
+        OrderPair(miny, maxy);
+        if (!BoxesOverlapInclusive(minx, miny, maxx, maxy, b->xmin, b->ymin, b->xmax, b->ymax)) {
+            continue;
+        }
+        for (const gobNodeRec* w = b->first.get(); w != nullptr && w->next != nullptr; w = w->next.get()) {
+            if (EndsPart(*w)) {
+                continue;
+            }
+            if (SegmentIntersection(v->x, v->y, vNext.x, vNext.y, w->x, w->y, w->next->x, w->next->y)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool ObjectsOverlap(const gobRec* a, const gobRec* b) {
+    if (a == nullptr || b == nullptr ||
+        !BoxesOverlapInclusive(a->xmin, a->ymin, a->xmax, a->ymax, b->xmin, b->ymin, b->xmax, b->ymax)) {
+        return false;
+    }
+    for (const gobNodeRec* vertex = a->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        if (PointInObject(b, static_cast<double>(static_cast<long double>(vertex->x)),
+                          static_cast<double>(static_cast<long double>(vertex->y)))) {
+            return true;
+        }
+    }
+    return ObjectEdgesCross(a, b);
+}
+
+bool PolygonsShareEdge(const gobRec* a, const gobRec* b, bool anyVertex) {
+    if (a == nullptr || b == nullptr || a->kind != ObjectPolygon || b->kind != ObjectPolygon ||
+        !BoxesOverlapInclusive(a->xmin, a->ymin, a->xmax, a->ymax, b->xmin, b->ymin, b->xmax, b->ymax)) {
+        return false;
+    }
+    for (const gobNodeRec* v = a->first.get(); v != nullptr && v->next != nullptr; v = v->next.get()) {
+        const long double vx = v->x, vy = v->y;
+        if (vx < b->xmin || vx > b->xmax || vy < b->ymin || vy > b->ymax) {
+            continue;
+        }
+        for (const gobNodeRec* w = b->first.get(); w != nullptr && w->next != nullptr; w = w->next.get()) {
+            if (!SamePoint(*v, *w)) {
+                continue;
+            }
+            if (anyVertex || SamePoint(*v->next, *w->next) ||
+                (v->previous != nullptr && SamePoint(*v->previous, *w->next))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool HitObjectVertex(const gobRec* obj, double x, double y, double tol) {
+    ClearHitNode();
+    FootOnSegment = false;
+    if (obj == nullptr) {
+        return false;
+    }
+    for (gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        const long double vx = vertex->x, vy = vertex->y;
+        if (PointInBox(vx, vy, x - tol, y - tol, x + tol, y + tol) && Distance(vx, vy, x, y) <= tol) {
+            HitNode = vertex;
+            HitNodeKept = (vertex->flag & NodeKeep) != 0;
+            HitPointX = vx;
+            HitPointY = vy;
+            return true;
+        }
+        ++HitNodeIndex;
+    }
+    return false;
+}
+
+bool HitObjectOutline(const gobRec* obj, double x, double y, double tol) {
+    HitNewPoint = false;
+    if (obj == nullptr ||
+        !PointInBox(x, y, obj->xmin - tol, obj->ymin - tol, obj->xmax + tol, obj->ymax + tol)) {
+        return false;
+    }
+    if (HitObjectVertex(obj, x, y, tol)) {
+        return true;
+    }
+    ClearHitNode();
+    // The index follows the vertex list, jumps included, so that it names the edge's first vertex.
+    int32_t index = 0;
+    for (gobNodeRec* v = obj->first.get(); v != nullptr && v->next != nullptr; v = v->next.get(), ++index) {
+        if (EndsPart(*v)) {
+            continue;
+        }
+        if (PointNearSegment(x, y, tol, v->x, v->y, v->next->x, v->next->y)) {
+            // No vertex lay within tol, so the nearest point is the foot of the perpendicular.
+            GetLastPointExt(HitPointX, HitPointY);
+            HitNewPoint = true;
+            HitNode = v;
+            HitNodeIndex = index;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NearestEdgeHit(const gobRec* obj, double x, double y, double tol) {
+    if (obj == nullptr) {
+        return false;
+    }
+    bool found = false;
+    long double best = tol;
+    int32_t index = 0;
+    for (gobNodeRec* v = obj->first.get(); v != nullptr && v->next != nullptr; v = v->next.get(), ++index) {
+        if (EndsPart(*v)) {
+            continue;
+        }
+        gobNodeRec* following = v->next.get();
+        if (!PointNearSegment(x, y, best, v->x, v->y, following->x, following->y)) {
+            continue;
+        }
+        best = LastDistance();
+        if (FootOnSegment || NearestIsFirstEnd) {
+            HitNode = v;
+            HitNodeIndex = index;
+        } else {
+            HitNode = following;
+            HitNodeIndex = index + 1;
+        }
+        GetLastPointExt(HitPointX, HitPointY);
+        HitNewPoint = HitPointX != static_cast<long double>(HitNode->x) ||
+                      HitPointY != static_cast<long double>(HitNode->y);
+        HitBestDistance = static_cast<double>(best);
+        found = true;
+    }
+    return found;
+}
+
+long double PartSignedArea(const gobNodeRec* from, const gobNodeRec* to) {
+    long double sum = 0;
+    for (const gobNodeRec* vertex = from; vertex != nullptr && vertex != to && vertex->next != nullptr;
+         vertex = vertex->next.get()) {
+        const long double x = vertex->x, y = vertex->y;
+        const long double nextX = vertex->next->x, nextY = vertex->next->y;
+        sum += (nextX - x) * (y + nextY) / 2;
+    }
+    return sum;
+}
+
+long double ObjectAreaAndSense(const gobRec* obj, bool& clockwise) {
+    clockwise = false;
+    if (obj == nullptr || obj->first == nullptr) {
+        return 0;
+    }
+    long double sum = 0;
+    if ((obj->flags & ObjectSeveralParts) != 0) {
+        for (const gobNodeRec* start = obj->first.get(); start != nullptr;) {
+            const gobNodeRec* end = start;
+            while (end->next != nullptr && !EndsPart(*end))
+                end = end->next.get();
+            sum += PartSignedArea(start, end);
+            start = end->next.get();
+        }
+    } else {
+        sum = PartSignedArea(obj->first.get(), obj->last);
+    }
+    clockwise = sum > 0;
+    return std::fabs(sum);
+}
+
+void CentreLabelInPolygon(gobRec* obj) {
+    if (obj == nullptr || obj->kind != ObjectPolygon) {
+        return;
+    }
+    const long double middle = (static_cast<long double>(obj->ymin) + obj->ymax) / 2;
+    const std::vector<long double> crossings = Crossings(*obj, middle);
+    if (crossings.size() < 2) {
+        return;
+    }
+    const long double left = *std::min_element(crossings.begin(), crossings.end());
+    bool haveRight = false;
+    long double right = 0;
+    for (long double at : crossings) {
+        if (at > left && (!haveRight || at < right)) {
+            right = at;
+            haveRight = true;
+        }
+    }
+    // The line only touched the outline at one place (all crossings equal): there is no stretch
+    // inside to centre on, and the label stays where it is.
+    if (!haveRight) {
+        return;
+    }
+    obj->labelDy = 0;
+    obj->labelDx = (left + right) / 2 - (static_cast<long double>(obj->xmin) + obj->xmax) / 2;
+}
