@@ -69,7 +69,8 @@ int main() {
     GEOSGeom_destroy_r(context, collection);
     GEOS_finish_r(context);
 
-    std::printf("topology of a %d x %d line grid (%zu lines), best of %d\n", Cells, Cells, lines.size(), Rounds);
+    std::printf("topology of a %d x %d line grid (%zu lines), best of %d\n", Cells, Cells, lines.size(),
+                Rounds);
     std::printf("  Tspag2 (Node, FormLoops)      %9.3f ms  %d polygons\n", ours * 1000, ourFaces);
     std::printf("  GEOS (UnaryUnion, Polygonize) %9.3f ms  %d polygons\n", geos * 1000, geosFaces);
     std::printf("  ratio ours / GEOS             %9.2f\n", ours / geos);

@@ -16,7 +16,8 @@
 namespace {
 
 std::string ScratchFile() {
-    static const std::string path = (std::filesystem::temp_directory_path() / "ktx-fuzz-topology.sdf").string();
+    static const std::string path =
+        (std::filesystem::temp_directory_path() / "ktx-fuzz-topology.sdf").string();
     return path;
 }
 

@@ -111,5 +111,6 @@ void TpointGrid::FindAll(double x, double y, double distance, std::vector<int32_
         }
     // Cells sharing a key are visited twice.
     std::sort(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
-    numbers.erase(std::unique(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end()), numbers.end());
+    numbers.erase(std::unique(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end()),
+                  numbers.end());
 }

@@ -610,7 +610,8 @@ void Tspag2::FormLoops() {
     // hung in, and would let an outer polygon win over the ring that really holds the island.
     std::vector<double> ringArea(Polygons.size());
     for (size_t p = 0; p < Polygons.size(); ++p)
-        ringArea[p] = Polygons[p].chains.empty() ? 0 : std::fabs(SharedTrig().SignedArea(Polygons[p].chains[0]));
+        ringArea[p] =
+            Polygons[p].chains.empty() ? 0 : std::fabs(SharedTrig().SignedArea(Polygons[p].chains[0]));
     for (Tloop& island : Islands) {
         Tloop* best = nullptr;
         double bestArea = 0;
@@ -700,7 +701,8 @@ void Tspag2::LoadGroup(const Tgrouprec& record) {
         Polygons.push_back(std::move(loop));
     }
     for (const tlabelRecEx& label : record.labels)
-        if (label.kind == 6 && label.targetIndex >= 0 && static_cast<size_t>(label.targetIndex) < Polygons.size())
+        if (label.kind == 6 && label.targetIndex >= 0 &&
+            static_cast<size_t>(label.targetIndex) < Polygons.size())
             Polygons[static_cast<size_t>(label.targetIndex)].labelPlacement = label.labelPlacement;
 
     auto polygonAt = [this](int32_t index) -> Tloop* {
@@ -718,7 +720,8 @@ void Tspag2::LoadGroup(const Tgrouprec& record) {
         link.valid = source.valid != 0;
         link.leftLoop = polygonAt(source.leftPolygon);
         link.rightLoop = polygonAt(source.rightPolygon);
-        if (k >= NodedLines.size() || NodedLines[k].empty() || !nodeAt(source.startNode) || !nodeAt(source.endNode))
+        if (k >= NodedLines.size() || NodedLines[k].empty() || !nodeAt(source.startNode) ||
+            !nodeAt(source.endNode))
             continue;
         const Txyvalues& chain = NodedLines[k];
         link.startNode = source.startNode;

@@ -270,7 +270,8 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
             if (field.empty())
                 continue;
             int32_t number = 0;
-            if (!ParseInteger(field, number) || number == 0 || number == std::numeric_limits<int32_t>::min() ||
+            if (!ParseInteger(field, number) || number == 0 ||
+                number == std::numeric_limits<int32_t>::min() ||
                 std::abs(number) > static_cast<int32_t>(links.size())) {
                 fault = "link " + field + " is not among the " + std::to_string(links.size()) + " links";
                 return false;

@@ -25,11 +25,8 @@ bool TspagTrim::Begin(double minX, double minY, double maxX, double maxY) {
     }
     if (!SharedTrig().BoxesOverlap(BoxMinX, BoxMinY, BoxMaxX, BoxMaxY, minX, minY, maxX, maxY))
         return false;
-    Result->AddLine({{BoxMinX, BoxMinY},
-                     {BoxMinX, BoxMaxY},
-                     {BoxMaxX, BoxMaxY},
-                     {BoxMaxX, BoxMinY},
-                     {BoxMinX, BoxMinY}});
+    Result->AddLine(
+        {{BoxMinX, BoxMinY}, {BoxMinX, BoxMaxY}, {BoxMaxX, BoxMaxY}, {BoxMaxX, BoxMinY}, {BoxMinX, BoxMinY}});
     return true;
 }
 
@@ -41,8 +38,8 @@ bool TspagTrim::TrimSpag(Tspag2& source) {
     const Ttrig& trig = SharedTrig();
     for (Txyvalues& chain : source.NodedLines) {
         m_xy.SetChain(&chain);
-        const bool overlaps = !chain.empty() && trig.BoxesOverlap(BoxMinX, BoxMinY, BoxMaxX, BoxMaxY, m_xy.MinX,
-                                                                  m_xy.MinY, m_xy.MaxX, m_xy.MaxY);
+        const bool overlaps = !chain.empty() && trig.BoxesOverlap(BoxMinX, BoxMinY, BoxMaxX, BoxMaxY,
+                                                                  m_xy.MinX, m_xy.MinY, m_xy.MaxX, m_xy.MaxY);
         m_xy.Clear();
         if (overlaps)
             TrimOne(chain);
@@ -115,7 +112,9 @@ Tdlist TspagTrim::Crossings(const TxyRec& from, const TxyRec& to) {
 
 void TspagTrim::TrimOne(const Txyvalues& chain) {
     const Ttrig& trig = SharedTrig();
-    auto inside = [&](const TxyRec& p) { return trig.PointInBox(p.x, p.y, BoxMinX, BoxMinY, BoxMaxX, BoxMaxY); };
+    auto inside = [&](const TxyRec& p) {
+        return trig.PointInBox(p.x, p.y, BoxMinX, BoxMinY, BoxMaxX, BoxMaxY);
+    };
     Txyvalues piece;
     if (chain.empty())
         return;

@@ -46,7 +46,9 @@ public:
                 GEOSGeom_destroy_r(context, g);
         });
     }
-    Geometry Read(const std::string& wkt) const { return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str())); }
+    Geometry Read(const std::string& wkt) const {
+        return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str()));
+    }
 
 private:
     GEOSContextHandle_t m_context;

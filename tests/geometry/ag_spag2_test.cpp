@@ -64,18 +64,20 @@ TEST_P(TopologyAgainstGeos, GivesTheSameFacesAreasAndOrientations) {
     platform::ClearRecordedMessages();
     auto topology = Build(row.lines, row.removeDangles);
     std::vector<geometrytest::GeosFace> expected = geometrytest::GeosPolygonize(Chains(row.lines));
-    std::sort(expected.begin(), expected.end(),
-              [](const auto& a, const auto& b) { return a.area < b.area; });
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.area < b.area; });
 
     ASSERT_EQ(topology->PolygonCount(), static_cast<int32_t>(expected.size())) << row.label;
     std::vector<const Tloop*> polygons;
     for (const Tloop& polygon : topology->Polygons)
         polygons.push_back(&polygon);
-    std::sort(polygons.begin(), polygons.end(), [](const Tloop* a, const Tloop* b) { return a->area < b->area; });
+    std::sort(polygons.begin(), polygons.end(),
+              [](const Tloop* a, const Tloop* b) { return a->area < b->area; });
     for (size_t i = 0; i < expected.size(); ++i) {
         const Tloop& polygon = *polygons[i];
-        EXPECT_NEAR(polygon.area, expected[i].area, 1e-9 * std::max(1.0, expected[i].area)) << row.label << " " << i;
-        EXPECT_EQ(SharedTrig().SignedArea(polygon.chains[0]) > 0, expected[i].clockwise) << row.label << " " << i;
+        EXPECT_NEAR(polygon.area, expected[i].area, 1e-9 * std::max(1.0, expected[i].area))
+            << row.label << " " << i;
+        EXPECT_EQ(SharedTrig().SignedArea(polygon.chains[0]) > 0, expected[i].clockwise)
+            << row.label << " " << i;
         EXPECT_EQ(static_cast<int>(polygon.islands.size()), expected[i].holes) << row.label << " " << i;
         // Island rings are kept clockwise as well; the hole areas make up the difference.
         double holes = 0;
@@ -83,10 +85,11 @@ TEST_P(TopologyAgainstGeos, GivesTheSameFacesAreasAndOrientations) {
             EXPECT_GT(SharedTrig().SignedArea(polygon.chains[k]), 0) << row.label;
             holes += SharedTrig().SignedArea(polygon.chains[k]);
         }
-        EXPECT_NEAR(SharedTrig().SignedArea(polygon.chains[0]) - holes, polygon.area, 1e-9 * std::max(1.0, polygon.area));
+        EXPECT_NEAR(SharedTrig().SignedArea(polygon.chains[0]) - holes, polygon.area,
+                    1e-9 * std::max(1.0, polygon.area));
     }
-    EXPECT_TRUE(platform::RecordedMessages().empty()) << row.label << ": "
-                                                      << platform::RecordedMessages().front().request.text;
+    EXPECT_TRUE(platform::RecordedMessages().empty())
+        << row.label << ": " << platform::RecordedMessages().front().request.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -192,7 +195,8 @@ TEST(Tspag2, SmallSquareInsideBecomesIslandOfLargeOne) {
 TEST(Tspag2, RingsNestedThreeDeepHangIntoTheRingAroundThem) {
     // The outer polygon's net area shrinks when the middle ring is hung in; the innermost ring
     // must still go to the middle one.
-    auto topology = Build("0 0, 0 10, 10 10, 10 0, 0 0; 1 1, 1 9, 9 9, 9 1, 1 1; 4 4, 4 6, 6 6, 6 4, 4 4", false);
+    auto topology =
+        Build("0 0, 0 10, 10 10, 10 0, 0 0; 1 1, 1 9, 9 9, 9 1, 1 1; 4 4, 4 6, 6 6, 6 4, 4 4", false);
     ASSERT_EQ(topology->PolygonCount(), 3);
     EXPECT_EQ(SortedAreas(*topology), (std::vector<double>{4, 36, 60}));
 }

@@ -14,45 +14,46 @@ namespace {
 
 // Every section of the format. Units "km", bounds 1, 2, 3, 4: vertex 5, 6 is the point
 // (6000, 8000). Polygon 0 is a square with a square island, polygon 1 a square beside it.
-const std::string Fixture = "[header]\n"
-                            "units=km\n"
-                            "projection=UTM zone 30\n"
-                            "view=plan\n"
-                            "bounds=1,2,3,4\n"
-                            "[context]\n"
-                            "scale=1:5000\n"
-                            "north=up\n"
-                            "[columns]\n"
-                            "c1=name\n"
-                            "[records]\n"
-                            "r1=a\n"
-                            "[links]\n"
-                            "outer=start=0,finish=4\n"
-                            "hole=start=5,finish=9\n"
-                            "beside=start=10,finish=14\n"
-                            "[polygons]\n"
-                            "p0=links=1,uid=7,sid=a,b,c,feature=wood,caption=\"Big Wood\",url=http://example.org/w,"
-                            "label location=1,2,3,4\n"
-                            "p1=links=3,uid=8,feature=lake\n"
-                            "[islands]\n"
-                            "i0=links=-2,parent=0\n"
-                            "[vertices]\n"
-                            "v=5,6\n"
-                            "v=5,7\n"
-                            "v=6,7\n"
-                            "v=6,6\n"
-                            "v=5,6\n"
-                            "\n"
-                            "v=5.2,6.2\n"
-                            "v=5.4,6.2\n"
-                            "v=5.4,6.4\n"
-                            "v=5.2,6.4\n"
-                            "v=5.2,6.2\n"
-                            "v=7,6\n"
-                            "v=7,7\n"
-                            "v=8,7\n"
-                            "v=8,6\n"
-                            "v=7,6\n";
+const std::string Fixture =
+    "[header]\n"
+    "units=km\n"
+    "projection=UTM zone 30\n"
+    "view=plan\n"
+    "bounds=1,2,3,4\n"
+    "[context]\n"
+    "scale=1:5000\n"
+    "north=up\n"
+    "[columns]\n"
+    "c1=name\n"
+    "[records]\n"
+    "r1=a\n"
+    "[links]\n"
+    "outer=start=0,finish=4\n"
+    "hole=start=5,finish=9\n"
+    "beside=start=10,finish=14\n"
+    "[polygons]\n"
+    "p0=links=1,uid=7,sid=a,b,c,feature=wood,caption=\"Big Wood\",url=http://example.org/w,"
+    "label location=1,2,3,4\n"
+    "p1=links=3,uid=8,feature=lake\n"
+    "[islands]\n"
+    "i0=links=-2,parent=0\n"
+    "[vertices]\n"
+    "v=5,6\n"
+    "v=5,7\n"
+    "v=6,7\n"
+    "v=6,6\n"
+    "v=5,6\n"
+    "\n"
+    "v=5.2,6.2\n"
+    "v=5.4,6.2\n"
+    "v=5.4,6.4\n"
+    "v=5.2,6.4\n"
+    "v=5.2,6.2\n"
+    "v=7,6\n"
+    "v=7,7\n"
+    "v=8,7\n"
+    "v=8,6\n"
+    "v=7,6\n";
 
 double X(double fileValue) {
     return fileValue / 0.001 + 1 / 0.001;
@@ -76,7 +77,7 @@ TEST(TspagFile, ReadsEverySectionWithItsExactValues) {
     EXPECT_EQ(file.Projection, "UTM zone 30");
     EXPECT_EQ(file.ViewLines, (std::vector<std::string>{"plan", "1:5000", "up"}));
     EXPECT_EQ(file.Sections, (std::vector<std::string>{"header", "context", "columns", "records", "links",
-                                                        "polygons", "islands", "vertices"}));
+                                                       "polygons", "islands", "vertices"}));
     EXPECT_EQ(file.Header.size(), 4u);
     EXPECT_EQ(file.Header[3], "bounds=1,2,3,4");
     ASSERT_FALSE(progress.empty());
@@ -128,8 +129,9 @@ TEST(TspagFile, ReadsEverySectionWithItsExactValues) {
 TEST(TspagFile, EndsDifferingInTheLastDecimalAreTwoNodes) {
     testsupport::TempFolder folder;
     TspagFile file;
-    const std::string text = "[header]\nunits=m\nbounds=0,0,2,2\n[links]\na=start=0,finish=1\nb=start=2,finish=3\n"
-                             "[vertices]\n0=0,0\n1=1,0\n2=1.0000000000000002,0\n3=1,1\n";
+    const std::string text =
+        "[header]\nunits=m\nbounds=0,0,2,2\n[links]\na=start=0,finish=1\nb=start=2,finish=3\n"
+        "[vertices]\n0=0,0\n1=1,0\n2=1.0000000000000002,0\n3=1,1\n";
     ASSERT_TRUE(file.Open(folder.write("ends.sdf", text))) << file.ErrorText;
     EXPECT_EQ(file.Spag->Nodes.size(), 4u);
     EXPECT_EQ(file.Spag->PolygonCount(), 0);
@@ -141,9 +143,8 @@ TEST(TspagFile, IslandParentIsTheUidWhenGivenElseTheParent) {
     std::string vertices = "[vertices]\n";
     std::string polygons = "[polygons]\n";
     int vertex = 0;
-    auto square = [&](double x0, double size) {
+    auto square = [&](double x0, double y0, double size) {
         const double x1 = x0 + size;
-        const double y0 = x0 == 0 ? 0 : 0;
         const std::string a = std::to_string(x0), b = std::to_string(x1);
         const std::string c = std::to_string(y0), d = std::to_string(y0 + size);
         vertices += "v=" + a + "," + c + "\nv=" + a + "," + d + "\nv=" + b + "," + d + "\nv=" + b + "," + c +
@@ -153,11 +154,12 @@ TEST(TspagFile, IslandParentIsTheUidWhenGivenElseTheParent) {
         vertex += 5;
     };
     for (int i = 0; i < 4; ++i) {
-        square(i * 20.0, 10);
-        polygons += "p" + std::to_string(i) + "=links=" + std::to_string(i + 1) + ",uid=" + std::to_string(50 + i) + "\n";
+        square(i * 20.0, 0, 10);
+        polygons += "p" + std::to_string(i) + "=links=" + std::to_string(i + 1) +
+                    ",uid=" + std::to_string(50 + i) + "\n";
     }
-    square(2, 1);
-    square(62, 1);
+    square(2, 2, 1);
+    square(62, 2, 1);
     text += polygons + "[islands]\ni0=links=5,parent=0\ni1=links=6,parent=0,uid=3\n" + vertices;
     TspagFile file;
     ASSERT_TRUE(file.Open(folder.write("islands.sdf", text))) << file.ErrorText;
@@ -177,7 +179,8 @@ struct BadFileCase {
 
 TEST(TspagFile, RefusesNumbersThatNameNothingAndNamesSectionAndKey) {
     const std::vector<BadFileCase> rows = {
-        {"vertex beyond the list", "beside=start=10,finish=14", "beside=start=10,finish=15", "[links] \"beside\""},
+        {"vertex beyond the list", "beside=start=10,finish=14", "beside=start=10,finish=15",
+         "[links] \"beside\""},
         {"start after finish", "hole=start=5,finish=9", "hole=start=9,finish=5", "[links] \"hole\""},
         {"negative start", "outer=start=0", "outer=start=-1", "[links] \"outer\""},
         {"link beyond the links", "p1=links=3", "p1=links=3,-4", "[polygons] \"p1\""},
@@ -233,8 +236,23 @@ TEST(TspagFile, CancelStopsTheLoadWithoutTopology) {
 TEST(TspagFile, MutatedFilesLoadOrAreRefused) {
     testsupport::TempFolder folder;
     std::mt19937 random(12);
-    const std::string pieces[] = {",", "=", "-", "9", "99999999999", "1e308", "[", "]", "\n", "links=", "start=",
-                                  "-2147483648", "nan", "0.5", "\"", "[vertices]\n", "[islands]\ni9=links=1,uid=0\n"};
+    const std::string pieces[] = {",",
+                                  "=",
+                                  "-",
+                                  "9",
+                                  "99999999999",
+                                  "1e308",
+                                  "[",
+                                  "]",
+                                  "\n",
+                                  "links=",
+                                  "start=",
+                                  "-2147483648",
+                                  "nan",
+                                  "0.5",
+                                  "\"",
+                                  "[vertices]\n",
+                                  "[islands]\ni9=links=1,uid=0\n"};
     int loaded = 0;
     for (int round = 0; round < 1000; ++round) {
         std::string text = Fixture;

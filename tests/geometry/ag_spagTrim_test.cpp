@@ -209,7 +209,8 @@ TEST(TspagTrim, ClippedAreaOfPolygonsAgreesWithGeos) {
         }
         if (round % 2 == 0 && std::fabs(cx) > 1.2 && std::fabs(cx - 10) > 1.2 && std::fabs(cy) > 1.2 &&
             std::fabs(cy - 10) > 1.2)
-            rings.push_back({{cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx - 1, cy - 1}});
+            rings.push_back(
+                {{cx - 1, cy - 1}, {cx + 1, cy - 1}, {cx + 1, cy + 1}, {cx - 1, cy + 1}, {cx - 1, cy - 1}});
 
         TspagMake make;
         auto source = make.MakeFromRings(rings, 42);
