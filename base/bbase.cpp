@@ -3,6 +3,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
+#include "platform/MimeLookup.h"
 #include "platform/SpecialFolders.h"
 
 #include <fnmatch.h>
@@ -408,6 +409,22 @@ std::string ExpandFolderMacro(const std::string& text) {
     if (name == "configdir")
         return ConfigFolder + rest;
     return rest;
+}
+
+std::string ProgramForExtension(const std::string& extension) {
+    std::string word = extension;
+    if (const size_t first = word.find('.'); first != std::string::npos)
+        word = word.substr(first + 1);
+    if (const size_t last = word.rfind('.'); last != std::string::npos)
+        word = word.substr(last + 1);
+    // The word goes to outside tools: only a plain extension is passed on.
+    if (word.empty() || word.size() > 16)
+        return {};
+    for (char c : word) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_' && c != '-')
+            return {};
+    }
+    return platform::ProgramForMimeExtension(LowerText(word));
 }
 
 void SetTempFolder(const std::string& folder) {

@@ -91,6 +91,10 @@ std::string ShortenedPath(const std::string& path, int width);
 // Expands a folder token at the very start: "<base>", "<configdir>", "<tempdir>", "<appdata>",
 // "<windisk>"; an unknown token is dropped.
 std::string ExpandFolderMacro(const std::string& text);
+// The program the desktop opens documents of the extension with, as an absolute path; empty
+// when none. A text holding a "." counts from after its first "."; the last word of what is left
+// must be 1 to 16 letters, digits, "_" or "-", anything else answers empty. No file is made.
+std::string ProgramForExtension(const std::string& extension);
 void SetTempFolder(const std::string& folder);
 std::string TempFolder();
 

@@ -249,6 +249,53 @@ int64_t HandleLength(int handle) {
     return st.st_size;
 }
 
+int64_t ReadHandleAt(int handle, void* buffer, int64_t count, int64_t offset) {
+    if (handle < 0 || count <= 0 || offset < 0)
+        return 0;
+    auto* out = static_cast<char*>(buffer);
+    int64_t total = 0;
+    while (total < count) {
+        const ssize_t n = ::pread(handle, out + total, static_cast<size_t>(count - total),
+                                  static_cast<off_t>(offset + total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (n == 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
+bool WriteHandleAt(int handle, const void* buffer, int64_t count, int64_t offset) {
+    if (handle < 0 || count < 0 || offset < 0)
+        return false;
+    const auto* in = static_cast<const char*>(buffer);
+    int64_t total = 0;
+    while (total < count) {
+        const ssize_t n = ::pwrite(handle, in + total, static_cast<size_t>(count - total),
+                                   static_cast<off_t>(offset + total));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        total += n;
+    }
+    return true;
+}
+
+bool TruncateHandle(int handle, int64_t length) {
+    return handle >= 0 && length >= 0 && ::ftruncate(handle, length) == 0;
+}
+
+bool IsReadOnlyFile(const std::string& path) {
+    const FileStatus status = StatPath(path);
+    return status.exists && !status.isFolder && (status.mode & S_IWUSR) == 0;
+}
+
 bool MakeFolder(const std::string& path) {
     return ::mkdir(NativePath(path).c_str(), 0777) == 0;
 }

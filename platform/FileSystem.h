@@ -51,6 +51,14 @@ bool WriteHandle(int handle, const void* buffer, int64_t count);
 bool SeekHandle(int handle, int64_t offset);
 int64_t HandlePosition(int handle);
 int64_t HandleLength(int handle);
+// Reads or writes at an offset from the start without moving the handle's position.
+int64_t ReadHandleAt(int handle, void* buffer, int64_t count, int64_t offset);
+bool WriteHandleAt(int handle, const void* buffer, int64_t count, int64_t offset);
+// Sets the end of the open file at the length (shortening or zero-extending it).
+bool TruncateHandle(int handle, int64_t length);
+// True when the file exists and its owner may not write it (the stand-in for the read-only
+// attribute).
+bool IsReadOnlyFile(const std::string& path);
 
 bool MakeFolder(const std::string& path);
 bool RemoveFile(const std::string& path);

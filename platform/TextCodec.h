@@ -19,6 +19,11 @@ std::string Windows1252ToUtf8(std::string_view bytes);
 // Invalid UTF-8 bytes are taken as Windows-1252 already and copied as they are.
 std::string Utf8ToWindows1252(std::string_view text);
 
+// OEM code page 850 (the Western European DOS code page of older table files) to UTF-8, and
+// back; a character without a code page 850 form, or a byte of invalid UTF-8, becomes '?'.
+std::string Oem850ToUtf8(std::string_view bytes);
+std::string Utf8ToOem850(std::string_view text);
+
 // UTF-8 when the bytes are valid UTF-8, otherwise read as Windows-1252.
 std::string DecodeTextBytes(std::string_view bytes);
 

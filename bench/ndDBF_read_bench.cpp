@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Records read per second from a 1,000,000-record dBase table by both table classes, beside a
+// full read of the same file by GDAL (ogr2ogr to CSV in a scratch folder).
+//   ndDBF_read_bench [table.dbf]
+// Without an argument it uses the seeded table.dbf of the benchmark data when present
+// ($TMPDIR/kt-peers/data), else it writes a table of the same layout into a scratch folder.
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
+#include "data/ad_DBF.h"
+#include "data/ndDBF.h"
+#include "platform/FileSystem.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+constexpr int kRecords = 1000000;
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// NAME C(24), ID N(10), VALUE N(14,3), SURVEYED D, ACTIVE L: the layout of the seeded table.
+bool WriteTable(const std::string& path) {
+    ndDBF::TdbfMake maker;
+    maker.AddField("NAME", 'C', 24, 0);
+    maker.AddField("ID", 'N', 10, 0);
+    maker.AddField("VALUE", 'N', 14, 3);
+    maker.AddField("SURVEYED", 'D', 8, 0);
+    maker.AddField("ACTIVE", 'L', 1, 0);
+    if (!maker.MakeTable(path))
+        return false;
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(0, std::ios::end);
+    std::string record;
+    for (int i = 0; i < kRecords; ++i) {
+        record = " ";
+        std::string name = "Feature " + std::to_string(i);
+        name.resize(24, ' ');
+        record += name;
+        record += PadLeft(std::to_string(i + 1), 10);
+        record += PadLeft(FormatFixed((i % 100000) * 0.125, 3), 14);
+        record += DbfDateText(EncodeDate(2000 + i % 25, 1 + i % 12, 1 + i % 28));
+        record += (i % 3 == 0) ? "Y" : "N";
+        file.write(record.data(), static_cast<std::streamsize>(record.size()));
+    }
+    const uint32_t count = kRecords;
+    const char bytes[4] = {static_cast<char>(count), static_cast<char>(count >> 8),
+                           static_cast<char>(count >> 16), static_cast<char>(count >> 24)};
+    file.seekp(4);
+    file.write(bytes, 4);
+    return static_cast<bool>(file);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string scratch = platform::SystemTempFolder() + "ktx-dbf-bench/";
+    CreateFolderPath(scratch);
+    SetTempFolder(scratch);
+    std::string table;
+    if (argc > 1) {
+        table = argv[1];
+    } else {
+        const std::string seeded = platform::SystemTempFolder() + "kt-peers/data/table.dbf";
+        table = FileIsThere(seeded) ? seeded : scratch + "table.dbf";
+        if (!FileIsThere(table)) {
+            std::printf("writing %d records to %s\n", kRecords, table.c_str());
+            if (!WriteTable(table)) {
+                std::printf("cannot write the table\n");
+                return 1;
+            }
+        }
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    ndDBF::Tdbf older;
+    if (!older.OpenTable(table) || !older.IsOpen()) {
+        std::printf("cannot open %s: %s\n", table.c_str(), older.LastError().c_str());
+        return 1;
+    }
+    const int32_t records = older.RecordCount();
+    size_t checksum = 0;
+    TVariant value;
+    for (int32_t r = 0; r < records; ++r)
+        for (int c = 0; c < older.ColumnCount(); ++c) {
+            older.ReadVariant(c, r, value);
+            checksum += value.text.size() + static_cast<size_t>(value.integer);
+        }
+    const double olderSeconds = Seconds(start);
+
+    start = std::chrono::steady_clock::now();
+    ad_DBF::Tdbf newer;
+    newer.OpenTableFile(table);
+    for (int32_t r = 0; r < newer.RecordTotal(); ++r)
+        for (int c = 0; c < newer.FieldTotal(); ++c) {
+            newer.FieldAsValue(c, r, value);
+            checksum += value.text.size();
+        }
+    const double newerSeconds = Seconds(start);
+
+    std::printf("table %s: %d records, %d columns (checksum %zu)\n", table.c_str(), records,
+                older.ColumnCount(), checksum);
+    std::printf("ndDBF Tdbf (every field as a value): %.2f s, %.0f records/s\n", olderSeconds,
+                records / olderSeconds);
+    std::printf("ad_DBF Tdbf (every field as a value): %.2f s, %.0f records/s\n", newerSeconds,
+                records / newerSeconds);
+
+    const QString ogr2ogr = QStandardPaths::findExecutable("ogr2ogr");
+    if (ogr2ogr.isEmpty()) {
+        std::printf("ogr2ogr not installed: no GDAL figure\n");
+        return 0;
+    }
+    const std::string csv = scratch + "table.csv";
+    DeleteFileIfThere(csv);
+    start = std::chrono::steady_clock::now();
+    QProcess process;
+    process.start(ogr2ogr, {"-f", "CSV", QString::fromStdString(csv), QString::fromStdString(table)});
+    process.waitForFinished(-1);
+    const double gdalSeconds = Seconds(start);
+    DeleteFileIfThere(csv);
+    if (process.exitCode() != 0) {
+        std::printf("ogr2ogr failed\n");
+        return 0;
+    }
+    std::printf("GDAL ogr2ogr -f CSV: %.2f s, %.0f records/s\n", gdalSeconds, records / gdalSeconds);
+    std::printf("ratio ndDBF/GDAL records per second: %.2f\n", gdalSeconds / olderSeconds);
+    return 0;
+}

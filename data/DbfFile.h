@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "base/DateTime.h"
+#include "data/nAmend.h"
+#include "data/ndColumn.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The record layer that both dBase table classes share: the header of an open table file,
+// the live records and the bytes of single fields.
+//
+// Opening never changes the file. Records whose delete flag is not a blank are skipped: the
+// record numbers callers see count only the live records, in file order, and are mapped onto
+// the records of the file. They stay in the file until a rebuild copies the live records.
+class TdbfRecords {
+public:
+    explicit TdbfRecords(Tamend& file) : m_file(file) {}
+
+    // Reads and checks the header of the open file. False, with the fault in the error text
+    // (naming the file), when it is no table this class can read; the object is then empty.
+    bool ReadHeader(std::string& error);
+    void Clear();
+
+    const columnSet& Columns() const { return m_columns; }
+    columnSet& Columns() { return m_columns; }
+    int32_t RecordCount() const;
+    int32_t HeaderRecordCount() const { return m_headerCount; }
+    uint16_t HeaderLength() const { return m_headerLength; }
+    int32_t RecordLength() const { return m_recordLength; }
+    bool HasColumn(int column) const;
+    // The language driver byte (29) of the header: 0 when the file names no code page.
+    uint8_t LanguageDriver() const { return m_languageDriver; }
+
+    // The current record, worked out from the file position.
+    int32_t CurrentRecord() const;
+    bool GoToRecord(int32_t record);
+    bool RecordIsLive(int32_t record);
+
+    // The raw bytes of a field; record -3 is the current record. False outside the records.
+    bool ReadField(int column, int32_t record, std::string& bytes);
+    // Writes the bytes (already of the field's width) into an existing record.
+    bool WriteField(int column, int32_t record, const std::string& bytes);
+    bool ReadRecord(int32_t record, std::vector<uint8_t>& buffer);
+    bool WriteRecord(int32_t record, const std::vector<uint8_t>& buffer);
+
+    // The buffer gets a blank delete flag and is written after the last record; the new index.
+    int32_t AppendRecord(std::vector<uint8_t>& buffer);
+    bool InsertBlankRecord(int32_t record);
+    bool DeleteRecord(int32_t record);
+    bool SwapRecords(int32_t first, int32_t second);
+
+private:
+    int64_t PhysicalOf(int32_t record) const;
+    int64_t StartOf(int64_t physical) const;
+    void WriteHeaderCount();
+
+    Tamend& m_file;
+    columnSet m_columns;
+    uint16_t m_headerLength = 0;
+    int32_t m_recordLength = 0;
+    int32_t m_headerCount = 0;
+    int64_t m_physicalCount = 0;
+    uint8_t m_languageDriver = 0;
+    // Physical indexes of the live records, used only when the file holds deleted ones.
+    bool m_mapped = false;
+    std::vector<int64_t> m_live;
+};
+
+// Field texts shared by the table classes.
+// The text cut to the width or padded with blanks on the right.
+std::string FitRight(const std::string& text, int width);
+// The text padded with blanks on the left to the width (a longer text is left as it is).
+std::string PadLeft(const std::string& text, int width);
+// A date from the eight-digit field text; false (and today) when empty or no date.
+bool DbfDateOf(const std::string& text, TDateTime& date);
+// As DbfDateOf, leaving the date untouched when the text is no date.
+bool DbfDateOfText(const std::string& text, TDateTime& date);

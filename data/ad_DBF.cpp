@@ -1,0 +1,246 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/ad_DBF.h"
+
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
+#include "data/ndDBF.h"
+#include "platform/FileSystem.h"
+#include "platform/Locale.h"
+#include "platform/TextCodec.h"
+
+#include <cmath>
+
+namespace ad_DBF {
+
+TdbfMake::TdbfMake() : m_fieldList(DbfWorkFieldListName(TempDataFolder)) {}
+
+TdbfMake::~TdbfMake() {
+    DeleteFileIfThere(m_fieldList);
+}
+
+void TdbfMake::AddFieldLine(const std::string& name, char letter, int width, int decimals) {
+    std::string stored = UpperText(name.substr(0, 11));
+    for (char& c : stored)
+        if (c == ' ')
+            c = '_';
+    m_lines += stored + "," + std::to_string(width) + "," + std::string(1, letter) + "," +
+               std::to_string(decimals) + "\r\n";
+    ++m_lineCount;
+}
+
+bool TdbfMake::WriteTable(const std::string& tableFile) {
+    bool made = false;
+    if (m_lineCount > 0 && platform::ReplaceFileContent(m_fieldList, m_lines)) {
+        const int length = WriteDbfHeader(tableFile, m_fieldList, &m_error);
+        if (length > 0) {
+            m_recordLength = static_cast<uint16_t>(length);
+            made = true;
+        }
+    }
+    DeleteFileIfThere(m_fieldList);
+    return made;
+}
+
+Tdbf::Tdbf() = default;
+
+Tdbf::~Tdbf() {
+    m_file.CloseFile();
+}
+
+bool Tdbf::OpenTableFile(const std::string& fileName) {
+    m_fileName = fileName;
+    m_columns.Clear();
+    m_records.Clear();
+    m_error.clear();
+    m_file.CloseFile();
+    std::string name = fileName;
+    if (!FileIsThere(name) || platform::StatPath(name).size == 0)
+        return true;
+    if (platform::IsReadOnlyFile(name)) {
+        const std::string copy = TempDataFolder + "x" + FileNameOf(name);
+        DeleteFileIfThere(copy);
+        if (!CopyFileChecked(name, copy)) {
+            m_error = FileNameOf(name) + ": the read-only table cannot be copied";
+            return false;
+        }
+        platform::MakeWritable(copy);
+        name = copy;
+    }
+    if (!m_file.OpenFile(name)) {
+        m_error = FileNameOf(name) + ": the table cannot be opened";
+        return false;
+    }
+    if (!m_records.ReadHeader(m_error)) {
+        m_file.CloseFile();
+        return false;
+    }
+    const columnSet& columns = m_records.Columns();
+    m_columns.SetCount(static_cast<int>(columns.size()));
+    for (size_t i = 0; i < columns.size(); ++i) {
+        TcolumnRec& column = *m_columns.Column(static_cast<int>(i));
+        // The type first: it resets the width, and the descriptor's width must stay.
+        column.SetType(ColumnKindOf(columns[i].letter, columns[i].decimals));
+        column.name = columns[i].name;
+        column.decimals = columns[i].decimals;
+        column.letter = columns[i].letter;
+        column.width = columns[i].width;
+        column.offset = columns[i].offset;
+    }
+    return true;
+}
+
+int Tdbf::FieldKind(int column) const {
+    if (!m_records.HasColumn(column))
+        return 1;
+    const columnRec& c = m_records.Columns()[static_cast<size_t>(column)];
+    return ColumnKindOf(c.letter, c.decimals);
+}
+
+std::string Tdbf::FieldAsText(int column, int32_t record) {
+    m_readValid = true;
+    std::string bytes;
+    if (!m_records.ReadField(column, record, bytes))
+        return {};
+    std::string text = TrimOrEmpty(bytes);
+    const int kind = FieldKind(column);
+    if (kind == 1)
+        return platform::Windows1252ToUtf8(text);
+    if (text.empty()) {
+        if (kind == 3)
+            return "0";
+        if (kind == 5)
+            return "N";
+        if (kind == 6) {
+            // Shown with the system's decimal separator, as every text of this class is.
+            text = FormatFixed(0, m_records.Columns()[static_cast<size_t>(column)].decimals);
+            const size_t point = text.find('.');
+            if (point != std::string::npos)
+                text[point] = platform::LocaleDecimalSeparator();
+        }
+    }
+    return text;
+}
+
+int32_t Tdbf::FieldAsInteger(int column, int32_t record) {
+    int32_t value = 0;
+    m_readValid = ParseInteger(FieldAsText(column, record), value);
+    return m_readValid ? value : 0;
+}
+
+double Tdbf::FieldAsReal(int column, int32_t record) {
+    std::string text = FieldAsText(column, record);
+    if (FieldKind(column) == 6) {
+        // An empty field reads with the system separator; the file itself holds a point.
+        const size_t separator = text.find(platform::LocaleDecimalSeparator());
+        if (separator != std::string::npos)
+            text[separator] = '.';
+    }
+    double value = 0;
+    m_readValid = ParseReal(text, value);
+    return m_readValid ? value : 0;
+}
+
+bool Tdbf::FieldAsLogical(int column, int32_t record) {
+    std::string text = UpperText(FieldAsText(column, record));
+    if (text.empty())
+        text = "N";
+    const char first = text[0];
+    m_readValid = first == 'F' || first == 'N' || first == 'T' || first == 'Y';
+    return first == 'T' || first == 'Y';
+}
+
+TDateTime Tdbf::FieldAsDate(int column, int32_t record) {
+    return DateFromText(FieldAsText(column, record));
+}
+
+TDateTime Tdbf::DateFromText(const std::string& text) {
+    TDateTime date = 0;
+    m_readValid = DbfDateOf(text, date);
+    return date;
+}
+
+void Tdbf::FieldAsValue(int column, int32_t record, TVariant& value) {
+    switch (FieldKind(column)) {
+    case 1:
+        value = TVariant::Text(FieldAsText(column, record));
+        break;
+    case 3:
+        value = TVariant::Integer(FieldAsInteger(column, record));
+        break;
+    case 5:
+        value = TVariant::Boolean(FieldAsLogical(column, record));
+        break;
+    case 6:
+        value = TVariant::Real(FieldAsReal(column, record));
+        break;
+    case 9: {
+        const TDateTime date = FieldAsDate(column, record);
+        value = m_readValid ? TVariant::Date(date) : TVariant();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+bool Tdbf::PutText(int column, int32_t record, const std::string& text) {
+    if (record < 0 || record >= RecordTotal() || !m_records.HasColumn(column))
+        return false;
+    return m_records.WriteField(column, record, platform::Utf8ToWindows1252(text));
+}
+
+bool Tdbf::PutInteger(int column, int32_t record, int64_t value) {
+    if (!m_records.HasColumn(column))
+        return false;
+    std::string text;
+    if (!VariantToDbfText(TVariant::Integer(value), 3, m_records.Columns()[static_cast<size_t>(column)].width,
+                          0, text))
+        return false;
+    return PutText(column, record, text);
+}
+
+bool Tdbf::PutReal(int column, int32_t record, double value) {
+    if (!m_records.HasColumn(column))
+        return false;
+    const columnRec& c = m_records.Columns()[static_cast<size_t>(column)];
+    std::string text;
+    if (!VariantToDbfText(TVariant::Real(value), 6, c.width, c.decimals, text))
+        return false;
+    return PutText(column, record, text);
+}
+
+bool Tdbf::PutLogical(int column, int32_t record, bool flag) {
+    return PutText(column, record, flag ? "Y" : "N");
+}
+
+std::string Tdbf::DateToText(TDateTime date) {
+    return DbfDateText(date);
+}
+
+bool Tdbf::PutDate(int column, int32_t record, TDateTime date) {
+    return PutText(column, record, DateToText(date));
+}
+
+bool Tdbf::PutValue(int column, int32_t record, const TVariant& value) {
+    switch (FieldKind(column)) {
+    case 1:
+        return PutText(column, record, VarToText(value));
+    case 3:
+        return PutInteger(column, record, VarToInteger(value));
+    case 5:
+        return PutLogical(column, record, VarToBoolean(value));
+    case 6:
+        return PutReal(column, record, VarToReal(value));
+    case 9:
+        return PutDate(column, record, VarToDate(value));
+    default:
+        return false;
+    }
+}
+
+int32_t Tdbf::AddBlankRecord() {
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::max(1, m_records.RecordLength())), 0);
+    return AddRecord(buffer);
+}
+
+} // namespace ad_DBF

@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/MimeLookup.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Process.h"
+#include "platform/SpecialFolders.h"
+
+#include <QMimeDatabase>
+#include <QMimeType>
+
+#include <vector>
+
+namespace platform {
+namespace {
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The folders that hold desktop entries, most personal first.
+std::vector<std::string> ApplicationFolders() {
+    std::vector<std::string> folders{ApplicationDataFolder() + "applications/"};
+    const std::string shared = EnvironmentValue("XDG_DATA_DIRS").value_or("/usr/local/share:/usr/share");
+    size_t start = 0;
+    while (start <= shared.size()) {
+        size_t end = shared.find(':', start);
+        if (end == std::string::npos)
+            end = shared.size();
+        std::string folder = shared.substr(start, end - start);
+        if (!folder.empty() && folder[0] == '/')
+            folders.push_back(folder + (folder.back() == '/' ? "" : "/") + "applications/");
+        start = end + 1;
+    }
+    return folders;
+}
+
+// The first word of an Exec line, with the quoting of desktop entries undone.
+std::string ExecProgram(const std::string& exec) {
+    std::string word;
+    size_t i = 0;
+    while (i < exec.size() && exec[i] == ' ')
+        ++i;
+    if (i < exec.size() && exec[i] == '"') {
+        for (++i; i < exec.size() && exec[i] != '"'; ++i) {
+            if (exec[i] == '\\' && i + 1 < exec.size())
+                ++i;
+            word += exec[i];
+        }
+        return word;
+    }
+    while (i < exec.size() && exec[i] != ' ')
+        word += exec[i++];
+    return word;
+}
+
+std::string ExecOfDesktopEntry(const std::string& path) {
+    const auto content = ReadWholeFile(path);
+    if (!content)
+        return {};
+    bool inEntry = false;
+    size_t start = 0;
+    while (start < content->size()) {
+        size_t end = content->find('\n', start);
+        if (end == std::string::npos)
+            end = content->size();
+        const std::string line = Trimmed(content->substr(start, end - start));
+        start = end + 1;
+        if (!line.empty() && line[0] == '[') {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        if (inEntry && line.rfind("Exec", 0) == 0) {
+            const size_t equals = line.find('=');
+            if (equals != std::string::npos && Trimmed(line.substr(4, equals - 4)).empty())
+                return Trimmed(line.substr(equals + 1));
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+std::string ProgramForMimeExtension(const std::string& extension) {
+    if (extension.empty())
+        return {};
+    const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(QString::fromStdString("document." + extension),
+                                                    QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return {};
+    const auto answer = RunAndRead("xdg-mime", {"query", "default", type.name().toStdString()});
+    if (!answer)
+        return {};
+    const std::string entry = Trimmed(*answer);
+    // A desktop entry id is a plain file name; anything else is no answer we can use.
+    if (entry.empty() || entry.find('/') != std::string::npos || entry.find("..") != std::string::npos)
+        return {};
+    for (const auto& folder : ApplicationFolders()) {
+        const FileStatus status = StatPath(folder + entry);
+        if (!status.exists || status.isFolder)
+            continue;
+        return ResolveProgram(ExecProgram(ExecOfDesktopEntry(folder + entry)));
+    }
+    return {};
+}
+
+bool OpenDocumentWithDesktop(const std::string& path) {
+    if (path.empty())
+        return false;
+    return StartDetached("xdg-open", {NativePath(path)});
+}
+
+} // namespace platform

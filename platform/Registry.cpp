@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Registry.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "platform/SpecialFolders.h"
+
+#include <filesystem>
+
+namespace platform {
+namespace {
+
+constexpr const char* kRootSection = "\\";
+
+// One spelling per key: backslashes only, none doubled, none at either end.
+std::string SectionOf(const std::string& keyPath) {
+    std::string section;
+    for (char c : keyPath) {
+        if (c == '/')
+            c = '\\';
+        if (c == '\\' && (section.empty() || section.back() == '\\'))
+            continue;
+        section += c;
+    }
+    while (!section.empty() && section.back() == '\\')
+        section.pop_back();
+    return section.empty() ? kRootSection : section;
+}
+
+} // namespace
+
+std::string UserRegistryFile() {
+    return UserConfigFolder() + "Kartolo/registry.ini";
+}
+
+std::string MachineRegistryFile() {
+    const std::string folders = EnvironmentValue("XDG_CONFIG_DIRS").value_or("/etc/xdg");
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos)
+            end = folders.size();
+        std::string folder = folders.substr(start, end - start);
+        if (!folder.empty() && folder[0] == '/') {
+            if (folder.back() != '/')
+                folder += '/';
+            const std::string file = folder + "Kartolo/machine-registry.ini";
+            const FileStatus status = StatPath(file);
+            if (status.exists && !status.isFolder)
+                return file;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+bool OpenUserRegistryKey(const std::string& keyPath, bool create) {
+    const std::string file = UserRegistryFile();
+    const std::string section = SectionOf(keyPath);
+    if (ProfileSectionExists(file, section))
+        return true;
+    if (!create)
+        return false;
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+    return WritePrivateProfileSection(section, {}, file) && ProfileSectionExists(file, section);
+}
+
+bool WriteUserRegistryText(const std::string& keyPath, const std::string& valueName,
+                           const std::string& value) {
+    if (value.find_first_of("\r\n") != std::string::npos || valueName.empty() ||
+        valueName.find_first_of("=\r\n") != std::string::npos)
+        return false;
+    if (!OpenUserRegistryKey(keyPath, true))
+        return false;
+    // Quoted, so that blanks at either end and quotes of the value itself survive the reading.
+    return WritePrivateProfileString(SectionOf(keyPath), valueName, "\"" + value + "\"", UserRegistryFile());
+}
+
+std::optional<std::string> ReadUserRegistryText(const std::string& keyPath, const std::string& valueName) {
+    return ReadProfileValue(UserRegistryFile(), SectionOf(keyPath), valueName);
+}
+
+bool MachineRegistryKeyExists(const std::string& keyPath) {
+    const std::string file = MachineRegistryFile();
+    if (file.empty())
+        return false;
+    const std::string section = SectionOf(keyPath);
+    return section == kRootSection || ProfileSectionExists(file, section);
+}
+
+std::optional<std::string> ReadMachineRegistryText(const std::string& keyPath, const std::string& valueName) {
+    const std::string file = MachineRegistryFile();
+    if (file.empty())
+        return std::nullopt;
+    return ReadProfileValue(file, SectionOf(keyPath), valueName);
+}
+
+} // namespace platform

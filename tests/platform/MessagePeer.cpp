@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A second process for the window-message tests: finds a window by its class and posts or sends
+// to it, then prints what happened.
+#include "platform/WindowMessages.h"
+
+#include <QCoreApplication>
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    if (argc < 3)
+        return 2;
+    const std::string mode = argv[1];
+    if (mode == "register") {
+        std::cout << platform::RegisterWindowMessage(argv[2]) << std::endl;
+        return 0;
+    }
+    const platform::WindowId window = platform::FindWindowByClass(argv[2]);
+    if (window == 0) {
+        std::cout << "no window" << std::endl;
+        return 1;
+    }
+    if (mode == "copydata" && argc >= 4) {
+        const std::string text(static_cast<size_t>(std::stoul(argv[3])), 'c');
+        std::cout << platform::SendCopyData(window, 0, 1, text + "!") << std::endl;
+        return 0;
+    }
+    if (argc < 6)
+        return 2;
+    const uint32_t message = platform::RegisterWindowMessage(argv[3]);
+    const auto wParam = static_cast<platform::MessageParam>(std::stoll(argv[4]));
+    const uint16_t atom = platform::GlobalAddAtom(argv[5]);
+    if (mode == "post") {
+        std::cout << (platform::PostMessage(window, message, wParam, atom) ? "posted" : "refused")
+                  << std::endl;
+        return 0;
+    }
+    if (mode == "send") {
+        std::cout << platform::SendMessage(window, message, wParam, atom) << std::endl;
+        return 0;
+    }
+    return 2;
+}

@@ -1,0 +1,65 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/Process.h"
+
+#include "tests/support/ScopedEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::string WriteScript(const testsupport::TempFolder& folder, const std::string& name,
+                        const std::string& body) {
+    const std::string path = folder.write(name, "#!/bin/sh\n" + body);
+    ::chmod(path.c_str(), 0755);
+    return path;
+}
+
+} // namespace
+
+TEST(Process, ResolvesBareNamesAlongAbsolutePathEntriesOnly) {
+    testsupport::TempFolder folder;
+    testsupport::ScopedEnvironment environment;
+    const std::string tool = WriteScript(folder, "bin/ktx-tool", "exit 0\n");
+    folder.write("bin/not-executable", "data");
+    environment.set("PATH", "relative/bin::" + folder.path() + "bin");
+    EXPECT_EQ(platform::ResolveProgram("ktx-tool"), tool);
+    EXPECT_EQ(platform::ResolveProgram("not-executable"), "");
+    EXPECT_EQ(platform::ResolveProgram(tool), tool);
+    EXPECT_EQ(platform::ResolveProgram(folder.path() + "bin"), "");
+    EXPECT_EQ(platform::ResolveProgram(""), "");
+}
+
+TEST(Process, ArgumentsReachTheProgramUntouchedByAnyShell) {
+    testsupport::TempFolder folder;
+    const std::string echo = WriteScript(folder, "args", "for a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+    const auto output = platform::RunAndRead(echo, {"a b", "$(touch " + folder.path() + "hit)", ";", "*"});
+    ASSERT_TRUE(output);
+    EXPECT_EQ(*output, "[a b][$(touch " + folder.path() + "hit)][;][*]");
+    struct stat st {};
+    EXPECT_NE(::stat(folder.file("hit").c_str(), &st), 0);
+}
+
+TEST(Process, FailingOrMissingProgramsGiveNothing) {
+    testsupport::TempFolder folder;
+    const std::string failing = WriteScript(folder, "fail", "echo partial; exit 3\n");
+    EXPECT_FALSE(platform::RunAndRead(failing, {}));
+    EXPECT_FALSE(platform::RunAndRead(folder.file("missing"), {}));
+    EXPECT_FALSE(platform::StartDetached(folder.file("missing"), {}));
+}
+
+TEST(Process, StartDetachedDoesNotWaitForTheProgram) {
+    testsupport::TempFolder folder;
+    const std::string marker = folder.file("started");
+    const std::string script = WriteScript(folder, "mark", "sleep 1; touch \"$1\"\n");
+    ASSERT_TRUE(platform::StartDetached(script, {marker}));
+    struct stat st {};
+    EXPECT_NE(::stat(marker.c_str(), &st), 0); // not there yet: the call came back at once
+    for (int i = 0; i < 100 && ::stat(marker.c_str(), &st) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::stat(marker.c_str(), &st), 0);
+}

@@ -1,0 +1,262 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vector/btypes.h"
+
+#include "tests/vector/ObjectText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void ExpectExtents(const gobRec& obj, long double minx, long double miny, long double maxx,
+                   long double maxy) {
+    EXPECT_EQ(static_cast<long double>(obj.xmin), minx);
+    EXPECT_EQ(static_cast<long double>(obj.ymin), miny);
+    EXPECT_EQ(static_cast<long double>(obj.xmax), maxx);
+    EXPECT_EQ(static_cast<long double>(obj.ymax), maxy);
+}
+
+TEST(ObjectFlagsAndKinds, HaveTheStoredValues) {
+    EXPECT_EQ(NodePenUp, 128);
+    EXPECT_EQ(NodeLabelEntry, 64);
+    EXPECT_EQ(NodeFixed, 32);
+    EXPECT_EQ(NodeKeep, 16);
+    EXPECT_EQ(NodeLooseEnd, 1);
+    EXPECT_EQ(ObjectSeveralParts, 128);
+    EXPECT_EQ(ObjectWritten, 2);
+    const struct {
+        int kind;
+        int value;
+    } kinds[] = {{ObjectDeleted, 0},
+                 {ObjectLine, 1},
+                 {ObjectPolygon, 2},
+                 {ObjectPoint, 3},
+                 {ObjectText, 4},
+                 {ObjectArrow, 5},
+                 {ObjectPolygonApart, 6},
+                 {ObjectEmbeddedFile, 9},
+                 {ObjectNote, 12},
+                 {ObjectLinkedDrawing, 13},
+                 {ObjectEmbeddedStyleSet, 14},
+                 {ObjectPicture, 18},
+                 {ObjectCircle, 19},
+                 {ObjectNode, 20},
+                 {ObjectNodeLine, 21},
+                 {ObjectDataLabel, 24},
+                 {ObjectPointWithSymbol, 97}};
+    for (const auto& row : kinds)
+        EXPECT_EQ(row.kind, row.value);
+    EXPECT_EQ(sizeof(gobRec::params), 13u);
+    EXPECT_EQ(sizeof(StyleRecordBytes), 180u);
+}
+
+TEST(ObjectRecord, NewResetAndClearSetTheirOwnEmptyExtents) {
+    auto obj = NewObjectRecord();
+    ExpectExtents(*obj, 99999999, 99999999, -99999999, -99999999);
+    EXPECT_EQ(obj->placement, 1);
+    EXPECT_EQ(obj->size, 100);
+    EXPECT_EQ(obj->count, 0);
+
+    obj->kind = ObjectLine;
+    obj->flags = 0x82;
+    obj->styleNumber = 255;
+    obj->ownStyle = std::make_unique<StyleRecordBytes>();
+    SetObjectString(obj->name, "road");
+    SetObjectString(obj->id, "A1");
+    SetObjectString(obj->extra, "symbol");
+    obj->params[3] = 7;
+    AddObjectNode(obj.get(), 1, 2);
+    AddObjectNode(obj.get(), 3, 4);
+
+    ClearObjectNodes(obj.get());
+    EXPECT_EQ(obj->count, 0);
+    EXPECT_EQ(obj->first, nullptr);
+    EXPECT_EQ(obj->last, nullptr);
+    EXPECT_EQ(obj->flags, 0);
+    ExpectExtents(*obj, 99999999, 99999999, -99999999, -99999999);
+    EXPECT_EQ(GetObjectString(obj->name), "road"); // a line keeps its name
+
+    AddObjectNode(obj.get(), 1, 2);
+    ResetObjectRecord(obj.get());
+    ExpectExtents(*obj, 999999999, 999999999, -999999999, -999999999);
+    EXPECT_EQ(obj->kind, 0);
+    EXPECT_TRUE(obj->name.empty());
+    EXPECT_TRUE(obj->id.empty());
+    EXPECT_TRUE(obj->extra.empty());
+    EXPECT_EQ(obj->ownStyle, nullptr);
+    EXPECT_EQ(obj->params[3], 0);
+    EXPECT_EQ(obj->styleNumber, 0);
+    EXPECT_EQ(obj->count, 0);
+    EXPECT_EQ(obj->placement, 1);
+    EXPECT_EQ(obj->size, 100);
+
+    FreeObjectRecord(obj);
+    EXPECT_EQ(obj, nullptr);
+    FreeObjectRecord(obj); // nil allowed
+    ResetObjectRecord(nullptr);
+    ClearObjectNodes(nullptr);
+    EXPECT_FALSE(AddObjectNode(nullptr, 1, 1));
+}
+
+TEST(ObjectRecord, ClearingAnEmbeddedFileFreesItsDataBlock) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectEmbeddedFile;
+    obj->name.assign(BlockSlotBytes + 3, 9);
+    ClearObjectNodes(obj.get());
+    EXPECT_TRUE(obj->name.empty());
+}
+
+TEST(ObjectRecord, AppendingMergesEqualPointsAndReplacesTheFlag) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectLine;
+    EXPECT_TRUE(AddObjectNodeFlagged(obj.get(), 16, 1, 1));
+    EXPECT_FALSE(AddObjectNodeFlagged(obj.get(), 32, 1, 1 + 1e-11));
+    EXPECT_TRUE(AddObjectNodeFlagged(obj.get(), 0, 2, 1));
+    ASSERT_EQ(obj->count, 2);
+    EXPECT_EQ(obj->first->flag, 32);
+    EXPECT_EQ(obj->first->next.get(), obj->last);
+    EXPECT_EQ(obj->last->previous, obj->first.get());
+    ExpectExtents(*obj, 1, 1, 2, 1);
+}
+
+TEST(ObjectRecord, APointKeepsTheExtentsOfItsFirstVertex) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectPoint;
+    AddObjectNode(obj.get(), 5, 5);
+    AddObjectNode(obj.get(), 9, 1);
+    AddObjectNode(obj.get(), -3, 8);
+    EXPECT_EQ(obj->count, 3);
+    ExpectExtents(*obj, 5, 5, 5, 5);
+}
+
+TEST(ObjectRecord, InsertingFollowsTheMergeRules) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectLine;
+    EXPECT_EQ(InsertObjectNode(obj.get(), nullptr, 0, 1, 1), nullptr); // empty: nothing
+    EXPECT_EQ(obj->count, 0);
+
+    auto square = ObjectFromText(ObjectLine, "0 0, 10 0, 10 10");
+    // Behind the last vertex, a point equal to the first ORs into the first: the ring closes.
+    EXPECT_EQ(InsertObjectNode(square.get(), square->last, 16, 0, 0), square->last);
+    EXPECT_EQ(square->count, 3);
+    EXPECT_EQ(square->first->flag, 16);
+    // At the front as well.
+    EXPECT_EQ(InsertObjectNode(square.get(), nullptr, 1, 0, 0), nullptr);
+    EXPECT_EQ(square->first->flag, 17);
+    // Equal to "after" or to its successor: ORed there.
+    gobNodeRec* second = square->first->next.get();
+    EXPECT_EQ(InsertObjectNode(square.get(), second, 32, 10, 0), second);
+    EXPECT_EQ(second->flag, 32);
+    EXPECT_EQ(InsertObjectNode(square.get(), square->first.get(), 128, 10, 0), square->first.get());
+    EXPECT_EQ(second->flag, 160);
+    EXPECT_EQ(square->count, 3);
+
+    // A new point in the middle, at the front and at the end; extents grow.
+    gobNodeRec* middle = InsertObjectNode(square.get(), second, 4, 12, 5);
+    ASSERT_NE(middle, nullptr);
+    EXPECT_EQ(middle->previous, second);
+    EXPECT_EQ(middle->next.get(), square->last);
+    EXPECT_EQ(square->last->previous, middle);
+    gobNodeRec* front = InsertObjectNode(square.get(), nullptr, 0, -1, -1);
+    EXPECT_EQ(square->first.get(), front);
+    EXPECT_EQ(front->next->previous, front);
+    gobNodeRec* end = InsertObjectNode(square.get(), square->last, 0, 20, 20);
+    EXPECT_EQ(square->last, end);
+    EXPECT_EQ(square->count, 6);
+    ExpectExtents(*square, -1, -1, 20, 20);
+    const auto vertices = VerticesOf(*square);
+    ASSERT_EQ(vertices.size(), 6u);
+    EXPECT_EQ(vertices[3].x, 12);
+}
+
+TEST(ObjectRecord, DeletingAVertexKeepsTheExtentsAndTheLinks) {
+    auto obj = ObjectFromText(ObjectLine, "0 0, 5 5, 10 0");
+    DeleteObjectNode(obj.get(), obj->last);
+    EXPECT_EQ(obj->count, 2);
+    EXPECT_EQ(static_cast<long double>(obj->last->x), 5);
+    EXPECT_EQ(obj->last->next, nullptr);
+    ExpectExtents(*obj, 0, 0, 10, 5);
+    DeleteObjectNode(obj.get(), obj->first.get());
+    EXPECT_EQ(obj->first.get(), obj->last);
+    EXPECT_EQ(obj->last->previous, nullptr);
+    DeleteObjectNode(obj.get(), nullptr);
+    DeleteObjectNode(obj.get(), obj->first.get());
+    EXPECT_EQ(obj->count, 0);
+    EXPECT_EQ(obj->last, nullptr);
+}
+
+TEST(ObjectRecord, FreesLongVertexListsWithoutRecursion) {
+    auto obj = NewObjectRecord();
+    for (int index = 0; index < 1000000; ++index)
+        AddObjectNode(obj.get(), index, 0);
+    EXPECT_EQ(obj->count, 1000000);
+    FreeObjectRecord(obj);
+    EXPECT_EQ(obj, nullptr);
+}
+
+TEST(ObjectRecord, RealsDifferBeyondTheTolerance) {
+    EXPECT_FALSE(RealsDiffer(1.0, 1.0 + 1e-11));
+    EXPECT_TRUE(RealsDiffer(1.0, 1.0 + 1e-9));
+}
+
+TEST(TextBlocks, ShortAndLongFormsKeepTheirLayout) {
+    ObjectBlock block;
+    SetObjectString(block, "");
+    EXPECT_TRUE(block.empty());
+    EXPECT_EQ(ObjectStringChars(block), nullptr);
+    EXPECT_EQ(GetObjectString(block), "");
+
+    SetObjectString(block, "abc");
+    ASSERT_EQ(block.size(), 9u);
+    EXPECT_EQ(block[4], 3);
+    EXPECT_EQ(block[8], 0);
+    EXPECT_STREQ(ObjectStringChars(block), "abc");
+
+    const std::string short254(254, 'a');
+    SetObjectString(block, short254);
+    EXPECT_EQ(block.size(), 260u);
+    EXPECT_EQ(block[4], 254);
+    EXPECT_EQ(GetObjectString(block), short254);
+
+    std::string long300(300, 'b');
+    long300[260] = 'c';
+    SetObjectString(block, long300);
+    EXPECT_EQ(block.size(), 306u);
+    EXPECT_EQ(block[4], 255);
+    EXPECT_EQ(GetObjectString(block), long300.substr(0, 255));
+    EXPECT_EQ(GetObjectLongString(block), long300);
+
+    SetLongObjectString(block, "short");
+    EXPECT_EQ(block[4], 5);
+    EXPECT_EQ(GetObjectLongString(block), "short");
+
+    FreeGlobalString(block);
+    EXPECT_TRUE(block.empty());
+}
+
+TEST(TextBlocks, TheShortCutNeverSplitsACharacter) {
+    std::string text;
+    for (int index = 0; index < 300; ++index)
+        text += "\xC3\xA9"; // é
+    ObjectBlock block;
+    SetObjectString(block, text);
+    EXPECT_EQ(GetObjectString(block), text.substr(0, 510));
+    EXPECT_EQ(GetObjectLongString(block), text);
+}
+
+TEST(StringCells, ChainKeepsItsOrderAndFreesWhole) {
+    TStringChain chain;
+    TStringCell* first = AppendStringCell(chain, nullptr, "one");
+    TStringCell* third = AppendStringCell(chain, first, "three");
+    AppendStringCell(chain, first, "two");
+    EXPECT_EQ(chain.get(), first);
+    std::vector<std::string> texts;
+    for (TStringCell* cell = chain.get(); cell != nullptr; cell = cell->next.get()) {
+        texts.push_back(GetObjectString(cell->text));
+    }
+    EXPECT_EQ(texts, (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(first->next->next.get(), third);
+    FreeStringChain(chain);
+    EXPECT_EQ(chain, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "base/Real48.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The drawing object of the older generation (`gobRec`) with its doubly linked vertex list
+// (`gobNodeRec`), its text and data blocks, and the routines that build, fill, reset and free it.
+// Coordinates, extents and label offsets are 6-byte reals.
+//
+// Ownership: a record owns its vertices (each vertex owns the one after it; `previous` and
+// `last` only point), its name and id blocks, its own style and its extra data. A block is a
+// byte vector; an empty vector is the nil block. Freeing an object frees everything it owns.
+//
+// Text block layout: a 4-byte slot (the place of the block's allocation handle, kept zero
+// here), one length byte, the text bytes (UTF-8 in memory), a zero byte. Texts of up to 254
+// bytes use the short form (length byte = byte count); longer ones the long form (length byte
+// 255, the text up to the zero byte). A long text is kept whole: the 16-bit block size of the
+// stored form is a concern of the file writers, not of the memory block.
+//
+// Data blocks (the name slot of kinds 9 and 14, the extra data of kind 16) and the embedded
+// symbol block of a point start with the same 4-byte slot, followed by their bytes; an embedded
+// symbol block carries the marker 0xEDCF at byte 4 and its 32-bit size at byte 6.
+
+using ObjectBlock = std::vector<uint8_t>;
+
+constexpr size_t BlockSlotBytes = 4;
+constexpr uint16_t EmbeddedSymbolMarker = 0xEDCF;
+
+// The 180-byte style record an object may carry; its fields belong to the style subsystem,
+// the store carries its bytes.
+constexpr size_t StyleRecordSize = 180;
+using StyleRecordBytes = std::array<uint8_t, StyleRecordSize>;
+
+// Object kinds.
+enum : uint8_t {
+    ObjectDeleted = 0,
+    ObjectLine = 1,
+    ObjectPolygon = 2,
+    ObjectPoint = 3,
+    ObjectText = 4,
+    ObjectArrow = 5,
+    ObjectPolygonApart = 6,
+    ObjectEmbeddedFile = 9,
+    ObjectNote = 12,
+    ObjectLinkedDrawing = 13,
+    ObjectEmbeddedStyleSet = 14,
+    ObjectPicture = 18,
+    ObjectCircle = 19,
+    ObjectNode = 20,
+    ObjectNodeLine = 21,
+    ObjectDataLabel = 24,
+    ObjectPointWithSymbol = 97,
+};
+
+// Vertex flag bits.
+enum : uint8_t {
+    NodeLooseEnd = 0x01,   // bit 0: loose line end, only inside one run of the line intersector
+    NodeKeep = 0x10,       // bit 4: end vertex of a part, junction or inserted point
+    NodeFixed = 0x20,      // bit 5: fixed
+    NodeLabelEntry = 0x40, // bit 6: never on a vertex; marks the label entry in drawing files
+    NodePenUp = 0x80,      // bit 7: the part ends here; the step to the next vertex is a jump
+};
+
+// Object flag bits.
+enum : uint8_t {
+    ObjectWritten = 0x02,      // bit 1: set on lines and polygons written to a drawing file
+    ObjectSeveralParts = 0x80, // bit 7: some vertex ends a part
+};
+
+// Extents of an object without vertices: after `NewObjectRecord` and `ClearObjectNodes`,
+// and after `ResetObjectRecord`. Both are inverted (min above max).
+constexpr long double EmptyObjectExtent = 99999999.0L;
+constexpr long double ResetObjectExtent = 999999999.0L;
+
+struct gobNodeRec {
+    Real48 x;
+    Real48 y;
+    uint8_t flag = 0;
+    std::unique_ptr<gobNodeRec> next;
+    gobNodeRec* previous = nullptr;
+};
+
+struct gobRec {
+    gobRec() = default;
+    gobRec(const gobRec&) = delete;
+    gobRec& operator=(const gobRec&) = delete;
+    ~gobRec(); // frees the vertex list without recursion
+
+    uint8_t kind = 0;
+    Real48 xmin, ymin, xmax, ymax;
+    Real48 labelDx, labelDy; // label position as an offset from the first vertex
+    int16_t angle = 0;       // tenths of a degree
+    int32_t styleNumber = 0; // 255 or 65535: the object carries its own style
+    uint8_t flags = 0;
+    uint8_t placement = 0;
+    uint8_t size = 0;                 // percent
+    std::array<uint8_t, 13> params{}; // kind-specific parameter bytes, carried through
+    ObjectBlock name;                 // text block; kinds 9 and 14: the data block
+    ObjectBlock id;                   // text block
+    std::unique_ptr<StyleRecordBytes> ownStyle;
+    ObjectBlock extra; // kind 3: symbol name text block or embedded symbol; 16: data
+    int32_t count = 0; // number of vertices
+    std::unique_ptr<gobNodeRec> first;
+    gobNodeRec* last = nullptr;
+};
+
+using gobRecPtr = std::unique_ptr<gobRec>;
+
+// A fresh record: no kind, no vertices, extents ±99 999 999 (inverted), placement 1, size 100.
+gobRecPtr NewObjectRecord();
+// Frees everything the object owns and zeroes it; extents ±999 999 999, placement 1, size 100.
+void ResetObjectRecord(gobRec* obj);
+void FreeObjectRecord(gobRecPtr& obj);
+// Frees the vertices (kinds 9 and 14: also the data block); count 0, extents ±99 999 999,
+// flags 0. Kind, name, id and style stay.
+void ClearObjectNodes(gobRec* obj);
+
+// Appends a vertex. A point equal to the last vertex (within 1e-10 on both axes) is not added:
+// the last vertex takes the flag instead and the result is false. False also for a nil object
+// and when memory runs out. A point symbol's extents are those of its first vertex.
+bool AddObjectNode(gobRec* obj, Real48 x, Real48 y);
+bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, Real48 x, Real48 y);
+// Inserts a vertex behind `after` (nil: at the front). A point equal to the first vertex at the
+// front or behind the last vertex, or equal to `after` or to the vertex after it, ORs the flag
+// into that vertex and returns `after`. Nil for an empty object with a nil `after`, and when
+// memory runs out.
+gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, Real48 x, Real48 y);
+// Unlinks and frees the vertex; the extents stay as they were.
+void DeleteObjectNode(gobRec* obj, gobNodeRec* vertex);
+bool RealsDiffer(Real48 a, Real48 b);
+
+void SetObjectString(ObjectBlock& block, const std::string& text);
+void SetLongObjectString(ObjectBlock& block, const char* text);
+std::string GetObjectString(const ObjectBlock& block);     // at most 255 characters
+std::string GetObjectLongString(const ObjectBlock& block); // the whole text
+const char* ObjectStringChars(const ObjectBlock& block);   // nil for the nil block
+void FreeGlobalString(ObjectBlock& block);
+
+// A simple list of texts. Each cell owns its text block and the cell after it.
+struct TStringCell {
+    ObjectBlock text;
+    std::unique_ptr<TStringCell> next;
+};
+using TStringChain = std::unique_ptr<TStringCell>;
+
+// A new cell holding the text, linked behind `previous`; with a nil `previous` it becomes the
+// head of `chain`. A cell that followed the place of insertion follows the new cell.
+TStringCell* AppendStringCell(TStringChain& chain, TStringCell* previous, const std::string& text);
+void FreeStringChain(TStringChain& chain);
