@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "geometry/PointGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Cell numbers are kept within +/- 2^40 (so that the conversion from double is defined); points
+// beyond share the border cells, which only costs comparisons.
+constexpr double CellLimit = 1099511627776.0;
+// Searches spanning more cells than this scan the list instead.
+constexpr int64_t CellScanLimit = 64;
+
+} // namespace
+
+TpointGrid::TpointGrid(double cellSize) : m_cellSize(std::max(cellSize, 1e-3)) {}
+
+void TpointGrid::Clear() {
+    m_points.clear();
+    m_cells.clear();
+}
+
+int64_t TpointGrid::CellOf(double value) const {
+    const double cell = std::floor(value / m_cellSize);
+    // NaN compares false both ways and lands in cell 0.
+    if (!(cell > -CellLimit))
+        return cell < 0 ? static_cast<int64_t>(-CellLimit) : 0;
+    if (cell > CellLimit)
+        return static_cast<int64_t>(CellLimit);
+    return static_cast<int64_t>(cell);
+}
+
+uint64_t TpointGrid::Key(int64_t column, int64_t row) {
+    // Two cells that share a key share one list, still in ascending order: answers stay exact.
+    return static_cast<uint64_t>(column) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(row);
+}
+
+void TpointGrid::Add(double x, double y) {
+    const int32_t number = Count();
+    m_points.push_back({x, y});
+    m_cells[Key(CellOf(x), CellOf(y))].push_back(number);
+}
+
+bool TpointGrid::Near(int32_t number, double x, double y, double distance) const {
+    const TxyRec& p = m_points[static_cast<size_t>(number)];
+    return std::fabs(p.x - x) <= distance && std::fabs(p.y - y) <= distance;
+}
+
+bool TpointGrid::CellsFor(double x, double y, double distance, int64_t& firstColumn, int64_t& lastColumn,
+                          int64_t& firstRow, int64_t& lastRow) const {
+    if (!(distance >= 0))
+        return false;
+    firstColumn = CellOf(x - distance);
+    lastColumn = CellOf(x + distance);
+    firstRow = CellOf(y - distance);
+    lastRow = CellOf(y + distance);
+    return (lastColumn - firstColumn + 1) * (lastRow - firstRow + 1) <= CellScanLimit;
+}
+
+int32_t TpointGrid::FindFirst(double x, double y, double distance) const {
+    int64_t firstColumn = 0;
+    int64_t lastColumn = 0;
+    int64_t firstRow = 0;
+    int64_t lastRow = 0;
+    if (!CellsFor(x, y, distance, firstColumn, lastColumn, firstRow, lastRow)) {
+        for (int32_t number = 0; number < Count(); ++number)
+            if (Near(number, x, y, distance))
+                return number;
+        return -1;
+    }
+    int32_t best = -1;
+    for (int64_t column = firstColumn; column <= lastColumn; ++column)
+        for (int64_t row = firstRow; row <= lastRow; ++row) {
+            const auto found = m_cells.find(Key(column, row));
+            if (found == m_cells.end())
+                continue;
+            // Each cell lists its points in ascending order: the first match is the cell's lowest.
+            for (const int32_t number : found->second) {
+                if (best >= 0 && number >= best)
+                    break;
+                if (Near(number, x, y, distance)) {
+                    best = number;
+                    break;
+                }
+            }
+        }
+    return best;
+}
+
+void TpointGrid::FindAll(double x, double y, double distance, std::vector<int32_t>& numbers) const {
+    int64_t firstColumn = 0;
+    int64_t lastColumn = 0;
+    int64_t firstRow = 0;
+    int64_t lastRow = 0;
+    if (!CellsFor(x, y, distance, firstColumn, lastColumn, firstRow, lastRow)) {
+        for (int32_t number = 0; number < Count(); ++number)
+            if (Near(number, x, y, distance))
+                numbers.push_back(number);
+        return;
+    }
+    const size_t start = numbers.size();
+    for (int64_t column = firstColumn; column <= lastColumn; ++column)
+        for (int64_t row = firstRow; row <= lastRow; ++row) {
+            const auto found = m_cells.find(Key(column, row));
+            if (found == m_cells.end())
+                continue;
+            for (const int32_t number : found->second)
+                if (Near(number, x, y, distance))
+                    numbers.push_back(number);
+        }
+    // Cells sharing a key are visited twice.
+    std::sort(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
+    numbers.erase(std::unique(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end()),
+                  numbers.end());
+}

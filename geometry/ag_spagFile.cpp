@@ -1,0 +1,363 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "geometry/ag_spagFile.h"
+
+#include "base/NumberFormat.h"
+#include "base/aError.h"
+#include "base/bbase.h"
+#include "geometry/ag_spagMake.h"
+#include "platform/Profile.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t");
+    return text.substr(first, last - first + 1);
+}
+
+std::string Unquoted(const std::string& text) {
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return text.substr(1, text.size() - 2);
+    return text;
+}
+
+double RealOf(const std::string& text) {
+    double value = 0;
+    if (!ParseReal(Trimmed(text), value))
+        return 0;
+    return value;
+}
+
+bool FitsInteger(double value) {
+    return std::isfinite(value) && std::fabs(value) < 2147483647.0;
+}
+
+// The key=value pairs of one line of [links], [polygons] or [islands]: the value is cut at
+// commas, and a piece without "=" belongs, with its comma, to the value before it, so that a list
+// of link numbers stays one value. Keys are matched without regard to case; the first counts.
+class CommaKeys {
+public:
+    explicit CommaKeys(const std::string& text) {
+        std::string rest = text;
+        for (;;) {
+            const size_t comma = rest.find(',');
+            const std::string piece = rest.substr(0, comma);
+            const size_t equals = piece.find('=');
+            if (equals == std::string::npos && !m_pairs.empty())
+                m_pairs.back().second += "," + piece;
+            else if (equals == std::string::npos)
+                m_pairs.emplace_back(Lower(Trimmed(piece)), std::string());
+            else
+                m_pairs.emplace_back(Lower(Trimmed(piece.substr(0, equals))), piece.substr(equals + 1));
+            if (comma == std::string::npos)
+                break;
+            rest = rest.substr(comma + 1);
+        }
+        for (auto& pair : m_pairs)
+            pair.second = Trimmed(pair.second);
+    }
+
+    const std::string* Find(const std::string& key) const {
+        const std::string wanted = Lower(key);
+        for (const auto& pair : m_pairs)
+            if (pair.first == wanted)
+                return &pair.second;
+        return nullptr;
+    }
+    // The value without surrounding quotes; the default when missing or empty.
+    std::string ReadText(const std::string& key, const std::string& fallback) const {
+        const std::string* value = Find(key);
+        if (!value || value->empty())
+            return fallback;
+        return Unquoted(*value);
+    }
+    // The value read as a real; the default when missing.
+    double ReadReal(const std::string& key, double fallback) const {
+        const std::string* value = Find(key);
+        return value ? RealOf(Unquoted(*value)) : fallback;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> m_pairs;
+};
+
+// The entries of a section in key order. A key given twice reads the first one's value, as the
+// profile functions read it.
+std::vector<std::pair<std::string, std::string>> SectionEntries(const std::string& section,
+                                                                const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const std::string& line : platform::GetPrivateProfileSection(section, path)) {
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos)
+            continue;
+        entries.emplace_back(Trimmed(line.substr(0, equals)), Unquoted(Trimmed(line.substr(equals + 1))));
+    }
+    std::unordered_map<std::string, size_t> first;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto found = first.emplace(Lower(entries[i].first), i);
+        if (!found.second)
+            entries[i].second = entries[found.first->second].second;
+    }
+    return entries;
+}
+
+// The shared tolerance is 0 for the time of a load and 1e-7 afterwards, whatever way it ends.
+class ExactComparisons {
+public:
+    ExactComparisons() { SharedTrig().Tolerance = 0; }
+    ~ExactComparisons() { SharedTrig().Tolerance = 1e-7; }
+    ExactComparisons(const ExactComparisons&) = delete;
+    ExactComparisons& operator=(const ExactComparisons&) = delete;
+};
+
+bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(std::move(line));
+    }
+    return true;
+}
+
+} // namespace
+
+TspagFile::TspagFile() {
+    SetUnits("mm");
+}
+
+void TspagFile::SetUnits(const std::string& text) {
+    Units = Lower(text);
+    if (Units == "m")
+        UnitScale = 1;
+    else if (Units == "km")
+        UnitScale = 0.001;
+    else if (Units == "micro degrees")
+        UnitScale = 1000000;
+    else
+        UnitScale = 1000;
+}
+
+void TspagFile::SetProgress(int32_t value) {
+    Progress = value;
+    if (OnProgress)
+        OnProgress(value);
+}
+
+bool TspagFile::Cancelled() const {
+    return OnCancel && OnCancel() == 1;
+}
+
+bool TspagFile::Open(const std::string& path) {
+    Spag = Load(path);
+    m_nextPolygon = 0;
+    return Spag != nullptr;
+}
+
+std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
+    ErrorText.clear();
+    ExactComparisons exact;
+    SetProgress(1);
+    const std::string name = FileNameOf(path);
+    auto refuse = [&](const std::string& fault) -> std::unique_ptr<Tspag2> {
+        ErrorText = name + ": " + fault;
+        SetProgress(100);
+        return nullptr;
+    };
+    auto cancelled = [&]() -> std::unique_ptr<Tspag2> {
+        ErrorText = name + ": the load was cancelled";
+        SetProgress(100);
+        return nullptr;
+    };
+
+    std::vector<std::string> lines;
+    if (!ReadLines(path, lines))
+        return refuse("the file cannot be read");
+    Txyvalues vertices;
+    const auto header = std::find(lines.begin(), lines.end(), "[vertices]");
+    if (header != lines.end())
+        for (auto line = std::next(header); line != lines.end(); ++line) {
+            if (Trimmed(*line).empty())
+                continue;
+            const size_t equals = line->find('=');
+            std::string rest = equals == std::string::npos ? *line : line->substr(equals + 1);
+            const std::string x = SplitFirstComma(rest);
+            vertices.push_back({RealOf(x), RealOf(rest)});
+        }
+
+    if (Cancelled())
+        return cancelled();
+    const auto headerEntries = SectionEntries("header", path);
+    auto headerValue = [&](const std::string& key) -> const std::string* {
+        for (const auto& entry : headerEntries)
+            if (Lower(entry.first) == key)
+                return &entry.second;
+        return nullptr;
+    };
+    const std::string* units = headerValue("units");
+    SetUnits(units ? *units : "mm");
+    Header = platform::GetPrivateProfileSection("header", path);
+    Sections = platform::GetPrivateProfileSectionNames(path);
+
+    if (Cancelled())
+        return cancelled();
+    const std::string* projection = headerValue("projection");
+    Projection = projection ? *projection : std::string();
+    ViewLines.clear();
+    if (const std::string* view = headerValue("view")) {
+        ViewLines.push_back(*view);
+        for (const auto& entry : SectionEntries("context", path))
+            ViewLines.push_back(entry.second);
+    }
+    const std::string* bounds = headerValue("bounds");
+    if (!bounds)
+        return refuse("[header] has no \"bounds\"");
+    std::string boundsRest = *bounds;
+    const double originX = RealOf(SplitFirstComma(boundsRest)) / UnitScale;
+    const double originY = RealOf(SplitFirstComma(boundsRest)) / UnitScale;
+    if (!std::isfinite(originX) || !std::isfinite(originY))
+        return refuse("[header] \"bounds\": the origin is out of range");
+
+    TspagMake make;
+    const auto links = SectionEntries("links", path);
+    for (size_t k = 0; k < links.size(); ++k) {
+        if (Cancelled())
+            return cancelled();
+        SetProgress(static_cast<int32_t>(std::lround(static_cast<double>(k) / links.size() * 49)) + 1);
+        const CommaKeys keys(links[k].second);
+        const double start = std::nearbyint(keys.ReadReal("start", 0));
+        const double finish = std::nearbyint(keys.ReadReal("finish", 0));
+        if (!(start >= 0 && start <= finish && finish < static_cast<double>(vertices.size())))
+            return refuse("[links] \"" + links[k].first + "\": the vertices " + NumberText(start) + " to " +
+                          NumberText(finish) + " are not among the " + std::to_string(vertices.size()) +
+                          " vertices");
+        Txyvalues chain;
+        for (size_t i = static_cast<size_t>(start); i <= static_cast<size_t>(finish); ++i) {
+            const TxyRec point{vertices[i].x / UnitScale + originX, vertices[i].y / UnitScale + originY};
+            if (!std::isfinite(point.x) || !std::isfinite(point.y))
+                return refuse("[links] \"" + links[k].first + "\": vertex " + std::to_string(i) +
+                              " is out of range");
+            chain.push_back(point);
+        }
+        make.AddLink(chain, static_cast<int32_t>(k));
+    }
+
+    // Signed 1-based link numbers; false (with the fault) for one that names no link.
+    auto linkNumbers = [&](const CommaKeys& keys, TiList& numbers, std::string& fault) {
+        std::string rest = keys.ReadText("links", "");
+        while (!rest.empty()) {
+            const std::string field = SplitFirstComma(rest);
+            if (field.empty())
+                continue;
+            int32_t number = 0;
+            if (!ParseInteger(field, number) || number == 0 ||
+                number == std::numeric_limits<int32_t>::min() ||
+                std::abs(number) > static_cast<int32_t>(links.size())) {
+                fault = "link " + field + " is not among the " + std::to_string(links.size()) + " links";
+                return false;
+            }
+            numbers.push_back(number);
+        }
+        return true;
+    };
+
+    const auto polygons = SectionEntries("polygons", path);
+    std::vector<CommaKeys> polygonKeys;
+    for (size_t k = 0; k < polygons.size(); ++k) {
+        if (Cancelled())
+            return cancelled();
+        SetProgress(static_cast<int32_t>(std::lround(static_cast<double>(k) / polygons.size() * 40)) + 50);
+        polygonKeys.emplace_back(polygons[k].second);
+        TiList numbers;
+        std::string fault;
+        if (!linkNumbers(polygonKeys.back(), numbers, fault))
+            return refuse("[polygons] \"" + polygons[k].first + "\": " + fault);
+        const double uid = std::nearbyint(polygonKeys.back().ReadReal("uid", 0));
+        if (!FitsInteger(uid))
+            return refuse("[polygons] \"" + polygons[k].first + "\": the uid is out of range");
+        make.AddPolygon(numbers, static_cast<int32_t>(uid));
+    }
+
+    const auto islands = SectionEntries("islands", path);
+    for (size_t k = 0; k < islands.size(); ++k) {
+        if (Cancelled())
+            return cancelled();
+        const CommaKeys keys(islands[k].second);
+        TiList numbers;
+        std::string fault;
+        if (!linkNumbers(keys, numbers, fault))
+            return refuse("[islands] \"" + islands[k].first + "\": " + fault);
+        double parent = -1;
+        if (keys.Find("uid"))
+            parent = std::nearbyint(keys.ReadReal("uid", -1));
+        else if (keys.Find("parent"))
+            parent = std::nearbyint(keys.ReadReal("parent", -1));
+        if (!(parent == -1 || (parent >= 0 && parent < static_cast<double>(polygons.size()))))
+            return refuse("[islands] \"" + islands[k].first + "\": polygon " + NumberText(parent) +
+                          " is not among the " + std::to_string(polygons.size()) + " polygons");
+        make.AddIsland(numbers, static_cast<int32_t>(parent));
+    }
+
+    if (Cancelled())
+        return cancelled();
+    std::unique_ptr<Tspag2> topology = make.Finish();
+    SetProgress(95);
+    topology->Bounds();
+    for (size_t k = 0; k < polygonKeys.size() && k < topology->Polygons.size(); ++k) {
+        if (Cancelled())
+            break;
+        const CommaKeys& keys = polygonKeys[k];
+        Tloop& polygon = topology->Polygons[k];
+        polygon.Sid = keys.ReadText("sid", "");
+        std::replace(polygon.Sid.begin(), polygon.Sid.end(), ',', '!');
+        polygon.Feature = keys.ReadText("feature", "");
+        polygon.Caption = keys.ReadText("caption", "");
+        polygon.Url = keys.ReadText("url", "");
+        if (keys.Find("label location")) {
+            std::string rest = keys.ReadText("label location", "");
+            for (size_t i = 0; i < 4; ++i)
+                polygon.labelPlacement[i] = RealOf(SplitFirstComma(rest)) / UnitScale;
+        }
+    }
+    SetProgress(100);
+    return topology;
+}
+
+bool TspagFile::Next() {
+    if (Spag && m_nextPolygon < Spag->PolygonCount()) {
+        const Tloop& polygon = Spag->Polygons[static_cast<size_t>(m_nextPolygon)];
+        if (Shape) {
+            Shape->kind = 6;
+            Shape->chains = polygon.chains;
+        }
+        CurrentId = polygon.uid;
+        CurrentFeature = polygon.Feature;
+        CurrentCaption = polygon.Caption;
+        ++m_nextPolygon;
+        return true;
+    }
+    CurrentId = -1;
+    CurrentFeature.clear();
+    CurrentCaption.clear();
+    return false;
+}

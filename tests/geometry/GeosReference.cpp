@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/geometry/GeosReference.h"
+
+#include <geos_c.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <locale>
+#include <memory>
+#include <sstream>
+
+namespace geometrytest {
+
+namespace {
+
+void GeosMessage(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+}
+
+class Context {
+public:
+    using Geometry = std::unique_ptr<GEOSGeometry, std::function<void(GEOSGeometry*)>>;
+
+    Context() : m_context(GEOS_init_r()) {
+        GEOSContext_setNoticeHandler_r(m_context, GeosMessage);
+        GEOSContext_setErrorHandler_r(m_context, GeosMessage);
+        m_reader = GEOSWKTReader_create_r(m_context);
+    }
+    ~Context() {
+        GEOSWKTReader_destroy_r(m_context, m_reader);
+        GEOS_finish_r(m_context);
+    }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    GEOSContextHandle_t handle() const { return m_context; }
+    Geometry Own(GEOSGeometry* geometry) const {
+        GEOSContextHandle_t context = m_context;
+        return Geometry(geometry, [context](GEOSGeometry* g) {
+            if (g)
+                GEOSGeom_destroy_r(context, g);
+        });
+    }
+    Geometry Read(const std::string& wkt) const {
+        return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str()));
+    }
+
+private:
+    GEOSContextHandle_t m_context;
+    GEOSWKTReader* m_reader;
+};
+
+void AppendPoints(std::ostringstream& text, const Txyvalues& chain) {
+    text << "(";
+    for (size_t i = 0; i < chain.size(); ++i)
+        text << (i ? ", " : "") << chain[i].x << " " << chain[i].y;
+    text << ")";
+}
+
+std::string ChainsWkt(const char* kind, const TpolyXyValues& chains) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(17);
+    text << kind << " (";
+    for (size_t i = 0; i < chains.size(); ++i) {
+        if (i)
+            text << ", ";
+        AppendPoints(text, chains[i]);
+    }
+    text << ")";
+    return text.str();
+}
+
+} // namespace
+
+std::string LinesWkt(const TpolyXyValues& lines) {
+    return ChainsWkt("MULTILINESTRING", lines);
+}
+
+std::string PolygonWkt(const TpolyXyValues& rings) {
+    return ChainsWkt("POLYGON", rings);
+}
+
+std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
+    Context geos;
+    GEOSContextHandle_t h = geos.handle();
+    auto input = geos.Read(LinesWkt(lines));
+    auto noded = geos.Own(GEOSUnaryUnion_r(h, input.get()));
+    const GEOSGeometry* parts[] = {noded.get()};
+    auto faces = geos.Own(GEOSPolygonize_r(h, parts, 1));
+    std::vector<GeosFace> result;
+    for (int i = 0; i < GEOSGetNumGeometries_r(h, faces.get()); ++i) {
+        const GEOSGeometry* face = GEOSGetGeometryN_r(h, faces.get(), i);
+        GeosFace record;
+        GEOSArea_r(h, face, &record.area);
+        char counterClockwise = 0;
+        GEOSCoordSeq_isCCW_r(h, GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, face)), &counterClockwise);
+        record.clockwise = counterClockwise == 0;
+        record.holes = GEOSGetNumInteriorRings_r(h, face);
+        result.push_back(record);
+    }
+    return result;
+}
+
+double GeosClippedArea(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
+    Context geos;
+    auto input = geos.Read(wkt);
+    auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
+    double area = 0;
+    GEOSArea_r(geos.handle(), clipped.get(), &area);
+    return area;
+}
+
+double GeosClippedLength(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
+    Context geos;
+    auto input = geos.Read(wkt);
+    auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
+    double length = 0;
+    GEOSLength_r(geos.handle(), clipped.get(), &length);
+    return length;
+}
+
+} // namespace geometrytest
