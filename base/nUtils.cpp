@@ -7,7 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/Locale.h"
-#include "platform/ProgramStart.h"
+#include "platform/Process.h"
 #include "platform/Screen.h"
 #include "platform/SpecialFolders.h"
 
@@ -601,7 +601,7 @@ void ActivateOrRun(const std::string& windowClass, const std::string& program,
         return;
     const std::string path = words.front();
     words.erase(words.begin());
-    platform::StartProgram(path, words);
+    platform::StartDetached(platform::NativePath(path), words);
 }
 
 void DoNothing() {}
