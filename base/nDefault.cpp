@@ -5,7 +5,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nUnits.h"
-#include "platform/FileLock.h"
+#include "platform/FileLocks.h"
 #include "platform/Profile.h"
 
 #include <cctype>
