@@ -4,6 +4,7 @@
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nTypes.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/Locale.h"
@@ -806,8 +807,10 @@ void DebugCopy(const std::string& file, const std::string& name) {
     if (decided == 0 || !FileIsThere(file))
         return;
     std::string target = name.empty() ? FileNameOf(file) : name;
+    // A bare name takes the extension the registry gives the file's type; an unknown type
+    // gives "*", which no name may hold, so nothing is copied then.
     if (target.find('.') == std::string::npos)
-        target += "." + ExtensionOf(file);
+        target += "." + FileTypeExtension(FileTypeOf(file));
     if (!NameIsAcceptable(target))
         return; // the name must stay a name inside the debug folder
     const std::string path = DebugCopyFolder() + target;
