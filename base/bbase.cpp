@@ -250,14 +250,6 @@ bool DeleteFileIfThere(const std::string& path) {
     return platform::RemoveFile(path);
 }
 
-namespace {
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-} // namespace
-
 bool CopyFileChecked(const std::string& source, const std::string& target) {
     if (!FileIsThere(source) || !PathIsUsable(target) || LowerText(source) == LowerText(target))
         return false;
@@ -512,6 +504,15 @@ std::string TrimControlChars(const std::string& text) {
 
 std::string TrimOrEmpty(const std::string& text) {
     return text.empty() ? std::string() : TrimControlChars(text);
+}
+
+// Byte by byte and independent of the process locale (Qt sets it): stored texts are UTF-8.
+std::string LowerText(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
 }
 
 std::string UpperText(const std::string& text) {

@@ -105,6 +105,8 @@ std::string SplitFirstComma(std::string& text);
 std::string BasicTrimBlanks(const std::string& text);
 std::string TrimControlChars(const std::string& text);
 std::string TrimOrEmpty(const std::string& text);
+// The letters A to Z made lower case; every other byte stays as it is.
+std::string LowerText(std::string text);
 std::string UpperText(const std::string& text);
 std::string RepeatChar(char character, int count);
 

@@ -33,12 +33,6 @@ std::string WithoutSeparator(std::string path) {
     return path;
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool IsHiddenName(const std::string& name) {
     return !name.empty() && name[0] == '.';
 }
@@ -69,7 +63,7 @@ bool WantsLowerCase(const std::string& drive) {
 }
 
 std::string Cased(const std::string& text, bool lower) {
-    return lower ? Lower(text) : UpperText(text);
+    return lower ? LowerText(text) : UpperText(text);
 }
 
 std::string LabelTextOf(const platform::MountedVolume& volume, bool lower) {
@@ -390,7 +384,7 @@ void CopyFolderTree(const std::string& source, const std::string& target) {
 bool CopyIfNewer(const std::string& source, const std::string& target) {
     const std::string from = ProgramRelative(source);
     const std::string to = ProgramRelative(target);
-    if (!FileIsThere(from) || Lower(from) == Lower(to))
+    if (!FileIsThere(from) || LowerText(from) == LowerText(to))
         return false;
     const auto sourceStatus = platform::StatPath(from);
     const auto targetStatus = platform::StatPath(to);

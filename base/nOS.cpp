@@ -28,12 +28,6 @@ bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
 
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string ProgramFolderOf(const std::string& programFilePath) {
     if (programFilePath.size() == 2)
         return programFilePath + "/";
