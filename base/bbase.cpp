@@ -5,6 +5,7 @@
 #include "platform/KeyState.h"
 #include "platform/MimeLookup.h"
 #include "platform/SpecialFolders.h"
+#include "platform/TextCodec.h"
 
 #include <fnmatch.h>
 
@@ -506,13 +507,8 @@ std::string TrimOrEmpty(const std::string& text) {
     return text.empty() ? std::string() : TrimControlChars(text);
 }
 
-// Byte by byte and independent of the process locale (Qt sets it): stored texts are UTF-8.
 std::string LowerText(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
+    return platform::LowerAscii(std::move(text));
 }
 
 std::string UpperText(const std::string& text) {

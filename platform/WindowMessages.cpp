@@ -2,6 +2,7 @@
 #include "platform/WindowMessages.h"
 
 #include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -200,12 +201,6 @@ std::string HexOf(uint64_t value) {
         text.insert(text.begin(), digits[value & 0xF]);
         value >>= 4;
     } while (value != 0);
-    return text;
-}
-
-std::string LowerText(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -546,7 +541,7 @@ bool PeerUserAccepted(uint32_t peerUid) {
 uint32_t RegisterWindowMessage(const std::string& name) {
     if (name.empty())
         return 0;
-    const std::string key = LowerText(name);
+    const std::string key = LowerAscii(name);
     static std::map<std::string, std::pair<std::string, uint32_t>> known; // folder + name -> number
     const std::string folder = MessageRuntimeFolder();
     if (folder.empty())
@@ -566,7 +561,7 @@ uint32_t RegisterWindowMessage(const std::string& name) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos)
             end = content.size();
-        if (LowerText(content.substr(start, end - start)) == key) {
+        if (LowerAscii(content.substr(start, end - start)) == key) {
             known[key] = {folder, number};
             return number;
         }
@@ -588,9 +583,9 @@ uint32_t RegisterWindowMessage(const std::string& name) {
 }
 
 WindowId FindWindowByClass(const std::string& className) {
-    const std::string wanted = LowerText(className);
+    const std::string wanted = LowerAscii(className);
     for (const auto& [handle, window] : LocalWindows()) {
-        if (!window->className.empty() && LowerText(window->className) == wanted)
+        if (!window->className.empty() && LowerAscii(window->className) == wanted)
             return handle;
     }
     const std::string folder = MessageRuntimeFolder();
@@ -613,7 +608,7 @@ WindowId FindWindowByClass(const std::string& className) {
             continue;
         }
         const auto text = ReadWholeFile(folder + entry);
-        if (text && LowerText(*text) == wanted)
+        if (text && LowerAscii(*text) == wanted)
             found.push_back(handle);
     }
     if (found.empty())
