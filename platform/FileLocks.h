@@ -35,6 +35,8 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return m_handle >= 0; }
+    // The open file, for a caller that keeps its data in the lock file itself (-1: none).
+    int handle() const { return m_handle; }
 
 private:
     int m_handle = -1;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WindowMessages.h"
 
+#include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
@@ -203,25 +204,6 @@ std::string HexOf(uint64_t value) {
     } while (value != 0);
     return text;
 }
-
-// Holds an exclusive advisory lock on a file for its lifetime.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (m_fd.valid() && ::flock(m_fd.get(), LOCK_EX) != 0)
-            m_fd.reset();
-    }
-    ~FileLock() {
-        if (m_fd.valid())
-            ::flock(m_fd.get(), LOCK_UN);
-    }
-    bool held() const { return m_fd.valid(); }
-    int fd() const { return m_fd.get(); }
-
-private:
-    FileDescriptor m_fd;
-};
 
 std::string ReadFd(int fd) {
     std::string content;
@@ -554,7 +536,7 @@ uint32_t RegisterWindowMessage(const std::string& name) {
     FileLock lock(folder + "messages");
     if (!lock.held())
         return 0;
-    const std::string content = ReadFd(lock.fd());
+    const std::string content = ReadFd(lock.handle());
     uint32_t number = kFirstRegisteredMessage;
     size_t start = 0;
     while (start < content.size()) {
@@ -573,8 +555,8 @@ uint32_t RegisterWindowMessage(const std::string& name) {
     std::string line = name + "\n";
     if (!content.empty() && content.back() != '\n')
         line.insert(line.begin(), '\n'); // a line cut short by a crash does not swallow ours
-    if (::lseek(lock.fd(), 0, SEEK_END) < 0 ||
-        ::write(lock.fd(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    if (::lseek(lock.handle(), 0, SEEK_END) < 0 ||
+        ::write(lock.handle(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         return 0;
     if (!content.empty() && content.back() != '\n')
         ++number;
