@@ -43,12 +43,6 @@ std::map<int, LineReader>& LineReaders() {
     return readers;
 }
 
-std::string WithoutTrailingSeparator(std::string path) {
-    while (path.size() > 1 && IsSeparator(path.back()))
-        path.pop_back();
-    return path;
-}
-
 size_t LastSeparator(const std::string& path) {
     return path.find_last_of("/\\");
 }
@@ -505,6 +499,12 @@ std::string TrimControlChars(const std::string& text) {
 
 std::string TrimOrEmpty(const std::string& text) {
     return text.empty() ? std::string() : TrimControlChars(text);
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+    while (path.size() > 1 && IsSeparator(path.back()))
+        path.pop_back();
+    return path;
 }
 
 std::string LowerText(std::string text) {

@@ -27,12 +27,6 @@ std::string WithSeparator(std::string folder) {
     return folder;
 }
 
-std::string WithoutSeparator(std::string path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    return path;
-}
-
 bool IsHiddenName(const std::string& name) {
     return !name.empty() && name[0] == '.';
 }
@@ -212,7 +206,7 @@ bool FolderIsReadOnly(const std::string& folder) {
     const auto volume = platform::VolumeHolding(folder);
     if (volume && volume->type == platform::DriveType::CdRom)
         return true;
-    return !platform::IsWritable(WithoutSeparator(folder));
+    return !platform::IsWritable(WithoutTrailingSeparator(folder));
 }
 
 int64_t SizeOfFile(const std::string& path) {
@@ -360,10 +354,10 @@ void EmptyFolder(const std::string& folder, bool withSubfolders) {
     const std::string base = WithSeparator(folder);
     if (!PathIsUsable(base + "x.x"))
         return;
-    const auto status = platform::StatPath(WithoutSeparator(folder), false);
+    const auto status = platform::StatPath(WithoutTrailingSeparator(folder), false);
     if (!status.isFolder || status.isSymlink)
         return;
-    const std::string resolved = platform::ResolvedPath(WithoutSeparator(folder));
+    const std::string resolved = platform::ResolvedPath(WithoutTrailingSeparator(folder));
     if (resolved.empty() || IsProtected(resolved, withSubfolders))
         return;
     EmptyRealFolder(base, withSubfolders);
@@ -378,7 +372,7 @@ void CopyFolderTree(const std::string& source, const std::string& target) {
     const std::string to = WithSeparator(target);
     if (!CreateFolderPath(to))
         return;
-    CopyTree(from, to, platform::StatPath(WithoutSeparator(to)));
+    CopyTree(from, to, platform::StatPath(WithoutTrailingSeparator(to)));
 }
 
 bool CopyIfNewer(const std::string& source, const std::string& target) {
