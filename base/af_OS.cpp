@@ -31,12 +31,6 @@ std::string ProgramFolderOf(const std::string& programFilePath) {
     return cut == std::string::npos ? "./" : programFilePath.substr(0, cut + 1);
 }
 
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 } // namespace
 
 namespace af_OS {

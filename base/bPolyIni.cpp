@@ -15,12 +15,6 @@ std::string g_keyPrefix;
 constexpr size_t kTextBuffer = 255;
 constexpr size_t kLongTextBuffer = 2048;
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string CutComment(std::string value) {
     const size_t comment = value.find("//");
     if (comment != std::string::npos)
@@ -70,7 +64,7 @@ void IniText(const std::string& file, const std::string& section, const std::str
 
 void IniLower(const std::string& file, const std::string& section, const std::string& key, std::string& value) {
     IniText(file, section, key, value);
-    value = Lower(value);
+    value = LowerText(value);
 }
 
 void IniTextOr(const std::string& file, const std::string& section, const std::string& key, std::string& value,

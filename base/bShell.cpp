@@ -3,42 +3,12 @@
 
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
+#include "platform/Process.h"
 #include "platform/Registry.h"
 #include "platform/Shell.h"
 #include "platform/SpecialFolders.h"
 
 #include <cctype>
-#include <vector>
-
-namespace {
-
-// Arguments as a command line of the older system writes them: blanks separate, double quotes
-// group (and are removed).
-std::vector<std::string> SplitArguments(const std::string& text) {
-    std::vector<std::string> arguments;
-    std::string current;
-    bool quoted = false;
-    bool any = false;
-    for (char c : text) {
-        if (c == '"') {
-            quoted = !quoted;
-            any = true;
-        } else if (c == ' ' && !quoted) {
-            if (any)
-                arguments.push_back(current);
-            current.clear();
-            any = false;
-        } else {
-            current += c;
-            any = true;
-        }
-    }
-    if (any)
-        arguments.push_back(current);
-    return arguments;
-}
-
-} // namespace
 
 void ReadMachineRegistryText(const std::string& keyPath, const std::string& valueName, std::string& text) {
     text = platform::ReadMachineRegistryText(keyPath, valueName).value_or("none");
@@ -73,7 +43,7 @@ bool CreateShortcut(const std::string& target, const std::string& iconFile, cons
     entry.name = description;
     entry.comment = description;
     entry.program = platform::NativePath(target);
-    entry.arguments = SplitArguments(arguments);
+    entry.arguments = platform::SplitCommandLine(arguments);
     entry.icon = iconFile;
     return platform::WriteDesktopEntry(place + name + ".desktop", entry);
 }

@@ -5,6 +5,7 @@
 #include "platform/KeyState.h"
 #include "platform/MimeLookup.h"
 #include "platform/SpecialFolders.h"
+#include "platform/TextCodec.h"
 
 #include <fnmatch.h>
 
@@ -40,12 +41,6 @@ struct LineReader {
 std::map<int, LineReader>& LineReaders() {
     static std::map<int, LineReader> readers;
     return readers;
-}
-
-std::string WithoutTrailingSeparator(std::string path) {
-    while (path.size() > 1 && IsSeparator(path.back()))
-        path.pop_back();
-    return path;
 }
 
 size_t LastSeparator(const std::string& path) {
@@ -249,14 +244,6 @@ bool DeleteFileIfThere(const std::string& path) {
     platform::MakeWritable(path);
     return platform::RemoveFile(path);
 }
-
-namespace {
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-} // namespace
 
 bool CopyFileChecked(const std::string& source, const std::string& target) {
     if (!FileIsThere(source) || !PathIsUsable(target) || LowerText(source) == LowerText(target))
@@ -512,6 +499,16 @@ std::string TrimControlChars(const std::string& text) {
 
 std::string TrimOrEmpty(const std::string& text) {
     return text.empty() ? std::string() : TrimControlChars(text);
+}
+
+std::string WithoutTrailingSeparator(std::string path) {
+    while (path.size() > 1 && IsSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+std::string LowerText(std::string text) {
+    return platform::LowerAscii(std::move(text));
 }
 
 std::string UpperText(const std::string& text) {

@@ -87,6 +87,8 @@ std::string FileNameOf(const std::string& path);
 std::string FileNamePart(const std::string& path);
 std::string ExtensionOf(const std::string& path);
 void AddBackslash(std::string& path);
+// The path without the separators ("/" or backslash) at its end; a lone separator stays.
+std::string WithoutTrailingSeparator(std::string path);
 std::string ShortenedPath(const std::string& path, int width);
 // Expands a folder token at the very start: "<base>", "<configdir>", "<tempdir>", "<appdata>",
 // "<windisk>"; an unknown token is dropped.
@@ -105,6 +107,8 @@ std::string SplitFirstComma(std::string& text);
 std::string BasicTrimBlanks(const std::string& text);
 std::string TrimControlChars(const std::string& text);
 std::string TrimOrEmpty(const std::string& text);
+// The letters A to Z made lower case; every other byte stays as it is.
+std::string LowerText(std::string text);
 std::string UpperText(const std::string& text);
 std::string RepeatChar(char character, int count);
 

@@ -5,7 +5,8 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nUnits.h"
-#include "platform/FileLock.h"
+#include "base/nUtils.h"
+#include "platform/FileLocks.h"
 #include "platform/Profile.h"
 
 #include <cctype>
@@ -14,8 +15,6 @@
 std::string ConfigFileOverride;
 TpreferenceSwitches PreferenceSwitches;
 std::string ProjectKindsRoot;
-double PreferenceScreenScalingFactor = 0.999;
-double PreferenceTextMagnification = 100;
 Tdefault GlobalDefault;
 bool HoldObjectSerial = false;
 
@@ -234,7 +233,7 @@ void LoadPreferences() {
     double magnification = 0;
     if (!ParseReal(ReadPreference("Screen:Percentage magnification of text and furniture"), magnification))
         magnification = 100;
-    PreferenceTextMagnification = magnification;
+    TextMagnification = magnification;
     s.showScaleBar = OnUnlessNo("Screen:show scale bar");
     s.solidWhiteSymbols = OnForYes("Screen:solid white symbols");
 
@@ -280,8 +279,8 @@ void LoadPreferences() {
         percentage = 100;
     // Forms already made at the old factor would not follow a change, so only the first load of
     // a run sets it.
-    if (PreferenceScreenScalingFactor < 1)
-        PreferenceScreenScalingFactor = percentage / 100.0;
+    if (ScreenScalingFactor < 1)
+        ScreenScalingFactor = percentage / 100.0;
 
     PlainCoordinates = !OnForYes("Screen:UK OS coordinates");
     s.showLatLongCoordinates = OnForYes("Screen:Show Lat/Long coordinates");

@@ -101,17 +101,13 @@ extern TpreferenceSwitches PreferenceSwitches;
 // the configuration folder.
 extern std::string ProjectKindsRoot;
 
-// The screen scaling factor of forms, frames and fonts (1.0 is 100%). It starts at 0.999 and is
-// set by the first `LoadPreferences` of a run only, so a change of the preference takes effect
-// at the next start.
-extern double PreferenceScreenScalingFactor;
-// The magnification of text and map furniture, in percent (100 at start).
-extern double PreferenceTextMagnification;
-
 // Loads the switches above from the main configuration file. It also writes the defaults of a
 // few entries that the preferences screens must show ("editing:tracing paper mode",
 // "Miscellaneous:Use relative paths in projects", [editing] "show label locators"), and writes
 // [Select] "Hide selection manager" = "yes" every time: the selection manager starts hidden.
+// It sets nUtils' `TextMagnification` (percent) and `ScreenScalingFactor` (1.0 is 100%); the
+// scaling factor only on the first load of a run, so a change of it takes effect at the next
+// start.
 void LoadPreferences();
 
 // New drawing objects.

@@ -2,6 +2,7 @@
 #include "base/nFileUtils.h"
 
 #include "base/bbase.h"
+#include "base/nTypes.h"
 #include "platform/FileLocks.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
@@ -26,18 +27,6 @@ std::string WithSeparator(std::string folder) {
     return folder;
 }
 
-std::string WithoutSeparator(std::string path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    return path;
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool IsHiddenName(const std::string& name) {
     return !name.empty() && name[0] == '.';
 }
@@ -47,33 +36,6 @@ std::vector<std::string> SortedEntries(const std::string& folder) {
     auto names = platform::FolderEntries(platform::NativePath(folder));
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// The file-type code of a name by its extension word. The shared file-type registry will answer
-// this; until then the table holds the words of the main registry.
-int FileTypeCodeOfName(const std::string& name) {
-    static const std::map<std::string, int> codes = {
-        {"bmp", 3},    {"tif", 4},     {"tiff", 4},          {"jpeg", 5},       {"jpg", 5},   {"shp", 6},
-        {"dxf", 7},    {"mif", 8},     {"ntf", 9},           {"htm", 10},       {"ter", 11},  {"rst", 12},
-        {"doq", 13},   {"dbf", 15},    {"mdb", 16},          {"geo", 17},       {"emf", 18},  {"rtf", 19},
-        {"txt", 20},   {"mpk", 21},    {"xy", 22},           {"xls", 24},       {"zip", 25},  {"pmf", 26},
-        {"csv", 27},   {"ntf_ll", 28}, {"ntf_contours", 29}, {"ntf_dtm", 30},   {"adf", 31},  {"arcinfo", 31},
-        {"doc", 32},   {"pdf", 33},    {"wpt", 34},          {"dll", 35},       {"elk", 36},  {"clp", 37},
-        {"rub", 38},   {"syb", 39},    {"kts", 40},          {"ntf_oscar", 41}, {"log", 42},  {"mtx", 43},
-        {"grd", 44},   {"srf", 45},    {"ap_csv", 46},       {"exe", 47},       {"e00", 48},  {"dlg", 49},
-        {"ini", 51},   {"rt1", 52},    {"vxp", 53},          {"kte", 54},       {"gwb", 55},  {"trk", 56},
-        {"mst", 57},   {"mtk", 58},    {"tra", 59},          {"xyz", 61},       {"dem", 62},  {"ddf", 63},
-        {"tri", 64},   {"smp", 65},    {"lin", 66},          {"map", 67},       {"nes", 68},  {"ses", 69},
-        {"sws", 70},   {"nws", 71},    {"gpl", 72},          {"gml", 73},       {"svg", 74},  {"bna", 75},
-        {"dat", 76},   {"apr", 77},    {"img", 78},          {"hgt", 79},       {"ptp", 80},  {"mat", 81},
-        {"act", 82},   {"sfb", 83},    {"asc", 84},          {"uxl", 99},       {"jp2", 100}, {"sid", 131},
-        {"html", -10}, {"dr$", 1},     {"dra", 1},           {"loc", 2},        {"ecw", 14},  {"stl", 23},
-        {"grs", 50},   {"qbb", 90},    {"vml", 101},         {"kmz", 126},      {"gpx", 132}, {"kml", 133},
-        {"xlsx", 134}, {"dtp", 1001}};
-    const std::string lower = Lower(name);
-    const size_t dot = lower.rfind('.');
-    const auto found = codes.find(dot == std::string::npos ? lower : lower.substr(dot + 1));
-    return found == codes.end() ? 0 : found->second;
 }
 
 // Drive letters: "c", "C:", "c:\" and "c:/" name the root file system.
@@ -95,7 +57,7 @@ bool WantsLowerCase(const std::string& drive) {
 }
 
 std::string Cased(const std::string& text, bool lower) {
-    return lower ? Lower(text) : UpperText(text);
+    return lower ? LowerText(text) : UpperText(text);
 }
 
 std::string LabelTextOf(const platform::MountedVolume& volume, bool lower) {
@@ -244,7 +206,7 @@ bool FolderIsReadOnly(const std::string& folder) {
     const auto volume = platform::VolumeHolding(folder);
     if (volume && volume->type == platform::DriveType::CdRom)
         return true;
-    return !platform::IsWritable(WithoutSeparator(folder));
+    return !platform::IsWritable(WithoutTrailingSeparator(folder));
 }
 
 int64_t SizeOfFile(const std::string& path) {
@@ -363,7 +325,7 @@ void ListFileTypesInFolder(const std::string& folder, TTaggedList& list) {
     for (const auto& name : SortedEntries(base)) {
         if (name.find('.', 1) == std::string::npos || platform::StatPath(base + name).isFolder)
             continue;
-        int code = FileTypeCodeOfName(name);
+        int code = FileTypeOf(base + name);
         if (code == 9 && g_ntfProductReader != nullptr) {
             switch (g_ntfProductReader(base + name)) {
             case 3:
@@ -392,10 +354,10 @@ void EmptyFolder(const std::string& folder, bool withSubfolders) {
     const std::string base = WithSeparator(folder);
     if (!PathIsUsable(base + "x.x"))
         return;
-    const auto status = platform::StatPath(WithoutSeparator(folder), false);
+    const auto status = platform::StatPath(WithoutTrailingSeparator(folder), false);
     if (!status.isFolder || status.isSymlink)
         return;
-    const std::string resolved = platform::ResolvedPath(WithoutSeparator(folder));
+    const std::string resolved = platform::ResolvedPath(WithoutTrailingSeparator(folder));
     if (resolved.empty() || IsProtected(resolved, withSubfolders))
         return;
     EmptyRealFolder(base, withSubfolders);
@@ -410,13 +372,13 @@ void CopyFolderTree(const std::string& source, const std::string& target) {
     const std::string to = WithSeparator(target);
     if (!CreateFolderPath(to))
         return;
-    CopyTree(from, to, platform::StatPath(WithoutSeparator(to)));
+    CopyTree(from, to, platform::StatPath(WithoutTrailingSeparator(to)));
 }
 
 bool CopyIfNewer(const std::string& source, const std::string& target) {
     const std::string from = ProgramRelative(source);
     const std::string to = ProgramRelative(target);
-    if (!FileIsThere(from) || Lower(from) == Lower(to))
+    if (!FileIsThere(from) || LowerText(from) == LowerText(to))
         return false;
     const auto sourceStatus = platform::StatPath(from);
     const auto targetStatus = platform::StatPath(to);

@@ -6,6 +6,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
+#include "base/nUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
 #include "platform/Process.h"
@@ -26,12 +27,6 @@ std::unique_ptr<Tos> g_os;
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::string ProgramFolderOf(const std::string& programFilePath) {
@@ -559,13 +554,8 @@ std::string Tos::RealToShortTextPoint(int maxDecimals, double x) const {
 }
 
 int Tos::DecimalsNeeded(int maxDecimals, double x) const {
-    if (maxDecimals <= 0 || x == std::floor(x))
-        return 0;
-    const std::string text = RealToText(maxDecimals, x);
-    int trailing = 0;
-    while (trailing < maxDecimals && text[text.size() - 1 - static_cast<size_t>(trailing)] == '0')
-        ++trailing;
-    return maxDecimals - trailing;
+    // The count of trailing zeros does not depend on the decimal separator.
+    return ::DecimalsNeeded(maxDecimals, x);
 }
 
 bool Tos::TryTextToReal(const std::string& text, double& x) const {

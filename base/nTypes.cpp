@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 bool ListsWord(const char* words, const std::string& word) {
     const size_t length = word.size();
     const char* item = words;

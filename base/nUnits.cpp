@@ -5,7 +5,8 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nLanguage.h"
-#include "platform/Locale.h"
+#include "base/nOS.h"
+#include "base/nUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,57 +37,19 @@ constexpr int kLatLongDegrees = 100;
 constexpr double kGroundThreshold = 20;
 const std::string kDegreeSign = "\xC2\xB0";
 
-// Locale number texts. These follow the environment object's number texts (decimal separator
-// of the user's locale); they sit here until that object is part of the library.
-std::string LocaleRealText(int decimals, double x) {
-    if (decimals <= 0) {
-        for (int step = decimals; step < 0; ++step)
-            x /= 10;
-        return FormatFixed(std::nearbyint(x), 0);
-    }
-    std::string text = FormatFixed(x, decimals);
-    const char separator = platform::LocaleDecimalSeparator();
-    std::replace(text.begin(), text.end(), '.', separator);
-    return text;
-}
-
-int DecimalsNeeded(int maxDecimals, double x) {
-    if (maxDecimals <= 0 || x == std::trunc(x))
-        return 0;
-    const std::string text = LocaleRealText(maxDecimals, x);
-    int zeros = 0;
-    for (auto it = text.rbegin(); it != text.rend() && *it == '0'; ++it)
-        ++zeros;
-    return std::max(0, maxDecimals - zeros);
-}
-
-std::string LocaleShortText(int maxDecimals, double x) {
-    const int decimals = DecimalsNeeded(maxDecimals, x);
-    return decimals != 0 ? LocaleRealText(decimals, x) : FormatFixed(std::nearbyint(x), 0);
-}
-
-std::string WholeWithThousands(double x) {
-    const double rounded = std::nearbyint(x);
-    const std::string digits = FormatFixed(std::fabs(rounded), 0);
-    const char separator = platform::LocaleThousandsSeparator();
-    std::string text;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += separator;
-        text += digits[i];
-    }
-    return rounded < 0 ? "-" + text : text;
-}
-
-// The value of the longest leading part of the text that is a number (0 when none is), as the
-// older number reads left the digits read before a failure.
-double LeadingReal(const std::string& text) {
+// The value of the longest leading part of the text that reads as a number (0 when none does),
+// as the older number reads left the digits read before a failure.
+template <typename Read> double LeadingValue(const std::string& text, Read read) {
     double value = 0;
     for (size_t length = text.size(); length > 0; --length) {
-        if (ParseReal(text.substr(0, length), value))
+        if (read(text.substr(0, length), value))
             return value;
     }
     return 0;
+}
+
+double LeadingReal(const std::string& text) {
+    return LeadingValue(text, [](const std::string& part, double& value) { return ParseReal(part, value); });
 }
 
 double PointNumber(const std::string& text) {
@@ -94,31 +57,12 @@ double PointNumber(const std::string& text) {
     return ParseReal(text, value) ? value : LeadingReal(text);
 }
 
-// Reads a number typed in the user's locale: thousands separators dropped, the decimal
-// separator taken as a point. On failure the value is that of the leading digits.
-bool LocaleTextToReal(const std::string& text, double& value) {
-    value = 0;
-    if (text.empty())
-        return false;
-    const char thousands = platform::LocaleThousandsSeparator();
-    const char decimal = platform::LocaleDecimalSeparator();
-    std::string plain;
-    for (char c : text) {
-        if (c == thousands && thousands != decimal)
-            continue;
-        plain += c == decimal ? '.' : c;
-    }
-    if (ParseReal(plain, value))
-        return true;
-    value = LeadingReal(plain);
-    return false;
-}
-
-// Screen pixels per millimetre: the value kept in "screen.ini" of the configuration folder, or
-// the usual 96 pixels to the inch when none is kept.
-double ScreenPixelsPerMM() {
-    const double kept = IniDoubleOr(ConfigFolder + "screen.ini", "screen", "pixels per mm", 0);
-    return kept > 0 ? kept : 96 / kInch;
+// Whole numbers beyond 64 bits only come from absurd scales; they keep their plain digits.
+std::string WholeWithThousands(double x) {
+    const double rounded = std::nearbyint(x);
+    if (std::fabs(rounded) >= 9.2e18)
+        return FormatFixed(rounded, 0);
+    return IntegerWithThousands(static_cast<int64_t>(rounded));
 }
 
 void ResetLinearSettings() {
@@ -318,7 +262,7 @@ std::string VolumeUnitName() {
 }
 
 std::string VolumeText(double cubicMetres) {
-    return LocaleRealText(2, CubicMetresToVolumeUnit(cubicMetres));
+    return nOS::OS().RealToText(2, CubicMetresToVolumeUnit(cubicMetres));
 }
 
 // Paper measures
@@ -394,13 +338,13 @@ std::string PaperSizeUnitName() {
 std::string GroundLengthText(double metres) {
     ResetLinearSettings();
     if (GroundCase(metres))
-        return LocaleRealText(LinearDecimals, MetresToLinearUnit(metres));
+        return nOS::OS().RealToText(LinearDecimals, MetresToLinearUnit(metres));
     return PaperSizeText(metres * 1000);
 }
 
 std::string GroundLengthTextDecimals(int decimals, double metres) {
     ResetLinearSettings();
-    return LocaleRealText(std::max(decimals, LinearDecimals), MetresToLinearUnit(metres));
+    return nOS::OS().RealToText(std::max(decimals, LinearDecimals), MetresToLinearUnit(metres));
 }
 
 std::string GroundLengthTextWithUnit(double metres) {
@@ -439,8 +383,12 @@ bool TryParseGroundLength(const std::string& text, double& metres) {
         metres = ParsePaperSize(text) / 1000;
         return true;
     }
+    // A number typed in the user's locale; on failure the value is that of the leading digits.
+    const nOS::Tos& os = nOS::OS();
     double x = 0;
-    const bool read = LocaleTextToReal(text, x);
+    const bool read = os.TryTextToReal(text, x);
+    if (!read)
+        x = LeadingValue(text, [&os](const std::string& part, double& value) { return os.TryTextToReal(part, value); });
     switch (LinearUnit) {
     case 1: x *= 1000; break;
     case 2: x *= kYard; break;
@@ -461,7 +409,7 @@ double ParseGroundLength(const std::string& text) {
 // Areas
 
 std::string AreaText(double squareMetres) {
-    return LocaleRealText(AreaDecimals, SquareMetresToAreaUnit(squareMetres));
+    return nOS::OS().RealToText(AreaDecimals, SquareMetresToAreaUnit(squareMetres));
 }
 
 std::string AreaTextWithUnit(double squareMetres) {
@@ -497,10 +445,10 @@ std::string AreaUnitSymbolOf(int unit) {
 std::string ScaleText(double metresPerPixel) {
     if (ProjectionCode == kLatLongDegrees)
         return {};
-    double scale = ScreenPixelsPerMM() * metresPerPixel * 1000;
+    double scale = PixelsPerMM() * metresPerPixel * 1000;
     CurrentScaleValue = scale;
     if (scale <= 50)
-        return LocaleShortText(10, scale);
+        return nOS::OS().RealToShortText(10, scale);
     // Five significant digits: more would only show the jitter of the pixel size.
     double factor = 1;
     while (scale > 99999) {
@@ -535,7 +483,7 @@ std::string InchScaleFeetText(double scaleDenominator) {
     const double whole = std::nearbyint(feet);
     if (std::fabs(feet - whole) <= 0.05)
         return FormatFixed(whole, 0);
-    return LocaleRealText(2, feet);
+    return nOS::OS().RealToText(2, feet);
 }
 
 // Angles
@@ -544,7 +492,7 @@ std::string AngleText(int decimals, double angle) {
     const double absolute = std::fabs(angle);
     std::string text;
     if (DecimalDegreesForAngles) {
-        text = LocaleRealText(6, absolute) + kDegreeSign;
+        text = nOS::OS().RealToText(6, absolute) + kDegreeSign;
     } else {
         decimals = std::max(decimals, 0);
         int64_t degrees = static_cast<int64_t>(absolute);
@@ -574,7 +522,7 @@ std::string BearingText(int decimals, double bearing) {
 }
 
 std::string BearingDecimalText(int decimals, double bearing) {
-    return LocaleRealText(decimals, bearing < 0 ? bearing + 360 : bearing) + kDegreeSign;
+    return nOS::OS().RealToText(decimals, bearing < 0 ? bearing + 360 : bearing) + kDegreeSign;
 }
 
 std::string HemisphereAngleText(int decimals, bool isLatitude, double angle) {
@@ -595,17 +543,17 @@ std::string LatLongPart(int format, int decimals, bool isLatitude, double value)
     switch (format) {
     case 101:
     case 104:
-        text = degreeText + kDegreeSign + TwoDigitWhole(LocaleRealText(4, (absolute - degrees) * 60)) + "'";
+        text = degreeText + kDegreeSign + TwoDigitWhole(nOS::OS().RealToText(4, (absolute - degrees) * 60)) + "'";
         break;
     case 102:
     case 105:
-        text = LocaleRealText(6, absolute) + kDegreeSign;
+        text = nOS::OS().RealToText(6, absolute) + kDegreeSign;
         break;
     case 202: {
         const double minutes = std::trunc((absolute - degrees) * 60);
         const double seconds = ((absolute - degrees) * 60 - minutes) * 60;
         text = degreeText + kDegreeSign + " " + TwoDigitWhole(FormatFixed(minutes, 0)) + "' " +
-               TwoDigitWhole(LocaleRealText(3, seconds)) + "\"";
+               TwoDigitWhole(nOS::OS().RealToText(3, seconds)) + "\"";
         break;
     }
     default:

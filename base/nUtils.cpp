@@ -4,10 +4,11 @@
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nTypes.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/Locale.h"
-#include "platform/ProgramStart.h"
+#include "platform/Process.h"
 #include "platform/Screen.h"
 #include "platform/SpecialFolders.h"
 
@@ -601,7 +602,7 @@ void ActivateOrRun(const std::string& windowClass, const std::string& program,
         return;
     const std::string path = words.front();
     words.erase(words.begin());
-    platform::StartProgram(path, words);
+    platform::StartDetached(platform::NativePath(path), words);
 }
 
 void DoNothing() {}
@@ -806,8 +807,10 @@ void DebugCopy(const std::string& file, const std::string& name) {
     if (decided == 0 || !FileIsThere(file))
         return;
     std::string target = name.empty() ? FileNameOf(file) : name;
+    // A bare name takes the extension the registry gives the file's type; an unknown type
+    // gives "*", which no name may hold, so nothing is copied then.
     if (target.find('.') == std::string::npos)
-        target += "." + ExtensionOf(file);
+        target += "." + FileTypeExtension(FileTypeOf(file));
     if (!NameIsAcceptable(target))
         return; // the name must stay a name inside the debug folder
     const std::string path = DebugCopyFolder() + target;

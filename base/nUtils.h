@@ -180,7 +180,8 @@ void ShowBitmapFile(const std::string& file, TDC& dc, const TRect& rectangle, TR
 
 // ---- developer aid
 
-// Copies a work file into the debug folder when that folder existed at the first call.
+// Copies a work file into the debug folder when that folder existed at the first call. A name
+// without a point takes the extension the file-type registry gives the file's type.
 void DebugCopy(const std::string& file, const std::string& name);
 // The folder `DebugCopy` copies into (a private folder under the user's cache folder).
 std::string DebugCopyFolder();

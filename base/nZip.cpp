@@ -48,12 +48,6 @@ std::string ErrorOf(int code) {
     return text;
 }
 
-std::string WithoutSeparator(std::string path) {
-    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
-        path.pop_back();
-    return path;
-}
-
 bool IsHiddenName(const std::string& name) {
     return !name.empty() && name[0] == '.';
 }
@@ -270,7 +264,7 @@ bool ZipOneFile(const std::string& file, const std::string& zipFile) {
 }
 
 bool ZipFolder(const std::string& folder, const std::string& zipFile, const std::string& password) {
-    const std::string root = WithoutSeparator(folder);
+    const std::string root = WithoutTrailingSeparator(folder);
     if (!IsFolder(root))
         return Fail(zipFile + ": the folder " + folder + " does not exist");
     std::vector<PackedFile> files;
@@ -295,7 +289,7 @@ bool UnzipAllWithPassword(const std::string& zipFile, const std::string& folder,
 
 bool UnzipInto(const std::string& zipFile, const std::string& folder, const std::string& password) {
     KeptArchive().reset();
-    const std::string root = WithoutSeparator(folder);
+    const std::string root = WithoutTrailingSeparator(folder);
     if (!PathIsUsable(root + "/x.x") && !CreateFolderPath(root))
         return Fail(zipFile + ": the folder " + folder + " cannot be made");
     if (!IsFolder(root))

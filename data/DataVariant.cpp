@@ -2,6 +2,7 @@
 #include "data/DataVariant.h"
 
 #include "base/NumberFormat.h"
+#include "base/bbase.h"
 
 #include <cmath>
 #include <cstdio>
@@ -72,13 +73,6 @@ std::string ShortestReal(double x) {
     return FormatFixed(x, 17);
 }
 
-std::string LowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 std::string VarToText(const TVariant& value) {
@@ -137,7 +131,7 @@ bool VarToBoolean(const TVariant& value) {
     if (value.kind == TVariant::Kind::Boolean)
         return value.flag;
     if (value.kind == TVariant::Kind::Text) {
-        const std::string lower = LowerAscii(value.text);
+        const std::string lower = LowerText(value.text);
         if (lower == "true")
             return true;
         if (lower == "false")

@@ -3,9 +3,9 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "base/nOS.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
-#include "platform/Locale.h"
 #include "platform/TextCodec.h"
 
 #include <cmath>
@@ -54,16 +54,18 @@ bool Tdbf::OpenTableFile(const std::string& fileName) {
     m_error.clear();
     m_file.CloseFile();
     std::string name = fileName;
-    if (!FileIsThere(name) || platform::StatPath(name).size == 0)
+    nOS::Tos& os = nOS::OS();
+    if (os.FileSizeOfName(name) == 0)
         return true;
-    if (platform::IsReadOnlyFile(name)) {
+    if (os.IsReadOnly(name)) {
         const std::string copy = TempDataFolder + "x" + FileNameOf(name);
         DeleteFileIfThere(copy);
-        if (!CopyFileChecked(name, copy)) {
+        // The copy never replaces a file, so the old copy is deleted first.
+        if (!os.CopyFile(name, copy)) {
             m_error = FileNameOf(name) + ": the read-only table cannot be copied";
             return false;
         }
-        platform::MakeWritable(copy);
+        os.SetArchiveOnly(copy);
         name = copy;
     }
     if (!m_file.OpenFile(name)) {
@@ -112,10 +114,7 @@ std::string Tdbf::FieldAsText(int column, int32_t record) {
             return "N";
         if (kind == 6) {
             // Shown with the system's decimal separator, as every text of this class is.
-            text = FormatFixed(0, m_records.Columns()[static_cast<size_t>(column)].decimals);
-            const size_t point = text.find('.');
-            if (point != std::string::npos)
-                text[point] = platform::LocaleDecimalSeparator();
+            text = nOS::OS().RealToText(m_records.Columns()[static_cast<size_t>(column)].decimals, 0);
         }
     }
     return text;
@@ -131,7 +130,7 @@ double Tdbf::FieldAsReal(int column, int32_t record) {
     std::string text = FieldAsText(column, record);
     if (FieldKind(column) == 6) {
         // An empty field reads with the system separator; the file itself holds a point.
-        const size_t separator = text.find(platform::LocaleDecimalSeparator());
+        const size_t separator = text.find(nOS::OS().DecimalSeparator);
         if (separator != std::string::npos)
             text[separator] = '.';
     }

@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "base/nOS.h"
 
 #include <QString>
 
@@ -113,8 +114,11 @@ int PickKindOf(const std::string& text) {
 }
 
 void SplitChoices(std::string text, std::vector<std::string>& choices) {
-    while (!text.empty())
-        choices.push_back(TakeFirstField(text));
+    while (!text.empty()) {
+        std::string choice;
+        nOS::Tos::SplitCommaField(text, choice);
+        choices.push_back(choice);
+    }
 }
 
 // The subtype a type text gives: file name to open, to save, folder, colour name, style.
@@ -733,7 +737,8 @@ void Tcolumns::SetColumnProperty(int index, const std::string& key, const std::s
 
 void Tcolumns::SetPathValue(const std::string& path, const std::string& value) {
     std::string rest = path;
-    const std::string first = SplitFirstField(rest, '.');
+    std::string first;
+    nOS::Tos::SplitField(rest, '.', first);
     int index = IndexOfName(first);
     if (index < 0) {
         int32_t number = 0;

@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "base/nOS.h"
 
 #include <QString>
 
@@ -137,7 +138,8 @@ TstringBranch* TstringTree::FindBranch(const std::string& path) const {
     TstringBranch* branch = m_root.get();
     std::string rest = path;
     while (branch && !rest.empty()) {
-        const std::string name = SplitFirstField(rest, '.');
+        std::string name;
+        nOS::Tos::SplitField(rest, '.', name);
         branch = branch->FindChild(name);
     }
     return branch;
@@ -147,7 +149,8 @@ TstringBranch* TstringTree::ForceBranch(const std::string& path) {
     TstringBranch* branch = m_root.get();
     std::string rest = path;
     while (!rest.empty()) {
-        const std::string name = SplitFirstField(rest, '.');
+        std::string name;
+        nOS::Tos::SplitField(rest, '.', name);
         TstringBranch* child = branch->FindChild(name);
         if (!child)
             child = branch->Child(branch->NewChild(name));
@@ -170,8 +173,11 @@ void TstringTree::LoadLines(const std::string& prefix, const std::vector<std::st
 void TstringTree::LoadText(const std::string& prefix, const std::string& text) {
     std::vector<std::string> lines;
     std::string rest = text;
-    while (!rest.empty())
-        lines.push_back(SplitFirstField(rest, '\r'));
+    while (!rest.empty()) {
+        std::string line;
+        nOS::Tos::SplitField(rest, '\r', line);
+        lines.push_back(line);
+    }
     LoadLines(prefix, lines);
 }
 

@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "base/nUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
@@ -11,8 +12,6 @@
 #include <cmath>
 #include <random>
 #include <set>
-
-bool DbfOemText = true;
 
 namespace {
 
@@ -25,7 +24,7 @@ bool UsesOem(uint8_t languageDriver) {
         return false;
     if (languageDriver == 0x02)
         return true;
-    return DbfOemText;
+    return DbaseOemText;
 }
 
 std::string ToDiskText(const std::string& text, bool oem) {

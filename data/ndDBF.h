@@ -14,12 +14,11 @@
 // dBase III tables: the empty-table writer, the older table builder and the older table class,
 // which most of the program uses to read and write attribute fields.
 //
-// Text on disk: while DbfOemText is on (it starts on) the older table class keeps the text in
-// the OEM code page 850 and converts at the file boundary; while it is off the file holds
-// Windows-1252. A table whose header names its code page (language driver 87 or 3 for
+// Text on disk: while the OEM-text switch `DbaseOemText` of nUtils is on (it starts on) the
+// older table class keeps the text in the OEM code page 850 and converts at the file boundary;
+// while it is off the file holds Windows-1252. A table whose header names its code page (language driver 87 or 3 for
 // Windows-1252, as other programs write, or 2 for OEM 850) is read and written in that one
 // whatever the switch says. In memory text is UTF-8.
-extern bool DbfOemText;
 
 // Creates (replacing) the table file with the header, descriptors and terminator for the lines
 // of the field list; the result is the record length, 0 when nothing was written. A list

@@ -3,6 +3,7 @@
 
 #include "platform/FileSystem.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -37,15 +38,28 @@ bool FileCanBeOpenedForWriting(const std::string& path) {
     return free;
 }
 
-AdvisoryFileLock::AdvisoryFileLock(const std::string& path) {
-    m_handle = ::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_handle >= 0 && ::flock(m_handle, LOCK_EX | LOCK_NB) != 0) {
-        ::close(m_handle);
-        m_handle = -1;
+FileLock::FileLock(const std::string& path, Mode mode) {
+    const std::string native = NativePath(path);
+    const int handle = mode == WaitOnLockFile ? ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)
+                                              : ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0)
+        return;
+    int result = 0;
+    if (mode == WaitOnLockFile) {
+        do {
+            result = ::flock(handle, LOCK_EX);
+        } while (result != 0 && errno == EINTR);
+    } else {
+        result = ::flock(handle, LOCK_EX | LOCK_NB);
     }
+    if (result != 0) {
+        ::close(handle);
+        return;
+    }
+    m_handle = handle;
 }
 
-AdvisoryFileLock::~AdvisoryFileLock() {
+FileLock::~FileLock() {
     if (m_handle >= 0)
         ::close(m_handle);
 }

@@ -12,15 +12,31 @@ namespace platform {
 // being created, truncated or changed, and closed again.
 bool FileCanBeOpenedForWriting(const std::string& path);
 
-// An exclusive flock held on a file for the life of the object; the file is not created.
-class AdvisoryFileLock {
+// An exclusive advisory lock (flock) held for the lifetime of the object; closing the handle
+// releases it. Two ways to take it:
+//
+// - `WaitOnLockFile` guards a read-modify-write of a value that several running instances share
+//   through a file: a second lock on the path, in this or another process, waits until the
+//   first is released. The lock is taken on a separate lock file, not on the data file itself,
+//   because the ini engine replaces data files by renaming a new file over them, which would
+//   leave a lock on the old file behind. The lock file is created when missing and left in
+//   place. When it cannot be opened (a read-only folder, say) the object holds no lock and the
+//   caller goes on unguarded.
+// - `TryExistingFile` marks a file as held open by this program: it is tried once, without
+//   waiting, on the file itself, which is not created; `held()` is false when the file is
+//   missing or someone else holds the lock.
+class FileLock {
 public:
-    explicit AdvisoryFileLock(const std::string& path);
-    ~AdvisoryFileLock();
-    AdvisoryFileLock(const AdvisoryFileLock&) = delete;
-    AdvisoryFileLock& operator=(const AdvisoryFileLock&) = delete;
+    enum Mode { WaitOnLockFile, TryExistingFile };
+
+    explicit FileLock(const std::string& path, Mode mode = WaitOnLockFile);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return m_handle >= 0; }
+    // The open file, for a caller that keeps its data in the lock file itself (-1: none).
+    int handle() const { return m_handle; }
 
 private:
     int m_handle = -1;

@@ -118,11 +118,14 @@ std::string NativePath(const std::string& path) {
     return MatchCase(p);
 }
 
-std::string SystemTempFolder() {
-    std::string folder = EnvironmentValue("TMPDIR").value_or("/tmp");
-    if (folder.back() != '/')
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/')
         folder += '/';
     return folder;
+}
+
+std::string SystemTempFolder() {
+    return WithTrailingSlash(EnvironmentValue("TMPDIR").value_or("/tmp"));
 }
 
 std::string ProgramFilePath() {

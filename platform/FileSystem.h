@@ -16,6 +16,9 @@ namespace platform {
 // written, each existing folder along it is matched without regard to case.
 std::string NativePath(const std::string& path);
 
+// The folder with one "/" at its end ("" gives "/"; a folder ending with "/" stays as it is).
+std::string WithTrailingSlash(std::string folder);
+
 // The system temporary folder (TMPDIR, else /tmp), ending with a slash.
 std::string SystemTempFolder();
 

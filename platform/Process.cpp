@@ -25,6 +25,38 @@ QStringList ToQt(const std::vector<std::string>& arguments) {
 
 } // namespace
 
+std::vector<std::string> SplitCommandLine(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+                word.push_back('"');
+                ++i;
+                continue;
+            }
+            quoted = !quoted;
+            inWord = true;
+            continue;
+        }
+        if (!quoted && (c == ' ' || c == '\t')) {
+            if (inWord)
+                words.push_back(word);
+            word.clear();
+            inWord = false;
+            continue;
+        }
+        word.push_back(c);
+        inWord = true;
+    }
+    if (inWord)
+        words.push_back(word);
+    return words;
+}
+
 std::string ResolveProgram(const std::string& program) {
     if (program.empty())
         return {};

@@ -9,6 +9,11 @@
 // started directly, never through a shell, so no text of an argument can become a command.
 namespace platform {
 
+// Splits a command line into words: blanks separate words, a double quote starts or ends a
+// quoted stretch in which blanks are kept, and the quotes themselves are dropped ("" inside a
+// quoted stretch gives one quote). Backslashes are ordinary characters (stored paths hold them).
+std::vector<std::string> SplitCommandLine(const std::string& line);
+
 // The absolute path of an executable program: a name with a "/" is taken as a path (relative
 // to the working folder), a bare name is searched along PATH. Empty when there is no such
 // executable file.

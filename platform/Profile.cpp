@@ -14,15 +14,6 @@
 namespace platform {
 namespace {
 
-std::string Lower(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string Trim(const std::string& text) {
     size_t first = 0;
     size_t last = text.size();
@@ -116,7 +107,7 @@ public:
     }
 
     const SectionIndex* Find(const std::string& section) const {
-        auto it = m_sections.find(Lower(section));
+        auto it = m_sections.find(LowerAscii(section));
         return it == m_sections.end() ? nullptr : &it->second;
     }
 
@@ -124,7 +115,7 @@ public:
         const SectionIndex* index = Find(section);
         if (index == nullptr)
             return nullptr;
-        auto it = index->keys.find(Lower(key));
+        auto it = index->keys.find(LowerAscii(key));
         return it == index->keys.end() ? nullptr : &m_lines[it->second];
     }
 
@@ -158,7 +149,7 @@ public:
             AppendSection(section);
             index = Find(section);
         }
-        auto it = index->keys.find(Lower(key));
+        auto it = index->keys.find(LowerAscii(key));
         if (it != index->keys.end()) {
             Line& line = m_lines[it->second];
             line = ParseLine(line.name + "=" + value);
@@ -173,7 +164,7 @@ public:
         const SectionIndex* index = Find(section);
         if (index == nullptr)
             return false;
-        auto it = index->keys.find(Lower(key));
+        auto it = index->keys.find(LowerAscii(key));
         if (it == index->keys.end())
             return false;
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(it->second));
@@ -244,13 +235,13 @@ private:
             if (line.kind == LineKind::Header) {
                 if (current != nullptr && currentIsFirst)
                     current->end = i;
-                auto [it, inserted] = m_sections.try_emplace(Lower(line.name));
+                auto [it, inserted] = m_sections.try_emplace(LowerAscii(line.name));
                 currentIsFirst = inserted;
                 current = &it->second;
                 if (inserted)
                     current->header = i;
             } else if (line.kind == LineKind::Entry && current != nullptr && currentIsFirst) {
-                current->keys.try_emplace(Lower(line.name), i);
+                current->keys.try_emplace(LowerAscii(line.name), i);
             }
         }
         if (current != nullptr && currentIsFirst)

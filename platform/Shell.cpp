@@ -3,6 +3,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/SpecialFolders.h"
+#include "platform/TextCodec.h"
 
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,12 +13,6 @@
 
 namespace platform {
 namespace {
-
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 std::string WithoutSlash(std::string folder) {
     while (folder.size() > 1 && folder.back() == '/')
@@ -49,12 +44,6 @@ std::optional<std::string> UserDirsLine(const std::string& name) {
             return WithoutSlash(value);
     }
     return std::nullopt;
-}
-
-std::string LowerText(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 // Quoting of one argument of an Exec line, then the escaping every string value of a desktop
@@ -106,17 +95,17 @@ std::optional<std::string> ShellSpecialFolder(int code) {
     switch (code) {
     case FolderDesktop:
     case FolderDesktopDirectory:
-        return WithSlash(UserDirectory("DESKTOP", "Desktop"));
+        return WithTrailingSlash(UserDirectory("DESKTOP", "Desktop"));
     case FolderDocuments:
-        return WithSlash(UserDirectory("DOCUMENTS", "Documents"));
+        return WithTrailingSlash(UserDirectory("DOCUMENTS", "Documents"));
     case FolderMusic:
-        return WithSlash(UserDirectory("MUSIC", "Music"));
+        return WithTrailingSlash(UserDirectory("MUSIC", "Music"));
     case FolderVideos:
-        return WithSlash(UserDirectory("VIDEOS", "Videos"));
+        return WithTrailingSlash(UserDirectory("VIDEOS", "Videos"));
     case FolderPictures:
-        return WithSlash(UserDirectory("PICTURES", "Pictures"));
+        return WithTrailingSlash(UserDirectory("PICTURES", "Pictures"));
     case FolderTemplates:
-        return WithSlash(UserDirectory("TEMPLATES", "Templates"));
+        return WithTrailingSlash(UserDirectory("TEMPLATES", "Templates"));
     case FolderPrograms:
     case FolderStartMenu:
         return ApplicationDataFolder() + "applications/";
@@ -134,7 +123,7 @@ std::optional<std::string> ShellSpecialFolder(int code) {
     case FolderProgramFiles:
         return std::string("/opt/");
     case FolderProfile:
-        return WithSlash(HomeFolder());
+        return WithTrailingSlash(HomeFolder());
     case FolderTemporary:
         return SystemTempFolder();
     default:
@@ -155,7 +144,7 @@ std::optional<std::string> ShellFolderValue(const std::string& name) {
         {"startup", FolderStartup},         {"fonts", FolderFonts},
         {"appdata", FolderApplicationData}, {"local appdata", FolderLocalApplicationData},
     };
-    const std::string wanted = LowerText(name);
+    const std::string wanted = LowerAscii(name);
     for (const auto& row : rows) {
         if (wanted == row.name) {
             if (auto folder = ShellSpecialFolder(row.code))

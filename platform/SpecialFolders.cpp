@@ -6,19 +6,13 @@
 namespace platform {
 namespace {
 
-std::string WithSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 std::string XdgFolder(const char* variable, const char* fallbackUnderHome) {
     if (auto value = EnvironmentValue(variable); value && (*value)[0] == '/')
-        return WithSlash(*value);
+        return WithTrailingSlash(*value);
     const std::string home = HomeFolder();
     if (home.empty())
         return SystemTempFolder();
-    return WithSlash(home + "/" + fallbackUnderHome);
+    return WithTrailingSlash(home + "/" + fallbackUnderHome);
 }
 
 } // namespace

@@ -192,4 +192,12 @@ std::string DecodeTextBytes(std::string_view bytes) {
     return Windows1252ToUtf8(bytes);
 }
 
+std::string LowerAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
 } // namespace platform

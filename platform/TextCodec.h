@@ -24,6 +24,10 @@ std::string Utf8ToWindows1252(std::string_view text);
 std::string Oem850ToUtf8(std::string_view bytes);
 std::string Utf8ToOem850(std::string_view text);
 
+// The letters A to Z made lower case, byte by byte; every other byte (UTF-8 sequences among
+// them) stays as it is, whatever the process locale.
+std::string LowerAscii(std::string text);
+
 // UTF-8 when the bytes are valid UTF-8, otherwise read as Windows-1252.
 std::string DecodeTextBytes(std::string_view bytes);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WindowMessages.h"
 
+#include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -202,31 +204,6 @@ std::string HexOf(uint64_t value) {
     } while (value != 0);
     return text;
 }
-
-std::string LowerText(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// Holds an exclusive advisory lock on a file for its lifetime.
-class FileLock {
-public:
-    explicit FileLock(const std::string& path)
-        : m_fd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
-        if (m_fd.valid() && ::flock(m_fd.get(), LOCK_EX) != 0)
-            m_fd.reset();
-    }
-    ~FileLock() {
-        if (m_fd.valid())
-            ::flock(m_fd.get(), LOCK_UN);
-    }
-    bool held() const { return m_fd.valid(); }
-    int fd() const { return m_fd.get(); }
-
-private:
-    FileDescriptor m_fd;
-};
 
 std::string ReadFd(int fd) {
     std::string content;
@@ -546,7 +523,7 @@ bool PeerUserAccepted(uint32_t peerUid) {
 uint32_t RegisterWindowMessage(const std::string& name) {
     if (name.empty())
         return 0;
-    const std::string key = LowerText(name);
+    const std::string key = LowerAscii(name);
     static std::map<std::string, std::pair<std::string, uint32_t>> known; // folder + name -> number
     const std::string folder = MessageRuntimeFolder();
     if (folder.empty())
@@ -559,14 +536,14 @@ uint32_t RegisterWindowMessage(const std::string& name) {
     FileLock lock(folder + "messages");
     if (!lock.held())
         return 0;
-    const std::string content = ReadFd(lock.fd());
+    const std::string content = ReadFd(lock.handle());
     uint32_t number = kFirstRegisteredMessage;
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos)
             end = content.size();
-        if (LowerText(content.substr(start, end - start)) == key) {
+        if (LowerAscii(content.substr(start, end - start)) == key) {
             known[key] = {folder, number};
             return number;
         }
@@ -578,8 +555,8 @@ uint32_t RegisterWindowMessage(const std::string& name) {
     std::string line = name + "\n";
     if (!content.empty() && content.back() != '\n')
         line.insert(line.begin(), '\n'); // a line cut short by a crash does not swallow ours
-    if (::lseek(lock.fd(), 0, SEEK_END) < 0 ||
-        ::write(lock.fd(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+    if (::lseek(lock.handle(), 0, SEEK_END) < 0 ||
+        ::write(lock.handle(), line.data(), line.size()) != static_cast<ssize_t>(line.size()))
         return 0;
     if (!content.empty() && content.back() != '\n')
         ++number;
@@ -588,9 +565,9 @@ uint32_t RegisterWindowMessage(const std::string& name) {
 }
 
 WindowId FindWindowByClass(const std::string& className) {
-    const std::string wanted = LowerText(className);
+    const std::string wanted = LowerAscii(className);
     for (const auto& [handle, window] : LocalWindows()) {
-        if (!window->className.empty() && LowerText(window->className) == wanted)
+        if (!window->className.empty() && LowerAscii(window->className) == wanted)
             return handle;
     }
     const std::string folder = MessageRuntimeFolder();
@@ -613,7 +590,7 @@ WindowId FindWindowByClass(const std::string& className) {
             continue;
         }
         const auto text = ReadWholeFile(folder + entry);
-        if (text && LowerText(*text) == wanted)
+        if (text && LowerAscii(*text) == wanted)
             found.push_back(handle);
     }
     if (found.empty())

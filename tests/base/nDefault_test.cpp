@@ -3,6 +3,7 @@
 
 #include "base/bbase.h"
 #include "base/nUnits.h"
+#include "base/nUtils.h"
 #include "platform/Profile.h"
 #include "tests/support/TempFolder.h"
 
@@ -23,8 +24,8 @@ protected:
         ConfigFolder = m_folder.path();
         ConfigFileOverride.clear();
         PreferenceSwitches = {};
-        PreferenceScreenScalingFactor = 0.999;
-        PreferenceTextMagnification = 100;
+        ScreenScalingFactor = 0.999;
+        TextMagnification = 100;
         HoldObjectSerial = false;
         GlobalDefault.OnNewName = nullptr;
         GlobalDefault.Name.clear();
@@ -175,8 +176,8 @@ TEST_F(NDefault, LoadPreferencesOnAnEmptyFileTakesTheDefaultsAndWritesTheMissing
     EXPECT_EQ(s.newObjectStartPage, 4);
     EXPECT_EQ(s.saveLiveData, 1);
     EXPECT_EQ(s.defaultVectorLayerLabelOption, 0);
-    EXPECT_DOUBLE_EQ(PreferenceTextMagnification, 100);
-    EXPECT_DOUBLE_EQ(PreferenceScreenScalingFactor, 1.0);
+    EXPECT_DOUBLE_EQ(TextMagnification, 100);
+    EXPECT_DOUBLE_EQ(ScreenScalingFactor, 1.0);
     // The entries the preferences screens must find, and the hidden selection manager.
     EXPECT_EQ(Stored("preferences", "editing:tracing paper mode"), "boolean,no");
     EXPECT_EQ(Stored("preferences", "Miscellaneous:Use relative paths in projects"), "boolean,no");
@@ -213,7 +214,7 @@ TEST_F(NDefault, LoadPreferencesReadsTheStoredSwitches) {
     EXPECT_FALSE(s.useGraticuleCursor);
     EXPECT_TRUE(s.tracingPaperMode);
     EXPECT_EQ(s.selectionHighlightStyle, 1) << "not a whole number";
-    EXPECT_DOUBLE_EQ(PreferenceTextMagnification, 125.5);
+    EXPECT_DOUBLE_EQ(TextMagnification, 125.5);
     EXPECT_FALSE(s.showScaleBar);
     EXPECT_EQ(s.recentProjectsOnFileMenu, 2) << "the digits read before the text failed";
     EXPECT_TRUE(s.fastDrawingMode);
@@ -249,9 +250,9 @@ TEST_F(NDefault, ScalingFactorOutsideItsRangeCountsAsOneHundredPercent) {
     };
     for (const Case& c : cases) {
         Config(c.stored ? "[preferences]\n" + key + "=" + c.stored + "\n" : "");
-        PreferenceScreenScalingFactor = 0.999; // as at the start of a run
+        ScreenScalingFactor = 0.999; // as at the start of a run
         LoadPreferences();
-        EXPECT_DOUBLE_EQ(PreferenceScreenScalingFactor, c.factor) << (c.stored ? c.stored : "missing");
+        EXPECT_DOUBLE_EQ(ScreenScalingFactor, c.factor) << (c.stored ? c.stored : "missing");
     }
 }
 
@@ -259,10 +260,10 @@ TEST_F(NDefault, ScalingFactorIsFixedForTheRun) {
     const std::string key = "Screen:Scaling factor for fonts, dialog boxes etc (as percentage)";
     WritePreference(key, kPreferenceInteger, int64_t{150});
     LoadPreferences();
-    EXPECT_DOUBLE_EQ(PreferenceScreenScalingFactor, 1.5);
+    EXPECT_DOUBLE_EQ(ScreenScalingFactor, 1.5);
     WritePreference(key, kPreferenceInteger, int64_t{180});
     LoadPreferences();
-    EXPECT_DOUBLE_EQ(PreferenceScreenScalingFactor, 1.5);
+    EXPECT_DOUBLE_EQ(ScreenScalingFactor, 1.5);
 }
 
 TEST_F(NDefault, SerialNamesFollowTheNewObjectSection) {

@@ -72,7 +72,7 @@ TEST(FileTests, InUseWhenLockedAndTheFileStaysUnchanged) {
     const std::string path = folder.write("roads.shp", "shape bytes");
     EXPECT_FALSE(FileIsInUse(path));
     {
-        platform::AdvisoryFileLock lock(path);
+        platform::FileLock lock(path, platform::FileLock::TryExistingFile);
         ASSERT_TRUE(lock.held());
         EXPECT_TRUE(FileIsInUse(path));
     }

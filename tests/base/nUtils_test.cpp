@@ -249,6 +249,11 @@ TEST_F(FolderTest, DebugCopyCopiesOnlyWhenTheFolderExistedAtTheFirstCall) {
     EXPECT_EQ(m_folder.read("ktx/debug/work.dra"), "drawing");
     DebugCopy(m_folder.file("missing.dra"), "x");
     EXPECT_FALSE(FileIsThere(DebugCopyFolder() + "x.dra"));
+    // A bare name takes the registry's extension of the file's type, not the file's own.
+    const std::string older = m_folder.write("work.dr$", "older drawing");
+    DebugCopy(older, "cut3");
+    EXPECT_EQ(m_folder.read("ktx/debug/cut3.dra"), "older drawing");
+    EXPECT_FALSE(FileIsThere(DebugCopyFolder() + "cut3.dr$"));
     ::unsetenv("XDG_CACHE_HOME");
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ndDBF.h"
 
+#include "base/nUtils.h"
+
 #include "tests/data/DbfTestTables.h"
 
 #include <sys/stat.h>
@@ -396,14 +398,14 @@ TEST_F(ndDBFTest, PartialTrailingRecordIsIgnored) {
 
 TEST_F(ndDBFTest, TextCodePageBothWays) {
     const std::string path = MakeTable("cp.dbf", "T,6,C,0\n");
-    const bool saved = DbfOemText;
+    const bool saved = DbaseOemText;
     struct Row {
         bool oem;
         std::string bytes;
     };
     const Row rows[] = {{true, std::string("\x8E\x9C\x82", 3)}, {false, std::string("\xC4\xA3\xE9", 3)}};
     for (const Row& row : rows) {
-        DbfOemText = row.oem;
+        DbaseOemText = row.oem;
         Tdbf dbf;
         ASSERT_TRUE(dbf.OpenTable(path));
         if (dbf.RecordCount() == 0)
@@ -415,11 +417,11 @@ TEST_F(ndDBFTest, TextCodePageBothWays) {
         EXPECT_EQ(bytes.substr(Word(bytes, 8) + 1, 3), row.bytes) << row.oem;
     }
     // A file of the other code page reads as its bytes say in the current one.
-    DbfOemText = true;
+    DbaseOemText = true;
     Tdbf dbf;
     ASSERT_TRUE(dbf.OpenTable(path));
     EXPECT_EQ(dbf.ReadText(0, 0), "─úÚ");
-    DbfOemText = saved;
+    DbaseOemText = saved;
 }
 
 TEST_F(ndDBFTest, ExportCsvWritesTrimmedFieldsAndHeader) {

@@ -6,21 +6,37 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
 using testsupport::TempFolder;
 
+namespace {
+
+// True when another open of the file could take the lock at once. Two opens of one file hold
+// separate flock locks, so this sees a lock held in the same process too.
+bool LockIsFree(const std::string& path) {
+    const int handle = ::open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    if (handle < 0)
+        return false;
+    const bool free = ::flock(handle, LOCK_EX | LOCK_NB) == 0;
+    ::close(handle);
+    return free;
+}
+
+} // namespace
+
 TEST(FileLocks, AFileIsFreeUntilSomeoneLocksIt) {
     TempFolder folder;
     const std::string path = folder.write("roads.shp", "0123456789");
     EXPECT_TRUE(FileCanBeOpenedForWriting(path));
     {
-        AdvisoryFileLock lock(path);
+        FileLock lock(path, FileLock::TryExistingFile);
         ASSERT_TRUE(lock.held());
         EXPECT_FALSE(FileCanBeOpenedForWriting(path));
-        AdvisoryFileLock second(path);
+        FileLock second(path, FileLock::TryExistingFile);
         EXPECT_FALSE(second.held());
     }
     EXPECT_TRUE(FileCanBeOpenedForWriting(path));
@@ -48,4 +64,21 @@ TEST(FileLocks, MissingFilesFoldersAndPipesCannotBeOpenedForWriting) {
     const std::string pipe = folder.file("pipe");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     EXPECT_FALSE(FileCanBeOpenedForWriting(pipe));
+}
+
+TEST(FileLock, HoldsTheLockForItsLifetime) {
+    TempFolder folder;
+    const std::string path = folder.file("shared.lock");
+    {
+        const platform::FileLock lock(path);
+        EXPECT_TRUE(lock.held());
+        EXPECT_FALSE(LockIsFree(path));
+    }
+    EXPECT_TRUE(LockIsFree(path));
+}
+
+TEST(FileLock, UnopenableLockFileHoldsNothing) {
+    TempFolder folder;
+    const platform::FileLock lock(folder.file("missing folder/shared.lock"));
+    EXPECT_FALSE(lock.held());
 }

@@ -21,6 +21,24 @@ std::string WriteScript(const testsupport::TempFolder& folder, const std::string
 
 } // namespace
 
+TEST(Process, SplitsCommandLinesWithQuotes) {
+    struct Row {
+        const char* line;
+        std::vector<std::string> words;
+    };
+    const Row rows[] = {
+        {"", {}},
+        {"  viewer  a.geo ", {"viewer", "a.geo"}},
+        {"\"c:\\Program Files\\viewer.exe\" \"my map.geo\"", {"c:\\Program Files\\viewer.exe", "my map.geo"}},
+        {"\"prog\" \"a b\" c", {"prog", "a b", "c"}},
+        {"prog \"\"", {"prog", ""}},
+        {"prog \"say \"\"hi\"\"\"", {"prog", "say \"hi\""}},
+        {"prog; rm -rf x", {"prog;", "rm", "-rf", "x"}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(platform::SplitCommandLine(row.line), row.words) << row.line;
+}
+
 TEST(Process, ResolvesBareNamesAlongAbsolutePathEntriesOnly) {
     testsupport::TempFolder folder;
     testsupport::ScopedEnvironment environment;
@@ -50,6 +68,7 @@ TEST(Process, FailingOrMissingProgramsGiveNothing) {
     EXPECT_FALSE(platform::RunAndRead(failing, {}));
     EXPECT_FALSE(platform::RunAndRead(folder.file("missing"), {}));
     EXPECT_FALSE(platform::StartDetached(folder.file("missing"), {}));
+    EXPECT_FALSE(platform::StartDetached("", {}));
 }
 
 TEST(Process, StartDetachedDoesNotWaitForTheProgram) {

@@ -33,3 +33,9 @@ TEST(TextCodec, DecodeTakesUtf8AsItStandsAndConvertsTheRest) {
     EXPECT_EQ(DecodeTextBytes("caf\xC3\xA9"), "caf\xC3\xA9");
     EXPECT_EQ(DecodeTextBytes("caf\xE9"), "caf\xC3\xA9");
 }
+
+TEST(TextCodec, LowerAsciiChangesOnlyTheLettersAToZ) {
+    EXPECT_EQ(LowerAscii("Roads_2 [Main].SHP"), "roads_2 [main].shp");
+    EXPECT_EQ(LowerAscii("\xC3\x89TANG \xC3\x89"), "\xC3\x89tang \xC3\x89"); // UTF-8 bytes untouched
+    EXPECT_EQ(LowerAscii("caf\xC9"), "caf\xC9");                            // and single high bytes too
+}
