@@ -12,7 +12,7 @@
 #include "base/nLanguage.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
-#include "platform/FileLock.h"
+#include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
