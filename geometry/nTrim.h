@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "vector/btypes.h"
+
+#include <functional>
+#include <vector>
+
+// Cuts drawing objects of the older generation (lines and polygons, 6-byte reals) at an
+// axis-parallel box xmin, ymin, xmax, ymax (xmin <= xmax, ymin <= ymax).
+//
+// `TrimObjectToBox` trims through the topology trimmer (doubles) and leaves the pieces as new
+// records in `TrimPieces`; the source object is not changed. From the moment it answers true the
+// pieces belong to the caller, who uses them and empties the list (which frees them). Every
+// trim that answers true replaces what the list held.
+//
+// `ClipObjectToFile` clips with its own segment clipper and hands the pieces inside the box, as
+// lines, to an output (the vector file writer's `WriteObject`); a piece is emptied once written.
+
+// Receives each clipped piece; a vector file front passes its `WriteObject`.
+using TclipOutput = std::function<void(gobRec&)>;
+
+// The pieces of the last trim that answered true.
+extern std::vector<gobRecPtr> TrimPieces;
+
+// False, with nothing done, for a kind other than line, polygon or node line (21), an object
+// whose extents miss the box (strictly), an object wholly in the box, and one whose width or
+// height is 1e-4 or less. A line gives only pieces of itself (none when it never enters the
+// box); a polygon gives the polygons of its trimmed topology that come from it, with their holes.
+bool TrimObjectToBox(const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax, Real48 ymax);
+void ClipObjectToFile(const TclipOutput& output, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax,
+                      Real48 ymax);
+
+bool InRange(long double v, long double a, long double b);
+bool PointInClipBox(long double x, long double y, long double xmin, long double ymin, long double xmax,
+                    long double ymax);
+// Crossing of segment (x1, y1)-(x2, y2) with the vertical line x = c; false (y not set) when c
+// is outside the segment's x range. The two unnamed values are not used.
+bool CrossingAtX(Real48& x, Real48& y, long double c, long double, long double, long double x1,
+                 long double y1, long double x2, long double y2);
+// The same with the horizontal line y = c.
+bool CrossingAtY(Real48& x, Real48& y, long double c, long double, long double, long double x1,
+                 long double y1, long double x2, long double y2);
+// Clips both ends onto the box; afterwards (x1, y1) holds the clipped former second end and
+// (x2, y2) the clipped former first end. True when the clipped segment lies in the box; nothing
+// changes when the segment's own box misses the clip box.
+bool ClipSegment(Real48& x1, Real48& y1, Real48& x2, Real48& y2, long double xmin, long double ymin,
+                 long double xmax, long double ymax);
+// Marks the first and last vertex as part ends (flag 16), writes the piece and empties it.
+void WritePiece(const TclipOutput& output, gobRec& piece);
