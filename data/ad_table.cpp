@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/ad_table.h"
+
+#include "base/nOS.h"
+#include "platform/Profile.h"
+
+#include <QString>
+
+namespace {
+
+std::string FoldedKey(const std::string& key) {
+    return QString::fromStdString(key).toCaseFolded().toStdString();
+}
+
+// The entries of an ini section as (key, value) in file order; lines without "=" are skipped.
+std::vector<std::pair<std::string, std::string>> SectionPairs(const std::string& section, const std::string& path) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (const std::string& line : platform::GetPrivateProfileSection(section, path)) {
+        const size_t equals = line.find('=');
+        if (equals != std::string::npos)
+            pairs.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    return pairs;
+}
+
+} // namespace
+
+void Ttable::Clear() {
+    m_records.clear();
+    m_rowOfKey.clear();
+}
+
+std::string Ttable::KeyOf(int row) const {
+    if (row < 0 || row >= Count())
+        return {};
+    return m_records[static_cast<size_t>(row)].first;
+}
+
+int Ttable::FindOrAdd(const std::string& key) {
+    const auto found = m_rowOfKey.emplace(FoldedKey(key), Count());
+    if (!found.second)
+        return found.first->second;
+    auto record = std::make_unique<Trecord>();
+    record->values.reserve(static_cast<size_t>(Columns.Count()));
+    for (int c = 0; c < Columns.Count(); ++c) {
+        const TcolumnRec* column = Columns.Column(c);
+        record->values.push_back(column ? column->defaultValue : TVariant());
+    }
+    m_records.emplace_back(key, std::move(record));
+    return Count() - 1;
+}
+
+void Ttable::GetValue(int column, int row, TVariant& value) const {
+    value = TVariant();
+    if (row < 0 || row >= Count() || column < 0)
+        return;
+    const Trecord& record = *m_records[static_cast<size_t>(row)].second;
+    if (column < static_cast<int>(record.values.size()))
+        value = record.values[static_cast<size_t>(column)];
+}
+
+void Ttable::SetValue(int column, int row, const TVariant& value) {
+    if (row < 0 || row >= Count() || column < 0 || column >= Columns.Count())
+        return;
+    Trecord& record = *m_records[static_cast<size_t>(row)].second;
+    if (column >= static_cast<int>(record.values.size()))
+        record.values.resize(static_cast<size_t>(column) + 1);
+    record.values[static_cast<size_t>(column)] = value;
+}
+
+double Ttable::GetReal(int column, int row) const {
+    TVariant value;
+    GetValue(column, row, value);
+    return VarToReal(value);
+}
+
+void Ttable::GetText(int column, int row, std::string& text) const {
+    TVariant value;
+    GetValue(column, row, value);
+    text = Columns.ValueText(column, value);
+}
+
+void Ttable::StoreFields(int row, std::string value, int fieldCount) {
+    for (int c = 0; c < fieldCount; ++c) {
+        std::string field;
+        nOS::Tos::SplitCommaField(value, field);
+        const TcolumnRec* column = Columns.Column(c);
+        if (!column)
+            continue;
+        if (column->type == 1) {
+            if (!field.empty() && field.front() == '"')
+                field.erase(0, 1);
+            if (!field.empty() && field.back() == '"')
+                field.pop_back();
+        }
+        SetValue(c, row, Columns.TextToValue(c, field));
+    }
+}
+
+void Ttable::LoadFromLines(const std::vector<std::string>& lines) {
+    for (size_t number = 0; number < lines.size(); ++number) {
+        const std::string& line = lines[number];
+        const size_t equals = line.find('=');
+        std::string key = std::to_string(number);
+        std::string value = line;
+        if (equals != std::string::npos) {
+            key = line.substr(0, equals);
+            value = line.substr(equals + 1);
+        }
+        if (!value.empty() && value.front() == '{')
+            value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
+        if (value.rfind("data=", 0) == 0)
+            value.erase(0, 5);
+        StoreFields(FindOrAdd(key), value, Columns.Count());
+    }
+}
+
+void Ttable::ReadColumnSection(const std::string& path) {
+    Clear();
+    Columns.Clear();
+    const auto columns = SectionPairs("columns", path);
+    Columns.SetCount(static_cast<int>(columns.size()));
+    for (size_t c = 0; c < columns.size(); ++c)
+        Columns.ParseDefinition(static_cast<int>(c), columns[c].second);
+}
+
+void Ttable::LoadFromIni(const std::string& path) {
+    ReadColumnSection(path);
+    for (const auto& [key, value] : SectionPairs("records", path))
+        StoreFields(FindOrAdd(key), value, Columns.Count());
+}
+
+void Ttable::LoadColumns(const std::string& path) {
+    ReadColumnSection(path);
+    if (OnColumnsLoaded)
+        OnColumnsLoaded(*this);
+}
