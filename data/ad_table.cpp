@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ad_table.h"
 
+#include "base/DateTime.h"
+#include "base/NumberFormat.h"
 #include "base/nOS.h"
 #include "platform/Profile.h"
 
@@ -80,39 +82,85 @@ void Ttable::GetText(int column, int row, std::string& text) const {
     text = Columns.ValueText(column, value);
 }
 
+std::string Ttable::NextField(std::string& value, int column) const {
+    std::string field;
+    nOS::Tos::SplitCommaField(value, field);
+    const TcolumnRec* rec = Columns.Column(column);
+    if (rec && rec->type == 1) {
+        if (!field.empty() && field.front() == '"')
+            field.erase(0, 1);
+        if (!field.empty() && field.back() == '"')
+            field.pop_back();
+    }
+    return field;
+}
+
 void Ttable::StoreFields(int row, std::string value, int fieldCount) {
     for (int c = 0; c < fieldCount; ++c) {
-        std::string field;
-        nOS::Tos::SplitCommaField(value, field);
-        const TcolumnRec* column = Columns.Column(c);
-        if (!column)
-            continue;
-        if (column->type == 1) {
-            if (!field.empty() && field.front() == '"')
-                field.erase(0, 1);
-            if (!field.empty() && field.back() == '"')
-                field.pop_back();
-        }
-        SetValue(c, row, Columns.TextToValue(c, field));
+        const std::string field = NextField(value, c);
+        if (Columns.Column(c))
+            SetValue(c, row, Columns.TextToValue(c, field));
     }
 }
 
+namespace {
+
+// The key and value of line `number`: a line without "=" is keyed by its number; braces and a
+// leading "data=" are taken off the value.
+void SplitRecordLine(const std::string& line, size_t number, std::string& key, std::string& value) {
+    const size_t equals = line.find('=');
+    key = std::to_string(number);
+    value = line;
+    if (equals != std::string::npos) {
+        key = line.substr(0, equals);
+        value = line.substr(equals + 1);
+    }
+    if (!value.empty() && value.front() == '{')
+        value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
+    if (value.rfind("data=", 0) == 0)
+        value.erase(0, 5);
+}
+
+// Dates are read as the column model reads them.
+bool DateText(const std::string& text, TDateTime& date) {
+    SetShortDateFormat("dd/mm/yyyy", '/');
+    return TextToDate(text, date);
+}
+
+} // namespace
+
 void Ttable::LoadFromLines(const std::vector<std::string>& lines) {
     for (size_t number = 0; number < lines.size(); ++number) {
-        const std::string& line = lines[number];
-        const size_t equals = line.find('=');
-        std::string key = std::to_string(number);
-        std::string value = line;
-        if (equals != std::string::npos) {
-            key = line.substr(0, equals);
-            value = line.substr(equals + 1);
-        }
-        if (!value.empty() && value.front() == '{')
-            value = value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string();
-        if (value.rfind("data=", 0) == 0)
-            value.erase(0, 5);
+        std::string key;
+        std::string value;
+        SplitRecordLine(lines[number], number, key, value);
         StoreFields(FindOrAdd(key), value, Columns.Count());
     }
+}
+
+bool Ttable::CheckLines(const std::vector<std::string>& lines, std::string& key, std::string& fault) const {
+    for (size_t number = 0; number < lines.size(); ++number) {
+        std::string value;
+        SplitRecordLine(lines[number], number, key, value);
+        for (int c = 0; c < Columns.Count(); ++c) {
+            const std::string field = NextField(value, c);
+            const TcolumnRec* column = Columns.Column(c);
+            if (!column || field.empty())
+                continue;
+            const int type = column->type;
+            double real = 0;
+            TDateTime date = 0;
+            const bool isNumber = ParseReal(field, real);
+            const bool numberType = type == 2 || type == 3 || type == 4 || type == 6;
+            if ((numberType && !isNumber) || (type == 9 && !isNumber && !DateText(field, date))) {
+                fault = "column \"" + column->name + "\": \"" + field + "\" is no " + Tcolumns::TypeName(type);
+                return false;
+            }
+        }
+    }
+    key.clear();
+    fault.clear();
+    return true;
 }
 
 void Ttable::ReadColumnSection(const std::string& path) {

@@ -47,6 +47,10 @@ public:
     // "data="; the value's comma fields go to the columns in order.
     void LoadFromLines(const std::vector<std::string>& lines);
     void LoadRecords(const std::vector<std::string>& lines) { LoadFromLines(lines); }
+    // False, with the line's key and the fault, when a field of the lines would not convert
+    // to its column's type: a number or date column given a text that is neither. The loads
+    // themselves store such a field as the type's blank value.
+    bool CheckLines(const std::vector<std::string>& lines, std::string& key, std::string& fault) const;
     // Clears records and columns and reads an ini-style table file: [columns] one column
     // definition per key, [records] one record per key.
     void LoadFromIni(const std::string& path);
@@ -55,6 +59,8 @@ public:
 
 private:
     void ReadColumnSection(const std::string& path);
+    // The next field of a record's value, a text column's remaining quotes removed.
+    std::string NextField(std::string& value, int column) const;
     void StoreFields(int row, std::string value, int fieldCount);
 
     std::vector<std::pair<std::string, std::unique_ptr<Trecord>>> m_records;

@@ -99,15 +99,17 @@ private:
 };
 
 // The entries of a section in key order. A key given twice reads the first one's value, as the
-// profile functions read it.
+// profile functions read it. Values are trimmed and, unless kept raw, lose surrounding quotes;
+// the attribute sections keep them, as their fields are quoted one by one.
 std::vector<std::pair<std::string, std::string>> SectionEntries(const std::string& section,
-                                                                const std::string& path) {
+                                                                const std::string& path, bool raw = false) {
     std::vector<std::pair<std::string, std::string>> entries;
     for (const std::string& line : platform::GetPrivateProfileSection(section, path)) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        entries.emplace_back(Trimmed(line.substr(0, equals)), Unquoted(Trimmed(line.substr(equals + 1))));
+        const std::string value = Trimmed(line.substr(equals + 1));
+        entries.emplace_back(Trimmed(line.substr(0, equals)), raw ? value : Unquoted(value));
     }
     std::unordered_map<std::string, size_t> first;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -218,6 +220,24 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
     SetUnits(units ? *units : "mm");
     Header = platform::GetPrivateProfileSection("header", path);
     Sections = platform::GetPrivateProfileSectionNames(path);
+    Table.reset();
+    if (platform::ProfileSectionExists(path, "columns")) {
+        const auto columns = SectionEntries("columns", path, true);
+        auto table = std::make_unique<Ttable>();
+        table->Columns.SetCount(static_cast<int>(columns.size()));
+        for (size_t c = 0; c < columns.size(); ++c)
+            table->Columns.ParseDefinition(static_cast<int>(c), "name=" + columns[c].second);
+        const auto records = SectionEntries("records", path, true);
+        std::vector<std::string> recordLines;
+        for (const auto& [key, value] : records)
+            recordLines.push_back(key + "=" + value);
+        std::string key;
+        std::string fault;
+        if (!table->CheckLines(recordLines, key, fault))
+            return refuse("[records] \"" + key + "\": " + fault);
+        table->LoadRecords(recordLines);
+        Table = std::move(table);
+    }
 
     if (Cancelled())
         return cancelled();
