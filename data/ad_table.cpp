@@ -4,6 +4,7 @@
 #include "base/DateTime.h"
 #include "base/NumberFormat.h"
 #include "base/nOS.h"
+#include "data/ad_DBF.h"
 #include "platform/Profile.h"
 
 #include <QString>
@@ -15,7 +16,8 @@ std::string FoldedKey(const std::string& key) {
 }
 
 // The entries of an ini section as (key, value) in file order; lines without "=" are skipped.
-std::vector<std::pair<std::string, std::string>> SectionPairs(const std::string& section, const std::string& path) {
+std::vector<std::pair<std::string, std::string>> SectionPairs(const std::string& section,
+                                                              const std::string& path) {
     std::vector<std::pair<std::string, std::string>> pairs;
     for (const std::string& line : platform::GetPrivateProfileSection(section, path)) {
         const size_t equals = line.find('=');
@@ -153,7 +155,8 @@ bool Ttable::CheckLines(const std::vector<std::string>& lines, std::string& key,
             const bool isNumber = ParseReal(field, real);
             const bool numberType = type == 2 || type == 3 || type == 4 || type == 6;
             if ((numberType && !isNumber) || (type == 9 && !isNumber && !DateText(field, date))) {
-                fault = "column \"" + column->name + "\": \"" + field + "\" is no " + Tcolumns::TypeName(type);
+                fault =
+                    "column \"" + column->name + "\": \"" + field + "\" is no " + Tcolumns::TypeName(type);
                 return false;
             }
         }
@@ -182,4 +185,42 @@ void Ttable::LoadColumns(const std::string& path) {
     ReadColumnSection(path);
     if (OnColumnsLoaded)
         OnColumnsLoaded(*this);
+}
+
+TtableIE::TtableIE() = default;
+TtableIE::~TtableIE() = default;
+
+void TtableIE::SetFile(const std::string& path) {
+    FileName = path;
+    Kind = nOS::EnsureOS().FileTypeOf(path);
+    m_dbf.reset();
+    if (Kind == 15) {
+        m_dbf = std::make_unique<ad_DBF::Tdbf>();
+        if (!m_dbf->OpenTableFile(path))
+            m_dbf.reset();
+    }
+}
+
+void TtableIE::SetTable(const std::string& name) {
+    Table.Clear();
+    TableName = name;
+    if (Kind == 15 && m_dbf)
+        Table.Columns.Assign(m_dbf->Columns());
+    else if (Kind == 88)
+        Table.LoadColumns(FileName);
+}
+
+void TtableIE::ReadRecords() {
+    if (Kind == 15 && m_dbf) {
+        for (int32_t r = 0; r < m_dbf->RecordTotal(); ++r) {
+            const int row = Table.FindOrAdd(std::to_string(r + 1));
+            for (int c = 0; c < m_dbf->FieldTotal(); ++c) {
+                TVariant value;
+                m_dbf->FieldAsValue(c, r, value);
+                Table.SetValue(c, row, value);
+            }
+        }
+    } else if (Kind == 88) {
+        Table.LoadFromIni(FileName);
+    }
 }

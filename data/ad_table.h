@@ -4,6 +4,7 @@
 #include "data/DataVariant.h"
 #include "data/ad_base.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,4 +66,33 @@ private:
 
     std::vector<std::pair<std::string, std::unique_ptr<Trecord>>> m_records;
     std::unordered_map<std::string, int> m_rowOfKey; // keys case-folded
+};
+
+namespace ad_DBF {
+class Tdbf;
+}
+
+// Imports one table of a data file into a Ttable. The kind is the file's type code: 15 a dBase
+// table, 88 an ini-style table file; other kinds import nothing and report nothing.
+class TtableIE {
+public:
+    TtableIE();
+    ~TtableIE();
+    TtableIE(const TtableIE&) = delete;
+    TtableIE& operator=(const TtableIE&) = delete;
+
+    std::string FileName;
+    std::string TableName;
+    int32_t Kind = 0;
+    Ttable Table;
+
+    // Remembers the file and opens the reader of its kind.
+    void SetFile(const std::string& path);
+    // Clears the records and takes the column model of the named table.
+    void SetTable(const std::string& name);
+    // Every record of the source, keyed "1", "2", ... in source order.
+    void ReadRecords();
+
+private:
+    std::unique_ptr<ad_DBF::Tdbf> m_dbf;
 };

@@ -2,6 +2,8 @@
 #include "data/ad_table.h"
 
 #include "base/DateTime.h"
+#include "data/ad_DBF.h"
+#include "tests/data/DbfTestTables.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -105,15 +107,14 @@ TEST(Ttable, NewRecordsHoldDefaultsAndOutsideCellsAreNull) {
 
 TEST(Ttable, IniTableFile) {
     testsupport::TempFolder folder;
-    const std::string path = folder.write("towns.uxd",
-                                          "[columns]\n"
-                                          "c1=town,type=text string\n"
-                                          "c2=name=people,type=integer\n"
-                                          "[records]\n"
-                                          "t1=\"Ayr, South\",46000\n"
-                                          "t2=Troon\n"
-                                          "t3=\"Ayr, South\",46000\n"
-                                          "T1=Irvine,33000\n");
+    const std::string path = folder.write("towns.uxd", "[columns]\n"
+                                                       "c1=town,type=text string\n"
+                                                       "c2=name=people,type=integer\n"
+                                                       "[records]\n"
+                                                       "t1=\"Ayr, South\",46000\n"
+                                                       "t2=Troon\n"
+                                                       "t3=\"Ayr, South\",46000\n"
+                                                       "T1=Irvine,33000\n");
     Ttable table;
     DefineColumns(table);
     table.FindOrAdd("old");
@@ -139,6 +140,54 @@ TEST(Ttable, IniTableFile) {
     EXPECT_EQ(called, 1);
     EXPECT_EQ(table.Count(), 0);
     EXPECT_EQ(table.Columns.ColumnName(1), "people");
+}
+
+using TtableIETest = DbfTest;
+
+TEST_F(TtableIETest, ImportsDbaseRecordsKeyedFromOne) {
+    const std::string path = MakeTable("t.dbf", "TOWN,10,C,0\nPEOPLE,8,N,0\n");
+    {
+        ad_DBF::Tdbf source;
+        ASSERT_TRUE(source.OpenTableFile(path));
+        for (const auto& [town, people] : {std::pair{"Ayr", "46000"}, std::pair{"Troon", "15000"}}) {
+            const int32_t record = source.AddBlankRecord();
+            ASSERT_TRUE(source.PutValue(0, record, TVariant::Text(town)));
+            ASSERT_TRUE(source.PutValue(1, record, TVariant::Text(people)));
+        }
+    }
+    TtableIE import;
+    import.SetFile(path);
+    EXPECT_EQ(import.Kind, 15);
+    import.SetTable("t");
+    ASSERT_EQ(import.Table.Columns.Count(), 2);
+    EXPECT_EQ(import.Table.Columns.ColumnName(1), "PEOPLE");
+    import.ReadRecords();
+    ASSERT_EQ(import.Table.Count(), 2);
+    EXPECT_EQ(import.Table.KeyOf(0), "1");
+    EXPECT_EQ(import.Table.KeyOf(1), "2");
+    EXPECT_EQ(TextAt(import.Table, 0, 1), "Troon");
+    EXPECT_DOUBLE_EQ(import.Table.GetReal(1, 0), 46000);
+}
+
+TEST_F(TtableIETest, ImportsIniTablesAndIgnoresOtherKinds) {
+    const std::string path = folder.write("a.uxd", "[columns]\nc=name=n,type=integer\n[records]\nx=5\n");
+    TtableIE import;
+    import.SetFile(path);
+    EXPECT_EQ(import.Kind, 88);
+    import.SetTable("");
+    EXPECT_EQ(import.Table.Columns.ColumnName(0), "n");
+    EXPECT_EQ(import.Table.Count(), 0);
+    import.ReadRecords();
+    ASSERT_EQ(import.Table.Count(), 1);
+    EXPECT_EQ(import.Table.KeyOf(0), "x");
+    EXPECT_EQ(import.Table.GetReal(0, 0), 5);
+
+    TtableIE other;
+    other.SetFile(folder.write("a.sdf", "[columns]\nc=n\n[records]\nx=5\n"));
+    other.SetTable("");
+    other.ReadRecords();
+    EXPECT_EQ(other.Table.Columns.Count(), 0);
+    EXPECT_EQ(other.Table.Count(), 0);
 }
 
 } // namespace
