@@ -4,6 +4,7 @@
 #include "base/NumberFormat.h"
 #include "base/aError.h"
 #include "base/bbase.h"
+#include "data/af_strings.h"
 #include "geometry/ag_spagMake.h"
 #include "platform/Profile.h"
 
@@ -49,65 +50,26 @@ bool FitsInteger(double value) {
     return std::isfinite(value) && std::fabs(value) < 2147483647.0;
 }
 
-// The key=value pairs of one line of [links], [polygons] or [islands]: the value is cut at
-// commas, and a piece without "=" belongs, with its comma, to the value before it, so that a list
-// of link numbers stays one value. Keys are matched without regard to case; the first counts.
-class CommaKeys {
-public:
-    explicit CommaKeys(const std::string& text) {
-        std::string rest = text;
-        for (;;) {
-            const size_t comma = rest.find(',');
-            const std::string piece = rest.substr(0, comma);
-            const size_t equals = piece.find('=');
-            if (equals == std::string::npos && !m_pairs.empty())
-                m_pairs.back().second += "," + piece;
-            else if (equals == std::string::npos)
-                m_pairs.emplace_back(Lower(Trimmed(piece)), std::string());
-            else
-                m_pairs.emplace_back(Lower(Trimmed(piece.substr(0, equals))), piece.substr(equals + 1));
-            if (comma == std::string::npos)
-                break;
-            rest = rest.substr(comma + 1);
-        }
-        for (auto& pair : m_pairs)
-            pair.second = Trimmed(pair.second);
-    }
-
-    const std::string* Find(const std::string& key) const {
-        const std::string wanted = Lower(key);
-        for (const auto& pair : m_pairs)
-            if (pair.first == wanted)
-                return &pair.second;
-        return nullptr;
-    }
-    // The value without surrounding quotes; the default when missing or empty.
-    std::string ReadText(const std::string& key, const std::string& fallback) const {
-        const std::string* value = Find(key);
-        if (!value || value->empty())
-            return fallback;
-        return Unquoted(*value);
-    }
-    // The value read as a real; the default when missing.
-    double ReadReal(const std::string& key, double fallback) const {
-        const std::string* value = Find(key);
-        return value ? RealOf(Unquoted(*value)) : fallback;
-    }
-
-private:
-    std::vector<std::pair<std::string, std::string>> m_pairs;
-};
+// The key=value pairs of one line of [links], [polygons] or [islands]; a piece without "="
+// belongs, with its comma, to the value before it, so that a list of link numbers stays one value.
+TstringKeys CommaKeysOf(const std::string& text) {
+    TstringKeys keys;
+    keys.SetCommaText(text);
+    return keys;
+}
 
 // The entries of a section in key order. A key given twice reads the first one's value, as the
-// profile functions read it.
+// profile functions read it. Values are trimmed and, unless kept raw, lose surrounding quotes;
+// the attribute sections keep them, as their fields are quoted one by one.
 std::vector<std::pair<std::string, std::string>> SectionEntries(const std::string& section,
-                                                                const std::string& path) {
+                                                                const std::string& path, bool raw = false) {
     std::vector<std::pair<std::string, std::string>> entries;
     for (const std::string& line : platform::GetPrivateProfileSection(section, path)) {
         const size_t equals = line.find('=');
         if (equals == std::string::npos)
             continue;
-        entries.emplace_back(Trimmed(line.substr(0, equals)), Unquoted(Trimmed(line.substr(equals + 1))));
+        const std::string value = Trimmed(line.substr(equals + 1));
+        entries.emplace_back(Trimmed(line.substr(0, equals)), raw ? value : Unquoted(value));
     }
     std::unordered_map<std::string, size_t> first;
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -218,6 +180,24 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
     SetUnits(units ? *units : "mm");
     Header = platform::GetPrivateProfileSection("header", path);
     Sections = platform::GetPrivateProfileSectionNames(path);
+    Table.reset();
+    if (platform::ProfileSectionExists(path, "columns")) {
+        const auto columns = SectionEntries("columns", path, true);
+        auto table = std::make_unique<Ttable>();
+        table->Columns.SetCount(static_cast<int>(columns.size()));
+        for (size_t c = 0; c < columns.size(); ++c)
+            table->Columns.ParseDefinition(static_cast<int>(c), "name=" + columns[c].second);
+        const auto records = SectionEntries("records", path, true);
+        std::vector<std::string> recordLines;
+        for (const auto& [key, value] : records)
+            recordLines.push_back(key + "=" + value);
+        std::string key;
+        std::string fault;
+        if (!table->CheckLines(recordLines, key, fault))
+            return refuse("[records] \"" + key + "\": " + fault);
+        table->LoadRecords(recordLines);
+        Table = std::move(table);
+    }
 
     if (Cancelled())
         return cancelled();
@@ -244,7 +224,7 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
         if (Cancelled())
             return cancelled();
         SetProgress(static_cast<int32_t>(std::lround(static_cast<double>(k) / links.size() * 49)) + 1);
-        const CommaKeys keys(links[k].second);
+        const TstringKeys keys = CommaKeysOf(links[k].second);
         const double start = std::nearbyint(keys.ReadReal("start", 0));
         const double finish = std::nearbyint(keys.ReadReal("finish", 0));
         if (!(start >= 0 && start <= finish && finish < static_cast<double>(vertices.size())))
@@ -263,7 +243,7 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
     }
 
     // Signed 1-based link numbers; false (with the fault) for one that names no link.
-    auto linkNumbers = [&](const CommaKeys& keys, TiList& numbers, std::string& fault) {
+    auto linkNumbers = [&](const TstringKeys& keys, TiList& numbers, std::string& fault) {
         std::string rest = keys.ReadText("links", "");
         while (!rest.empty()) {
             const std::string field = SplitFirstComma(rest);
@@ -282,12 +262,12 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
     };
 
     const auto polygons = SectionEntries("polygons", path);
-    std::vector<CommaKeys> polygonKeys;
+    std::vector<TstringKeys> polygonKeys;
     for (size_t k = 0; k < polygons.size(); ++k) {
         if (Cancelled())
             return cancelled();
         SetProgress(static_cast<int32_t>(std::lround(static_cast<double>(k) / polygons.size() * 40)) + 50);
-        polygonKeys.emplace_back(polygons[k].second);
+        polygonKeys.push_back(CommaKeysOf(polygons[k].second));
         TiList numbers;
         std::string fault;
         if (!linkNumbers(polygonKeys.back(), numbers, fault))
@@ -302,15 +282,15 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
     for (size_t k = 0; k < islands.size(); ++k) {
         if (Cancelled())
             return cancelled();
-        const CommaKeys keys(islands[k].second);
+        const TstringKeys keys = CommaKeysOf(islands[k].second);
         TiList numbers;
         std::string fault;
         if (!linkNumbers(keys, numbers, fault))
             return refuse("[islands] \"" + islands[k].first + "\": " + fault);
         double parent = -1;
-        if (keys.Find("uid"))
+        if (keys.HasKey("uid"))
             parent = std::nearbyint(keys.ReadReal("uid", -1));
-        else if (keys.Find("parent"))
+        else if (keys.HasKey("parent"))
             parent = std::nearbyint(keys.ReadReal("parent", -1));
         if (!(parent == -1 || (parent >= 0 && parent < static_cast<double>(polygons.size()))))
             return refuse("[islands] \"" + islands[k].first + "\": polygon " + NumberText(parent) +
@@ -326,14 +306,14 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
     for (size_t k = 0; k < polygonKeys.size() && k < topology->Polygons.size(); ++k) {
         if (Cancelled())
             break;
-        const CommaKeys& keys = polygonKeys[k];
+        const TstringKeys& keys = polygonKeys[k];
         Tloop& polygon = topology->Polygons[k];
         polygon.Sid = keys.ReadText("sid", "");
         std::replace(polygon.Sid.begin(), polygon.Sid.end(), ',', '!');
         polygon.Feature = keys.ReadText("feature", "");
         polygon.Caption = keys.ReadText("caption", "");
         polygon.Url = keys.ReadText("url", "");
-        if (keys.Find("label location")) {
+        if (keys.HasKey("label location")) {
             std::string rest = keys.ReadText("label location", "");
             for (size_t i = 0; i < 4; ++i)
                 polygon.labelPlacement[i] = RealOf(SplitFirstComma(rest)) / UnitScale;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/ad_table.h"
 #include "geometry/ag_Trig.h"
 #include "geometry/ag_spag2.h"
 
@@ -20,6 +21,10 @@
 // a vertex is x / `UnitScale` + min x / `UnitScale`, likewise for y. Nodes are merged by exact
 // equality during the load (the shared `Ttrig` tolerance is 0 meanwhile and 1e-7 afterwards).
 //
+// [columns] holds one column definition per key ("name=" goes in front of the value), [records]
+// one record per key with its fields in column order; a field that its column's type cannot
+// hold (a number or date column given other text) refuses the file.
+//
 // A file that names a vertex, link or polygon that does not exist, or holds a number that no
 // coordinate or id can hold, is refused: `Open` answers false and `ErrorText` names the file,
 // the section and the key. A file without [header] "bounds" gives no topology either.
@@ -34,6 +39,8 @@ public:
     // Lower case; file values are divided by `UnitScale`.
     std::string Units;
     double UnitScale = 1000;
+    // The attribute table of [columns] and [records]; nothing when the file has no [columns].
+    std::unique_ptr<Ttable> Table;
     // The topology of the last `Open`; the caller may take it.
     std::unique_ptr<Tspag2> Spag;
     // Why the last load gave no topology; empty after a good one.

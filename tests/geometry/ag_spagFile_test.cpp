@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geometry/ag_spagFile.h"
 
+#include "base/DateTime.h"
 #include "geometry/ag_Trig.h"
 #include "tests/support/TempFolder.h"
 
@@ -205,6 +206,76 @@ TEST(TspagFile, RefusesNumbersThatNameNothingAndNamesSectionAndKey) {
         EXPECT_NE(file.ErrorText.find(row.named), std::string::npos) << row.label << ": " << file.ErrorText;
         EXPECT_EQ(file.ErrorText.rfind("bad", 0), 0u) << file.ErrorText;
         EXPECT_EQ(SharedTrig().Tolerance, 1e-7) << row.label;
+    }
+}
+
+// The attribute sections with a column of each common type; "name=" is put in front of each
+// [columns] value.
+std::string WithAttributes(const std::string& records) {
+    std::string text = Fixture;
+    const std::string from = "[columns]\nc1=name\n[records]\nr1=a\n";
+    text.replace(text.find(from), from.size(),
+                 "[columns]\n"
+                 "c1=town,type=text string\n"
+                 "c2=people,type=integer\n"
+                 "c3=share,type=decimal number,dec places=2\n"
+                 "c4=coastal,type=Yes/No\n"
+                 "c5=since,type=date\n"
+                 "[records]\n" +
+                     records);
+    return text;
+}
+
+TEST(TspagFile, AttributeTableOfColumnsAndRecords) {
+    testsupport::TempFolder folder;
+    TspagFile file;
+    ASSERT_TRUE(file.Open(folder.write("table.sdf", WithAttributes("7=\"Ayr, South\",46000,0.25,yes,43902\n"
+                                                                   "8={data=Troon,15000,1.5,no,13/03/2020}\n"
+                                                                   "9=Irvine\n"))))
+        << file.ErrorText;
+    ASSERT_NE(file.Table, nullptr);
+    const Ttable& table = *file.Table;
+    ASSERT_EQ(table.Columns.Count(), 5);
+    EXPECT_EQ(table.Columns.ColumnName(0), "town");
+    EXPECT_EQ(table.Columns.Column(2)->type, 6);
+    ASSERT_EQ(table.Count(), 3);
+    EXPECT_EQ(table.KeyOf(0), "7");
+    TVariant value;
+    table.GetValue(0, 0, value);
+    EXPECT_EQ(value, TVariant::Text("Ayr, South"));
+    table.GetValue(1, 0, value);
+    EXPECT_EQ(value, TVariant::Integer(46000));
+    EXPECT_DOUBLE_EQ(table.GetReal(2, 0), 0.25);
+    table.GetValue(3, 0, value);
+    EXPECT_EQ(value, TVariant::Boolean(true));
+    table.GetValue(4, 1, value);
+    EXPECT_EQ(value, TVariant::Date(EncodeDate(2020, 3, 13)));
+    table.GetValue(0, 1, value);
+    EXPECT_EQ(value, TVariant::Text("Troon"));
+    table.GetValue(1, 2, value);
+    EXPECT_EQ(value, TVariant::Integer(0));
+
+    // No [columns]: no table.
+    std::string plain = Fixture;
+    plain.erase(plain.find("[columns]"), std::string("[columns]\nc1=name\n").size());
+    ASSERT_TRUE(file.Open(folder.write("plain.sdf", plain))) << file.ErrorText;
+    EXPECT_EQ(file.Table, nullptr);
+}
+
+TEST(TspagFile, RefusesRecordFieldsTheirColumnCannotHold) {
+    const std::vector<std::pair<std::string, std::string>> rows = {
+        {"r2=Ayr,many\n", "people"},
+        {"r2=Ayr,1,half\n", "share"},
+        {"r2=Ayr,1,2,no,someday\n", "since"},
+    };
+    testsupport::TempFolder folder;
+    for (const auto& [records, column] : rows) {
+        TspagFile file;
+        EXPECT_FALSE(file.Open(folder.write("bad.sdf", WithAttributes("r1=Troon,2\n" + records)))) << records;
+        EXPECT_EQ(file.Spag, nullptr);
+        EXPECT_NE(file.ErrorText.find("[records] \"r2\""), std::string::npos) << file.ErrorText;
+        EXPECT_NE(file.ErrorText.find(column), std::string::npos) << file.ErrorText;
+        EXPECT_EQ(SharedTrig().Tolerance, 1e-7);
     }
 }
 
