@@ -31,7 +31,8 @@ bool WriteDrawing(const std::string& path, int64_t bytes, int64_t& objects) {
         ResetObjectRecord(obj.get());
         obj->kind = ObjectLine;
         obj->styleNumber = static_cast<int32_t>(objects % 40);
-        const double x = static_cast<double>(objects % 1000) * 10.0, y = static_cast<double>(objects / 1000) * 10.0;
+        const double x = static_cast<double>(objects % 1000) * 10.0,
+                     y = static_cast<double>(objects / 1000) * 10.0;
         for (int v = 0; v < 8; ++v) {
             AddObjectNode(obj.get(), x + v, y + (v % 2) * 3.5);
         }
@@ -50,8 +51,9 @@ bool WriteDrawing(const std::string& path, int64_t bytes, int64_t& objects) {
 
 int main(int argc, char** argv) {
     const int64_t megabytes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
-    const auto folder = std::filesystem::path(platform::SystemTempFolder()) /
-                        ("drawing-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const auto folder =
+        std::filesystem::path(platform::SystemTempFolder()) /
+        ("drawing-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder);
     const std::string path = (folder / "bench.dra").string();
 
@@ -86,8 +88,9 @@ int main(int argc, char** argv) {
 
     std::printf("drawing file: %s MB, %lld objects (written in %s s)\n", FormatFixed(sizeMB, 1).c_str(),
                 static_cast<long long>(written), FormatFixed(writeSeconds, 2).c_str());
-    std::printf("ReadDrawingObject: %lld objects in %s s = %s objects/s, %s MB/s\n", static_cast<long long>(read),
-                FormatFixed(readSeconds, 3).c_str(), FormatFixed(static_cast<double>(read) / readSeconds, 0).c_str(),
+    std::printf("ReadDrawingObject: %lld objects in %s s = %s objects/s, %s MB/s\n",
+                static_cast<long long>(read), FormatFixed(readSeconds, 3).c_str(),
+                FormatFixed(static_cast<double>(read) / readSeconds, 0).c_str(),
                 FormatFixed(sizeMB / readSeconds, 1).c_str());
     std::printf("cat file > /dev/null: %s s = %s MB/s\n", FormatFixed(catSeconds, 3).c_str(),
                 FormatFixed(sizeMB / catSeconds, 1).c_str());

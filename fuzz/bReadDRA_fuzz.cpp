@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the drawing-file readers: the input is taken as a drawing file of either
-// variant, opened (which may repair its header), read object by object with and without a
-// box, and its whole-file services run. A bad file must give false, never a crash, a hang or
-// a huge allocation.
+// variant, read by the fast reader, opened (which may repair its header), read object by
+// object with and without a box, and its whole-file services run. A bad file must give false, never a crash,
+// a hang or a huge allocation.
 #include "base/bbase.h"
 #include "vector/bReadDRA.h"
+#include "vector/nfDRA.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    {
+        nfDRA::Tdra fast;
+        if (fast.LoadOld(path)) {
+            fast.keepRealPoints = true;
+            for (int i = 0; i < 100000 && fast.ReadNext(); ++i) {
+            }
+            fast.Rewind();
+            for (int i = 0; i < 100000 && fast.ReadInBox(-50, -50, 50, 50); ++i) {
+            }
+        }
     }
     ReadThrough(path, false);
     ReadThrough(path, true);

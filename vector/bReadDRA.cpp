@@ -25,8 +25,12 @@ void NoteFault(const std::string& path, const std::string& fault) {
 }
 
 // Little-endian field readers and writers over byte buffers.
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(U16(p)); }
+uint16_t U16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+int16_t I16(const uint8_t* p) {
+    return static_cast<int16_t>(U16(p));
+}
 int32_t I32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
@@ -133,7 +137,9 @@ bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t co
     return true;
 }
 
-std::string ToDisk(const std::string& text) { return platform::Utf8ToWindows1252(text); }
+std::string ToDisk(const std::string& text) {
+    return platform::Utf8ToWindows1252(text);
+}
 std::string FromDisk(const uint8_t* p, size_t n) {
     return platform::Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n));
 }
@@ -143,7 +149,9 @@ bool IsOneOf(int kind, std::initializer_list<int> kinds) {
 }
 
 // Kinds whose payload has a name field that can carry an own style.
-bool TakesOwnStyle(int kind) { return IsOneOf(kind, {1, 2, 3, 4, 5, 6, 12, 16, 17, 18, 19, 20, 21, 22, 24, 97, 98}); }
+bool TakesOwnStyle(int kind) {
+    return IsOneOf(kind, {1, 2, 3, 4, 5, 6, 12, 16, 17, 18, 19, 20, 21, 22, 24, 97, 98});
+}
 
 // The name field in short form: one length byte (at most 253) and the characters.
 void ShortField(Bytes& out, const std::string& disk) {
@@ -198,8 +206,8 @@ std::string TaggedListName(const uint8_t* list, size_t size) {
 }
 
 // Reads a name field at offset within the payload; false when it runs past the end.
-bool ReadNameField(const std::vector<uint8_t>& payload, size_t& offset, std::string& name, bool ownStyleExpected,
-                   StyleRecordBytes* style) {
+bool ReadNameField(const std::vector<uint8_t>& payload, size_t& offset, std::string& name,
+                   bool ownStyleExpected, StyleRecordBytes* style) {
     if (offset >= payload.size()) {
         return false;
     }
@@ -268,7 +276,8 @@ std::string ProgramFolderPath(const std::string& path) {
     return BaseFolder + path;
 }
 
-void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offset, int64_t entries, uint8_t version) {
+void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offset, int64_t entries,
+                   uint8_t version) {
     for (int64_t i = 0; i < entries && offset + EntryBytes <= payload.size(); ++i, offset += EntryBytes) {
         const uint8_t* entry = payload.data() + offset;
         const uint8_t flag = entry[12];
@@ -280,11 +289,14 @@ void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offs
             obj->size = entry[11];
             continue;
         }
-        AddObjectNodeFlagged(obj, version == 237 ? 0 : flag, Real48::FromBytes(entry), Real48::FromBytes(entry + 6));
+        AddObjectNodeFlagged(obj, version == 237 ? 0 : flag, Real48::FromBytes(entry),
+                             Real48::FromBytes(entry + 6));
     }
 }
 
-int32_t ParamInt(const gobRec* obj, int at) { return I32(obj->params.data() + at); }
+int32_t ParamInt(const gobRec* obj, int at) {
+    return I32(obj->params.data() + at);
+}
 
 bool ExemptFromBox(int kind, uint8_t version) {
     if (version < 239) {
@@ -294,12 +306,13 @@ bool ExemptFromBox(int kind, uint8_t version) {
 }
 
 bool SkippedKind(int kind) {
-    return kind == 7 || kind == 8 || kind == 10 || kind == 23 || (kind >= 25 && kind <= 96) || kind == 98 || kind > 99;
+    return kind == 7 || kind == 8 || kind == 10 || kind == 23 || (kind >= 25 && kind <= 96) || kind == 98 ||
+           kind > 99;
 }
 
 // Decodes the payload of one record into obj; false for a record whose fields do not fit it.
-bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition, const std::vector<uint8_t>& payload,
-                   size_t vertexOffset) {
+bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
+                   const std::vector<uint8_t>& payload, size_t vertexOffset) {
     const size_t size = payload.size();
     auto style = std::make_unique<StyleRecordBytes>();
     bool ownStyle = false;
@@ -339,7 +352,8 @@ bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPositio
         if (pointLike) {
             obj->placement = payload[at++];
         }
-        if (!ReadNameField(payload, at, name, ownStyle, style.get()) || !ReadNameField(payload, at, id, false, nullptr)) {
+        if (!ReadNameField(payload, at, name, ownStyle, style.get()) ||
+            !ReadNameField(payload, at, id, false, nullptr)) {
             return false;
         }
         if (!vertexOffsetFits) {
@@ -523,7 +537,8 @@ bool IsLiveRecordAt(int file, int64_t position, int64_t length) {
 template <typename Visit> void WalkRecords(int file, int64_t length, Visit visit) {
     int64_t position = HeaderBytes;
     uint8_t bytes[HeaderBytes];
-    while (position + HeaderBytes <= length && platform::ReadHandleAt(file, bytes, HeaderBytes, position) == HeaderBytes) {
+    while (position + HeaderBytes <= length &&
+           platform::ReadHandleAt(file, bytes, HeaderBytes, position) == HeaderBytes) {
         const int64_t recordLength = I32(bytes + 2);
         if (bytes[0] < 237 || recordLength < HeaderBytes || recordLength > length - position) {
             return;
@@ -533,7 +548,9 @@ template <typename Visit> void WalkRecords(int file, int64_t length, Visit visit
     }
 }
 
-bool RecordCountsAsObject(const uint8_t* header) { return header[1] != ObjectDeleted; }
+bool RecordCountsAsObject(const uint8_t* header) {
+    return header[1] != ObjectDeleted;
+}
 
 } // namespace
 
@@ -544,11 +561,17 @@ draFileRec::~draFileRec() {
     }
 }
 
-std::string LastDrawingFileError() { return g_lastError; }
+std::string LastDrawingFileError() {
+    return g_lastError;
+}
 
-draFileRecPtr NewDrawingFileRec() { return std::make_unique<draFileRec>(); }
+draFileRecPtr NewDrawingFileRec() {
+    return std::make_unique<draFileRec>();
+}
 
-void FreeDrawingFileRec(draFileRecPtr& rec) { rec.reset(); }
+void FreeDrawingFileRec(draFileRecPtr& rec) {
+    rec.reset();
+}
 
 bool ReadDrawingHeader(int file, uint8_t* buffer) {
     return file >= 0 && platform::ReadHandleAt(file, buffer, HeaderBytes, 0) == HeaderBytes;
@@ -609,9 +632,9 @@ bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite)
     }
     DecodeHeader(header, opened->header);
     uint8_t lastByte = 0;
-    const bool endsWithLineFeed = opened->fileLength > HeaderBytes &&
-                                  platform::ReadHandleAt(opened->file, &lastByte, 1, opened->fileLength - 1) == 1 &&
-                                  lastByte == 10;
+    const bool endsWithLineFeed =
+        opened->fileLength > HeaderBytes &&
+        platform::ReadHandleAt(opened->file, &lastByte, 1, opened->fileLength - 1) == 1 && lastByte == 10;
     // A line feed at the end means a text tool touched the file; it is laid out afresh first.
     // Once only: a rewritten file may well end with that byte again.
     if (mayRewrite && endsWithLineFeed && !FileIsThere(BaseFolder + "test.fix")) {
@@ -677,9 +700,13 @@ bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair) {
 
 } // namespace
 
-bool OpenDrawingForAppend(draFileRecPtr& rec, const std::string& path) { return OpenForAppend(rec, path, true); }
+bool OpenDrawingForAppend(draFileRecPtr& rec, const std::string& path) {
+    return OpenForAppend(rec, path, true);
+}
 
-bool OpenDrawingFile(draFileRecPtr& rec, const std::string& path) { return OpenForReading(rec, path, true); }
+bool OpenDrawingFile(draFileRecPtr& rec, const std::string& path) {
+    return OpenForReading(rec, path, true);
+}
 
 void CloseDrawingFile(draFileRecPtr& rec) {
     if (rec == nullptr) {
@@ -696,7 +723,8 @@ void CloseDrawingFile(draFileRecPtr& rec) {
     rec.reset();
 }
 
-bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2, Real48 y2) {
+bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
+                       Real48 y2) {
     if (rec == nullptr || obj == nullptr) {
         return false;
     }
@@ -714,7 +742,8 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         uint8_t header[HeaderBytes];
         if (!ReadFileAt(rec, position, header, HeaderBytes)) {
             if (position < rec->fileLength) {
-                NoteFault(rec->path, "record at " + std::to_string(position) + " runs past the end of the file");
+                NoteFault(rec->path,
+                          "record at " + std::to_string(position) + " runs past the end of the file");
             }
             return false;
         }
@@ -796,7 +825,9 @@ bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Rea
     }
 }
 
-bool ReadDrawingObject(draFileRec* rec, gobRec* obj) { return ReadDrawingObjectFiltered(rec, obj, true, 0, 0, 0, 0); }
+bool ReadDrawingObject(draFileRec* rec, gobRec* obj) {
+    return ReadDrawingObjectFiltered(rec, obj, true, 0, 0, 0, 0);
+}
 
 bool ReadDrawingObjectInBox(draFileRec* rec, gobRec* obj, Real48 x1, Real48 y1, Real48 x2, Real48 y2) {
     if (rec == nullptr) {
@@ -834,9 +865,10 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
         obj->ymin = centreY - radius;
         obj->ymax = centreY + radius;
     }
-    const bool knownKind = (kind >= 1 && kind <= 7) || (kind >= 9 && kind <= 22) || kind == 24 || (kind >= 97 && kind <= 99);
-    if (!knownKind || (kind == ObjectPolygon && obj->count < 4) || (kind == ObjectPolygonApart && obj->count < 4) ||
-        (kind == ObjectLine && obj->count < 2) ||
+    const bool knownKind =
+        (kind >= 1 && kind <= 7) || (kind >= 9 && kind <= 22) || kind == 24 || (kind >= 97 && kind <= 99);
+    if (!knownKind || (kind == ObjectPolygon && obj->count < 4) ||
+        (kind == ObjectPolygonApart && obj->count < 4) || (kind == ObjectLine && obj->count < 2) ||
         (obj->count == 0 && !IsOneOf(kind, {9, 11, 13, 14, 15, 16, 17, 18, 99}))) {
         return false;
     }
@@ -1098,7 +1130,8 @@ int DeleteDrawingObject(draFileRec* rec, int64_t position) {
     if (rec == nullptr) {
         return 0;
     }
-    if (position >= 1 && rec->file >= 0 && rec->writing && IsLiveRecordAt(rec->file, position, rec->fileLength)) {
+    if (position >= 1 && rec->file >= 0 && rec->writing &&
+        IsLiveRecordAt(rec->file, position, rec->fileLength)) {
         const uint8_t deleted = ObjectDeleted;
         if (WriteFileAt(rec, position + 1, &deleted, 1) && rec->header.count > 0) {
             rec->header.count = static_cast<uint16_t>(rec->header.count - 1);
@@ -1175,7 +1208,8 @@ void RepairDrawingHeader(const std::string& path) {
                 return;
             }
             ++count;
-            const int32_t minX = I32(record + 6), minY = I32(record + 10), maxX = I32(record + 14), maxY = I32(record + 18);
+            const int32_t minX = I32(record + 6), minY = I32(record + 10), maxX = I32(record + 14),
+                          maxY = I32(record + 18);
             const bool zeroExtents = minX == 0 && minY == 0 && maxX == 0 && maxY == 0;
             const int64_t entries = (I32(record + 2) - HeaderBytes - U16(record + 22)) / EntryBytes;
             // The writer gives these records zero extents that are no place on the map.
@@ -1220,7 +1254,8 @@ void RewriteDrawingFile(const std::string& path) {
 }
 
 bool StartsWithStyleSet(const std::string& path) {
-    const int file = platform::IsRegularFile(path, true) ? platform::OpenFileHandle(path, platform::OpenMode::Read) : -1;
+    const int file =
+        platform::IsRegularFile(path, true) ? platform::OpenFileHandle(path, platform::OpenMode::Read) : -1;
     if (file < 0) {
         return false;
     }
@@ -1363,7 +1398,8 @@ bool ExtractEmbeddedStyles(const std::string& drawingPath, const std::string& st
         const int64_t end = 48 + recordLength - HeaderBytes;
         std::vector<uint8_t> record(static_cast<size_t>(std::max<int64_t>(step, 0)));
         for (int64_t at = 48; step > 0 && at + step <= end; at += step) {
-            if (platform::ReadHandleAt(file, record.data(), step, at) != step || record[0] != 0xED || record[1] != '<') {
+            if (platform::ReadHandleAt(file, record.data(), step, at) != step || record[0] != 0xED ||
+                record[1] != '<') {
                 break;
             }
             content.append(reinterpret_cast<const char*>(record.data()), record.size());
@@ -1374,7 +1410,8 @@ bool ExtractEmbeddedStyles(const std::string& drawingPath, const std::string& st
     return true;
 }
 
-bool DrawingFileExtentsReal48(const std::string& path, Real48& minX, Real48& minY, Real48& maxX, Real48& maxY) {
+bool DrawingFileExtentsReal48(const std::string& path, Real48& minX, Real48& minY, Real48& maxX,
+                              Real48& maxY) {
     draFileRecPtr rec;
     if (!OpenDrawingFile(rec, path)) {
         return false;
@@ -1405,5 +1442,6 @@ int DraReaderPercent(const draFileRec* rec) {
     if (rec == nullptr || rec->fileLength <= 0) {
         return 0;
     }
-    return static_cast<int>(std::nearbyint(static_cast<double>(rec->position) / static_cast<double>(rec->fileLength) * 100.0));
+    return static_cast<int>(
+        std::nearbyint(static_cast<double>(rec->position) / static_cast<double>(rec->fileLength) * 100.0));
 }

@@ -73,7 +73,8 @@ void CloseDrawingFile(draFileRecPtr& rec);
 bool ReadDrawingHeader(int file, uint8_t* buffer);
 
 // The box is lower-left x1, y1 and upper-right x2, y2, tested strictly unless noBoxTest.
-bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2, Real48 y2);
+bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
+                       Real48 y2);
 bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
                                Real48 y2);
 bool ReadDrawingObject(draFileRec* rec, gobRec* obj);
@@ -89,7 +90,8 @@ void AppendDrawingFile(const std::string& source, const std::string& target);
 bool StartsWithStyleSet(const std::string& path);
 void EmbedStyleSet(const std::string& drawingPath, const std::string& styleSetPath);
 bool ExtractEmbeddedStyles(const std::string& drawingPath, const std::string& styleSetPath);
-bool DrawingFileExtentsReal48(const std::string& path, Real48& minX, Real48& minY, Real48& maxX, Real48& maxY);
+bool DrawingFileExtentsReal48(const std::string& path, Real48& minX, Real48& minY, Real48& maxX,
+                              Real48& maxY);
 bool DrawingFileExtents(const std::string& path, double& minX, double& minY, double& maxX, double& maxY);
 int DraReaderPercent(const draFileRec* rec);
 

@@ -23,7 +23,8 @@ enum : int32_t {
 
 int32_t Int32At(const uint8_t* bytes) {
     return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+                                static_cast<uint32_t>(bytes[2]) << 16 |
+                                static_cast<uint32_t>(bytes[3]) << 24);
 }
 
 double DoubleAt(const uint8_t* bytes) {
@@ -216,7 +217,8 @@ bool TnewDra::ReadObject(gobRec* obj, bool noBoxTest, double x1, double y1, doub
         RecordHeader header;
         // A record that does not reach past its own header, or runs past the end of the file,
         // gives no next position to go on from: the file ends there.
-        if (!ReadHeaderAt(position, header) || header.length < HeaderBytes || header.length > m_fileSize - position) {
+        if (!ReadHeaderAt(position, header) || header.length < HeaderBytes ||
+            header.length > m_fileSize - position) {
             m_recordPosition = m_fileSize;
             return false;
         }
@@ -253,13 +255,16 @@ bool TnewDra::DecodeRecord(gobRec* obj, const RecordHeader& header) {
         return false;
     }
     TextItems items;
-    ApplyTextItems(obj, platform::DecodeTextBytes(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())),
-                   items);
+    ApplyTextItems(
+        obj,
+        platform::DecodeTextBytes(std::string_view(reinterpret_cast<const char*>(text.data()), text.size())),
+        items);
     obj->placement = PlacementOf(items.justification);
     SetObjectString(obj->id, std::to_string(header.id));
 
     std::vector<uint8_t> bodyBytes(static_cast<size_t>(header.length - HeaderBytes - header.textLength));
-    if (!ReadAt(position + HeaderBytes + header.textLength, bodyBytes.data(), static_cast<int64_t>(bodyBytes.size()))) {
+    if (!ReadAt(position + HeaderBytes + header.textLength, bodyBytes.data(),
+                static_cast<int64_t>(bodyBytes.size()))) {
         return false;
     }
     BodyCursor body(std::move(bodyBytes));
@@ -343,7 +348,8 @@ bool TnewDra::AppendRingPoints(gobRec* obj, int32_t ringId) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(ring.length - HeaderBytes - ring.textLength));
-    if (!ReadAt(found->second + HeaderBytes + ring.textLength, bytes.data(), static_cast<int64_t>(bytes.size()))) {
+    if (!ReadAt(found->second + HeaderBytes + ring.textLength, bytes.data(),
+                static_cast<int64_t>(bytes.size()))) {
         return false;
     }
     BodyCursor body(std::move(bytes));
@@ -376,7 +382,8 @@ bool TnewDra::AppendEdgePoints(gobRec* obj, int64_t edgeId) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(edge.length - HeaderBytes - edge.textLength));
-    if (!ReadAt(found->second + HeaderBytes + edge.textLength, bytes.data(), static_cast<int64_t>(bytes.size()))) {
+    if (!ReadAt(found->second + HeaderBytes + edge.textLength, bytes.data(),
+                static_cast<int64_t>(bytes.size()))) {
         return false;
     }
     BodyCursor body(std::move(bytes));

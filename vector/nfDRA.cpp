@@ -30,7 +30,8 @@ MemoryImage& SharedImage() {
 int64_t SizeLimit() {
     static const int64_t limit = [] {
         int32_t value = 20000000;
-        const std::string text = platform::GetPrivateProfileString("limits", "file size", "20000000", PathOfConfigFile());
+        const std::string text =
+            platform::GetPrivateProfileString("limits", "file size", "20000000", PathOfConfigFile());
         if (!ParseInteger(text, value) || value < 0) {
             value = 20000000;
         }
@@ -43,7 +44,9 @@ int32_t I32(const uint8_t* p) {
     return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
                                 static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
-int16_t I16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+int16_t I16(const uint8_t* p) {
+    return static_cast<int16_t>(p[0] | p[1] << 8);
+}
 
 int Rounded(double value) {
     return static_cast<int>(std::clamp(std::nearbyint(value), -2147483647.0, 2147483647.0));
@@ -289,7 +292,8 @@ void Tdra::DecodePayload(const std::vector<uint8_t>& payload, size_t vertexOffse
             sizeFactor = entry[11];
             break;
         }
-        AddVertex(static_cast<double>(DecodeReal48(entry)), static_cast<double>(DecodeReal48(entry + 6)), entry[12]);
+        AddVertex(static_cast<double>(DecodeReal48(entry)), static_cast<double>(DecodeReal48(entry + 6)),
+                  entry[12]);
     }
     // A part start after the last vertex starts nothing.
     if (partStarts.size() > 1 && partStarts.back() == vertexCount) {

@@ -18,7 +18,8 @@ struct Box {
 inline std::string NewRecord(int kind, Box box, int id, const std::string& text, const std::string& body) {
     DrawingBytes record;
     record.i32(48 + static_cast<int64_t>(text.size() + body.size())).i32(kind);
-    record.f64(box.minX).f64(box.minY).f64(box.maxX).f64(box.maxY).i32(id).i32(static_cast<int64_t>(text.size()));
+    record.f64(box.minX).f64(box.minY).f64(box.maxX).f64(box.maxY).i32(id).i32(
+        static_cast<int64_t>(text.size()));
     return record.bytes + text + body;
 }
 
@@ -50,7 +51,8 @@ inline std::string Ids(std::initializer_list<int> ids, bool withFlagWord) {
 // polygon with two rings and a raster.
 inline std::string SampleFile() {
     std::string file = NewRecord(100, {-10, -10, 20, 20}, 0, "data field=", "");
-    file += NewRecord(1, {1, 2, 1, 2}, 1, "object.caption=P1,label.hjustify=curved,object.feature=7", Points({{1, 2}}, false));
+    file += NewRecord(1, {1, 2, 1, 2}, 1, "object.caption=P1,label.hjustify=curved,object.feature=7",
+                      Points({{1, 2}}, false));
     file += NewRecord(2, {0, 0, 10, 10}, 10, "", Points({{0, 0}, {10, 0}, {10, 10}}));
     file += NewRecord(2, {0, 0, 10, 10}, 11, "", Points({{0, 0}, {0, 10}, {10, 10}}));
     file += NewRecord(2, {2, 2, 4, 4}, 12, "", Points({{2, 2}, {2, 4}, {4, 4}}));
@@ -62,10 +64,12 @@ inline std::string SampleFile() {
     file += NewRecord(52, {0, 0, 10, 10}, 200, "object.caption=Field", Ids({100, 101}, false));
     file += NewRecord(52, {0, -10, 10, 10}, 201, "", Ids({102}, false));
     file += NewRecord(52, {0, 0, 10, 10}, 202, "object.caption=Broken", Ids({100, 999}, false));
-    file += NewRecord(20, {5, 5, 6, 5}, 30, "object.caption=Hi,label.rotation=30,text.height=2.5,object.id=zzz",
-                      Points({{5, 5}, {6, 5}}));
+    file +=
+        NewRecord(20, {5, 5, 6, 5}, 30, "object.caption=Hi,label.rotation=30,text.height=2.5,object.id=zzz",
+                  Points({{5, 5}, {6, 5}}));
     DrawingBytes twoRings;
-    twoRings.i32(2).bytes += Points({{15, 15}, {15, 19}, {19, 19}, {15, 15}}) + Points({{16, 16}, {17, 17}, {16, 17}, {16, 16}});
+    twoRings.i32(2).bytes +=
+        Points({{15, 15}, {15, 19}, {19, 19}, {15, 15}}) + Points({{16, 16}, {17, 17}, {16, 17}, {16, 16}});
     file += NewRecord(6, {15, 15, 19, 19}, 40, "object.caption=Pair", twoRings.bytes);
     DrawingBytes raster;
     raster.i32(1).i32(1).i32(8).i32(4).zeros(4);

@@ -15,12 +15,17 @@
 
 namespace {
 
-std::string Name(const gobRec& obj) { return GetObjectLongString(obj.name); }
-std::string Id(const gobRec& obj) { return GetObjectLongString(obj.id); }
+std::string Name(const gobRec& obj) {
+    return GetObjectLongString(obj.name);
+}
+std::string Id(const gobRec& obj) {
+    return GetObjectLongString(obj.id);
+}
 
 // One record as the layout gives it: the record header and the payload, the vertex offset
 // stated by the case.
-std::string Record(int kind, int minX, int minY, int maxX, int maxY, int vertexOffset, const std::string& payload) {
+std::string Record(int kind, int minX, int minY, int maxX, int maxY, int vertexOffset,
+                   const std::string& payload) {
     DrawingBytes record;
     record.u8(240).u8(kind).i32(24 + static_cast<int64_t>(payload.size()));
     record.i32(minX).i32(minY).i32(maxX).i32(maxY).u16(vertexOffset);
@@ -160,14 +165,23 @@ const std::vector<GoldenCase>& GoldenCases() {
              return Record(9, 0, 0, 0, 0, 10, p.bytes);
          },
          999999999, 999999999, -999999999, -999999999, 9, 0, "", "embedded file"},
-        {"kind 11", [] { auto o = NewObjectRecord(); o->kind = 11; o->params = {1, 2, 3, 4, 5, 6}; o->styleNumber = 9; o->flags = 4; return o; },
+        {"kind 11",
+         [] {
+             auto o = NewObjectRecord();
+             o->kind = 11;
+             o->params = {1, 2, 3, 4, 5, 6};
+             o->styleNumber = 9;
+             o->flags = 4;
+             return o;
+         },
          [] {
              DrawingBytes p;
              p.u8(1).u8(2).u8(3).u8(4).u8(5).u8(6).u8(9).u8(4);
              return Record(11, 0, 0, 0, 0, 8, p.bytes);
          },
          999999999, 999999999, -999999999, -999999999, 11, 0, "", ""},
-        {"note writes its first vertex only", [] { return Named(ObjectFromText(12, "1 1, 2 2"), "n", "N", 258); },
+        {"note writes its first vertex only",
+         [] { return Named(ObjectFromText(12, "1 1, 2 2"), "n", "N", 258); },
          [] {
              DrawingBytes p;
              p.u8(2).u8(0).zeros(8).u8(1).shortName("n").shortName("N").u8(0).vertex(1, 1, 0);
@@ -182,10 +196,20 @@ const std::vector<GoldenCase>& GoldenCases() {
          },
          999999999, 999999999, -999999999, -999999999, 13, 0, "/nowhere/other.dra", "/nowhere/other.dra"},
         {"embedded style set",
-         [] { auto o = NewObjectRecord(); o->kind = 14; o->name = DataBlock(std::string("\xED<\x06\0\0\0", 6)); return o; },
-         [] { return Record(14, 0, 0, 0, 0, 0, std::string("\xED<\x06\0\0\0", 6)); },
-         999999999, 999999999, -999999999, -999999999, 14, 0, "", ""},
-        {"kind 15", [] { auto o = Named(OfKind(15), "fifteen", "", 5); o->params = {9, 8, 7, 6, 5, 4}; return o; },
+         [] {
+             auto o = NewObjectRecord();
+             o->kind = 14;
+             o->name = DataBlock(std::string("\xED<\x06\0\0\0", 6));
+             return o;
+         },
+         [] { return Record(14, 0, 0, 0, 0, 0, std::string("\xED<\x06\0\0\0", 6)); }, 999999999, 999999999,
+         -999999999, -999999999, 14, 0, "", ""},
+        {"kind 15",
+         [] {
+             auto o = Named(OfKind(15), "fifteen", "", 5);
+             o->params = {9, 8, 7, 6, 5, 4};
+             return o;
+         },
          [] {
              DrawingBytes p;
              p.u8(9).u8(8).u8(7).u8(6).u8(5).u8(4).u8(5).u8(0).shortName("fifteen");
@@ -221,10 +245,19 @@ const std::vector<GoldenCase>& GoldenCases() {
              return Record(18, 0, 0, 0, 0, 8 + 14 + 2, p.bytes);
          },
          999999999, 999999999, -999999999, -999999999, 18, 0, "c:\\maps\\p.emf", "P"},
-        {"circle has the extents of its radius", [] { return Named(ObjectFromText(19, "10 10, 12 10"), "c", "", 1); },
+        {"circle has the extents of its radius",
+         [] { return Named(ObjectFromText(19, "10 10, 12 10"), "c", "", 1); },
          [] {
              DrawingBytes p;
-             p.u8(1).u8(0).zeros(8).shortName("c").shortName("c").u8(0).vertex(10, 10, 0).vertex(12, 10, 0).label(0, 0, 0, 1, 100);
+             p.u8(1)
+                 .u8(0)
+                 .zeros(8)
+                 .shortName("c")
+                 .shortName("c")
+                 .u8(0)
+                 .vertex(10, 10, 0)
+                 .vertex(12, 10, 0)
+                 .label(0, 0, 0, 1, 100);
              return Record(19, 800, 800, 1200, 1200, 15, p.bytes);
          },
          800, 800, 1200, 1200, 19, 2, "c", "c"},
@@ -236,7 +269,8 @@ const std::vector<GoldenCase>& GoldenCases() {
          },
          [] {
              DrawingBytes p;
-             p.u8(0).u8(0).u8(42).zeros(7).u8(1).shortName("42").shortName("42").u8(0).vertex(1, 1, 0).label(0, 0, 0, 1, 100);
+             p.u8(0).u8(0).u8(42).zeros(7).u8(1).shortName("42").shortName("42").u8(0).vertex(1, 1, 0).label(
+                 0, 0, 0, 1, 100);
              return Record(20, 100, 100, 100, 100, 12 + 6, p.bytes);
          },
          100, 100, 101, 101, 20, 1, "42", "42"},
@@ -265,14 +299,22 @@ const std::vector<GoldenCase>& GoldenCases() {
          },
          [] {
              DrawingBytes p;
-             p.u8(6).u8(0).zeros(8).shortName("t").shortName("T").u8(0).vertex(0, 0, 0).vertex(1, 1, 0).label(150, -225, -450, 1, 80);
+             p.u8(6).u8(0).zeros(8).shortName("t").shortName("T").u8(0).vertex(0, 0, 0).vertex(1, 1, 0).label(
+                 150, -225, -450, 1, 80);
              return Record(22, 0, 0, 100, 100, 15, p.bytes);
          },
          0, 0, 100, 100, 22, 2, "t", "T"},
         {"data label", [] { return Named(ObjectFromText(24, "2 2"), "font=Arial,size=3", "", 0); },
          [] {
              DrawingBytes p;
-             p.u8(0).u8(0).zeros(8).shortName("font=Arial,size=3").shortName("font=Arial,size=3").u8(0).vertex(2, 2, 0).label(0, 0, 0, 1, 100);
+             p.u8(0)
+                 .u8(0)
+                 .zeros(8)
+                 .shortName("font=Arial,size=3")
+                 .shortName("font=Arial,size=3")
+                 .u8(0)
+                 .vertex(2, 2, 0)
+                 .label(0, 0, 0, 1, 100);
              return Record(24, 200, 200, 200, 200, 11 + 36, p.bytes);
          },
          200, 200, 201, 201, 24, 1, "font=Arial,size=3", "font=Arial,size=3"},
@@ -292,7 +334,13 @@ const std::vector<GoldenCase>& GoldenCases() {
              return Record(97, 400, 500, 400, 500, 12 + 4 + 2, p.bytes);
          },
          400, 500, 401, 501, 3, 1, "sym", "S"},
-        {"kind 99 carries zero extents", [] { auto o = NewObjectRecord(); o->kind = 99; o->styleNumber = 1; return o; },
+        {"kind 99 carries zero extents",
+         [] {
+             auto o = NewObjectRecord();
+             o->kind = 99;
+             o->styleNumber = 1;
+             return o;
+         },
          [] {
              DrawingBytes p;
              p.zeros(6).u8(1).u8(0);
@@ -313,7 +361,9 @@ TEST_P(DrawingGolden, WritesTheLayoutAndReadsBack) {
     auto obj = c.make();
     WriteAll(path, {obj.get()});
     const int flag = obj->kind == ObjectNote ? 136 : 8;
-    EXPECT_EQ(folder.read("golden.dra"), FileHeader(flag, c.minX, c.minY, c.maxX + (c.maxX == c.minX), c.maxY + (c.maxY == c.minY), 1) + c.record());
+    EXPECT_EQ(folder.read("golden.dra"),
+              FileHeader(flag, c.minX, c.minY, c.maxX + (c.maxX == c.minX), c.maxY + (c.maxY == c.minY), 1) +
+                  c.record());
 
     auto objects = ReadAll(path);
     ASSERT_EQ(objects.size(), 1u);
@@ -332,7 +382,8 @@ TEST_P(DrawingGolden, WritesTheLayoutAndReadsBack) {
     EXPECT_EQ(back.angle, obj->angle);
     // An embedded file keeps its label offset in whole units.
     EXPECT_EQ(static_cast<long double>(back.labelDx),
-              c.readKind == 9 ? std::nearbyint(static_cast<long double>(obj->labelDx)) : static_cast<long double>(obj->labelDx));
+              c.readKind == 9 ? std::nearbyint(static_cast<long double>(obj->labelDx))
+                              : static_cast<long double>(obj->labelDx));
     const auto written = VerticesOf(*obj);
     const auto read = VerticesOf(back);
     for (size_t i = 0; i < read.size(); ++i) {
@@ -436,9 +487,19 @@ TEST(DrawingFile, ReadingFixesUpLinesAndSkipsDeletedRecords) {
     deleted[1] = 0;
     // A kind 6 record written elsewhere reads back as kind 6.
     DrawingBytes s;
-    s.u8(1).u8(0).zeros(8).shortName("z").shortName("").u8(0).vertex(0, 0, 0).vertex(1, 0, 0).vertex(1, 1, 0).vertex(0, 0, 0);
+    s.u8(1)
+        .u8(0)
+        .zeros(8)
+        .shortName("z")
+        .shortName("")
+        .u8(0)
+        .vertex(0, 0, 0)
+        .vertex(1, 0, 0)
+        .vertex(1, 1, 0)
+        .vertex(0, 0, 0);
     const std::string apart = Record(6, 0, 0, 100, 100, 14, s.bytes);
-    const std::string path = folder.write("fix.dra", FileHeader(8, 0, 0, 500, 100, 2) + there + deleted + apart);
+    const std::string path =
+        folder.write("fix.dra", FileHeader(8, 0, 0, 500, 100, 2) + there + deleted + apart);
     auto objects = ReadAll(path);
     ASSERT_EQ(objects.size(), 2u);
     EXPECT_EQ(objects[0]->kind, ObjectLine);
@@ -481,7 +542,8 @@ TEST(DrawingFile, InterruptedWriteIsRepairedOnOpen) {
         ++read;
     }
     EXPECT_EQ(read, 3);
-    EXPECT_NE(LastDrawingFileError().find("unclosed.dra: record at"), std::string::npos) << LastDrawingFileError();
+    EXPECT_NE(LastDrawingFileError().find("unclosed.dra: record at"), std::string::npos)
+        << LastDrawingFileError();
     CloseDrawingFile(rec);
 }
 
@@ -507,7 +569,8 @@ TEST(DrawingFile, BadFilesGiveFalseAndNameTheFault) {
     bad.u8(1).u8(0).zeros(8).u8(200).text("abc");
     DrawingBytes good;
     good.u8(1).u8(0).zeros(8).shortName("ok").shortName("").u8(0).vertex(0, 0, 0).vertex(1, 1, 0);
-    const std::string path = folder.write("damaged.dra", FileHeader(8, 0, 0, 100, 100, 2) + Record(1, 0, 0, 100, 100, 14, bad.bytes) +
+    const std::string path = folder.write("damaged.dra", FileHeader(8, 0, 0, 100, 100, 2) +
+                                                             Record(1, 0, 0, 100, 100, 14, bad.bytes) +
                                                              Record(1, 0, 0, 100, 100, 14, good.bytes));
     auto objects = ReadAll(path);
     ASSERT_EQ(objects.size(), 1u);
@@ -522,7 +585,7 @@ TEST(DrawingFile, ReadsInABoxByTheBoxRules) {
         const char* name;
         uint8_t kind;
         const char* points;
-        bool plane;  // taken from the plane file
+        bool plane;   // taken from the plane file
         bool latLong; // taken from the lat/long file (widened by 0.01)
     };
     const Row rows[] = {
@@ -661,14 +724,15 @@ TEST(DrawingFile, FollowsLinkedDrawingsOnceAndOnlyToPlainFiles) {
     auto notAFile = Named(NewObjectRecord(), folder.file("adir.dra"), "", 0);
     notAFile->kind = ObjectLinkedDrawing;
     auto after = Named(ObjectFromText(3, "6 6"), "after", "", 1);
-    WriteAll(folder.file("main.dra"), {before.get(), link.get(), self.get(), missing.get(), notAFile.get(), after.get()});
+    WriteAll(folder.file("main.dra"),
+             {before.get(), link.get(), self.get(), missing.get(), notAFile.get(), after.get()});
 
     std::vector<std::string> names;
     for (const auto& obj : ReadAll(folder.file("main.dra"))) {
         names.push_back(obj->kind == ObjectLinkedDrawing ? "link:" + FileNameOf(Name(*obj)) : Name(*obj));
     }
-    const std::vector<std::string> expected = {"before", "inner", "link:main.dra", "link:main.dra",
-                                               "link:gone.dra", "link:adir.dra", "after"};
+    const std::vector<std::string> expected = {
+        "before", "inner", "link:main.dra", "link:main.dra", "link:gone.dra", "link:adir.dra", "after"};
     EXPECT_EQ(names, expected);
 }
 

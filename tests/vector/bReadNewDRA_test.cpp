@@ -3,8 +3,8 @@
 
 #include "NewerDrawingSample.h"
 #include "ObjectText.h"
-#include "vector/bReadDRA.h"
 #include "tests/support/TempFolder.h"
+#include "vector/bReadDRA.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 #include "vector/nfDRA.h"
 
 #include "ObjectText.h"
-#include "tests/support/TempFolder.h"
 #include "base/bbase.h"
+#include "tests/support/TempFolder.h"
 #include "vector/bReadDRA.h"
 
 #include <gtest/gtest.h>
