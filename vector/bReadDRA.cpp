@@ -1396,8 +1396,10 @@ bool ExtractEmbeddedStyles(const std::string& drawingPath, const std::string& st
     if (recordLength >= HeaderBytes + 6 && platform::ReadHandleAt(file, sizeBytes, 4, 50) == 4) {
         const int64_t step = I32(sizeBytes);
         const int64_t end = 48 + recordLength - HeaderBytes;
-        std::vector<uint8_t> record(static_cast<size_t>(std::max<int64_t>(step, 0)));
-        for (int64_t at = 48; step > 0 && at + step <= end; at += step) {
+        // The record size comes from the file: it must fit the style set before it is allocated.
+        const bool stepFits = step > 0 && step <= end - 48;
+        std::vector<uint8_t> record(stepFits ? static_cast<size_t>(step) : 0);
+        for (int64_t at = 48; stepFits && at + step <= end; at += step) {
             if (platform::ReadHandleAt(file, record.data(), step, at) != step || record[0] != 0xED ||
                 record[1] != '<') {
                 break;

@@ -703,6 +703,13 @@ TEST(DrawingFile, EmbeddingAStyleSetTwiceKeepsOneRecordAndTheCount) {
     ASSERT_TRUE(ExtractEmbeddedStyles(path, folder.file("out.stl")));
     EXPECT_EQ(folder.read("out.stl"), std::string("\xED<\x08\0\0\0CC", 8));
     EXPECT_FALSE(ExtractEmbeddedStyles(folder.file("out.stl"), folder.file("none.stl")));
+
+    // A style record size far beyond the style set gives an empty set, not a huge buffer.
+    std::string huge = folder.read("styled.dra");
+    huge[50 + 3] = 0x70;
+    folder.write("huge.dra", huge);
+    ASSERT_TRUE(ExtractEmbeddedStyles(folder.file("huge.dra"), folder.file("huge.stl")));
+    EXPECT_EQ(folder.read("huge.stl"), "");
 }
 
 TEST(DrawingFile, FollowsLinkedDrawingsOnceAndOnlyToPlainFiles) {
