@@ -1,0 +1,797 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vector/bReadDRA.h"
+
+#include "DrawingBytes.h"
+#include "ObjectText.h"
+#include "base/bbase.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <set>
+
+namespace {
+
+std::string Name(const gobRec& obj) {
+    return GetObjectLongString(obj.name);
+}
+std::string Id(const gobRec& obj) {
+    return GetObjectLongString(obj.id);
+}
+
+// One record as the layout gives it: the record header and the payload, the vertex offset
+// stated by the case.
+std::string Record(int kind, int minX, int minY, int maxX, int maxY, int vertexOffset,
+                   const std::string& payload) {
+    DrawingBytes record;
+    record.u8(240).u8(kind).i32(24 + static_cast<int64_t>(payload.size()));
+    record.i32(minX).i32(minY).i32(maxX).i32(maxY).u16(vertexOffset);
+    return record.bytes + payload;
+}
+
+std::string FileHeader(int flag, int minX, int minY, int maxX, int maxY, int count) {
+    DrawingBytes header;
+    header.u8(240).u8(flag).i32(24).i32(minX).i32(minY).i32(maxX).i32(maxY).u16(count);
+    return header.bytes;
+}
+
+std::vector<gobRecPtr> ReadAll(const std::string& path) {
+    std::vector<gobRecPtr> objects;
+    draFileRecPtr rec;
+    if (!OpenDrawingFile(rec, path)) {
+        return objects;
+    }
+    auto obj = NewObjectRecord();
+    while (ReadDrawingObject(rec.get(), obj.get())) {
+        objects.push_back(std::move(obj));
+        obj = NewObjectRecord();
+    }
+    CloseDrawingFile(rec);
+    return objects;
+}
+
+void WriteAll(const std::string& path, const std::vector<gobRec*>& objects) {
+    draFileRecPtr rec;
+    ASSERT_TRUE(CreateDrawingFile(rec, path));
+    for (gobRec* obj : objects) {
+        ASSERT_TRUE(WriteDrawingObject(rec.get(), obj)) << int(obj->kind);
+    }
+    CloseDrawingFile(rec);
+}
+
+ObjectBlock DataBlock(const std::string& bytes) {
+    ObjectBlock block(BlockSlotBytes + bytes.size(), 0);
+    std::memcpy(block.data() + BlockSlotBytes, bytes.data(), bytes.size());
+    return block;
+}
+
+gobRecPtr OfKind(uint8_t kind) {
+    auto obj = NewObjectRecord();
+    obj->kind = kind;
+    return obj;
+}
+
+struct GoldenCase {
+    const char* label;
+    std::function<gobRecPtr()> make;
+    // The record expected for the object: kind, extents, vertex offset and payload.
+    std::function<std::string()> record;
+    // Header extents (hundredths) after closing the file.
+    int minX, minY, maxX, maxY;
+    // What reading gives back: kind, vertex count, name and id.
+    int readKind, readCount;
+    std::string readName, readId;
+};
+
+gobRecPtr Named(gobRecPtr obj, const std::string& name, const std::string& id, int style) {
+    SetObjectString(obj->name, name);
+    SetObjectString(obj->id, id);
+    obj->styleNumber = style;
+    return obj;
+}
+
+const std::vector<GoldenCase>& GoldenCases() {
+    static const std::vector<GoldenCase> cases = {
+        {"line", [] { return Named(ObjectFromText(1, "1 2, 3 4"), "road", "R1", 7); },
+         [] {
+             DrawingBytes p;
+             p.u8(7).u8(2).zeros(8).shortName("road").shortName("R1").u8(0);
+             p.vertex(1, 2, 16).vertex(3, 4, 16).label(0, 0, 0, 1, 100);
+             return Record(1, 100, 200, 300, 400, 19, p.bytes);
+         },
+         100, 200, 300, 400, 1, 2, "road", "R1"},
+        {"polygon kept apart is written as a polygon",
+         [] { return Named(ObjectFromText(6, "0 0, 0 1, 1 1, 0 0"), "lake", "", 300); },
+         [] {
+             // No id: the id field repeats the name; style 300 is escaped into the parameters.
+             DrawingBytes p;
+             p.u8(254).u8(0).i32(300).zeros(4).shortName("lake").shortName("lake").u8(0);
+             p.vertex(0, 0, 0).vertex(0, 1, 0).vertex(1, 1, 0).vertex(0, 0, 0).label(0, 0, 0, 1, 100);
+             return Record(2, 0, 0, 100, 100, 21, p.bytes);
+         },
+         0, 0, 100, 100, 2, 4, "lake", "lake"},
+        {"point with symbol name and escaped style",
+         [] {
+             auto obj = Named(ObjectFromText(3, "10 20"), "well", "W", 1000);
+             SetObjectString(obj->extra, "cross");
+             obj->placement = 2;
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(254).u8(0).i32(1000).zeros(4).u8(2).shortName("%%cross%%well").shortName("W").u8(0);
+             p.vertex(10, 20, 0).label(0, 0, 0, 2, 100);
+             return Record(3, 1000, 2000, 1000, 2000, 12 + 14 + 2, p.bytes);
+         },
+         1000, 2000, 1001, 2001, 3, 1, "well", "W"},
+        {"text",
+         [] {
+             auto obj = Named(ObjectFromText(4, "5 5, 6 5"), "Hello", "", 3);
+             Real48(2.5).ToBytes(obj->params.data());
+             obj->params[6] = 44;
+             obj->params[7] = 1;
+             obj->placement = 3;
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(3).u8(0).u8(3).r6(2.5).u16(300).shortName("Hello");
+             p.vertex(5, 5, 0).vertex(6, 5, 0);
+             return Record(4, 500, 500, 600, 500, 17, p.bytes);
+         },
+         500, 500, 600, 501, 4, 2, "Hello", "Hello"},
+        {"arrow", [] { return Named(ObjectFromText(5, "0 0, 2 2"), "a", "", 4); },
+         [] {
+             DrawingBytes p;
+             p.u8(4).u8(0).u8(1).shortName("a").vertex(0, 0, 0).vertex(2, 2, 0);
+             return Record(5, 0, 0, 200, 200, 5, p.bytes);
+         },
+         0, 0, 200, 200, 5, 2, "a", "a"},
+        {"embedded file",
+         [] {
+             auto obj = NewObjectRecord();
+             obj->kind = 9;
+             obj->name = DataBlock("PK\x03\x04zz");
+             obj->styleNumber = 65536;
+             obj->labelDx = 7.6;
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u16(1).i32(6).i32(8).text("PK\x03\x04zz");
+             return Record(9, 0, 0, 0, 0, 10, p.bytes);
+         },
+         999999999, 999999999, -999999999, -999999999, 9, 0, "", "embedded file"},
+        {"kind 11",
+         [] {
+             auto o = NewObjectRecord();
+             o->kind = 11;
+             o->params = {1, 2, 3, 4, 5, 6};
+             o->styleNumber = 9;
+             o->flags = 4;
+             return o;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(1).u8(2).u8(3).u8(4).u8(5).u8(6).u8(9).u8(4);
+             return Record(11, 0, 0, 0, 0, 8, p.bytes);
+         },
+         999999999, 999999999, -999999999, -999999999, 11, 0, "", ""},
+        {"note writes its first vertex only",
+         [] { return Named(ObjectFromText(12, "1 1, 2 2"), "n", "N", 258); },
+         [] {
+             DrawingBytes p;
+             p.u8(2).u8(0).zeros(8).u8(1).shortName("n").shortName("N").u8(0).vertex(1, 1, 0);
+             return Record(12, 100, 100, 200, 200, 12 + 2 + 2, p.bytes);
+         },
+         100, 100, 200, 200, 12, 1, "n", "N"},
+        {"linked drawing", [] { return Named(OfKind(13), "/nowhere/other.dra", "", 0); },
+         [] {
+             DrawingBytes p;
+             p.shortName("/nowhere/other.dra");
+             return Record(13, 0, 0, 0, 0, 19, p.bytes);
+         },
+         999999999, 999999999, -999999999, -999999999, 13, 0, "/nowhere/other.dra", "/nowhere/other.dra"},
+        {"embedded style set",
+         [] {
+             auto o = NewObjectRecord();
+             o->kind = 14;
+             o->name = DataBlock(std::string("\xED<\x06\0\0\0", 6));
+             return o;
+         },
+         [] { return Record(14, 0, 0, 0, 0, 0, std::string("\xED<\x06\0\0\0", 6)); }, 999999999, 999999999,
+         -999999999, -999999999, 14, 0, "", ""},
+        {"kind 15",
+         [] {
+             auto o = Named(OfKind(15), "fifteen", "", 5);
+             o->params = {9, 8, 7, 6, 5, 4};
+             return o;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(9).u8(8).u8(7).u8(6).u8(5).u8(4).u8(5).u8(0).shortName("fifteen");
+             return Record(15, 0, 0, 0, 0, 16, p.bytes);
+         },
+         999999999, 999999999, -999999999, -999999999, 15, 0, "fifteen", "fifteen"},
+        {"kind 16 takes the size of its block, not of its parameters",
+         [] {
+             auto obj = Named(ObjectFromText(16, "3 3, 4 4"), "s", "", 2);
+             obj->extra = DataBlock("abc");
+             obj->params[0] = 200; // a stale size, as a copied object may carry
+             obj->params[8] = 77;
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(2).i32(3).zeros(4).u8(77).zeros(4).shortName("s").text("abc");
+             p.vertex(3, 3, 0).vertex(4, 4, 0);
+             return Record(16, 300, 300, 400, 400, 16, p.bytes);
+         },
+         300, 300, 400, 400, 16, 1, "s", "s"},
+        {"kind 17", [] { return Named(ObjectFromText(17, "1 0, 2 0"), "k", "K", 1); },
+         [] {
+             DrawingBytes p;
+             p.zeros(6).u8(1).u8(0).shortName("k").shortName("K").vertex(1, 0, 0).vertex(2, 0, 0);
+             return Record(17, 100, 0, 200, 0, 12, p.bytes);
+         },
+         100, 0, 200, 1, 17, 2, "k", "K"},
+        {"picture", [] { return Named(OfKind(18), "c:\\maps\\p.emf", "P", 0); },
+         [] {
+             DrawingBytes p;
+             p.zeros(6).u8(0).u8(0).shortName("c:\\maps\\p.emf").shortName("P");
+             return Record(18, 0, 0, 0, 0, 8 + 14 + 2, p.bytes);
+         },
+         999999999, 999999999, -999999999, -999999999, 18, 0, "c:\\maps\\p.emf", "P"},
+        {"circle has the extents of its radius",
+         [] { return Named(ObjectFromText(19, "10 10, 12 10"), "c", "", 1); },
+         [] {
+             DrawingBytes p;
+             p.u8(1)
+                 .u8(0)
+                 .zeros(8)
+                 .shortName("c")
+                 .shortName("c")
+                 .u8(0)
+                 .vertex(10, 10, 0)
+                 .vertex(12, 10, 0)
+                 .label(0, 0, 0, 1, 100);
+             return Record(19, 800, 800, 1200, 1200, 15, p.bytes);
+         },
+         800, 800, 1200, 1200, 19, 2, "c", "c"},
+        {"node is named after its number",
+         [] {
+             auto obj = Named(ObjectFromText(20, "1 1"), "", "", 0);
+             obj->params[0] = 42;
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(0).u8(0).u8(42).zeros(7).u8(1).shortName("42").shortName("42").u8(0).vertex(1, 1, 0).label(
+                 0, 0, 0, 1, 100);
+             return Record(20, 100, 100, 100, 100, 12 + 6, p.bytes);
+         },
+         100, 100, 101, 101, 20, 1, "42", "42"},
+        {"line with two node numbers is named after them",
+         [] {
+             auto obj = Named(ObjectFromText(21, "0 0, 1 0"), "", "", 0);
+             obj->params[0] = 3;
+             obj->params[4] = 4;
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(0).u8(0).u8(3).zeros(3).u8(4).zeros(3).shortName("3 4").shortName("3 4").u8(0);
+             p.vertex(0, 0, 0).vertex(1, 0, 0).label(0, 0, 0, 1, 100);
+             return Record(21, 0, 0, 100, 0, 19, p.bytes);
+         },
+         0, 0, 100, 1, 21, 2, "3 4", "3 4"},
+        {"kind 22 with a label offset",
+         [] {
+             auto obj = Named(ObjectFromText(22, "0 0, 1 1"), "t", "T", 6);
+             obj->labelDx = 1.5;
+             obj->labelDy = -2.25;
+             obj->angle = -450;
+             obj->size = 80;
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(6).u8(0).zeros(8).shortName("t").shortName("T").u8(0).vertex(0, 0, 0).vertex(1, 1, 0).label(
+                 150, -225, -450, 1, 80);
+             return Record(22, 0, 0, 100, 100, 15, p.bytes);
+         },
+         0, 0, 100, 100, 22, 2, "t", "T"},
+        {"data label", [] { return Named(ObjectFromText(24, "2 2"), "font=Arial,size=3", "", 0); },
+         [] {
+             DrawingBytes p;
+             p.u8(0)
+                 .u8(0)
+                 .zeros(8)
+                 .shortName("font=Arial,size=3")
+                 .shortName("font=Arial,size=3")
+                 .u8(0)
+                 .vertex(2, 2, 0)
+                 .label(0, 0, 0, 1, 100);
+             return Record(24, 200, 200, 200, 200, 11 + 36, p.bytes);
+         },
+         200, 200, 201, 201, 24, 1, "font=Arial,size=3", "font=Arial,size=3"},
+        {"point with embedded symbol becomes kind 97",
+         [] {
+             auto obj = Named(ObjectFromText(3, "4 5"), "sym", "S", 2);
+             DrawingBytes block;
+             block.zeros(4).u16(0xEDCF).i32(1).zeros(5);
+             obj->extra.assign(block.bytes.begin(), block.bytes.end());
+             return obj;
+         },
+         [] {
+             DrawingBytes p;
+             p.u8(2).u8(0).zeros(8).u8(1).shortName("sym").shortName("S").u8(0);
+             p.i32(6 + 15).u16(1).zeros(4).u16(0xEDCF).i32(1).zeros(5);
+             p.vertex(4, 5, 0).label(0, 0, 0, 1, 100);
+             return Record(97, 400, 500, 400, 500, 12 + 4 + 2, p.bytes);
+         },
+         400, 500, 401, 501, 3, 1, "sym", "S"},
+        {"kind 99 carries zero extents",
+         [] {
+             auto o = NewObjectRecord();
+             o->kind = 99;
+             o->styleNumber = 1;
+             return o;
+         },
+         [] {
+             DrawingBytes p;
+             p.zeros(6).u8(1).u8(0);
+             return Record(99, 0, 0, 0, 0, 8, p.bytes);
+         },
+         999999999, 999999999, -999999999, -999999999, 99, 0, "", ""},
+    };
+    return cases;
+}
+
+class DrawingGolden : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(DrawingGolden, WritesTheLayoutAndReadsBack) {
+    const GoldenCase& c = GoldenCases()[GetParam()];
+    SCOPED_TRACE(c.label);
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("golden.dra");
+    auto obj = c.make();
+    WriteAll(path, {obj.get()});
+    const int flag = obj->kind == ObjectNote ? 136 : 8;
+    EXPECT_EQ(folder.read("golden.dra"),
+              FileHeader(flag, c.minX, c.minY, c.maxX + (c.maxX == c.minX), c.maxY + (c.maxY == c.minY), 1) +
+                  c.record());
+
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 1u);
+    const gobRec& back = *objects[0];
+    EXPECT_EQ(back.kind, c.readKind);
+    EXPECT_EQ(back.count, c.readCount);
+    if (c.readKind != 9 && c.readKind != 14) {
+        EXPECT_EQ(Name(back), c.readName);
+    }
+    EXPECT_EQ(Id(back), c.readId);
+    if (c.readKind != 9 && c.readKind != 14) {
+        // A note keeps only the low byte of its style number.
+        EXPECT_EQ(back.styleNumber, c.readKind == ObjectNote ? obj->styleNumber & 0xFF : obj->styleNumber);
+        EXPECT_EQ(back.placement, obj->placement);
+    }
+    EXPECT_EQ(back.angle, obj->angle);
+    // An embedded file keeps its label offset in whole units.
+    EXPECT_EQ(static_cast<long double>(back.labelDx),
+              c.readKind == 9 ? std::nearbyint(static_cast<long double>(obj->labelDx))
+                              : static_cast<long double>(obj->labelDx));
+    const auto written = VerticesOf(*obj);
+    const auto read = VerticesOf(back);
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].x, written[i].x);
+        EXPECT_EQ(read[i].y, written[i].y);
+        EXPECT_EQ(read[i].flag, written[i].flag);
+    }
+    if (c.readKind == 9 || c.readKind == 14) {
+        EXPECT_EQ(back.name, obj->name);
+    }
+    if (obj->kind == ObjectPoint || obj->kind == 16) {
+        EXPECT_EQ(back.extra, obj->extra);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DrawingGolden, ::testing::Range<size_t>(0, 21),
+                         [](const auto& info) { return "Case" + std::to_string(info.param); });
+
+TEST(DrawingFile, OwnStyleTravelsInTheLongNameField) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("own.dra");
+    auto line = Named(ObjectFromText(1, "0 0, 1 1"), "", "L", 12);
+    line->ownStyle = std::make_unique<StyleRecordBytes>();
+    (*line->ownStyle)[0] = 0xAB;
+    auto text = Named(ObjectFromText(4, "0 0"), "label", "", 3);
+    text->ownStyle = std::make_unique<StyleRecordBytes>();
+    WriteAll(path, {line.get(), text.get()});
+    EXPECT_EQ(line->styleNumber, 65535);
+
+    const std::string bytes = folder.read("own.dra");
+    // Line: escape byte 254 and the int32 65535; a long field of 3 + 0 + 75 + 180 + 1 bytes.
+    EXPECT_EQ(uint8_t(bytes[24 + 24]), 254);
+    EXPECT_EQ(bytes.substr(24 + 26, 4), std::string("\xFF\xFF\0\0", 4));
+    const size_t field = 24 + 24 + 10;
+    EXPECT_EQ(uint8_t(bytes[field]), 255);
+    EXPECT_EQ(uint8_t(bytes[field + 1]) | uint8_t(bytes[field + 2]) << 8, 255);
+    EXPECT_EQ(uint8_t(bytes[field + 3 + 75]), 0xAB);
+    EXPECT_EQ(uint8_t(bytes[field + 3 + 75 + 172]), 12);
+
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->styleNumber, 12);
+    ASSERT_NE(objects[0]->ownStyle, nullptr);
+    EXPECT_EQ((*objects[0]->ownStyle)[0], 0xAB);
+    EXPECT_EQ(Name(*objects[0]), " ");
+    EXPECT_EQ(Id(*objects[0]), "L");
+    EXPECT_EQ(objects[1]->styleNumber, 3);
+    EXPECT_EQ(Name(*objects[1]), "label");
+}
+
+TEST(DrawingFile, NamesPastTwoHundredFiftyUseTheLongForm) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("names.dra");
+    auto shortOne = Named(ObjectFromText(1, "0 0, 1 1"), std::string(250, 'a'), std::string(253, 'i'), 1);
+    auto longOne = Named(ObjectFromText(1, "0 0, 1 1"), std::string(251, 'b'), "", 1);
+    auto veryLong = Named(ObjectFromText(1, "0 0, 1 1"), std::string(3000, 'c') + "é", "", 1);
+    WriteAll(path, {shortOne.get(), longOne.get(), veryLong.get()});
+    const std::string bytes = folder.read("names.dra");
+    EXPECT_EQ(uint8_t(bytes[24 + 24 + 10]), 250);
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(Name(*objects[0]), std::string(250, 'a'));
+    EXPECT_EQ(Id(*objects[0]), std::string(253, 'i'));
+    EXPECT_EQ(Name(*objects[1]), std::string(251, 'b'));
+    EXPECT_EQ(Id(*objects[1]), std::string(251, 'b')); // no id field of that length: the name stands in
+    EXPECT_EQ(Name(*objects[2]), std::string(3000, 'c') + "é");
+}
+
+TEST(DrawingFile, RejectsObjectsItCannotStore) {
+    testsupport::TempFolder folder;
+    draFileRecPtr rec;
+    ASSERT_TRUE(CreateDrawingFile(rec, folder.file("r.dra")));
+    struct Row {
+        const char* label;
+        gobRecPtr obj;
+    };
+    Row rows[] = {
+        {"beyond 21 474 836", ObjectFromText(1, "0 0, 21474837 0")},
+        {"polygon of three", ObjectFromText(2, "0 0, 1 0, 0 0")},
+        {"line of one", ObjectFromText(1, "0 0")},
+        {"unknown kind", ObjectFromText(8, "0 0")},
+        {"point without vertices", NewObjectRecord()},
+    };
+    rows[4].obj->kind = 3;
+    for (Row& row : rows) {
+        EXPECT_FALSE(WriteDrawingObject(rec.get(), row.obj.get())) << row.label;
+    }
+    EXPECT_EQ(rec->header.count, 0);
+    EXPECT_EQ(rec->position, 24);
+    CloseDrawingFile(rec);
+}
+
+TEST(DrawingFile, ReadingFixesUpLinesAndSkipsDeletedRecords) {
+    testsupport::TempFolder folder;
+    DrawingBytes p;
+    p.u8(1).u8(0).zeros(8).shortName("x").shortName("").u8(0).vertex(0, 0, 0).vertex(5, 0, 0).vertex(0, 0, 0);
+    const std::string there = Record(1, 0, 0, 500, 0, 14, p.bytes);
+    DrawingBytes q;
+    q.u8(1).u8(0).zeros(8).shortName("y").shortName("").u8(0).vertex(0, 0, 0).vertex(5, 0, 0);
+    std::string deleted = Record(1, 0, 0, 500, 0, 14, q.bytes);
+    deleted[1] = 0;
+    // A kind 6 record written elsewhere reads back as kind 6.
+    DrawingBytes s;
+    s.u8(1)
+        .u8(0)
+        .zeros(8)
+        .shortName("z")
+        .shortName("")
+        .u8(0)
+        .vertex(0, 0, 0)
+        .vertex(1, 0, 0)
+        .vertex(1, 1, 0)
+        .vertex(0, 0, 0);
+    const std::string apart = Record(6, 0, 0, 100, 100, 14, s.bytes);
+    const std::string path =
+        folder.write("fix.dra", FileHeader(8, 0, 0, 500, 100, 2) + there + deleted + apart);
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->kind, ObjectLine);
+    EXPECT_EQ(objects[0]->count, 2);
+    EXPECT_EQ(Id(*objects[0]), "x");
+    EXPECT_EQ(objects[1]->kind, 6);
+}
+
+TEST(DrawingFile, InterruptedWriteIsRepairedOnOpen) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("unclosed.dra");
+    {
+        draFileRecPtr rec;
+        ASSERT_TRUE(CreateDrawingFile(rec, path));
+        auto a = ObjectFromText(1, "1 1, 2 2");
+        auto b = ObjectFromText(3, "-5 7");
+        auto c = ObjectFromText(2, "0 0, 0 9, 9 9, 0 0");
+        for (gobRec* obj : {a.get(), b.get(), c.get()}) {
+            ASSERT_TRUE(WriteDrawingObject(rec.get(), obj));
+        }
+        rec.reset(); // dropped without closing: the header keeps its creation values
+    }
+    // A fourth record cut short by the interruption.
+    std::string bytes = folder.read("unclosed.dra");
+    DrawingBytes partial;
+    partial.u8(240).u8(1).i32(200).i32(0).i32(0).i32(100).i32(100).u16(14).u8(1);
+    bytes += partial.bytes;
+    folder.write("unclosed.dra", bytes);
+
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingFile(rec, path));
+    EXPECT_EQ(rec->header.count, 3);
+    EXPECT_EQ(rec->header.minX, -500);
+    EXPECT_EQ(rec->header.minY, 0);
+    EXPECT_EQ(rec->header.maxX, 900);
+    EXPECT_EQ(rec->header.maxY, 900);
+    auto obj = NewObjectRecord();
+    int read = 0;
+    while (ReadDrawingObject(rec.get(), obj.get())) {
+        ++read;
+    }
+    EXPECT_EQ(read, 3);
+    EXPECT_NE(LastDrawingFileError().find("unclosed.dra: record at"), std::string::npos)
+        << LastDrawingFileError();
+    CloseDrawingFile(rec);
+}
+
+TEST(DrawingFile, BadFilesGiveFalseAndNameTheFault) {
+    testsupport::TempFolder folder;
+    draFileRecPtr rec;
+    EXPECT_FALSE(OpenDrawingFile(rec, folder.file("missing.dra")));
+    EXPECT_EQ(rec, nullptr);
+    EXPECT_FALSE(OpenDrawingFile(rec, folder.write("short.dra", "\xF0\x08\x18")));
+    EXPECT_EQ(LastDrawingFileError(), "short.dra: the file header is incomplete");
+
+    // A record whose length does not advance ends the reading instead of looping.
+    DrawingBytes zero;
+    zero.u8(240).u8(1).i32(0).zeros(18);
+    ASSERT_TRUE(OpenDrawingFile(rec, folder.write("zero.dra", FileHeader(8, 0, 0, 1, 1, 1) + zero.bytes)));
+    auto obj = NewObjectRecord();
+    EXPECT_FALSE(ReadDrawingObject(rec.get(), obj.get()));
+    EXPECT_EQ(LastDrawingFileError(), "zero.dra: record at 24 has a length shorter than its header");
+    CloseDrawingFile(rec);
+
+    // A name field running past its record is passed over; the next record is read.
+    DrawingBytes bad;
+    bad.u8(1).u8(0).zeros(8).u8(200).text("abc");
+    DrawingBytes good;
+    good.u8(1).u8(0).zeros(8).shortName("ok").shortName("").u8(0).vertex(0, 0, 0).vertex(1, 1, 0);
+    const std::string path = folder.write("damaged.dra", FileHeader(8, 0, 0, 100, 100, 2) +
+                                                             Record(1, 0, 0, 100, 100, 14, bad.bytes) +
+                                                             Record(1, 0, 0, 100, 100, 14, good.bytes));
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(Name(*objects[0]), "ok");
+}
+
+// Objects spread round the box 0 0 .. 10 10 of a plane file (coordinates in metres far from
+// the lat/long range) and of a lat/long file.
+TEST(DrawingFile, ReadsInABoxByTheBoxRules) {
+    testsupport::TempFolder folder;
+    struct Row {
+        const char* name;
+        uint8_t kind;
+        const char* points;
+        bool plane;   // taken from the plane file
+        bool latLong; // taken from the lat/long file (widened by 0.01)
+    };
+    const Row rows[] = {
+        {"inside", 1, "1 1, 2 2", true, true},
+        {"touching the edge", 1, "10 1, 12 2", false, true},
+        {"just outside", 1, "10.004 1, 12 2", false, true},
+        {"well outside", 1, "10.5 1, 12 2", false, false},
+        {"crossing", 2, "-1 -1, -1 11, 11 11, -1 -1", true, true},
+        {"point outside is exempt", 3, "50 50", true, true},
+        {"text outside is tested", 4, "50 50", false, false},
+        {"arrow outside is exempt", 5, "50 50, 51 51", true, true},
+        {"node outside is exempt", 20, "50 50", true, true},
+        {"node line outside is exempt", 21, "50 50, 51 51", true, true},
+        {"kind 17 outside is exempt", 17, "50 50, 51 51", true, true},
+        {"circle outside is tested", 19, "50 50, 51 50", false, false},
+    };
+    for (bool latLong : {false, true}) {
+        const std::string path = folder.file(latLong ? "ll.dra" : "plane.dra");
+        draFileRecPtr rec;
+        ASSERT_TRUE(CreateDrawingFile(rec, path));
+        std::vector<gobRecPtr> keep;
+        for (const Row& row : rows) {
+            auto obj = Named(ObjectFromText(row.kind, row.points), row.name, row.name, 1);
+            ASSERT_TRUE(WriteDrawingObject(rec.get(), obj.get())) << row.name;
+        }
+        if (!latLong) {
+            auto far = Named(ObjectFromText(1, "100000 100000, 100001 100001"), "far away", "", 1);
+            ASSERT_TRUE(WriteDrawingObject(rec.get(), far.get()));
+        }
+        CloseDrawingFile(rec);
+
+        ASSERT_TRUE(OpenDrawingFile(rec, path));
+        std::set<std::string> taken;
+        auto obj = NewObjectRecord();
+        while (ReadDrawingObjectInBox(rec.get(), obj.get(), 0, 0, 10, 10)) {
+            taken.insert(Id(*obj));
+        }
+        CloseDrawingFile(rec);
+        for (const Row& row : rows) {
+            EXPECT_EQ(taken.count(row.name) == 1, latLong ? row.latLong : row.plane)
+                << row.name << (latLong ? " (lat/long)" : " (plane)");
+        }
+        EXPECT_EQ(taken.count("far away"), 0u);
+    }
+}
+
+TEST(DrawingFile, DeletingLowersTheCountOnlyForALiveRecord) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("del.dra");
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(1, "2 2, 3 3");
+    WriteAll(path, {a.get(), b.get()});
+
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    auto obj = NewObjectRecord();
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    const int64_t first = rec->recordPosition;
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    const int64_t second = rec->recordPosition;
+    EXPECT_EQ(DeleteDrawingObject(rec.get(), first), 1);
+    EXPECT_EQ(DeleteDrawingObject(rec.get(), first), 1);
+    EXPECT_EQ(DeleteDrawingObject(rec.get(), 0), 1);
+    CloseDrawingFile(rec);
+    EXPECT_EQ(ReadAll(path).size(), 1u);
+    EXPECT_EQ(RecountDrawingObjects(path), 1);
+
+    DeleteObjectInDrawingFile(path, second);
+    DeleteObjectInDrawingFile(path, second);
+    EXPECT_EQ(ReadAll(path).size(), 0u);
+    const std::string bytes = folder.read("del.dra");
+    EXPECT_EQ(uint8_t(bytes[22]), 0);
+    EXPECT_EQ(RecountDrawingObjects(path), 0);
+}
+
+TEST(DrawingFile, CountRuleIsTheSameForWritingRecountingAndRepairing) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("count.dra");
+    folder.write("s.stl", std::string("\xED<\x08\0\0\0ab", 8));
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(3, "4 4");
+    WriteAll(path, {a.get(), b.get()});
+    EmbedStyleSet(path, folder.file("s.stl"));
+    const int written = uint8_t(folder.read("count.dra")[22]);
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(RecountDrawingObjects(path), 3);
+    RepairDrawingHeader(path);
+    EXPECT_EQ(uint8_t(folder.read("count.dra")[22]), 3);
+}
+
+TEST(DrawingFile, EmbeddingAStyleSetTwiceKeepsOneRecordAndTheCount) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("styled.dra");
+    auto a = Named(ObjectFromText(1, "0 0, 1 1"), "a", "", 1);
+    WriteAll(path, {a.get()});
+    EXPECT_FALSE(StartsWithStyleSet(path));
+    // Two style records of 8 bytes each, then one that does not start a style.
+    folder.write("one.stl", std::string("\xED<\x08\0\0\0AA\xED<\x08\0\0\0BB", 16));
+    folder.write("two.stl", std::string("\xED<\x08\0\0\0CC\x00\x00\x08\0\0\0DD", 16));
+    EmbedStyleSet(path, folder.file("one.stl"));
+    EXPECT_TRUE(StartsWithStyleSet(path));
+    const size_t onceEmbedded = folder.read("styled.dra").size();
+    EXPECT_EQ(uint8_t(folder.read("styled.dra")[22]), 2);
+    EmbedStyleSet(path, folder.file("two.stl"));
+    const std::string bytes = folder.read("styled.dra");
+    EXPECT_EQ(uint8_t(bytes[22]), 2);
+    EXPECT_EQ(bytes.size(), onceEmbedded);
+    EXPECT_FALSE(FileIsThere(path + ".$$$"));
+
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0]->kind, ObjectEmbeddedStyleSet);
+    EXPECT_EQ(Name(*objects[1]), "a");
+
+    ASSERT_TRUE(ExtractEmbeddedStyles(path, folder.file("out.stl")));
+    EXPECT_EQ(folder.read("out.stl"), std::string("\xED<\x08\0\0\0CC", 8));
+    EXPECT_FALSE(ExtractEmbeddedStyles(folder.file("out.stl"), folder.file("none.stl")));
+
+    // A style record size far beyond the style set gives an empty set, not a huge buffer.
+    std::string huge = folder.read("styled.dra");
+    huge[50 + 3] = 0x70;
+    folder.write("huge.dra", huge);
+    ASSERT_TRUE(ExtractEmbeddedStyles(folder.file("huge.dra"), folder.file("huge.stl")));
+    EXPECT_EQ(folder.read("huge.stl"), "");
+}
+
+TEST(DrawingFile, FollowsLinkedDrawingsOnceAndOnlyToPlainFiles) {
+    testsupport::TempFolder folder;
+    const std::string other = folder.file("other.dra");
+    auto inner = Named(ObjectFromText(1, "0 0, 1 1"), "inner", "", 1);
+    auto backLink = Named(NewObjectRecord(), folder.file("main.dra"), "", 0);
+    backLink->kind = ObjectLinkedDrawing;
+    WriteAll(other, {inner.get(), backLink.get()});
+    CreateFolderPath(folder.file("adir.dra"));
+
+    auto before = Named(ObjectFromText(3, "5 5"), "before", "", 1);
+    auto link = Named(NewObjectRecord(), other, "", 0);
+    link->kind = ObjectLinkedDrawing;
+    auto self = Named(NewObjectRecord(), folder.file("main.dra"), "", 0);
+    self->kind = ObjectLinkedDrawing;
+    auto missing = Named(NewObjectRecord(), folder.file("gone.dra"), "", 0);
+    missing->kind = ObjectLinkedDrawing;
+    auto notAFile = Named(NewObjectRecord(), folder.file("adir.dra"), "", 0);
+    notAFile->kind = ObjectLinkedDrawing;
+    auto after = Named(ObjectFromText(3, "6 6"), "after", "", 1);
+    WriteAll(folder.file("main.dra"),
+             {before.get(), link.get(), self.get(), missing.get(), notAFile.get(), after.get()});
+
+    std::vector<std::string> names;
+    for (const auto& obj : ReadAll(folder.file("main.dra"))) {
+        names.push_back(obj->kind == ObjectLinkedDrawing ? "link:" + FileNameOf(Name(*obj)) : Name(*obj));
+    }
+    const std::vector<std::string> expected = {
+        "before", "inner", "link:main.dra", "link:main.dra", "link:gone.dra", "link:adir.dra", "after"};
+    EXPECT_EQ(names, expected);
+}
+
+TEST(DrawingFile, AppendingRewritesAFileEndingInALineFeed) {
+    testsupport::TempFolder folder;
+    SetTempFolder(folder.path());
+    const std::string path = folder.file("lf.dra");
+    auto a = Named(ObjectFromText(1, "0 0, 1 1"), "a", "", 1);
+    WriteAll(path, {a.get()});
+    folder.write("lf.dra", folder.read("lf.dra") + "\n");
+
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    auto obj = NewObjectRecord();
+    while (ReadDrawingObject(rec.get(), obj.get())) {
+    }
+    auto b = Named(ObjectFromText(1, "2 2, 3 3"), "b", "", 1);
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), b.get()));
+    CloseDrawingFile(rec);
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(Name(*objects[1]), "b");
+    EXPECT_EQ(folder.read("lf.dra").back(), '@');
+    EXPECT_EQ(uint8_t(folder.read("lf.dra")[22]), 2);
+}
+
+TEST(DrawingFile, AppendsOneDrawingToAnother) {
+    testsupport::TempFolder folder;
+    auto a = Named(ObjectFromText(1, "0 0, 1 1"), "a", "", 1);
+    auto b = Named(ObjectFromText(1, "5 5, 9 8"), "b", "", 1);
+    auto c = Named(ObjectFromText(3, "-3 2"), "c", "", 1);
+    WriteAll(folder.file("a.dra"), {a.get()});
+    WriteAll(folder.file("b.dra"), {b.get(), c.get()});
+    folder.write("s.stl", std::string("\xED<\x08\0\0\0ab", 8));
+    EmbedStyleSet(folder.file("b.dra"), folder.file("s.stl"));
+    AppendDrawingFile(folder.file("b.dra"), folder.file("a.dra"));
+
+    std::vector<std::string> names;
+    for (const auto& obj : ReadAll(folder.file("a.dra"))) {
+        names.push_back(Name(*obj));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+    double minX, minY, maxX, maxY;
+    ASSERT_TRUE(DrawingFileExtents(folder.file("a.dra"), minX, minY, maxX, maxY));
+    EXPECT_DOUBLE_EQ(minX, -3);
+    EXPECT_DOUBLE_EQ(minY, 0);
+    EXPECT_DOUBLE_EQ(maxX, 9);
+    EXPECT_DOUBLE_EQ(maxY, 8);
+    EXPECT_EQ(uint8_t(folder.read("a.dra")[22]), 3);
+
+    AppendDrawingFile(folder.file("a.dra"), folder.file("new.dra"));
+    EXPECT_EQ(folder.read("new.dra"), folder.read("a.dra"));
+}
+
+} // namespace

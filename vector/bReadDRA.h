@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "vector/bReadNewDRA.h"
+#include "vector/btypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Access to drawing files (".dra"): opening for reading, creating and appending, reading objects
+// one at a time (all of them or those meeting a box), following linked drawings, writing
+// objects, deleting records in place, and the whole-file services built on them.
+//
+// Old-variant layout: a 24-byte file header (version byte 240, flag byte 8, header length 24,
+// extents in hundredths as int32, object count as uint16) followed by records, each a 24-byte
+// record header (version, kind, record length, extents, vertex offset) and a payload laid out
+// by kind with 13-byte vertex entries (6-byte reals x and y and a flag byte). All integers are
+// little-endian. Files of the newer variant (int32 100 at offset 4) are read through a
+// `TnewDra` that belongs to the open file.
+//
+// The object count of the header is the number of records whose kind is not 0 (deleted): the
+// writer raises it by one per record, recounting and repairing count the same records, and
+// deleting lowers it only for a record that was live.
+//
+// Faults (a missing or unusable file, a damaged record) give false; the text of the last fault,
+// naming the file, is kept for the caller (`LastDrawingFileError`).
+
+struct draFileHeader {
+    uint8_t version = 240;
+    uint8_t flag = 8;
+    int32_t headerLength = 24;
+    int32_t minX = 999999999, minY = 999999999;
+    int32_t maxX = -999999999, maxY = -999999999;
+    uint16_t count = 0;
+};
+
+struct draFileRec {
+    draFileRec();
+    ~draFileRec();
+    draFileRec(const draFileRec&) = delete;
+    draFileRec& operator=(const draFileRec&) = delete;
+
+    std::string path;
+    int64_t recordPosition = 0; // file position of the header of the record read last
+    int file = -1;
+    bool writing = false;
+    bool noteWritten = false; // a note was written: header byte 1 becomes 136 on closing
+    draFileHeader header;
+
+    // Where the next record is read or written.
+    int64_t position = 24;
+    int64_t fileLength = 0;
+    // Read buffer over the file.
+    std::vector<uint8_t> buffer;
+    int64_t bufferStart = 0;
+
+    std::unique_ptr<TnewDra> newReader; // newer-variant files only
+    // The linked drawing being read through in place of its record.
+    std::unique_ptr<draFileRec> linked;
+};
+
+using draFileRecPtr = std::unique_ptr<draFileRec>;
+
+draFileRecPtr NewDrawingFileRec();
+void FreeDrawingFileRec(draFileRecPtr& rec);
+
+bool CreateDrawingFile(draFileRecPtr& rec, const std::string& path);
+bool OpenDrawingForAppend(draFileRecPtr& rec, const std::string& path);
+bool OpenDrawingFile(draFileRecPtr& rec, const std::string& path);
+void CloseDrawingFile(draFileRecPtr& rec);
+bool ReadDrawingHeader(int file, uint8_t* buffer);
+
+// The box is lower-left x1, y1 and upper-right x2, y2, tested strictly unless noBoxTest.
+bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
+                       Real48 y2);
+bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
+                               Real48 y2);
+bool ReadDrawingObject(draFileRec* rec, gobRec* obj);
+bool ReadDrawingObjectInBox(draFileRec* rec, gobRec* obj, Real48 x1, Real48 y1, Real48 x2, Real48 y2);
+bool WriteDrawingObject(draFileRec* rec, gobRec* obj);
+
+int DeleteDrawingObject(draFileRec* rec, int64_t position);
+void DeleteObjectInDrawingFile(const std::string& path, int64_t position);
+int RecountDrawingObjects(const std::string& path);
+void RepairDrawingHeader(const std::string& path);
+void RewriteDrawingFile(const std::string& path);
+void AppendDrawingFile(const std::string& source, const std::string& target);
+bool StartsWithStyleSet(const std::string& path);
+void EmbedStyleSet(const std::string& drawingPath, const std::string& styleSetPath);
+bool ExtractEmbeddedStyles(const std::string& drawingPath, const std::string& styleSetPath);
+bool DrawingFileExtentsReal48(const std::string& path, Real48& minX, Real48& minY, Real48& maxX,
+                              Real48& maxY);
+bool DrawingFileExtents(const std::string& path, double& minX, double& minY, double& maxX, double& maxY);
+int DraReaderPercent(const draFileRec* rec);
+
+// The text of the last fault met by these routines ("roads.dra: record at 1024 runs past the
+// end of the file"); empty when none since the last open.
+std::string LastDrawingFileError();
