@@ -170,9 +170,13 @@ std::unique_ptr<Tvector> Tvector::CreateAppend(const std::string& path) {
 
 bool Tvector::Unsupported(const std::string& path, int32_t code, const char* what) {
     const FormatRow* row = FormatOf(code);
-    if (row != nullptr) {
-        LogLine(FileNameOf(path) + ": cannot " + what + " a " + row->name + " (file type " +
-                std::to_string(code) + "): this build has no converter for it");
+    const bool reading = std::string(what) == "read";
+    if (row != nullptr && !(reading ? row->reads : row->creates)) {
+        LogLine(FileNameOf(path) + ": cannot " + what + " it: the format " + row->name + " (file type " +
+                std::to_string(code) + ") is not " + (reading ? "read" : "written") + " object by object");
+    } else if (row != nullptr) {
+        LogLine(FileNameOf(path) + ": cannot " + what + " it: this build has no converter for the format " +
+                row->name + " (file type " + std::to_string(code) + ")");
     } else {
         LogLine(FileNameOf(path) + ": cannot " + what + " it: not a vector file type (file type " +
                 std::to_string(code) + ")");

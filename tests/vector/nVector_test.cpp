@@ -224,6 +224,10 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     ASSERT_EQ(VectorLogLines().size(), 1u);
     EXPECT_NE(VectorLogLines()[0].find("shapefile"), std::string::npos);
     EXPECT_FALSE(out.OpenAppend(folder.file("out.kte")));
+    ClearVectorLogLines();
+    EXPECT_FALSE(out.CreateFile(folder.file("out.ntf")));
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_NE(VectorLogLines()[0].find("is not written"), std::string::npos) << VectorLogLines()[0];
 
     ClearVectorLogLines();
     Tvector missing;
