@@ -397,7 +397,9 @@ bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& /*layer: DXF ou
     const bool written = WriteDrawingObject(drawingFile.get(), target);
     position = drawingFile->fileLength;
     if (!written) {
-        LogLine(FileNameOf(filePath) + ": the object was not written: " + LastDrawingFileError());
+        const std::string fault = LastDrawingFileError();
+        LogLine(FileNameOf(filePath) + ": the drawing file writer refused an object of kind " +
+                std::to_string(target->kind) + (fault.empty() ? "" : ": " + fault));
     }
     return written;
 }

@@ -149,7 +149,8 @@ TEST(VectorFrontFile, WritingRefusesShortObjectsAndReportsTheWritersRefusal) {
     ClearVectorLogLines();
     auto unknown = MakeObject(8, {{0, 0}});
     EXPECT_FALSE(out.WriteObject(unknown.get()));
-    EXPECT_EQ(VectorLogLines().size(), 1u);
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_NE(VectorLogLines()[0].find("kind 8"), std::string::npos) << VectorLogLines()[0];
     Tvector reading;
     EXPECT_FALSE(reading.WriteObject(MakeObject(ObjectPoint, {{1, 1}}).get())) << "not open for writing";
 }
