@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vector/nVector.h"
+
+#include "platform/KeyState.h"
+#include "tests/support/TempFolder.h"
+#include "vector/bPoly.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Points = std::vector<std::pair<double, double>>;
+
+gobRecPtr MakeObject(uint8_t kind, const Points& points, int style = 0) {
+    gobRecPtr obj = NewObjectRecord();
+    obj->kind = kind;
+    obj->styleNumber = style;
+    for (const auto& [x, y] : points) {
+        AddObjectNode(obj.get(), x, y);
+    }
+    RecalcObjectExtents(obj.get());
+    return obj;
+}
+
+// Three objects spread over the plane: a square polygon at 100..200, a line at 1000..1500 and
+// a point at 5000, 5000.
+std::string WriteSample(testsupport::TempFolder& folder, const std::string& name) {
+    const std::string path = folder.file(name);
+    Tvector out;
+    EXPECT_TRUE(out.CreateFile(path));
+    auto polygon = MakeObject(ObjectPolygon, {{100, 100}, {200, 100}, {200, 200}, {100, 100}}, 7);
+    auto line = MakeObject(ObjectLine, {{1000, 1000}, {1500, 1200}});
+    auto point = MakeObject(ObjectPoint, {{5000, 5000}});
+    EXPECT_TRUE(out.WriteObject(polygon.get()));
+    EXPECT_TRUE(out.WriteObject(line.get()));
+    EXPECT_TRUE(out.WriteObject(point.get()));
+    EXPECT_EQ(out.DrawingPosition(), static_cast<int64_t>(std::filesystem::file_size(path)));
+    out.Close();
+    return path;
+}
+
+std::vector<int> KindsRead(Tvector& front) {
+    std::vector<int> kinds;
+    gobRecPtr obj = NewObjectRecord();
+    while (front.ReadObject(obj.get())) {
+        kinds.push_back(obj->kind);
+    }
+    return kinds;
+}
+
+class VectorFront : public ::testing::TestWithParam<bool> {
+protected:
+    void TearDown() override { platform::ReleaseAllKeys(); }
+    testsupport::TempFolder folder;
+};
+
+TEST_P(VectorFront, ReadsDrawingFilesWithExtentsBoxRewindAndProgress) {
+    const std::string path = WriteSample(folder, "sample.dra");
+    Tvector front;
+    front.useFastReader = GetParam();
+    ASSERT_TRUE(front.Open(path));
+    double minX, minY, maxX, maxY;
+    front.GetExtents(minX, minY, maxX, maxY);
+    EXPECT_DOUBLE_EQ(minX, 100);
+    EXPECT_DOUBLE_EQ(minY, 100);
+    EXPECT_DOUBLE_EQ(maxX, 5000);
+    EXPECT_DOUBLE_EQ(maxY, 5000);
+    EXPECT_TRUE(front.SameValue(100, 100.04));
+    EXPECT_FALSE(front.SameValue(100, 100.06));
+
+    EXPECT_LT(front.PercentDone(), 50);
+    EXPECT_EQ(KindsRead(front), (std::vector<int>{ObjectPolygon, ObjectLine, ObjectPoint}));
+    EXPECT_DOUBLE_EQ(front.PercentDone(), 100);
+
+    front.Rewind();
+    EXPECT_EQ(front.objectsRead, -1);
+    gobRecPtr obj = NewObjectRecord();
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    EXPECT_EQ(front.position, 24);
+    EXPECT_EQ(obj->kind, ObjectPolygon);
+    EXPECT_EQ(obj->count, 4);
+    EXPECT_EQ(obj->styleNumber, 7);
+    EXPECT_DOUBLE_EQ(static_cast<double>(obj->first->next->x), 200);
+
+    // The polygon lies outside the box; point symbols are not box-tested by the drawing reader
+    // (their extents are those of the symbol, not of the stored point).
+    front.Rewind();
+    ASSERT_TRUE(front.ReadObjectInBox(obj.get(), 900, 900, 1100, 1100));
+    EXPECT_EQ(obj->kind, ObjectLine);
+    while (front.ReadObjectInBox(obj.get(), 900, 900, 1100, 1100)) {
+        EXPECT_NE(obj->kind, ObjectPolygon);
+    }
+
+    front.Rewind();
+    EXPECT_EQ(front.CountKind(ObjectLine), 1);
+    EXPECT_EQ(KindsRead(front).size(), 3u) << "CountKind rewinds";
+}
+
+TEST_P(VectorFront, EscapeHeldDownEndsTheRead) {
+    const std::string path = WriteSample(folder, "escape.dra");
+    Tvector front;
+    front.useFastReader = GetParam();
+    ASSERT_TRUE(front.Open(path));
+    gobRecPtr obj = NewObjectRecord();
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    platform::SetKeyDown(platform::KeyEscape, true);
+    EXPECT_FALSE(front.ReadObject(obj.get()));
+    EXPECT_FALSE(front.ReadObjectInBox(obj.get(), 0, 0, 10000, 10000));
+    platform::SetKeyDown(platform::KeyEscape, false);
+    front.Rewind();
+    EXPECT_TRUE(front.ReadObject(obj.get()));
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectAndFastReader, VectorFront, ::testing::Bool());
+
+TEST(VectorFrontFile, SmallHeaderExtentsAreTakenFromTheVertices) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("small.dra");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(path));
+        auto line = MakeObject(ObjectLine, {{0.123, 0.211}, {0.456, 0.389}});
+        ASSERT_TRUE(out.WriteObject(line.get()));
+    }
+    double minX, minY, maxX, maxY;
+    ASSERT_TRUE(VectorFileExtents(path, minX, minY, maxX, maxY));
+    EXPECT_NEAR(minX, 0.123, 1e-9);
+    EXPECT_NEAR(minY, 0.211, 1e-9);
+    EXPECT_NEAR(maxX, 0.456, 1e-9);
+    EXPECT_NEAR(maxY, 0.389, 1e-9);
+    Tvector front;
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_EQ(KindsRead(front).size(), 1u) << "the extents scan rewinds";
+}
+
+TEST(VectorFrontFile, WritingRefusesShortObjectsAndReportsTheWritersRefusal) {
+    testsupport::TempFolder folder;
+    Tvector out;
+    ASSERT_TRUE(out.CreateFile(folder.file("refuse.dra")));
+    auto triangle = MakeObject(ObjectPolygon, {{0, 0}, {10, 0}, {10, 10}});
+    EXPECT_FALSE(out.WriteObject(triangle.get()));
+    auto line = MakeObject(ObjectLine, {{0, 0}});
+    EXPECT_FALSE(out.WriteObject(line.get()));
+    // Kind 8 passes the front's vertex check but the drawing writer does not store it.
+    ClearVectorLogLines();
+    auto unknown = MakeObject(8, {{0, 0}});
+    EXPECT_FALSE(out.WriteObject(unknown.get()));
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_NE(VectorLogLines()[0].find("kind 8"), std::string::npos) << VectorLogLines()[0];
+    Tvector reading;
+    EXPECT_FALSE(reading.WriteObject(MakeObject(ObjectPoint, {{1, 1}}).get())) << "not open for writing";
+}
+
+TEST(VectorFrontFile, DividingBy1000WritesSmallerCoordinatesAndKeepsTheCallersObject) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("metres.dra");
+    auto line = MakeObject(ObjectLine, {{250000, 40000}, {251000, 42000}});
+    {
+        Tvector out;
+        out.divideBy1000 = true;
+        ASSERT_TRUE(out.CreateFile(path));
+        ASSERT_TRUE(out.WriteObject(line.get()));
+        double minX, minY, maxX, maxY;
+        out.GetExtents(minX, minY, maxX, maxY);
+        EXPECT_DOUBLE_EQ(minX, 250);
+        EXPECT_DOUBLE_EQ(maxY, 42);
+    }
+    EXPECT_DOUBLE_EQ(static_cast<double>(line->first->x), 250000);
+    EXPECT_DOUBLE_EQ(static_cast<double>(line->xmax), 251000);
+    Tvector front;
+    ASSERT_TRUE(front.Open(path));
+    gobRecPtr obj = NewObjectRecord();
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    EXPECT_NEAR(static_cast<double>(obj->first->x), 250, 1e-6);
+    EXPECT_NEAR(static_cast<double>(obj->last->y), 42, 1e-6);
+}
+
+TEST(VectorFrontFile, AppendingAddsToTheEndAndDeletingBlanksARecord) {
+    testsupport::TempFolder folder;
+    const std::string path = WriteSample(folder, "append.dra");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.OpenAppend(path));
+        auto point = MakeObject(ObjectPoint, {{6000, 6000}});
+        ASSERT_TRUE(out.WriteObject(point.get()));
+        out.DeleteObjectAt(24);
+        EXPECT_EQ(out.DrawingPosition(), static_cast<int64_t>(std::filesystem::file_size(path)));
+    }
+    Tvector front;
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_EQ(KindsRead(front), (std::vector<int>{ObjectLine, ObjectPoint, ObjectPoint}));
+    double minX, minY, maxX, maxY;
+    front.GetExtents(minX, minY, maxX, maxY);
+    EXPECT_DOUBLE_EQ(maxX, 6000);
+}
+
+TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
+    testsupport::TempFolder folder;
+    struct Case {
+        const char* name;
+        const char* format;
+    };
+    const Case cases[] = {
+        {"a.kte", "export file"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
+        {"a.mif", "MIF"},         {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.write(c.name, "some bytes");
+        ClearVectorLogLines();
+        Tvector front;
+        EXPECT_FALSE(front.Open(path));
+        gobRecPtr obj = NewObjectRecord();
+        EXPECT_FALSE(front.ReadObject(obj.get()));
+        ASSERT_EQ(VectorLogLines().size(), 1u);
+        EXPECT_NE(VectorLogLines()[0].find(c.format), std::string::npos) << VectorLogLines()[0];
+    }
+    ClearVectorLogLines();
+    Tvector out;
+    EXPECT_FALSE(out.CreateFile(folder.file("out.shp")));
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_NE(VectorLogLines()[0].find("shapefile"), std::string::npos);
+    EXPECT_FALSE(out.OpenAppend(folder.file("out.kte")));
+    ClearVectorLogLines();
+    EXPECT_FALSE(out.CreateFile(folder.file("out.ntf")));
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_NE(VectorLogLines()[0].find("is not written"), std::string::npos) << VectorLogLines()[0];
+
+    ClearVectorLogLines();
+    Tvector missing;
+    EXPECT_FALSE(missing.Open(folder.file("missing.dra")));
+    double x = 0, y = 0;
+    EXPECT_FALSE(VectorFileExtents(folder.file("missing.dra"), x, y, x, y));
+}
+
+TEST(VectorFrontFile, VectorFileTypes) {
+    for (int code : {1, 2, 6, 7, 8, 9, 15, 16, 24, 28, 54, 66}) {
+        EXPECT_TRUE(IsVectorFileType(code)) << code;
+    }
+    for (int code : {0, 3, 22, 53, 55}) {
+        EXPECT_FALSE(IsVectorFileType(code)) << code;
+    }
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "vector/bReadDRA.h"
+#include "vector/btypes.h"
+#include "vector/nfDRA.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The one front to every vector file read or written object by object. The file-type code of
+// the path picks the format. Drawing files (code 1) are handled here; a format whose reader or
+// writer this build lacks answers false and leaves a line naming the format in the log (see
+// `VectorLogLines`), never a message and never an empty read that looks like success.
+class Tvector {
+public:
+    Tvector();
+    ~Tvector();
+    Tvector(const Tvector&) = delete;
+    Tvector& operator=(const Tvector&) = delete;
+
+    static std::unique_ptr<Tvector> CreateOpen(const std::string& path);
+    static std::unique_ptr<Tvector> CreateOutput(const std::string& path);
+    static std::unique_ptr<Tvector> CreateAppend(const std::string& path);
+
+    bool Open(const std::string& path);
+    bool CreateFile(const std::string& path);
+    bool OpenAppend(const std::string& path);
+    void Close();
+
+    bool ReadObject(gobRec* obj);
+    bool ReadObjectInBox(gobRec* obj, double x1, double y1, double x2, double y2);
+    bool WriteObject(gobRec* obj);
+    bool WriteObjectOnLayer(gobRec* obj, const std::string& layer);
+
+    void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const;
+    double PercentDone() const;
+    void Rewind();
+    void Seek(int64_t position);
+    void SyncPosition();
+    int64_t DrawingPosition() const;
+    void DeleteObjectAt(int64_t position);
+    int CountKind(int kind);
+    bool SameValue(double a, double b) const;
+    void SetDecimals(int n) { decimals = n; }
+    void SetOutputKind(int kind) { outputKind = kind; }
+    void SetAttributeTable(const std::string& path) { attributeTable = path; }
+    void TakeFastObject(gobRec* obj);
+
+    draFileRecPtr drawingFile;
+    int32_t outputKind = 0;
+    bool open = false;
+    bool fromCache = false;
+    bool writing = false;
+    std::string filePath;
+    std::string attributeTable;
+    int32_t decimals = 6;
+    std::unique_ptr<nfDRA::Tdra> fastReader;
+    bool useFastReader = false;
+    // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
+    // object stays as it was.
+    bool divideBy1000 = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    double tolerance = 0;
+    gobRecPtr currentObject;
+    int32_t fileType = 0;
+    int64_t position = 0;
+    int64_t nextPosition = 0;
+    int32_t objectsRead = 0;
+
+private:
+    bool Unsupported(const std::string& path, int32_t code, const char* what);
+    void FindRealExtents();
+};
+
+bool VectorFileExtents(const std::string& path, double& minX, double& minY, double& maxX, double& maxY);
+bool IsVectorFileType(int32_t code);
+
+// Lines logged by the fronts (a format this build cannot read or write, a writer's refusal),
+// oldest first; also written to the standard log stream.
+const std::vector<std::string>& VectorLogLines();
+void ClearVectorLogLines();
