@@ -606,6 +606,26 @@ bool CreateDrawingFile(draFileRecPtr& rec, const std::string& path) {
 
 namespace {
 
+// Opens the file in the mode, reads and decodes its header; nil with the fault noted when either
+// fails. The header bytes stay with the caller for the checks only they make.
+draFileRecPtr OpenWithHeader(const std::string& path, platform::OpenMode mode, const char* openFault,
+                             uint8_t (&header)[HeaderBytes]) {
+    auto opened = NewDrawingFileRec();
+    opened->path = path;
+    opened->file = platform::OpenFileHandle(path, mode);
+    if (opened->file < 0) {
+        NoteFault(path, openFault);
+        return nullptr;
+    }
+    opened->fileLength = platform::HandleLength(opened->file);
+    if (!ReadDrawingHeader(opened->file, header)) {
+        NoteFault(path, "the file header is incomplete");
+        return nullptr;
+    }
+    DecodeHeader(header, opened->header);
+    return opened;
+}
+
 bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite) {
     rec.reset();
     g_lastError.clear();
@@ -616,21 +636,12 @@ bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite)
     if (!FileIsThere(path)) {
         return CreateDrawingFile(rec, path);
     }
-    auto opened = NewDrawingFileRec();
-    opened->path = path;
-    opened->writing = true;
-    opened->file = platform::OpenFileHandle(path, platform::OpenMode::ReadWrite);
-    if (opened->file < 0) {
-        NoteFault(path, "the file cannot be opened for writing");
-        return false;
-    }
-    opened->fileLength = platform::HandleLength(opened->file);
     uint8_t header[HeaderBytes];
-    if (!ReadDrawingHeader(opened->file, header)) {
-        NoteFault(path, "the file header is incomplete");
+    auto opened =
+        OpenWithHeader(path, platform::OpenMode::ReadWrite, "the file cannot be opened for writing", header);
+    if (!opened)
         return false;
-    }
-    DecodeHeader(header, opened->header);
+    opened->writing = true;
     uint8_t lastByte = 0;
     const bool endsWithLineFeed =
         opened->fileLength > HeaderBytes &&
@@ -654,20 +665,10 @@ bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair) {
         NoteFault(path, "the file is missing");
         return false;
     }
-    auto opened = NewDrawingFileRec();
-    opened->path = path;
-    opened->file = platform::OpenFileHandle(path, platform::OpenMode::Read);
-    if (opened->file < 0) {
-        NoteFault(path, "the file cannot be opened");
-        return false;
-    }
-    opened->fileLength = platform::HandleLength(opened->file);
     uint8_t header[HeaderBytes];
-    if (!ReadDrawingHeader(opened->file, header)) {
-        NoteFault(path, "the file header is incomplete");
+    auto opened = OpenWithHeader(path, platform::OpenMode::Read, "the file cannot be opened", header);
+    if (!opened)
         return false;
-    }
-    DecodeHeader(header, opened->header);
     if (I32(header + 4) == NewerVariantMark) {
         platform::CloseHandle(opened->file);
         opened->file = -1;
