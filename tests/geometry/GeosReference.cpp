@@ -3,9 +3,7 @@
 
 #include <geos_c.h>
 
-#include <cstdarg>
 #include <cstdio>
-#include <functional>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -13,47 +11,6 @@
 namespace geometrytest {
 
 namespace {
-
-void GeosMessage(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::fputc('\n', stderr);
-}
-
-class Context {
-public:
-    using Geometry = std::unique_ptr<GEOSGeometry, std::function<void(GEOSGeometry*)>>;
-
-    Context() : m_context(GEOS_init_r()) {
-        GEOSContext_setNoticeHandler_r(m_context, GeosMessage);
-        GEOSContext_setErrorHandler_r(m_context, GeosMessage);
-        m_reader = GEOSWKTReader_create_r(m_context);
-    }
-    ~Context() {
-        GEOSWKTReader_destroy_r(m_context, m_reader);
-        GEOS_finish_r(m_context);
-    }
-    Context(const Context&) = delete;
-    Context& operator=(const Context&) = delete;
-
-    GEOSContextHandle_t handle() const { return m_context; }
-    Geometry Own(GEOSGeometry* geometry) const {
-        GEOSContextHandle_t context = m_context;
-        return Geometry(geometry, [context](GEOSGeometry* g) {
-            if (g)
-                GEOSGeom_destroy_r(context, g);
-        });
-    }
-    Geometry Read(const std::string& wkt) const {
-        return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str()));
-    }
-
-private:
-    GEOSContextHandle_t m_context;
-    GEOSWKTReader* m_reader;
-};
 
 void AppendPoints(std::ostringstream& text, const Txyvalues& chain) {
     text << "(";
@@ -87,7 +44,7 @@ std::string PolygonWkt(const TpolyXyValues& rings) {
 }
 
 std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
-    Context geos;
+    GeosContext geos;
     GEOSContextHandle_t h = geos.handle();
     auto input = geos.Read(LinesWkt(lines));
     auto noded = geos.Own(GEOSUnaryUnion_r(h, input.get()));
@@ -108,7 +65,7 @@ std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
 }
 
 double GeosClippedArea(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
-    Context geos;
+    GeosContext geos;
     auto input = geos.Read(wkt);
     auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
     double area = 0;
@@ -117,7 +74,7 @@ double GeosClippedArea(const std::string& wkt, double minX, double minY, double 
 }
 
 double GeosClippedLength(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
-    Context geos;
+    GeosContext geos;
     auto input = geos.Read(wkt);
     auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
     double length = 0;

@@ -3,12 +3,62 @@
 
 #include "geometry/ag_Trig.h"
 
+#include <geos_c.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
 #include <string>
 #include <vector>
 
 // GEOS as the reference of the topology tests: polygon faces of line work, and clipping at a
 // rectangle. Geometries pass as WKT built from our coordinate lists.
 namespace geometrytest {
+
+// GEOS notices and errors go to the test log.
+inline void GeosMessage(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+}
+
+// One GEOS context that owns what it makes; geometries are read from WKT.
+class GeosContext {
+public:
+    using Geometry = std::unique_ptr<GEOSGeometry, std::function<void(GEOSGeometry*)>>;
+
+    GeosContext() : m_context(GEOS_init_r()) {
+        GEOSContext_setNoticeHandler_r(m_context, GeosMessage);
+        GEOSContext_setErrorHandler_r(m_context, GeosMessage);
+        m_reader = GEOSWKTReader_create_r(m_context);
+    }
+    ~GeosContext() {
+        GEOSWKTReader_destroy_r(m_context, m_reader);
+        GEOS_finish_r(m_context);
+    }
+    GeosContext(const GeosContext&) = delete;
+    GeosContext& operator=(const GeosContext&) = delete;
+
+    GEOSContextHandle_t handle() const { return m_context; }
+    Geometry Own(GEOSGeometry* geometry) const {
+        GEOSContextHandle_t context = m_context;
+        return Geometry(geometry, [context](GEOSGeometry* g) {
+            if (g)
+                GEOSGeom_destroy_r(context, g);
+        });
+    }
+    Geometry Read(const std::string& wkt) const {
+        return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str()));
+    }
+
+protected:
+    GEOSContextHandle_t m_context;
+    GEOSWKTReader* m_reader;
+};
 
 struct GeosFace {
     double area = 0;

@@ -7,15 +7,14 @@
 #include "geometry/ag_Chain.h"
 #include "geometry/ag_Interact.h"
 #include "geometry/ag_Trig.h"
+#include "tests/geometry/GeosReference.h"
 
 #include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <numbers>
 #include <random>
@@ -28,38 +27,9 @@ constexpr int PolygonCount = 1000;
 constexpr double Clearance = 1e-6;
 constexpr double Agreement = 1e-9;
 
-void GeosMessage(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    std::fputc('\n', stderr);
-}
-
 // One GEOS context and the few calls the comparisons need, geometries read from WKT.
-class Geos {
+class Geos : public geometrytest::GeosContext {
 public:
-    using Geometry = std::unique_ptr<GEOSGeometry, std::function<void(GEOSGeometry*)>>;
-
-    Geos() : m_context(GEOS_init_r()) {
-        GEOSContext_setNoticeHandler_r(m_context, GeosMessage);
-        GEOSContext_setErrorHandler_r(m_context, GeosMessage);
-        m_reader = GEOSWKTReader_create_r(m_context);
-    }
-    ~Geos() {
-        GEOSWKTReader_destroy_r(m_context, m_reader);
-        GEOS_finish_r(m_context);
-    }
-    Geos(const Geos&) = delete;
-    Geos& operator=(const Geos&) = delete;
-
-    Geometry Own(GEOSGeometry* geometry) const {
-        GEOSContextHandle_t context = m_context;
-        return Geometry(geometry, [context](GEOSGeometry* g) { GEOSGeom_destroy_r(context, g); });
-    }
-    Geometry Read(const std::string& wkt) const {
-        return Own(GEOSWKTReader_read_r(m_context, m_reader, wkt.c_str()));
-    }
     Geometry Boundary(const GEOSGeometry* g) const { return Own(GEOSBoundary_r(m_context, g)); }
     bool Valid(const GEOSGeometry* g) const { return GEOSisValid_r(m_context, g) == 1; }
     double Area(const GEOSGeometry* g) const {
@@ -88,9 +58,6 @@ public:
         return ccw == 1;
     }
 
-private:
-    GEOSContextHandle_t m_context;
-    GEOSWKTReader* m_reader = nullptr;
 };
 
 std::string Coordinates(const Txyvalues& chain) {
