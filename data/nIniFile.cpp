@@ -1,0 +1,327 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/nIniFile.h"
+
+#include "base/NumberFormat.h"
+#include "base/aError.h"
+#include "base/bBasics.h"
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nUtils.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && LowerText(a) == LowerText(b);
+}
+
+int IndexOfName(const std::vector<std::string>& list, const std::string& name) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (SameName(list[i], name))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// Optional leading blanks and sign, then decimal digits only: hexadecimal forms, which the
+// general integer parser takes, are no colour component or integer value here.
+bool ParseDecimal(const std::string& text, int32_t& value) {
+    size_t at = text.find_first_not_of(' ');
+    if (at == std::string::npos)
+        return false;
+    if (text[at] == '+' || text[at] == '-')
+        ++at;
+    if (at == text.size())
+        return false;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return ParseInteger(text, value);
+}
+
+int32_t ColourValue(int32_t red, int32_t green, int32_t blue) {
+    return red + 256 * green + 65536 * blue;
+}
+
+struct NamedColour {
+    const char* name;
+    int32_t red, green, blue;
+};
+constexpr NamedColour kColourNames[] = {
+    {"black", 0, 0, 0},  {"white", 255, 255, 255},      {"red", 255, 0, 0},          {"green", 0, 255, 0},
+    {"blue", 0, 0, 255}, {"light gray", 192, 192, 192}, {"mid gray", 128, 128, 128}, {"yellow", 255, 255, 0},
+};
+
+// Lines end at LF, CR or CR LF, as text files of any origin may have them.
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(text.substr(start));
+            break;
+        }
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
+            ++start;
+    }
+    return lines;
+}
+
+} // namespace
+
+TdataObject::TdataObject(std::vector<uint8_t> data, int size) : Data(std::move(data)), Size(size) {}
+
+TdataObject::~TdataObject() {
+    if (Size != 0)
+        BasicFreeBlock(Data);
+}
+
+void AttachDataObject(TobjectStrings& list, int index, std::vector<uint8_t> data, int size) {
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+        throw std::out_of_range("list index " + std::to_string(index) + " out of bounds");
+    list[static_cast<size_t>(index)].object = std::make_unique<TdataObject>(std::move(data), size);
+}
+
+TmyIniFile::TmyIniFile(const std::string& fileName) : FileName(fileName) {
+    Load();
+}
+
+TmyIniFile::~TmyIniFile() {
+    if (!Changed)
+        return;
+    try {
+        SaveAs(FileName);
+    } catch (const std::exception& error) {
+        TraceMessage(std::string("ini file not saved: ") + error.what());
+    } catch (...) {
+        TraceMessage("ini file not saved: " + FileName);
+    }
+}
+
+void TmyIniFile::Load() {
+    const auto bytes = platform::ReadWholeFile(FileName);
+    if (!bytes)
+        return;
+    const std::string text = platform::DecodeTextBytes(*bytes);
+    const size_t firstEnd = text.find_first_of("\r\n");
+    m_crlf = firstEnd != std::string::npos && text.compare(firstEnd, 2, "\r\n") == 0;
+
+    TiniSection* current = nullptr;
+    for (const std::string& raw : SplitLines(text)) {
+        const std::string line = TrimControlChars(raw);
+        if (line.empty() || line[0] == ';' || line[0] == '!')
+            continue;
+        if (line[0] == '[') {
+            // The last character is taken for the closing bracket whatever it is, so text after
+            // the bracket stays part of the name.
+            SectionNames.push_back(
+                {line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string(), nullptr});
+            Sections.emplace_back();
+            current = &Sections.back();
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (equals == std::string::npos || current == nullptr)
+            continue;
+        current->keys.push_back(line.substr(0, equals));
+        current->values.push_back({line.substr(equals + 1), nullptr});
+    }
+}
+
+int TmyIniFile::IndexOfSection(const std::string& section) const {
+    for (size_t i = 0; i < SectionNames.size(); ++i) {
+        if (SameName(SectionNames[i].text, section))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TmyIniFile::SaveAs(const std::string& fileName) {
+    // Every write already reached the file through the profile engine.
+    if (WriteThrough && fileName == FileName)
+        return;
+    if (!SectionNames.empty()) {
+        const char* ending = m_crlf ? "\r\n" : "\n";
+        std::string content;
+        for (size_t i = 0; i < SectionNames.size(); ++i) {
+            content += "[" + SectionNames[i].text + "]" + ending;
+            const TiniSection& entry = Sections[i];
+            for (size_t k = 0; k < entry.keys.size(); ++k)
+                content += entry.keys[k] + "=" + entry.values[k].text + ending;
+            content += ending;
+        }
+        if (!platform::ReplaceFileContent(fileName, content))
+            throw std::runtime_error(fileName + ": the ini file cannot be written");
+    }
+    if (fileName == FileName)
+        Changed = false;
+}
+
+void TmyIniFile::ReadSections(std::vector<std::string>& list) const {
+    list.clear();
+    for (const auto& name : SectionNames)
+        list.push_back(name.text);
+}
+
+void TmyIniFile::ReadKeys(const std::string& section, std::vector<std::string>& list) const {
+    list.clear();
+    const int index = IndexOfSection(section);
+    if (index >= 0)
+        list = Sections[static_cast<size_t>(index)].keys;
+}
+
+void TmyIniFile::ReadValues(const std::string& section, std::vector<std::string>& list) const {
+    list.clear();
+    const int index = IndexOfSection(section);
+    if (index < 0)
+        return;
+    for (const auto& value : Sections[static_cast<size_t>(index)].values)
+        list.push_back(value.text);
+}
+
+void TmyIniFile::ReadSectionPairs(const std::string& section, std::vector<std::string>& list) const {
+    list.clear();
+    const int index = IndexOfSection(section);
+    if (index < 0)
+        return;
+    const TiniSection& entry = Sections[static_cast<size_t>(index)];
+    for (size_t k = 0; k < entry.keys.size(); ++k)
+        list.push_back(entry.keys[k] + "=" + entry.values[k].text);
+}
+
+void TmyIniFile::EraseSection(const std::string& section) {
+    const int index = IndexOfSection(section);
+    if (index >= 0) {
+        SectionNames.erase(SectionNames.begin() + index);
+        Sections.erase(Sections.begin() + index);
+    }
+    if (WriteThrough)
+        IniDeleteKey(FileName, section, "");
+}
+
+void TmyIniFile::ExchangeSections(const std::string& sectionA, const std::string& sectionB) {
+    std::vector<std::string> keysA;
+    ReadKeys(sectionA, keysA);
+    std::vector<std::string> valuesA;
+    for (const auto& key : keysA) {
+        std::string value;
+        ReadString(sectionA, key, value, "");
+        valuesA.push_back(value);
+    }
+    std::vector<std::string> keysB;
+    ReadKeys(sectionB, keysB);
+    for (const auto& key : keysB) {
+        std::string value;
+        ReadString(sectionB, key, value, "");
+        WriteString(sectionA, key, value);
+    }
+    for (size_t k = 0; k < keysA.size(); ++k)
+        WriteString(sectionB, keysA[k], valuesA[k]);
+}
+
+void TmyIniFile::ReadString(const std::string& section, const std::string& key, std::string& value,
+                            const std::string& defaultValue) const {
+    value = defaultValue;
+    if (WriteThrough) {
+        IniTextOr(FileName, section, key, value, defaultValue);
+        return;
+    }
+    const int index = IndexOfSection(section);
+    if (index < 0)
+        return;
+    const TiniSection& entry = Sections[static_cast<size_t>(index)];
+    const int at = IndexOfName(entry.keys, key);
+    if (at >= 0)
+        value = entry.values[static_cast<size_t>(at)].text;
+}
+
+int32_t TmyIniFile::ReadInteger(const std::string& section, const std::string& key,
+                                int32_t defaultValue) const {
+    std::string text;
+    ReadString(section, key, text, std::to_string(defaultValue));
+    if (text.empty())
+        return defaultValue;
+    int32_t number = 0;
+    if (ParseDecimal(text, number))
+        return number;
+    if (text.find(',') == std::string::npos) {
+        const std::string name = LowerText(text);
+        for (const auto& colour : kColourNames) {
+            if (name == colour.name)
+                return ColourValue(colour.red, colour.green, colour.blue);
+        }
+        return defaultValue;
+    }
+    int32_t components[3] = {};
+    for (int32_t& component : components) {
+        if (!ParseDecimal(SplitFirstField(text, ','), component) || component < 0 || component > 255)
+            return defaultValue;
+    }
+    return ColourValue(components[0], components[1], components[2]);
+}
+
+double TmyIniFile::ReadFloat(const std::string& section, const std::string& key, double defaultValue) const {
+    const std::string defaultText = FormatFixed(defaultValue, 8);
+    std::string text;
+    ReadString(section, key, text, defaultText);
+    // A missing key answers the caller's default itself, not its 8-decimal text read back.
+    if (text.empty() || text == defaultText)
+        return defaultValue;
+    double value = 0;
+    return ParseReal(text, value) ? value : defaultValue;
+}
+
+double TmyIniFile::ReadDouble(const std::string& section, const std::string& key, double defaultValue) const {
+    return ReadFloat(section, key, defaultValue);
+}
+
+bool TmyIniFile::ReadBool(const std::string& section, const std::string& key, bool defaultValue) const {
+    std::string text;
+    ReadString(section, key, text, defaultValue ? "yes" : "no");
+    return LowerText(text) == "yes";
+}
+
+void TmyIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    Changed = true;
+    int index = IndexOfSection(section);
+    if (index < 0) {
+        SectionNames.push_back({section, nullptr});
+        Sections.emplace_back();
+        index = static_cast<int>(Sections.size()) - 1;
+    }
+    TiniSection& entry = Sections[static_cast<size_t>(index)];
+    const int at = IndexOfName(entry.keys, key);
+    if (at >= 0) {
+        entry.values[static_cast<size_t>(at)].text = value;
+    } else {
+        entry.keys.push_back(key);
+        entry.values.push_back({value, nullptr});
+    }
+    if (WriteThrough)
+        IniPutText(FileName, section, key, value);
+}
+
+void TmyIniFile::WriteInteger(const std::string& section, const std::string& key, int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void TmyIniFile::WriteFloat(const std::string& section, const std::string& key, double value) {
+    WriteString(section, key, FormatReal(DecimalsNeeded(FloatDecimals, value), value));
+}
+
+void TmyIniFile::WriteDouble(const std::string& section, const std::string& key, double value) {
+    WriteFloat(section, key, value);
+}
+
+void TmyIniFile::WriteBool(const std::string& section, const std::string& key, bool flag) {
+    WriteString(section, key, flag ? "yes" : "no");
+}
