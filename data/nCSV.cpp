@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -88,17 +89,25 @@ private:
     size_t m_filled = 0;
 };
 
-// The cells of the first lines as they stand: up to each separator, nothing trimmed.
+// The cells of the first lines as they stand, nothing trimmed or unquoted; as in the data
+// lines, a separator inside double quotes does not split, so that a quoted header name holding
+// one names one column.
 std::vector<std::string> RawCells(const std::string& line, char separator) {
     std::vector<std::string> cells;
-    size_t start = 0;
-    for (;;) {
-        const size_t cut = line.find(separator, start);
-        cells.push_back(line.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
-        if (cut == std::string::npos)
-            return cells;
-        start = cut + 1;
+    std::string cell;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == separator && !quoted) {
+            cells.push_back(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
     }
+    cells.push_back(cell);
+    return cells;
 }
 
 // The cells of a data line: a separator inside double quotes does not split, cells are trimmed
@@ -158,6 +167,19 @@ std::string GeneratedName(size_t column) {
     return "F" + std::to_string(column + 1);
 }
 
+// The work table names the Windows-1252 code page in its header, so that its text is kept in
+// that code page whatever the table classes' OEM switch says: the cells of a CSV file are
+// Windows text, and the OEM code page lacks some of its characters (the euro sign among them),
+// which writing back would turn into "?".
+bool MarkWindowsText(const std::string& table) {
+    constexpr size_t kLanguageDriver = 29;
+    auto bytes = platform::ReadWholeFile(table);
+    if (!bytes || bytes->size() <= kLanguageDriver)
+        return false;
+    (*bytes)[kLanguageDriver] = 0x57;
+    return platform::ReplaceFileContent(table, *bytes);
+}
+
 std::string WithoutQuotes(std::string text) {
     std::erase(text, '"');
     return text;
@@ -176,9 +198,9 @@ std::unique_ptr<Tcsv> Tcsv::CreateAsDbf() {
 Tcsv::~Tcsv() {
     if (!IsOpen())
         return;
-    const bool kept = !Changed() || WriteBack();
+    const bool saved = !Changed() || WriteBack();
     OpenTable("");
-    if (kept)
+    if (saved)
         DeleteFileIfThere(m_tableName);
 }
 
@@ -282,15 +304,17 @@ bool Tcsv::Load() {
             const size_t column = cellNumber++ % columnCount;
             const int length = CharacterCount(cell);
             if (length + 2 > kMaximumWidth)
-                return Fail("a cell of data line " + std::to_string(lineNumber) + " has " + std::to_string(length) +
-                            " characters; a field holds at most " + std::to_string(kMaximumWidth - 2));
+                return Fail("a cell of data line " + std::to_string(lineNumber) + " has " +
+                            std::to_string(length) + " characters; a field holds at most " +
+                            std::to_string(kMaximumWidth - 2));
             widths[column] = std::max(widths[column], length + 2);
             double value = 0;
             if (m_loading[column].letter != 'N' || cell.empty())
                 continue;
             if (ParseReal(cell, value)) {
                 decimals[column] = std::max(decimals[column], DecimalsOfCell(cell));
-                wholeParts[column] = std::max(wholeParts[column], CharacterCount(cell.substr(0, cell.find('.'))));
+                wholeParts[column] =
+                    std::max(wholeParts[column], CharacterCount(cell.substr(0, cell.find('.'))));
             } else
                 m_loading[column].letter = 'C';
         }
@@ -302,9 +326,11 @@ bool Tcsv::Load() {
         int places = 0;
         if (c.letter == 'N') {
             places = std::min(decimals[i], kMaximumWidth - 2);
-            widths[i] = std::min(kMaximumWidth, std::max(widths[i], wholeParts[i] + (places ? places + 1 : 0)));
+            widths[i] =
+                std::min(kMaximumWidth, std::max(widths[i], wholeParts[i] + (places ? places + 1 : 0)));
         }
-        list += c.name + "," + std::to_string(widths[i]) + "," + std::string(1, c.letter) + "," +
+        // Quoted, so that a name holding the separator stays one field of the list.
+        list += "\"" + c.name + "\"," + std::to_string(widths[i]) + "," + std::string(1, c.letter) + "," +
                 std::to_string(places) + "\r\n";
         c.width = static_cast<uint8_t>(widths[i]);
         c.decimals = static_cast<uint8_t>(places);
@@ -317,6 +343,8 @@ bool Tcsv::Load() {
     DeleteFileIfThere(fieldList);
     if (recordLength <= 0)
         return Fail(error);
+    if (!MarkWindowsText(m_tableName))
+        return Fail("the work table cannot be written");
     if (!OpenTable(m_tableName) || !IsOpen())
         return Fail(LastError());
 

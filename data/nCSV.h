@@ -21,7 +21,8 @@
 // typed from the first data line; a number column in which a later cell is no number becomes
 // text, and one whose cells carry more decimals takes the most, so that writing back keeps
 // every cell. Each column is at least two characters wider than its longest cell. Lines are
-// read as UTF-8 when valid, else as Windows-1252.
+// read as UTF-8 when valid, else as Windows-1252; the work table holds Windows-1252 text (a
+// character outside that code page is stored as "?").
 //
 // A file that cannot be read, holds no line, or has a cell too long for a field (a field is at
 // most 255 characters) loads nothing: `OpenCsv` answers false and `LoadError` names the file

@@ -8,6 +8,7 @@
 #include "base/nScale.h"
 #include "base/nTypes.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -111,6 +112,10 @@ void TdataRead::SelectTable(const std::string& tableName) {
 }
 
 void TdataRead::Close() {
+    // A failed write-back must not pass unseen: the work table then keeps the edits.
+    if (m_csv && m_csv->IsOpen() && !m_csv->CloseCsv())
+        LogLine(FileNameOf(m_csv->CsvFileName()) + ": the changes cannot be written back; they are kept in " +
+                m_csv->WorkTableName());
     m_dbf.reset();
     m_csv.reset();
     Tables.clear();

@@ -38,6 +38,8 @@ public:
     bool Open(const std::string& fileName);
     // dBase and CSV files have the one table "default"; selecting changes only the name.
     void SelectTable(const std::string& tableName);
+    // Frees the source; a CSV file is written back when changed (a failure is logged and the
+    // work table kept).
     void Close();
     bool IsReadOnly() const;
     void SetKeyColumn(int column);
@@ -147,6 +149,7 @@ void AccessPassword(const std::string& file, std::string& password);
 void DrawColumnListItem(const nDataRead::TdataRead* reader, TDC& dc, const std::string& controlClass,
                         const TListItemInfo& item, int state, const TRect& rectangle);
 
-// The lines logged for files of a kind that has no reader in this build, oldest first.
+// The lines logged for files of a kind that has no reader in this build and for CSV files that
+// could not be written back, oldest first.
 const std::vector<std::string>& DataReadLogLines();
 void ClearDataReadLogLines();

@@ -28,9 +28,7 @@ protected:
         return rows;
     }
     // The files the loader left in the temporary folder.
-    std::vector<std::string> WorkFiles() const {
-        return platform::FolderEntries(TempFolder());
-    }
+    std::vector<std::string> WorkFiles() const { return platform::FolderEntries(TempFolder()); }
 };
 
 TEST_F(nCSVTest, QuotedHeaderNamesAndTypesTheColumnsAndIsWrittenBack) {
@@ -254,6 +252,26 @@ TEST_F(nCSVTest, CellsOfAnOlderCodePageAreReadAsText) {
     EXPECT_EQ(table.ReadText(0, 0), "caf\u00e9");
     EXPECT_EQ(table.ReadText(0, 1), "na\u00efve");
     EXPECT_EQ(table.Columns()[0].width, 7); // five characters, not the six bytes of UTF-8
+}
+
+TEST_F(nCSVTest, WindowsTextSurvivesTheWriteBackWhateverTheOemSwitch) {
+    const std::string file = folder.write("prices.csv", "\"ITEM\",\"PRICE\"\r\n\u20ac note,5\r\n");
+    Tcsv table;
+    ASSERT_TRUE(table.OpenCsv(file));
+    EXPECT_EQ(table.ReadText(0, 0), "\u20ac note");
+    ASSERT_TRUE(table.WriteInteger(1, 0, 6));
+    ASSERT_TRUE(table.CloseCsv());
+    EXPECT_EQ(folder.read("prices.csv"), "\"ITEM\",\"PRICE\"\r\n\u20ac note,6\r\n");
+}
+
+TEST_F(nCSVTest, QuotedHeaderNameWithASeparatorNamesOneColumn) {
+    const std::string file = folder.write("names.csv", "\"Name, first\",\"AGE\"\n\"Smith, J\",41\n");
+    Tcsv table;
+    ASSERT_TRUE(table.OpenCsv(file)) << table.LoadError();
+    ASSERT_EQ(table.ColumnCount(), 2);
+    EXPECT_EQ(table.ColumnName(0), "NAME, FIRST");
+    EXPECT_EQ(table.ColumnKind(1), 3);
+    EXPECT_EQ(Rows(table), (std::vector<std::string>{"Smith, J|41"}));
 }
 
 TEST_F(nCSVTest, HeaderFlagSetByTheCallerTakesAnUnquotedFirstLine) {

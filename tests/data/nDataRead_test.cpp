@@ -4,6 +4,7 @@
 #include "base/bbase_drawing.h"
 #include "base/nOS.h"
 #include "base/nScale.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 
 #include "tests/base/RecordingCanvas.h"
@@ -39,8 +40,9 @@ protected:
 
     // Four places; "Alpha" and "alpha" share the count 3.
     std::string MakePlaces() {
-        const std::string file = MakeTable(
-            "places.dbf", "NAME,10,C,0\r\nCOUNT,5,N,0\r\nAREA,9,N,2\r\nWHEN,8,D,0\r\nOK,1,L,0\r\nCODE,6,C,0\r\n");
+        const std::string file =
+            MakeTable("places.dbf",
+                      "NAME,10,C,0\r\nCOUNT,5,N,0\r\nAREA,9,N,2\r\nWHEN,8,D,0\r\nOK,1,L,0\r\nCODE,6,C,0\r\n");
         struct Place {
             const char* name;
             int count;
@@ -122,17 +124,25 @@ TEST_F(nDataReadTest, DisplayTextsAndNumbersFollowTheColumnLetter) {
         double number;
     };
     const Row rows[] = {
-        {Name, 0, "Alpha", 0},     {Code, 0, "12.5", 12.5},     {Code, 1, "x", 0},
-        {Code, 3, "-2", -2},       {Count, 1, "12", 12},        {Area, 0, "3.25", 3.25},
-        {Area, 3, "1.00", 1},      {Area, 2, "1234.75", 1234.75},
-        {When, 0, "5/1/2024", EncodeDate(2024, 1, 5)},          {When, 1, "30/11/2023", EncodeDate(2023, 11, 30)},
-        {Ok, 0, "Yes", 1},         {Ok, 1, "No", 0},
+        {Name, 0, "Alpha", 0},
+        {Code, 0, "12.5", 12.5},
+        {Code, 1, "x", 0},
+        {Code, 3, "-2", -2},
+        {Count, 1, "12", 12},
+        {Area, 0, "3.25", 3.25},
+        {Area, 3, "1.00", 1},
+        {Area, 2, "1234.75", 1234.75},
+        {When, 0, "5/1/2024", EncodeDate(2024, 1, 5)},
+        {When, 1, "30/11/2023", EncodeDate(2023, 11, 30)},
+        {Ok, 0, "Yes", 1},
+        {Ok, 1, "No", 0},
     };
     for (const Row& row : rows) {
         std::string text;
         reader.GetDisplayText(row.column, row.record, text);
         EXPECT_EQ(text, row.display) << row.column << "/" << row.record;
-        EXPECT_DOUBLE_EQ(reader.GetNumber(row.column, row.record), row.number) << row.column << "/" << row.record;
+        EXPECT_DOUBLE_EQ(reader.GetNumber(row.column, row.record), row.number)
+            << row.column << "/" << row.record;
         EXPECT_EQ(reader.CurrentRecord, row.record);
     }
 }
@@ -276,6 +286,24 @@ TEST_F(nDataReadTest, CsvFilesAreEditedAndWrittenBackOnClose) {
     EXPECT_EQ(folder.read("towns.csv"), "\"TOWN\",\"POP\"\r\nAsh,120\r\nBirch,45\r\n");
 }
 
+TEST_F(nDataReadTest, AFailedWriteBackIsLoggedAndTheEditsKept) {
+    const std::string file = folder.write("lost.csv", "\"A\"\r\nx\r\n");
+    TdataRead reader;
+    ASSERT_TRUE(reader.Open(file));
+    ASSERT_TRUE(reader.SetText(0, 0, "y"));
+    // A folder where the file was: nothing can replace it.
+    ASSERT_TRUE(DeleteFileIfThere(file));
+    ASSERT_TRUE(CreateFolderPath(file + "/"));
+    reader.Close();
+    ASSERT_EQ(DataReadLogLines().size(), 1u);
+    EXPECT_EQ(DataReadLogLines()[0].rfind("lost.csv: the changes cannot be written back", 0), 0u);
+    const std::vector<std::string> kept = platform::FolderEntries(TempFolder());
+    ASSERT_EQ(kept.size(), 1u);
+    ndDBF::Tdbf table;
+    ASSERT_TRUE(table.OpenTable(TempFolder() + kept[0]));
+    EXPECT_EQ(table.ReadText(0, 0), "y");
+}
+
 TEST_F(nDataReadTest, FilesWithoutAReaderGiveNeutralResults) {
     struct Row {
         const char* name;
@@ -283,8 +311,8 @@ TEST_F(nDataReadTest, FilesWithoutAReaderGiveNeutralResults) {
         bool logged;
     };
     const Row rows[] = {
-        {"survey.mdb", 16, true}, {"sheet.xls", 24, true},     {"sheet.xlsx", 134, true},
-        {"gone.dbf", 15, false},  {"gone.csv", 27, false},     {"notes.txt", 20, false},
+        {"survey.mdb", 16, true}, {"sheet.xls", 24, true}, {"sheet.xlsx", 134, true},
+        {"gone.dbf", 15, false},  {"gone.csv", 27, false}, {"notes.txt", 20, false},
     };
     for (const Row& row : rows) {
         ClearDataReadLogLines();
@@ -318,8 +346,10 @@ TEST_F(nDataReadTest, FilesWithoutAReaderGiveNeutralResults) {
         EXPECT_EQ(reader.CurrentRecord, -1);
         if (row.logged) {
             ASSERT_EQ(DataReadLogLines().size(), 1u) << row.name;
-            EXPECT_NE(DataReadLogLines()[0].find(std::string(row.name) + ": cannot open it"), std::string::npos);
-            EXPECT_NE(DataReadLogLines()[0].find("(file type " + std::to_string(row.kind) + ")"), std::string::npos);
+            EXPECT_NE(DataReadLogLines()[0].find(std::string(row.name) + ": cannot open it"),
+                      std::string::npos);
+            EXPECT_NE(DataReadLogLines()[0].find("(file type " + std::to_string(row.kind) + ")"),
+                      std::string::npos);
             EXPECT_EQ(folder.read(row.name), "not read here");
         } else {
             EXPECT_TRUE(DataReadLogLines().empty()) << row.name;
@@ -368,7 +398,8 @@ TEST_F(nDataReadTest, ColumnListItemsShowTheKindAndColourTheName) {
     const int h = ScaledItemHeight();
 
     testsupport::RecordingCanvas checks;
-    DrawColumnListItem(nullptr, checks, "TListBox", TListItemInfo{"AREA", 0, 6, true, true}, kItemSelected, r);
+    DrawColumnListItem(nullptr, checks, "TListBox", TListItemInfo{"AREA", 0, 6, true, true}, kItemSelected,
+                       r);
     auto texts = checks.OfKind("text");
     ASSERT_EQ(texts.size(), 2u);
     EXPECT_EQ(texts[0].text, "decimal number");
@@ -397,7 +428,8 @@ TEST_F(nDataReadTest, ColumnListItemsShowTheKindAndColourTheName) {
     };
     for (const Row& row : plain) {
         testsupport::RecordingCanvas canvas;
-        DrawColumnListItem(nullptr, canvas, row.control, TListItemInfo{"COL", 0, row.kind, true, row.multiSelect}, 0, r);
+        DrawColumnListItem(nullptr, canvas, row.control,
+                           TListItemInfo{"COL", 0, row.kind, true, row.multiSelect}, 0, r);
         texts = canvas.OfKind("text");
         ASSERT_EQ(texts.size(), 2u) << row.control;
         EXPECT_EQ(texts[0].text, ColumnKindName(row.kind));
