@@ -1,0 +1,382 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/nCSV.h"
+
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kMaximumWidth = 255;
+constexpr int kNumberWidth = 12;
+
+// Lines of a file through a fixed buffer: a line ends at CR, LF or CR LF, and the last one
+// needs no break. The line comes without its break, as raw bytes.
+class LineReader {
+public:
+    explicit LineReader(const std::string& path) : m_buffer(65536) {
+        if (!OpenToRead(m_handle, path))
+            m_handle = -1;
+    }
+    ~LineReader() {
+        if (m_handle >= 0)
+            CloseFileHandle(m_handle);
+    }
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    bool IsOpen() const { return m_handle >= 0; }
+
+    bool Rewind() {
+        m_used = 0;
+        m_filled = 0;
+        return IsOpen() && SeekTo(m_handle, 0);
+    }
+
+    bool ReadLine(std::string& line) {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (m_used == m_filled && !Fill())
+                return any;
+            const char c = m_buffer[m_used++];
+            any = true;
+            if (c == '\n')
+                return true;
+            if (c == '\r') {
+                // The LF of a CR LF may lie in the next buffer.
+                if ((m_used < m_filled || Fill()) && m_buffer[m_used] == '\n')
+                    ++m_used;
+                return true;
+            }
+            line += c;
+        }
+    }
+
+    // The next line that is not empty, decoded; false at the end of the file.
+    bool ReadDataLine(std::string& line) {
+        std::string raw;
+        while (ReadLine(raw)) {
+            if (!raw.empty()) {
+                line = platform::DecodeTextBytes(raw);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    bool Fill() {
+        m_used = 0;
+        m_filled = 0;
+        if (!IsOpen())
+            return false;
+        const int64_t got = ReadBytes(m_handle, m_buffer.data(), static_cast<int64_t>(m_buffer.size()));
+        m_filled = got > 0 ? static_cast<size_t>(got) : 0;
+        return m_filled > 0;
+    }
+
+    int m_handle = -1;
+    std::vector<char> m_buffer;
+    size_t m_used = 0;
+    size_t m_filled = 0;
+};
+
+// The cells of the first lines as they stand, nothing trimmed or unquoted; as in the data
+// lines, a separator inside double quotes does not split, so that a quoted header name holding
+// one names one column.
+std::vector<std::string> RawCells(const std::string& line, char separator) {
+    std::vector<std::string> cells;
+    std::string cell;
+    bool quoted = false;
+    for (char c : line) {
+        if (c == '"')
+            quoted = !quoted;
+        if (c == separator && !quoted) {
+            cells.push_back(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.push_back(cell);
+    return cells;
+}
+
+// The cells of a data line: a separator inside double quotes does not split, cells are trimmed
+// and lose their quotes, and a line ending with a separator has a last, empty cell.
+std::vector<std::string> DataCells(const std::string& line, char separator) {
+    std::vector<std::string> cells;
+    std::string rest = line + separator;
+    while (!rest.empty())
+        cells.push_back(SplitFirstField(rest, separator));
+    return cells;
+}
+
+// Characters, as the one-byte code pages of table files count them.
+int CharacterCount(const std::string& text) {
+    int count = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+int DecimalsOfCell(const std::string& cell) {
+    const size_t point = cell.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(cell.size() - point - 1);
+}
+
+// A cell as a whole number: the whole part, with its sign, of a cell that is a number, else the
+// digits it begins with (0 when none).
+int64_t WholeNumberOf(const std::string& cell) {
+    double value = 0;
+    if (ParseReal(cell, value)) {
+        const double whole = std::trunc(value);
+        if (whole >= static_cast<double>(std::numeric_limits<int64_t>::max()) ||
+            whole <= static_cast<double>(std::numeric_limits<int64_t>::min()))
+            return 0;
+        return static_cast<int64_t>(whole);
+    }
+    return LeadingInteger(cell);
+}
+
+std::string RandomTableName(const std::string& folder) {
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, 9999998);
+    for (;;) {
+        const std::string name = folder + std::to_string(pick(generator)) + ".dbf";
+        if (!FileIsThere(name))
+            return name;
+    }
+}
+
+// Names of the columns of a file without header: "A" upward in character code. From the 33rd
+// on that would reach the lower-case letters, which are the same names once stored upper case,
+// so those columns are named "F" and their number.
+std::string GeneratedName(size_t column) {
+    if (column < 32)
+        return std::string(1, static_cast<char>('A' + column));
+    return "F" + std::to_string(column + 1);
+}
+
+// The work table names the Windows-1252 code page in its header, so that its text is kept in
+// that code page whatever the table classes' OEM switch says: the cells of a CSV file are
+// Windows text, and the OEM code page lacks some of its characters (the euro sign among them),
+// which writing back would turn into "?".
+bool MarkWindowsText(const std::string& table) {
+    constexpr size_t kLanguageDriver = 29;
+    auto bytes = platform::ReadWholeFile(table);
+    if (!bytes || bytes->size() <= kLanguageDriver)
+        return false;
+    (*bytes)[kLanguageDriver] = 0x57;
+    return platform::ReplaceFileContent(table, *bytes);
+}
+
+std::string WithoutQuotes(std::string text) {
+    std::erase(text, '"');
+    return text;
+}
+
+} // namespace
+
+namespace nCSV {
+
+Tcsv::Tcsv() = default;
+
+std::unique_ptr<Tcsv> Tcsv::CreateAsDbf() {
+    return std::make_unique<Tcsv>();
+}
+
+Tcsv::~Tcsv() {
+    if (!IsOpen())
+        return;
+    const bool saved = !Changed() || WriteBack();
+    OpenTable("");
+    if (saved)
+        DeleteFileIfThere(m_tableName);
+}
+
+bool Tcsv::WriteBack() {
+    return ExportCsv(m_csvName, HasHeader);
+}
+
+bool Tcsv::CloseCsv() {
+    if (IsOpen() && Changed() && !WriteBack())
+        return false;
+    OpenTable("");
+    if (!m_tableName.empty())
+        DeleteFileIfThere(m_tableName);
+    m_tableName.clear();
+    return true;
+}
+
+bool Tcsv::SaveAsDbf(const std::string& target) {
+    if (!IsOpen())
+        return false;
+    const auto content = platform::ReadWholeFile(m_tableName);
+    return content && platform::ReplaceFileContent(target, *content);
+}
+
+bool Tcsv::Fail(const std::string& fault) {
+    m_loadError = FileNameOf(m_csvName) + ": " + fault;
+    m_loading.clear();
+    OpenTable("");
+    if (!m_tableName.empty())
+        DeleteFileIfThere(m_tableName);
+    m_tableName.clear();
+    return false;
+}
+
+bool Tcsv::OpenCsv(const std::string& fileName) {
+    if (IsOpen() && !CloseCsv())
+        return false;
+    m_csvName = fileName;
+    m_loadError.clear();
+    return Load();
+}
+
+bool Tcsv::Load() {
+    LineReader reader(m_csvName);
+    if (!reader.IsOpen())
+        return Fail("the file cannot be read");
+    m_tableName = RandomTableName(TempFolder());
+
+    std::string first;
+    if (!reader.ReadDataLine(first))
+        return Fail("the file holds no line");
+    const std::vector<std::string> firstCells = RawCells(first, m_separator);
+    const size_t columnCount = firstCells.size();
+    if (!firstCells[0].empty() && firstCells[0][0] == '"')
+        HasHeader = true;
+
+    std::vector<std::string> typing;
+    m_loading.assign(columnCount, columnRec{});
+    if (HasHeader) {
+        for (size_t i = 0; i < columnCount; ++i)
+            m_loading[i].name = WithoutQuotes(firstCells[i]);
+        std::string second;
+        if (reader.ReadDataLine(second))
+            typing = RawCells(second, m_separator);
+    } else {
+        for (size_t i = 0; i < columnCount; ++i)
+            m_loading[i].name = GeneratedName(i);
+        typing = firstCells;
+    }
+
+    std::vector<int> widths(columnCount, 2);
+    std::vector<int> decimals(columnCount, 0);
+    // The longest whole part of a number column: a cell is written with the column's decimals.
+    std::vector<int> wholeParts(columnCount, 0);
+    for (size_t i = 0; i < columnCount; ++i) {
+        double value = 0;
+        const std::string cell = i < typing.size() ? typing[i] : std::string();
+        if (ParseReal(cell, value)) {
+            m_loading[i].letter = 'N';
+            widths[i] = kNumberWidth;
+            decimals[i] = DecimalsOfCell(cell);
+        } else {
+            m_loading[i].letter = 'C';
+        }
+    }
+
+    // The cells are counted across the whole file, as the filling below takes them, so that a
+    // line with more or fewer cells than the first one measures the columns it fills.
+    auto skipHeader = [&] {
+        std::string header;
+        return reader.Rewind() && (!HasHeader || reader.ReadDataLine(header));
+    };
+    if (!skipHeader())
+        return Fail("the file cannot be read again");
+    std::string line;
+    size_t cellNumber = 0;
+    int lineNumber = 0;
+    while (reader.ReadDataLine(line)) {
+        ++lineNumber;
+        for (const std::string& cell : DataCells(line, m_separator)) {
+            const size_t column = cellNumber++ % columnCount;
+            const int length = CharacterCount(cell);
+            if (length + 2 > kMaximumWidth)
+                return Fail("a cell of data line " + std::to_string(lineNumber) + " has " +
+                            std::to_string(length) + " characters; a field holds at most " +
+                            std::to_string(kMaximumWidth - 2));
+            widths[column] = std::max(widths[column], length + 2);
+            double value = 0;
+            if (m_loading[column].letter != 'N' || cell.empty())
+                continue;
+            if (ParseReal(cell, value)) {
+                decimals[column] = std::max(decimals[column], DecimalsOfCell(cell));
+                wholeParts[column] =
+                    std::max(wholeParts[column], CharacterCount(cell.substr(0, cell.find('.'))));
+            } else
+                m_loading[column].letter = 'C';
+        }
+    }
+
+    std::string list;
+    for (size_t i = 0; i < columnCount; ++i) {
+        columnRec& c = m_loading[i];
+        int places = 0;
+        if (c.letter == 'N') {
+            places = std::min(decimals[i], kMaximumWidth - 2);
+            widths[i] =
+                std::min(kMaximumWidth, std::max(widths[i], wholeParts[i] + (places ? places + 1 : 0)));
+        }
+        // Quoted, so that a name holding the separator stays one field of the list.
+        list += "\"" + c.name + "\"," + std::to_string(widths[i]) + "," + std::string(1, c.letter) + "," +
+                std::to_string(places) + "\r\n";
+        c.width = static_cast<uint8_t>(widths[i]);
+        c.decimals = static_cast<uint8_t>(places);
+    }
+    const std::string fieldList = DbfWorkFieldListName(TempFolder());
+    if (!platform::ReplaceFileContent(fieldList, list))
+        return Fail("the field list of the work table cannot be written");
+    std::string error;
+    const int recordLength = WriteDbfHeader(m_tableName, fieldList, &error);
+    DeleteFileIfThere(fieldList);
+    if (recordLength <= 0)
+        return Fail(error);
+    if (!MarkWindowsText(m_tableName))
+        return Fail("the work table cannot be written");
+    if (!OpenTable(m_tableName) || !IsOpen())
+        return Fail(LastError());
+
+    if (!skipHeader())
+        return Fail("the file cannot be read again");
+    cellNumber = 0;
+    int32_t record = -1;
+    while (reader.ReadDataLine(line)) {
+        for (const std::string& cell : DataCells(line, m_separator)) {
+            const size_t column = cellNumber++ % columnCount;
+            const int index = static_cast<int>(column);
+            if (column == 0)
+                record = AppendBlankRecord();
+            const columnRec& c = m_loading[column];
+            switch (ColumnKindOf(c.letter, c.decimals)) {
+            case 3:
+                WriteInteger(index, record, WholeNumberOf(cell));
+                break;
+            case 6: {
+                double value = 0;
+                WriteReal(index, record, ParseReal(cell, value) ? value : 0);
+                break;
+            }
+            default:
+                WriteText(index, record, cell);
+                break;
+            }
+        }
+    }
+    m_loading.clear();
+    SetChanged(false);
+    return true;
+}
+
+} // namespace nCSV

@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "base/nUtils.h"
+#include "data/DataVariant.h"
+#include "data/nCSV.h"
+#include "data/ndDBF.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// The one reader and editor of attribute tables: fields addressed by column and record, both
+// counted from 0, whatever kind of file holds the table.
+//
+// The file-type code of the name (`FileTypeOf`, nTypes) picks the source: 15 dBase tables and
+// 27 CSV files (worked on as a dBase work table, written back when the reader is closed after a
+// change). Access databases (16) and Excel workbooks (24, 134) have no reader in this build:
+// opening one logs a line naming the format (`DataReadLogLines`) and opens nothing. With
+// nothing open every operation does nothing and gives its neutral result: 0, an empty text,
+// false, or -1 where a record or column index is asked for.
+//
+// Record -3 stands for the current record, `CurrentRecord`: -1 before the first, set by every
+// read of a record (a read of -3 leaves it), by `NextRecord` and by the appends. It is the
+// reader's own field, handed to the table as a record number.
+namespace nDataRead {
+
+class TdataRead {
+public:
+    TdataRead();
+    ~TdataRead();
+    TdataRead(const TdataRead&) = delete;
+    TdataRead& operator=(const TdataRead&) = delete;
+
+    // Closes what is open and opens the file by its kind; true when a table is open. An empty
+    // name opens nothing.
+    bool Open(const std::string& fileName);
+    // dBase and CSV files have the one table "default"; selecting changes only the name.
+    void SelectTable(const std::string& tableName);
+    // Frees the source; a CSV file is written back when changed (a failure is logged and the
+    // work table kept).
+    void Close();
+    bool IsReadOnly() const;
+    void SetKeyColumn(int column);
+    // Accepts -2 and above.
+    void SetCurrentRecord(int32_t record);
+
+    int ColumnCount() const;
+    int32_t RecordCount() const;
+    // The name is left alone when nothing is open.
+    void ColumnName(int column, std::string& name) const;
+    // Names compared upper-cased; -1 when absent or nothing is open.
+    int ColumnIndex(const std::string& name) const;
+    // The kind code (1 text, 3 integer, 5 yes/no, 6 decimal number, 9 date); -1 when nothing
+    // is open.
+    int ColumnKind(int column) const;
+    // "N", "L", "D" or "C" by the kind.
+    std::string ColumnLetter(int column) const;
+    int ColumnWidth(int column) const;
+    int ColumnDecimals(int column) const;
+    // The field-list line name,width,letter,decimals; empty when there is no such column.
+    void ColumnDefinition(int column, std::string& text) const;
+    bool ColumnHasFormula(int column) const;
+    bool ColumnIsPercent(int column) const;
+
+    void GetText(int column, int32_t record, std::string& text);
+    void GetValue(int column, int32_t record, TVariant& value);
+    int32_t GetInteger(int column, int32_t record);
+    double GetReal(int column, int32_t record);
+    bool GetBoolean(int column, int32_t record);
+    TDateTime GetDate(int column, int32_t record);
+    // Writes report failure only through a false result.
+    bool SetValue(int column, int32_t record, const TVariant& value);
+    bool SetText(int column, int32_t record, const std::string& text);
+    bool SetInteger(int column, int32_t record, int64_t value);
+    bool SetReal(int column, int32_t record, double value);
+    bool SetBoolean(int column, int32_t record, bool value);
+    bool SetDate(int column, int32_t record, TDateTime date);
+    // dBase tables only: the field set to its kind's blank value; true when written.
+    bool ClearField(int column, int32_t record);
+
+    // By the column's letter: "C" the text, "D" the date as d/m/yyyy, "L" "Yes" or "No", "N"
+    // the number with the column's decimals and the locale's decimal separator.
+    void GetDisplayText(int column, int32_t record, std::string& text);
+    // "C" the text read with a point (0 when no number), "D" the date serial, "L" 0 or 1, "N"
+    // the real when the column has decimals, else the integer.
+    double GetNumber(int column, int32_t record);
+
+    // The record after the current one, made current; at the last record the last again; -1
+    // when there is none.
+    int32_t NextRecord();
+    // The new record's index (made current); -1 when none was added.
+    int32_t AppendRecord();
+    int32_t AppendRecordWithText(int column, const std::string& text);
+    bool InsertRecord(int32_t record);
+    bool DeleteRecord(int32_t record);
+    bool SwapRecords(int32_t first, int32_t second);
+    // The first record whose field matches: numbers ("N") by value, other columns by text
+    // without regard to the case of A to Z. The record after the current one is tried first;
+    // otherwise all are scanned from 0. -1 when none matches (the last record is then
+    // current) or when a number is sought by a text that is no number (nothing is read).
+    int32_t FindRecord(int column, const std::string& text);
+
+    bool InsertColumn(int position, int kind, const std::string& name, int decimals, int width);
+    bool ChangeColumn(int column, int kind, const std::string& name, int decimals, int width);
+    bool DeleteColumn(int column);
+    bool MoveColumnLeft(int column);
+    bool MoveColumnRight(int column);
+
+    std::string FileName;
+    std::string TableName;
+    int32_t CurrentRecord = -1;
+    int KeyColumn = 0;
+    // The file-type code of the open file; 0 when nothing is open.
+    int32_t SourceKind = 0;
+    std::vector<std::string> Tables;
+    // Handed to an Access reader before opening.
+    std::string Password;
+
+private:
+    // The dBase table of a dBase or CSV source, when one is open.
+    ndDBF::Tdbf* Table() const;
+    int32_t RecordOf(int32_t record) const;
+    void Touched(int32_t record);
+
+    std::unique_ptr<ndDBF::Tdbf> m_dbf;
+    std::unique_ptr<nCSV::Tcsv> m_csv;
+};
+
+} // namespace nDataRead
+
+// The tables of the file: "default" for dBase and CSV files. When a file of a kind this build
+// reads cannot be opened, "Cannot open database" is shown and the list is empty.
+std::vector<std::string> ListDataTables(const std::string& file, const std::string& password);
+// dBase files only: an empty table from the field list; true when written.
+bool CreateDataTable(const std::string& file, const std::string& table, const std::string& fieldListFile);
+// dBase files: the columns of a field-list file or of one field-list line added. Access and
+// Excel files need a reader this build lacks: a log line, false.
+bool AddTableColumns(const std::string& file, const std::string& table, const std::string& definition);
+// The password state of an Access file; empty for every other kind (and for Access files,
+// which this build cannot open: a log line tells).
+void AccessPassword(const std::string& file, std::string& password);
+
+// Owner-draws one item of a column list whose items carry a column kind in their tag: the
+// kind's name, then the column name in the kind's colour (red text, blue decimal numbers,
+// green dates, black others). A "TListBox" control that allows multiple selection is drawn in
+// the check-box layout, every other control in the plain one. The reader is not consulted.
+void DrawColumnListItem(const nDataRead::TdataRead* reader, TDC& dc, const std::string& controlClass,
+                        const TListItemInfo& item, int state, const TRect& rectangle);
+
+// The lines logged for files of a kind that has no reader in this build and for CSV files that
+// could not be written back, oldest first.
+const std::vector<std::string>& DataReadLogLines();
+void ClearDataReadLogLines();
