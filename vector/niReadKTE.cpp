@@ -10,12 +10,15 @@
 #include "data/nIniFile.h"
 #include "data/ndDBF.h"
 #include "geometry/ag_Trig.h"
+#include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
 #include <atomic>
 #include <algorithm>
 #include <cmath>
 #include <unistd.h>
+
+using nDataRead::TdataRead;
 
 namespace {
 
@@ -230,6 +233,14 @@ bool AddFieldColumn(ndDBF::TdbfMake& make, const std::string& specification) {
     }
 }
 
+// The in-memory ini file decodes the file's 8-bit text when it loads it.
+std::string IniString(const TmyIniFile& ini, const std::string& section, const std::string& key,
+                      const std::string& defaultValue) {
+    std::string value;
+    ini.ReadString(section, key, value, defaultValue);
+    return value;
+}
+
 } // namespace
 
 TreadKTE::TreadKTE() = default;
@@ -256,7 +267,7 @@ bool TreadKTE::ReadHeader(const std::string& name) {
     fileName = name;
     m_ini = std::make_unique<TmyIniFile>(name);
     objects = m_ini->ReadInteger("header", "objects", 0);
-    const std::string units = platform::LowerAscii(TrimControlChars(m_ini->ReadString("header", "units", "metres")));
+    const std::string units = platform::LowerAscii(TrimControlChars(IniString(*m_ini, "header", "units", "metres")));
     unitFactor = units == "yards" ? Yard : units == "feet" ? Yard / 3.0 : 1.0;
     minX = m_ini->ReadFloat("header", "min x", 0) * unitFactor;
     minY = m_ini->ReadFloat("header", "min y", 0) * unitFactor;
@@ -274,7 +285,7 @@ void TreadKTE::OpenAttributeTableForReading(int fieldCount) {
     ndDBF::TdbfMake make;
     make.AddField("ID", 'C', 15, 0);
     for (int k = 1; k <= fieldCount; ++k) {
-        AddFieldColumn(make, m_ini->ReadString("header", "field " + std::to_string(k), ""));
+        AddFieldColumn(make, IniString(*m_ini, "header", "field " + std::to_string(k), ""));
     }
     if (!make.MakeTable(attributeTable)) {
         TraceMessage("Cannot make the attribute table " + attributeTable + ": " + make.LastError());
@@ -308,7 +319,7 @@ bool TreadKTE::ReadObject(gobRec* obj) {
     }
     ++objectsDone;
     const std::string section = ObjectSection(objectsDone);
-    const std::string type = platform::LowerAscii(TrimControlChars(m_ini->ReadString(section, "type", "point")));
+    const std::string type = platform::LowerAscii(TrimControlChars(IniString(*m_ini, section, "type", "point")));
     int loops = 0;
     if (type == "point") {
         obj->kind = ObjectPoint;
@@ -342,8 +353,8 @@ bool TreadKTE::ReadObject(gobRec* obj) {
         }
         StoreColour(*obj, colour);
     }
-    const std::string id = platform::DecodeTextBytes(m_ini->ReadString(section, "id", "none"));
-    std::string name = platform::DecodeTextBytes(m_ini->ReadString(section, "name", "none"));
+    const std::string id = IniString(*m_ini, section, "id", "none");
+    std::string name = IniString(*m_ini, section, "name", "none");
     if (name == "none") {
         name = id;
     }
@@ -369,7 +380,7 @@ void TreadKTE::ReadVertices(gobRec* obj, const std::string& section) {
         obj->last->flag |= NodePenUp;
     }
     for (int k = 1; k <= n; ++k) {
-        std::string pair = m_ini->ReadString(section, std::to_string(k), "0,0");
+        std::string pair = IniString(*m_ini, section, std::to_string(k), "0,0");
         const size_t comma = pair.find(',');
         double x = 0, y = 0;
         if (!ParseReal(TrimControlChars(pair.substr(0, comma)), x)) {
@@ -388,7 +399,7 @@ void TreadKTE::ReadVertices(gobRec* obj, const std::string& section) {
 }
 
 void TreadKTE::ReadAttributes(const std::string& section, const std::string& id) {
-    const std::string first = m_ini->ReadString(section, "field 1", "none");
+    const std::string first = IniString(*m_ini, section, "field 1", "none");
     if (first == "none") {
         return;
     }
@@ -402,16 +413,16 @@ void TreadKTE::ReadAttributes(const std::string& section, const std::string& id)
         const std::string key = "field " + std::to_string(q);
         const std::string letter = table.ColumnLetter(q);
         if (letter == "C") {
-            table.SetText(q, record, platform::DecodeTextBytes(m_ini->ReadString(section, key, "")));
+            table.SetText(q, record, IniString(*m_ini, section, key, ""));
         } else if (letter == "D") {
-            const std::string text = TrimControlChars(m_ini->ReadString(section, key, ""));
+            const std::string text = TrimControlChars(IniString(*m_ini, section, key, ""));
             TDateTime date = 0;
             // A blank date stays blank; any other text that is no date takes today's.
             if (!text.empty()) {
                 table.SetDate(q, record, ParseFileDate(text, date) ? date : Now());
             }
         } else if (letter == "L") {
-            table.SetBoolean(q, record, platform::LowerAscii(TrimControlChars(m_ini->ReadString(section, key, "N"))) == "y");
+            table.SetBoolean(q, record, platform::LowerAscii(TrimControlChars(IniString(*m_ini, section, key, "N"))) == "y");
         } else if (table.ColumnDecimals(q) > 0) {
             table.SetReal(q, record, m_ini->ReadFloat(section, key, 0));
         } else {

@@ -10,7 +10,9 @@
 #include <string>
 
 class TmyIniFile;
+namespace nDataRead {
 class TdataRead;
+}
 
 // The export file (".kte"): the plain-text exchange form of drawing objects. One "[header]"
 // section with the object count, the extents, the units and the attribute field list, then
@@ -70,7 +72,7 @@ private:
     void ReadVertices(gobRec* obj, const std::string& section);
 
     std::unique_ptr<TmyIniFile> m_ini;
-    std::unique_ptr<TdataRead> m_attributes;
+    std::unique_ptr<nDataRead::TdataRead> m_attributes;
     std::ofstream m_output;
     std::ofstream m_staging;
     std::string m_stagingPath;

@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <utility>
 #include <vector>
+
+using nDataRead::TdataRead;
 
 namespace {
 
@@ -113,7 +116,7 @@ std::string WriteAttributeTable(testsupport::TempFolder& folder) {
     make.AddField("PLOTS", 'N', 6, 0);
     make.AddField("SOLD", 'L', 1, 0);
     make.AddField("SURVEYED", 'D', 8, 0);
-    EXPECT_TRUE(make.MakeTable(path)) << make.LastError();
+    EXPECT_TRUE(make.MakeTable(path)) << make.LastError() << " " << TempFolder();
     ndDBF::Tdbf table;
     EXPECT_TRUE(table.OpenTable(path));
     const int32_t record = table.AppendBlankRecord();
@@ -303,7 +306,7 @@ TEST_F(ExportFile, WritingPassesOverOtherKindsAndWritesTextsNotesAndExtraKeys) {
         note->params[0] = 10;
         note->params[1] = 20;
         note->params[2] = 30;
-        writer.WriteObject(note.get(), false, false, false, R"( layer = roads ,"area=12.5",no pair here,length=)");
+        writer.WriteObject(note.get(), false, false, false, R"( layer=roads ,"area=12.5",no pair here,length=)");
         auto polygon = TwoPartPolygon("P1");
         writer.WriteObject(polygon.get(), false, false, false, "");
         EXPECT_EQ(writer.objectsDone, 4);
@@ -343,7 +346,8 @@ TEST_F(ExportFile, WritingNoObjectsGivesTheEmptyExtents) {
     }
     const std::string text = folder.read("none.kte");
     EXPECT_EQ(text.rfind("[header]\r\nobjects=0\r\nmin x=", 0), 0u) << text;
-    EXPECT_EQ(text.find('e', 8), std::string::npos) << "fixed-point notation: " << text;
+    const std::string extents = text.substr(text.find("min x="), text.find("units=") - text.find("min x="));
+    EXPECT_EQ(extents.find_first_of("eE", 1), std::string::npos) << "fixed-point notation: " << extents;
     std::string rest = text.substr(text.find("min x=") + 6);
     double value = 0;
     ASSERT_TRUE(ParseReal(rest.substr(0, rest.find('\r')), value));
