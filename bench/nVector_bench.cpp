@@ -3,6 +3,8 @@
 // the drawing-file reader it stands on, called directly. The front adds its dispatch, position
 // keeping and the Escape check per object; its overhead is printed in per cent (target: < 10).
 // Each reader runs three times in turn and its best run counts, so both see a warm page cache.
+// Then the first 100,000 objects are copied through the front into an export file and read
+// back, to show that export files of that size write and read at a steady rate.
 //   nVector_bench [megabytes]
 #include "DrawingBenchFile.h"
 #include "base/NumberFormat.h"
@@ -84,6 +86,22 @@ int main(int argc, char** argv) {
         Time(direct, ReadDirect, path);
         Time(front, ReadThroughFront, path);
     }
+
+    const std::string exportPath = (folder / "bench.kte").string();
+    int64_t exported = 0;
+    auto start = std::chrono::steady_clock::now();
+    {
+        Tvector in, out;
+        auto obj = NewObjectRecord();
+        if (in.Open(path) && out.CreateFile(exportPath)) {
+            while (exported < 100000 && in.ReadObject(obj.get()) && out.WriteObject(obj.get())) {
+                ++exported;
+            }
+        }
+    }
+    const double exportSeconds = Seconds(start);
+    Run exportRead;
+    Time(exportRead, ReadThroughFront, exportPath);
     std::filesystem::remove_all(folder);
 
     const auto rate = [](const Run& run) { return static_cast<double>(run.objects) / run.best; };
@@ -95,5 +113,9 @@ int main(int argc, char** argv) {
                 FormatFixed(rate(front), 0).c_str());
     const double overhead = (front.best / direct.best - 1.0) * 100.0;
     std::printf("front overhead: %s %% (target < 10 %%)\n", FormatFixed(overhead, 1).c_str());
-    return direct.objects == written && front.objects == written ? 0 : 1;
+    std::printf("export file: %lld objects written in %s s = %s objects/s, read in %s s = %s objects/s\n",
+                static_cast<long long>(exported), FormatFixed(exportSeconds, 3).c_str(),
+                FormatFixed(static_cast<double>(exported) / exportSeconds, 0).c_str(),
+                FormatFixed(exportRead.best, 3).c_str(), FormatFixed(rate(exportRead), 0).c_str());
+    return direct.objects == written && front.objects == written && exportRead.objects == exported ? 0 : 1;
 }

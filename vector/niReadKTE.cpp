@@ -2,8 +2,8 @@
 #include "vector/niReadKTE.h"
 
 #include "base/DateTime.h"
-#include "base/aError.h"
 #include "base/NumberFormat.h"
+#include "base/aError.h"
 #include "base/bbase.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
@@ -13,10 +13,10 @@
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <unistd.h>
+#include <random>
 
 using nDataRead::TdataRead;
 
@@ -43,9 +43,10 @@ std::string WithoutQuotes(const std::string& text) {
 // A file name in `folder` that no file holds yet: two writers at once each get their own
 // staging file.
 std::string UnusedName(const std::string& folder, const std::string& stem, const std::string& extension) {
+    static const unsigned run = std::random_device{}();
     static std::atomic<unsigned> counter{0};
     for (;;) {
-        const std::string path = folder + stem + "-" + std::to_string(::getpid()) + "-" +
+        const std::string path = folder + stem + "-" + std::to_string(run) + "-" +
                                  std::to_string(counter.fetch_add(1)) + extension;
         if (!FileIsThere(path)) {
             return path;
@@ -364,9 +365,7 @@ bool TreadKTE::ReadObject(gobRec* obj) {
     if (loops < 1) {
         ReadVertices(obj, section);
     } else {
-        for (int j = 1; j <= loops; ++j) {
-            ReadVertices(obj, section + "-loop " + std::to_string(j));
-        }
+        ReadLoops(obj, section, loops);
     }
     if (m_attributes && (obj->kind == ObjectLine || obj->kind == ObjectPolygon || obj->kind == ObjectPoint)) {
         ReadAttributes(section, id);
@@ -379,7 +378,7 @@ void TreadKTE::ReadVertices(gobRec* obj, const std::string& section) {
     if (obj->last != nullptr) {
         obj->last->flag |= NodePenUp;
     }
-    for (int k = 1; k <= n; ++k) {
+    const auto vertex = [&](int k) {
         std::string pair = IniString(*m_ini, section, std::to_string(k), "0,0");
         const size_t comma = pair.find(',');
         double x = 0, y = 0;
@@ -395,6 +394,75 @@ void TreadKTE::ReadVertices(gobRec* obj, const std::string& section) {
         } else {
             AddObjectNode(obj, rx, ry);
         }
+    };
+    std::vector<std::string> keys;
+    m_ini->ReadKeys(section, keys);
+    if (n <= static_cast<int>(keys.size()) + 1) {
+        for (int k = 1; k <= n; ++k) {
+            vertex(k);
+        }
+        return;
+    }
+    // A count far beyond the keys present: the missing vertices all read as 0,0, and after the
+    // first of a run every further one only repeats the last vertex and sets its flag, so each
+    // run comes down to its first and last vertex.
+    std::vector<int> present;
+    for (const std::string& key : keys) {
+        int32_t k = 0;
+        if (ParseInteger(key, k) && k >= 1 && k <= n && std::to_string(k) == key) {
+            present.push_back(k);
+        }
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    const auto missingRun = [&](int first, int last) {
+        if (first <= last) {
+            vertex(first);
+            if (last > first) {
+                vertex(last);
+            }
+        }
+    };
+    int done = 0;
+    for (int k : present) {
+        missingRun(done + 1, k - 1);
+        vertex(k);
+        done = k;
+    }
+    missingRun(done + 1, n);
+}
+
+void TreadKTE::ReadLoops(gobRec* obj, const std::string& section, int loops) {
+    if (loops <= static_cast<int>(m_ini->SectionNames.size())) {
+        for (int j = 1; j <= loops; ++j) {
+            ReadVertices(obj, section + "-loop " + std::to_string(j));
+        }
+        return;
+    }
+    // More loops announced than the file has sections: read the loop sections that exist in
+    // order; a missing one only ends the part before it, which one pass does for all of them.
+    const std::string prefix = platform::LowerAscii(section + "-loop ");
+    std::vector<int> present;
+    for (const TobjectString& name : m_ini->SectionNames) {
+        const std::string lower = platform::LowerAscii(name.text);
+        int32_t j = 0;
+        if (lower.compare(0, prefix.size(), prefix) == 0 && ParseInteger(lower.substr(prefix.size()), j) &&
+            j >= 1 && j <= loops && std::to_string(j) == lower.substr(prefix.size())) {
+            present.push_back(j);
+        }
+    }
+    std::sort(present.begin(), present.end());
+    present.erase(std::unique(present.begin(), present.end()), present.end());
+    int done = 0;
+    for (int j : present) {
+        if (j > done + 1 && obj->last != nullptr) {
+            obj->last->flag |= NodePenUp;
+        }
+        ReadVertices(obj, section + "-loop " + std::to_string(j));
+        done = j;
+    }
+    if (done < loops && obj->last != nullptr) {
+        obj->last->flag |= NodePenUp;
     }
 }
 

@@ -70,6 +70,7 @@ private:
     void OpenAttributeTableForReading(int fieldCount);
     void ReadAttributes(const std::string& section, const std::string& id);
     void ReadVertices(gobRec* obj, const std::string& section);
+    void ReadLoops(gobRec* obj, const std::string& section, int loops);
 
     std::unique_ptr<TmyIniFile> m_ini;
     std::unique_ptr<nDataRead::TdataRead> m_attributes;

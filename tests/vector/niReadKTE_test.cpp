@@ -280,6 +280,25 @@ TEST_F(ExportFile, AHandWrittenFileReadsAsDescribed) {
     EXPECT_FALSE(empty.ReadHeader(folder.write("empty.kte", "[header]\r\nobjects=0\r\n")));
 }
 
+TEST_F(ExportFile, CountsBeyondTheKeysPresentReadAsMissingVertices) {
+    const std::string path = folder.write("sparse.kte",
+                                          "[header]\r\nobjects=2\r\n"
+                                          "[object 1]\r\ntype=line\r\ncoordinates=6\r\n1=5,5\r\n3=7,7\r\n"
+                                          "[object 2]\r\ntype=complex polygon\r\nloops=2000000000\r\n"
+                                          "[object 2-loop 3]\r\ncoordinates=2000000000\r\n1=1,1\r\n2=2,1\r\n");
+    TreadKTE reader;
+    ASSERT_TRUE(reader.ReadHeader(path));
+    gobRecPtr obj = NewObjectRecord();
+    ASSERT_TRUE(reader.ReadObject(obj.get()));
+    // Vertices 2, 4, 5 and 6 are missing and read as 0,0; 5 and 6 repeat 4, and the last of
+    // them gives its keep flag to the vertex they repeat.
+    EXPECT_EQ(Vertices(*obj), (Points{{5, 5}, {0, 0}, {7, 7}, {0, 0}}));
+    EXPECT_EQ(Flags(*obj), (std::vector<uint8_t>{NodeKeep, 0, 0, NodeKeep}));
+    ASSERT_TRUE(reader.ReadObject(obj.get())) << "a huge count must not hang the reader";
+    EXPECT_EQ(Vertices(*obj), (Points{{1, 1}, {2, 1}, {0, 0}}));
+    EXPECT_EQ(Flags(*obj), (std::vector<uint8_t>{NodeKeep, 0, NodeKeep | NodePenUp}));
+}
+
 TEST_F(ExportFile, WritingPassesOverOtherKindsAndWritesTextsNotesAndExtraKeys) {
     const std::string path = folder.file("mixed.kte");
     {
