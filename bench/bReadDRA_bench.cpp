@@ -3,6 +3,7 @@
 // `cat file > /dev/null` on the same file. The file (lines of eight vertices with a name and an
 // id) is written by the drawing-file writer into a scratch folder, removed at the end.
 //   bReadDRA_bench [megabytes]
+#include "DrawingBenchFile.h"
 #include "base/NumberFormat.h"
 #include "platform/FileSystem.h"
 #include "vector/bReadDRA.h"
@@ -20,33 +21,6 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool WriteDrawing(const std::string& path, int64_t bytes, int64_t& objects) {
-    draFileRecPtr rec;
-    if (!CreateDrawingFile(rec, path)) {
-        return false;
-    }
-    auto obj = NewObjectRecord();
-    objects = 0;
-    while (rec->position < bytes) {
-        ResetObjectRecord(obj.get());
-        obj->kind = ObjectLine;
-        obj->styleNumber = static_cast<int32_t>(objects % 40);
-        const double x = static_cast<double>(objects % 1000) * 10.0,
-                     y = static_cast<double>(objects / 1000) * 10.0;
-        for (int v = 0; v < 8; ++v) {
-            AddObjectNode(obj.get(), x + v, y + (v % 2) * 3.5);
-        }
-        SetObjectString(obj->name, "road " + std::to_string(objects));
-        SetObjectString(obj->id, "R" + std::to_string(objects));
-        if (!WriteDrawingObject(rec.get(), obj.get())) {
-            return false;
-        }
-        ++objects;
-    }
-    CloseDrawingFile(rec);
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,7 +33,7 @@ int main(int argc, char** argv) {
 
     int64_t written = 0;
     auto start = std::chrono::steady_clock::now();
-    if (!WriteDrawing(path, megabytes * 1000000, written)) {
+    if (!benchdrawing::WriteDrawing(path, megabytes * 1000000, written)) {
         std::fprintf(stderr, "cannot write %s: %s\n", path.c_str(), LastDrawingFileError().c_str());
         return 1;
     }

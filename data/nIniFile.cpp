@@ -138,11 +138,25 @@ void TmyIniFile::Load() {
 }
 
 int TmyIniFile::IndexOfSection(const std::string& section) const {
-    for (size_t i = 0; i < SectionNames.size(); ++i) {
-        if (SameName(SectionNames[i].text, section))
-            return static_cast<int>(i);
+    const auto rebuild = [this] {
+        m_sectionIndex.clear();
+        for (size_t i = 0; i < SectionNames.size(); ++i)
+            m_sectionIndex.emplace(LowerText(SectionNames[i].text), static_cast<int>(i));
+        m_indexedSections = SectionNames.size();
+    };
+    if (m_indexedSections != static_cast<size_t>(-1) && m_indexedSections + 1 == SectionNames.size()) {
+        // One section appended since the index was made.
+        m_sectionIndex.emplace(LowerText(SectionNames.back().text), static_cast<int>(SectionNames.size() - 1));
+        m_indexedSections = SectionNames.size();
+    } else if (m_indexedSections != SectionNames.size()) {
+        rebuild();
     }
-    return -1;
+    auto found = m_sectionIndex.find(LowerText(section));
+    if (found != m_sectionIndex.end() && !SameName(SectionNames[static_cast<size_t>(found->second)].text, section)) {
+        rebuild();
+        found = m_sectionIndex.find(LowerText(section));
+    }
+    return found == m_sectionIndex.end() ? -1 : found->second;
 }
 
 void TmyIniFile::SaveAs(const std::string& fileName) {
@@ -203,6 +217,7 @@ void TmyIniFile::EraseSection(const std::string& section) {
     if (index >= 0) {
         SectionNames.erase(SectionNames.begin() + index);
         Sections.erase(Sections.begin() + index);
+        m_indexedSections = static_cast<size_t>(-1);
     }
     if (WriteThrough)
         IniDeleteKey(FileName, section, "");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // A memory block that can ride along with an item of a string list. The block comes from
@@ -105,4 +106,9 @@ private:
     int IndexOfSection(const std::string& section) const;
 
     bool m_crlf = false;
+    // Lower-cased section name -> its first index, so that reading a file of many sections
+    // section by section does not search the whole list for each key. Rebuilt whenever the
+    // number of sections changed or an entry no longer names its section.
+    mutable std::unordered_map<std::string, int> m_sectionIndex;
+    mutable size_t m_indexedSections = static_cast<size_t>(-1);
 };

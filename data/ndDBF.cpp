@@ -201,7 +201,9 @@ void TdbfMake::AddField(const std::string& name, char letter, int width, int dec
 
 bool TdbfMake::MakeTable(const std::string& tableFile) {
     bool made = false;
-    if (m_lineCount > 0 && platform::ReplaceFileContent(m_fieldList, m_lines))
+    if (m_lineCount > 0 && !platform::ReplaceFileContent(m_fieldList, m_lines))
+        m_error = "Cannot write the field list " + m_fieldList;
+    else if (m_lineCount > 0)
         made = WriteDbfHeader(tableFile, m_fieldList, &m_error) > 0;
     DeleteFileIfThere(m_fieldList);
     return made;
@@ -477,8 +479,14 @@ bool Tdbf::ExportCsv(const std::string& fileName, bool withHeader) {
         text += "\r\n";
     }
     for (int32_t record = 0; record < RecordCount(); ++record) {
-        for (int i = 0; i < ColumnCount(); ++i)
-            text += (i ? "," : "") + ReadText(i, record);
+        for (int i = 0; i < ColumnCount(); ++i) {
+            // A comma inside a field would split it in two when the file is read again:
+            // such a field goes in double quotes, which the CSV readers take as one cell.
+            std::string field = ReadText(i, record);
+            if (field.find(',') != std::string::npos)
+                field = "\"" + field + "\"";
+            text += (i ? "," : "") + field;
+        }
         text += "\r\n";
     }
     return platform::ReplaceFileContent(fileName, text);

@@ -257,6 +257,8 @@ bool Tvector::Open(const std::string& path) {
         } else {
             LogLine(LastDrawingFileError());
         }
+    } else if (fileType == 54) {
+        opened = OpenExportFile(path);
     } else {
         return Unsupported(path, fileType, "read");
     }
@@ -282,6 +284,8 @@ bool Tvector::CreateFile(const std::string& path) {
         if (!created) {
             LogLine(LastDrawingFileError());
         }
+    } else if (fileType == 54) {
+        created = CreateExportFile(path);
     } else {
         return Unsupported(path, fileType, "write");
     }
@@ -294,7 +298,10 @@ bool Tvector::OpenAppend(const std::string& path) {
     filePath = path;
     fileType = FileTypeOf(path);
     if (fileType != 1) {
-        return Unsupported(path, fileType, "append to");
+        // Only drawing files take objects behind the ones they hold.
+        LogLine(FileNameOf(path) + ": cannot append to it: objects are appended to drawing files only (file type " +
+                std::to_string(fileType) + ")");
+        return false;
     }
     const bool done = FileIsThere(path) ? OpenDrawingForAppend(drawingFile, path) : CreateDrawingFile(drawingFile, path);
     if (!done) {
@@ -312,6 +319,14 @@ void Tvector::Close() {
     if (open && fileType == 1) {
         CloseDrawingFile(drawingFile);
     }
+    if (exportFile && exportFile->writing) {
+        try {
+            exportFile->Finish();
+        } catch (const KteWriteError& error) {
+            LogLine(error.what());
+        }
+    }
+    exportFile.reset();
     drawingFile.reset();
     fastReader.reset();
     open = writing = fromCache = false;
@@ -331,6 +346,9 @@ bool Tvector::ReadObject(gobRec* obj) {
             position = drawingFile->recordPosition;
             nextPosition = drawingFile->position;
         }
+    } else if (open && obj != nullptr && fileType == 54 && exportFile) {
+        position = exportFile->objectsDone;
+        result = exportFile->ReadObject(obj);
     }
     // Escape held down ends the caller's reading loop at once.
     if (EscapeHeld()) {
@@ -385,6 +403,16 @@ bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& /*layer: DXF ou
     minY = std::min(minY, static_cast<double>(target->ymin));
     maxX = std::max(maxX, static_cast<double>(target->xmax));
     maxY = std::max(maxY, static_cast<double>(target->ymax));
+    if (fileType == 54 && exportFile) {
+        try {
+            exportFile->WriteObjectAll(target);
+        } catch (const KteWriteError& error) {
+            LogLine(error.what());
+            return false;
+        }
+        position = exportFile->objectsDone;
+        return true;
+    }
     if (fileType != 1 || !drawingFile) {
         return false;
     }
@@ -412,6 +440,9 @@ void Tvector::GetExtents(double& outMinX, double& outMinY, double& outMaxX, doub
 }
 
 double Tvector::PercentDone() const {
+    if (open && fileType == 54 && exportFile) {
+        return exportFile->PercentDone();
+    }
     if (!open || fileType != 1) {
         return 0;
     }
@@ -433,6 +464,9 @@ void Tvector::Rewind() {
         }
     } else {
         position = 0;
+        if (exportFile) {
+            exportFile->objectsDone = 0;
+        }
     }
 }
 
@@ -440,7 +474,46 @@ void Tvector::Seek(int64_t to) {
     if (fileType == 1 && drawingFile) {
         drawingFile->position = to;
         position = to;
+    } else if (fileType == 54 && exportFile) {
+        exportFile->objectsDone = static_cast<int32_t>(std::clamp<int64_t>(to, 0, exportFile->objects));
+        position = exportFile->objectsDone;
     }
+}
+
+void Tvector::SetDecimals(int n) {
+    decimals = n;
+    if (exportFile) {
+        exportFile->decimals = n;
+    }
+}
+
+bool Tvector::OpenExportFile(const std::string& path) {
+    exportFile = std::make_unique<TreadKTE>();
+    exportFile->attributeTable = attributeTable;
+    if (!exportFile->ReadHeader(path)) {
+        exportFile.reset();
+        return false;
+    }
+    exportFile->GetExtents(minX, minY, maxX, maxY);
+    position = 0;
+    objectsRead = 0;
+    return true;
+}
+
+bool Tvector::CreateExportFile(const std::string& path) {
+    exportFile = std::make_unique<TreadKTE>();
+    exportFile->attributeTable = attributeTable;
+    try {
+        exportFile->CreateFile(path);
+    } catch (const KteWriteError& error) {
+        LogLine(error.what());
+        exportFile.reset();
+        return false;
+    }
+    exportFile->ResetExtents();
+    exportFile->decimals = decimals;
+    position = 0;
+    return true;
 }
 
 void Tvector::SyncPosition() {

@@ -4,6 +4,7 @@
 #include "vector/bReadDRA.h"
 #include "vector/btypes.h"
 #include "vector/nfDRA.h"
+#include "vector/niReadKTE.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,9 +12,10 @@
 #include <vector>
 
 // The one front to every vector file read or written object by object. The file-type code of
-// the path picks the format. Drawing files (code 1) are handled here; a format whose reader or
-// writer this build lacks answers false and leaves a line naming the format in the log (see
-// `VectorLogLines`), never a message and never an empty read that looks like success.
+// the path picks the format. Drawing files (code 1) and export files (code 54) are handled here;
+// a format whose reader or writer this build lacks answers false and leaves a line naming the
+// format in the log (see `VectorLogLines`), never a message and never an empty read that looks
+// like success.
 class Tvector {
 public:
     Tvector();
@@ -44,7 +46,7 @@ public:
     void DeleteObjectAt(int64_t position);
     int CountKind(int kind);
     bool SameValue(double a, double b) const;
-    void SetDecimals(int n) { decimals = n; }
+    void SetDecimals(int n);
     void SetOutputKind(int kind) { outputKind = kind; }
     void SetAttributeTable(const std::string& path) { attributeTable = path; }
     void TakeFastObject(gobRec* obj);
@@ -58,6 +60,7 @@ public:
     std::string attributeTable;
     int32_t decimals = 6;
     std::unique_ptr<nfDRA::Tdra> fastReader;
+    std::unique_ptr<TreadKTE> exportFile;
     bool useFastReader = false;
     // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
     // object stays as it was.
@@ -73,6 +76,8 @@ public:
 private:
     bool Unsupported(const std::string& path, int32_t code, const char* what);
     void FindRealExtents();
+    bool OpenExportFile(const std::string& path);
+    bool CreateExportFile(const std::string& path);
 };
 
 bool VectorFileExtents(const std::string& path, double& minX, double& minY, double& maxX, double& maxY);

@@ -220,6 +220,18 @@ TEST_F(nCSVTest, FreeingAfterAChangeWritesBack) {
     EXPECT_EQ(folder.read("edit.csv"), "\"CODE\",\"N\"\r\nab,1\r\ncd,2\r\n");
 }
 
+TEST_F(nCSVTest, ACellHoldingACommaSurvivesTheWriteBack) {
+    const std::string file = folder.write("names.csv", "\"NAME\",\"N\"\r\n\"Smith, J\",1\r\n");
+    {
+        Tcsv table;
+        ASSERT_TRUE(table.OpenCsv(file));
+        ASSERT_TRUE(table.WriteInteger(1, 0, 2));
+    }
+    Tcsv again;
+    ASSERT_TRUE(again.OpenCsv(file));
+    EXPECT_EQ(Rows(again), (std::vector<std::string>{"Smith, J|2"}));
+}
+
 TEST_F(nCSVTest, ColumnChangesWorkOnTheTableAndReachTheFile) {
     const std::string file = folder.write("cols.csv", "\"A\",\"B\"\r\n1,x\r\n");
     Tcsv table;

@@ -104,6 +104,22 @@ TEST(TmyIniFile, DuplicateSectionsAreBothKeptButOnlyTheFirstIsSeen) {
     EXPECT_EQ(folder.read("dup.ini"), "[a]\nx=5\n\n[b]\ny=2\n\n[A]\nx=3\nz=4\n\n");
 }
 
+TEST(TmyIniFile, LookUpsFollowErasedAppendedAndRenamedSections) {
+    testsupport::TempFolder folder;
+    TmyIniFile ini(folder.write("many.ini", "[a]\nx=1\n[b]\nx=2\n[A]\nx=3\n"));
+    EXPECT_EQ(Text(ini, "A", "x"), "1");
+    ini.EraseSection("a");
+    EXPECT_EQ(Text(ini, "a", "x"), "3") << "the second of two sections shows once the first is gone";
+    EXPECT_EQ(Text(ini, "b", "x"), "2");
+    ini.WriteString("c", "x", "4");
+    ini.WriteString("C", "y", "5");
+    EXPECT_EQ(ini.SectionNames.size(), 3u);
+    EXPECT_EQ(Text(ini, "c", "y"), "5");
+    ini.SectionNames[0].text = "d"; // callers may reach the names directly
+    EXPECT_EQ(Text(ini, "b", "x"), "<default>");
+    EXPECT_EQ(Text(ini, "D", "x"), "2");
+}
+
 TEST(TmyIniFile, ReadIntegerTakesNumbersColoursAndColourNames) {
     struct Case {
         const char* value;

@@ -433,9 +433,9 @@ TEST_F(ndDBFTest, ExportCsvWritesTrimmedFieldsAndHeader) {
     dbf.WriteInteger(1, 0, 7);
     dbf.AppendBlankRecord();
     ASSERT_TRUE(dbf.ExportCsv(folder.file("e.csv"), true));
-    EXPECT_EQ(folder.read("e.csv"), "\"NAME\",\"N\",\"OK\"\r\na,b,7,N\r\n,0,N\r\n");
+    EXPECT_EQ(folder.read("e.csv"), "\"NAME\",\"N\",\"OK\"\r\n\"a,b\",7,N\r\n,0,N\r\n");
     ASSERT_TRUE(dbf.ExportCsv(folder.file("e.csv"), false));
-    EXPECT_EQ(folder.read("e.csv"), "a,b,7,N\r\n,0,N\r\n");
+    EXPECT_EQ(folder.read("e.csv"), "\"a,b\",7,N\r\n,0,N\r\n");
 }
 
 TEST(ndDBFDates, DbfDateTextAndVariantTexts) {

@@ -745,6 +745,11 @@ TEST(DrawingFile, FollowsLinkedDrawingsOnceAndOnlyToPlainFiles) {
 
 TEST(DrawingFile, AppendingRewritesAFileEndingInALineFeed) {
     testsupport::TempFolder folder;
+    // The temporary folder goes with this test's folder: the next test must not inherit it.
+    struct RestoreTempFolder {
+        std::string saved = TempFolder();
+        ~RestoreTempFolder() { SetTempFolder(saved); }
+    } restore;
     SetTempFolder(folder.path());
     const std::string path = folder.file("lf.dra");
     auto a = Named(ObjectFromText(1, "0 0, 1 1"), "a", "", 1);

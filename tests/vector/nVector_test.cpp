@@ -205,7 +205,7 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
         const char* format;
     };
     const Case cases[] = {
-        {"a.kte", "export file"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
+        {"a.loc", "location list"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
         {"a.mif", "MIF"},         {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
@@ -224,7 +224,10 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     EXPECT_FALSE(out.CreateFile(folder.file("out.shp")));
     ASSERT_EQ(VectorLogLines().size(), 1u);
     EXPECT_NE(VectorLogLines()[0].find("shapefile"), std::string::npos);
+    ClearVectorLogLines();
     EXPECT_FALSE(out.OpenAppend(folder.file("out.kte")));
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_NE(VectorLogLines()[0].find("drawing files only"), std::string::npos) << VectorLogLines()[0];
     ClearVectorLogLines();
     EXPECT_FALSE(out.CreateFile(folder.file("out.ntf")));
     ASSERT_EQ(VectorLogLines().size(), 1u);
