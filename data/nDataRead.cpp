@@ -3,13 +3,13 @@
 
 #include "base/NumberFormat.h"
 #include "base/aError.h"
+#include "base/LogBook.h"
 #include "base/bbase.h"
 #include "base/nOS.h"
 #include "base/nScale.h"
 #include "base/nTypes.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace {
 
@@ -17,14 +17,13 @@ constexpr int32_t kCurrentRecord = -3;
 constexpr int32_t kDbaseKind = 15;
 constexpr int32_t kCsvKind = 27;
 
-std::vector<std::string>& LogLines() {
-    static std::vector<std::string> lines;
-    return lines;
+TlogBook& Log() {
+    static TlogBook book;
+    return book;
 }
 
 void LogLine(const std::string& text) {
-    LogLines().push_back(text);
-    std::clog << text << '\n';
+    Log().Add(text);
 }
 
 // The formats whose readers stand on outside database and spreadsheet components.
@@ -502,9 +501,9 @@ void DrawColumnListItem(const nDataRead::TdataRead*, TDC& dc, const std::string&
 }
 
 const std::vector<std::string>& DataReadLogLines() {
-    return LogLines();
+    return Log().Lines();
 }
 
 void ClearDataReadLogLines() {
-    LogLines().clear();
+    Log().Clear();
 }

@@ -1,26 +1,25 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/nVector.h"
 
+#include "base/LogBook.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "vector/bgeom.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
 constexpr char EscapeKey = 27;
 
-std::vector<std::string>& LogLines() {
-    static std::vector<std::string> lines;
-    return lines;
+TlogBook& Log() {
+    static TlogBook book;
+    return book;
 }
 
 void LogLine(const std::string& text) {
-    LogLines().push_back(text);
-    std::clog << text << '\n';
+    Log().Add(text);
 }
 
 // The formats the front dispatches to by file-type code, with the name a log line gives.
@@ -127,11 +126,11 @@ bool EscapeHeld() {
 } // namespace
 
 const std::vector<std::string>& VectorLogLines() {
-    return LogLines();
+    return Log().Lines();
 }
 
 void ClearVectorLogLines() {
-    LogLines().clear();
+    Log().Clear();
 }
 
 bool IsVectorFileType(int32_t code) {

@@ -184,9 +184,9 @@ bool ParseFileDate(const std::string& text, TDateTime& date) {
     return ParseDayMonthYear(text, date) || TextToDate(text, date);
 }
 
-// Field specifications of the header: "S,NAME,width", "R,NAME,decimals", "I,NAME", "D,NAME",
+// Field lines of the header: "S,NAME,width", "R,NAME,decimals", "I,NAME", "D,NAME",
 // "B,NAME".
-std::string FieldSpecification(TdataRead& table, int column) {
+std::string FieldLine(TdataRead& table, int column) {
     std::string name;
     table.ColumnName(column, name);
     const std::string letter = table.ColumnLetter(column);
@@ -203,10 +203,10 @@ std::string FieldSpecification(TdataRead& table, int column) {
     return places > 0 ? "R," + name + "," + std::to_string(places) : "I," + name;
 }
 
-// Adds the column of one header field specification to the reader's table; false for an
+// Adds the column of one header field line to the reader's table; false for an
 // unknown type letter.
-bool AddFieldColumn(ndDBF::TdbfMake& make, const std::string& specification) {
-    std::string rest = specification;
+bool AddFieldColumn(ndDBF::TdbfMake& make, const std::string& fieldText) {
+    std::string rest = fieldText;
     const std::string letter = platform::LowerAscii(SplitFirstComma(rest));
     const std::string name = SplitFirstComma(rest);
     const int size = LeadingInteger(SplitFirstComma(rest));
@@ -532,7 +532,7 @@ void TreadKTE::WriteFieldList() {
     TdataRead& table = *m_attributes;
     PutLine(m_output, "fields=" + std::to_string(table.ColumnCount() - 1), fileName);
     for (int column = 1; column < table.ColumnCount(); ++column) {
-        PutLine(m_output, "field " + std::to_string(column) + "=" + FieldSpecification(table, column), fileName);
+        PutLine(m_output, "field " + std::to_string(column) + "=" + FieldLine(table, column), fileName);
     }
 }
 
