@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/DateTime.h"
 
+#include "base/NumberFormat.h"
+
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -262,4 +264,25 @@ bool TextToTime(const std::string& text, TDateTime& time) {
     if (numbers.size() < 2 || numbers.size() > 3)
         return false;
     return TryEncodeTime(numbers[0], numbers[1], numbers.size() == 3 ? numbers[2] : 0, 0, time);
+}
+
+std::string DayMonthYearText(TDateTime date) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(date, year, month, day);
+    return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
+}
+
+bool DayMonthYearToDate(const std::string& text, TDateTime& date) {
+    int32_t parts[3] = {0, 0, 0};
+    size_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        const size_t slash = i < 2 ? text.find('/', from) : std::string::npos;
+        if (i < 2 && slash == std::string::npos)
+            return false;
+        const std::string piece = text.substr(from, i < 2 ? slash - from : std::string::npos);
+        if (piece.empty() || !ParseInteger(piece, parts[i]))
+            return false;
+        from = slash + 1;
+    }
+    return TryEncodeDate(parts[2], parts[1], parts[0], date);
 }

@@ -40,5 +40,10 @@ std::string TimeToText(TDateTime time);
 // Reads a date in the order of the short date form (day, month and year as numbers at the date
 // separator; a two-digit year falls within 50 years of now). False when it is no valid date.
 bool TextToDate(const std::string& text, TDateTime& date);
+// The date as "d/m/yyyy" without leading zeros: the form tables show and export files hold,
+// whatever the desktop's date form.
+std::string DayMonthYearText(TDateTime date);
+// Reads "d/m/yyyy" (day, month and year as numbers at "/"); false when it is no valid date.
+bool DayMonthYearToDate(const std::string& text, TDateTime& date);
 // Reads hours and minutes, optionally seconds, at the time separator.
 bool TextToTime(const std::string& text, TDateTime& time);

@@ -45,14 +45,6 @@ void LogMissingReader(const std::string& file, int32_t kind, const std::string& 
             MissingReaderFormat(kind) + " (file type " + std::to_string(kind) + ")");
 }
 
-std::string DateDisplayText(TDateTime date) {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    DecodeDate(date, year, month, day);
-    return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
-}
-
 } // namespace
 
 namespace nDataRead {
@@ -281,7 +273,7 @@ bool TdataRead::ClearField(int column, int32_t record) {
 void TdataRead::GetDisplayText(int column, int32_t record, std::string& text) {
     switch (ColumnLetter(column)[0]) {
     case 'D':
-        text = DateDisplayText(GetDate(column, record));
+        text = DayMonthYearText(GetDate(column, record));
         return;
     case 'L':
         text = GetBoolean(column, record) ? "Yes" : "No";

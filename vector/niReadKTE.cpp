@@ -155,33 +155,9 @@ std::string ColourText(int32_t colour) {
            std::to_string((colour >> 16) & 0xFF);
 }
 
-// The export file's date form, "d/m/yyyy".
-std::string DateText(TDateTime date) {
-    int year = 0, month = 0, day = 0;
-    DecodeDate(date, year, month, day);
-    return std::to_string(day) + "/" + std::to_string(month) + "/" + std::to_string(year);
-}
-
-bool ParseDayMonthYear(const std::string& text, TDateTime& date) {
-    int32_t parts[3] = {0, 0, 0};
-    size_t from = 0;
-    for (int i = 0; i < 3; ++i) {
-        const size_t slash = i < 2 ? text.find('/', from) : std::string::npos;
-        if (i < 2 && slash == std::string::npos) {
-            return false;
-        }
-        const std::string piece = text.substr(from, i < 2 ? slash - from : std::string::npos);
-        if (piece.empty() || !ParseInteger(piece, parts[i])) {
-            return false;
-        }
-        from = slash + 1;
-    }
-    return TryEncodeDate(parts[2], parts[1], parts[0], date);
-}
-
 // Dates are written "d/m/yyyy"; a file from elsewhere may hold the system's short date form.
 bool ParseFileDate(const std::string& text, TDateTime& date) {
-    return ParseDayMonthYear(text, date) || TextToDate(text, date);
+    return DayMonthYearToDate(text, date) || TextToDate(text, date);
 }
 
 // Field lines of the header: "S,NAME,width", "R,NAME,decimals", "I,NAME", "D,NAME",
@@ -645,7 +621,7 @@ void TreadKTE::WriteAttributes(const gobRec& obj) {
         } else if (letter == "D") {
             std::string raw;
             table.GetText(column, record, raw);
-            value = TrimControlChars(raw).empty() ? "" : DateText(table.GetDate(column, record));
+            value = TrimControlChars(raw).empty() ? "" : DayMonthYearText(table.GetDate(column, record));
         } else if (letter == "L") {
             value = table.GetBoolean(column, record) ? "Y" : "N";
         } else if (table.ColumnDecimals(column) > 0) {

@@ -60,3 +60,25 @@ TEST(DateTime, UnixSecondsRoundTrip) {
     EXPECT_LE(Today(), Now());
     EXPECT_LT(Now() - Today(), 1.0);
 }
+
+TEST(DateTime, DayMonthYearForm) {
+    EXPECT_EQ(DayMonthYearText(EncodeDate(2021, 3, 5)), "5/3/2021");
+    EXPECT_EQ(DayMonthYearText(EncodeDate(1999, 12, 31)), "31/12/1999");
+    struct Case {
+        const char* text;
+        bool valid;
+        int year, month, day;
+    };
+    const Case cases[] = {
+        {"5/3/2021", true, 2021, 3, 5}, {"31/12/1999", true, 1999, 12, 31}, {"29/2/2023", false, 0, 0, 0},
+        {"5/3", false, 0, 0, 0},        {"5//2021", false, 0, 0, 0},        {"a/3/2021", false, 0, 0, 0},
+        {"5/3/2021/1", false, 0, 0, 0}, {"", false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TDateTime date = -1;
+        EXPECT_EQ(DayMonthYearToDate(c.text, date), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(date, EncodeDate(c.year, c.month, c.day)) << c.text;
+        }
+    }
+}
