@@ -192,14 +192,19 @@ protected:
         readings.emplace_back("ScaleList", scales);
 
         LoadUnitSettings(PathOfConfigFile(), "Units", true);
-        for (const auto& [name, value] : {std::pair{"PaperUnit", PaperUnit}, {"PaperSizeUnit", PaperSizeUnit},
-                                          {"LinearUnit", LinearUnit}, {"LinearDecimals", LinearDecimals},
-                                          {"AreaUnit", AreaUnit}, {"AreaDecimals", AreaDecimals},
-                                          {"LatLongFormat", LatLongFormat}, {"ProjectionCode", ProjectionCode},
+        for (const auto& [name, value] : {std::pair{"PaperUnit", PaperUnit},
+                                          {"PaperSizeUnit", PaperSizeUnit},
+                                          {"LinearUnit", LinearUnit},
+                                          {"LinearDecimals", LinearDecimals},
+                                          {"AreaUnit", AreaUnit},
+                                          {"AreaDecimals", AreaDecimals},
+                                          {"LatLongFormat", LatLongFormat},
+                                          {"ProjectionCode", ProjectionCode},
                                           {"Ellipsoid", Ellipsoid}})
             readings.emplace_back(name, Text(value));
 
-        readings.emplace_back("page template folder", Replaced(ProjectFolderOfKind(4), folder.path(), "<config>/"));
+        readings.emplace_back("page template folder",
+                              Replaced(ProjectFolderOfKind(4), folder.path(), "<config>/"));
         for (int kind : {0, 4}) {
             const std::string project = folder.file("blank " + std::to_string(kind) + ".geo");
             CreateBlankProject(project, kind);
