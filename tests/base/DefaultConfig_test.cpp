@@ -11,14 +11,13 @@
 #include "base/nLanguage.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -27,10 +26,7 @@ namespace {
 const std::string kDefaultsFile = KTD_DEFAULTS_PATH;
 
 std::string FileText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return platform::ReadWholeFile(path).value_or("");
 }
 
 std::string KeyOf(const std::string& line) {
