@@ -69,10 +69,6 @@ constexpr RuleEntry kRules[] = {
     {202, "round down"},
 };
 
-std::string Lower(const std::string& text) {
-    return QString::fromStdString(text).toLower().toStdString();
-}
-
 bool IsTextType(int type) {
     return type == 1 || type == 19 || type == 20 || type == 21 || type == 24 || type == 25;
 }
@@ -123,7 +119,7 @@ void SplitChoices(std::string text, std::vector<std::string>& choices) {
 
 // The subtype a type text gives: file name to open, to save, folder, colour name, style.
 int SubtypeOf(const std::string& typeText) {
-    const std::string lower = Lower(typeText);
+    const std::string lower = LowerText(typeText);
     if (lower == "filename")
         return 3;
     if (lower == "saveas")
@@ -322,7 +318,7 @@ std::string Tcolumns::TypeName(int typeCode) {
 }
 
 int Tcolumns::TypeFromName(const std::string& name) {
-    const std::string lower = Lower(name);
+    const std::string lower = LowerText(name);
     if (lower == "boolean")
         return 5;
     if (lower == "decimal" || lower == "double")
@@ -330,7 +326,7 @@ int Tcolumns::TypeFromName(const std::string& name) {
     if (lower == "web page")
         return 1;
     for (const TypeEntry& entry : kTypes)
-        if (Lower(entry.name) == lower)
+        if (LowerText(entry.name) == lower)
             return entry.code == 2 ? 3 : entry.code;
     return 1;
 }
@@ -373,9 +369,9 @@ std::string Tcolumns::RuleName(int rule) {
 }
 
 int Tcolumns::RuleFromName(const std::string& name) {
-    const std::string lower = Lower(name);
+    const std::string lower = LowerText(name);
     for (const RuleEntry& entry : kRules)
-        if (Lower(entry.name) == lower)
+        if (LowerText(entry.name) == lower)
             return entry.code;
     return 2;
 }

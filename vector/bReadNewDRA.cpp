@@ -70,15 +70,6 @@ private:
     size_t m_offset = 0;
 };
 
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
-
 struct TextItems {
     double textHeight = 5.0;
     int justification = 6;
@@ -98,13 +89,13 @@ void ApplyTextItems(gobRec* obj, const std::string& text, TextItems& items) {
         if (dot == std::string::npos) {
             continue;
         }
-        const std::string group = Lower(item.substr(0, dot));
+        const std::string group = platform::LowerAscii(item.substr(0, dot));
         const std::string rest = item.substr(dot + 1);
         const size_t equals = rest.find('=');
         if (equals == std::string::npos) {
             continue;
         }
-        const std::string key = Lower(rest.substr(0, equals));
+        const std::string key = platform::LowerAscii(rest.substr(0, equals));
         const std::string value = rest.substr(equals + 1);
         double number = 0;
         if (group == "object" && key == "caption") {
@@ -127,7 +118,7 @@ void ApplyTextItems(gobRec* obj, const std::string& text, TextItems& items) {
                 obj->angle = static_cast<int16_t>(std::nearbyint(number * 10.0));
             }
         } else if (group == "label" && key == "hjustify") {
-            const std::string word = Lower(value);
+            const std::string word = platform::LowerAscii(value);
             if (word == "left") {
                 items.justification = 0;
             } else if (word == "right") {
