@@ -2,6 +2,7 @@
 #include "base/nTypes.h"
 
 #include "base/bbase.h"
+#include "platform/FileHandle.h"
 
 #include <cctype>
 #include <cstring>
@@ -28,12 +29,12 @@ bool IsOrthoquadWithHeader(const std::string& path) {
     constexpr int64_t kLength = sizeof kHeader - 1;
     if (!FileIsThere(path))
         return false;
-    int handle = -1;
-    if (!OpenToRead(handle, path))
+    int opened = -1;
+    if (!OpenToRead(opened, path))
         return false;
+    const platform::FileHandle handle(opened);
     char start[kLength] = {};
-    const int64_t got = ReadBytes(handle, start, kLength);
-    CloseFileHandle(handle);
+    const int64_t got = ReadBytes(handle.Get(), start, kLength);
     return got == kLength && std::memcmp(start, kHeader, kLength) == 0;
 }
 

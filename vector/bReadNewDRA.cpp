@@ -2,11 +2,11 @@
 #include "vector/bReadNewDRA.h"
 
 #include "base/NumberFormat.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -21,22 +21,6 @@ enum : int32_t {
     RecordRingPolygon = 52,
 };
 
-int32_t Int32At(const uint8_t* bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 |
-                                static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-double DoubleAt(const uint8_t* bytes) {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) {
-        bits = bits << 8 | bytes[i];
-    }
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // The body of one record, read whole and walked with bounds checks, so that no count can make
 // the reader leave the record.
 class BodyCursor {
@@ -46,7 +30,7 @@ public:
         if (Remaining() < 4) {
             return false;
         }
-        value = Int32At(m_bytes.data() + m_offset);
+        value = platform::ReadI32LE(m_bytes.data() + m_offset);
         m_offset += 4;
         return true;
     }
@@ -54,8 +38,8 @@ public:
         if (Remaining() < 16) {
             return false;
         }
-        x = DoubleAt(m_bytes.data() + m_offset);
-        y = DoubleAt(m_bytes.data() + m_offset + 8);
+        x = platform::ReadF64LE(m_bytes.data() + m_offset);
+        y = platform::ReadF64LE(m_bytes.data() + m_offset + 8);
         m_offset += 16;
         return true;
     }
@@ -153,12 +137,11 @@ uint8_t PlacementOf(int justification) {
 
 } // namespace
 
-TnewDra::TnewDra(const std::string& path) {
-    m_file = platform::OpenFileHandle(path, platform::OpenMode::Read);
-    if (m_file < 0) {
+TnewDra::TnewDra(const std::string& path) : m_file(path, platform::OpenMode::Read) {
+    if (!m_file) {
         return;
     }
-    m_fileSize = platform::HandleLength(m_file);
+    m_fileSize = platform::HandleLength(m_file.Get());
     RecordHeader header;
     if (!ReadHeaderAt(0, header)) {
         m_recordPosition = m_fileSize; // nothing to read
@@ -171,15 +154,11 @@ TnewDra::TnewDra(const std::string& path) {
     m_recordPosition = HeaderBytes + std::max<int32_t>(header.textLength, 0);
 }
 
-TnewDra::~TnewDra() {
-    if (m_file >= 0) {
-        platform::CloseHandle(m_file);
-    }
-}
+TnewDra::~TnewDra() = default;
 
 bool TnewDra::ReadAt(int64_t position, void* buffer, int64_t count) const {
-    return m_file >= 0 && position >= 0 && count >= 0 && position + count <= m_fileSize &&
-           platform::ReadHandleAt(m_file, buffer, count, position) == count;
+    return m_file && position >= 0 && count >= 0 && position + count <= m_fileSize &&
+           platform::ReadHandleAt(m_file.Get(), buffer, count, position) == count;
 }
 
 bool TnewDra::ReadHeaderAt(int64_t position, RecordHeader& header) const {
@@ -187,20 +166,20 @@ bool TnewDra::ReadHeaderAt(int64_t position, RecordHeader& header) const {
     if (!ReadAt(position, bytes, HeaderBytes)) {
         return false;
     }
-    header.length = Int32At(bytes);
-    header.kind = Int32At(bytes + 4);
-    header.minX = DoubleAt(bytes + 8);
-    header.minY = DoubleAt(bytes + 16);
-    header.maxX = DoubleAt(bytes + 24);
-    header.maxY = DoubleAt(bytes + 32);
-    header.id = Int32At(bytes + 40);
-    header.textLength = Int32At(bytes + 44);
+    header.length = platform::ReadI32LE(bytes);
+    header.kind = platform::ReadI32LE(bytes + 4);
+    header.minX = platform::ReadF64LE(bytes + 8);
+    header.minY = platform::ReadF64LE(bytes + 16);
+    header.maxX = platform::ReadF64LE(bytes + 24);
+    header.maxY = platform::ReadF64LE(bytes + 32);
+    header.id = platform::ReadI32LE(bytes + 40);
+    header.textLength = platform::ReadI32LE(bytes + 44);
     return true;
 }
 
 bool TnewDra::ReadObject(gobRec* obj, bool noBoxTest, double x1, double y1, double x2, double y2) {
     ResetObjectRecord(obj);
-    if (obj == nullptr || m_file < 0) {
+    if (obj == nullptr || !m_file) {
         return false;
     }
     while (m_recordPosition <= m_fileSize - HeaderBytes) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileHandle.h"
 #include "vector/btypes.h"
 
 #include <cstdint>
@@ -47,7 +48,7 @@ private:
     bool AppendRingPoints(gobRec* obj, int32_t ringId);
     bool AppendEdgePoints(gobRec* obj, int64_t edgeId);
 
-    int m_file = -1;
+    platform::FileHandle m_file;
     int64_t m_fileSize = 0;
     int64_t m_recordPosition = 0;
     // Position of every line and ring record met so far, by numeric id; the first record of an
