@@ -259,8 +259,7 @@ bool TnewDra::DecodeRecord(gobRec* obj, const RecordHeader& header) {
         }
         if (header.kind == RecordText) {
             Real48(items.textHeight).ToBytes(obj->params.data());
-            obj->params[6] = static_cast<uint8_t>(obj->angle & 0xFF);
-            obj->params[7] = static_cast<uint8_t>((obj->angle >> 8) & 0xFF);
+            platform::WriteI16LE(obj->params.data() + 6, obj->angle);
         }
         return true;
     case RecordPolygon: {
