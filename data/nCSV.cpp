@@ -356,10 +356,10 @@ bool Tcsv::Load() {
                 record = AppendBlankRecord();
             const columnRec& c = m_loading[column];
             switch (ColumnKindOf(c.letter, c.decimals)) {
-            case 3:
+            case ColumnTypeInteger:
                 WriteInteger(index, record, WholeNumberOf(cell));
                 break;
-            case 6: {
+            case ColumnTypeDecimal: {
                 double value = 0;
                 WriteReal(index, record, ParseReal(cell, value) ? value : 0);
                 break;
