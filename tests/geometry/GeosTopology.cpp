@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 
-#include <geos_c.h>
+#include "tests/support/GeosReference.h"
 
-#include <cstdio>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -44,8 +43,8 @@ std::string PolygonWkt(const TpolyXyValues& rings) {
 }
 
 std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
-    GeosContext geos;
-    GEOSContextHandle_t h = geos.handle();
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
     auto input = geos.Read(LinesWkt(lines));
     auto noded = geos.Own(GEOSUnaryUnion_r(h, input.get()));
     const GEOSGeometry* parts[] = {noded.get()};
@@ -54,10 +53,8 @@ std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
     for (int i = 0; i < GEOSGetNumGeometries_r(h, faces.get()); ++i) {
         const GEOSGeometry* face = GEOSGetGeometryN_r(h, faces.get(), i);
         GeosFace record;
-        GEOSArea_r(h, face, &record.area);
-        char counterClockwise = 0;
-        GEOSCoordSeq_isCCW_r(h, GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, face)), &counterClockwise);
-        record.clockwise = counterClockwise == 0;
+        record.area = geos.Area(face);
+        record.clockwise = !geos.ExteriorCounterClockwise(face);
         record.holes = GEOSGetNumInteriorRings_r(h, face);
         result.push_back(record);
     }
@@ -65,21 +62,15 @@ std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
 }
 
 double GeosClippedArea(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
-    GeosContext geos;
-    auto input = geos.Read(wkt);
-    auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
-    double area = 0;
-    GEOSArea_r(geos.handle(), clipped.get(), &area);
-    return area;
+    testsupport::Geos geos;
+    const auto input = geos.Read(wkt);
+    return geos.Area(geos.Own(GEOSClipByRect_r(geos.Handle(), input.get(), minX, minY, maxX, maxY)).get());
 }
 
 double GeosClippedLength(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
-    GeosContext geos;
-    auto input = geos.Read(wkt);
-    auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
-    double length = 0;
-    GEOSLength_r(geos.handle(), clipped.get(), &length);
-    return length;
+    testsupport::Geos geos;
+    const auto input = geos.Read(wkt);
+    return geos.Length(geos.Own(GEOSClipByRect_r(geos.Handle(), input.get(), minX, minY, maxX, maxY)).get());
 }
 
 } // namespace geometrytest

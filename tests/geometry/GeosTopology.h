@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "geometry/ag_Trig.h"
+
+#include <string>
+#include <vector>
+
+// GEOS (through tests/support/GeosReference.h) as the reference of the topology tests: polygon
+// faces of line work, and clipping at a rectangle. Geometries pass as WKT built from our
+// coordinate lists.
+namespace geometrytest {
+
+struct GeosFace {
+    double area = 0;
+    // Of the exterior ring.
+    bool clockwise = false;
+    int holes = 0;
+};
+
+std::string LinesWkt(const TpolyXyValues& lines);
+std::string PolygonWkt(const TpolyXyValues& rings);
+
+// The faces GEOS polygonize makes of the lines after noding them (unary union).
+std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines);
+// Area (polygons) or length (lines) of the geometry clipped at the rectangle.
+double GeosClippedArea(const std::string& wkt, double minX, double minY, double maxX, double maxY);
+double GeosClippedLength(const std::string& wkt, double minX, double minY, double maxX, double maxY);
+
+} // namespace geometrytest
