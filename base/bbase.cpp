@@ -426,6 +426,14 @@ std::string TempFolder() {
     return g_tempFolder;
 }
 
+std::string ToolWorkFolder(const std::string& tool) {
+    std::string folder = TempFolder() + tool;
+    if (tool.empty() || !CreateFolderPath(folder))
+        return {};
+    AddBackslash(folder);
+    return folder;
+}
+
 // ---- fields and texts
 
 std::string TakeFirstField(std::string& text) {
@@ -555,7 +563,8 @@ void TellUser(const std::string& text) {
 }
 
 void WarnUser(const std::string& text, const std::string& caption) {
-    ShowBaseBox(text, caption, platform::MessageIcon::Warning, MessageOwner, false, platform::MessageModality::Task);
+    ShowBaseBox(text, caption, platform::MessageIcon::Warning, MessageOwner, false,
+                platform::MessageModality::Task);
 }
 
 void NoteUser(const std::string& text, const std::string& caption) {

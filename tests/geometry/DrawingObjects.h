@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "tests/vector/ObjectText.h"
+#include "vector/btypes.h"
+
+#include <string>
+#include <vector>
+
+// Drawing objects and drawing files for the tests of the vertex tools: objects are built from
+// coordinate text with `ObjectFromText` and shown as the same text, files are written and read
+// record by record, and a set of objects of every kind shows what a file tool passes through.
+namespace geometrytest {
+
+// The vertices as coordinate text ("0 0, 10 0; 2 2, 3 3"), a part ending after every pen-up
+// vertex; coordinates rounded to 9 significant digits.
+std::string VertexText(const gobRec& obj);
+std::vector<int> VertexFlags(const gobRec& obj);
+// Empty when the vertices match the coordinate text within the tolerance on both axes, parts
+// (";") included; otherwise both shapes as text.
+std::string ShapeMismatch(const gobRec& obj, const std::string& expected, double tolerance);
+
+// The object with its name, id and style set, style also in the first parameter bytes (where
+// the writers of lines, polygons and points keep it).
+gobRecPtr Named(gobRecPtr obj, const std::string& name, const std::string& id, int style);
+
+// Writes the objects to a new old-variant drawing file; false when the writer refuses one.
+bool WriteDrawing(const std::string& path, const std::vector<gobRecPtr>& objects);
+// Every object record of the file in order, links to other drawings read as links.
+std::vector<gobRecPtr> ReadDrawing(const std::string& path);
+
+// The first field in which the two objects differ, named ("name: road / lane"); empty when they
+// agree in kind, extents, label, angle, style, flags, placement, size, parameters, name, id,
+// own style, extra data and every vertex with its flag.
+std::string ObjectDifference(const gobRec& a, const gobRec& b);
+
+// Lines and polygons (an unclosed, anticlockwise ring with a sharp corner; a two-ring polygon;
+// a zigzag line), and one object of each other kind a drawing file keeps: point, text, arrow,
+// embedded file, note, link to a missing drawing, embedded style set, circle and data label.
+std::vector<gobRecPtr> EveryKindObjects();
+
+} // namespace geometrytest
