@@ -563,8 +563,7 @@ void TellUser(const std::string& text) {
 }
 
 void WarnUser(const std::string& text, const std::string& caption) {
-    ShowBaseBox(text, caption, platform::MessageIcon::Warning, MessageOwner, false,
-                platform::MessageModality::Task);
+    ShowBaseBox(text, caption, platform::MessageIcon::Warning, MessageOwner, false, platform::MessageModality::Task);
 }
 
 void NoteUser(const std::string& text, const std::string& caption) {
