@@ -22,10 +22,12 @@ struct Point {
 };
 
 // The smallest number of equal steps of at most `step` that cover the sweep; one without a step.
+// The step is allowed a rounding's worth more, so that a quarter turn takes ten steps of 9 degrees.
 int StepsFor(long double sweep, long double step) {
     if (!(step > 0) || !(sweep > 0)) {
         return 1;
     }
+    step *= 1 + 1e-12L;
     auto steps = static_cast<int>(std::ceil(sweep / step));
     while (sweep / steps > step) {
         ++steps;
@@ -133,7 +135,7 @@ void Tbuf::AddCornerPoints(gobRec& result, const gobRec& object, const gobNodeRe
         AddObjectNodeFlagged(&result, 0, at.x + reach * std::sin(bearing), at.y + reach * std::cos(bearing));
     };
     const long double incomingNormal = ArcTanYX(previous.x - at.x, previous.y - at.y) - Pi / 2;
-    long double outgoingNormal = ArcTanYX(next.x - at.x, next.y - at.y) + Pi / 2;
+    const long double outgoingNormal = ArcTanYX(next.x - at.x, next.y - at.y) + Pi / 2;
     // Anticlockwise from the direction back to the previous vertex to the direction on to the
     // next, measured from +x.
     long double sweep =
@@ -153,10 +155,11 @@ void Tbuf::AddCornerPoints(gobRec& result, const gobRec& object, const gobNodeRe
             emit(incomingNormal, d);
         }
         if (!isLast) {
-            while (outgoingNormal > incomingNormal) {
-                outgoingNormal -= TwoPi;
-            }
-            const long double join = incomingNormal - outgoingNormal;
+            // The join runs anticlockwise from the incoming to the outgoing normal, through the
+            // angle the course turns by. It is taken from the sweep: brought round to below the
+            // incoming normal, an outgoing normal that rounding left a hair above it on a straight
+            // course would ask for a full circle.
+            const long double join = sweep - Pi;
             const int steps = StepsFor(join, arcStep);
             const long double step = join / steps;
             for (int k = 1; k < steps; ++k) {

@@ -31,6 +31,21 @@ std::vector<int> VertexFlags(const gobRec& obj) {
     return flags;
 }
 
+Txyvalues VertexChain(const gobRec& obj) {
+    Txyvalues chain;
+    for (const gobNodeRec* v = obj.first.get(); v != nullptr; v = v->next.get())
+        chain.push_back({static_cast<double>(v->x), static_cast<double>(v->y)});
+    return chain;
+}
+
+gobRecPtr ObjectOfChain(uint8_t kind, const Txyvalues& chain) {
+    auto obj = NewObjectRecord();
+    obj->kind = kind;
+    for (const TxyRec& p : chain)
+        AddObjectNode(obj.get(), p.x, p.y);
+    return obj;
+}
+
 std::string ShapeMismatch(const gobRec& obj, const std::string& expected, double tolerance) {
     const gobRecPtr wanted = ObjectFromText(obj.kind, expected);
     bool same = wanted->count == obj.count;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "geometry/ag_Trig.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/btypes.h"
 
@@ -16,6 +17,10 @@ namespace geometrytest {
 // vertex; coordinates rounded to 9 significant digits.
 std::string VertexText(const gobRec& obj);
 std::vector<int> VertexFlags(const gobRec& obj);
+// Every vertex in order, as doubles.
+Txyvalues VertexChain(const gobRec& obj);
+// An object of the kind with the chain's points as vertices.
+gobRecPtr ObjectOfChain(uint8_t kind, const Txyvalues& chain);
 // Empty when the vertices match the coordinate text within the tolerance on both axes, parts
 // (";") included; otherwise both shapes as text.
 std::string ShapeMismatch(const gobRec& obj, const std::string& expected, double tolerance);
