@@ -11,6 +11,8 @@ namespace {
 
 constexpr long double Pi = std::numbers::pi_v<long double>;
 constexpr long double TwoPi = 2 * Pi;
+// A course that turns by less than this (radians) runs straight on.
+constexpr long double StraightCourse = 1e-12L;
 
 bool EndsPart(const gobNodeRec& vertex) {
     return (vertex.flag & NodePenUp) != 0;
@@ -146,7 +148,10 @@ void Tbuf::AddCornerPoints(gobRec& result, const gobRec& object, const gobNodeRe
     while (sweep > TwoPi) {
         sweep -= TwoPi;
     }
-    if (sweep / 2 <= Pi / 2) {
+    // On a straight course (an end of a line always runs straight) both normals give one point;
+    // worked out twice, rounding to 6-byte reals could make two points of it.
+    const bool straight = std::fabs(sweep - Pi) <= StraightCourse;
+    if (straight || sweep / 2 <= Pi / 2) {
         // Turning towards the buffered side, or straight on.
         emit(incomingNormal, d);
     } else {
@@ -167,7 +172,7 @@ void Tbuf::AddCornerPoints(gobRec& result, const gobRec& object, const gobNodeRe
             }
         }
     }
-    if (!isLast) {
+    if (!isLast && !straight) {
         emit(outgoingNormal, d);
     }
 }
