@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/geometry/DrawingObjects.h"
 
+#include "base/bbase.h"
+#include "base/npWait.h"
+#include "platform/KeyState.h"
+#include "tests/support/QtTestApp.h"
 #include "vector/bReadDRA.h"
 
 #include <cmath>
@@ -187,6 +191,37 @@ std::vector<gobRecPtr> EveryKindObjects() {
     objects.push_back(Named(OfKind(ObjectCircle, "10 10, 12 10"), "circle", "C", 1));
     objects.push_back(Named(OfKind(ObjectDataLabel, "2 2"), "font=Arial,size=3", "D", 0));
     return objects;
+}
+
+void EveryKindFileTest::SetUp() {
+    testsupport::QtTestApp();
+    platform::ReleaseAllKeys();
+    SetTempFolder(temp.path());
+    source = files.file("source.dra");
+    ASSERT_TRUE(WriteDrawing(source, EveryKindObjects()));
+    before = ReadDrawing(source);
+    sourceBytes = SourceBytes();
+}
+
+void EveryKindFileTest::TearDown() {
+    platform::ReleaseAllKeys();
+    while (ProgressWindow())
+        ProgressClose();
+    SetTempFolder("");
+}
+
+void EveryKindFileTest::ExpectOtherKindsAsBefore(const std::vector<gobRecPtr>& after) const {
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i]->kind, before[i]->kind);
+        EXPECT_EQ(GetObjectString(after[i]->name), GetObjectString(before[i]->name));
+        EXPECT_EQ(GetObjectString(after[i]->id), GetObjectString(before[i]->id));
+        EXPECT_EQ(after[i]->styleNumber, before[i]->styleNumber);
+        if (after[i]->kind != ObjectLine && after[i]->kind != ObjectPolygon) {
+            EXPECT_EQ(ObjectDifference(*after[i], *before[i]), "");
+        }
+    }
 }
 
 } // namespace geometrytest

@@ -2,8 +2,11 @@
 #pragma once
 
 #include "geometry/ag_Trig.h"
+#include "tests/support/TempFolder.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/btypes.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -43,5 +46,24 @@ std::string ObjectDifference(const gobRec& a, const gobRec& b);
 // a zigzag line), and one object of each other kind a drawing file keeps: point, text, arrow,
 // embedded file, note, link to a missing drawing, embedded style set, circle and data label.
 std::vector<gobRecPtr> EveryKindObjects();
+
+// A drawing file of `EveryKindObjects` ("source.dra" in `files`) for the file tools, with the
+// objects as read back before a tool runs, its bytes, and a temporary folder of its own for the
+// tools' work files. A progress window left open by a test is closed, and Escape released.
+class EveryKindFileTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::string SourceBytes() const { return files.read("source.dra"); }
+    // The same objects in the same order with the same names, ids and styles, and every object
+    // that is neither a line nor a polygon exactly as before.
+    void ExpectOtherKindsAsBefore(const std::vector<gobRecPtr>& after) const;
+
+    testsupport::TempFolder temp;
+    testsupport::TempFolder files;
+    std::string source;
+    std::vector<gobRecPtr> before;
+    std::string sourceBytes;
+};
 
 } // namespace geometrytest

@@ -181,41 +181,13 @@ TEST(ResampleObject, SamplesAreWhereGeosInterpolatesTheLine) {
 
 namespace {
 
-class ProcessLineFileTest : public ::testing::Test {
+class ProcessLineFileTest : public EveryKindFileTest {
 protected:
     void SetUp() override {
-        testsupport::QtTestApp();
-        platform::ReleaseAllKeys();
-        SetTempFolder(m_temp.path());
-        source = m_files.file("source.dra");
-        target = m_files.file("target.dra");
-        ASSERT_TRUE(WriteDrawing(source, EveryKindObjects()));
-        before = ReadDrawing(source);
-        sourceBytes = m_files.read("source.dra");
+        EveryKindFileTest::SetUp();
+        target = files.file("target.dra");
     }
-    void TearDown() override {
-        platform::ReleaseAllKeys();
-        while (ProgressWindow())
-            ProgressClose();
-        SetTempFolder("");
-    }
-    void ExpectOtherKindsAsBefore(const std::vector<gobRecPtr>& after) {
-        ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < after.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(GetObjectString(after[i]->name), GetObjectString(before[i]->name));
-            EXPECT_EQ(GetObjectString(after[i]->id), GetObjectString(before[i]->id));
-            if (after[i]->kind != ObjectLine && after[i]->kind != ObjectPolygon) {
-                EXPECT_EQ(ObjectDifference(*after[i], *before[i]), "");
-            }
-        }
-    }
-
-    testsupport::TempFolder m_temp;
-    testsupport::TempFolder m_files;
-    std::string source, target;
-    std::vector<gobRecPtr> before;
-    std::string sourceBytes;
+    std::string target;
 };
 
 } // namespace
@@ -227,7 +199,7 @@ TEST_F(ProcessLineFileTest, ThinsLinesAndPolygonsAndKeepsEverythingElse) {
     EXPECT_EQ(VertexText(*after[0]), "0 0, 20 0, 40 0, 40 30");
     EXPECT_EQ(VertexText(*after[1]), "0 0, 20 0, 20 20, 0 20");
     EXPECT_EQ(VertexText(*after[5]), "0 0, 0 50, 50 50, 50 0, 0 0; 10 10, 20 20");
-    EXPECT_EQ(m_files.read("source.dra"), sourceBytes);
+    EXPECT_EQ(files.read("source.dra"), sourceBytes);
 }
 
 TEST_F(ProcessLineFileTest, EveryModeReachesTheLines) {
@@ -257,11 +229,11 @@ TEST_F(ProcessLineFileTest, EveryModeReachesTheLines) {
 }
 
 TEST_F(ProcessLineFileTest, ADistanceOfZeroCopiesTheFileByteForByte) {
-    m_files.write("target.dra", "an older target");
+    files.write("target.dra", "an older target");
     ASSERT_TRUE(ProcessLineFile(source, target, LineThin, 0, 0));
-    EXPECT_EQ(m_files.read("target.dra"), sourceBytes);
+    EXPECT_EQ(files.read("target.dra"), sourceBytes);
     EXPECT_TRUE(ProcessLineFile(source, source, LineThin, 0, 0));
-    EXPECT_EQ(m_files.read("source.dra"), sourceBytes);
+    EXPECT_EQ(files.read("source.dra"), sourceBytes);
 }
 
 TEST_F(ProcessLineFileTest, TheSourceMayBeTheTarget) {
@@ -272,7 +244,7 @@ TEST_F(ProcessLineFileTest, TheSourceMayBeTheTarget) {
 }
 
 TEST_F(ProcessLineFileTest, AnAbortKeepsTheObjectsDoneInAnotherTargetOnly) {
-    m_files.write("target.dra", "an older target");
+    files.write("target.dra", "an older target");
     ASSERT_TRUE(ProgressStart(nullptr, "lines", 0));
     {
         EscapeAfterPolls escape(3);
@@ -287,22 +259,22 @@ TEST_F(ProcessLineFileTest, AnAbortKeepsTheObjectsDoneInAnotherTargetOnly) {
 
     // Run on itself, the file stays whole.
     EXPECT_FALSE(ProcessLineFile(source, source, LineThin, 15, 0));
-    EXPECT_EQ(m_files.read("source.dra"), sourceBytes);
+    EXPECT_EQ(files.read("source.dra"), sourceBytes);
 }
 
 TEST_F(ProcessLineFileTest, ADamagedSourceReplacesNothing) {
-    m_files.write("source.dra", sourceBytes.substr(0, sourceBytes.size() - 5));
-    m_files.write("target.dra", "an older target");
+    files.write("source.dra", sourceBytes.substr(0, sourceBytes.size() - 5));
+    files.write("target.dra", "an older target");
     EXPECT_FALSE(ProcessLineFile(source, target, LineDensify, 5, 0));
-    EXPECT_EQ(m_files.read("target.dra"), "an older target");
-    EXPECT_FALSE(ProcessLineFile(m_files.file("missing.dra"), target, LineDensify, 5, 0));
-    EXPECT_EQ(m_files.read("target.dra"), "an older target");
+    EXPECT_EQ(files.read("target.dra"), "an older target");
+    EXPECT_FALSE(ProcessLineFile(files.file("missing.dra"), target, LineDensify, 5, 0));
+    EXPECT_EQ(files.read("target.dra"), "an older target");
 }
 
 TEST_F(ProcessLineFileTest, WorkFilesStayInTheToolsOwnFolder) {
-    m_temp.write("lines.dra", "another tool's work");
+    temp.write("lines.dra", "another tool's work");
     ASSERT_TRUE(ProcessLineFile(source, target, LineResample, 5, 0));
-    EXPECT_EQ(m_temp.read("lines.dra"), "another tool's work");
-    EXPECT_TRUE(IsFolder(m_temp.path() + "lines"));
-    EXPECT_FALSE(FileIsThere(m_temp.path() + "lines/lines.dra"));
+    EXPECT_EQ(temp.read("lines.dra"), "another tool's work");
+    EXPECT_TRUE(IsFolder(temp.path() + "lines"));
+    EXPECT_FALSE(FileIsThere(temp.path() + "lines/lines.dra"));
 }

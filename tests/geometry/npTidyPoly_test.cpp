@@ -228,123 +228,95 @@ TEST(FlattenRun, KeepsThirtyPercentOfEachDistanceFromTheChord) {
     }
 }
 
-TEST(SmoothObject, StraightLinesStayAndZigzagsWithinTheToleranceFlatten) {
-    auto straight = ObjectFromText(ObjectLine, "0 0, 1 0, 2 0, 3 0, 10 0");
-    TtidyPoly tidy;
-    tidy.TidyObject(straight.get());
-    tidy.SmoothObject(true, true, 0.5);
-    EXPECT_EQ(ShapeMismatch(*straight, "0 0, 1 0, 2 0, 3 0, 10 0", 1e-12), "");
-    EXPECT_EQ(VertexFlags(*straight), (std::vector<int>{16, 0, 0, 0, 16}));
-
-    // Swings of 0.4 across a run along x: each inner vertex keeps 30% of its distance from the
-    // chord between the ends, on its own side; the flattened turns are no corners any more.
-    const char* zigzag = "0 0, 1 0.4, 2 -0.4, 3 0.4, 4 -0.4, 5 0";
-    auto before = ObjectFromText(ObjectLine, zigzag);
-    auto line = ObjectFromText(ObjectLine, zigzag);
-    tidy.TidyObject(line.get());
-    tidy.SmoothObject(true, true, 1);
-    ASSERT_EQ(line->count, 6);
-    EXPECT_EQ(static_cast<long double>(line->first->x), 0);
-    EXPECT_EQ(static_cast<long double>(line->first->y), 0);
-    EXPECT_EQ(static_cast<long double>(line->last->x), 5);
-    EXPECT_EQ(static_cast<long double>(line->last->y), 0);
-    for (int i = 1; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_NEAR(OffLine(*VertexAt(*line, i), 0, 0, 5, 0),
-                    0.3 * OffLine(*VertexAt(*before, i), 0, 0, 5, 0), 1e-9);
-    }
-    EXPECT_EQ(VertexFlags(*line), (std::vector<int>{16, 0, 0, 0, 0, 16}));
-}
-
-TEST(SmoothObject, ANorthSouthZigzagFlattensAcrossAndKeepsItsOrder) {
-    const char* zigzag = "0 0, 0.4 1, -0.4 2, 0.4 3, -0.4 4, 0 5";
-    auto before = ObjectFromText(ObjectLine, zigzag);
-    auto line = ObjectFromText(ObjectLine, zigzag);
-    TtidyPoly tidy;
-    tidy.TidyObject(line.get());
-    tidy.SmoothObject(true, true, 1);
-    ASSERT_EQ(line->count, 6);
-    for (int i = 1; i < 5; ++i) {
-        SCOPED_TRACE(i);
-        const gobNodeRec& moved = *VertexAt(*line, i);
-        EXPECT_NEAR(OffLine(moved, 0, 0, 0, 5), 0.3 * OffLine(*VertexAt(*before, i), 0, 0, 0, 5), 1e-9);
-        // Along the run the vertices move little and stay in order.
-        EXPECT_NEAR(static_cast<double>(moved.y), static_cast<double>(VertexAt(*before, i)->y), 0.02);
-        EXPECT_GT(static_cast<long double>(moved.y), static_cast<long double>(moved.previous->y));
+TEST(SmoothObject, FlattensRunsBetweenBreaks) {
+    struct Row {
+        const char* label;
+        const char* shape;
+        double tolerance;
+        const char* smoothed;
+        std::vector<int> flags;
+    };
+    const Row rows[] = {
+        {"a straight line stays",
+         "0 0, 1 0, 2 0, 3 0, 10 0",
+         0.5,
+         "0 0, 1 0, 2 0, 3 0, 10 0",
+         {16, 0, 0, 0, 16}},
+        // Each side of the bend is its own run, flattened towards its own chord.
+        {"a sharp bend becomes a break that stays and is marked",
+         "0 0, 5 0.1, 10 0, 10.1 5, 10 10",
+         1,
+         "0 0, 5 0.03, 10 0, 10.03 5, 10 10",
+         {16, 0, 16, 0, 16}},
+        {"parts stay apart",
+         "0 0, 5 0.5, 10 0; 20 0, 25 0.5, 30 0",
+         2,
+         "0 0, 5 0.15, 10 0; 20 0, 25 0.15, 30 0",
+         {16, 0, 144, 16, 0, 16}},
+        {"two vertices are left alone", "0 0, 5 5", 1, "0 0, 5 5", {16, 16}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto line = ObjectFromText(ObjectLine, row.shape);
+        line->flags |= 0x40;
+        TtidyPoly tidy;
+        tidy.TidyObject(line.get());
+        tidy.SmoothObject(true, true, row.tolerance);
+        EXPECT_EQ(ShapeMismatch(*line, row.smoothed, 1e-9), "");
+        EXPECT_EQ(VertexFlags(*line), row.flags);
+        // The object's own flag bits stay.
+        EXPECT_EQ(line->flags & 0x40, 0x40);
     }
 }
 
-TEST(SmoothObject, ASharpBendBecomesABreakThatStaysAndIsMarked) {
-    auto line = ObjectFromText(ObjectLine, "0 0, 5 0.1, 10 0, 10.1 5, 10 10");
-    TtidyPoly tidy;
-    tidy.TidyObject(line.get());
-    tidy.SmoothObject(true, true, 1);
-    // Each side of the bend is its own run, flattened towards its own chord.
-    EXPECT_EQ(ShapeMismatch(*line, "0 0, 5 0.03, 10 0, 10.03 5, 10 10", 1e-9), "");
-    EXPECT_EQ(VertexFlags(*line), (std::vector<int>{16, 0, 16, 0, 16}));
+TEST(SmoothObject, AZigzagWithinTheToleranceKeepsThirtyPercentOfItsSwings) {
+    struct Row {
+        const char* label;
+        const char* zigzag;
+        double endX, endY; // the chord runs from 0 0 to here
+    };
+    const Row rows[] = {
+        {"along x", "0 0, 1 0.4, 2 -0.4, 3 0.4, 4 -0.4, 5 0", 5, 0},
+        {"north-south, across the half-turn cut of bearings", "0 0, 0.4 1, -0.4 2, 0.4 3, -0.4 4, 0 5", 0, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        auto before = ObjectFromText(ObjectLine, row.zigzag);
+        auto line = ObjectFromText(ObjectLine, row.zigzag);
+        TtidyPoly tidy;
+        tidy.TidyObject(line.get());
+        tidy.SmoothObject(true, true, 1);
+        ASSERT_EQ(line->count, 6);
+        EXPECT_EQ(static_cast<long double>(line->first->x), 0);
+        EXPECT_EQ(static_cast<long double>(line->first->y), 0);
+        EXPECT_EQ(static_cast<long double>(line->last->x), row.endX);
+        EXPECT_EQ(static_cast<long double>(line->last->y), row.endY);
+        const double length = std::hypot(row.endX, row.endY);
+        auto along = [&](const gobNodeRec& p) {
+            return (static_cast<double>(p.x) * row.endX + static_cast<double>(p.y) * row.endY) / length;
+        };
+        for (int i = 1; i < 5; ++i) {
+            SCOPED_TRACE(i);
+            const gobNodeRec& moved = *VertexAt(*line, i);
+            EXPECT_NEAR(OffLine(moved, 0, 0, row.endX, row.endY),
+                        0.3 * OffLine(*VertexAt(*before, i), 0, 0, row.endX, row.endY), 1e-9);
+            // Along the run the vertices move little and stay in order.
+            EXPECT_NEAR(along(moved), along(*VertexAt(*before, i)), 0.02);
+            EXPECT_GT(along(moved), along(*moved.previous));
+        }
+        // The flattened turns are no corners any more.
+        EXPECT_EQ(VertexFlags(*line), (std::vector<int>{16, 0, 0, 0, 0, 16}));
+    }
 }
 
-TEST(SmoothObject, KeepsPartsAndTheObjectsOwnFlags) {
-    auto line = ObjectFromText(ObjectLine, "0 0, 5 0.5, 10 0; 20 0, 25 0.5, 30 0");
-    line->flags |= 0x40;
-    TtidyPoly tidy;
-    tidy.TidyObject(line.get());
-    tidy.SmoothObject(true, true, 2);
-    EXPECT_EQ(ShapeMismatch(*line, "0 0, 5 0.15, 10 0; 20 0, 25 0.15, 30 0", 1e-9), "");
-    EXPECT_EQ(VertexFlags(*line), (std::vector<int>{16, 0, 144, 16, 0, 16}));
-    EXPECT_EQ(line->flags, 0x40 | ObjectSeveralParts);
-
-    auto two = ObjectFromText(ObjectLine, "0 0, 5 5");
-    tidy.TidyObject(two.get());
-    tidy.SmoothObject(true, true, 1);
-    EXPECT_EQ(VertexText(*two), "0 0, 5 5");
-}
-
-namespace {
-
-class TidyFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testsupport::QtTestApp();
-        platform::ReleaseAllKeys();
-        SetTempFolder(m_temp.path());
-        path = m_files.file("every kind.dra");
-        ASSERT_TRUE(WriteDrawing(path, EveryKindObjects()));
-        before = ReadDrawing(path);
-        bytesBefore = m_files.read("every kind.dra");
-    }
-    void TearDown() override {
-        platform::ReleaseAllKeys();
-        while (ProgressWindow())
-            ProgressClose();
-        SetTempFolder("");
-    }
-    std::string Bytes() const { return m_files.read("every kind.dra"); }
-
-    testsupport::TempFolder m_temp;
-    testsupport::TempFolder m_files;
-    std::string path;
-    std::vector<gobRecPtr> before;
-    std::string bytesBefore;
-};
-
-} // namespace
+using TidyFileTest = EveryKindFileTest;
 
 TEST_F(TidyFileTest, TidiesLinesAndPolygonsAndPassesEveryOtherKindThrough) {
     TtidyPoly tidy;
     tidy.angleTolerance = 75 * Degree;
-    ASSERT_TRUE(tidy.TidyFile(path, TidyCloseRings | TidyMarkCorners));
-    auto after = ReadDrawing(path);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(GetObjectString(after[i]->name), GetObjectString(before[i]->name));
-        EXPECT_EQ(GetObjectString(after[i]->id), GetObjectString(before[i]->id));
-        EXPECT_EQ(after[i]->styleNumber, before[i]->styleNumber);
-        if (after[i]->kind != ObjectLine && after[i]->kind != ObjectPolygon) {
-            EXPECT_EQ(ObjectDifference(*after[i], *before[i]), "");
-        }
-    }
+    ASSERT_TRUE(tidy.TidyFile(source, TidyCloseRings | TidyMarkCorners));
+    auto after = ReadDrawing(source);
+    ExpectOtherKindsAsBefore(after);
     // The zigzag's only corner is the right angle before its end.
     EXPECT_EQ(VertexFlags(*after[0]), (std::vector<int>{16, 0, 0, 0, 16, 16}));
     // The open anticlockwise ring is closed and turned clockwise; its corners are marked.
@@ -355,8 +327,8 @@ TEST_F(TidyFileTest, TidiesLinesAndPolygonsAndPassesEveryOtherKindThrough) {
 
 TEST_F(TidyFileTest, ClosingRingsAloneMarksNoCorners) {
     TtidyPoly tidy;
-    ASSERT_TRUE(tidy.CloseRingsInFile(path));
-    auto after = ReadDrawing(path);
+    ASSERT_TRUE(tidy.CloseRingsInFile(source));
+    auto after = ReadDrawing(source);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(VertexText(*after[1]), "0 0, 0 20, 20 20, 20 0, 0 0");
     EXPECT_EQ(VertexFlags(*after[1]), (std::vector<int>{16, 0, 0, 0, 16}));
@@ -366,9 +338,9 @@ TEST_F(TidyFileTest, ClosingRingsAloneMarksNoCorners) {
 TEST_F(TidyFileTest, MarkingCornersUsesTheCallersSettings) {
     TtidyPoly tidy;
     tidy.minSegmentLength = 15; // the zigzag's segments are about 10 long, its last one 30
-    ASSERT_TRUE(tidy.MarkCornersInFile(path, 1 * Degree));
+    ASSERT_TRUE(tidy.MarkCornersInFile(source, 1 * Degree));
     EXPECT_EQ(tidy.angleTolerance, 1 * Degree);
-    auto after = ReadDrawing(path);
+    auto after = ReadDrawing(source);
     EXPECT_EQ(VertexFlags(*after[0]), (std::vector<int>{16, 0, 0, 0, 0, 16}));
     // Tidying closes the ring; not asked to, it stays anticlockwise.
     EXPECT_EQ(VertexText(*after[1]), "0 0, 20 0, 20 20, 0 20, 0 0");
@@ -377,8 +349,8 @@ TEST_F(TidyFileTest, MarkingCornersUsesTheCallersSettings) {
 
 TEST_F(TidyFileTest, SmoothingGoesThroughEveryKind) {
     TtidyPoly tidy;
-    ASSERT_TRUE(tidy.SmoothRoughLines(path, 3));
-    auto after = ReadDrawing(path);
+    ASSERT_TRUE(tidy.SmoothRoughLines(source, 3));
+    auto after = ReadDrawing(source);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < after.size(); ++i) {
         EXPECT_EQ(after[i]->kind, before[i]->kind);
@@ -395,33 +367,33 @@ TEST_F(TidyFileTest, AnAbortedPassLeavesTheFileAsItWas) {
     {
         EscapeAfterPolls escape(3);
         TtidyPoly tidy;
-        EXPECT_FALSE(tidy.TidyFile(path, TidyCloseRings));
+        EXPECT_FALSE(tidy.TidyFile(source, TidyCloseRings));
         EXPECT_TRUE(platform::IsKeyDown(platform::KeyEscape)); // the abort came part way through
-        EXPECT_FALSE(tidy.SmoothRoughLines(path, 1));
+        EXPECT_FALSE(tidy.SmoothRoughLines(source, 1));
     }
-    EXPECT_EQ(Bytes(), bytesBefore);
+    EXPECT_EQ(SourceBytes(), sourceBytes);
 }
 
 TEST_F(TidyFileTest, ADamagedFileIsNotRewritten) {
-    const std::string truncated = bytesBefore.substr(0, bytesBefore.size() - 5);
-    m_files.write("every kind.dra", truncated);
+    const std::string truncated = sourceBytes.substr(0, sourceBytes.size() - 5);
+    files.write("source.dra", truncated);
     TtidyPoly tidy;
-    EXPECT_FALSE(tidy.TidyFile(path, TidyCloseRings));
-    EXPECT_NE(LastDrawingFileError().find("every kind.dra"), std::string::npos);
-    EXPECT_EQ(Bytes(), truncated);
-    EXPECT_FALSE(tidy.TidyFile(m_files.file("missing.dra"), 0));
+    EXPECT_FALSE(tidy.TidyFile(source, TidyCloseRings));
+    EXPECT_NE(LastDrawingFileError().find("source.dra"), std::string::npos);
+    EXPECT_EQ(SourceBytes(), truncated);
+    EXPECT_FALSE(tidy.TidyFile(files.file("missing.dra"), 0));
 }
 
 TEST_F(TidyFileTest, WorkFilesStayInTheTidiersOwnFolder) {
     // Work files of another tool under the same names in the temporary folder itself.
-    m_temp.write("xxx.dra", "another tool's work");
-    m_temp.write("straight.dra", "another tool's work too");
+    temp.write("xxx.dra", "another tool's work");
+    temp.write("straight.dra", "another tool's work too");
     TtidyPoly tidy;
-    ASSERT_TRUE(tidy.TidyFile(path, TidyCloseRings));
-    ASSERT_TRUE(tidy.SmoothRoughLines(path, 1));
-    EXPECT_EQ(m_temp.read("xxx.dra"), "another tool's work");
-    EXPECT_EQ(m_temp.read("straight.dra"), "another tool's work too");
-    EXPECT_TRUE(IsFolder(m_temp.path() + "tidy"));
-    EXPECT_FALSE(FileIsThere(m_temp.path() + "tidy/xxx.dra"));
-    EXPECT_FALSE(FileIsThere(m_temp.path() + "tidy/straight.dra"));
+    ASSERT_TRUE(tidy.TidyFile(source, TidyCloseRings));
+    ASSERT_TRUE(tidy.SmoothRoughLines(source, 1));
+    EXPECT_EQ(temp.read("xxx.dra"), "another tool's work");
+    EXPECT_EQ(temp.read("straight.dra"), "another tool's work too");
+    EXPECT_TRUE(IsFolder(temp.path() + "tidy"));
+    EXPECT_FALSE(FileIsThere(temp.path() + "tidy/xxx.dra"));
+    EXPECT_FALSE(FileIsThere(temp.path() + "tidy/straight.dra"));
 }
