@@ -40,7 +40,13 @@ void WorkOnObjects(const std::string& path) {
     TtidyPoly tidy;
     Tbuf buffer;
     for (int i = 0; i < 2000 && ReadDrawingRecord(rec.get(), obj.get(), true, 0, 0, 0, 0); ++i) {
-        const long double length = ObjectLength(obj.get());
+        // Every step between vertices, jumps included, so that no segment of any kind is cut
+        // into more than 64 pieces.
+        long double length = 0;
+        for (const gobNodeRec* v = obj->first.get(); v != nullptr && v->next != nullptr; v = v->next.get()) {
+            length += std::hypot(static_cast<long double>(v->next->x) - v->x,
+                                 static_cast<long double>(v->next->y) - v->y);
+        }
         const double step =
             std::isfinite(static_cast<double>(length)) && length > 0 ? static_cast<double>(length / 64) : 1.0;
         gobRecPtr copy = CloneObject(obj.get());
