@@ -5,6 +5,7 @@
 #include "base/nDefault.h"
 #include "base/nFilePick.h"
 #include "base/nKTdlg.h"
+#include "base/nTypes_colours.h"
 #include "base/nUtils.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
@@ -31,6 +32,7 @@ class FilePickTest : public ::testing::Test {
 protected:
     void SetUp() override {
         QtTestApp();
+        InitUiColours(24);
         m_savedBase = BaseFolder;
         m_savedConfig = ConfigFolder;
         m_savedTemp = ::TempFolder();

@@ -396,7 +396,7 @@ TEST_F(FilePickFrame, MouseClicksTickFilesWithShiftAndCtrl) {
     EXPECT_EQ(PatternOf(frame.Files), ".x.x.");
     click(4, Qt::ControlModifier);
     EXPECT_EQ(PatternOf(frame.Files), ".x.xx");
-    EXPECT_EQ(frame.FileView->topLevelItem(1)->background(0).color(), platform::QColorOf(UiHighlights[0]));
+    EXPECT_EQ(frame.FileView->topLevelItem(1)->background(0).color(), QColor(172, 200, 234));
     EXPECT_EQ(frame.FileView->topLevelItem(2)->background(0).color(), QColor(Qt::white));
 
     const std::string list = m_root.path() + "temp/ticked.txt";
