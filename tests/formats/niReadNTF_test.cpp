@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace {
@@ -23,6 +24,10 @@ struct DataSetCase {
     std::string bytes;
     const char* expected;
 };
+
+void PrintTo(const DataSetCase& row, std::ostream* out) {
+    *out << row.label;
+}
 
 class NtfDataSetNameTest : public ::testing::TestWithParam<DataSetCase> {};
 
