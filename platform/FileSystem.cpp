@@ -391,6 +391,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (in.get() < 0)
         return std::nullopt;
     std::string content;
+    // Room for the whole file at once, so a large file is not copied on every growth.
+    struct stat st {};
+    if (::fstat(in.get(), &st) == 0 && st.st_size > 0)
+        content.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(in.get(), buffer, sizeof buffer);

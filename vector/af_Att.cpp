@@ -20,12 +20,13 @@ bool IsAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Names are Windows-1252 in the binary form.
-std::string StreamName(const std::string& name) {
+// Names are Windows-1252 in the binary form, texts in their value bytes; both are UTF-8 in
+// memory. ASCII, by far the most common, needs no conversion.
+std::string Windows1252Of(const std::string& name) {
     return IsAscii(name) ? name : platform::Utf8ToWindows1252(name);
 }
 
-std::string NameFromStream(std::string bytes) {
+std::string Utf8OfWindows1252(std::string bytes) {
     return IsAscii(bytes) ? bytes : platform::Windows1252ToUtf8(bytes);
 }
 
@@ -138,7 +139,7 @@ const Tatt* Tatt::Find(const std::string& path) const {
 int64_t Tatt::CollectSizes(std::vector<int64_t>& sizes) const {
     const size_t index = sizes.size();
     sizes.push_back(0);
-    int64_t size = kRecordFixedBytes + static_cast<int64_t>(StreamName(name).size()) + m_value.Size();
+    int64_t size = kRecordFixedBytes + static_cast<int64_t>(Windows1252Of(name).size()) + m_value.Size();
     for (const auto& child : m_children)
         size += child->CollectSizes(sizes);
     sizes[index] = size;
@@ -151,7 +152,7 @@ int64_t Tatt::StreamSize() const {
 }
 
 uint8_t* Tatt::WriteRecord(uint8_t* out, const std::vector<int64_t>& sizes, size_t& index) const {
-    const std::string streamName = StreamName(name);
+    const std::string streamName = Windows1252Of(name);
     platform::WriteI32LE(out, static_cast<int32_t>(sizes[index++]));
     platform::WriteI32LE(out + 4, Count());
     platform::WriteI32LE(out + 8, type);
@@ -209,7 +210,7 @@ void Tatt::ReadRecord(platform::ByteReader& reader, int64_t limit, int depth) {
         skipTo(end);
         return;
     }
-    name = NameFromStream(std::move(streamName));
+    name = Utf8OfWindows1252(std::move(streamName));
     type = typeCode;
     m_value = platform::MemoryStream(reader.Text(static_cast<size_t>(valueLength)));
     m_children.reserve(static_cast<size_t>(childCount));
@@ -259,7 +260,7 @@ void Tatt::SetDateTime(TDateTime value) {
 }
 
 void Tatt::SetText(const std::string& text) {
-    SetBytes(AttType::Text, platform::Utf8ToWindows1252(text));
+    SetBytes(AttType::Text, Windows1252Of(text));
 }
 
 void Tatt::SetWideText(const std::u16string& text) {
@@ -377,7 +378,7 @@ TDateTime Tatt::AsDateTime() const {
 std::string Tatt::AsText() const {
     switch (type) {
     case AttType::Text:
-        return platform::Windows1252ToUtf8(m_value.Bytes());
+        return Utf8OfWindows1252(m_value.Bytes());
     case AttType::Integer:
         return m_value.Size() >= 4 ? std::to_string(AsInteger()) : std::string();
     case AttType::Double:
@@ -447,7 +448,7 @@ TVariant Tatt::GetValue() const {
     switch (type) {
     case AttType::Text:
     case AttType::LongText:
-        return TVariant::Text(platform::Windows1252ToUtf8(m_value.Bytes()));
+        return TVariant::Text(Utf8OfWindows1252(m_value.Bytes()));
     case AttType::WideText:
         return TVariant::Text(Utf8Of(AsWideText()));
     case AttType::Integer:

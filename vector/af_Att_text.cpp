@@ -11,10 +11,12 @@
 #include <QString>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -81,9 +83,35 @@ std::string PointText(int decimals, double x) {
     return nOS::OS().RealToShortTextPoint(decimals, x);
 }
 
+// Digits with an optional sign and an optional point and fraction: what most numbers of a
+// document look like, read without the general parser's copies.
+bool IsPlainDecimal(std::string_view text) {
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        ++at;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+            ++digits;
+        }
+    }
+    return at == text.size() && digits < 40;
+}
+
 // Numbers carry a point and no grouping; a comma is read as a decimal mark too. 0 when the text
 // is no number.
 double TextNumber(std::string text) {
+    if (IsPlainDecimal(text)) {
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
     text = nOS::Tos::TrimBlanks(text);
     for (char& c : text) {
         if (c == ',')
@@ -258,40 +286,37 @@ std::string ItemsText(const Tatt& node, int64_t from, int64_t to, int decimals) 
 
 // ---- reading
 
-// The attributes of a tag after its name: key=value pairs at blanks; a value in double quotes
-// keeps its blanks.
-struct TagAttribute {
-    std::string key;
-    std::string value;
-};
-
-std::vector<TagAttribute> TagAttributes(const std::string& text) {
-    std::vector<TagAttribute> attributes;
+// The attributes of a tag after its name, in order, to `take` (key, value): key=value pairs at
+// blanks; a value in double quotes keeps its blanks.
+template <typename Take> void ForEachAttribute(std::string_view text, Take take) {
     size_t at = 0;
+    std::string value;
     while (at < text.size()) {
         while (at < text.size() && text[at] == ' ')
             ++at;
         if (at >= text.size())
             break;
-        TagAttribute attribute;
+        const size_t keyStart = at;
         while (at < text.size() && text[at] != ' ' && text[at] != '=')
-            attribute.key += text[at++];
+            ++at;
+        const std::string_view key = text.substr(keyStart, at - keyStart);
+        value.clear();
         if (at < text.size() && text[at] == '=') {
             ++at;
             if (at < text.size() && text[at] == '"') {
-                const size_t closing = text.find('"', at + 1);
-                const size_t end = closing == std::string::npos ? text.size() : closing;
-                attribute.value = text.substr(at + 1, end - at - 1);
-                at = end + 1;
+                const size_t closing = std::min(text.find('"', at + 1), text.size());
+                value.assign(text.substr(at + 1, closing - at - 1));
+                at = closing + 1;
             } else {
-                while (at < text.size() && text[at] != ' ')
-                    attribute.value += text[at++];
+                const size_t end = std::min(text.find(' ', at), text.size());
+                value.assign(text.substr(at, end - at));
+                at = end;
             }
         }
-        attribute.value = UnescapedText(attribute.value);
-        attributes.push_back(std::move(attribute));
+        if (value.find('&') != std::string::npos)
+            value = UnescapedText(value);
+        take(key, value);
     }
-    return attributes;
 }
 
 int32_t TypeOfWord(const std::string& word, int32_t current) {
@@ -343,10 +368,12 @@ public:
 
 private:
     void Append(char c);
+    // A character that only goes into the current buffer.
+    bool IsPlain(char c) const;
     void OpenElement();
     void CloseElement();
     void TakeValue();
-    void SetValue(Tatt& node, std::string text, int64_t count);
+    void SetValue(Tatt& node, const std::string& text, int64_t count);
 
     Tatt& m_root;
     Tatt* m_current;
@@ -434,20 +461,43 @@ bool Scanner::Run(const std::string& text) {
             if (!m_atLineStart)
                 Append(c);
             break;
-        default:
+        default: {
+            // A run of characters that change no state goes in at once.
+            size_t end = i + 1;
+            while (end < text.size() && IsPlain(text[end]))
+                ++end;
             m_atLineStart = false;
-            Append(c);
+            if (m_inTag || m_inClosingTag) {
+                m_tag.append(text, i, end - i);
+            } else {
+                m_data.append(text, i, end - i);
+                m_dataEndsWithBreak = false;
+            }
+            i = end - 1;
             break;
+        }
         }
     }
     return !m_failed;
 }
 
+bool Scanner::IsPlain(char c) const {
+    if (c == '<' || c == '>' || c == '\r' || c == '\n')
+        return false;
+    return !(m_inTag && (c == '"' || (c == '/' && !m_inQuotes)));
+}
+
 void Scanner::OpenElement() {
     m_inTag = false;
-    std::string rest = m_tag;
-    std::string element;
-    nOS::Tos::SplitField(rest, ' ', element);
+    // The name up to the first blank of the trimmed tag, the attributes after it.
+    std::string_view tag = m_tag;
+    while (!tag.empty() && static_cast<unsigned char>(tag.front()) <= ' ')
+        tag.remove_prefix(1);
+    while (!tag.empty() && static_cast<unsigned char>(tag.back()) <= ' ')
+        tag.remove_suffix(1);
+    const size_t blank = std::min(tag.find(' '), tag.size());
+    const std::string element(tag.substr(0, blank));
+    const std::string_view attributes = tag.substr(blank);
     try {
         if (static_cast<int>(m_counts.size()) >= kMaxAttDepth)
             throw ReadFailure("too deep");
@@ -462,19 +512,19 @@ void Scanner::OpenElement() {
         node.name = UnescapedText(name);
         node.type = AttType::Text;
         int64_t& count = m_counts.back();
-        for (const TagAttribute& attribute : TagAttributes(rest)) {
-            if (attribute.key == "type") {
-                node.type = TypeOfWord(attribute.value, node.type);
-            } else if (attribute.key == "count") {
-                count = TextWhole(attribute.value);
+        ForEachAttribute(attributes, [&node, &count](std::string_view key, const std::string& value) {
+            if (key == "type") {
+                node.type = TypeOfWord(value, node.type);
+            } else if (key == "count") {
+                count = TextWhole(value);
                 if (node.type == AttType::Integer && count != 1)
                     node.type = AttType::IntList;
                 if (node.type == AttType::Double && count != 1)
                     node.type = AttType::DoubleList;
-            } else if (attribute.key == "id") {
-                node.Child(node.AddNamed("id")).SetText(attribute.value);
+            } else if (key == "id") {
+                node.Child(node.AddNamed("id")).SetText(value);
             }
-        }
+        });
     } catch (const std::exception&) {
         ShowError("xml read failure: " + element);
         m_failed = true;
@@ -490,19 +540,21 @@ void Scanner::CloseElement() {
 }
 
 void Scanner::TakeValue() {
-    std::string text = std::move(m_data);
-    m_data.clear();
     // The blank of a line break before a tag is no part of the value.
-    if (m_dataEndsWithBreak && !text.empty())
-        text.pop_back();
+    if (m_dataEndsWithBreak && !m_data.empty())
+        m_data.pop_back();
     m_dataEndsWithBreak = false;
     // Text between top-level elements belongs to no element.
-    if (m_current == &m_root)
-        return;
-    SetValue(*m_current, UnescapedText(text), m_counts.back());
+    if (m_current != &m_root) {
+        if (m_data.find('&') == std::string::npos)
+            SetValue(*m_current, m_data, m_counts.back());
+        else
+            SetValue(*m_current, UnescapedText(m_data), m_counts.back());
+    }
+    m_data.clear();
 }
 
-void Scanner::SetValue(Tatt& node, std::string text, int64_t count) {
+void Scanner::SetValue(Tatt& node, const std::string& text, int64_t count) {
     switch (node.type) {
     case AttType::Integer:
         node.SetInteger(TextWhole(text));
@@ -546,13 +598,14 @@ void Scanner::SetValue(Tatt& node, std::string text, int64_t count) {
         const int64_t items = std::clamp<int64_t>(count, 0, static_cast<int64_t>(text.size()) + 1);
         const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
         platform::ByteWriter writer;
+        std::string field;
         size_t at = 0;
         for (int64_t i = 0; i < numbers; ++i) {
             // Numbers stand between blanks; several blanks count as one.
             while (at < text.size() && text[at] == ' ')
                 ++at;
             const size_t end = std::min(text.find(' ', at), text.size());
-            const std::string field = text.substr(at, end - at);
+            field.assign(text, at, end - at);
             at = end;
             if (node.type == AttType::IntList)
                 writer.I32(TextWhole(field));
@@ -640,8 +693,10 @@ bool TattXML::ReadFile(Tatt& node, const std::string& fileName) {
         lastError = fileName + ": the file cannot be read";
         return false;
     }
+    if (!platform::IsValidUtf8(*bytes))
+        *bytes = platform::Windows1252ToUtf8(*bytes);
     Scanner scanner(node, fileName);
-    const bool whole = scanner.Run(WithCrLfLines(platform::DecodeTextBytes(*bytes)));
+    const bool whole = scanner.Run(WithCrLfLines(*bytes));
     lastError = scanner.error;
     return whole;
 }

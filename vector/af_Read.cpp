@@ -11,6 +11,23 @@ namespace {
 constexpr uint8_t kCarriageReturn = '\r';
 constexpr uint8_t kLineFeed = '\n';
 
+// The first CR or LF in [from, to), or to. Searched in short stretches so that a file of lone
+// CRs does not search a whole window for an LF on every line.
+const uint8_t* LineEndIn(const uint8_t* from, const uint8_t* to) {
+    constexpr ptrdiff_t kStretch = 128;
+    while (from < to) {
+        const size_t length = static_cast<size_t>(std::min(kStretch, to - from));
+        const auto* lineFeed = static_cast<const uint8_t*>(std::memchr(from, kLineFeed, length));
+        const size_t beforeLineFeed = lineFeed ? static_cast<size_t>(lineFeed - from) : length;
+        if (const void* carriageReturn = std::memchr(from, kCarriageReturn, beforeLineFeed))
+            return static_cast<const uint8_t*>(carriageReturn);
+        if (lineFeed)
+            return lineFeed;
+        from += length;
+    }
+    return to;
+}
+
 } // namespace
 
 Tread::Tread() = default;
@@ -151,9 +168,7 @@ bool Tread::ReadLine(std::string& text) {
         const uint8_t* from = WindowByte(m_position);
         const int64_t offset = from - m_buffer.data();
         const uint8_t* to = m_buffer.data() + m_loadedLength;
-        const uint8_t* end = from;
-        while (end < to && *end != kCarriageReturn && *end != kLineFeed)
-            ++end;
+        const uint8_t* end = LineEndIn(from, to);
         text.append(reinterpret_cast<const char*>(from), static_cast<size_t>(end - from));
         m_position = m_loadedStart + offset + (end - from);
         if (end < to) {
