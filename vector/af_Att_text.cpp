@@ -597,22 +597,25 @@ void Scanner::SetValue(Tatt& node, const std::string& text, int64_t count) {
         // allocation. Missing numbers read 0.
         const int64_t items = std::clamp<int64_t>(count, 0, static_cast<int64_t>(text.size()) + 1);
         const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
-        platform::ByteWriter writer;
+        const bool integers = node.type == AttType::IntList;
+        const size_t width = integers ? 4 : 8;
+        std::string bytes(static_cast<size_t>(numbers) * width, '\0');
+        auto* out = reinterpret_cast<uint8_t*>(bytes.data());
         std::string field;
         size_t at = 0;
-        for (int64_t i = 0; i < numbers; ++i) {
+        for (int64_t i = 0; i < numbers; ++i, out += width) {
             // Numbers stand between blanks; several blanks count as one.
             while (at < text.size() && text[at] == ' ')
                 ++at;
             const size_t end = std::min(text.find(' ', at), text.size());
             field.assign(text, at, end - at);
             at = end;
-            if (node.type == AttType::IntList)
-                writer.I32(TextWhole(field));
+            if (integers)
+                platform::WriteI32LE(out, TextWhole(field));
             else
-                writer.F64(TextNumber(field));
+                platform::WriteF64LE(out, TextNumber(field));
         }
-        node.SetBytes(node.type, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+        node.SetBytes(node.type, std::move(bytes));
         return;
     }
     default:
