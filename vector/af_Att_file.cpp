@@ -20,30 +20,28 @@ bool IsBranch(const Tatt& node) {
     return node.type == AttType::Text && node.Value().Size() == 0 && node.Count() > 0;
 }
 
-Txyvalues PairsOf(const Tatt& node) {
+// The node's value bytes read as items of `itemBytes` each, whatever its type.
+template <typename Item, typename ReadItem>
+std::vector<Item> ItemsOf(const Tatt& node, size_t itemBytes, ReadItem readItem) {
     const platform::MemoryStream& value = node.Value();
-    Txyvalues list(static_cast<size_t>(value.Size() / 16));
-    for (size_t i = 0; i < list.size(); ++i) {
-        list[i].x = platform::ReadF64LE(value.Data() + 16 * i);
-        list[i].y = platform::ReadF64LE(value.Data() + 16 * i + 8);
-    }
+    std::vector<Item> list(static_cast<size_t>(value.Size()) / itemBytes);
+    for (size_t i = 0; i < list.size(); ++i)
+        list[i] = readItem(value.Data() + itemBytes * i);
     return list;
+}
+
+Txyvalues PairsOf(const Tatt& node) {
+    return ItemsOf<TxyRec>(node, 16, [](const uint8_t* at) {
+        return TxyRec{platform::ReadF64LE(at), platform::ReadF64LE(at + 8)};
+    });
 }
 
 TiList IntegersOf(const Tatt& node) {
-    const platform::MemoryStream& value = node.Value();
-    TiList list(static_cast<size_t>(value.Size() / 4));
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i] = platform::ReadI32LE(value.Data() + 4 * i);
-    return list;
+    return ItemsOf<int32_t>(node, 4, [](const uint8_t* at) { return platform::ReadI32LE(at); });
 }
 
 Tdlist DoublesOf(const Tatt& node) {
-    const platform::MemoryStream& value = node.Value();
-    Tdlist list(static_cast<size_t>(value.Size() / 8));
-    for (size_t i = 0; i < list.size(); ++i)
-        list[i] = platform::ReadF64LE(value.Data() + 8 * i);
-    return list;
+    return ItemsOf<double>(node, 8, [](const uint8_t* at) { return platform::ReadF64LE(at); });
 }
 
 // A single integer or double holds the same bytes as a list of one of them: the text form
