@@ -32,6 +32,15 @@ std::string ChainsWkt(const char* kind, const TpolyXyValues& chains) {
     return text.str();
 }
 
+std::string LineWkt(const Txyvalues& line) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(17);
+    text << "LINESTRING ";
+    AppendPoints(text, line);
+    return text.str();
+}
+
 } // namespace
 
 std::string LinesWkt(const TpolyXyValues& lines) {
@@ -71,6 +80,29 @@ double GeosClippedLength(const std::string& wkt, double minX, double minY, doubl
     testsupport::Geos geos;
     const auto input = geos.Read(wkt);
     return geos.Length(geos.Own(GEOSClipByRect_r(geos.Handle(), input.get(), minX, minY, maxX, maxY)).get());
+}
+
+double GeosRightOffsetDeviation(const Txyvalues& line, double distance, const Txyvalues& offset) {
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
+    auto input = geos.Read(LineWkt(line));
+    // A negative width offsets to the right.
+    auto reference = geos.Own(GEOSOffsetCurve_r(h, input.get(), -distance, 32, GEOSBUF_JOIN_ROUND, 5.0));
+    auto ours = geos.Read(LineWkt(offset));
+    double deviation = -1;
+    GEOSHausdorffDistanceDensify_r(h, reference.get(), ours.get(), 0.05, &deviation);
+    return deviation;
+}
+
+TxyRec GeosInterpolate(const Txyvalues& line, double distance) {
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
+    auto input = geos.Read(LineWkt(line));
+    auto point = geos.Own(GEOSInterpolate_r(h, input.get(), distance));
+    TxyRec at;
+    GEOSGeomGetX_r(h, point.get(), &at.x);
+    GEOSGeomGetY_r(h, point.get(), &at.y);
+    return at;
 }
 
 } // namespace geometrytest

@@ -7,8 +7,8 @@
 #include <vector>
 
 // GEOS (through tests/support/GeosReference.h) as the reference of the topology tests: polygon
-// faces of line work, and clipping at a rectangle. Geometries pass as WKT built from our
-// coordinate lists.
+// faces of line work, clipping at a rectangle, offset curves and points along lines. Geometries
+// pass as WKT built from our coordinate lists.
 namespace geometrytest {
 
 struct GeosFace {
@@ -26,5 +26,12 @@ std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines);
 // Area (polygons) or length (lines) of the geometry clipped at the rectangle.
 double GeosClippedArea(const std::string& wkt, double minX, double minY, double maxX, double maxY);
 double GeosClippedLength(const std::string& wkt, double minX, double minY, double maxX, double maxY);
+
+// The Hausdorff distance (densified to a twentieth of each segment) between a line and GEOS's
+// offset curve of another line at the distance to its right, with round joins of 32 segments a
+// quarter circle (close to the true arcs).
+double GeosRightOffsetDeviation(const Txyvalues& line, double distance, const Txyvalues& offset);
+// The point at the distance along the line.
+TxyRec GeosInterpolate(const Txyvalues& line, double distance);
 
 } // namespace geometrytest
