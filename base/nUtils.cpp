@@ -576,7 +576,9 @@ void CentreOnScreen(QWidget* form, int width, int height) {
 }
 
 bool EscapePressed() {
-    return platform::IsKeyDown(platform::KeyEscape);
+    // As the asynchronous key state answers: a press since the last ask counts, so a quick tap
+    // between two polls of a long loop is not lost.
+    return platform::KeyPressedSinceLastAsk(platform::KeyEscape);
 }
 
 std::vector<std::string> ActivateCommandLine(const std::string& program, const std::string& parameters) {

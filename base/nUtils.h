@@ -137,6 +137,7 @@ void ShowIfInSet(QWidget* control, int index, const std::bitset<256>& set);
 void PlaceControl(QWidget* control, QWidget* parent, int left, int top, int width, int height);
 void FocusIfVisible(QWidget* control);
 void CentreOnScreen(QWidget* form, int width, int height);
+// Escape is down now or was pressed since the last ask.
 bool EscapePressed();
 // The program and its arguments `ActivateOrRun` starts for the parameters.
 std::vector<std::string> ActivateCommandLine(const std::string& program, const std::string& parameters);
