@@ -636,15 +636,21 @@ TEST(DrawingFile, ReadsInABoxByTheBoxRules) {
     }
 }
 
-TEST(DrawingFile, DeletingLowersTheCountOnlyForALiveRecord) {
-    testsupport::TempFolder folder;
-    const std::string path = folder.file("del.dra");
+// A file of two lines, opened for appending.
+draFileRecPtr TwoLinesForAppending(const std::string& path) {
     auto a = ObjectFromText(1, "0 0, 1 1");
     auto b = ObjectFromText(1, "2 2, 3 3");
     WriteAll(path, {a.get(), b.get()});
-
     draFileRecPtr rec;
-    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    EXPECT_TRUE(OpenDrawingForAppend(rec, path));
+    return rec;
+}
+
+TEST(DrawingFile, DeletingLowersTheCountOnlyForALiveRecord) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("del.dra");
+    draFileRecPtr rec = TwoLinesForAppending(path);
+    ASSERT_NE(rec, nullptr);
     auto obj = NewObjectRecord();
     ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
     const int64_t first = rec->recordPosition;
@@ -683,11 +689,8 @@ TEST(DrawingFile, CountRuleIsTheSameForWritingRecountingAndRepairing) {
 TEST(DrawingFile, ARecordWrittenOverALiveOneKeepsTheCount) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("inplace.dra");
-    auto a = ObjectFromText(1, "0 0, 1 1");
-    auto b = ObjectFromText(1, "2 2, 3 3");
-    WriteAll(path, {a.get(), b.get()});
-    draFileRecPtr rec;
-    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    draFileRecPtr rec = TwoLinesForAppending(path);
+    ASSERT_NE(rec, nullptr);
     auto obj = NewObjectRecord();
     ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
     obj->styleNumber = 9;
@@ -699,6 +702,7 @@ TEST(DrawingFile, ARecordWrittenOverALiveOneKeepsTheCount) {
     EXPECT_EQ(DeleteDrawingObject(rec.get(), second), 1);
     ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()) == false);
     rec->position = second;
+    auto b = ObjectFromText(1, "2 2, 3 3");
     ASSERT_TRUE(WriteDrawingObject(rec.get(), b.get()));
     EXPECT_EQ(rec->header.count, 2);
     CloseDrawingFile(rec);

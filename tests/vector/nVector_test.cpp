@@ -116,13 +116,12 @@ TEST_P(VectorFront, EscapeHeldDownEndsTheRead) {
 }
 
 TEST_P(VectorFront, SeekMovesTheNextRead) {
-    const std::string path = WriteSample(folder, "seek.dra");
     Tvector front;
     front.useFastReader = GetParam();
-    ASSERT_TRUE(front.Open(path));
+    ASSERT_TRUE(front.Open(WriteSample(folder, "seek.dra")));
     gobRecPtr obj = NewObjectRecord();
-    ASSERT_TRUE(front.ReadObject(obj.get()));
-    ASSERT_TRUE(front.ReadObject(obj.get()));
+    for (int read = 0; read < 2; ++read)
+        ASSERT_TRUE(front.ReadObject(obj.get()));
     const int64_t line = front.position;
     ASSERT_TRUE(front.ReadObject(obj.get()));
     front.Seek(line);
