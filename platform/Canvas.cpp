@@ -147,10 +147,6 @@ void DeviceContext::EndPath() {
 
 namespace {
 
-QColor ColourOf(ColourRef colour) {
-    return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
-}
-
 Qt::BrushStyle HatchOf(HatchStyle hatch) {
     switch (hatch) {
     case HatchStyle::Horizontal:
@@ -221,7 +217,7 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
     MappingOf(scaleX, scaleY, offsetX, offsetY);
     m_painter->setTransform(QTransform(scaleX, 0, 0, scaleY, offsetX, offsetY));
     if (withPen && m_pen.style != PenStyle::Null) {
-        QPen pen(ColourOf(m_pen.colour));
+        QPen pen(QColorOf(m_pen.colour));
         pen.setStyle(PenStyleOf(m_pen.style));
         pen.setWidth(std::max(0, m_pen.width));
         pen.setCosmetic(m_pen.width <= 1);
@@ -230,7 +226,7 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         m_painter->setPen(Qt::NoPen);
     }
     if (withBrush && m_brush.style != BrushStyle::Null)
-        m_painter->setBrush(QBrush(ColourOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
+        m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
                                                                  ? HatchOf(m_brush.hatch)
                                                                  : Qt::SolidPattern));
     else
@@ -315,7 +311,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     Prepare(false, false);
     m_painter->setTransform(turn, true);
     m_painter->setFont(font);
-    m_painter->setPen(ColourOf(m_textColour));
+    m_painter->setPen(QColorOf(m_textColour));
     if (m_background == BackgroundMode::Opaque)
         m_painter->setBackground(QBrush(Qt::white));
     m_painter->drawText(0, metrics.ascent(), line);
@@ -364,6 +360,10 @@ int PainterCanvas::BitsPerPixel() const {
 
 int PainterCanvas::LogicalPixelsPerInchY() const {
     return m_device->logicalDpiY() > 0 ? m_device->logicalDpiY() : 96;
+}
+
+QColor QColorOf(ColourRef colour) {
+    return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
 } // namespace platform

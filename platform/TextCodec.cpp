@@ -104,6 +104,10 @@ size_t Utf8PrefixLength(std::string_view text, size_t characters) {
 bool IsValidUtf8(std::string_view bytes) {
     char32_t code = 0;
     for (size_t i = 0; i < bytes.size();) {
+        if (static_cast<uint8_t>(bytes[i]) < 0x80) {
+            ++i;
+            continue;
+        }
         const size_t length = DecodeOne(bytes, i, code);
         if (length == 0)
             return false;
