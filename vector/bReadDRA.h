@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileHandle.h"
 #include "vector/bReadNewDRA.h"
 #include "vector/btypes.h"
 #include "vector/nVectorFile.h"
@@ -53,7 +54,7 @@ struct draFileRec {
 
     std::string path;
     int64_t recordPosition = 0; // file position of the header of the record read last
-    int file = -1;
+    platform::FileHandle file;
     bool writing = false;
     bool noteWritten = false; // a note was written: header byte 1 becomes 136 on closing
     draFileHeader header;

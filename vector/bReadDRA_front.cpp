@@ -3,6 +3,7 @@
 
 #include "base/bbase.h"
 #include "platform/ByteOrder.h"
+#include "vector/bReadDRA_records.h"
 #include "vector/nVector.h"
 #include "vector/nfDRA.h"
 
@@ -11,11 +12,10 @@
 
 namespace {
 
-constexpr int64_t FirstRecord = 24;
+constexpr int64_t FirstRecord = draRecords::HeaderBytes;
 
-// Header extents: hundredths from version 239 on, whole units before.
 void HeaderExtents(const draFileRec& rec, double& minX, double& minY, double& maxX, double& maxY) {
-    const double divisor = rec.header.version >= 239 ? 100.0 : 1.0;
+    const double divisor = rec.header.version >= draRecords::FirstVersionInHundredths ? 100.0 : 1.0;
     minX = rec.header.minX / divisor;
     minY = rec.header.minY / divisor;
     maxX = rec.header.maxX / divisor;
