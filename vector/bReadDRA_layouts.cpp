@@ -162,7 +162,7 @@ bool ReadNameField(const std::vector<uint8_t>& payload, size_t& offset, std::str
             std::memcpy(style->data(), p + length + 3 - StyleRecordSize, StyleRecordSize);
         }
         if (length == OwnStyleFieldExtra) {
-            name = " ";
+            name.assign(1, ' ');
             offset += length + 4;
             return true;
         }
