@@ -99,24 +99,37 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
-std::string NativePath(const std::string& path) {
+namespace {
+
+// Slashes for backslashes and no drive letter; the fixed Windows scratch folder stands for the
+// system temporary folder, which is taken as it is (no case look-up).
+std::string WithoutDrive(const std::string& path, bool& lookUpCase) {
     std::string p = path;
     for (char& c : p) {
         if (c == '\\')
             c = '/';
     }
+    lookUpCase = true;
     if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
         std::string rest = p.substr(2);
         if (rest.empty() || rest[0] != '/')
             rest = "/" + rest;
-        // The fixed Windows scratch folder stands for the system temporary folder.
         if (rest.size() >= 5 && EqualNoCase(rest.substr(0, 5), "/temp") && (rest.size() == 5 || rest[5] == '/')) {
             std::string tail = rest.size() > 6 ? rest.substr(6) : "";
+            lookUpCase = false;
             return SystemTempFolder() + tail;
         }
         p = rest;
     }
-    return MatchCase(p);
+    return p;
+}
+
+} // namespace
+
+std::string NativePath(const std::string& path) {
+    bool lookUpCase = true;
+    const std::string p = WithoutDrive(path, lookUpCase);
+    return lookUpCase ? MatchCase(p) : p;
 }
 
 std::string WithTrailingSlash(std::string folder) {
@@ -157,11 +170,18 @@ FileStatus StatPath(const std::string& path, bool followLinks) {
     FileStatus status;
     if (path.empty())
         return status;
-    const std::string native = NativePath(path);
+    // The path as written is tried first: the case look-up costs a walk of its folders.
+    bool lookUpCase = true;
+    std::string native = WithoutDrive(path, lookUpCase);
     struct stat st {};
     struct stat lst {};
-    if (::lstat(native.c_str(), &lst) != 0)
-        return status;
+    if (::lstat(native.c_str(), &lst) != 0) {
+        if (!lookUpCase)
+            return status;
+        native = MatchCase(native);
+        if (::lstat(native.c_str(), &lst) != 0)
+            return status;
+    }
     status.isSymlink = S_ISLNK(lst.st_mode);
     if (followLinks && status.isSymlink) {
         if (::stat(native.c_str(), &st) != 0)

@@ -32,8 +32,34 @@ enum class LineEnds {
     AnyBreak,
 };
 
-// The lines of the text, empty ones included. A line end at the very end of the text starts no
-// further line, so "a\n" gives one line and "" none.
+// Calls visit(line) with each line of the text in turn, empty ones included; the views point
+// into the text. A line end at the very end of the text starts no further line, so "a\n" gives
+// one line and "" none.
+template <typename Visit> void ForEachLine(std::string_view text, LineEnds ends, Visit visit) {
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = start;
+        if (ends == LineEnds::LineFeed) {
+            end = text.find('\n', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+        } else {
+            while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+                ++end;
+        }
+        size_t next = end + 1;
+        if (ends == LineEnds::AnyBreak && end < text.size() && text[end] == '\r' && next < text.size() &&
+            text[next] == '\n')
+            ++next;
+        size_t lineEnd = end;
+        if (ends == LineEnds::LineFeed && lineEnd > start && text[lineEnd - 1] == '\r')
+            --lineEnd;
+        visit(text.substr(start, lineEnd - start));
+        start = next;
+    }
+}
+
+// The lines of the text as `ForEachLine` gives them.
 std::vector<std::string> SplitLines(std::string_view text, LineEnds ends = LineEnds::LineFeed);
 
 } // namespace platform
