@@ -7,6 +7,7 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -412,43 +413,21 @@ bool ReadExtraDataPayload(PayloadReader& r) {
     return true;
 }
 
-bool ReadPayloadByLayout(PayloadReader& r) {
-    switch (r.kind) {
-    case ObjectLine:
-    case ObjectPolygon:
-    case ObjectPolygonApart:
-    case ObjectCircle:
-    case ObjectNodeLine:
-    case ObjectLineLike22:
-    case ObjectDataLabel:
-        return ReadStyledPayload(r, false);
-    case ObjectPoint:
-    case ObjectNote:
-    case ObjectNode:
-    case ObjectPointWithSymbol:
-        return ReadStyledPayload(r, true);
-    case ObjectText:
-        return ReadTextOrArrowPayload(r, true);
-    case ObjectArrow:
-        return ReadTextOrArrowPayload(r, false);
-    case ObjectEmbeddedFile:
-        return ReadEmbeddedFilePayload(r);
-    case ObjectParameters11:
-    case ObjectParameters99:
-        return ReadParametersPayload(r);
-    case ObjectLinkedDrawing:
-        return ReadLinkedDrawingPayload(r);
-    case ObjectEmbeddedStyleSet:
-        return ReadStyleSetPayload(r);
-    case ObjectNamedParameters15:
-    case ObjectNamedVertices17:
-    case ObjectPicture:
-        return ReadNamedParametersPayload(r);
-    case ObjectExtraData16:
-        return ReadExtraDataPayload(r);
-    default:
-        return false;
-    }
+bool ReadLinePayload(PayloadReader& r) {
+    return ReadStyledPayload(r, false);
+}
+bool ReadPointPayload(PayloadReader& r) {
+    return ReadStyledPayload(r, true);
+}
+bool ReadTextPayload(PayloadReader& r) {
+    return ReadTextOrArrowPayload(r, true);
+}
+bool ReadArrowPayload(PayloadReader& r) {
+    return ReadTextOrArrowPayload(r, false);
+}
+// Kinds 7 and 10 have no payload, and readers pass them over.
+bool ReadNoPayload(PayloadReader&) {
+    return false;
 }
 
 // What every kind gets after its layout: the own style, name and id (each standing in for the
@@ -676,44 +655,47 @@ size_t WriteNamedVerticesPayload(PayloadWriter& w) {
     return vertexOffset;
 }
 
-size_t WritePayloadByLayout(PayloadWriter& w) {
-    switch (w.recordKind) {
-    case ObjectLine:
-    case ObjectPolygon:
-    case ObjectCircle:
-    case ObjectNodeLine:
-    case ObjectLineLike22:
-    case ObjectDataLabel:
-    case ObjectNumberedVertices98:
-        return WriteLinePayload(w);
-    case ObjectPoint:
-    case ObjectNote:
-    case ObjectNode:
-    case ObjectPointWithSymbol:
-        return WritePointPayload(w);
-    case ObjectText:
-        return WriteTextPayload(w);
-    case ObjectArrow:
-        return WriteArrowPayload(w);
-    case ObjectEmbeddedFile:
-        return WriteEmbeddedFilePayload(w);
-    case ObjectParameters11:
-    case ObjectParameters99:
-        return WriteParametersPayload(w);
-    case ObjectLinkedDrawing:
-        return WriteLinkedDrawingPayload(w);
-    case ObjectEmbeddedStyleSet:
-        return WriteStyleSetPayload(w);
-    case ObjectNamedParameters15:
-        return WriteNamedParametersPayload(w);
-    case ObjectExtraData16:
-        return WriteExtraDataPayload(w);
-    case ObjectNamedVertices17:
-    case ObjectPicture:
-        return WriteNamedVerticesPayload(w);
-    default: // kinds 7 and 10 have no payload
-        return 0;
-    }
+size_t WriteNoPayload(PayloadWriter&) {
+    return 0;
+}
+
+// The payload layouts, one row each: the kinds laid out so, the reader and the writer. Kind 6
+// is written as kind 2 and kind 98 passed over by readers, so each meets one side only.
+struct RecordLayout {
+    std::vector<int> kinds;
+    bool (*read)(PayloadReader&);
+    size_t (*write)(PayloadWriter&);
+};
+
+const RecordLayout Layouts[] = {
+    {{ObjectLine, ObjectPolygon, ObjectPolygonApart, ObjectCircle, ObjectNodeLine, ObjectLineLike22,
+      ObjectDataLabel, ObjectNumberedVertices98},
+     ReadLinePayload, WriteLinePayload},
+    {{ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol}, ReadPointPayload, WritePointPayload},
+    {{ObjectText}, ReadTextPayload, WriteTextPayload},
+    {{ObjectArrow}, ReadArrowPayload, WriteArrowPayload},
+    {{ObjectBare7, ObjectBare10}, ReadNoPayload, WriteNoPayload},
+    {{ObjectEmbeddedFile}, ReadEmbeddedFilePayload, WriteEmbeddedFilePayload},
+    {{ObjectParameters11, ObjectParameters99}, ReadParametersPayload, WriteParametersPayload},
+    {{ObjectLinkedDrawing}, ReadLinkedDrawingPayload, WriteLinkedDrawingPayload},
+    {{ObjectEmbeddedStyleSet}, ReadStyleSetPayload, WriteStyleSetPayload},
+    {{ObjectNamedParameters15}, ReadNamedParametersPayload, WriteNamedParametersPayload},
+    {{ObjectExtraData16}, ReadExtraDataPayload, WriteExtraDataPayload},
+    {{ObjectNamedVertices17, ObjectPicture}, ReadNamedParametersPayload, WriteNamedVerticesPayload},
+};
+
+// The layout of each kind byte, looked up once per record; nil for a kind without one.
+const RecordLayout* LayoutOf(int kind) {
+    static const auto byKind = [] {
+        std::array<const RecordLayout*, 256> table{};
+        for (const RecordLayout& layout : Layouts) {
+            for (int each : layout.kinds) {
+                table[static_cast<size_t>(each)] = &layout;
+            }
+        }
+        return table;
+    }();
+    return kind >= 0 && kind < 256 ? byKind[static_cast<size_t>(kind)] : nullptr;
 }
 
 bool KindIsWritten(int kind) {
@@ -804,8 +786,9 @@ void DecodeHeader(const uint8_t* in, draFileHeader& header) {
 
 bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
                    const std::vector<uint8_t>& payload, size_t vertexOffset) {
+    const RecordLayout* layout = LayoutOf(kind);
     PayloadReader reader(obj, kind, version, recordPosition, payload, vertexOffset);
-    if (!ReadPayloadByLayout(reader)) {
+    if (layout == nullptr || !layout->read(reader)) {
         return false;
     }
     FinishReading(reader);
@@ -883,7 +866,8 @@ bool EncodeObject(gobRec* obj, EncodedRecord& record) {
         ShortField(writer.idField, std::string());
     }
 
-    record.vertexOffset = WritePayloadByLayout(writer);
+    const RecordLayout* layout = LayoutOf(recordKind);
+    record.vertexOffset = layout != nullptr ? layout->write(writer) : 0;
     if (record.payload.Size() > static_cast<size_t>(INT32_MAX) - HeaderBytes || record.vertexOffset > 65535) {
         return false;
     }
