@@ -114,3 +114,35 @@ void TpointGrid::FindAll(double x, double y, double distance, std::vector<int32_
     numbers.erase(std::unique(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end()),
                   numbers.end());
 }
+
+void TpointGrid::FindInBox(double minX, double minY, double maxX, double maxY,
+                           std::vector<int32_t>& numbers) const {
+    const auto inside = [&](int32_t number) {
+        const TxyRec& p = m_points[static_cast<size_t>(number)];
+        return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
+    };
+    const int64_t firstColumn = CellOf(minX), lastColumn = CellOf(maxX);
+    const int64_t firstRow = CellOf(minY), lastRow = CellOf(maxY);
+    const size_t start = numbers.size();
+    // A box over more cells than there are points is answered by a scan of the list.
+    const long double cells = (static_cast<long double>(lastColumn) - firstColumn + 1) *
+                              (static_cast<long double>(lastRow) - firstRow + 1);
+    if (!(minX <= maxX && minY <= maxY) || cells > std::max<long double>(CellScanLimit, Count())) {
+        for (int32_t number = 0; number < Count(); ++number)
+            if (inside(number))
+                numbers.push_back(number);
+        return;
+    }
+    for (int64_t column = firstColumn; column <= lastColumn; ++column)
+        for (int64_t row = firstRow; row <= lastRow; ++row) {
+            const auto found = m_cells.find(Key(column, row));
+            if (found == m_cells.end())
+                continue;
+            for (const int32_t number : found->second)
+                if (inside(number))
+                    numbers.push_back(number);
+        }
+    std::sort(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
+    numbers.erase(std::unique(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end()),
+                  numbers.end());
+}

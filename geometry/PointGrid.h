@@ -25,6 +25,8 @@ public:
     int32_t FindFirst(double x, double y, double distance) const;
     // Every such point, in no particular order, appended to the list.
     void FindAll(double x, double y, double distance, std::vector<int32_t>& numbers) const;
+    // Every point inside the box (edges included), in ascending order, appended to the list.
+    void FindInBox(double minX, double minY, double maxX, double maxY, std::vector<int32_t>& numbers) const;
 
 private:
     bool Near(int32_t number, double x, double y, double distance) const;

@@ -3,7 +3,9 @@
 
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "geometry/LineToolFiles.h"
 #include "platform/KeyState.h"
+#include "platform/MessageService.h"
 #include "tests/support/QtTestApp.h"
 #include "vector/bReadDRA.h"
 
@@ -95,6 +97,20 @@ std::vector<gobRecPtr> ReadDrawing(const std::string& path) {
     }
     CloseDrawingFile(rec);
     return objects;
+}
+
+bool WriteShapes(const std::string& path, const std::vector<ShapeRow>& shapes) {
+    std::vector<gobRecPtr> objects;
+    for (const ShapeRow& shape : shapes)
+        objects.push_back(ObjectFromText(shape.kind, shape.text));
+    return WriteDrawing(path, objects);
+}
+
+std::vector<std::string> FileShapes(const std::string& path) {
+    std::vector<std::string> shapes;
+    for (const gobRecPtr& obj : ReadDrawing(path))
+        shapes.push_back(VertexText(*obj));
+    return shapes;
 }
 
 namespace {
@@ -222,6 +238,21 @@ void EveryKindFileTest::ExpectOtherKindsAsBefore(const std::vector<gobRecPtr>& a
             EXPECT_EQ(ObjectDifference(*after[i], *before[i]), "");
         }
     }
+}
+
+void LineToolTest::SetUp() {
+    testsupport::QtTestApp();
+    platform::ReleaseAllKeys();
+    platform::ClearRecordedMessages();
+    ClearLineToolLogLines();
+    SetTempFolder(temp.path());
+}
+
+void LineToolTest::TearDown() {
+    platform::ReleaseAllKeys();
+    while (ProgressWindow())
+        ProgressClose();
+    SetTempFolder("");
 }
 
 } // namespace geometrytest
