@@ -293,9 +293,10 @@ public:
         std::vector<int32_t> owners(vertices.size() - 1, -1);
         for (size_t q = 0; q < m_index.size(); ++q) {
             const PolygonEntry& entry = m_index[q];
+            // Boxes that only touch count: polygons side by side share an edge on that line.
             if (entry.ordinal == ordinal ||
-                !BoxesOverlap(entry.xmin, entry.ymin, entry.xmax, entry.ymax, polygon.xmin, polygon.ymin,
-                              polygon.xmax, polygon.ymax)) {
+                !BoxesOverlapInclusive(entry.xmin, entry.ymin, entry.xmax, entry.ymax, polygon.xmin,
+                                       polygon.ymin, polygon.xmax, polygon.ymax)) {
                 continue;
             }
             if (!ReadEdges(entry)) {

@@ -296,11 +296,13 @@ bool Tintersect::LoadFile(const std::string& path, uint8_t source, double bandHe
             continue;
         }
         m_readOrder.push_back(static_cast<int32_t>(m_objects.size()));
+        ObjectEntry entry;
+        entry.start = {Round5(obj->first->x), Round5(obj->first->y)};
+        entry.end = {Round5(obj->last->x), Round5(obj->last->y)};
         if (obj->kind == ObjectLine && extension != 0) {
             ExtendLineEnds(*obj, extension);
         }
         tidy.TidyObject(obj.get());
-        ObjectEntry entry;
         entry.firstSegment = static_cast<int32_t>(segments.size());
         const auto objectIndex = static_cast<int32_t>(m_objects.size());
         for (const gobNodeRec* v = obj->first.get(); v != nullptr && v->next != nullptr; v = v->next.get()) {
@@ -573,21 +575,24 @@ void Tintersect::RebuildObject(gobRec& obj, const ObjectEntry& entry) {
     obj.flags = penUp ? static_cast<uint8_t>(objectFlags | ObjectSeveralParts)
                       : static_cast<uint8_t>(objectFlags & ~ObjectSeveralParts);
     if (obj.kind == ObjectLine && lineExtension > 0) {
-        TrimLineEnds(obj);
+        TrimLineEnds(obj, entry);
     }
 }
 
-void Tintersect::TrimLineEnds(gobRec& obj) {
+void Tintersect::TrimLineEnds(gobRec& obj, const ObjectEntry& entry) {
     const long double extension = lineExtension;
     // A line keeps at least two vertices: one that lies wholly within the reach of a crossing
-    // would otherwise vanish from the file.
-    auto trim = [&](gobNodeRec* end, gobNodeRec* inner) {
+    // would otherwise vanish from the file. An end that is not cut back returns to exactly where
+    // it was: moved back by the extension, it would miss its place by the rounding of the
+    // extended point.
+    auto trim = [&](gobNodeRec* end, gobNodeRec* inner, const TxyRec& before) {
         const long double length = Distance(end->x, end->y, inner->x, inner->y);
         if ((inner->flag & NodeKeep) != 0 && length <= 2 * extension && obj.count > 2) {
             DeleteObjectNode(&obj, end);
             return;
         }
-        MoveAlong(*end, *inner, length - extension);
+        end->x = before.x;
+        end->y = before.y;
         if (looseEndMode > 0) {
             end->flag |= NodeLooseEnd;
             m_looseEnds = true;
@@ -596,9 +601,9 @@ void Tintersect::TrimLineEnds(gobRec& obj) {
     if (obj.first == nullptr || obj.first->next == nullptr) {
         return;
     }
-    trim(obj.first.get(), obj.first->next.get());
+    trim(obj.first.get(), obj.first->next.get(), entry.start);
     if (obj.last != nullptr && obj.last->previous != nullptr) {
-        trim(obj.last, obj.last->previous);
+        trim(obj.last, obj.last->previous, entry.end);
     }
     // The extended ends widened the extents.
     RecalcObjectExtents(&obj);

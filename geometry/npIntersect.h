@@ -134,6 +134,8 @@ private:
     struct ObjectEntry {
         int32_t firstSegment = 0;
         int32_t pointCount = 0;
+        // A line's ends before the extension, rounded as its segments are.
+        TxyRec start, end;
     };
 
     bool BoxIsEmpty() const { return xmin == xmax; }
@@ -146,7 +148,7 @@ private:
     bool RebuildFile(const std::string& path, draFileRec* writer, size_t& readIndex, int32_t& written,
                      std::string& fault);
     void RebuildObject(gobRec& obj, const ObjectEntry& entry);
-    void TrimLineEnds(gobRec& obj);
+    void TrimLineEnds(gobRec& obj, const ObjectEntry& entry);
     bool RunFailed(const std::string& file, const std::string& step, const std::string& fault);
 
     // For each object read in loading order: its entry in `m_objects`, or -1 when it took no part.
