@@ -284,6 +284,10 @@ bool Tintersect::LoadFile(const std::string& path, uint8_t source, double bandHe
     }
     const long double extension = lineExtension;
     const int32_t lastBand = static_cast<int32_t>(bands.size()) - 1;
+    // Every vertex takes at least 13 bytes of the file: room for as many segments at once saves
+    // growing the list many times over.
+    segments.reserve(segments.size() +
+                     static_cast<size_t>(std::min<int64_t>(reader->fileLength / 13, 1 << 23)));
     auto obj = NewObjectRecord();
     fault.clear();
     while (ReadDrawingObject(reader.get(), obj.get())) {
@@ -408,10 +412,9 @@ void Tintersect::RecordCrossing(Tlinerec& segment, double x, double y) {
         crossPoints.push_back({x, y});
     }
     const auto distance = static_cast<double>(Distance(segment.x1, segment.y1, x, y));
-    const auto place = std::lower_bound(segment.crossings.begin(), segment.crossings.end(), distance);
-    segment.crossingPoints.insert(segment.crossingPoints.begin() + (place - segment.crossings.begin()),
-                                  {x, y});
-    segment.crossings.insert(place, distance);
+    const auto place = std::lower_bound(segment.crossings.begin(), segment.crossings.end(), distance,
+                                        [](const TcrossingRec& a, double d) { return a.distance < d; });
+    segment.crossings.insert(place, {distance, x, y});
 }
 
 bool Tintersect::SegmentCrossing(double& x, double& y, long double ax1, long double ay1, long double ax2,
@@ -556,11 +559,11 @@ void Tintersect::RebuildObject(gobRec& obj, const ObjectEntry& entry) {
         // crossing lies up to half a rounding step off either segment, and only the point itself
         // gives both lines through it one shared vertex.
         for (size_t k = 0; k < s.crossings.size(); ++k) {
-            if (s.crossings[k] <= 0) {
+            const TcrossingRec& crossing = s.crossings[k];
+            if (crossing.distance <= 0) {
                 obj.last->flag = crossingFlag;
                 continue;
             }
-            const TxyRec& crossing = s.crossingPoints[k];
             // Only a repeat of the last vertex is refused, unless memory ran out.
             if (!AddObjectNodeFlagged(&obj, crossingFlag, crossing.x, crossing.y) &&
                 (obj.last == nullptr || RealsDiffer(obj.last->x, crossing.x) ||

@@ -34,17 +34,21 @@
 // file and the step in `LineToolLogLines`. The user's abort in the progress window skips the
 // bands not yet searched; the output is still written and the run answers true.
 
+// A crossing found on a segment: its distance from the segment's start and the point itself.
+struct TcrossingRec {
+    double distance = 0;
+    double x = 0, y = 0;
+};
+
 // One segment of a run: its ends (the vertex coordinates rounded to 0.00001), their flag bytes,
-// the file it came from (1 or 2), the crossings found on it as ascending distances from its
-// start with the crossing points themselves in the same order, and the number of its object
-// among the objects loaded from both files.
+// the file it came from (1 or 2), the crossings found on it by ascending distance from its
+// start, and the number of its object among the objects loaded from both files.
 struct Tlinerec {
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     uint8_t startFlag = 0, endFlag = 0;
     uint8_t source = 1;
-    std::vector<double> crossings;
-    std::vector<TxyRec> crossingPoints;
     int32_t objectIndex = 0;
+    std::vector<TcrossingRec> crossings;
 };
 
 // One band: its y range and the segments whose y range reaches into it, in loading order.
