@@ -3,13 +3,13 @@
 // no shared vertices, overshooting the border by half a cell) from a drawing file into a drawing
 // file with the line intersection engine, beside GEOS noding (unary union) of the same lines.
 #include "base/bbase.h"
+#include "bench/BestTime.h"
 #include "geometry/npIntersect.h"
 #include "vector/bReadDRA.h"
 
 #include <geos_c.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -23,17 +23,6 @@ constexpr double Cell = 10;
 constexpr int Vertices = 1001;
 constexpr double Wiggle = 0.3;
 constexpr int Rounds = 3;
-
-template <typename Work> double BestSeconds(const Work& work) {
-    double best = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        best = std::min(best, seconds.count());
-    }
-    return best;
-}
 
 double Rounded(double value) {
     return std::nearbyint(value * 100000) / 100000;
@@ -54,7 +43,8 @@ bool WriteGrid(const std::string& path) {
             ResetObjectRecord(obj.get());
             obj->kind = ObjectLine;
             for (int k = 0; k < Vertices; ++k) {
-                const double along = from + k * step + (direction == 1 && k > 0 && k < Vertices - 1 ? step / 3 : 0);
+                const double along =
+                    from + k * step + (direction == 1 && k > 0 && k < Vertices - 1 ? step / 3 : 0);
                 const double across = i * Cell + Wiggle * std::sin(along * 0.05 + i);
                 if (direction == 0)
                     AddObjectNode(obj.get(), Rounded(along), Rounded(across));
@@ -84,7 +74,7 @@ int main() {
 
     size_t ourCrossings = 0;
     bool ran = true;
-    const double ours = BestSeconds([&] {
+    const double ours = benchtiming::BestSeconds(Rounds, [&] {
         Tintersect engine;
         ran = engine.IntersectFile(source, target) && ran;
         ourCrossings = engine.crossPoints.size();
@@ -98,10 +88,12 @@ int main() {
         OpenDrawingFile(rec, source);
         auto obj = NewObjectRecord();
         while (ReadDrawingObject(rec.get(), obj.get())) {
-            GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(context, static_cast<unsigned>(obj->count), 2);
+            GEOSCoordSequence* sequence =
+                GEOSCoordSeq_create_r(context, static_cast<unsigned>(obj->count), 2);
             unsigned i = 0;
             for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get(), ++i)
-                GEOSCoordSeq_setXY_r(context, sequence, i, static_cast<double>(v->x), static_cast<double>(v->y));
+                GEOSCoordSeq_setXY_r(context, sequence, i, static_cast<double>(v->x),
+                                     static_cast<double>(v->y));
             strings.push_back(GEOSGeom_createLineString_r(context, sequence));
         }
         CloseDrawingFile(rec);
@@ -110,7 +102,7 @@ int main() {
     GEOSGeometry* collection = GEOSGeom_createCollection_r(context, GEOS_MULTILINESTRING, strings.data(),
                                                            static_cast<unsigned>(strings.size()));
     int geosParts = 0;
-    const double geos = BestSeconds([&] {
+    const double geos = benchtiming::BestSeconds(Rounds, [&] {
         GEOSGeometry* noded = GEOSUnaryUnion_r(context, collection);
         geosParts = GEOSGetNumGeometries_r(context, noded);
         GEOSGeom_destroy_r(context, noded);
@@ -119,10 +111,12 @@ int main() {
     GEOS_finish_r(context);
     std::filesystem::remove_all(folder);
 
-    std::printf("noding a %d x %d grid of wiggling lines (%zu lines of %d vertices), best of %d\n", Cells, Cells,
-                lineCount, Vertices, Rounds);
-    std::printf("  Tintersect.IntersectFile (file to file) %9.3f ms  %zu crossings\n", ours * 1000, ourCrossings);
-    std::printf("  GEOS UnaryUnion (in memory)             %9.3f ms  %d noded lines\n", geos * 1000, geosParts);
+    std::printf("noding a %d x %d grid of wiggling lines (%zu lines of %d vertices), best of %d\n", Cells,
+                Cells, lineCount, Vertices, Rounds);
+    std::printf("  Tintersect.IntersectFile (file to file) %9.3f ms  %zu crossings\n", ours * 1000,
+                ourCrossings);
+    std::printf("  GEOS UnaryUnion (in memory)             %9.3f ms  %d noded lines\n", geos * 1000,
+                geosParts);
     std::printf("  ratio ours / GEOS                       %9.2f\n", ours / geos);
     const size_t expected = static_cast<size_t>(Cells + 1) * (Cells + 1);
     return ran && ourCrossings == expected ? 0 : 1;

@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
+#include "vector/bReadDRA.h"
 
 #include <filesystem>
 #include <map>
@@ -36,11 +37,25 @@ TlineToolRun::TlineToolRun(const std::string& tool) : m_tool(tool) {
 }
 
 TlineToolRun::~TlineToolRun() {
+    for (const std::string& file : m_files) {
+        DeleteFileIfThere(file);
+    }
     --OpenRuns()[m_tool];
 }
 
-std::string TlineToolRun::File(const std::string& name) const {
-    return m_folder.empty() ? std::string() : m_folder + name;
+std::string TlineToolRun::File(const std::string& name) {
+    if (m_folder.empty()) {
+        return {};
+    }
+    m_files.push_back(m_folder + name);
+    return m_files.back();
+}
+
+bool TfaultWatch::Check() {
+    if (m_fault.empty()) {
+        m_fault = LastDrawingFileError();
+    }
+    return m_fault.empty();
 }
 
 bool SameFileOnDisk(const std::string& first, const std::string& second) {

@@ -16,7 +16,8 @@
 // The work folder of one run of a tool. The progress routines handle pending window messages,
 // so a redraw can run a line tool (or the same one again) while another run is still open: each
 // run takes the tool's sub-folder of the temporary folder at its own depth ("intersect/",
-// "intersect/2/", ...), which no other open run uses. Objects live on the stack of the run.
+// "intersect/2/", ...), which no other open run uses. Objects live on the stack of the run; the
+// work files it named are deleted when it ends.
 class TlineToolRun {
 public:
     explicit TlineToolRun(const std::string& tool);
@@ -27,11 +28,26 @@ public:
     // Ends with the separator; empty when the folder could not be made.
     const std::string& Folder() const { return m_folder; }
     // A work file of the run (empty when there is no folder).
-    std::string File(const std::string& name) const;
+    std::string File(const std::string& name);
 
 private:
     std::string m_tool;
     std::string m_folder;
+    std::vector<std::string> m_files;
+};
+
+// The fault record of the drawing-file services over a pass. Opening a file (a linked drawing
+// too) starts a new record, so it is read after every call that may note a fault; the first
+// fault seen stays.
+class TfaultWatch {
+public:
+    // True while no fault was seen.
+    bool Check();
+    bool Whole() const { return m_fault.empty(); }
+    const std::string& Fault() const { return m_fault; }
+
+private:
+    std::string m_fault;
 };
 
 // True when both names lead to one file on disk (same device and inode, also through links or

@@ -38,22 +38,6 @@ bool IsLineOrPolygon(const gobRec& obj) {
     return obj.kind == ObjectLine || obj.kind == ObjectPolygon;
 }
 
-// The fault record of the drawing-file services over a pass; opening a file (a linked drawing
-// too) starts a new one, so it is read after every read and write.
-class PassFaults {
-public:
-    void Check() {
-        if (m_fault.empty()) {
-            m_fault = LastDrawingFileError();
-        }
-    }
-    bool Whole() const { return m_fault.empty(); }
-    const std::string& Fault() const { return m_fault; }
-
-private:
-    std::string m_fault;
-};
-
 bool Refuse(const std::string& file, const std::string& step, const std::string& fault) {
     LineToolLog(file, step, fault);
     return false;
@@ -165,13 +149,13 @@ private:
 
 bool MarkJunctions(const std::string& source, const std::string& target, int32_t mode, double tolerance) {
     const std::string step = "marking junctions";
-    const TlineToolRun run("corners");
+    TlineToolRun run("corners");
     const std::string work = run.File("corners.dra");
     if (work.empty()) {
         return Refuse(source, step, "the work folder cannot be made");
     }
     bool changed = false;
-    PassFaults faults;
+    TfaultWatch faults;
     try {
         Tvector reader;
         if (!reader.Open(source)) {
@@ -195,7 +179,6 @@ bool MarkJunctions(const std::string& source, const std::string& target, int32_t
         }
         faults.Check();
         if (ReadingStoppedEarly() || !faults.Whole()) {
-            DeleteFileIfThere(work);
             return Refuse(source, step, faults.Whole() ? "the first pass stopped early" : faults.Fault());
         }
         reader.Rewind();
@@ -215,15 +198,12 @@ bool MarkJunctions(const std::string& source, const std::string& target, int32_t
         }
         faults.Check();
         if (ReadingStoppedEarly() && faults.Whole()) {
-            DeleteFileIfThere(work);
             return Refuse(source, step, "the second pass stopped early");
         }
     } catch (const std::exception& error) {
-        DeleteFileIfThere(work);
         return Refuse(source, step, error.what());
     }
     if (!faults.Whole()) {
-        DeleteFileIfThere(work);
         return Refuse(source, step, faults.Fault());
     }
     bool replaced = true;
@@ -232,7 +212,6 @@ bool MarkJunctions(const std::string& source, const std::string& target, int32_t
     } else if (!SameFileOnDisk(source, target)) {
         replaced = ReplaceFileByCopy(source, target);
     }
-    DeleteFileIfThere(work);
     return replaced || Refuse(target, step, "the target cannot be written");
 }
 
@@ -358,12 +337,12 @@ private:
 
 bool MarkPolygonJunctions(const std::string& source, const std::string& target) {
     const std::string step = "marking polygon junctions";
-    const TlineToolRun run("junctions");
+    TlineToolRun run("junctions");
     const std::string work = run.File("junction.dra");
     if (work.empty()) {
         return Refuse(source, step, "the work folder cannot be made");
     }
-    PassFaults faults;
+    TfaultWatch faults;
     bool aborted = false;
     try {
         const auto reader = Tvector::CreateOpen(source);
@@ -386,7 +365,6 @@ bool MarkPolygonJunctions(const std::string& source, const std::string& target) 
         faults.Check();
         if (ReadingStoppedEarly() || !faults.Whole()) {
             writer->Close();
-            DeleteFileIfThere(work);
             return Refuse(source, step, faults.Whole() ? "the first pass stopped early" : faults.Fault());
         }
         reader->Rewind();
@@ -416,15 +394,12 @@ bool MarkPolygonJunctions(const std::string& source, const std::string& target) 
         aborted = aborted || ReadingStoppedEarly();
         writer->Close();
     } catch (const std::exception& error) {
-        DeleteFileIfThere(work);
         return Refuse(source, step, error.what());
     }
     if (aborted || !faults.Whole()) {
-        DeleteFileIfThere(work);
         return Refuse(source, step, aborted ? "aborted" : faults.Fault());
     }
     const bool replaced = ReplaceFileByCopy(work, target);
-    DeleteFileIfThere(work);
     return replaced || Refuse(target, step, "the target cannot be written");
 }
 

@@ -163,21 +163,13 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
     if (bandCount < 2) {
         return RunFailed(source, "finding intersections", "fewer than 2 bands");
     }
-    const TlineToolRun run(WorkTool);
+    TlineToolRun run(WorkTool);
     if (run.Folder().empty()) {
         return RunFailed(source, "finding intersections", "the work folder cannot be made");
     }
     const std::string merged = run.File("merged.dra");
     const std::string closed = run.File("closed.dra");
     const std::string marked = run.File("marked.dra");
-    struct WorkFiles {
-        std::vector<std::string> paths;
-        ~WorkFiles() {
-            for (const std::string& path : paths) {
-                DeleteFileIfThere(path);
-            }
-        }
-    } workFiles{{merged, closed, marked}};
 
     try {
         // The working box.

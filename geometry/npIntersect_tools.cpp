@@ -11,6 +11,7 @@
 #include "vector/nHit.h"
 #include "vector/nVector.h"
 
+#include <cstdint>
 #include <memory>
 #include <utility>
 
@@ -32,7 +33,7 @@ void ClearLooseEnds(gobRec& line) {
 
 // A work file of the run named like the target, so that the vector file front writes the
 // target's type.
-std::string WorkFileFor(const TlineToolRun& run, const std::string& stem, const std::string& target) {
+std::string WorkFileFor(TlineToolRun& run, const std::string& stem, const std::string& target) {
     const std::string extension = ExtensionOf(target);
     return run.File(extension.empty() ? stem : stem + "." + extension);
 }
@@ -62,32 +63,45 @@ void MoveObjectInto(gobRec& into, gobRec& from) {
     into.last = std::exchange(from.last, nullptr);
 }
 
-// The drawing-file fault record over a pass: opening a file (a linked drawing too) starts a new
-// one, so it is read after every call that may note a fault.
-class FaultWatch {
-public:
-    bool Check() {
-        if (m_fault.empty()) {
-            m_fault = LastDrawingFileError();
-        }
-        return m_fault.empty();
+// Copies objects of the drawing file to the writer, at most `limit` of them, each passed through
+// `change` first; linked drawings are read through or kept as links. The writer's refusals of
+// objects it cannot store are no fault. False when the file cannot be opened or a fault is seen.
+template <typename Change>
+bool CopyDrawingObjects(const std::string& path, Tvector& writer, bool throughLinks, int64_t limit,
+                        TfaultWatch& faults, Change change) {
+    draFileRecPtr reader;
+    if (!OpenDrawingFile(reader, path)) {
+        faults.Check();
+        return false;
     }
-    const std::string& Fault() const { return m_fault; }
+    auto obj = NewObjectRecord();
+    for (int64_t copied = 0; copied < limit; ++copied) {
+        const bool read = throughLinks ? ReadDrawingObject(reader.get(), obj.get())
+                                       : ReadDrawingRecord(reader.get(), obj.get(), true, 0, 0, 0, 0);
+        if (!read || !faults.Check()) {
+            break;
+        }
+        change(*obj);
+        if (!writer.WriteObject(obj.get()) && !faults.Check()) {
+            break;
+        }
+    }
+    CloseDrawingFile(reader);
+    return faults.Check();
+}
 
-private:
-    std::string m_fault;
-};
+constexpr int64_t EveryObject = INT64_MAX;
 
 } // namespace
 
 bool Tintersect::CloseLooseEnds(const std::string& source, const std::string& target, double radius) {
     ProgressStage("Closing loose ends");
-    const TlineToolRun run("loose");
+    TlineToolRun run("loose");
     const std::string work = WorkFileFor(run, "joined", target);
     if (work.empty()) {
         return RunFailed(source, "closing loose ends", "the work folder cannot be made");
     }
-    FaultWatch faults;
+    TfaultWatch faults;
     bool rescan = false;
     {
         Tvector output;
@@ -177,167 +191,112 @@ bool Tintersect::CloseLooseEnds(const std::string& source, const std::string& ta
         faults.Check();
         CloseDrawingFile(main);
     }
-    if (!faults.Fault().empty()) {
-        DeleteFileIfThere(work);
+    if (!faults.Whole()) {
         return RunFailed(source, "closing loose ends", faults.Fault());
     }
     // After an abort the new run stops at once; the joined output is whole without it.
     if (rescan && !IntersectFileTouching(work) && ProgressPoll()) {
-        DeleteFileIfThere(work);
         return RunFailed(target, "closing loose ends", "the joined ends could not be intersected again");
     }
-    const bool replaced = ReplaceFileByCopy(work, target);
-    DeleteFileIfThere(work);
-    return replaced || RunFailed(target, "closing loose ends", "the target cannot be written");
+    return ReplaceFileByCopy(work, target) ||
+           RunFailed(target, "closing loose ends", "the target cannot be written");
 }
 
 bool Tintersect::SplitAgainstFile(const std::string& source, const std::string& cutter,
                                   const std::string& target) {
-    const TlineToolRun run("split");
+    TlineToolRun run("split");
     const std::string marked = run.File("cutter.dra");
     const std::string cut = run.File("cuttemp.dra");
     const std::string work = WorkFileFor(run, "split", target);
     if (run.Folder().empty()) {
         return RunFailed(source, "splitting against a cutter", "the work folder cannot be made");
     }
-    struct WorkFiles {
-        std::vector<std::string> paths;
-        ~WorkFiles() {
-            for (const std::string& path : paths) {
-                DeleteFileIfThere(path);
-            }
-        }
-    } workFiles{{marked, cut, work}};
-
     // The cutter's objects get the style number 200. The file is rewritten whole and replaced,
     // links to other drawings kept as links.
     {
-        FaultWatch faults;
-        draFileRecPtr reader;
+        TfaultWatch faults;
         Tvector writer;
-        if (!OpenDrawingFile(reader, cutter)) {
-            return RunFailed(cutter, "marking the cutter", LastDrawingFileError());
-        }
         if (!writer.CreateFile(marked)) {
             return RunFailed(cutter, "marking the cutter", "the work file cannot be created");
         }
-        faults.Check();
-        auto obj = NewObjectRecord();
-        while (ReadDrawingRecord(reader.get(), obj.get(), true, 0, 0, 0, 0) && faults.Check()) {
-            obj->styleNumber = CutterStyle;
-            if (!writer.WriteObject(obj.get()) && !faults.Check()) {
-                break;
-            }
-        }
-        faults.Check();
-        CloseDrawingFile(reader);
+        const bool copied = CopyDrawingObjects(cutter, writer, false, EveryObject, faults,
+                                               [](gobRec& obj) { obj.styleNumber = CutterStyle; });
         writer.Close();
-        if (!faults.Fault().empty()) {
-            return RunFailed(cutter, "marking the cutter", faults.Fault());
+        if (!copied) {
+            return RunFailed(cutter, "marking the cutter",
+                             faults.Whole() ? "the file cannot be read" : faults.Fault());
         }
         if (!ReplaceFileByCopy(marked, cutter)) {
             return RunFailed(cutter, "marking the cutter", "the file cannot be replaced");
         }
     }
-
     if (!IntersectTwoFiles(source, cutter, cut)) {
         return false;
     }
     // The source's objects come first in the run's output, one for one.
-    FaultWatch faults;
+    TfaultWatch faults;
+    bool copied = false;
     {
-        draFileRecPtr reader;
         Tvector writer;
-        if (!OpenDrawingFile(reader, cut)) {
-            return RunFailed(cut, "splitting against a cutter", LastDrawingFileError());
-        }
         if (!writer.CreateFile(work)) {
             return RunFailed(target, "splitting against a cutter", "the work file cannot be created");
         }
-        faults.Check();
-        auto obj = NewObjectRecord();
-        for (int32_t copied = 0;
-             copied < m_firstFileObjects && ReadDrawingObject(reader.get(), obj.get()) && faults.Check();
-             ++copied) {
-            if (!writer.WriteObject(obj.get()) && !faults.Check()) {
-                break;
-            }
-        }
-        faults.Check();
-        CloseDrawingFile(reader);
+        copied = CopyDrawingObjects(cut, writer, true, m_firstFileObjects, faults, [](gobRec&) {});
     }
-    if (!faults.Fault().empty()) {
-        return RunFailed(target, "splitting against a cutter", faults.Fault());
+    if (!copied) {
+        return RunFailed(target, "splitting against a cutter",
+                         faults.Whole() ? "the output cannot be read" : faults.Fault());
     }
     return ReplaceFileByCopy(work, target) ||
            RunFailed(target, "splitting against a cutter", "the target cannot be written");
 }
 
 bool Tintersect::WriteCrossingPoints(const std::string& source, const std::string& target, bool withLines) {
-    const TlineToolRun run("points");
+    TlineToolRun run("points");
     const std::string copy = run.File("copy.dra");
     const std::string work = WorkFileFor(run, "points", target);
     if (run.Folder().empty()) {
         return RunFailed(source, "writing crossing points", "the work folder cannot be made");
     }
-    const bool found = IntersectFile(source, copy);
-    DeleteFileIfThere(copy);
-    if (!found) {
+    if (!IntersectFile(source, copy)) {
         return false;
     }
     if (crossPoints.empty()) {
         return true;
     }
-    FaultWatch faults;
+    TfaultWatch faults;
+    bool whole = true;
     {
         Tvector writer;
         if (!writer.CreateFile(work)) {
             return RunFailed(target, "writing crossing points", "the work file cannot be created");
         }
-        faults.Check();
-        auto obj = NewObjectRecord();
         // The source is read whole before the target is replaced, so a target that is the source
         // needs no copy first.
         if (withLines) {
-            draFileRecPtr reader;
-            if (!OpenDrawingFile(reader, source)) {
-                DeleteFileIfThere(work);
-                return RunFailed(source, "writing crossing points", LastDrawingFileError());
-            }
-            faults.Check();
-            while (ReadDrawingObject(reader.get(), obj.get()) && faults.Check()) {
-                if (!writer.WriteObject(obj.get()) && !faults.Check()) {
-                    break;
-                }
-            }
-            faults.Check();
-            CloseDrawingFile(reader);
+            whole = CopyDrawingObjects(source, writer, true, EveryObject, faults, [](gobRec&) {});
         }
-        for (const TxyRec& point : crossPoints) {
-            if (!faults.Fault().empty()) {
-                break;
-            }
+        auto obj = NewObjectRecord();
+        for (size_t i = 0; whole && i < crossPoints.size(); ++i) {
             ResetObjectRecord(obj.get());
             obj->kind = ObjectPoint;
-            AddObjectNode(obj.get(), point.x, point.y);
-            if (!writer.WriteObject(obj.get())) {
-                faults.Check();
-            }
+            AddObjectNode(obj.get(), crossPoints[i].x, crossPoints[i].y);
+            whole = writer.WriteObject(obj.get()) || faults.Check();
         }
     }
-    const bool replaced = faults.Fault().empty() && ReplaceFileByCopy(work, target);
-    DeleteFileIfThere(work);
-    if (!faults.Fault().empty()) {
-        return RunFailed(target, "writing crossing points", faults.Fault());
+    if (!whole) {
+        return RunFailed(target, "writing crossing points",
+                         faults.Whole() ? "the source cannot be read" : faults.Fault());
     }
-    return replaced || RunFailed(target, "writing crossing points", "the target cannot be written");
+    return ReplaceFileByCopy(work, target) ||
+           RunFailed(target, "writing crossing points", "the target cannot be written");
 }
 
 void Tintersect::SelfIntersectObject(gobRec* object) {
     if (object == nullptr || object->count <= 3 || m_running) {
         return;
     }
-    const TlineToolRun run("object");
+    TlineToolRun run("object");
     const std::string single = run.File("gobint.dra");
     const std::string result = run.File("gobint1.dra");
     if (run.Folder().empty()) {
@@ -362,7 +321,6 @@ void Tintersect::SelfIntersectObject(gobRec* object) {
             *object->ownStyle = *ownStyle;
         }
         if (!written) {
-            DeleteFileIfThere(single);
             return;
         }
     }
@@ -375,6 +333,4 @@ void Tintersect::SelfIntersectObject(gobRec* object) {
         }
         CloseDrawingFile(reader);
     }
-    DeleteFileIfThere(single);
-    DeleteFileIfThere(result);
 }

@@ -113,6 +113,28 @@ std::vector<std::string> FileShapes(const std::string& path) {
     return shapes;
 }
 
+std::vector<std::vector<int>> FileFlags(const std::string& path) {
+    std::vector<std::vector<int>> flags;
+    for (const gobRecPtr& obj : ReadDrawing(path))
+        flags.push_back(VertexFlags(*obj));
+    return flags;
+}
+
+bool AnyVertexFlagged(const std::string& path, int bits) {
+    for (const std::vector<int>& flags : FileFlags(path))
+        for (const int flag : flags)
+            if ((flag & bits) != 0)
+                return true;
+    return false;
+}
+
+void ExpectFileShapes(const std::string& path, const std::vector<std::string>& expected) {
+    const std::vector<gobRecPtr> objects = ReadDrawing(path);
+    ASSERT_EQ(objects.size(), expected.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(ShapeMismatch(*objects[i], expected[i], 1e-7), "") << "object " << i;
+}
+
 namespace {
 
 template <typename T> std::string Show(const T& value) {

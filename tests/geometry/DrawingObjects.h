@@ -45,6 +45,12 @@ struct ShapeRow {
 bool WriteShapes(const std::string& path, const std::vector<ShapeRow>& shapes);
 // The vertices of every object of the file as coordinate text (`VertexText`), in file order.
 std::vector<std::string> FileShapes(const std::string& path);
+// The vertex flags of every object of the file, in file order.
+std::vector<std::vector<int>> FileFlags(const std::string& path);
+// True when some vertex of the file carries one of the flag bits.
+bool AnyVertexFlagged(const std::string& path, int bits);
+// The file holds one object per expected shape, each matching it within 1e-7 (`ShapeMismatch`).
+void ExpectFileShapes(const std::string& path, const std::vector<std::string>& expected);
 
 // The first field in which the two objects differ, named ("name: road / lane"); empty when they
 // agree in kind, extents, label, angle, style, flags, placement, size, parameters, name, id,

@@ -21,13 +21,6 @@ namespace {
 
 class JunctionTest : public LineToolTest {};
 
-std::vector<std::vector<int>> FileFlags(const std::string& path) {
-    std::vector<std::vector<int>> flags;
-    for (const gobRecPtr& obj : ReadDrawing(path))
-        flags.push_back(VertexFlags(*obj));
-    return flags;
-}
-
 } // namespace
 
 TEST_F(JunctionTest, MarksVerticesOnKeepVerticesAndInsertsEndsOnSegments) {

@@ -55,25 +55,11 @@ struct RenamesFail {
     ~RenamesFail() { g_renamesFail = false; }
 };
 
-std::vector<std::vector<int>> FileFlags(const std::string& path) {
-    std::vector<std::vector<int>> flags;
-    for (const gobRecPtr& obj : ReadDrawing(path))
-        flags.push_back(VertexFlags(*obj));
-    return flags;
-}
-
 std::string PointsText(const std::vector<TxyRec>& points) {
     std::string text;
     for (const TxyRec& p : points)
         text += "(" + std::to_string(p.x) + " " + std::to_string(p.y) + ")";
     return text;
-}
-
-void ExpectShapes(const std::string& path, const std::vector<std::string>& expected) {
-    const std::vector<gobRecPtr> objects = ReadDrawing(path);
-    ASSERT_EQ(objects.size(), expected.size());
-    for (size_t i = 0; i < objects.size(); ++i)
-        EXPECT_EQ(ShapeMismatch(*objects[i], expected[i], 1e-7), "") << "object " << i;
 }
 
 class IntersectFileTest : public LineToolTest {};
@@ -145,6 +131,7 @@ TEST_F(IntersectFileTest, PutsAKeepVertexAtEveryCrossing) {
         bool touch = false;
         double extension = 0;
         uint8_t insert = 0;
+        int32_t looseEnds = 0;
     };
     const std::vector<Row> rows = {
         {"an X: each line gains the crossing",
@@ -228,6 +215,49 @@ TEST_F(IntersectFileTest, PutsAKeepVertexAtEveryCrossing) {
          {{5, 0}},
          false,
          0.5},
+        {"a loose end near another line's vertex is joined to it",
+         {{ObjectLine, "0 0, 10 0, 10 10"}, {ObjectLine, "10.3 -0.3, 15 -0.3"}},
+         {"0 0, 10 0, 10 10", "10 0, 10.3 -0.3, 15 -0.3"},
+         {{16, 16, 16}, {16, 0, 16}},
+         {},
+         false,
+         0.5,
+         0,
+         2},
+        {"a loose end near a segment's middle is joined to the foot, which the segment gains",
+         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "5 -0.3, 9 -3"}},
+         {"0 0, 5 0, 10 0", "5 0, 5 -0.3, 9 -3"},
+         {},
+         {},
+         false,
+         0.5,
+         0,
+         2},
+        {"each loose end of a line is joined to its own nearest line",
+         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "0 5, 10 5"}, {ObjectLine, "3 0.3, 1 1, 1 4, 3 4.7"}},
+         {"0 0, 3 0, 10 0", "0 5, 3 5, 10 5", "3 0, 3 0.3, 1 1, 1 4, 3 4.7, 3 5"},
+         {},
+         {},
+         false,
+         0.5,
+         0,
+         2},
+        {"a loose end with no outline within reach stays in its place",
+         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "20 5, 30 5"}},
+         {"0 0, 10 0", "20 5, 30 5"},
+         {},
+         {},
+         false,
+         0.5,
+         0,
+         2},
+        {"without loose-end handling an end that met nothing stays in its place",
+         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "5 -0.3, 9 -3"}},
+         {"0 0, 10 0", "5 -0.3, 9 -3"},
+         {},
+         {},
+         false,
+         0.5},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.label);
@@ -238,8 +268,9 @@ TEST_F(IntersectFileTest, PutsAKeepVertexAtEveryCrossing) {
         engine.touchAllowed = row.touch;
         engine.lineExtension = row.extension;
         engine.insertFlag = row.insert;
+        engine.looseEndMode = row.looseEnds;
         ASSERT_TRUE(engine.IntersectFile(source, target));
-        ExpectShapes(target, row.expected);
+        ExpectFileShapes(target, row.expected);
         if (!row.flags.empty()) {
             EXPECT_EQ(FileFlags(target), row.flags);
         }
@@ -248,28 +279,15 @@ TEST_F(IntersectFileTest, PutsAKeepVertexAtEveryCrossing) {
             EXPECT_NEAR(engine.crossPoints[i].x, row.crossings[i].x, 1e-9);
             EXPECT_NEAR(engine.crossPoints[i].y, row.crossings[i].y, 1e-9);
         }
+        EXPECT_FALSE(AnyVertexFlagged(target, NodeLooseEnd));
         EXPECT_TRUE(platform::RecordedMessages().empty());
     }
 }
 
-TEST_F(IntersectFileTest, KeepsEveryObjectAndItsAttributes) {
-    const std::string source = files.file("every.dra");
-    ASSERT_TRUE(WriteDrawing(source, EveryKindObjects()));
-    const std::vector<gobRecPtr> before = ReadDrawing(source);
+TEST_F(EveryKindFileTest, IntersectingKeepsEveryObjectAndItsAttributes) {
     Tintersect engine;
     ASSERT_TRUE(engine.IntersectFile(source, source));
-    const std::vector<gobRecPtr> after = ReadDrawing(source);
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(after[i]->kind, before[i]->kind);
-        EXPECT_EQ(GetObjectString(after[i]->name), GetObjectString(before[i]->name));
-        EXPECT_EQ(GetObjectString(after[i]->id), GetObjectString(before[i]->id));
-        EXPECT_EQ(after[i]->styleNumber, before[i]->styleNumber);
-        if (after[i]->kind != ObjectLine && after[i]->kind != ObjectPolygon) {
-            EXPECT_EQ(ObjectDifference(*after[i], *before[i]), "");
-        }
-    }
+    ExpectOtherKindsAsBefore(ReadDrawing(source));
     // The road's vertices on the lake's bottom edge are crossings.
     EXPECT_FALSE(engine.crossPoints.empty());
 }
@@ -282,7 +300,7 @@ TEST_F(IntersectFileTest, ATwoFileRunSeeksOnlyCrossingsBetweenTheFiles) {
     ASSERT_TRUE(WriteShapes(second, {{ObjectLine, "0 2, 10 2"}}));
     Tintersect engine;
     ASSERT_TRUE(engine.IntersectTwoFiles(first, second, target));
-    ExpectShapes(target, {"0 0, 2 2, 10 10", "0 10, 8 2, 10 0", "0 2, 2 2, 8 2, 10 2"});
+    ExpectFileShapes(target, {"0 0, 2 2, 10 10", "0 10, 8 2, 10 0", "0 2, 2 2, 8 2, 10 2"});
     ASSERT_EQ(engine.crossPoints.size(), 2u);
     EXPECT_NEAR(engine.crossPoints[0].x, 2, 1e-9);
     EXPECT_NEAR(engine.crossPoints[1].x, 8, 1e-9);
@@ -302,7 +320,7 @@ TEST_F(IntersectFileTest, ALaterRunKeepsTheBoxAndCopiesObjectsOutsideIt) {
     const double boxMinY = engine.ymin;
     ASSERT_TRUE(engine.IntersectFile(far, target));
     EXPECT_LT(engine.ymin, boxMinY); // lowered by a further half band
-    ExpectShapes(target, {"100 100, 110 110", "100 110, 110 100", "0 0, 5 5, 10 10", "0 10, 5 5, 10 0"});
+    ExpectFileShapes(target, {"100 100, 110 110", "100 110, 110 100", "0 0, 5 5, 10 10", "0 10, 5 5, 10 0"});
     EXPECT_EQ(engine.crossPoints.size(), 1u);
 }
 
@@ -311,7 +329,7 @@ TEST_F(IntersectFileTest, TheSameFileIsReplacedWhateverItsSpelling) {
     ASSERT_TRUE(WriteShapes(source, {{ObjectLine, "0 0, 10 10"}, {ObjectLine, "0 10, 10 0"}}));
     Tintersect engine;
     ASSERT_TRUE(engine.IntersectFile(source, files.path() + "./lines.dra"));
-    ExpectShapes(source, {"0 0, 5 5, 10 10", "0 10, 5 5, 10 0"});
+    ExpectFileShapes(source, {"0 0, 5 5, 10 10", "0 10, 5 5, 10 0"});
     EXPECT_FALSE(FileIsThere(temp.path() + "intersect/merged.dra"));
 }
 
@@ -322,7 +340,7 @@ TEST_F(IntersectFileTest, ACrossingIsRecordedOnceThoughItsPairSharesSeveralBands
     ASSERT_TRUE(WriteShapes(source, {{ObjectLine, "5 0, 5 100"}, {ObjectLine, "0 0, 10 100"}}));
     Tintersect engine;
     ASSERT_TRUE(engine.IntersectFile(source, target));
-    ExpectShapes(target, {"5 0, 5 50, 5 100", "0 0, 5 50, 10 100"});
+    ExpectFileShapes(target, {"5 0, 5 50, 5 100", "0 0, 5 50, 10 100"});
     EXPECT_EQ(engine.crossPoints.size(), 1u);
 }
 

@@ -21,62 +21,7 @@ namespace {
 
 class IntersectToolTest : public LineToolTest {};
 
-void ExpectShapes(const std::string& path, const std::vector<std::string>& expected) {
-    const std::vector<gobRecPtr> objects = ReadDrawing(path);
-    ASSERT_EQ(objects.size(), expected.size());
-    for (size_t i = 0; i < objects.size(); ++i)
-        EXPECT_EQ(ShapeMismatch(*objects[i], expected[i], 1e-7), "") << "object " << i;
-}
-
-// No vertex of the file keeps the loose-end bit.
-bool NoLooseEnds(const std::string& path) {
-    for (const gobRecPtr& obj : ReadDrawing(path))
-        for (const int flag : VertexFlags(*obj))
-            if ((flag & NodeLooseEnd) != 0)
-                return false;
-    return true;
-}
-
 } // namespace
-
-TEST_F(IntersectToolTest, LooseEndsAreJoinedToTheNearestOutlineWithinTheExtension) {
-    struct Row {
-        const char* label;
-        std::vector<ShapeRow> source;
-        std::vector<std::string> expected;
-        int32_t mode = 2;
-    };
-    const std::vector<Row> rows = {
-        {"an end near another line's vertex is joined to it",
-         {{ObjectLine, "0 0, 10 0, 10 10"}, {ObjectLine, "10.3 -0.3, 15 -0.3"}},
-         {"0 0, 10 0, 10 10", "10 0, 10.3 -0.3, 15 -0.3"}},
-        {"an end near the middle of a segment is joined to the foot, which the segment gains",
-         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "5 -0.3, 9 -3"}},
-         {"0 0, 5 0, 10 0", "5 0, 5 -0.3, 9 -3"}},
-        {"each end of a line is joined to its own nearest line",
-         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "0 5, 10 5"}, {ObjectLine, "3 0.3, 1 1, 1 4, 3 4.7"}},
-         {"0 0, 3 0, 10 0", "0 5, 3 5, 10 5", "3 0, 3 0.3, 1 1, 1 4, 3 4.7, 3 5"}},
-        {"an end with no outline within reach stays in its place",
-         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "20 5, 30 5"}},
-         {"0 0, 10 0", "20 5, 30 5"}},
-        {"without loose-end handling the ends stay where they were",
-         {{ObjectLine, "0 0, 10 0"}, {ObjectLine, "5 -0.3, 9 -3"}},
-         {"0 0, 10 0", "5 -0.3, 9 -3"},
-         0},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.label);
-        const std::string source = files.file("source.dra");
-        const std::string target = files.file("target.dra");
-        ASSERT_TRUE(WriteShapes(source, row.source));
-        Tintersect engine;
-        engine.lineExtension = 0.5;
-        engine.looseEndMode = row.mode;
-        ASSERT_TRUE(engine.IntersectFile(source, target));
-        ExpectShapes(target, row.expected);
-        EXPECT_TRUE(NoLooseEnds(target));
-    }
-}
 
 TEST_F(IntersectToolTest, ALooseEndOnAVertexGainsNoVertexAndKeepsItsMark) {
     std::vector<gobRecPtr> objects;
@@ -116,7 +61,7 @@ TEST_F(IntersectToolTest, AnAbortWhileClosingLooseEndsWritesTheRestUnjoined) {
     ASSERT_EQ(closed.size(), objects.size());
     for (size_t i = 1; i < closed.size(); ++i)
         EXPECT_EQ(closed[i]->count, 2) << "line " << i << " was joined after the abort";
-    EXPECT_TRUE(NoLooseEnds(target));
+    EXPECT_FALSE(AnyVertexFlagged(target, NodeLooseEnd));
 }
 
 TEST_F(IntersectToolTest, SplittingAgainstACutterKeepsTheSourcesObjectsOnly) {
@@ -135,7 +80,7 @@ TEST_F(IntersectToolTest, SplittingAgainstACutterKeepsTheSourcesObjectsOnly) {
     Tintersect engine;
     ASSERT_TRUE(engine.SplitAgainstFile(source, cutter, target));
     // Crossings of the source's lines among themselves are not sought.
-    ExpectShapes(target, {"0 0, 2 2, 10 10", "20 0, 30 0", "0 10, 8 2, 10 0", "5 5"});
+    ExpectFileShapes(target, {"0 0, 2 2, 10 10", "20 0, 30 0", "0 10, 8 2, 10 0", "5 5"});
     const std::vector<gobRecPtr> split = ReadDrawing(target);
     EXPECT_EQ(GetObjectString(split[0]->name), "a");
     EXPECT_EQ(split[2]->styleNumber, 200);
@@ -143,7 +88,7 @@ TEST_F(IntersectToolTest, SplittingAgainstACutterKeepsTheSourcesObjectsOnly) {
         EXPECT_EQ(obj->styleNumber, 200);
 
     ASSERT_TRUE(engine.SplitAgainstFile(source, cutter, source));
-    ExpectShapes(source, {"0 0, 2 2, 10 10", "20 0, 30 0", "0 10, 8 2, 10 0", "5 5"});
+    ExpectFileShapes(source, {"0 0, 2 2, 10 10", "20 0, 30 0", "0 10, 8 2, 10 0", "5 5"});
 }
 
 TEST_F(IntersectToolTest, CrossingPointsFollowTheSourceOrStandAlone) {
@@ -152,12 +97,12 @@ TEST_F(IntersectToolTest, CrossingPointsFollowTheSourceOrStandAlone) {
         source, {{ObjectLine, "0 0, 10 10"}, {ObjectLine, "0 10, 10 0"}, {ObjectLine, "0 8, 10 8"}}));
     Tintersect engine;
     ASSERT_TRUE(engine.WriteCrossingPoints(source, files.file("points.dra"), false));
-    ExpectShapes(files.file("points.dra"), {"5 5", "8 8", "2 8"});
+    ExpectFileShapes(files.file("points.dra"), {"5 5", "8 8", "2 8"});
     for (const gobRecPtr& obj : ReadDrawing(files.file("points.dra")))
         EXPECT_EQ(obj->kind, ObjectPoint);
 
     ASSERT_TRUE(engine.WriteCrossingPoints(source, source, true));
-    ExpectShapes(source, {"0 0, 10 10", "0 10, 10 0", "0 8, 10 8", "5 5", "8 8", "2 8"});
+    ExpectFileShapes(source, {"0 0, 10 10", "0 10, 10 0", "0 8, 10 8", "5 5", "8 8", "2 8"});
     EXPECT_FALSE(FileIsThere(temp.path() + "points/copy.dra"));
 }
 
