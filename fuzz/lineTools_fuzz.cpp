@@ -5,6 +5,7 @@
 // marking in both modes, the polygon junctions and each object's own crossings. Whatever the
 // file holds must give a result or false, never a crash or a hang.
 #include "base/bbase.h"
+#include "geometry/LineToolFiles.h"
 #include "geometry/npCorner.h"
 #include "geometry/npIntersect.h"
 #include "platform/FileSystem.h"
@@ -74,5 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     MarkJunctions(input, output, JunctionsMarkOnly, 0);
     MarkPolygonJunctions(input, output);
     OwnCrossings(input);
+    // The log keeps every line of a session; a fuzzing session has millions.
+    ClearLineToolLogLines();
     return 0;
 }
