@@ -454,6 +454,10 @@ void EmrExtCreatePenRecord::Write(ByteWriter& out) const {
     out.U32(static_cast<uint32_t>(dashes.size()));
     for (const uint32_t dash : dashes)
         out.U32(dash);
+    // Some readers take the record's size from a layout with one dash entry always present;
+    // an unused entry keeps them from refusing a pen without dashes.
+    if (dashes.empty())
+        out.U32(0);
 }
 
 std::optional<EmrExtCreatePenRecord> EmrExtCreatePenRecord::Read(const EmfRecordView& record) {

@@ -25,6 +25,45 @@ double DifferingPixelShare(const QImage& a, const QImage& b, int tolerance) {
     return static_cast<double>(differing) / (static_cast<double>(left.width()) * left.height());
 }
 
+namespace {
+
+bool Alike(QRgb p, QRgb q, int tolerance) {
+    return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
+           std::abs(qBlue(p) - qBlue(q)) <= tolerance;
+}
+
+// Pixels of `a` with no pixel of `b` alike within the slack.
+long Unmatched(const QImage& a, const QImage& b, int tolerance, int slack) {
+    long unmatched = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            bool found = false;
+            for (int dy = -slack; dy <= slack && !found; ++dy)
+                for (int dx = -slack; dx <= slack && !found; ++dx) {
+                    const int qx = x + dx, qy = y + dy;
+                    found = qx >= 0 && qy >= 0 && qx < b.width() && qy < b.height() &&
+                            Alike(p, b.pixel(qx, qy), tolerance);
+                }
+            if (!found)
+                ++unmatched;
+        }
+    }
+    return unmatched;
+}
+
+} // namespace
+
+double DifferingPixelShareWithSlack(const QImage& a, const QImage& b, int tolerance, int slack) {
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    const long worse =
+        std::max(Unmatched(left, right, tolerance, slack), Unmatched(right, left, tolerance, slack));
+    return static_cast<double>(worse) / (static_cast<double>(left.width()) * left.height());
+}
+
 QImage WhiteImage(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);

@@ -9,6 +9,10 @@ namespace testsupport {
 // for images of different sizes.
 double DifferingPixelShare(const QImage& a, const QImage& b, int tolerance);
 
+// The same, where a pixel counts as alike when the other image has a pixel within the tolerance
+// up to `slack` pixels away (either way round): edges placed or smoothed a pixel apart match.
+double DifferingPixelShareWithSlack(const QImage& a, const QImage& b, int tolerance, int slack);
+
 // A white image of the size in the format the canvases draw on.
 QImage WhiteImage(int width, int height);
 
