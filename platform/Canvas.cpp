@@ -322,7 +322,9 @@ DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::s
     placement.glyph[3] = glyph.m22();
     placement.glyph[4] = glyph.dx();
     placement.glyph[5] = glyph.dy();
-    const double deviceEm = font.pixelSize() * std::sqrt(std::fabs(linear.determinant()));
+    // The longest a glyph's em can stretch to on the device, in either direction.
+    const double deviceEm = font.pixelSize() * std::max(std::hypot(linear.m11(), linear.m12()),
+                                                        std::hypot(linear.m21(), linear.m22()));
     placement.drawable = std::isfinite(deviceEm) && deviceEm <= kLargestDeviceEm &&
                          std::isfinite(origin.x()) && std::isfinite(origin.y());
 
@@ -428,6 +430,15 @@ QRectF BoxOf(int x1, int y1, int x2, int y2) {
 
 double ScaleOf(const QTransform& transform) {
     return std::sqrt(std::fabs(transform.determinant()));
+}
+
+// A turn and an even scale (and a move): both axes stay as long as each other and square.
+bool SimilarityOf(const QTransform& transform) {
+    const double across = std::hypot(transform.m11(), transform.m12());
+    const double down = std::hypot(transform.m21(), transform.m22());
+    const double skew = transform.m11() * transform.m21() + transform.m12() * transform.m22();
+    return across > 0 && down > 0 && std::fabs(across - down) <= 0.01 * std::max(across, down) &&
+           std::fabs(skew) <= 0.01 * across * down;
 }
 
 } // namespace
@@ -640,10 +651,25 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         return;
     }
     Prepare(false, false);
-    m_painter->setTransform(glyph);
-    m_painter->setFont(font);
-    m_painter->setPen(ColourOf(m_textColour));
-    m_painter->drawText(QPointF(0, 0), line);
+    if (SimilarityOf(glyph)) {
+        m_painter->setTransform(glyph);
+        m_painter->setFont(font);
+        m_painter->setPen(ColourOf(m_textColour));
+        m_painter->drawText(QPointF(0, 0), line);
+        return;
+    }
+    // Glyphs stretched more one way than the other are filled as outlines: the glyph cache is
+    // made for turned and evenly scaled glyphs only.
+    QPainterPath glyphs;
+    glyphs.addText(0, 0, font, line);
+    m_painter->setTransform(QTransform());
+    if (m_background == BackgroundMode::Opaque) {
+        const QFontMetricsF metrics(font);
+        QPainterPath cell;
+        cell.addRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height()));
+        m_painter->fillPath(glyph.map(cell), ColourOf(m_backgroundColour));
+    }
+    m_painter->fillPath(glyph.map(glyphs), ColourOf(m_textColour));
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {

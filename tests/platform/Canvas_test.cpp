@@ -296,3 +296,22 @@ TEST(Canvas, PositiveFontHeightIsTheCellHeight) {
     canvas.SelectFont(font);
     EXPECT_GT(canvas.TextExtent("Hg").height, 42);
 }
+
+TEST(Canvas, TextStretchedMoreOneWayThanTheOtherIsStillDrawn) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(200, 60);
+    {
+        PainterCanvas canvas(&image);
+        canvas.SetMapMode(MapMode::Anisotropic);
+        canvas.SetWindowExtent(100, 10);
+        canvas.SetViewportExtent(200, 2); // ten times wider than high
+        FontSpec font;
+        font.height = -100;
+        font.escapement = 100;
+        canvas.SelectFont(font);
+        canvas.TextOut(2, 50, "Wide");
+    }
+    EXPECT_GT(image.width() * image.height() -
+                  testsupport::CountColour(image, QColor(Qt::white), 0, 0, 199, 59),
+              10);
+}
