@@ -215,6 +215,16 @@ const char* EmfRecordName(uint32_t type) {
     return type < kRecordNames.size() ? kRecordNames[type] : kRecordNames[0];
 }
 
+bool IsPolyRecord(uint32_t type) {
+    return (type >= EmrPolyBezier && type <= EmrPolylineTo) ||
+           (type >= EmrPolyBezier16 && type <= EmrPolylineTo16);
+}
+
+bool IsPolyPolyRecord(uint32_t type) {
+    return type == EmrPolyPolyline || type == EmrPolyPolygon || type == EmrPolyPolyline16 ||
+           type == EmrPolyPolygon16;
+}
+
 std::optional<EmfRecordView> RecordViewOf(const std::vector<uint8_t>& bytes) {
     if (bytes.size() < 8)
         return std::nullopt;
@@ -737,25 +747,13 @@ std::optional<EmrClipRegionRecord> EmrClipRegionRecord::Read(const EmfRecordView
 // ---- well-formedness
 
 bool EmfRecordWellFormed(const EmfRecordView& record) {
+    if (IsPolyRecord(record.type))
+        return EmrPoly::Read(record).has_value();
+    if (IsPolyPolyRecord(record.type))
+        return EmrPolyPoly::Read(record).has_value();
     switch (record.type) {
     case EmrHeader:
         return EmfHeader::Read(record).has_value();
-    case EmrPolyBezier:
-    case EmrPolygon:
-    case EmrPolyline:
-    case EmrPolyBezierTo:
-    case EmrPolylineTo:
-    case EmrPolyBezier16:
-    case EmrPolygon16:
-    case EmrPolyline16:
-    case EmrPolyBezierTo16:
-    case EmrPolylineTo16:
-        return EmrPoly::Read(record).has_value();
-    case EmrPolyPolyline:
-    case EmrPolyPolygon:
-    case EmrPolyPolyline16:
-    case EmrPolyPolygon16:
-        return EmrPolyPoly::Read(record).has_value();
     case EmrSetWindowExtEx:
     case EmrSetWindowOrgEx:
     case EmrSetViewportExtEx:

@@ -91,6 +91,11 @@ enum EmfRecordType : uint32_t {
 // The name the format gives the type ("EMR_POLYGON16"); "EMR_UNKNOWN" for others.
 const char* EmfRecordName(uint32_t type);
 
+// The types `EmrPoly` reads (poly-Bézier, polygon, polyline and their "to" forms, both point
+// widths) and those `EmrPolyPoly` reads (poly-polylines and poly-polygons).
+bool IsPolyRecord(uint32_t type);
+bool IsPolyPolyRecord(uint32_t type);
+
 // Stock objects are selected by these handles; the rest index the metafile's handle table.
 constexpr uint32_t kStockObject = 0x80000000u;
 enum EmfStockObject : uint32_t {

@@ -251,27 +251,16 @@ void MetafilePlayback::PlayClipRegion(const EmfRecordView& record) {
 void MetafilePlayback::Play(const EmfRecordView& record) {
     if (!m_ready)
         return;
-    switch (record.type) {
-    case EmrPolyBezier:
-    case EmrPolygon:
-    case EmrPolyline:
-    case EmrPolyBezierTo:
-    case EmrPolylineTo:
-    case EmrPolyBezier16:
-    case EmrPolygon16:
-    case EmrPolyline16:
-    case EmrPolyBezierTo16:
-    case EmrPolylineTo16:
-        if (m_drawable)
+    if (IsPolyRecord(record.type) || IsPolyPolyRecord(record.type)) {
+        if (!m_drawable)
+            return;
+        if (IsPolyRecord(record.type))
             PlayPoly(record);
-        return;
-    case EmrPolyPolyline:
-    case EmrPolyPolygon:
-    case EmrPolyPolyline16:
-    case EmrPolyPolygon16:
-        if (m_drawable)
+        else
             PlayPolyPoly(record);
         return;
+    }
+    switch (record.type) {
     case EmrSetWindowExtEx:
     case EmrSetWindowOrgEx:
     case EmrSetViewportExtEx:
