@@ -426,6 +426,14 @@ std::string TempFolder() {
     return g_tempFolder;
 }
 
+std::string ToolWorkFolder(const std::string& tool) {
+    std::string folder = TempFolder() + tool;
+    if (tool.empty() || !CreateFolderPath(folder))
+        return {};
+    AddBackslash(folder);
+    return folder;
+}
+
 // ---- fields and texts
 
 std::string TakeFirstField(std::string& text) {

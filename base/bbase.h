@@ -99,6 +99,10 @@ std::string ExpandFolderMacro(const std::string& text);
 std::string ProgramForExtension(const std::string& extension);
 void SetTempFolder(const std::string& folder);
 std::string TempFolder();
+// The sub-folder of the temporary folder that holds the work files of one tool ("tidy",
+// "lines"), made when missing and ending with the separator, so that a tool run inside another
+// never touches the other's work files; empty when it cannot be made.
+std::string ToolWorkFolder(const std::string& tool);
 
 // Fields and texts.
 std::string TakeFirstField(std::string& text);

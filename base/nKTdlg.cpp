@@ -116,8 +116,10 @@ TKTdlg::TKTdlg(QWidget* owner) {
     OKBut->setText(QString::fromStdString(OkCaption));
     CancelBut->setText(QString::fromStdString(CancelCaption));
     FrameColour = BaseBlue;
-    SetSizeable(false);
+    // Scaled before the size is fixed: a fixed form keeps its designed size however it is
+    // resized, and its anchored controls would be placed for the wrong size.
     ScaleControl(this);
+    SetSizeable(false);
     AnchorControls();
     setFixedSize(size());
 }

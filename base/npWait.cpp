@@ -26,10 +26,6 @@ QPointer<TpWait> g_wait;
 QPointer<TPassiveWait> g_passive;
 QPointer<TmyProgressBar> g_strip;
 
-QColor ColourOf(platform::ColourRef colour) {
-    return QColor(platform::RedOf(colour), platform::GreenOf(colour), platform::BlueOf(colour));
-}
-
 QImage LogoBackground() {
     QImage picture(141, 138, QImage::Format_RGB32);
     picture.fill(QColor(236, 242, 250));
@@ -216,7 +212,7 @@ TpWait::TpWait() {
     BugLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     BugLabel->setProperty("tag", 9); // its own 9-pixel font, kept through scaling
     QPalette grey = BugLabel->palette();
-    grey.setColor(QPalette::WindowText, ColourOf(UiDarkGrey));
+    grey.setColor(QPalette::WindowText, platform::QColorOf(UiDarkGrey));
     BugLabel->setPalette(grey);
     SubProgress = new QProgressBar(this);
     SubProgress->setGeometry(8, 64, 249, 10);
@@ -278,7 +274,7 @@ TPassiveWait::TPassiveWait() {
     Panel1->setAlignment(Qt::AlignCenter);
     Panel1->setAutoFillBackground(true);
     QPalette palette = Panel1->palette();
-    palette.setColor(QPalette::Window, ColourOf(UiHighlights[0]));
+    palette.setColor(QPalette::Window, platform::QColorOf(UiHighlights[0]));
     Panel1->setPalette(palette);
     move((platform::ScreenWidth() - width()) / 2, (platform::ScreenHeight() - height()) / 2);
 }

@@ -352,10 +352,6 @@ DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::s
 
 namespace {
 
-QColor ColourOf(ColourRef colour) {
-    return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
-}
-
 Qt::BrushStyle HatchOf(HatchStyle hatch) {
     switch (hatch) {
     case HatchStyle::Horizontal:
@@ -492,7 +488,7 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
     DeviceTransform(device);
     m_painter->setTransform(device);
     if (withPen && m_pen.style != PenStyle::Null) {
-        QPen pen(ColourOf(m_pen.colour));
+        QPen pen(QColorOf(m_pen.colour));
         pen.setStyle(PenStyleOf(m_pen.style));
         pen.setCapStyle(CapOf(m_pen.cap));
         pen.setJoinStyle(JoinOf(m_pen.join));
@@ -508,14 +504,14 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         m_painter->setPen(Qt::NoPen);
     }
     if (withBrush && m_brush.style != BrushStyle::Null)
-        m_painter->setBrush(QBrush(ColourOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
+        m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
                                                                  ? HatchOf(m_brush.hatch)
                                                                  : Qt::SolidPattern));
     else
         m_painter->setBrush(Qt::NoBrush);
     m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode
                                                                         : Qt::TransparentMode);
-    m_painter->setBackground(QBrush(ColourOf(m_backgroundColour)));
+    m_painter->setBackground(QBrush(QColorOf(m_backgroundColour)));
     // Raster operations work on images; other targets fall back to plain painting.
     const bool image = dynamic_cast<QImage*>(m_device) != nullptr;
     if (image && m_mix == MixNot)
@@ -654,7 +650,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     if (SimilarityOf(glyph)) {
         m_painter->setTransform(glyph);
         m_painter->setFont(font);
-        m_painter->setPen(ColourOf(m_textColour));
+        m_painter->setPen(QColorOf(m_textColour));
         m_painter->drawText(QPointF(0, 0), line);
         return;
     }
@@ -667,9 +663,9 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         const QFontMetricsF metrics(font);
         QPainterPath cell;
         cell.addRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height()));
-        m_painter->fillPath(glyph.map(cell), ColourOf(m_backgroundColour));
+        m_painter->fillPath(glyph.map(cell), QColorOf(m_backgroundColour));
     }
-    m_painter->fillPath(glyph.map(glyphs), ColourOf(m_textColour));
+    m_painter->fillPath(glyph.map(glyphs), QColorOf(m_textColour));
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {
@@ -836,6 +832,10 @@ MeasuringCanvas::MeasuringCanvas(std::unique_ptr<QImage> image, int bitsPerPixel
 MeasuringCanvas::~MeasuringCanvas() {
     // The painter must let go of the scratch image before the image goes.
     Painter().end();
+}
+
+QColor QColorOf(ColourRef colour) {
+    return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour));
 }
 
 } // namespace platform

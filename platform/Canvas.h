@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class QColor;
 class QImage;
 class QPaintDevice;
 class QPainter;
@@ -41,6 +42,8 @@ constexpr int GreenOf(ColourRef colour) {
 constexpr int BlueOf(ColourRef colour) {
     return (colour >> 16) & 0xFF;
 }
+// The colour reference as a colour of the widget toolkit.
+QColor QColorOf(ColourRef colour);
 
 struct CanvasPoint {
     int x = 0;

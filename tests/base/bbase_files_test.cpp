@@ -181,6 +181,18 @@ TEST(Folders, TempFolderFallsBackToTheSystemFolderUntilSet) {
     SetTempFolder("");
 }
 
+TEST(Folders, ToolWorkFolderIsMadeInsideTheTemporaryFolder) {
+    Scratch folder;
+    SetTempFolder(folder.path());
+    EXPECT_EQ(ToolWorkFolder("tidy"), folder.path() + "tidy/");
+    EXPECT_TRUE(IsFolder(folder.path() + "tidy"));
+    EXPECT_EQ(ToolWorkFolder("tidy"), folder.path() + "tidy/"); // an existing one is taken as it is
+    folder.write("lines", "a file in the way");
+    EXPECT_EQ(ToolWorkFolder("lines"), "");
+    EXPECT_EQ(ToolWorkFolder(""), "");
+    SetTempFolder("");
+}
+
 TEST(Folders, ProgramFolderFromTheProgramFile) {
     const std::string saved = BaseFolder;
     InitBaseFolders("/opt/ktx/bin/ktx");

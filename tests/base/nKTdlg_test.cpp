@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -80,6 +81,22 @@ TEST_F(DialogShell, PlaceFrameScalesByTheFactor) {
     dialog.PlaceFrame(MakeFrame(&dialog, 200, 100));
     // The frame becomes 300 x 150; the button row 31 x 1.5 = 46.5, rounded to 47.
     EXPECT_EQ(dialog.size(), QSize(304, 47 + 150 + 4));
+}
+
+TEST_F(DialogShell, ScaledDialogKeepsItsControlsInside) {
+    ScalingFactor factor(1.5);
+    TKTdlg dialog;
+    EXPECT_EQ(dialog.size(), QSize(473, 300));
+    dialog.SetSizeable(true);
+    QWidget* frame = MakeFrame(&dialog, 200, 100);
+    dialog.PlaceFrame(frame);
+    dialog.show();
+    // The container and the stretched frame stay inside the dialog, above the buttons.
+    EXPECT_LE(dialog.Container->geometry().right(), dialog.width());
+    EXPECT_LT(dialog.Container->geometry().bottom(), dialog.OKBut->y());
+    EXPECT_EQ(frame->size(), dialog.Container->size());
+    EXPECT_LE(std::abs(frame->width() - 300), 2);
+    EXPECT_LE(std::abs(frame->height() - 150), 4);
 }
 
 TEST_F(DialogShell, RefitWithoutAFrameDoesNothing) {
@@ -185,6 +202,10 @@ TEST_F(DialogShell, MoveHandlerRunsWhenTheDialogMoves) {
 }
 
 TEST_F(DialogShell, OpeningCommandGoesToTheMainFormOnlyWhenThereIsOne) {
+    // Registered messages and windows live in the runtime folder: this test's own.
+    testsupport::TempFolder runtime;
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", runtime.path());
     RegisterCommandMessages();
     std::vector<std::pair<platform::MessageParam, platform::MessageLong>> received;
     platform::MessageWindow mainForm("",

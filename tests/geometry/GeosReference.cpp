@@ -33,6 +33,15 @@ std::string ChainsWkt(const char* kind, const TpolyXyValues& chains) {
     return text.str();
 }
 
+std::string LineWkt(const Txyvalues& line) {
+    std::ostringstream text;
+    text.imbue(std::locale::classic());
+    text.precision(17);
+    text << "LINESTRING ";
+    AppendPoints(text, line);
+    return text.str();
+}
+
 } // namespace
 
 std::string LinesWkt(const TpolyXyValues& lines) {
@@ -80,6 +89,29 @@ double GeosClippedLength(const std::string& wkt, double minX, double minY, doubl
     double length = 0;
     GEOSLength_r(geos.handle(), clipped.get(), &length);
     return length;
+}
+
+double GeosRightOffsetDeviation(const Txyvalues& line, double distance, const Txyvalues& offset) {
+    GeosContext geos;
+    GEOSContextHandle_t h = geos.handle();
+    auto input = geos.Read(LineWkt(line));
+    // A negative width offsets to the right.
+    auto reference = geos.Own(GEOSOffsetCurve_r(h, input.get(), -distance, 32, GEOSBUF_JOIN_ROUND, 5.0));
+    auto ours = geos.Read(LineWkt(offset));
+    double deviation = -1;
+    GEOSHausdorffDistanceDensify_r(h, reference.get(), ours.get(), 0.05, &deviation);
+    return deviation;
+}
+
+TxyRec GeosInterpolate(const Txyvalues& line, double distance) {
+    GeosContext geos;
+    GEOSContextHandle_t h = geos.handle();
+    auto input = geos.Read(LineWkt(line));
+    auto point = geos.Own(GEOSInterpolate_r(h, input.get(), distance));
+    TxyRec at;
+    GEOSGeomGetX_r(h, point.get(), &at.x);
+    GEOSGeomGetY_r(h, point.get(), &at.y);
+    return at;
 }
 
 } // namespace geometrytest

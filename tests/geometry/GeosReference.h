@@ -76,4 +76,11 @@ std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines);
 double GeosClippedArea(const std::string& wkt, double minX, double minY, double maxX, double maxY);
 double GeosClippedLength(const std::string& wkt, double minX, double minY, double maxX, double maxY);
 
+// The Hausdorff distance (densified to a twentieth of each segment) between a line and GEOS's
+// offset curve of another line at the distance to its right, with round joins of 32 segments a
+// quarter circle (close to the true arcs).
+double GeosRightOffsetDeviation(const Txyvalues& line, double distance, const Txyvalues& offset);
+// The point at the distance along the line.
+TxyRec GeosInterpolate(const Txyvalues& line, double distance);
+
 } // namespace geometrytest
