@@ -225,7 +225,6 @@ struct PolygonEntry {
     long double xmin, ymin, xmax, ymax;
     int64_t position;
     int32_t ordinal;
-    int32_t count;
 };
 
 // An edge as its two ends in a fixed order, coordinates as the bit patterns of doubles.
@@ -258,7 +257,7 @@ EdgeKey KeyOf(const gobNodeRec& a, const gobNodeRec& b) {
 
 class SharedEdgeMarker {
 public:
-    SharedEdgeMarker(Tvector& second, const std::vector<PolygonEntry>& index)
+    SharedEdgeMarker(draFileRec& second, const std::vector<PolygonEntry>& index)
         : m_second(second), m_index(index) {}
 
     void Mark(gobRec& polygon, int32_t ordinal) {
@@ -311,12 +310,8 @@ private:
     // Reads the indexed polygon at its place; false when what stands there is not that polygon
     // (an object that came through a link to another drawing has no place of its own).
     bool ReadEdges(const PolygonEntry& entry) {
-        m_second.Seek(entry.position);
-        if (!m_second.ReadObject(m_other.get()) || m_other->kind != ObjectPolygon ||
-            m_other->count != entry.count || static_cast<long double>(m_other->xmin) != entry.xmin ||
-            static_cast<long double>(m_other->ymin) != entry.ymin ||
-            static_cast<long double>(m_other->xmax) != entry.xmax ||
-            static_cast<long double>(m_other->ymax) != entry.ymax) {
+        m_second.position = entry.position;
+        if (!ReadDrawingRecord(&m_second, m_other.get(), true, 0, 0, 0, 0)) {
             return false;
         }
         m_edges.clear();
@@ -327,7 +322,7 @@ private:
         return true;
     }
 
-    Tvector& m_second;
+    draFileRec& m_second;
     const std::vector<PolygonEntry>& m_index;
     gobRecPtr m_other = NewObjectRecord();
     std::unordered_set<EdgeKey, EdgeKeyHash> m_edges;
@@ -345,37 +340,34 @@ bool MarkPolygonJunctions(const std::string& source, const std::string& target) 
     TfaultWatch faults;
     bool aborted = false;
     try {
-        const auto reader = Tvector::CreateOpen(source);
-        if (!reader->open) {
+        // The source is read record by record, links to other drawings kept as links, so that
+        // each polygon has a place of its own in the file to be read again from.
+        draFileRecPtr reader, second;
+        if (!OpenDrawingFile(reader, source)) {
             return Refuse(source, step, "the file cannot be read");
         }
+        const int64_t firstRecord = reader->position;
         const auto writer = Tvector::CreateOutput(work);
-        if (!writer->open) {
+        if (!writer->open || !OpenDrawingFile(second, source)) {
             return Refuse(source, step, "the work file cannot be created");
         }
         std::vector<PolygonEntry> index;
         auto obj = NewObjectRecord();
-        for (int32_t ordinal = 0; reader->ReadObject(obj.get()); ++ordinal) {
+        for (int32_t ordinal = 0; ReadDrawingRecord(reader.get(), obj.get(), true, 0, 0, 0, 0); ++ordinal) {
             faults.Check();
             if (obj->kind == ObjectPolygon) {
                 index.push_back(
-                    {obj->xmin, obj->ymin, obj->xmax, obj->ymax, reader->position, ordinal, obj->count});
+                    {obj->xmin, obj->ymin, obj->xmax, obj->ymax, reader->recordPosition, ordinal});
             }
         }
-        faults.Check();
-        if (ReadingStoppedEarly() || !faults.Whole()) {
-            writer->Close();
-            return Refuse(source, step, faults.Whole() ? "the first pass stopped early" : faults.Fault());
+        if (!faults.Check()) {
+            return Refuse(source, step, faults.Fault());
         }
-        reader->Rewind();
-        Tvector second;
-        if (!index.empty() && !second.Open(source)) {
-            return Refuse(source, step, "the file cannot be read a second time");
-        }
-        SharedEdgeMarker marker(second, index);
-        for (int32_t ordinal = 0; reader->ReadObject(obj.get()); ++ordinal) {
+        reader->position = firstRecord;
+        SharedEdgeMarker marker(*second, index);
+        for (int32_t ordinal = 0; ReadDrawingRecord(reader.get(), obj.get(), true, 0, 0, 0, 0); ++ordinal) {
             faults.Check();
-            if (!ProgressPercent(reader->PercentDone())) {
+            if (!ProgressPercent(DraReaderPercent(reader.get()))) {
                 aborted = true;
                 break;
             }
@@ -391,7 +383,6 @@ bool MarkPolygonJunctions(const std::string& source, const std::string& target) 
             }
         }
         faults.Check();
-        aborted = aborted || ReadingStoppedEarly();
         writer->Close();
     } catch (const std::exception& error) {
         return Refuse(source, step, error.what());

@@ -13,13 +13,13 @@
 // last vertex of an object, a vertex with the pen-up bit (128) or one after it. Bearings are
 // atan2(dx, dy), clockwise from +y.
 //
-// The file routines read the source through the vector file front, write the whole result into
-// a work file in their own sub-folder of the temporary folder ("corners", "junctions"; a deeper
-// one for a run opened inside another) and replace the target by a temporary file renamed over
-// it; source and target may be the same file (the same file on disk, whatever its spelling). A
-// pass that did not reach the end of its source (Escape held while reading, the user's abort,
-// a damaged record) or a work file that cannot be written replaces nothing and answers false,
-// with a line in `LineToolLogLines`.
+// The file routines write the whole result into a work file in their own sub-folder of the
+// temporary folder ("corners", "junctions"; a deeper one for a run opened inside another) and
+// replace the target by a temporary file renamed over it; source and target may be the same file
+// (the same file on disk, whatever its spelling). A pass that did not reach the end of its
+// source (Escape held while the vector file front reads, the user's abort, a damaged record) or
+// a work file that cannot be written replaces nothing and answers false, with a line in
+// `LineToolLogLines`.
 
 enum : int32_t {
     JunctionsMarkOnly = 0,
@@ -39,7 +39,8 @@ bool MarkLineJunctions(const std::string& source, const std::string& target);
 // Every polygon's inner vertex gets the keep bit where the neighbouring polygon along its
 // boundary changes (an edge shared, exactly, with another polygon of the source, or with none)
 // or at a part boundary, and loses it elsewhere; its first and last vertex keep it. Other
-// objects are copied unchanged. An abort through the progress window replaces nothing.
+// objects are copied unchanged, links to other drawings as links (the file is read record by
+// record). An abort through the progress window replaces nothing.
 bool MarkPolygonJunctions(const std::string& source, const std::string& target);
 
 // Draws a wedge (6 canvas units long, 30 degrees wide, black outline) at every junction vertex of

@@ -205,3 +205,22 @@ TEST(JunctionMarks, VertexMarksAreTwoUnitSquares) {
     EXPECT_EQ(squares[1].brush.colour, platform::RgbColour(255, 0, 0));
     EXPECT_EQ(squares[1].pen.style, platform::PenStyle::Null);
 }
+
+TEST_F(JunctionTest, PolygonJunctionsKeepLinksToOtherDrawings) {
+    const std::string linked = files.file("linked.dra");
+    ASSERT_TRUE(WriteShapes(linked, {{ObjectPolygon, "10 0, 10 5, 10 10, 20 10, 20 0, 10 0"}}));
+    std::vector<gobRecPtr> objects;
+    objects.push_back(ObjectFromText(ObjectPolygon, "0 0, 0 10, 10 10, 10 5, 10 0, 0 0"));
+    objects.push_back(NewObjectRecord());
+    objects.back()->kind = ObjectLinkedDrawing;
+    SetObjectString(objects.back()->name, linked);
+    const std::string source = files.file("main.dra");
+    ASSERT_TRUE(WriteDrawing(source, objects));
+    const std::string linkedBytes = files.read("linked.dra");
+    ASSERT_TRUE(MarkPolygonJunctions(source, source));
+    const std::vector<gobRecPtr> marked = ReadDrawing(source);
+    ASSERT_EQ(marked.size(), 2u);
+    EXPECT_EQ(marked[1]->kind, ObjectLinkedDrawing);
+    EXPECT_EQ(GetObjectString(marked[1]->name), linked);
+    EXPECT_EQ(files.read("linked.dra"), linkedBytes);
+}
