@@ -63,8 +63,7 @@ bool IsLineOrPolygon(const gobRec& obj) {
     return obj.kind == ObjectLine || obj.kind == ObjectPolygon;
 }
 
-// Moves the vertex `end` by `distance` along the line from `inner` through it (outwards for a
-// positive distance).
+// Puts the vertex `end` at the distance `reach` from `inner`, on the line from `inner` through it.
 void MoveAlong(gobNodeRec& end, const gobNodeRec& inner, long double reach) {
     const long double bearing =
         Bearing(static_cast<long double>(end.x) - inner.x, static_cast<long double>(end.y) - inner.y);
