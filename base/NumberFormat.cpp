@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/NumberFormat.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 #include <cstdlib>
 #include <limits>
 
@@ -111,6 +111,17 @@ bool ParseRealLong(const std::string& text, long double& value) {
     return true;
 }
 
+long double NumberOrZero(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return 0;
+    const size_t last = text.find_last_not_of(' ');
+    long double value = 0;
+    if (!ParseRealLong(text.substr(first, last - first + 1), value))
+        return 0;
+    return value;
+}
+
 bool ParseInteger(const std::string& text, int32_t& value) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ')
@@ -147,7 +158,8 @@ bool ParseInteger(const std::string& text, int32_t& value) {
     const uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
     if (magnitude > limit)
         return false;
-    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    value =
+        negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
     return true;
 }
 

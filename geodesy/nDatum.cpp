@@ -24,13 +24,6 @@ constexpr long double kSmallestInverseFlattening = 200.0L;
 constexpr long double kSecondsPerRadian = 206265.0L;
 constexpr long double kDfFileScale = 10000.0L;
 
-long double NumberOf(const std::string& text) {
-    long double value = 0;
-    if (!ParseRealLong(BasicTrimBlanks(text), value))
-        return 0;
-    return value;
-}
-
 // The numbers of the "ellipsoid <i>" entries that section "ellipsoids" holds, 1 to count,
 // ascending. The count is the file's word: visiting only the entries that are there keeps a wild
 // count from running the search on and on. An entry that is not there reads "none" and could
@@ -78,10 +71,10 @@ std::string EllipsoidText(const std::string& file, const std::string& section) {
 
 // Sets the ellipsoid of the record from "a,1/f".
 void SetEllipsoid(TDatumRec& record, std::string text) {
-    long double a = NumberOf(TakeFirstField(text));
+    long double a = NumberOrZero(TakeFirstField(text));
     if (a < kSmallestSemiMajor)
         a = kWgs84SemiMajor;
-    long double inverseFlattening = NumberOf(text);
+    long double inverseFlattening = NumberOrZero(text);
     if (inverseFlattening < kSmallestInverseFlattening)
         inverseFlattening = kWgs84InverseFlattening;
     const long double b = a - a * (1.0L / inverseFlattening);
