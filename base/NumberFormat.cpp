@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/NumberFormat.h"
 
-#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cctype>
 #include <cstdlib>
 #include <limits>
 
@@ -158,8 +158,7 @@ bool ParseInteger(const std::string& text, int32_t& value) {
     const uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
     if (magnitude > limit)
         return false;
-    value =
-        negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
     return true;
 }
 
