@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geodesy/nDatum.h"
 
+#include "base/ExtendedTrig.h"
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -93,8 +94,9 @@ void MolodenskyStep(const TDatumRec& start, const TDatumRec& shift, long double 
     const long double e2 = start.e2;
     const long double dx = shift.p[kDx], dy = shift.p[kDy], dz = shift.p[kDz];
     const long double da = shift.p[kDa], df = shift.p[kDf];
-    const long double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
-    const long double sinLambda = std::sin(longitude), cosLambda = std::cos(longitude);
+    long double sinPhi = 0, cosPhi = 0, sinLambda = 0, cosLambda = 0;
+    SinCosExtended(latitude, sinPhi, cosPhi);
+    SinCosExtended(longitude, sinLambda, cosLambda);
 
     const long double w = RootOrZero(1.0L - e2 * SquareOrZero(sinPhi));
     const long double meridianRadius = a * (1.0L - e2) / (SquareOrZero(w) * w);
@@ -121,10 +123,12 @@ void MolodenskyStep(const TDatumRec& start, const TDatumRec& shift, long double 
 void HelmertStep(const TDatumRec& start, const TDatumRec& shift, const TDatumRec& arrival,
                  long double& longitude, long double& latitude, long double& height) {
     const long double a = start.a, e2 = start.e2;
-    const long double sinPhi = std::sin(latitude);
+    long double sinPhi = 0, cosPhi = 0, sinLambda = 0, cosLambda = 0;
+    SinCosExtended(latitude, sinPhi, cosPhi);
+    SinCosExtended(longitude, sinLambda, cosLambda);
     const long double primeVertical = a / RootOrZero(1.0L - e2 * SquareOrZero(sinPhi));
-    const long double x = (primeVertical + height) * std::cos(latitude) * std::cos(longitude);
-    const long double y = (primeVertical + height) * std::cos(latitude) * std::sin(longitude);
+    const long double x = (primeVertical + height) * cosPhi * cosLambda;
+    const long double y = (primeVertical + height) * cosPhi * sinLambda;
     const long double z = ((1.0L - e2) * primeVertical + height) * sinPhi;
 
     const long double scale = 1.0L + shift.p[kPpm] / 1000000.0L;
@@ -223,14 +227,23 @@ Tdatum::Tdatum() : SecondsFactor(std::sin(4.84813681109536e-06)), DegreeFactor(0
     InitWgs84(Hub);
 }
 
+namespace {
+// A Molodensky step whose five parameters are all 0 moves nothing (every term carries one of
+// them), so it is not worked out: set-ups without a datum shift carry such records.
+bool MovesNothing(const TDatumRec& shift) {
+    return shift.transform == kMolodensky && shift.p[kDx] == 0 && shift.p[kDy] == 0 && shift.p[kDz] == 0 &&
+           shift.p[kDa] == 0 && shift.p[kDf] == 0;
+}
+} // namespace
+
 void Tdatum::Convert(long double& longitude, long double& latitude, long double& height) const {
-    if (Source.a > 0) {
+    if (Source.a > 0 && !MovesNothing(Source)) {
         if (Source.transform == kMolodensky)
             MolodenskyStep(Source, Source, SecondsFactor, DegreeFactor, longitude, latitude, height);
         else if (Source.transform == kHelmert)
             HelmertStep(Source, Source, Hub, longitude, latitude, height);
     }
-    if (Target.a > 0) {
+    if (Target.a > 0 && !MovesNothing(Target)) {
         if (Target.transform == kMolodensky)
             MolodenskyStep(Hub, Target, SecondsFactor, DegreeFactor, longitude, latitude, height);
         else if (Target.transform == kHelmert)
