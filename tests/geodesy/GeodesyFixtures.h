@@ -9,6 +9,49 @@
 #include <string>
 #include <vector>
 
+// A settings file as the datum and ellipsoid editors write it: three listed ellipsoids and a
+// Molodensky, an African Molodensky and a Helmert datum (published parameters to WGS84).
+inline constexpr const char* kDatumSettings = R"([ellipsoids]
+ellipsoids=3
+ellipsoid 1=WGS 84,6378137.000,298.257223563
+ellipsoid 2=Clarke 1880,6378249.145,293.465000000
+ellipsoid 3=Airy 1830,6377563.396,299.324964600
+
+[datum 1]
+name=OSGB 1936
+location=Great Britain
+Transform=Molodenski
+dx=375
+dy=-111
+dz=431
+da=573.604
+df=0.119600236
+ellipsoid=Airy 1830
+
+[datum 2]
+name=Adindan
+location=Sudan
+Transform=Molodenski
+dx=-166
+dy=-15
+dz=204
+da=-112.145
+df=-0.54750714
+ellipsoid=Clarke 1880
+
+[datum 3]
+name=OSGB 1936 seven parameters
+Transform=Helmert
+dx=446.448
+dy=-125.157
+dz=542.06
+rx=0.15
+ry=0.247
+rz=0.842
+ppm=-20.489
+ellipsoid=Airy 1830
+)";
+
 // Points the program and configuration folders at a test's folder while it lives, and puts
 // them back after.
 class ScopedProgramFolders {

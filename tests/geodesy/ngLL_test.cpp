@@ -19,44 +19,16 @@ namespace {
 constexpr long double kDegree = std::numbers::pi_v<long double> / 180.0L;
 constexpr double kMm = 0.001;
 
-// "projections.ini" as the projection and datum editors write it.
-constexpr const char* kProjections = R"([ellipsoids]
-ellipsoids=3
-ellipsoid 1=WGS 84,6378137.000,298.257223563
-ellipsoid 2=Clarke 1880,6378249.145,293.465000000
-ellipsoid 3=Airy 1830,6377563.396,299.324964600
-
-[datums]
-datums=3
-
-[datum 1]
-name=OSGB 1936
-location=Great Britain
-Transform=Molodenski
-dx=375
-dy=-111
-dz=431
-da=573.604
-df=0.119600236
-ellipsoid=Airy 1830
-
-[datum 2]
-name=OSGB 1936 seven parameters
-location=Great Britain
-Transform=Helmert
-dx=446.448
-dy=-125.157
-dz=542.06
-rx=0.15
-ry=0.247
-rz=0.842
-ppm=-20.489
-ellipsoid=Airy 1830
-
-[datum 3]
+// "projections.ini" as the projection and datum editors write it: the datums of the shared
+// settings, one without a shift, and projections using them.
+const std::string kProjections = std::string(kDatumSettings) + R"(
+[datum 4]
 name=Plain
 location=Anywhere
 Transform=none
+
+[datums]
+datums=4
 
 [projection 1]
 projection=British transverse Mercator
@@ -72,7 +44,7 @@ northing=-100000
 projection=UTM on OSGB
 projection code=30
 southern utm=no
-datum=OSGB 1936 seven parameters: Great Britain
+datum=OSGB 1936 seven parameters: none
 
 [projection 3]
 projection=UTM plain

@@ -122,43 +122,36 @@ TEST_F(MatrixTest, FirstOverlappingCellWins) {
 }
 
 TEST_F(MatrixTest, ForwardAddsNodeValuesToTheProjectionAndInverseUndoesIt) {
-    ASSERT_TRUE(matrix.Load(Write(NationalGridHeader(), {EnglandCell()})));
+    struct Row {
+        const char* label;
+        matrixtest::Node fill;
+        double eastingAdded, northingAdded, heightAdded;
+    };
+    const Row rows[] = {
+        {"false origin plus correction", {400096, -100080, 50}, 400096, -100080, 50},
+        // An easting below 1000 and a northing above -1000 stand for the false origin.
+        {"values that cannot hold the false origin", {500, 0, 0}, 400000, -100000, 0},
+    };
     const long double longitude = -3 * kDegree, latitude = 50.5 * kDegree;
-    long double easting = 0, northing = 0, heightOut = 0;
-    matrix.Forward(easting, northing, longitude, latitude, 10, heightOut);
-
     long double plainEasting = 0, plainNorthing = 0;
     TransverseMercatorForward(ScaledAiry(), longitude, latitude, 49 * kDegree, -2 * kDegree, 0, 0,
                               plainEasting, plainNorthing);
-    EXPECT_NEAR(static_cast<double>(easting - plainEasting), 400096, 1e-6);
-    EXPECT_NEAR(static_cast<double>(northing - plainNorthing), -100080, 1e-6);
-    EXPECT_NEAR(static_cast<double>(heightOut), 60, 1e-9);
+    for (const Row& row : rows) {
+        Cell cell = EnglandCell();
+        cell.fill = row.fill;
+        ASSERT_TRUE(matrix.Load(Write(NationalGridHeader(), {cell}, std::string(row.label) + ".mtx")));
+        long double easting = 0, northing = 0, heightOut = 0;
+        matrix.Forward(easting, northing, longitude, latitude, 10, heightOut);
+        EXPECT_NEAR(static_cast<double>(easting - plainEasting), row.eastingAdded, 1e-6) << row.label;
+        EXPECT_NEAR(static_cast<double>(northing - plainNorthing), row.northingAdded, 1e-6) << row.label;
+        EXPECT_NEAR(static_cast<double>(heightOut), 10 + row.heightAdded, 1e-9) << row.label;
 
-    long double backLongitude = 0, backLatitude = 0, backHeight = 0;
-    matrix.Inverse(backLongitude, backLatitude, easting, northing, heightOut, backHeight);
-    EXPECT_NEAR(static_cast<double>(backLongitude), longitude, 1e-10);
-    EXPECT_NEAR(static_cast<double>(backLatitude), latitude, 1e-10);
-    EXPECT_NEAR(static_cast<double>(backHeight), 10, 1e-9);
-}
-
-TEST_F(MatrixTest, NodeValuesThatCannotHoldTheFalseOriginStandForIt) {
-    Cell cell = EnglandCell();
-    cell.fill = {500, 0, 0}; // easting below 1000, northing above -1000
-    ASSERT_TRUE(matrix.Load(Write(NationalGridHeader(), {cell})));
-    const long double longitude = -3 * kDegree, latitude = 50.5 * kDegree;
-    long double easting = 0, northing = 0, heightOut = 0;
-    matrix.Forward(easting, northing, longitude, latitude, 0, heightOut);
-    long double plainEasting = 0, plainNorthing = 0;
-    TransverseMercatorForward(ScaledAiry(), longitude, latitude, 49 * kDegree, -2 * kDegree, 0, 0,
-                              plainEasting, plainNorthing);
-    EXPECT_NEAR(static_cast<double>(easting - plainEasting), 400000, 1e-6);
-    EXPECT_NEAR(static_cast<double>(northing - plainNorthing), -100000, 1e-6);
-
-    // The inverse follows the same rules and comes back to the point.
-    long double backLongitude = 0, backLatitude = 0, backHeight = 0;
-    matrix.Inverse(backLongitude, backLatitude, easting, northing, 0, backHeight);
-    EXPECT_NEAR(static_cast<double>(backLongitude), longitude, 1e-10);
-    EXPECT_NEAR(static_cast<double>(backLatitude), latitude, 1e-10);
+        long double backLongitude = 0, backLatitude = 0, backHeight = 0;
+        matrix.Inverse(backLongitude, backLatitude, easting, northing, heightOut, backHeight);
+        EXPECT_NEAR(static_cast<double>(backLongitude), longitude, 1e-10) << row.label;
+        EXPECT_NEAR(static_cast<double>(backLatitude), latitude, 1e-10) << row.label;
+        EXPECT_NEAR(static_cast<double>(backHeight), 10, 1e-9) << row.label;
+    }
 }
 
 TEST_F(MatrixTest, NodesWithoutDataAndPointsOutsideGetNoCorrection) {
