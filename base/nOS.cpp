@@ -591,7 +591,11 @@ int32_t Tos::TextToInt(const std::string& text) const {
 }
 
 Tos& EnsureOS() {
-    return EnsureOS(platform::ProgramFilePath());
+    // The program path is asked for only when the object is made: `OS()` is called per number
+    // text, and the lookup is a system call.
+    if (!g_os)
+        g_os = std::make_unique<Tos>(platform::ProgramFilePath());
+    return *g_os;
 }
 
 Tos& EnsureOS(const std::string& programFilePath) {

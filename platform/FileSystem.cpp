@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -333,8 +334,9 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     return true;
 }
 
-bool ReplaceFileContent(const std::string& path, const std::string& content) {
-    std::string native = NativePath(path);
+bool StagedFile::Open(const std::string& target) {
+    Abandon();
+    std::string native = NativePath(target);
     // Write through a symbolic link to the file it names, so the link itself stays.
     if (char* real = ::realpath(native.c_str(), nullptr)) {
         native = real;
@@ -343,22 +345,45 @@ bool ReplaceFileContent(const std::string& path, const std::string& content) {
     const size_t slash = native.rfind('/');
     const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
     const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    FdCloser out(::mkstemp(temp.data()));
-    if (out.get() < 0)
+    std::string temporary = folder + "/." + name + ".XXXXXX";
+    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (handle < 0)
         return false;
     struct stat st {};
     const bool existed = ::stat(native.c_str(), &st) == 0;
-    ::fchmod(out.get(), existed ? (st.st_mode & 07777) : 0644);
-    if (!WriteAll(out.get(), content.data(), content.size())) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (::close(out.release()) != 0 || ::rename(temp.c_str(), native.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
+    ::fchmod(handle, existed ? (st.st_mode & 07777) : 0644);
+    m_handle = handle;
+    m_temporary = temporary;
+    m_target = native;
     return true;
+}
+
+bool StagedFile::Commit() {
+    if (m_handle < 0)
+        return false;
+    const bool closed = ::close(std::exchange(m_handle, -1)) == 0;
+    if (!closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        ::unlink(m_temporary.c_str());
+        m_temporary.clear();
+        return false;
+    }
+    m_temporary.clear();
+    return true;
+}
+
+void StagedFile::Abandon() {
+    if (m_handle < 0)
+        return;
+    ::close(std::exchange(m_handle, -1));
+    ::unlink(m_temporary.c_str());
+    m_temporary.clear();
+}
+
+bool ReplaceFileContent(const std::string& path, const std::string& content) {
+    StagedFile staged;
+    if (!staged.Open(path) || !WriteAll(staged.Handle(), content.data(), content.size()))
+        return false;
+    return staged.Commit();
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path) {
@@ -366,6 +391,10 @@ std::optional<std::string> ReadWholeFile(const std::string& path) {
     if (in.get() < 0)
         return std::nullopt;
     std::string content;
+    // Room for the whole file at once, so a large file is not copied on every growth.
+    struct stat st {};
+    if (::fstat(in.get(), &st) == 0 && st.st_size > 0)
+        content.reserve(static_cast<size_t>(st.st_size));
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(in.get(), buffer, sizeof buffer);

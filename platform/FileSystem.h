@@ -70,6 +70,36 @@ bool MakeWritable(const std::string& path);
 // Copies the bytes and the permission bits; an existing target is replaced.
 bool CopyFileReplacing(const std::string& source, const std::string& target);
 
+// A file written under a temporary name in its target's folder and renamed over the target by
+// `Commit`, so that readers see either the old file or the whole new one, never a part, and a run
+// that is killed while writing leaves the old file as it was. The temporary file takes the
+// target's permission bits (0644 for a new file); a symbolic link as target is written through.
+// Without `Commit` the temporary file is removed when the object goes.
+class StagedFile {
+public:
+    StagedFile() = default;
+    ~StagedFile() { Abandon(); }
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+
+    // Makes the temporary file, open for reading and writing; false when it cannot be made (an
+    // open one is abandoned first).
+    bool Open(const std::string& target);
+    bool IsOpen() const { return m_handle >= 0; }
+    // The handle of the temporary file: -1 when none is open.
+    int Handle() const { return m_handle; }
+    // Closes the temporary file and renames it over the target; false (the temporary file
+    // removed, the target untouched) when that fails or nothing is open.
+    bool Commit();
+    // Closes and removes the temporary file.
+    void Abandon();
+
+private:
+    int m_handle = -1;
+    std::string m_temporary;
+    std::string m_target;
+};
+
 // Writes the content to a temporary file in the target's folder and renames it over the target,
 // so that readers see either the old file or the new one, never a part.
 bool ReplaceFileContent(const std::string& path, const std::string& content);

@@ -50,6 +50,28 @@ TEST(FileSystem, ReplaceFileContentFailsInAMissingFolder) {
     EXPECT_FALSE(ReplaceFileContent(folder.file("no/such/a.ini"), "x"));
 }
 
+TEST(FileSystem, StagedFileReplacesTheTargetOnlyWhenCommitted) {
+    TempFolder folder;
+    const std::string path = folder.write("out.dra", "old");
+    {
+        StagedFile staged;
+        ASSERT_TRUE(staged.Open(path));
+        ASSERT_TRUE(WriteHandle(staged.Handle(), "lost", 4));
+        EXPECT_EQ(FolderEntries(folder.path()).size(), 2u);
+    }
+    EXPECT_EQ(folder.read("out.dra"), "old");
+    EXPECT_EQ(FolderEntries(folder.path()).size(), 1u);
+
+    StagedFile staged;
+    ASSERT_TRUE(staged.Open(path));
+    ASSERT_TRUE(WriteHandle(staged.Handle(), "new", 3));
+    EXPECT_TRUE(staged.Commit());
+    EXPECT_FALSE(staged.IsOpen());
+    EXPECT_FALSE(staged.Commit());
+    EXPECT_EQ(folder.read("out.dra"), "new");
+    EXPECT_EQ(FolderEntries(folder.path()).size(), 1u);
+}
+
 TEST(FileSystem, FreeSpaceIsKnownForAFileNotYetMade) {
     TempFolder folder;
     const auto free = FreeSpaceAt(folder.file("not/yet/there.dra"));

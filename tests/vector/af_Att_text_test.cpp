@@ -1,0 +1,818 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The text form of attribute trees and the attribute document file.
+#include "vector/af_Att.h"
+
+#include "data/ad_base.h"
+#include "platform/MessageService.h"
+#include "tests/support/TempFolder.h"
+#include "tests/vector/AttributeSample.h"
+#include "tests/vector/AttributeTrees.h"
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using attsample::ExpectSameTree;
+
+namespace {
+
+std::vector<std::string> LinesOf(const Tatt& node) {
+    std::vector<std::string> lines;
+    TattXML().WriteNode(node, lines);
+    return lines;
+}
+
+// Reads the text (written to a file as it stands) below a fresh root.
+bool ReadText(const std::string& text, Tatt& root) {
+    testsupport::TempFolder folder;
+    return TattXML().ReadFile(root, folder.write("doc.ktxml", text));
+}
+
+std::string Document(const std::vector<std::string>& lines) {
+    std::string text = "<Kartolo>\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text + "</Kartolo>\r\n";
+}
+
+std::string NumberLine(int from, int to, const char* format) {
+    std::string line;
+    for (int i = from; i <= to; ++i) {
+        if (i > from)
+            line += ' ';
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, format, i, i + 0.5);
+        line += buffer;
+    }
+    return line;
+}
+
+Txyvalues Pairs(int count) {
+    Txyvalues list;
+    for (int i = 1; i <= count; ++i)
+        list.push_back({static_cast<double>(i), i + 0.5});
+    return list;
+}
+
+struct TextFormRow {
+    const char* label;
+    std::function<void(Tatt&)> build;
+    std::vector<std::string> lines;
+    std::function<void(const Tatt&)> checkBack;
+};
+
+// Rows print as their label, so the test names stay the same from build to build.
+void PrintTo(const TextFormRow& row, std::ostream* out) {
+    *out << row.label;
+}
+
+class TattTextForm : public testing::TestWithParam<TextFormRow> {};
+
+TEST_P(TattTextForm, WritesTheLinesAndReadsBack) {
+    const TextFormRow& row = GetParam();
+    Tatt node;
+    row.build(node);
+    EXPECT_EQ(LinesOf(node), row.lines);
+    Tatt root;
+    ASSERT_TRUE(ReadText(Document(row.lines), root));
+    if (row.lines.empty()) {
+        EXPECT_EQ(root.Count(), 0);
+        return;
+    }
+    ASSERT_EQ(root.Count(), 1);
+    row.checkBack(root.Child(0));
+}
+
+void TextBack(const Tatt& node, const std::string& name, const std::string& text) {
+    EXPECT_EQ(node.name, name);
+    EXPECT_EQ(node.type, AttType::Text);
+    EXPECT_EQ(node.AsText(), text);
+}
+
+TDateTime Moment() {
+    return EncodeDate(2021, 3, 14) + EncodeTime(15, 9, 26);
+}
+
+const TextFormRow kTextFormRows[] = {
+    {"NameWithBlanks",
+     [](Tatt& n) {
+         n.name = "label x";
+         n.SetText("a");
+     },
+     {"<label_x>a</label_x>"},
+     [](const Tatt& n) { TextBack(n, "label x", "a"); }},
+    {"NameWithUnderscore",
+     [](Tatt& n) {
+         n.name = "road_name";
+         n.SetText("a");
+     },
+     {"<road_name>a</road_name>"},
+     [](const Tatt& n) { TextBack(n, "road name", "a"); }},
+    {"NameWithLeadingDigit",
+     [](Tatt& n) {
+         n.name = "3d";
+         n.SetText("a");
+     },
+     {"<__3d>a</__3d>"},
+     [](const Tatt& n) { TextBack(n, "3d", "a"); }},
+    {"EmptyName",
+     [](Tatt& n) { n.SetText("a"); },
+     {"<__>a</__>"},
+     [](const Tatt& n) { TextBack(n, "", "a"); }},
+    {"TextWithCrLf",
+     [](Tatt& n) {
+         n.name = "t";
+         n.SetText("a\r\nb");
+     },
+     {"<t>a||b</t>"},
+     [](const Tatt& n) { TextBack(n, "t", "a\r\nb"); }},
+    {"TextWithLoneCrAndLf",
+     [](Tatt& n) {
+         n.name = "t";
+         n.SetText("a\rb\nc|d");
+     },
+     {"<t>a|b|c|d</t>"},
+     [](const Tatt& n) { TextBack(n, "t", "a|b|c|d"); }},
+    {"TextWithMarkup",
+     [](Tatt& n) {
+         n.name = "t";
+         n.SetText("a<b>&lt; & \"q\"");
+     },
+     {"<t>a&lt;b&gt;&amp;lt; & \"q\"</t>"},
+     [](const Tatt& n) { TextBack(n, "t", "a<b>&lt; & \"q\""); }},
+    {"XyListOfOne",
+     [](Tatt& n) {
+         n.name = "xy";
+         n.SetXyList(Pairs(1));
+     },
+     {"<xy type=\"xy\">1 1.5</xy>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::XyList);
+         EXPECT_EQ(n.ItemCount(), 1);
+         EXPECT_EQ(n.ItemY(0), 1.5);
+     }},
+    {"XyListOfTwo",
+     [](Tatt& n) {
+         n.name = "xy";
+         n.SetXyList(Pairs(2));
+     },
+     {"<xy type=\"xy\" count=\"2\">1 1.5 2 2.5</xy>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::XyList);
+         EXPECT_EQ(n.ItemX(1), 2);
+     }},
+    {"XyListOfTwelve",
+     [](Tatt& n) {
+         n.name = "xy";
+         n.SetXyList(Pairs(12));
+     },
+     {"<xy type=\"xy\" count=\"12\">", NumberLine(1, 5, "%d %g"), NumberLine(6, 10, "%d %g"),
+      NumberLine(11, 12, "%d %g"), "</xy>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::XyList);
+         ASSERT_EQ(n.ItemCount(), 12);
+         EXPECT_EQ(n.ItemX(5), 6);
+         EXPECT_EQ(n.ItemY(11), 12.5);
+     }},
+    {"XyzListOfFive",
+     [](Tatt& n) {
+         n.name = "z";
+         n.SetXyzList({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {1, 1, 1}, {0, 0, 2}});
+     },
+     {"<z type=\"xyz\" count=\"5\">", "1 2 3 4 5 6 7 8 9 1 1 1", "0 0 2", "</z>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::XyzList);
+         ASSERT_EQ(n.ItemCount(), 5);
+         EXPECT_EQ(n.ItemZ(4), 2);
+     }},
+    {"IntListOfOneComesBackAsInteger",
+     [](Tatt& n) {
+         n.name = "n";
+         n.SetIntList({5});
+     },
+     {"<n type=\"integer\">5</n>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Integer);
+         EXPECT_EQ(n.AsInteger(), 5);
+     }},
+    {"IntListOfTwelve",
+     [](Tatt& n) {
+         n.name = "n";
+         n.SetIntList({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, -12});
+     },
+     {"<n type=\"integer\" count=\"12\">", "1 2 3 4 5 6 7 8 9 10 11 -12", "</n>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::IntList);
+         EXPECT_EQ(n.ItemCount(), 12);
+     }},
+    {"DoubleListOfOneComesBackAsDouble",
+     [](Tatt& n) {
+         n.name = "d";
+         n.SetDoubleList({2.25});
+     },
+     {"<d type=\"double\">2.25</d>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Double);
+         EXPECT_EQ(n.AsDouble(), 2.25);
+     }},
+    {"DoubleListOfTwelve",
+     [](Tatt& n) {
+         n.name = "d";
+         n.SetDoubleList({0.5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1.1234567});
+     },
+     {"<d type=\"double\" count=\"12\">", "0.5 1 2 3 4 5 6 7 8 9", "10 1.123457", "</d>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::DoubleList);
+         EXPECT_EQ(n.ItemCount(), 12);
+     }},
+    {"BooleanTrue",
+     [](Tatt& n) {
+         n.name = "b";
+         n.SetBoolean(true);
+     },
+     {"<b type=\"boolean\">yes</b>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Boolean);
+         EXPECT_TRUE(n.AsBoolean());
+     }},
+    {"BooleanFalse",
+     [](Tatt& n) {
+         n.name = "b";
+         n.SetBoolean(false);
+     },
+     {"<b type=\"boolean\">no</b>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Boolean);
+         EXPECT_FALSE(n.AsBoolean());
+     }},
+    {"DateTimeToTheSecond",
+     [](Tatt& n) {
+         n.name = "when";
+         n.SetDateTime(Moment() + 0.4 / 86400);
+     },
+     {"<when type=\"datetime\">14/03/2021 15:09:26</when>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::DateTime);
+         EXPECT_NEAR(n.AsDateTime(), Moment(), 1e-9);
+     }},
+    {"DoubleWithSixDecimals",
+     [](Tatt& n) {
+         n.name = "area";
+         n.SetDouble(1234.56789012);
+     },
+     {"<area type=\"double\">1234.567890</area>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Double);
+         EXPECT_EQ(n.AsDouble(), 1234.56789);
+     }},
+    {"Word",
+     [](Tatt& n) {
+         n.name = "w";
+         n.SetWord(65535);
+     },
+     {"<w type=\"word\">65535</w>"},
+     [](const Tatt& n) { EXPECT_EQ(n.AsWord(), 65535); }},
+    {"WideText",
+     [](Tatt& n) {
+         n.name = "caption";
+         n.SetWideText(u"Stra\u00dfe\r\n\u0416");
+     },
+     {"<caption type=\"widestring\" count=\"9\">Straße||Ж</caption>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::WideText);
+         EXPECT_EQ(n.AsWideText(), u"Stra\u00dfe\r\n\u0416");
+     }},
+    {"DateComesBackAsText",
+     [](Tatt& n) {
+         n.name = "d";
+         n.SetBytes(AttType::Date, attsample::DoubleBytes(EncodeDate(2027, 7, 5)));
+     },
+     {"<d>05/07/2027</d>"},
+     [](const Tatt& n) { TextBack(n, "d", "05/07/2027"); }},
+    {"TimeComesBackAsText",
+     [](Tatt& n) {
+         n.name = "t";
+         n.SetBytes(AttType::Time, attsample::DoubleBytes(0.75));
+     },
+     {"<t>18:00:00</t>"},
+     [](const Tatt& n) { TextBack(n, "t", "18:00:00"); }},
+    {"BytesComeBackAsText",
+     [](Tatt& n) {
+         n.name = "raw";
+         n.SetBytes(AttType::Bytes, "\x01\x02");
+     },
+     {"<raw></raw>"},
+     [](const Tatt& n) { TextBack(n, "raw", ""); }},
+    {"LongTextIsWrittenEmpty",
+     [](Tatt& n) {
+         n.name = "memo";
+         n.SetBytes(AttType::LongText, "words");
+     },
+     {"<memo></memo>"},
+     [](const Tatt& n) { TextBack(n, "memo", ""); }},
+    {"BitmapIsLeftOut",
+     [](Tatt& n) {
+         n.name = "pic";
+         n.SetBitmap(attsample::SamplePicture());
+     },
+     {},
+     nullptr},
+    {"EmptyBranch",
+     [](Tatt& n) { n.name = "empty"; },
+     {"<empty></empty>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.name, "empty");
+         EXPECT_EQ(n.Count(), 0);
+         EXPECT_EQ(n.Value().Size(), 0);
+     }},
+    {"IdChildBecomesAnAttribute",
+     [](Tatt& n) {
+         n.name = "ob";
+         n.WriteText("id", "Parcel \"7\"");
+         n.WriteInteger("kind", 6);
+     },
+     {"<ob id=\"Parcel &quot;7&quot;\">", "<kind type=\"integer\">6</kind>", "</ob>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.ReadText("id", ""), "Parcel \"7\"");
+         EXPECT_EQ(n.ReadInteger("kind", 0), 6);
+         EXPECT_EQ(n.Count(), 2);
+     }},
+    {"TextWithChildrenKeepsItsValue",
+     [](Tatt& n) {
+         n.name = "note";
+         n.SetText("value");
+         n.WriteInteger("c", 1);
+     },
+     {"<note>value", "<c type=\"integer\">1</c>", "</note>"},
+     [](const Tatt& n) {
+         TextBack(n, "note", "value");
+         EXPECT_EQ(n.ReadInteger("c", 0), 1);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TattTextForm, testing::ValuesIn(kTextFormRows),
+                         [](const testing::TestParamInfo<TextFormRow>& info) { return info.param.label; });
+
+TEST(TattXMLReading, BooleansNumbersAndLineEnds) {
+    struct Row {
+        const char* text;
+        bool expected;
+    };
+    const Row booleans[] = {{"yes", true}, {"TRUE", true}, {"1", true},  {"y", true},
+                            {"T", true},   {"no", false},  {"0", false}, {"", false}};
+    for (const Row& row : booleans) {
+        SCOPED_TRACE(row.text);
+        Tatt root;
+        ASSERT_TRUE(ReadText(std::string("<b type=\"boolean\">") + row.text + "</b>", root));
+        EXPECT_EQ(root.Child(0).type, AttType::Boolean);
+        EXPECT_EQ(root.Child(0).AsBoolean(), row.expected);
+    }
+
+    Tatt root;
+    // LF and lone CR line ends, indentation, a comma as decimal mark, an empty element.
+    ASSERT_TRUE(
+        ReadText("<Kartolo>\n  <a type=\"double\">2,5</a>\r    <b type=\"xy\" count=\"3\">\n 1 2\n   3 4 5 "
+                 "6\n</b>\n<c/>\n</Kartolo>\n",
+                 root));
+    ASSERT_EQ(root.Count(), 3);
+    EXPECT_EQ(root.Child(0).AsDouble(), 2.5);
+    EXPECT_EQ(root.Child(1).ItemCount(), 3);
+    EXPECT_EQ(root.Child(1).ItemX(1), 3);
+    EXPECT_EQ(root.Child(1).ItemY(2), 6);
+    EXPECT_EQ(root.Child(2).name, "c");
+}
+
+TEST(TattXMLReading, WindowsTextAndStrayClosingTags) {
+    Tatt root;
+    ASSERT_TRUE(ReadText("<t>caf\xe9</t>\r\n</x></y>\r\n<u>after</u>\r\n", root));
+    ASSERT_EQ(root.Count(), 2);
+    EXPECT_EQ(root.Child(0).AsText(), "café");
+    // Closing tags with nothing open never leave the node the file is read into.
+    EXPECT_EQ(root.Child(1).name, "u");
+    EXPECT_EQ(root.Child(1).Parent(), &root);
+}
+
+TEST(TattXMLReading, ACountBeyondTheTextDoesNotDriveTheAllocation) {
+    Tatt root;
+    ASSERT_TRUE(ReadText("<n type=\"integer\" count=\"2000000000\">1 2 3</n>", root));
+    const Tatt& list = root.Child(0);
+    EXPECT_EQ(list.type, AttType::IntList);
+    EXPECT_LE(list.ItemCount(), 6);
+    EXPECT_EQ(list.Value().Bytes().substr(0, 12), std::string("\1\0\0\0\2\0\0\0\3\0\0\0", 12));
+}
+
+TEST(TattXMLReading, NestingBeyondTheLimitFailsWithTheElementName) {
+    platform::ClearRecordedMessages();
+    std::string text;
+    for (int i = 0; i <= kMaxAttDepth; ++i)
+        text += "<deep>";
+    Tatt root;
+    EXPECT_FALSE(ReadText(text, root));
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "xml read failure: deep");
+    int depth = 0;
+    for (const Tatt* node = &root; node->Count() > 0; node = &node->Child(0))
+        ++depth;
+    EXPECT_EQ(depth, kMaxAttDepth);
+}
+
+TEST(TattFileText, AnInvalidDateStopsTheLoadWithAMessage) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.write(
+        "dates.ktxml", Document({"<a type=\"integer\">1</a>",
+                                 "<when type=\"datetime\">31/02/2020 10:00:00</when>", "<z>after</z>"}));
+    TattFile file;
+    EXPECT_FALSE(file.LoadXml(path));
+    EXPECT_NE(file.lastError.find(path), std::string::npos);
+    EXPECT_NE(file.lastError.find("\"when\""), std::string::npos);
+    ASSERT_EQ(file.document.Count(), 2);
+    EXPECT_EQ(file.document.ReadInteger("a", 0), 1);
+    EXPECT_EQ(file.document.Child(1).name, "when");
+    EXPECT_EQ(file.document.Find("z"), nullptr);
+
+    for (const char* bad : {"0/1/2020", "1/13/2020", "1/1/2020 25:00:00", " "}) {
+        SCOPED_TRACE(bad);
+        folder.write("bad.ktxml", std::string("<when type=\"datetime\">") + bad + "</when>");
+        EXPECT_FALSE(file.LoadXml(folder.file("bad.ktxml")));
+    }
+}
+
+TEST(TattFileText, AMissingFileReadsAsAnEmptyDocument) {
+    testsupport::TempFolder folder;
+    TattFile file;
+    file.document.WriteInteger("old", 1);
+    EXPECT_TRUE(file.LoadXml(folder.file("missing.ktxml")));
+    EXPECT_EQ(file.document.Count(), 0);
+}
+
+// ---- documents
+
+TEST(TattFileDocument, ExtentAndAttributesGoIntoTheDocumentAndBack) {
+    testsupport::TempFolder folder;
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text form" : "binary form");
+        const std::string path = folder.file(text ? "doc.ktxml" : "doc.vector");
+        {
+            TattFile file;
+            file.minX = -10.5;
+            file.minY = 20;
+            file.maxX = 30;
+            file.maxY = 40.25;
+            file.attributes.WriteText("author", "survey team");
+            file.document.WriteInteger("layer 1.percent", 50);
+            ASSERT_TRUE(text ? file.SaveXml(path) : file.SaveBinary(path));
+        }
+        TattFile back;
+        ASSERT_TRUE(text ? back.LoadXml(path) : back.LoadBinary(path));
+        EXPECT_EQ(back.minX, -10.5);
+        EXPECT_EQ(back.minY, 20);
+        EXPECT_EQ(back.maxX, 30);
+        EXPECT_EQ(back.maxY, 40.25);
+        EXPECT_EQ(back.attributes.name, "attributes");
+        EXPECT_EQ(back.attributes.ReadText("author", ""), "survey team");
+        EXPECT_EQ(back.document.ReadInteger("layer 1.percent", 0), 50);
+        // The attribute child also stays in the document.
+        EXPECT_NE(back.document.Find("attributes"), nullptr);
+    }
+
+    TattFile unset;
+    const std::string path = folder.file("plain.vector");
+    ASSERT_TRUE(unset.SaveBinary(path));
+    EXPECT_EQ(unset.document.Count(), 0);
+
+    // An "extent" that is no double list of four values leaves the extent at 0.
+    for (const std::string& extent : {std::string("<extent type=\"double\" count=\"3\">1 2 3</extent>"),
+                                      std::string("<extent>1 2 3 4</extent>")}) {
+        folder.write("extent.ktxml", Document({extent}));
+        TattFile file;
+        ASSERT_TRUE(file.LoadXml(folder.file("extent.ktxml")));
+        EXPECT_EQ(file.minX, 0);
+        EXPECT_EQ(file.maxY, 0);
+    }
+}
+
+TEST(TattFileDocument, BinaryLoadOfAMissingFileKeepsTheDocument) {
+    testsupport::TempFolder folder;
+    TattFile file;
+    file.document.WriteInteger("kept", 3);
+    EXPECT_FALSE(file.LoadBinary(folder.file("missing.vector")));
+    EXPECT_EQ(file.document.ReadInteger("kept", 0), 3);
+    EXPECT_FALSE(file.SaveBinary(folder.file("no/folder/x.vector")));
+    EXPECT_FALSE(file.lastError.empty());
+    EXPECT_FALSE(file.SaveXml(folder.file("no/folder/x.ktxml")));
+}
+
+TEST(TattFileDocument, EveryTypeTreeThroughBothForms) {
+    testsupport::TempFolder folder;
+    TattFile file;
+    attsample::BuildEveryTypeTree(file.document);
+    ASSERT_TRUE(file.SaveBinary(folder.file("every.vector")));
+    TattFile binary;
+    ASSERT_TRUE(binary.LoadBinary(folder.file("every.vector")));
+    ExpectSameTree(file.document, binary.document);
+
+    ASSERT_TRUE(file.SaveXml(folder.file("every.ktxml")));
+    const std::string text = folder.read("every.ktxml");
+    EXPECT_EQ(text.substr(0, 11), "<Kartolo>\r\n");
+    EXPECT_EQ(text.substr(text.size() - 12), "</Kartolo>\r\n");
+    TattFile back;
+    ASSERT_TRUE(back.LoadXml(folder.file("every.ktxml")));
+    EXPECT_EQ(back.document.ReadText("caption", ""), "North field");
+    EXPECT_EQ(back.document.ReadInteger("count", 0), -42);
+    EXPECT_EQ(back.document.Find("picture"), nullptr);
+    EXPECT_EQ(back.document.ReadText("private.id", ""), "P 7");
+    EXPECT_EQ(back.document.ReadDouble("private.label.x", 0), 10.125);
+    EXPECT_EQ(back.maxX, 100.5);
+}
+
+// ---- the text form as pugixml sees it
+
+std::vector<double> NumbersIn(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<double> numbers;
+    double x = 0;
+    while (in >> x)
+        numbers.push_back(x);
+    return numbers;
+}
+
+std::vector<double> NumbersOf(const Tatt& node) {
+    std::vector<double> numbers;
+    const uint8_t* bytes = node.Value().Data();
+    const int64_t size = node.Value().Size();
+    if (node.type == AttType::Integer || node.type == AttType::IntList) {
+        for (int64_t at = 0; at + 4 <= size; at += 4)
+            numbers.push_back(platform::ReadI32LE(bytes + at));
+    } else {
+        for (int64_t at = 0; at + 8 <= size; at += 8)
+            numbers.push_back(platform::ReadF64LE(bytes + at));
+    }
+    return numbers;
+}
+
+// The element as pugixml parsed it against the node our reader made of it.
+void ExpectSameElement(const pugi::xml_node& element, const Tatt& node) {
+    std::string name = element.name();
+    if (name.rfind("__", 0) == 0)
+        name.erase(0, 2);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    SCOPED_TRACE(name);
+    EXPECT_EQ(name, node.name);
+    const pugi::xml_attribute id = element.attribute("id");
+    if (id) {
+        EXPECT_EQ(node.ReadText("id", "(none)"), id.value());
+    }
+    // A value followed by child elements ends with the line break before them.
+    std::string text = element.text().get();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    switch (node.type) {
+    case AttType::Integer:
+    case AttType::IntList:
+    case AttType::Double:
+    case AttType::DoubleList:
+    case AttType::XyList:
+    case AttType::XyzList: {
+        const std::vector<double> expected = NumbersIn(text);
+        const std::vector<double> actual = NumbersOf(node);
+        ASSERT_EQ(actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(actual[i], expected[i], 1e-6);
+        break;
+    }
+    case AttType::Text: {
+        std::string value = node.AsText();
+        for (size_t at = value.find("\r\n"); at != std::string::npos; at = value.find("\r\n"))
+            value.replace(at, 2, "||");
+        EXPECT_EQ(text, value);
+        break;
+    }
+    case AttType::WideText:
+        EXPECT_EQ(QString::fromStdString(text).toStdU16String(), node.AsWideText());
+        break;
+    default:
+        break;
+    }
+    int children = 0;
+    for (const pugi::xml_node& child : element.children()) {
+        if (child.type() != pugi::node_element)
+            continue;
+        // Children named "id" are attributes, and come first in our tree.
+        while (children < node.Count() && node.Child(children).name == "id" && id)
+            ++children;
+        ASSERT_LT(children, node.Count());
+        ExpectSameElement(child, node.Child(children++));
+    }
+    while (children < node.Count() && node.Child(children).name == "id" && id)
+        ++children;
+    EXPECT_EQ(children, node.Count());
+}
+
+TEST(TattFileDocument, DocumentsWeWriteAreWellFormedXmlWithTheSameTree) {
+    testsupport::TempFolder folder;
+    TattFile file;
+    attsample::BuildEveryTypeTree(file.document);
+    Tatt& marked = file.document.Child(file.document.AddNamed("marked up"));
+    marked.SetText("a < b && c > d; \"quoted\"\r\nline two");
+    marked.WriteText("id", "x \"y\" <z>");
+    file.document.Child(file.document.AddNamed("long")).SetXyList(Pairs(23));
+    ASSERT_TRUE(file.SaveXml(folder.file("doc.ktxml")));
+
+    pugi::xml_document xml;
+    const pugi::xml_parse_result parsed = xml.load_file(folder.file("doc.ktxml").c_str());
+    ASSERT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
+    const pugi::xml_node top = xml.document_element();
+    EXPECT_STREQ(top.name(), "Kartolo");
+
+    TattFile back;
+    ASSERT_TRUE(back.LoadXml(folder.file("doc.ktxml")));
+    int index = 0;
+    for (const pugi::xml_node& element : top.children()) {
+        ASSERT_LT(index, back.document.Count());
+        ExpectSameElement(element, back.document.Child(index++));
+    }
+    EXPECT_EQ(index, back.document.Count());
+}
+
+// ---- column models, object data and lists
+
+TEST(TattFileColumns, DefinitionsRoundTripInBothForms) {
+    Tcolumns columns;
+    columns.SetCount(6);
+    TcolumnRec& name = *columns.Column(0);
+    name.SetType(1);
+    name.name = "name";
+    name.caption = "Field name";
+    name.width = 40;
+    name.pickList.choices = {"arable", "pasture", "wood"};
+    name.readOnly = true;
+    TcolumnRec& area = *columns.Column(1);
+    area.SetType(6);
+    area.name = "area";
+    area.decimals = 3;
+    area.min = -5;
+    area.max = 500;
+    area.areax = 0.5;
+    area.wantTotal = true;
+    area.defaultValue = TVariant::Real(1.5);
+    TcolumnRec& count = *columns.Column(2);
+    count.SetType(3);
+    count.name = "count";
+    count.caption = "count";
+    count.hidden = true;
+    count.defaultValue = TVariant::Integer(7);
+    TcolumnRec& planted = *columns.Column(3);
+    planted.SetType(9);
+    planted.name = "planted";
+    planted.defaultValue = TVariant::Date(EncodeDate(2020, 5, 1));
+    TcolumnRec& memo = *columns.Column(4);
+    memo.SetType(25);
+    memo.name = "memo";
+    TcolumnRec& label = *columns.Column(5);
+    label.SetType(24);
+    label.name = "label";
+    label.width = 12;
+    label.defaultValue = TVariant::Text("Жук");
+
+    testsupport::TempFolder folder;
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text form" : "binary form");
+        const std::string path = folder.file(text ? "c.ktxml" : "c.vector");
+        {
+            TattFile file;
+            TattFile::WriteColumns(file.document, "layer 1.attributes.objectdata", columns);
+            ASSERT_TRUE(text ? file.SaveXml(path) : file.SaveBinary(path));
+        }
+        TattFile file;
+        ASSERT_TRUE(text ? file.LoadXml(path) : file.LoadBinary(path));
+        Tcolumns back;
+        EXPECT_FALSE(TattFile::ReadColumns(file.document, "layer 1.missing", back));
+        EXPECT_EQ(back.Count(), 0);
+        ASSERT_TRUE(TattFile::ReadColumns(file.document, "layer 1.attributes.objectdata", back));
+        ASSERT_EQ(back.Count(), 6);
+
+        const TcolumnRec& n = *back.Column(0);
+        EXPECT_EQ(n.name, "name");
+        EXPECT_EQ(n.type, 1);
+        EXPECT_EQ(n.caption, "Field name");
+        EXPECT_EQ(n.width, 40);
+        EXPECT_EQ(n.pickList.choices, (std::vector<std::string>{"arable", "pasture", "wood"}));
+        EXPECT_TRUE(n.readOnly);
+        EXPECT_FALSE(n.hidden);
+        EXPECT_EQ(VarToText(n.defaultValue), "");
+
+        const TcolumnRec& a = *back.Column(1);
+        EXPECT_EQ(a.type, 6);
+        EXPECT_EQ(a.caption, "area");
+        EXPECT_EQ(a.decimals, 3);
+        EXPECT_EQ(a.min, -5);
+        EXPECT_EQ(a.max, 500);
+        EXPECT_EQ(a.areax, 0.5);
+        EXPECT_TRUE(a.wantTotal);
+        EXPECT_EQ(a.defaultValue, TVariant::Real(1.5));
+
+        const TcolumnRec& c = *back.Column(2);
+        EXPECT_EQ(c.type, 3);
+        EXPECT_TRUE(c.hidden);
+        EXPECT_EQ(c.defaultValue, TVariant::Integer(7));
+        EXPECT_EQ(c.max, 1000000);
+
+        EXPECT_EQ(back.Column(3)->type, 11);
+        EXPECT_EQ(back.Column(3)->defaultValue, TVariant::Date(EncodeDate(2020, 5, 1)));
+        EXPECT_EQ(back.Column(4)->type, 1);
+        EXPECT_EQ(back.Column(4)->width, 65000);
+
+        const TcolumnRec& l = *back.Column(5);
+        EXPECT_EQ(l.type, 24);
+        EXPECT_EQ(l.width, 12);
+        EXPECT_EQ(l.defaultValue, TVariant::Text("Жук"));
+    }
+}
+
+TEST(TattFileColumns, ObjectDataHoldsOnlyValuesThatDifferFromTheDefaults) {
+    Tcolumns columns;
+    columns.SetCount(3);
+    for (int i = 0; i < 3; ++i) {
+        columns.Column(i)->SetType(3);
+        columns.Column(i)->name = "c" + std::to_string(i);
+        columns.Column(i)->defaultValue = TVariant::Integer(0);
+        columns.Column(i)->value = TVariant::Integer(0);
+    }
+    columns.Column(1)->value = TVariant::Integer(12);
+    Tatt node;
+    node.WriteInteger("objectdata.stale", 1);
+    TattFile::WriteObjectData(node, "objectdata", columns);
+    const Tatt& data = *node.Find("objectdata");
+    ASSERT_EQ(data.Count(), 1);
+    EXPECT_EQ(data.Child(0).name, "c1");
+    EXPECT_EQ(data.Child(0).AsInteger(), 12);
+}
+
+TEST(TattFileLists, ChainsAndIntegerListsInBothForms) {
+    const TpolyXyValues rings = {Pairs(4), Pairs(1), Pairs(3)};
+    const TpolyIlist numbers = {{5}, {1, 2, 3}};
+    testsupport::TempFolder folder;
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text form" : "binary form");
+        const std::string path = folder.file(text ? "l.ktxml" : "l.vector");
+        {
+            TattFile file;
+            Tatt& ob = file.document.Child(file.document.AddNamed("ob"));
+            TattFile::WriteChains(ob, "xy", rings);
+            TattFile::WriteChains(ob, "single", {Pairs(2)});
+            TattFile::WriteChains(ob, "none", {});
+            TattFile::WriteIntLists(ob, "chains", numbers);
+            TattFile::WriteIntLists(ob, "one", {{9}});
+            TattFile::WriteXyList(ob, "pairs", Pairs(3));
+            TattFile::WriteDoubleList(ob, "d", {4.5});
+            ASSERT_TRUE(text ? file.SaveXml(path) : file.SaveBinary(path));
+        }
+        TattFile file;
+        ASSERT_TRUE(text ? file.LoadXml(path) : file.LoadBinary(path));
+        const Tatt& ob = *file.document.Find("ob");
+        TpolyXyValues chains;
+        ASSERT_TRUE(TattFile::ReadChains(ob, "xy", chains));
+        ASSERT_EQ(chains.size(), 3u);
+        EXPECT_EQ(chains[0].size(), 4u);
+        EXPECT_EQ(chains[1].size(), 1u);
+        EXPECT_EQ(chains[2][2].y, 3.5);
+        ASSERT_TRUE(TattFile::ReadChains(ob, "single", chains));
+        ASSERT_EQ(chains.size(), 1u);
+        EXPECT_EQ(chains[0].size(), 2u);
+        EXPECT_FALSE(TattFile::ReadChains(ob, "none", chains));
+        EXPECT_TRUE(chains.empty());
+        TpolyIlist lists;
+        ASSERT_TRUE(TattFile::ReadIntLists(ob, "chains", lists));
+        EXPECT_EQ(lists, numbers);
+        ASSERT_TRUE(TattFile::ReadIntLists(ob, "one", lists));
+        EXPECT_EQ(lists, TpolyIlist{{9}});
+        Txyvalues pairs;
+        ASSERT_TRUE(TattFile::ReadXyList(ob, "pairs", pairs));
+        EXPECT_EQ(pairs.size(), 3u);
+        EXPECT_FALSE(TattFile::ReadXyList(ob, "chains", pairs));
+        Tdlist doubles;
+        ASSERT_TRUE(TattFile::ReadDoubleList(ob, "d", doubles));
+        EXPECT_EQ(doubles, Tdlist{4.5});
+        EXPECT_FALSE(TattFile::ReadDoubleList(ob, "pairs", doubles));
+    }
+
+    // Several members replace a single list stored at the path before.
+    Tatt node;
+    TattFile::WriteChains(node, "xy", {Pairs(2)});
+    TattFile::WriteChains(node, "xy", {Pairs(2), Pairs(5)});
+    TpolyXyValues chains;
+    ASSERT_TRUE(TattFile::ReadChains(node, "xy", chains));
+    EXPECT_EQ(chains.size(), 2u);
+    EXPECT_EQ(node.Find("xy")->Child(1).name, "loop 1");
+}
+
+} // namespace

@@ -1,0 +1,705 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The text form of attribute trees: writer and single-pass scanner.
+#include "vector/af_Att.h"
+
+#include "base/NumberFormat.h"
+#include "base/aError.h"
+#include "base/nOS.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+const char* const kRootElement = "Kartolo";
+
+// ---- escapes
+
+struct Escape {
+    char character;
+    const char* entity;
+};
+constexpr Escape kEscapes[] = {{'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'&', "&amp;"}};
+
+// The escape that starts at the position, when one does.
+const Escape* EscapeAt(const std::string& text, size_t at) {
+    for (const Escape& escape : kEscapes) {
+        if (text.compare(at, std::char_traits<char>::length(escape.entity), escape.entity) == 0)
+            return &escape;
+    }
+    return nullptr;
+}
+
+// Only what the scanner cannot take is escaped, so other texts are written as they stand. A
+// double quote matters only inside a tag; an "&" only where it would read as an escape.
+std::string EscapedText(const std::string& text, bool insideTag) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '"' && insideTag)
+            out += "&quot;";
+        else if (c == '&' && EscapeAt(text, i))
+            out += "&amp;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string UnescapedText(const std::string& text) {
+    if (text.find('&') == std::string::npos)
+        return text;
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const Escape* escape = text[i] == '&' ? EscapeAt(text, i) : nullptr;
+        if (escape) {
+            out += escape->character;
+            i += std::char_traits<char>::length(escape->entity) - 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// ---- numbers and dates
+
+std::string PointText(int decimals, double x) {
+    return nOS::OS().RealToShortTextPoint(decimals, x);
+}
+
+// Digits with an optional sign and an optional point and fraction: what most numbers of a
+// document look like, read without the general parser's copies.
+bool IsPlainDecimal(std::string_view text) {
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        ++at;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+            ++digits;
+        }
+    }
+    return at == text.size() && digits < 40;
+}
+
+// Numbers carry a point and no grouping; a comma is read as a decimal mark too. 0 when the text
+// is no number.
+double TextNumber(std::string text) {
+    if (IsPlainDecimal(text)) {
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        return value;
+    }
+    text = nOS::Tos::TrimBlanks(text);
+    for (char& c : text) {
+        if (c == ',')
+            c = '.';
+    }
+    double value = 0;
+    return ParseReal(text, value) ? value : 0;
+}
+
+int32_t TextWhole(const std::string& text) {
+    const double rounded = std::nearbyint(TextNumber(text));
+    if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))
+        return 0;
+    return static_cast<int32_t>(rounded);
+}
+
+std::string TwoDigits(int value) {
+    return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+}
+
+std::string DateText(TDateTime value) {
+    int year = 0, month = 0, day = 0;
+    DecodeDate(value, year, month, day);
+    std::string yearText = std::to_string(year);
+    yearText.insert(0, yearText.size() < 4 ? 4 - yearText.size() : 0, '0');
+    return TwoDigits(day) + "/" + TwoDigits(month) + "/" + yearText;
+}
+
+std::string TimeText(TDateTime value) {
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+    DecodeTime(value, hour, minute, second, millisecond);
+    return TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second);
+}
+
+// "d/m/yyyy h:n:s": day and month at "/", the year up to the first blank, the time at ":";
+// a missing field counts 0.
+bool TextDateTime(std::string text, TDateTime& value) {
+    std::string day, month, year, hour, minute, second;
+    nOS::Tos::SplitField(text, '/', day);
+    nOS::Tos::SplitField(text, '/', month);
+    nOS::Tos::SplitField(text, ' ', year);
+    nOS::Tos::SplitField(text, ':', hour);
+    nOS::Tos::SplitField(text, ':', minute);
+    nOS::Tos::SplitField(text, ':', second);
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(TextWhole(year), TextWhole(month), TextWhole(day), date) ||
+        !TryEncodeTime(TextWhole(hour), TextWhole(minute), TextWhole(second), 0, time))
+        return false;
+    value = date + time;
+    return true;
+}
+
+// Every "||" (a CR LF written by the writer) back to CR LF.
+std::string WithLineBreaks(std::string text) {
+    for (size_t at = text.find("||"); at != std::string::npos; at = text.find("||", at + 2))
+        text.replace(at, 2, "\r\n");
+    return text;
+}
+
+std::string WithoutLineBreaks(std::string text) {
+    for (char& c : text) {
+        if (c == '\r' || c == '\n')
+            c = '|';
+    }
+    return text;
+}
+
+// ---- writing
+
+std::string ElementName(const std::string& name) {
+    std::string element = name;
+    for (char& c : element) {
+        if (c == ' ')
+            c = '_';
+    }
+    if (element.empty() || (element[0] >= '0' && element[0] <= '9'))
+        element.insert(0, "__");
+    return EscapedText(element, true);
+}
+
+// Items per line of a long list, and the length from which a list is long.
+struct ListLayout {
+    int numbersPerItem;
+    int64_t itemsPerLine;
+    int64_t longerThan;
+};
+
+const ListLayout* LayoutOf(int32_t type) {
+    static constexpr ListLayout pairs{2, 5, 2}, triples{3, 4, 2}, integers{1, 15, 6}, doubles{1, 10, 6};
+    switch (type) {
+    case AttType::XyList:
+        return &pairs;
+    case AttType::XyzList:
+        return &triples;
+    case AttType::IntList:
+        return &integers;
+    case AttType::DoubleList:
+        return &doubles;
+    default:
+        return nullptr;
+    }
+}
+
+const char* TypeWord(int32_t type) {
+    switch (type) {
+    case AttType::Integer:
+    case AttType::IntList:
+        return "integer";
+    case AttType::Word:
+        return "word";
+    case AttType::Boolean:
+        return "boolean";
+    case AttType::Double:
+    case AttType::DoubleList:
+        return "double";
+    case AttType::DateTime:
+        return "datetime";
+    case AttType::WideText:
+        return "widestring";
+    case AttType::XyList:
+        return "xy";
+    case AttType::XyzList:
+        return "xyz";
+    default:
+        return nullptr;
+    }
+}
+
+std::string Attribute(const std::string& key, const std::string& value) {
+    return " " + key + "=\"" + EscapedText(value, true) + "\"";
+}
+
+std::string Attributes(const Tatt& node) {
+    std::string text;
+    if (node.type == AttType::Branch || node.type == AttType::Text) {
+        if (const Tatt* id = node.Find("id"))
+            text += Attribute("id", id->AsText());
+    }
+    if (const char* word = TypeWord(node.type))
+        text += Attribute("type", word);
+    if (node.type == AttType::WideText)
+        text += Attribute("count", std::to_string(node.Value().Size() / 2));
+    if (LayoutOf(node.type) && node.ItemCount() != 1)
+        text += Attribute("count", std::to_string(node.ItemCount()));
+    return text;
+}
+
+// The text of list item i: its numbers separated by blanks.
+std::string ItemText(const Tatt& node, int64_t index, int decimals) {
+    const uint8_t* bytes = node.Value().Data();
+    if (node.type == AttType::IntList)
+        return std::to_string(platform::ReadI32LE(bytes + 4 * index));
+    const int numbers = LayoutOf(node.type)->numbersPerItem;
+    std::string text;
+    for (int part = 0; part < numbers; ++part) {
+        if (part > 0)
+            text += ' ';
+        text += PointText(decimals, platform::ReadF64LE(bytes + 8 * (index * numbers + part)));
+    }
+    return text;
+}
+
+std::string ItemsText(const Tatt& node, int64_t from, int64_t to, int decimals) {
+    std::string text;
+    for (int64_t i = from; i < to; ++i) {
+        if (i > from)
+            text += ' ';
+        text += ItemText(node, i, decimals);
+    }
+    return text;
+}
+
+// ---- reading
+
+// The attributes of a tag after its name, in order, to `take` (key, value): key=value pairs at
+// blanks; a value in double quotes keeps its blanks.
+template <typename Take> void ForEachAttribute(std::string_view text, Take take) {
+    size_t at = 0;
+    std::string value;
+    while (at < text.size()) {
+        while (at < text.size() && text[at] == ' ')
+            ++at;
+        if (at >= text.size())
+            break;
+        const size_t keyStart = at;
+        while (at < text.size() && text[at] != ' ' && text[at] != '=')
+            ++at;
+        const std::string_view key = text.substr(keyStart, at - keyStart);
+        value.clear();
+        if (at < text.size() && text[at] == '=') {
+            ++at;
+            if (at < text.size() && text[at] == '"') {
+                const size_t closing = std::min(text.find('"', at + 1), text.size());
+                value.assign(text.substr(at + 1, closing - at - 1));
+                at = closing + 1;
+            } else {
+                const size_t end = std::min(text.find(' ', at), text.size());
+                value.assign(text.substr(at, end - at));
+                at = end;
+            }
+        }
+        if (value.find('&') != std::string::npos)
+            value = UnescapedText(value);
+        take(key, value);
+    }
+}
+
+int32_t TypeOfWord(const std::string& word, int32_t current) {
+    static const std::pair<const char*, int32_t> kWords[] = {
+        {"integer", AttType::Integer},     {"word", AttType::Word},         {"double", AttType::Double},
+        {"boolean", AttType::Boolean},     {"datetime", AttType::DateTime}, {"string", AttType::Text},
+        {"widestring", AttType::WideText}, {"xy", AttType::XyList},         {"xyz", AttType::XyzList}};
+    for (const auto& [text, code] : kWords) {
+        if (word == text)
+            return code;
+    }
+    return current;
+}
+
+// Every line of the file ended by CR LF, whatever ended it before (CR LF, CR or LF).
+std::string WithCrLfLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() != '\n')
+        out += "\r\n";
+    return out;
+}
+
+class ReadFailure : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// One pass over the text, character by character. Elements become nodes below the given root;
+// the root element "Kartolo" makes no node. Indentation at the start of a line is dropped and a
+// line break inside a value becomes one blank.
+class Scanner {
+public:
+    Scanner(Tatt& root, const std::string& fileName) : m_root(root), m_current(&root), m_fileName(fileName) {}
+
+    // False when reading stopped at a fault; the message is in `error` (empty when it was shown).
+    bool Run(const std::string& text);
+    std::string error;
+
+private:
+    void Append(char c);
+    // A character that only goes into the current buffer.
+    bool IsPlain(char c) const;
+    void OpenElement();
+    void CloseElement();
+    void TakeValue();
+    void SetValue(Tatt& node, const std::string& text, int64_t count);
+
+    Tatt& m_root;
+    Tatt* m_current;
+    const std::string& m_fileName;
+    // Item counts of the open elements, innermost last.
+    std::vector<int64_t> m_counts;
+    std::string m_tag;
+    std::string m_data;
+    bool m_inTag = false;
+    bool m_inClosingTag = false;
+    bool m_inQuotes = false;
+    bool m_atLineStart = true;
+    // The data ends with the blank of a line break, not with one of the text's own.
+    bool m_dataEndsWithBreak = false;
+    bool m_failed = false;
+};
+
+void Scanner::Append(char c) {
+    if (m_inTag || m_inClosingTag) {
+        m_tag += c;
+    } else {
+        m_data += c;
+        m_dataEndsWithBreak = false;
+    }
+}
+
+bool Scanner::Run(const std::string& text) {
+    for (size_t i = 0; i < text.size() && !m_failed; ++i) {
+        const char c = text[i];
+        const char before = i > 0 ? text[i - 1] : '\0';
+        if (c == '\r' && i > 0 && before != '>') {
+            Append(' ');
+            if (!m_inTag && !m_inClosingTag)
+                m_dataEndsWithBreak = true;
+        }
+        if (c == '/' && m_inTag && !m_inQuotes) {
+            if (before == '<') {
+                m_inTag = false;
+                m_inClosingTag = true;
+            } else {
+                // An empty element: opened and closed at once.
+                OpenElement();
+                if (!m_failed)
+                    CloseElement();
+                m_tag.clear();
+                m_data.clear();
+            }
+            continue;
+        }
+        if (c == '"' && m_inTag) {
+            // Kept in the tag so that a quoted attribute value keeps its blanks.
+            m_inQuotes = !m_inQuotes;
+            m_tag += c;
+            continue;
+        }
+        switch (c) {
+        case '\n':
+            break;
+        case '\r':
+            m_atLineStart = true;
+            break;
+        case '<':
+            m_inTag = true;
+            if (!m_data.empty())
+                TakeValue();
+            break;
+        case '>':
+            if (m_tag == kRootElement) {
+                m_inTag = false;
+                m_tag.clear();
+            }
+            if (m_inTag) {
+                OpenElement();
+                m_tag.clear();
+            } else if (m_inClosingTag) {
+                if (!m_data.empty())
+                    TakeValue();
+                CloseElement();
+                m_tag.clear();
+                m_data.clear();
+                m_inClosingTag = false;
+            }
+            break;
+        case ' ':
+            if (!m_atLineStart)
+                Append(c);
+            break;
+        default: {
+            // A run of characters that change no state goes in at once.
+            size_t end = i + 1;
+            while (end < text.size() && IsPlain(text[end]))
+                ++end;
+            m_atLineStart = false;
+            if (m_inTag || m_inClosingTag) {
+                m_tag.append(text, i, end - i);
+            } else {
+                m_data.append(text, i, end - i);
+                m_dataEndsWithBreak = false;
+            }
+            i = end - 1;
+            break;
+        }
+        }
+    }
+    return !m_failed;
+}
+
+bool Scanner::IsPlain(char c) const {
+    if (c == '<' || c == '>' || c == '\r' || c == '\n')
+        return false;
+    return !(m_inTag && (c == '"' || (c == '/' && !m_inQuotes)));
+}
+
+void Scanner::OpenElement() {
+    m_inTag = false;
+    // The name up to the first blank of the trimmed tag, the attributes after it.
+    std::string_view tag = m_tag;
+    while (!tag.empty() && static_cast<unsigned char>(tag.front()) <= ' ')
+        tag.remove_prefix(1);
+    while (!tag.empty() && static_cast<unsigned char>(tag.back()) <= ' ')
+        tag.remove_suffix(1);
+    const size_t blank = std::min(tag.find(' '), tag.size());
+    const std::string element(tag.substr(0, blank));
+    const std::string_view attributes = tag.substr(blank);
+    try {
+        if (static_cast<int>(m_counts.size()) >= kMaxAttDepth)
+            throw ReadFailure("too deep");
+        Tatt& node = m_current->Child(m_current->AddChild());
+        m_current = &node;
+        m_counts.push_back(1);
+        std::string name = element.compare(0, 2, "__") == 0 ? element.substr(2) : element;
+        for (char& c : name) {
+            if (c == '_')
+                c = ' ';
+        }
+        node.name = UnescapedText(name);
+        node.type = AttType::Text;
+        int64_t& count = m_counts.back();
+        ForEachAttribute(attributes, [&node, &count](std::string_view key, const std::string& value) {
+            if (key == "type") {
+                node.type = TypeOfWord(value, node.type);
+            } else if (key == "count") {
+                count = TextWhole(value);
+                if (node.type == AttType::Integer && count != 1)
+                    node.type = AttType::IntList;
+                if (node.type == AttType::Double && count != 1)
+                    node.type = AttType::DoubleList;
+            } else if (key == "id") {
+                node.Child(node.AddNamed("id")).SetText(value);
+            }
+        });
+    } catch (const std::exception&) {
+        ShowError("xml read failure: " + element);
+        m_failed = true;
+    }
+}
+
+void Scanner::CloseElement() {
+    // Never above the node the file is read into, whatever closing tags the file holds.
+    if (m_current == &m_root)
+        return;
+    m_current = m_current->Parent();
+    m_counts.pop_back();
+}
+
+void Scanner::TakeValue() {
+    // The blank of a line break before a tag is no part of the value.
+    if (m_dataEndsWithBreak && !m_data.empty())
+        m_data.pop_back();
+    m_dataEndsWithBreak = false;
+    // Text between top-level elements belongs to no element.
+    if (m_current != &m_root) {
+        if (m_data.find('&') == std::string::npos)
+            SetValue(*m_current, m_data, m_counts.back());
+        else
+            SetValue(*m_current, UnescapedText(m_data), m_counts.back());
+    }
+    m_data.clear();
+}
+
+void Scanner::SetValue(Tatt& node, const std::string& text, int64_t count) {
+    switch (node.type) {
+    case AttType::Integer:
+        node.SetInteger(TextWhole(text));
+        return;
+    case AttType::Word:
+        node.SetWord(static_cast<uint16_t>(TextWhole(text)));
+        return;
+    case AttType::Boolean:
+        node.SetBoolean(nOS::Tos::TextIsTrue(nOS::Tos::TrimBlanks(text)));
+        return;
+    case AttType::Double:
+        node.SetDouble(TextNumber(text));
+        return;
+    case AttType::DateTime: {
+        TDateTime value = 0;
+        if (!TextDateTime(text, value)) {
+            error = m_fileName + ": the element \"" + node.name + "\" holds no valid date and time (\"" +
+                    nOS::Tos::TrimBlanks(text) + "\")";
+            m_failed = true;
+            return;
+        }
+        node.SetDateTime(value);
+        return;
+    }
+    case AttType::WideText: {
+        std::u16string wide = QString::fromStdString(text).toStdU16String();
+        if (count < static_cast<int64_t>(wide.size()))
+            wide.resize(static_cast<size_t>(std::max<int64_t>(count, 0)));
+        const std::u16string pair = u"||";
+        for (size_t at = wide.find(pair); at != std::u16string::npos; at = wide.find(pair, at + 2))
+            wide.replace(at, 2, u"\r\n");
+        node.SetWideText(wide);
+        return;
+    }
+    case AttType::XyList:
+    case AttType::XyzList:
+    case AttType::IntList:
+    case AttType::DoubleList: {
+        // A count beyond what the text could hold is forged: it is not allowed to drive the
+        // allocation. Missing numbers read 0.
+        const int64_t items = std::clamp<int64_t>(count, 0, static_cast<int64_t>(text.size()) + 1);
+        const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
+        const bool integers = node.type == AttType::IntList;
+        const size_t width = integers ? 4 : 8;
+        std::string bytes(static_cast<size_t>(numbers) * width, '\0');
+        auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+        std::string field;
+        size_t at = 0;
+        for (int64_t i = 0; i < numbers; ++i, out += width) {
+            // Numbers stand between blanks; several blanks count as one.
+            while (at < text.size() && text[at] == ' ')
+                ++at;
+            const size_t end = std::min(text.find(' ', at), text.size());
+            field.assign(text, at, end - at);
+            at = end;
+            if (integers)
+                platform::WriteI32LE(out, TextWhole(field));
+            else
+                platform::WriteF64LE(out, TextNumber(field));
+        }
+        node.SetBytes(node.type, std::move(bytes));
+        return;
+    }
+    default:
+        node.SetText(WithLineBreaks(text));
+        return;
+    }
+}
+
+} // namespace
+
+std::string TattXML::ValueText(const Tatt& node) const {
+    const platform::MemoryStream& value = node.Value();
+    switch (node.type) {
+    case AttType::Integer:
+        return value.Size() >= 4 ? std::to_string(node.AsInteger()) : std::string();
+    case AttType::Word:
+        return value.Size() >= 2 ? std::to_string(node.AsWord()) : std::string();
+    case AttType::Boolean:
+        return value.Size() >= 1 ? nOS::Tos::YesNoText(node.AsBoolean()) : std::string();
+    case AttType::Double:
+        return value.Size() >= 8 ? FormatFixed(node.AsDouble(), decimals) : std::string();
+    case AttType::Date:
+    case AttType::Time:
+    case AttType::DateTime: {
+        if (value.Size() < 8)
+            return {};
+        const TDateTime moment = platform::ReadF64LE(value.Data());
+        if (node.type == AttType::Date)
+            return DateText(moment);
+        if (node.type == AttType::Time)
+            return TimeText(moment);
+        return DateText(moment) + " " + TimeText(moment);
+    }
+    default:
+        return {};
+    }
+}
+
+void TattXML::WriteNode(const Tatt& node, std::vector<std::string>& lines) const {
+    if (node.type == AttType::Bitmap || node.name == "id")
+        return;
+    const std::string element = ElementName(node.name);
+    const std::string openTag = "<" + element + Attributes(node) + ">";
+    const std::string closeTag = "</" + element + ">";
+    const ListLayout* layout = LayoutOf(node.type);
+    const int64_t items = node.ItemCount();
+    const bool longList = layout && items > layout->longerThan;
+    const bool hasChildren = node.Count() > 0;
+    if (longList) {
+        lines.push_back(openTag);
+        for (int64_t from = 0; from < items; from += layout->itemsPerLine)
+            lines.push_back(ItemsText(node, from, std::min(items, from + layout->itemsPerLine), decimals));
+    } else {
+        std::string value;
+        if (node.type == AttType::Text)
+            value = EscapedText(WithoutLineBreaks(node.AsText()), false);
+        else if (node.type == AttType::WideText)
+            value = EscapedText(WithoutLineBreaks(QString::fromStdU16String(node.AsWideText()).toStdString()),
+                                false);
+        else if (layout)
+            value = ItemsText(node, 0, items, decimals);
+        else
+            value = EscapedText(ValueText(node), false);
+        lines.push_back(openTag + value + (hasChildren ? std::string() : closeTag));
+    }
+    for (int i = 0; i < node.Count(); ++i)
+        WriteNode(node.Child(i), lines);
+    if (longList || hasChildren)
+        lines.push_back(closeTag);
+}
+
+bool TattXML::ReadFile(Tatt& node, const std::string& fileName) {
+    lastError.clear();
+    if (!platform::StatPath(fileName).exists)
+        return true;
+    std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
+    if (!bytes) {
+        lastError = fileName + ": the file cannot be read";
+        return false;
+    }
+    if (!platform::IsValidUtf8(*bytes))
+        *bytes = platform::Windows1252ToUtf8(*bytes);
+    Scanner scanner(node, fileName);
+    const bool whole = scanner.Run(WithCrLfLines(*bytes));
+    lastError = scanner.error;
+    return whole;
+}
