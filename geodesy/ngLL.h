@@ -51,7 +51,13 @@ enum ProjectionCodes : int32_t {
 //                      used by the conversions;
 //   "state zone", "state zone datum"  code 2000 (ngStatePlane.h).
 // Two section names are special: "use os" is the National Grid whatever the code says, and
-// "utm,<zone>[,south]" is that UTM zone on WGS84.
+// "utm,<zone>[,south]" is that UTM zone on WGS84 (both still need a "projection code" key; a
+// missing code sets up nothing). A project without a "datums" list or a "datum" section has
+// the datum name "none" and no shift.
+//
+// The fields are public, in the order the settings describe them: callers read
+// `ProjectionCode`, `ProjectionName`, `DatumName` and `Southern` directly (test the code before
+// converting: below 1 is the National Grid, -1 nothing set up) and may set `MatrixOff`.
 //
 // Conversions take and give degrees (longitude first) and metres. Going to the grid the point
 // is shifted from WGS84 to the datum and projected; coming back it is unprojected and, when
