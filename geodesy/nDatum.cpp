@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geodesy/nDatum.h"
 
-#include "base/ExtendedTrig.h"
+#include "platform/ExtendedTrig.h"
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geodesy/ngProjection.h"
 
-#include "base/ExtendedTrig.h"
+#include "platform/ExtendedTrig.h"
 #include "base/bbase_drawing.h"
 
 #include <algorithm>
