@@ -13,6 +13,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 int StyleTint = 0;
 std::string LastStyleName;
@@ -49,6 +50,7 @@ constexpr std::array<DefaultRow, 17> kDefaultRows{{
 constexpr int kHighlightStyle = 100;
 constexpr int kOutlineStyle = 101;
 constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr int kReal48Bias = 129;
 
 // Both signature bytes and the drawing-file style number live in fixed places; the helpers
 // here touch nothing else.
@@ -62,6 +64,16 @@ void PutWord(StyleRecordBytes& style, size_t offset, uint16_t value) {
 bool TakesHighSetSymbol(const StyleRecordBytes& style) {
     return (style[StyleOffset::SymbolFlags] & SymbolFromSet) != 0 &&
            style[StyleOffset::SymbolCode] == kSymbolNone;
+}
+
+// value > limit for a positive limit, decoding the real only when its exponent byte allows it:
+// every record read for drawing passes here, and decoding costs more than the rest of the read.
+bool RealAbove(const TStyleRec& style, size_t offset, long double limit) {
+    const uint8_t exponent = style.bytes[offset];
+    const bool negative = (style.bytes[offset + 5] & 0x80) != 0;
+    if (exponent == 0 || negative || exponent < kReal48Bias + std::ilogb(limit))
+        return false;
+    return style.Real(offset) > limit;
 }
 
 template <typename T> T RoundedInto(double value) {
@@ -249,12 +261,12 @@ void UpgradeStyleRecord(TStyleRec& style) {
 }
 
 void ClampStyleRecord(TStyleRec& style) {
-    if (style.LineWidth() > 20.0L)
-        style.SetLineWidth(20.0L);
-    if (style.LabelHeight() > 20.0L)
-        style.SetLabelHeight(20.0L);
-    if (style.SymbolSize() > 500.0L)
-        style.SetSymbolSize(500.0L);
+    for (const auto& [offset, limit] :
+         {std::pair{StyleOffset::LineWidth, 20.0L}, std::pair{StyleOffset::LabelHeight, 20.0L},
+          std::pair{StyleOffset::SymbolSize, 500.0L}}) {
+        if (RealAbove(style, offset, limit))
+            style.SetReal(offset, limit);
+    }
     const uint8_t percentage = style.Byte(StyleOffset::Percentage);
     if (percentage < 20 || percentage > 80)
         style.SetByte(StyleOffset::Percentage, 50);

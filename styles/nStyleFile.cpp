@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -25,6 +26,7 @@ constexpr int64_t kTrailingNameLimit = 256;
 // Sets up to this size are held as bytes; larger ones keep their file open instead.
 constexpr int64_t kHeldBytesLimit = int64_t(1) << 20;
 constexpr size_t kHeldSetsLimit = 8;
+constexpr std::chrono::milliseconds kRecheckAfter{250};
 
 // Where the slots of a set lie in its file.
 struct SlotLayout {
@@ -41,7 +43,9 @@ struct HeldSet {
     std::string path;
     bool drawingBlock = false;
     platform::FileStatus stamp;
-    bool usable = false; // a record size of 180 or more was found
+    bool missing = false; // no file (or none that could be opened) at the last look
+    bool usable = false;  // a record size of 180 or more was found
+    std::chrono::steady_clock::time_point checkedAt;
     SlotLayout layout;
     std::vector<uint8_t> bytes;  // the file's first `layout.end` bytes, when held
     platform::FileHandle handle; // the open file, when too large to hold
@@ -136,34 +140,51 @@ std::unique_ptr<HeldSet> LoadSet(const std::string& path, bool drawingBlock,
     return set;
 }
 
-// The set of the path as it stands on disk now; nullptr when the file is missing.
-const HeldSet* StyleSetOf(const std::string& path, bool drawingBlock) {
-    const platform::FileStatus status = platform::StatPath(platform::NativePath(path));
-    if (!status.exists || status.isFolder) {
-        DropHeld(path);
-        return nullptr;
-    }
+void Remember(std::unique_ptr<HeldSet> set) {
     auto& sets = HeldSets();
-    for (auto it = sets.begin(); it != sets.end(); ++it) {
-        if ((*it)->path != path || (*it)->drawingBlock != drawingBlock)
-            continue;
-        if (SameFile((*it)->stamp, status)) {
-            (*it)->lastUse = ++useCounter;
-            return it->get();
-        }
-        sets.erase(it);
-        break;
-    }
-    std::unique_ptr<HeldSet> set = LoadSet(path, drawingBlock, status);
-    if (!set)
-        return nullptr;
     if (sets.size() >= kHeldSetsLimit) {
         sets.erase(std::min_element(sets.begin(), sets.end(),
                                     [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; }));
     }
-    set->lastUse = ++useCounter;
     sets.push_back(std::move(set));
-    return sets.back().get();
+}
+
+// The set of the path; nullptr when the file is missing or cannot be read. A held set (or a
+// file found missing) is taken as it is for `kRecheckAfter`; after that the file's status is
+// asked again (a system call costs more than a whole read from memory) and a changed file read
+// anew.
+const HeldSet* StyleSetOf(const std::string& path, bool drawingBlock) {
+    const auto now = std::chrono::steady_clock::now();
+    auto& sets = HeldSets();
+    const auto found = std::find_if(sets.begin(), sets.end(), [&](const auto& set) {
+        return set->path == path && set->drawingBlock == drawingBlock;
+    });
+    HeldSet* held = found != sets.end() ? found->get() : nullptr;
+    if (held != nullptr) {
+        held->lastUse = ++useCounter;
+        if (now - held->checkedAt < kRecheckAfter)
+            return held->missing ? nullptr : held;
+    }
+    const platform::FileStatus status = platform::StatPath(platform::NativePath(path));
+    const bool exists = status.exists && !status.isFolder;
+    if (held != nullptr && (exists ? !held->missing && SameFile(held->stamp, status) : held->missing)) {
+        held->checkedAt = now;
+        return held->missing ? nullptr : held;
+    }
+    if (held != nullptr)
+        sets.erase(found);
+    std::unique_ptr<HeldSet> set = exists ? LoadSet(path, drawingBlock, status) : nullptr;
+    if (!set) {
+        set = std::make_unique<HeldSet>();
+        set->path = path;
+        set->drawingBlock = drawingBlock;
+        set->missing = true;
+    }
+    set->checkedAt = now;
+    set->lastUse = ++useCounter;
+    HeldSet* result = set->missing ? nullptr : set.get();
+    Remember(std::move(set));
+    return result;
 }
 
 const HeldSet* UsableSetOf(const std::string& path, bool drawingBlock) {
@@ -176,11 +197,11 @@ const HeldSet* UsableSetOf(const std::string& path, bool drawingBlock) {
 std::optional<std::string> NameAt(const HeldSet& set, int64_t offset, int64_t fieldBytes) {
     if (offset >= set.layout.end)
         return std::nullopt;
-    const int64_t count = std::min(fieldBytes, set.layout.end - offset);
-    std::vector<uint8_t> field(static_cast<size_t>(count));
-    if (!set.Read(offset, field.data(), count))
+    uint8_t field[kTrailingNameLimit];
+    const int64_t count = std::min({fieldBytes, set.layout.end - offset, kTrailingNameLimit});
+    if (!set.Read(offset, field, count))
         return std::nullopt;
-    return ReadShortTextField(field.data(), field.size());
+    return ReadShortTextField(field, static_cast<size_t>(count));
 }
 
 // The name of slot `number`: the record's for 180-byte slots, else the trailing one.

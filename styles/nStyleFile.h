@@ -37,8 +37,11 @@ bool IsDrawingFilePath(const std::string& path);
 //   (`ClampStyleRecord`), and the record is tinted by `StyleTint` (`ApplyStyleTint`).
 // `LastStyleName` becomes the slot's 60-byte name when there is one, else the record's name.
 //
-// Sets are held in memory by path, and read again when the file's size, modification time or
-// identity changes, so a layer's objects cost one file read however many there are.
+// Sets are held in memory by path, so a layer's objects cost one file read however many there
+// are. A held set (and a file found missing) is checked against the disk at most every quarter
+// of a second, and read again when the file's size, modification time or identity changed;
+// `ResetStyleCache` and the writers of style sets (nStyleWrite.h) make the next read look at
+// once.
 void ReadStyle(TStyleRec& style, const std::string& path, int32_t number);
 
 // Forgets the style last read and every set held in memory: the next read goes to the file.

@@ -163,26 +163,30 @@ void ImportLine(const std::string& line, SlotWriter& out) {
     out.Add(style, name);
 }
 
-bool ImportText(const std::string& source, SlotWriter& out) {
-    const std::optional<std::string> bytes = platform::ReadWholeFile(platform::NativePath(source));
-    if (!bytes)
-        return false;
-    const std::string text = platform::DecodeTextBytes(*bytes);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        // Line ends of every kind and the end-of-file character of older editors are not part
-        // of a line.
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\x1A'))
-            line.pop_back();
-        if (line.empty() && start >= text.size())
-            break;
-        ImportLine(line, out);
+// A text file opened through the base file layer, closed with its line reader when it goes.
+class TextFile {
+public:
+    explicit TextFile(const std::string& path) { OpenToRead(m_handle, path); }
+    ~TextFile() {
+        if (m_handle >= 0)
+            CloseFileHandle(m_handle);
     }
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
+    bool IsOpen() const { return m_handle >= 0; }
+    bool ReadLine(std::string& line) { return ReadTextLine(m_handle, line); }
+
+private:
+    int m_handle = -1;
+};
+
+bool ImportText(const std::string& source, SlotWriter& out) {
+    TextFile file(source);
+    if (!file.IsOpen())
+        return false;
+    std::string line;
+    while (file.ReadLine(line))
+        ImportLine(platform::DecodeTextBytes(line), out);
     return true;
 }
 

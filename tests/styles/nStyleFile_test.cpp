@@ -11,13 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using platform::RgbColour;
 
 namespace {
+
+// Held sets are checked against the disk a quarter of a second after their last check.
+constexpr std::chrono::milliseconds kPastRecheck{300};
 
 // A style set file's bytes: slot i holds DefaultStyle(i) named "rec i", changed by `edit`, and
 // with 240-byte slots the trailing name "trailing name i".
@@ -167,6 +172,7 @@ TEST_F(StyleFileTest, ASetIsReadOnceAndAgainWhenItChanges) {
         ReadStyle(style, set, i % 50);
     EXPECT_EQ(StyleSetFileOpens() - before, 1);
     platform::ReplaceFileContent(set, SetBytes(50, 240, [](int, TStyleRec& s) { s.SetFillType(FillEmpty); }));
+    std::this_thread::sleep_for(kPastRecheck);
     ReadStyle(style, set, 7);
     EXPECT_EQ(style.FillType(), FillEmpty);
     EXPECT_EQ(StyleSetFileOpens() - before, 2);
@@ -179,6 +185,7 @@ TEST_F(StyleFileTest, AMissingSetGivesDefaultsAndIsLookedForAgain) {
     EXPECT_EQ(style.Name(), "tree green");
     EXPECT_EQ(style.BackgroundColour(), RgbColour(255, 255, 255));
     folder.write("later.stl", SetBytes(5, 240));
+    std::this_thread::sleep_for(kPastRecheck);
     ReadStyle(style, missing, 3);
     EXPECT_EQ(style.Name(), "rec 3") << "the set that appeared is read at once";
 }
