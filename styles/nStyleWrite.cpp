@@ -239,7 +239,7 @@ bool ImportStyleList(const std::string& source, const std::string& target) {
 }
 
 void CopyStyleOverRange(const std::string& file, int32_t source, int32_t first, int32_t last) {
-    if (last < first || source < 0)
+    if (last < first || last < 0 || source < 0)
         return;
     std::optional<SetContent> content = ReadForUpdate(file);
     if (!content || source >= content->Count())
@@ -257,6 +257,9 @@ void CopyStyleOverRange(const std::string& file, int32_t source, int32_t first, 
         WriteBack(file, *content);
         return;
     }
+    // A long range can ask for a large file: the disk must hold it before anything is written.
+    if (!DriveHasRoom(platform::NativePath(file), (int64_t(last) + 1) * size))
+        return;
     platform::StagedFile staged;
     if (!staged.Open(platform::NativePath(file)))
         return;

@@ -37,7 +37,8 @@ bool ImportStyleList(const std::string& source, const std::string& target);
 //
 // Copies the whole slot of style `source` over the slots first to last; slots past the end of
 // the set are added (a gap before `first` filled with empty slots). Nothing when last < first or
-// the source slot does not exist.
+// the source slot does not exist, or when the disk cannot hold the longer set ("Insufficent disk
+// space").
 void CopyStyleOverRange(const std::string& file, int32_t source, int32_t first, int32_t last);
 // Sets the keys of the ini section on the records of styles first to last that the set holds:
 // "fill colour", "line colour", "symbol colour" (colours above 0 only, so black cannot be set

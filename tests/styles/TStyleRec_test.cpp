@@ -425,3 +425,28 @@ TEST(DrawingFileOwnStyle, KeepsASetSymbolCodeAboveTwoHundredFiftyFive) {
     }
     CloseDrawingFile(rec);
 }
+
+TEST(TStyleRec, DraftAndEditingFormsChangeOnlyTheirFields) {
+    TStyleRec style;
+    DefaultStyle(4, style);
+    style.SetFillType(FillPattern);
+    style.SetLineType(LineZigZag);
+    style.SetLineWidth(3);
+    style.SetByte(StyleOffset::BackgroundTint, 40);
+    TStyleRec expected = style;
+    DraftStyle(style);
+    expected.SetFillType(FillOpaque);
+    expected.SetLineType(LineSolid);
+    expected.SetLineWidth(0.1L);
+    expected.SetByte(StyleOffset::BackgroundTint, 0);
+    EXPECT_EQ(style.bytes, expected.bytes);
+
+    const struct {
+        uint8_t stored, shown;
+    } orientations[] = {{0, 0}, {4, 4}, {5, 0}, {200, 0}, {254, 0}, {255, 255}};
+    for (const auto& row : orientations) {
+        style.SetByte(StyleOffset::SymbolOrientation, row.stored);
+        PrepareStyleForEditing(style);
+        EXPECT_EQ(style.SymbolOrientation(), row.shown) << int(row.stored);
+    }
+}
