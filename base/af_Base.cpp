@@ -63,10 +63,20 @@ struct PixelBox {
 
 } // namespace
 
+// ---- TcoordBase
+
+TcoordBase::TcoordBase() : pixelsPerMM(platform::ScreenLogicalDpiY() / 25.4) {}
+
+TcoordBase& SharedCoordBase() {
+    static TcoordBase view;
+    return view;
+}
+
 // ---- Tbase
 
 Tbase::Tbase()
-    : trig(SharedTrig()), chainFactory(SharedChainFactory()), util(SharedUtil()), lingua(Lingua()) {
+    : trig(SharedTrig()), chainFactory(SharedChainFactory()), util(SharedUtil()), lingua(Lingua()),
+      coordBase(SharedCoordBase()) {
     static const char* const names[] = {"ARROWCROSS", "HAND", "DRAG", "DRAG2", "PANDRAG", "ZOOM", "ZOOMOUT"};
     for (int slot = 1; slot <= 7; ++slot)
         SetScreenCursor(slot, names[slot - 1]);

@@ -27,8 +27,8 @@ class TDialogue;
 //
 // `Tbase` is made on first use (`SharedBase`) and kept for the run. Making it makes the newer
 // library's shared objects (the plane geometry, chain factory and list utility of geometry/, the
-// word dictionary, the unit settings and the dialogue form) and loads its seven map cursors
-// into slots 1 to 7 of the screen-cursor table (nCursors.h).
+// word dictionary, the unit settings, the coordinate view and the dialogue form) and loads its seven map
+// cursors into slots 1 to 7 of the screen-cursor table (nCursors.h).
 
 // Size settings of the newer dialogs.
 struct TsizeDlg {
@@ -44,6 +44,27 @@ struct TunitPreferencesRec {
 struct Tunits : TunitPreferencesRec {
     Tunits() : TunitPreferencesRec{{2, 3, 4, 2, 4, 2, 102, 2, 200, 2, 200, 6, 2, 3}} {}
 };
+
+// The view that painters of the newer library draw into: the painter sets the centre (ground
+// units) and the size (pixels) before it draws and hands them to the world-to-pixel routines.
+// The three settings after the screen measure start as the painters expect them; nothing here
+// reads them.
+struct TcoordBase {
+    TcoordBase();
+
+    double centreX = 0;
+    double centreY = 0;
+    int width = 100;
+    int height = 100;
+    double pixelsPerMM = 96 / 25.4; // logical pixels per inch / 25.4, read when made
+    int32_t wholeSetting = 100;
+    double realSetting = 1.0;
+    bool switchSetting = true;
+};
+
+// The one coordinate view, made on first use: by the base object, or by a painter that runs
+// without one.
+TcoordBase& SharedCoordBase();
 
 // What `Tbase::DrawOwnerItem` needs of the control and the item.
 enum class TOwnerControlKind { ListBox, ComboBox, TabControl, PageControl };
@@ -75,6 +96,7 @@ public:
     Tutil& util;
     Tlingua& lingua;
     Tunits units;
+    TcoordBase& coordBase;
     // The dialogue form; made when first asked for (it needs the application object).
     TDialogue& Dialogue();
 

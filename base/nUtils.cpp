@@ -11,15 +11,21 @@
 #include "platform/Process.h"
 #include "platform/Screen.h"
 #include "platform/SpecialFolders.h"
+#include "vector/btypes.h"
 
 #include <QComboBox>
 #include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QTimer>
 #include <QTreeWidgetItem>
 #include <QVariant>
 
@@ -575,8 +581,58 @@ void CentreOnScreen(QWidget* form, int width, int height) {
     form->move((platform::ScreenWidth() - width) / 2, (platform::ScreenHeight() - height) / 2);
 }
 
+namespace {
+
+// Holds back the first left-button double-click on one window.
+class DoubleClickCatcher : public QObject {
+public:
+    explicit DoubleClickCatcher(QWidget* window) : m_window(window) {}
+
+    std::unique_ptr<QEvent> caught;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_window && event->type() == QEvent::MouseButtonDblClick && !caught &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            caught.reset(event->clone());
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* m_window;
+};
+
+} // namespace
+
+bool WaitForDoubleClick(QWidget* window) {
+    if (!window || !QCoreApplication::instance())
+        return false;
+    DoubleClickCatcher catcher(window);
+    window->installEventFilter(&catcher);
+    QEventLoop loop;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        // The desktop's interval may change while we wait.
+        if (catcher.caught || waited.elapsed() >= QGuiApplication::styleHints()->mouseDoubleClickInterval())
+            loop.quit();
+    });
+    tick.start(5);
+    loop.exec();
+    window->removeEventFilter(&catcher);
+    if (!catcher.caught)
+        return false;
+    QCoreApplication::postEvent(window, catcher.caught.release());
+    return true;
+}
+
 bool EscapePressed() {
-    return platform::IsKeyDown(platform::KeyEscape);
+    // As the asynchronous key state answers: a press since the last ask counts, so a quick tap
+    // between two polls of a long loop is not lost.
+    return platform::KeyPressedSinceLastAsk(platform::KeyEscape);
 }
 
 std::vector<std::string> ActivateCommandLine(const std::string& program, const std::string& parameters) {
@@ -675,6 +731,10 @@ double NormaliseAngle(double angle) {
 
 bool HasBasicKindCode(int kind) {
     return kind == 1 || kind == 2 || kind == 3;
+}
+
+bool HasBasicKind(const gobRec* object) {
+    return object != nullptr && HasBasicKindCode(object->kind);
 }
 
 // ---- files and texts

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+struct gobRec;
 class QComboBox;
 class QImage;
 class QLabel;
@@ -89,15 +90,8 @@ void* NodeData(const QTreeWidgetItem* node);
 
 // ---- owner drawing (on a device context; the caller passes what the control knows)
 
-struct TRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool operator==(const TRect&) const = default;
-};
+// A rectangle of a device context (left, top, right, bottom).
+using TRect = platform::CanvasRect;
 
 // Owner-draw state bits.
 constexpr int kItemSelected = 1;
@@ -137,6 +131,12 @@ void ShowIfInSet(QWidget* control, int index, const std::bitset<256>& set);
 void PlaceControl(QWidget* control, QWidget* parent, int left, int top, int width, int height);
 void FocusIfVisible(QWidget* control);
 void CentreOnScreen(QWidget* form, int width, int height);
+// Waits one double-click interval of the desktop (re-read while waiting) and answers whether
+// the left button was double-clicked on the window meanwhile. The wait runs a local event loop,
+// so the program keeps painting; a double-click seen is held back during the wait and handed to
+// the window afterwards, as if it had waited in the queue.
+bool WaitForDoubleClick(QWidget* window);
+// Escape is down now or was pressed since the last ask.
 bool EscapePressed();
 // The program and its arguments `ActivateOrRun` starts for the parameters.
 std::vector<std::string> ActivateCommandLine(const std::string& program, const std::string& parameters);
@@ -162,6 +162,8 @@ void GrowExtents(double x, double y, double& minX, double& minY, double& maxX, d
 double NormaliseAngle(double angle);
 // True for the kinds line (1), polygon (2) and point symbol (3).
 bool HasBasicKindCode(int kind);
+// The same for a drawing object; false for none.
+bool HasBasicKind(const gobRec* object);
 
 // ---- files and texts
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typed reads per second from a 2,000-key ini file, with the parse cache warm and with it
-// switched off (every read parses the file again), and the ratio of the two.
+// switched off (every read parses the file again), and the ratio of the two; then writes per
+// second into the same file (each one rewrites the whole file under its lock).
 #include "base/bPolyIni.h"
 #include "platform/Profile.h"
 
@@ -23,6 +24,16 @@ double ReadsPerSecond(const std::string& file, int reads) {
     if (checksum == 42)
         std::puts("");
     return reads / seconds;
+}
+
+double WritesPerSecond(const std::string& file, int writes) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < writes; ++i) {
+        const int n = (i * 7919) % 2000;
+        IniWriteInteger(file, "section " + std::to_string(n % 20), "key" + std::to_string(n), i);
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return writes / seconds;
 }
 
 } // namespace
@@ -49,12 +60,15 @@ int main() {
     platform::SetProfileCacheEnabled(false);
     const double cold = ReadsPerSecond(file, 2000);
     platform::SetProfileCacheEnabled(true);
+    const double writes = WritesPerSecond(file, 2000);
 
     std::printf("typed reads per second, 2000-key ini file\n");
     std::printf("  cache warm:      %12.0f\n", warm);
     std::printf("  cache disabled:  %12.0f\n", cold);
     std::printf("  ratio:           %12.1f (target at least 50)\n", warm / cold);
+    std::printf("typed writes per second, same file: %.0f\n", writes);
     std::remove(file.c_str());
+    std::remove((file + ".lock").c_str());
     ::rmdir(pattern);
     return 0;
 }

@@ -140,8 +140,10 @@ void Ttable::LoadFromLines(const std::vector<std::string>& lines) {
     }
 }
 
-bool Ttable::CheckLines(const std::vector<std::string>& lines, std::string& key, std::string& fault) const {
+std::vector<Ttable::CellFault> Ttable::CellFaults(const std::vector<std::string>& lines) const {
+    std::vector<CellFault> faults;
     for (size_t number = 0; number < lines.size(); ++number) {
+        std::string key;
         std::string value;
         SplitRecordLine(lines[number], number, key, value);
         for (int c = 0; c < Columns.Count(); ++c) {
@@ -154,16 +156,11 @@ bool Ttable::CheckLines(const std::vector<std::string>& lines, std::string& key,
             TDateTime date = 0;
             const bool isNumber = ParseReal(field, real);
             const bool numberType = type == 2 || type == 3 || type == 4 || type == 6;
-            if ((numberType && !isNumber) || (type == 9 && !isNumber && !DateText(field, date))) {
-                fault =
-                    "column \"" + column->name + "\": \"" + field + "\" is no " + Tcolumns::TypeName(type);
-                return false;
-            }
+            if ((numberType && !isNumber) || (type == 9 && !isNumber && !DateText(field, date)))
+                faults.push_back({key, c, field, "is no " + Tcolumns::TypeName(type)});
         }
     }
-    key.clear();
-    fault.clear();
-    return true;
+    return faults;
 }
 
 void Ttable::ReadColumnSection(const std::string& path) {

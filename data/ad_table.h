@@ -48,10 +48,16 @@ public:
     // "data="; the value's comma fields go to the columns in order.
     void LoadFromLines(const std::vector<std::string>& lines);
     void LoadRecords(const std::vector<std::string>& lines) { LoadFromLines(lines); }
-    // False, with the line's key and the fault, when a field of the lines would not convert
-    // to its column's type: a number or date column given a text that is neither. The loads
-    // themselves store such a field as the type's blank value.
-    bool CheckLines(const std::vector<std::string>& lines, std::string& key, std::string& fault) const;
+    // The fields of the lines that their column's type cannot hold: a number or date column
+    // given a text that is neither, in line order. The loads store such a field as the column
+    // model converts it (0 for a number, today for a date) and go on.
+    struct CellFault {
+        std::string key; // of the record's line
+        int column = 0;
+        std::string text;   // the field as given
+        std::string reason; // "is no whole number"
+    };
+    std::vector<CellFault> CellFaults(const std::vector<std::string>& lines) const;
     // Clears records and columns and reads an ini-style table file: [columns] one column
     // definition per key, [records] one record per key.
     void LoadFromIni(const std::string& path);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,9 +17,11 @@
 //
 // Text on disk: while the OEM-text switch `DbaseOemText` of nUtils is on (it starts on) the
 // older table class keeps the text in the OEM code page 850 and converts at the file boundary;
-// while it is off the file holds Windows-1252. A table whose header names its code page (language driver 87 or 3 for
-// Windows-1252, as other programs write, or 2 for OEM 850) is read and written in that one
-// whatever the switch says. In memory text is UTF-8.
+// while it is off the file holds Windows-1252. A table that names its code page is read and
+// written in that one whatever the switch says: a ".cpg" file beside it ("CP1252", "UTF-8",
+// "850" and their usual spellings, as other programs write them), else the header's language
+// driver (87 or 3 for Windows-1252, 2 for OEM 850). A UTF-8 table's fields are cut to their
+// width between characters. In memory text is UTF-8.
 
 // Creates (replacing) the table file with the header, descriptors and terminator for the lines
 // of the field list; the result is the record length, 0 when nothing was written. A list
@@ -39,6 +42,8 @@ bool VariantToDbfText(const TVariant& value, int kind, int width, int decimals, 
 // Opens the table and adds the columns of the text: a field-list file when the text holds no
 // comma and names one, else one field-list line.
 bool AddColumnsToDbf(const std::string& tableFile, const std::string& text);
+
+enum class TableCodePage { Oem850, Windows1252, Utf8 };
 
 namespace ndDBF {
 
@@ -77,6 +82,8 @@ public:
     // folder. False, with LastError naming the fault, when the file is no readable table.
     bool OpenTable(const std::string& fileName);
     const std::string& LastError() const { return m_error; }
+    // The code page of the open table's text: the one it names, else the switch's.
+    TableCodePage CodePage() const;
 
     int ColumnCount() const;
     std::string ColumnName(int column) const;
@@ -145,6 +152,7 @@ private:
     TdbfRecords m_records{*this};
     bool m_readValid = false;
     std::string m_error;
+    std::optional<TableCodePage> m_namedCodePage;
 };
 
 } // namespace ndDBF

@@ -128,7 +128,12 @@ bool Tdbf::ReplaceTableWith(const std::string& builtTable) {
         return false;
     CloseFile();
     const bool replaced = platform::ReplaceFileContent(own, *content);
+    // The rebuilt table is the same table: it keeps the code page it named (the ".cpg" of a
+    // read-only table lies beside the original, not beside the copy worked on).
+    const std::optional<TableCodePage> codePage = m_namedCodePage;
     OpenTable(own);
+    if (!m_namedCodePage)
+        m_namedCodePage = codePage;
     SetChanged(true);
     return replaced;
 }

@@ -225,6 +225,57 @@ double Txy::SeedX() {
     return seed;
 }
 
+bool Txy::InteriorPoint(double& x, double& y) {
+    std::vector<const Txyvalues*> rings;
+    if (Chain)
+        rings.push_back(Chain);
+    else if (Chains)
+        for (const Txyvalues& chain : *Chains)
+            rings.push_back(&chain);
+    std::vector<double> heights;
+    for (const Txyvalues* ring : rings)
+        for (const TxyRec& point : *ring)
+            heights.push_back(point.y);
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    struct Gap {
+        double y;
+        double width;
+    };
+    std::vector<Gap> gaps;
+    for (size_t i = 1; i < heights.size(); ++i) {
+        const double middle = heights[i - 1] + (heights[i] - heights[i - 1]) / 2;
+        // No vertex lies on the line, so every edge crosses it at most once and none runs along it.
+        if (middle > heights[i - 1] && middle < heights[i])
+            gaps.push_back({middle, heights[i] - heights[i - 1]});
+    }
+    std::stable_sort(gaps.begin(), gaps.end(), [](const Gap& a, const Gap& b) { return a.width > b.width; });
+    // A face that no line halfway between its widest gaps enters is too thin to matter.
+    constexpr size_t LinesTried = 16;
+    for (size_t g = 0; g < gaps.size() && g < LinesTried; ++g) {
+        const double line = gaps[g].y;
+        std::vector<long double> crossings;
+        for (const Txyvalues* ring : rings)
+            for (size_t i = 0; i + 1 < ring->size(); ++i)
+                if (((*ring)[i].y < line) != ((*ring)[i + 1].y < line))
+                    crossings.push_back(CrossingX((*ring)[i], (*ring)[i + 1], line));
+        std::sort(crossings.begin(), crossings.end());
+        long double widest = 0;
+        double candidate = 0;
+        for (size_t i = 1; i < crossings.size(); i += 2)
+            if (crossings[i] - crossings[i - 1] > widest) {
+                widest = crossings[i] - crossings[i - 1];
+                candidate = static_cast<double>((crossings[i] + crossings[i - 1]) / 2);
+            }
+        if (widest > 0 && Inside(candidate, line)) {
+            x = candidate;
+            y = line;
+            return true;
+        }
+    }
+    return false;
+}
+
 double Txy::Nearest(double px, double py, double searchDistance) {
     double best = searchDistance;
     NearestChain = -1;

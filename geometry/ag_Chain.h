@@ -73,6 +73,11 @@ public:
     // x of the label seed on the line y = `MidY`: the middle of the widest inside span (of equally
     // wide ones, the one nearest to the middle of the bounds, the first of equally near ones).
     double SeedX();
+    // A point strictly inside the polygon (or the single chain): on a line halfway between two
+    // vertex heights, the middle of the widest inside span, tried from the widest gap between
+    // heights on. Unlike the label seed it never lies on an edge, so a look-up by it finds the
+    // face it came from. False, with x and y unchanged, when no such line holds one.
+    bool InteriorPoint(double& x, double& y);
     // Smallest distance from the point to a segment that is below the search distance, else the
     // search distance; sets `NearestChain` (-1 when nothing was nearer), `NearestSegment`,
     // `NearestT` and the foot point.

@@ -44,7 +44,12 @@ long double Ttrig::AngleExt(long double dx, long double dy) const {
 }
 
 double Ttrig::NormalizeAngle(double angle) const {
+    // Stepping by whole turns never ends for infinities and takes forever for huge angles.
+    if (!std::isfinite(angle))
+        return angle;
     long double value = angle;
+    if (std::fabs(value) > 64 * Pi)
+        value = std::fmod(value, TwoPi);
     while (value > TwoPi)
         value -= TwoPi;
     while (value < 0)

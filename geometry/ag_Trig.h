@@ -118,7 +118,7 @@ public:
     // Bearing of (dx, dy) in -pi..pi; pi/2 for dy = 0 and dx >= 0, -pi/2 for dy = 0 and dx < 0.
     double Angle(double dx, double dy) const;
     long double AngleExt(long double dx, long double dy) const;
-    // Brings an angle into 0..2pi (both ends possible).
+    // Brings an angle into 0..2pi (both ends possible); infinities and NaN come back as they are.
     double NormalizeAngle(double angle) const;
     void SinCos(double angle, double& sine, double& cosine) const;
     // Overflow-safe vector length; 0 for the zero vector.

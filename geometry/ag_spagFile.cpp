@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geometry/ag_spagFile.h"
 
+#include "base/LogBook.h"
 #include "base/NumberFormat.h"
 #include "base/aError.h"
 #include "base/bbase.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <limits>
 #include <unordered_map>
@@ -89,20 +89,33 @@ public:
     ExactComparisons& operator=(const ExactComparisons&) = delete;
 };
 
+// Through the file layer, as the profile functions read the sections: a stored path with "\"
+// or in another case names the same file for both.
 bool ReadLines(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    int handle = -1;
+    if (!OpenToRead(handle, path))
         return false;
     std::string line;
-    while (std::getline(file, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(std::move(line));
-    }
+    while (ReadTextLine(handle, line))
+        lines.push_back(line);
+    CloseFileHandle(handle);
     return true;
 }
 
+TlogBook& Log() {
+    static TlogBook book;
+    return book;
+}
+
 } // namespace
+
+const std::vector<std::string>& TopologyFileLogLines() {
+    return Log().Lines();
+}
+
+void ClearTopologyFileLogLines() {
+    Log().Clear();
+}
 
 TspagFile::TspagFile() {
     SetUnits("mm");
@@ -191,11 +204,15 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
         std::vector<std::string> recordLines;
         for (const auto& [key, value] : records)
             recordLines.push_back(key + "=" + value);
-        std::string key;
-        std::string fault;
-        if (!table->CheckLines(recordLines, key, fault))
-            return refuse("[records] \"" + key + "\": " + fault);
+        const auto faults = table->CellFaults(recordLines);
         table->LoadRecords(recordLines);
+        for (const Ttable::CellFault& fault : faults) {
+            std::string stored;
+            table->GetText(fault.column, table->FindOrAdd(fault.key), stored);
+            Log().Add(name + ": [records] \"" + fault.key + "\", column \"" +
+                      table->Columns.ColumnName(fault.column) + "\": \"" + fault.text + "\" " + fault.reason +
+                      "; read as " + stored);
+        }
         Table = std::move(table);
     }
 

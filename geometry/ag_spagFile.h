@@ -22,8 +22,10 @@
 // equality during the load (the shared `Ttrig` tolerance is 0 meanwhile and 1e-7 afterwards).
 //
 // [columns] holds one column definition per key ("name=" goes in front of the value), [records]
-// one record per key with its fields in column order; a field that its column's type cannot
-// hold (a number or date column given other text) refuses the file.
+// one record per key with its fields in column order. A field that its column's type cannot
+// hold (a number or date column given other text) reads as the column model converts it (0,
+// or today for a date), and a line naming the file, the record and the column goes to the log
+// (`TopologyFileLogLines`); the file is read all the same.
 //
 // A file that names a vertex, link or polygon that does not exist, or holds a number that no
 // coordinate or id can hold, is refused: `Open` answers false and `ErrorText` names the file,
@@ -72,3 +74,8 @@ private:
 
     int32_t m_nextPolygon = 0;
 };
+
+// Lines logged by topology file loads (fields read other than the file gave them), oldest
+// first; also written to the standard log stream.
+const std::vector<std::string>& TopologyFileLogLines();
+void ClearTopologyFileLogLines();

@@ -48,7 +48,14 @@ bool TspagTrim::TrimSpag(Tspag2& source) {
     Result->RemoveDangles();
     Result->FormLoops();
     for (Tloop& polygon : Result->Polygons) {
-        const int32_t found = source.FindPolygon(polygon.labelX, polygon.labelY);
+        // The label point may lie on the face's own edge (a notch whose side runs along the
+        // middle line), where the look-up would find no face; a point strictly inside does.
+        double x = polygon.labelX;
+        double y = polygon.labelY;
+        m_xy.SetChains(&polygon.chains);
+        m_xy.InteriorPoint(x, y);
+        m_xy.Clear();
+        const int32_t found = source.FindPolygon(x, y);
         polygon.uid = found >= 0 ? source.Polygons[static_cast<size_t>(found)].uid : -1;
     }
     return true;

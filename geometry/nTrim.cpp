@@ -5,6 +5,7 @@
 #include "geometry/ag_spagMake.h"
 #include "geometry/ag_spagTrim.h"
 #include "vector/bgeom.h"
+#include "vector/nVector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -154,11 +155,13 @@ void BorderCrossing(Real48& x, Real48& y, const gobNodeRec& v, const gobNodeRec&
     y = std::clamp(static_cast<long double>(outside.y), ymin, ymax);
 }
 
-void ClipLine(const TclipOutput& output, const gobRec& line, long double xmin, long double ymin,
-              long double xmax, long double ymax) {
+// False when the output refused a piece.
+bool ClipLine(Tvector& output, const gobRec& line, long double xmin, long double ymin, long double xmax,
+              long double ymax) {
     const gobNodeRec* v = line.first.get();
     if (!v)
-        return;
+        return true;
+    bool written = true;
     gobRecPtr piece = NewObjectRecord();
     piece->kind = ObjectLine;
     piece->id = line.id;
@@ -174,7 +177,7 @@ void ClipLine(const TclipOutput& output, const gobRec& line, long double xmin, l
             BorderCrossing(x, y, *v, *w, inside, xmin, ymin, xmax, ymax);
             AddObjectNode(piece.get(), x, y);
             if (inside)
-                WritePiece(output, *piece);
+                written = WritePiece(output, *piece) && written;
         } else if (!wInside) {
             Real48 x1 = v->x, y1 = v->y, x2 = w->x, y2 = w->y;
             if (ClipSegment(x1, y1, x2, y2, xmin, ymin, xmax, ymax)) {
@@ -182,7 +185,7 @@ void ClipLine(const TclipOutput& output, const gobRec& line, long double xmin, l
                 through->kind = ObjectLine;
                 AddObjectNodeFlagged(through.get(), 0, x1, y1);
                 AddObjectNodeFlagged(through.get(), 0, x2, y2);
-                output(*through);
+                written = output.WriteObject(through.get()) && written;
             }
         }
         inside = wInside;
@@ -190,8 +193,9 @@ void ClipLine(const TclipOutput& output, const gobRec& line, long double xmin, l
     if (inside) {
         AddObjectNode(piece.get(), v->x, v->y);
         if (piece->count > 1)
-            WritePiece(output, *piece);
+            written = WritePiece(output, *piece) && written;
     }
+    return written;
 }
 
 } // namespace
@@ -244,13 +248,14 @@ bool ClipSegment(Real48& x1, Real48& y1, Real48& x2, Real48& y2, long double xmi
     return PointInClipBox((ax + bx) / 2, (ay + by) / 2, xmin, ymin, xmax, ymax);
 }
 
-void WritePiece(const TclipOutput& output, gobRec& piece) {
+bool WritePiece(Tvector& output, gobRec& piece) {
     if (piece.first)
         piece.first->flag = NodeKeep;
     if (piece.last)
         piece.last->flag = NodeKeep;
-    output(piece);
+    const bool written = output.WriteObject(&piece);
     ClearObjectNodes(&piece);
+    return written;
 }
 
 bool TrimObjectToBox(const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax, Real48 ymax) {
@@ -276,15 +281,14 @@ bool TrimObjectToBox(const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax, R
     return false;
 }
 
-void ClipObjectToFile(const TclipOutput& output, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax,
+bool ClipObjectToFile(Tvector& output, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax,
                       Real48 ymax) {
     const long double boxMinX = xmin, boxMinY = ymin, boxMaxX = xmax, boxMaxY = ymax;
-    if (obj.kind == ObjectLine) {
-        ClipLine(output, obj, boxMinX, boxMinY, boxMaxX, boxMaxY);
-        return;
-    }
+    if (obj.kind == ObjectLine)
+        return ClipLine(output, obj, boxMinX, boxMinY, boxMaxX, boxMaxY);
     if (obj.kind != ObjectPolygon)
-        return;
+        return true;
+    bool written = true;
     gobRecPtr ring = NewObjectRecord();
     ring->kind = ObjectLine;
     ring->id = obj.id;
@@ -293,8 +297,9 @@ void ClipObjectToFile(const TclipOutput& output, const gobRec& obj, Real48 xmin,
     for (const gobNodeRec* node = obj.first.get(); node; node = node->next.get()) {
         AddObjectNode(ring.get(), node->x, node->y);
         if ((node->flag & NodePenUp) != 0 || !node->next) {
-            ClipLine(output, *ring, boxMinX, boxMinY, boxMaxX, boxMaxY);
+            written = ClipLine(output, *ring, boxMinX, boxMinY, boxMaxX, boxMaxY) && written;
             ClearObjectNodes(ring.get());
         }
     }
+    return written;
 }

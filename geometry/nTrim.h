@@ -3,7 +3,6 @@
 
 #include "vector/btypes.h"
 
-#include <functional>
 #include <vector>
 
 // Cuts drawing objects of the older generation (lines and polygons, 6-byte reals) at an
@@ -14,11 +13,11 @@
 // pieces belong to the caller, who uses them and empties the list (which frees them). Every
 // trim that answers true replaces what the list held.
 //
-// `ClipObjectToFile` clips with its own segment clipper and hands the pieces inside the box, as
-// lines, to an output (the vector file writer's `WriteObject`); a piece is emptied once written.
+// `ClipObjectToFile` clips with its own segment clipper and writes the pieces inside the box, as
+// lines, to an open output file (`Tvector.WriteObject`); a piece is emptied once written. A write
+// that the output refuses makes the result false; the other pieces are still written.
 
-// Receives each clipped piece; a vector file front passes its `WriteObject`.
-using TclipOutput = std::function<void(gobRec&)>;
+class Tvector;
 
 // The pieces of the last trim that answered true.
 extern std::vector<gobRecPtr> TrimPieces;
@@ -28,8 +27,8 @@ extern std::vector<gobRecPtr> TrimPieces;
 // height is 1e-4 or less. A line gives only pieces of itself (none when it never enters the
 // box); a polygon gives the polygons of its trimmed topology that come from it, with their holes.
 bool TrimObjectToBox(const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax, Real48 ymax);
-void ClipObjectToFile(const TclipOutput& output, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax,
-                      Real48 ymax);
+// True when every piece was written (and when there was none to write).
+bool ClipObjectToFile(Tvector& output, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax, Real48 ymax);
 
 bool InRange(long double v, long double a, long double b);
 bool PointInClipBox(long double x, long double y, long double xmin, long double ymin, long double xmax,
@@ -46,5 +45,6 @@ bool CrossingAtY(Real48& x, Real48& y, long double c, long double, long double, 
 // changes when the segment's own box misses the clip box.
 bool ClipSegment(Real48& x1, Real48& y1, Real48& x2, Real48& y2, long double xmin, long double ymin,
                  long double xmax, long double ymax);
-// Marks the first and last vertex as part ends (flag 16), writes the piece and empties it.
-void WritePiece(const TclipOutput& output, gobRec& piece);
+// Marks the first and last vertex as part ends (flag 16), writes the piece and empties it; the
+// result is the write's.
+bool WritePiece(Tvector& output, gobRec& piece);

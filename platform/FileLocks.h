@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Advisory file locks, the stand-in for files held open without sharing: a program that keeps a
@@ -21,7 +22,10 @@ bool FileCanBeOpenedForWriting(const std::string& path);
 //   because the ini engine replaces data files by renaming a new file over them, which would
 //   leave a lock on the old file behind. The lock file is created when missing and left in
 //   place. When it cannot be opened (a read-only folder, say) the object holds no lock and the
-//   caller goes on unguarded.
+//   caller goes on unguarded. A thread that already holds the lock on the same lock file gets
+//   a nested lock at once (the outer one keeps guarding until it ends): a guarded
+//   read-modify-write may call routines that take the same lock themselves, such as every ini
+//   write. Another thread of the process waits as another process does.
 // - `TryExistingFile` marks a file as held open by this program: it is tried once, without
 //   waiting, on the file itself, which is not created; `held()` is false when the file is
 //   missing or someone else holds the lock.
@@ -35,11 +39,16 @@ public:
     FileLock& operator=(const FileLock&) = delete;
 
     bool held() const { return m_handle >= 0; }
-    // The open file, for a caller that keeps its data in the lock file itself (-1: none).
+    // The open file, for a caller that keeps its data in the lock file itself (-1: none). A
+    // nested lock gives the outer lock's file.
     int handle() const { return m_handle; }
 
 private:
     int m_handle = -1;
+    bool m_nested = false;
+    bool m_registered = false;
+    uint64_t m_device = 0;
+    uint64_t m_inode = 0;
 };
 
 } // namespace platform

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Profile.h"
 
+#include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 namespace platform {
@@ -275,9 +278,15 @@ Stamp StampOf(const std::string& nativePath) {
     return stamp;
 }
 
+size_t DigestOf(std::string_view bytes) {
+    return std::hash<std::string_view>{}(bytes);
+}
+
 struct CachedFile {
     Stamp stamp;
     std::shared_ptr<IniDocument> document;
+    // Of the bytes the document was parsed from or saved as.
+    size_t digest = 0;
 };
 
 class ProfileStore {
@@ -297,29 +306,41 @@ public:
             if (it != m_cache.end() && it->second.stamp == stamp)
                 return it->second.document;
         }
-        auto document = std::make_shared<IniDocument>();
-        if (stamp.exists) {
-            if (auto bytes = ReadWholeFile(nativePath))
-                document->Parse(*bytes);
-        }
-        if (m_enabled)
-            m_cache[nativePath] = CachedFile{stamp, document};
-        return document;
+        std::optional<std::string> bytes;
+        if (stamp.exists)
+            bytes = ReadWholeFile(nativePath);
+        return Parsed(nativePath, stamp, bytes);
     }
 
     bool Save(const std::string& nativePath, const std::shared_ptr<IniDocument>& document) {
-        if (!ReplaceFileContent(nativePath, document->Serialize())) {
+        const std::string content = document->Serialize();
+        if (!ReplaceFileContent(nativePath, content)) {
             m_cache.erase(nativePath);
             return false;
         }
         if (m_enabled)
-            m_cache[nativePath] = CachedFile{StampOf(nativePath), document};
+            m_cache[nativePath] = CachedFile{StampOf(nativePath), document, DigestOf(content)};
         return true;
     }
 
     // A writer works on its own copy, so a failed save leaves the cached parse as the disk has it.
+    // It runs under the file's lock and trusts the bytes on disk, not the stamp: another
+    // process's rewrite can come back with the same size, the same coarse file time and an inode
+    // number set free a moment before, and a write from a stale parse would undo it.
     std::shared_ptr<IniDocument> LoadForWrite(const std::string& nativePath) {
-        return std::make_shared<IniDocument>(*Load(nativePath));
+        const Stamp stamp = StampOf(nativePath);
+        std::optional<std::string> bytes;
+        if (stamp.exists)
+            bytes = ReadWholeFile(nativePath);
+        if (m_enabled) {
+            auto it = m_cache.find(nativePath);
+            if (it != m_cache.end() && it->second.stamp.exists == stamp.exists &&
+                it->second.digest == (bytes ? DigestOf(*bytes) : 0)) {
+                it->second.stamp = stamp;
+                return std::make_shared<IniDocument>(*it->second.document);
+            }
+        }
+        return std::make_shared<IniDocument>(*Parsed(nativePath, stamp, bytes));
     }
 
     void SetEnabled(bool enabled) {
@@ -329,14 +350,26 @@ public:
     void Clear() { m_cache.clear(); }
 
 private:
+    std::shared_ptr<IniDocument> Parsed(const std::string& nativePath, const Stamp& stamp,
+                                        const std::optional<std::string>& bytes) {
+        auto document = std::make_shared<IniDocument>();
+        if (bytes)
+            document->Parse(*bytes);
+        if (m_enabled)
+            m_cache[nativePath] = CachedFile{stamp, document, bytes ? DigestOf(*bytes) : 0};
+        return document;
+    }
+
     std::mutex m_mutex;
     std::unordered_map<std::string, CachedFile> m_cache;
     bool m_enabled = true;
 };
 
+// A fixed buffer of the older system held one byte per character (Windows-1252), so the cut
+// counts characters and never ends inside one.
 std::string Cut(std::string value, size_t bufferSize) {
-    if (bufferSize > 0 && value.size() > bufferSize - 1)
-        value.resize(bufferSize - 1);
+    if (bufferSize > 0)
+        value.resize(Utf8PrefixLength(value, bufferSize - 1));
     return value;
 }
 
@@ -356,7 +389,8 @@ std::optional<std::string> ReadProfileValue(const std::string& file, const std::
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
-                                    const std::string& defaultValue, const std::string& file, size_t bufferSize) {
+                                    const std::string& defaultValue, const std::string& file,
+                                    size_t bufferSize) {
     return Cut(ReadProfileValue(file, section, key).value_or(defaultValue), bufferSize);
 }
 
@@ -364,12 +398,19 @@ namespace {
 
 // Runs the change on a copy of the file's parse and saves it when the change says so. A change
 // that finds nothing to do leaves the file untouched and counts as success.
+//
+// Other processes write the same files (several instances share the main configuration file),
+// so the whole read-modify-write holds the file's lock: "<file>.lock" beside it, the lock the
+// serial number of "ktd.ini" is guarded by. It is taken before the store's mutex, so that a
+// thread holding the lock for a longer read-modify-write of its own is not kept waiting by one
+// that waits for the lock.
 template <typename Change> bool ModifyProfile(const std::string& file, Change change) {
     if (file.empty())
         return false;
+    const std::string native = NativePath(file);
+    const FileLock fileLock(native + ".lock");
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    const std::string native = NativePath(file);
     auto document = store.LoadForWrite(native);
     if (!change(*document))
         return true;

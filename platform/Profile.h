@@ -10,18 +10,22 @@
 // Section and key names are matched without regard to case (ASCII). A missing file, section or
 // key reads as the caller's default; the first write creates the file and the section. Values
 // are trimmed of blanks, and a value enclosed in a pair of matching quotes loses them. When a
-// section or key appears twice, the first one is read and written. Comment lines (";" or "#"),
-// blank lines and lines outside any section are kept when the file is rewritten, and so is the
-// file's line-end style (CRLF or LF).
+// section or key appears twice, the first one is read and written. Comment lines (those that
+// start with ";"), blank lines and lines outside any section are kept when the file is
+// rewritten, and so is the file's line-end style (CRLF or LF). A line that starts with "#" is
+// no comment: it is an entry whose key begins with "#".
 //
 // Parsed files are cached per path and re-read when the file changes on disk (size, time or
 // identity). Every write replaces the file atomically (temporary file and rename) before the
-// call returns, so another process's next read sees it. Files are read as UTF-8 when valid,
-// otherwise as Windows-1252, and written as UTF-8.
+// call returns, so another process's next read sees it. A write holds the advisory lock of the
+// lock file "<file>.lock" beside the file (made when missing) from reading the file to the
+// rename, and works on what the disk holds at that moment: writers in several processes never
+// undo each other's changes. Files are read as UTF-8 when valid, otherwise as Windows-1252,
+// and written as UTF-8.
 namespace platform {
 
 // The value of the key, or the default when file, section or key is missing. The result is cut
-// to bufferSize - 1 characters, as a fixed caller buffer would cut it (0: no cut).
+// to bufferSize - 1 characters (not bytes), as a fixed caller buffer would cut it (0: no cut).
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& file,
                                     size_t bufferSize = 0);

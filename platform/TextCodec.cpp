@@ -91,6 +91,16 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& code) {
 
 } // namespace
 
+size_t Utf8PrefixLength(std::string_view text, size_t characters) {
+    size_t position = 0;
+    char32_t code = 0;
+    for (size_t seen = 0; seen < characters && position < text.size(); ++seen) {
+        const size_t length = DecodeOne(text, position, code);
+        position += length == 0 ? 1 : length;
+    }
+    return position;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     char32_t code = 0;
     for (size_t i = 0; i < bytes.size();) {

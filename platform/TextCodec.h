@@ -28,6 +28,11 @@ std::string Utf8ToOem850(std::string_view text);
 // them) stays as it is, whatever the process locale.
 std::string LowerAscii(std::string text);
 
+// The number of bytes of the first `characters` characters of a UTF-8 text (all of it when it
+// holds fewer), so that a cut to that length never splits a character. A byte that starts no
+// valid sequence counts as one character.
+size_t Utf8PrefixLength(std::string_view text, size_t characters);
+
 // UTF-8 when the bytes are valid UTF-8, otherwise read as Windows-1252.
 std::string DecodeTextBytes(std::string_view bytes);
 

@@ -103,8 +103,12 @@ bool WindingPointTest(const gobRec* obj, bool firstRingOnly, Real48 x, Real48 y,
     const gobNodeRec* first = obj->first.get();
     const long double firstAngle = AngleFrom(*first, px, py);
     long double previousAngle = firstAngle;
-    // The segment that ends at the first vertex of a closed ring starts at the second-to-last.
-    const gobNodeRec* previousVertex = obj->last->previous;
+    // The segment that ends at the first vertex of a closed ring starts at the ring's
+    // second-to-last vertex: the first ring's, not the object's, which may belong to an island.
+    const gobNodeRec* firstRingEnd = first;
+    while (!EndsPart(*firstRingEnd) && firstRingEnd->next != nullptr)
+        firstRingEnd = firstRingEnd->next.get();
+    const gobNodeRec* previousVertex = firstRingEnd->previous != nullptr ? firstRingEnd->previous : first;
 
     for (const gobNodeRec* vertex = first; vertex != nullptr; vertex = vertex->next.get()) {
         if (vertex != first) {

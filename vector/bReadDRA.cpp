@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bReadDRA.h"
 
+#include "base/LogBook.h"
 #include "base/bbase.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
@@ -17,11 +18,42 @@ constexpr int64_t EntryBytes = 13;
 constexpr size_t ReadBufferBytes = 1 << 16;
 constexpr long double LargestExtent = 21474836.0L;
 constexpr int NewerVariantMark = 100;
+// The header's object count is 16 bits wide.
+constexpr int LargestCount = 65535;
 
 std::string g_lastError;
 
 void NoteFault(const std::string& path, const std::string& fault) {
     g_lastError = FileNameOf(path) + ": " + fault;
+}
+
+TlogBook& Log() {
+    static TlogBook book;
+    return book;
+}
+
+// The open files whose last object came through a linked drawing.
+std::vector<const draFileRec*>& ReadThroughLinks() {
+    static std::vector<const draFileRec*> files;
+    return files;
+}
+
+void ForgetLinkReading(const draFileRec* rec) {
+    auto& files = ReadThroughLinks();
+    files.erase(std::remove(files.begin(), files.end(), rec), files.end());
+}
+
+// Refuses a change at a position of a file that is read through a linked drawing.
+bool RefusedWhileLinked(const draFileRec& rec, const std::string& what) {
+    if (rec.linked == nullptr) {
+        return false;
+    }
+    const std::string line = FileNameOf(rec.path) + ": " + what +
+                             " refused: the objects are read through the linked drawing " +
+                             FileNameOf(rec.linked->path) + ", whose positions are not this file's";
+    g_lastError = line;
+    Log().Add(line);
+    return true;
 }
 
 // Little-endian field readers and writers over byte buffers.
@@ -556,6 +588,7 @@ bool RecordCountsAsObject(const uint8_t* header) {
 
 draFileRec::draFileRec() = default;
 draFileRec::~draFileRec() {
+    ForgetLinkReading(this);
     if (file >= 0) {
         platform::CloseHandle(file);
     }
@@ -563,6 +596,14 @@ draFileRec::~draFileRec() {
 
 std::string LastDrawingFileError() {
     return g_lastError;
+}
+
+const std::vector<std::string>& DrawingFileLogLines() {
+    return Log().Lines();
+}
+
+void ClearDrawingFileLogLines() {
+    Log().Clear();
 }
 
 draFileRecPtr NewDrawingFileRec() {
@@ -804,6 +845,7 @@ bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Rea
                 return true;
             }
             CloseDrawingFile(rec->linked);
+            ForgetLinkReading(rec);
         }
         if (!ReadDrawingRecord(rec, obj, noBoxTest, x1, y1, x2, y2)) {
             return false;
@@ -823,6 +865,7 @@ bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Rea
             return true;
         }
         rec->linked = std::move(linked);
+        ReadThroughLinks().push_back(rec);
     }
 }
 
@@ -1108,6 +1151,12 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
     record.I32(recordMaxY);
     record.U16(static_cast<uint16_t>(vertexOffset));
     record.Raw(payload.Data().data(), payload.Size());
+    if (rec->position < rec->fileLength &&
+        RefusedWhileLinked(*rec, "writing over the record at " + std::to_string(rec->position))) {
+        return false;
+    }
+    // A record written over a live one replaces it: the count stays.
+    const bool replacesLiveRecord = IsLiveRecordAt(rec->file, rec->position, rec->fileLength);
     if (!WriteFileAt(rec, rec->position, record.Data().data(), static_cast<int64_t>(record.Size()))) {
         NoteFault(rec->path, "the record cannot be written");
         return false;
@@ -1120,7 +1169,9 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
         rec->header.maxX = std::max(rec->header.maxX, recordMaxX);
         rec->header.maxY = std::max(rec->header.maxY, recordMaxY);
     }
-    rec->header.count = static_cast<uint16_t>(rec->header.count + 1);
+    if (!replacesLiveRecord) {
+        rec->header.count = static_cast<uint16_t>(std::min(rec->header.count + 1, LargestCount));
+    }
     if (kind == ObjectNote) {
         rec->noteWritten = true;
     }
@@ -1132,7 +1183,8 @@ int DeleteDrawingObject(draFileRec* rec, int64_t position) {
         return 0;
     }
     if (position >= 1 && rec->file >= 0 && rec->writing &&
-        IsLiveRecordAt(rec->file, position, rec->fileLength)) {
+        IsLiveRecordAt(rec->file, position, rec->fileLength) &&
+        !RefusedWhileLinked(*rec, "deleting the object at " + std::to_string(position))) {
         const uint8_t deleted = ObjectDeleted;
         if (WriteFileAt(rec, position + 1, &deleted, 1) && rec->header.count > 0) {
             rec->header.count = static_cast<uint16_t>(rec->header.count - 1);
@@ -1141,25 +1193,37 @@ int DeleteDrawingObject(draFileRec* rec, int64_t position) {
     return rec->header.count;
 }
 
-void DeleteObjectInDrawingFile(const std::string& path, int64_t position) {
+bool DeleteObjectInDrawingFile(const std::string& path, int64_t position) {
     if (position < 1 || !platform::IsRegularFile(path, true)) {
-        return;
+        return false;
+    }
+    // The caller's position may be that of an object read through a linked drawing: it is no
+    // position of this file, and the record there may be the link itself.
+    const std::string target = platform::ResolvedPath(path);
+    for (const draFileRec* reading : ReadThroughLinks()) {
+        if (platform::ResolvedPath(reading->path) == target &&
+            RefusedWhileLinked(*reading, "deleting the object at " + std::to_string(position))) {
+            return false;
+        }
     }
     const int file = platform::OpenFileHandle(path, platform::OpenMode::ReadWrite);
     if (file < 0) {
-        return;
+        return false;
     }
     const int64_t length = platform::HandleLength(file);
     uint8_t count[2];
+    bool deletedOne = false;
     if (IsLiveRecordAt(file, position, length) && platform::ReadHandleAt(file, count, 2, 22) == 2) {
         const uint8_t deleted = ObjectDeleted;
         const uint16_t stored = U16(count);
-        if (platform::WriteHandleAt(file, &deleted, 1, position + 1) && stored > 0) {
+        deletedOne = platform::WriteHandleAt(file, &deleted, 1, position + 1);
+        if (deletedOne && stored > 0) {
             PutU16(count, static_cast<uint16_t>(stored - 1));
             platform::WriteHandleAt(file, count, 2, 22);
         }
     }
     platform::CloseHandle(file);
+    return deletedOne;
 }
 
 int RecountDrawingObjects(const std::string& path) {
@@ -1179,7 +1243,7 @@ int RecountDrawingObjects(const std::string& path) {
     });
     if (length >= HeaderBytes) {
         uint8_t stored[2];
-        PutU16(stored, static_cast<uint16_t>(std::min(count, 65535)));
+        PutU16(stored, static_cast<uint16_t>(std::min(count, LargestCount)));
         platform::WriteHandleAt(file, stored, 2, 22);
     }
     platform::CloseHandle(file);
@@ -1222,7 +1286,7 @@ void RepairDrawingHeader(const std::string& path) {
             header.maxX = std::max(header.maxX, maxX);
             header.maxY = std::max(header.maxY, maxY);
         });
-        header.count = static_cast<uint16_t>(std::min(count, 65535));
+        header.count = static_cast<uint16_t>(std::min(count, LargestCount));
         EncodeHeader(header, bytes);
         platform::WriteHandleAt(file, bytes, HeaderBytes, 0);
     }
@@ -1329,7 +1393,7 @@ void AppendDrawingFile(const std::string& source, const std::string& target) {
     rec->header.minY = RoundedHundredths(std::min(aMinY, bMinY));
     rec->header.maxX = RoundedHundredths(std::max(aMaxX, bMaxX));
     rec->header.maxY = RoundedHundredths(std::max(aMaxY, bMaxY));
-    rec->header.count = static_cast<uint16_t>(std::min(rec->header.count + count, 65535));
+    rec->header.count = static_cast<uint16_t>(std::min(rec->header.count + count, LargestCount));
     CloseDrawingFile(rec);
 }
 

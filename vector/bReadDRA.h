@@ -21,8 +21,16 @@
 // `TnewDra` that belongs to the open file.
 //
 // The object count of the header is the number of records whose kind is not 0 (deleted): the
-// writer raises it by one per record, recounting and repairing count the same records, and
-// deleting lowers it only for a record that was live.
+// writer raises it by one per record it adds (not for a record it writes over a live one),
+// recounting and repairing count the same records, and deleting lowers it only for a record
+// that was live. The field holds 16 bits: every count stops at 65535.
+//
+// Objects read through a linked drawing come from another file: `recordPosition` stays the
+// position of the link record in this file, and `linked->recordPosition` is the object's own.
+// While a file is read through a linked drawing nothing is deleted in it and nothing is written
+// over its records (the position of an object just read belongs to the linked file); such a
+// request does nothing, answers false where it answers, and leaves a line in the log
+// (`DrawingFileLogLines`).
 //
 // Faults (a missing or unusable file, a damaged record) give false; the text of the last fault,
 // naming the file, is kept for the caller (`LastDrawingFileError`).
@@ -82,7 +90,8 @@ bool ReadDrawingObjectInBox(draFileRec* rec, gobRec* obj, Real48 x1, Real48 y1, 
 bool WriteDrawingObject(draFileRec* rec, gobRec* obj);
 
 int DeleteDrawingObject(draFileRec* rec, int64_t position);
-void DeleteObjectInDrawingFile(const std::string& path, int64_t position);
+// True when a live record at the position was deleted.
+bool DeleteObjectInDrawingFile(const std::string& path, int64_t position);
 int RecountDrawingObjects(const std::string& path);
 void RepairDrawingHeader(const std::string& path);
 void RewriteDrawingFile(const std::string& path);
@@ -98,3 +107,8 @@ int DraReaderPercent(const draFileRec* rec);
 // The text of the last fault met by these routines ("roads.dra: record at 1024 runs past the
 // end of the file"); empty when none since the last open.
 std::string LastDrawingFileError();
+
+// Requests refused because a file is read through a linked drawing, oldest first; also written
+// to the standard log stream.
+const std::vector<std::string>& DrawingFileLogLines();
+void ClearDrawingFileLogLines();

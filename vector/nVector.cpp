@@ -123,7 +123,25 @@ bool EscapeHeld() {
     return KeyIsDown(EscapeKey);
 }
 
+// Where the last object read lies: an object read through a linked drawing lies in that file.
+const draFileRec& SourceOfLastObject(const draFileRec& rec) {
+    return rec.linked != nullptr ? *rec.linked : rec;
+}
+
 } // namespace
+
+bool Tcache::IsNetworkFile(const std::string& /*path*/) const {
+    return false;
+}
+
+void Tcache::DropCopy(const std::string& /*path*/) {
+    // Only a network file has a cached copy, and with the service off none is ever made.
+}
+
+Tcache& SharedCache() {
+    static Tcache cache;
+    return cache;
+}
 
 const std::vector<std::string>& VectorLogLines() {
     return Log().Lines();
@@ -142,7 +160,9 @@ bool IsVectorFileType(int32_t code) {
     }
 }
 
-Tvector::Tvector() : currentObject(NewObjectRecord()) {}
+Tvector::Tvector() : currentObject(NewObjectRecord()) {
+    SharedCache();
+}
 
 Tvector::~Tvector() {
     currentObject.reset();
@@ -308,9 +328,11 @@ bool Tvector::OpenAppend(const std::string& path) {
         return false;
     }
     HeaderExtents(*drawingFile, minX, minY, maxX, maxY);
-    // Writes go behind the last record: left at the first record they would overwrite it.
+    // Reads start at the first record; the first write goes behind the last one unless a read
+    // or a seek placed it (see `WriteObjectOnLayer`).
     open = writing = true;
-    SyncPosition();
+    position = drawingFile->position;
+    writePlaced = false;
     return true;
 }
 
@@ -329,6 +351,7 @@ void Tvector::Close() {
     drawingFile.reset();
     fastReader.reset();
     open = writing = fromCache = false;
+    writePlaced = false;
 }
 
 bool Tvector::ReadObject(gobRec* obj) {
@@ -342,9 +365,10 @@ bool Tvector::ReadObject(gobRec* obj) {
             }
         } else if (drawingFile) {
             result = ReadDrawingObject(drawingFile.get(), obj);
-            position = drawingFile->recordPosition;
-            nextPosition = drawingFile->position;
+            position = SourceOfLastObject(*drawingFile).recordPosition;
+            nextPosition = SourceOfLastObject(*drawingFile).position;
         }
+        writePlaced = true;
     } else if (open && obj != nullptr && fileType == 54 && exportFile) {
         position = exportFile->objectsDone;
         result = exportFile->ReadObject(obj);
@@ -371,8 +395,9 @@ bool Tvector::ReadObjectInBox(gobRec* obj, double x1, double y1, double x2, doub
     }
     if (fileType == 1 && drawingFile) {
         const bool result = ReadDrawingObjectInBox(drawingFile.get(), obj, x1, y1, x2, y2);
-        position = drawingFile->recordPosition;
-        nextPosition = drawingFile->position;
+        position = SourceOfLastObject(*drawingFile).recordPosition;
+        nextPosition = SourceOfLastObject(*drawingFile).position;
+        writePlaced = true;
         return result && !EscapeHeld();
     }
     while (ReadObject(obj)) {
@@ -415,6 +440,9 @@ bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& /*layer: DXF ou
     if (fileType != 1 || !drawingFile) {
         return false;
     }
+    if (!writePlaced) {
+        SyncPosition();
+    }
     if (target->kind >= 1 && target->kind <= 3) {
         const auto style = static_cast<uint32_t>(target->styleNumber);
         for (int byte = 0; byte < 4; ++byte) {
@@ -453,6 +481,7 @@ double Tvector::PercentDone() const {
 
 void Tvector::Rewind() {
     objectsRead = -1;
+    writePlaced = false;
     if (fileType == 1) {
         position = 24;
         if (drawingFile) {
@@ -473,6 +502,10 @@ void Tvector::Seek(int64_t to) {
     if (fileType == 1 && drawingFile) {
         drawingFile->position = to;
         position = to;
+        writePlaced = true;
+        if (fastReader) {
+            fastReader->Seek(to);
+        }
     } else if (fileType == 54 && exportFile) {
         exportFile->objectsDone = static_cast<int32_t>(std::clamp<int64_t>(to, 0, exportFile->objects));
         position = exportFile->objectsDone;

@@ -16,6 +16,23 @@
 // a format whose reader or writer this build lacks answers false and leaves a line naming the
 // format in the log (see `VectorLogLines`), never a message and never an empty read that looks
 // like success.
+// The shared cache service for files on network drives. It is switched off, as it always was:
+// every file is read where it lies, no file counts as a network file and no copy is ever made,
+// so none is dropped.
+class Tcache {
+public:
+    bool IsNetworkFile(const std::string& path) const;
+    // Deletes the cached copy of a network file; with the service off there is none.
+    void DropCopy(const std::string& path);
+};
+
+// The one cache service, made by the first front.
+Tcache& SharedCache();
+
+// Appending to a drawing file (`OpenAppend`) leaves the reads at the first record, so that a
+// caller can read the objects and write them back in place (`Seek` to an object's position,
+// then `WriteObject`); a write that no read and no `Seek` placed since opening or `Rewind` goes
+// behind the last record.
 class Tvector {
 public:
     Tvector();
@@ -69,9 +86,12 @@ public:
     double tolerance = 0;
     gobRecPtr currentObject;
     int32_t fileType = 0;
+    // Of the last object read: in the linked drawing's file for an object read through one.
     int64_t position = 0;
     int64_t nextPosition = 0;
     int32_t objectsRead = 0;
+    // A read or a `Seek` chose where a drawing-file write goes.
+    bool writePlaced = false;
 
 private:
     bool Unsupported(const std::string& path, int32_t code, const char* what);

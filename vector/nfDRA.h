@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -35,6 +36,8 @@ public:
     bool ReadInBox(double x1, double y1, double x2, double y2);
     bool ReadNext() { return ReadInBox(0, 0, 0, 0); }
     void Rewind() { m_position = 24; }
+    // The next record is read at the position (a record's start; the header's 24 bytes are none).
+    void Seek(int64_t position) { m_position = std::max<int64_t>(position, 24); }
     int64_t FileSize() const { return m_fileSize; }
     double PercentDone() const;
 

@@ -4,6 +4,7 @@
 #include "base/af_Lingua.h"
 #include "base/nCursors.h"
 #include "geometry/ag_Chain.h"
+#include "platform/Screen.h"
 #include "tests/base/RecordingCanvas.h"
 #include "tests/support/QtTestApp.h"
 
@@ -26,6 +27,13 @@ TEST(BaseObject, UsesTheSharedObjectsAndLoadsItsCursors) {
     EXPECT_EQ(base.sizeDlg.faceName, "Arial");
     const std::array<int32_t, 14> units{2, 3, 4, 2, 4, 2, 102, 2, 200, 2, 200, 6, 2, 3};
     EXPECT_EQ(base.units.values, units);
+    EXPECT_EQ(&base.coordBase, &SharedCoordBase());
+    EXPECT_EQ(base.coordBase.width, 100);
+    EXPECT_EQ(base.coordBase.height, 100);
+    EXPECT_DOUBLE_EQ(base.coordBase.pixelsPerMM, platform::ScreenLogicalDpiY() / 25.4);
+    EXPECT_EQ(base.coordBase.wholeSetting, 100);
+    EXPECT_EQ(base.coordBase.realSetting, 1.0);
+    EXPECT_TRUE(base.coordBase.switchSetting);
     const char* const names[] = {"ARROWCROSS", "HAND", "DRAG", "DRAG2", "PANDRAG", "ZOOM", "ZOOMOUT"};
     for (int slot = 1; slot <= 7; ++slot)
         EXPECT_EQ(ScreenCursorName(slot), names[slot - 1]) << slot;

@@ -55,6 +55,11 @@ TEST(ToolCursors, EveryNamedCursorIsDrawnAndFoundWithoutRegardToCase) {
 
 TEST(ToolCursors, LoadersFillTheirSlotsAndTheLastOneOwnsOneToSeven) {
     testsupport::QtTestApp();
+    // Loading the tool cursors registers the command messages in the runtime folder: this
+    // test's own.
+    testsupport::TempFolder runtime;
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", runtime.path());
     // The program's start filled slots 1 to 4.
     EXPECT_FALSE(ScreenCursorName(1).empty());
     LoadStartCursors();

@@ -202,6 +202,10 @@ TEST_F(DialogShell, MoveHandlerRunsWhenTheDialogMoves) {
 }
 
 TEST_F(DialogShell, OpeningCommandGoesToTheMainFormOnlyWhenThereIsOne) {
+    // Registered messages and windows live in the runtime folder: this test's own.
+    testsupport::TempFolder runtime;
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_RUNTIME_DIR", runtime.path());
     RegisterCommandMessages();
     std::vector<std::pair<platform::MessageParam, platform::MessageLong>> received;
     platform::MessageWindow mainForm("",

@@ -6,11 +6,19 @@
 #include "tests/base/RecordingCanvas.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "vector/btypes.h"
 
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QStyleHints>
+#include <QTimer>
+#include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
@@ -129,6 +137,59 @@ TEST(Extents, ResetThenGrow) {
     EXPECT_EQ(maxY, 5);
     EXPECT_TRUE(HasBasicKindCode(2));
     EXPECT_FALSE(HasBasicKindCode(4));
+}
+
+TEST(Objects, HasBasicKindOfLinesPolygonsAndPointSymbols) {
+    EXPECT_FALSE(HasBasicKind(nullptr));
+    gobRecPtr object = NewObjectRecord();
+    for (int kind = 0; kind <= 24; ++kind) {
+        object->kind = static_cast<uint8_t>(kind);
+        EXPECT_EQ(HasBasicKind(object.get()), kind >= 1 && kind <= 3) << kind;
+    }
+}
+
+namespace {
+
+// Counts the double-clicks the widget itself handles.
+class ClickCounter : public QWidget {
+public:
+    int doubleClicks = 0;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++doubleClicks; }
+};
+
+void PostDoubleClick(QWidget* widget, Qt::MouseButton button) {
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonDblClick, QPointF(5, 5),
+                                                        QPointF(5, 5), button, button, Qt::NoModifier));
+}
+
+} // namespace
+
+TEST(Windows, WaitForDoubleClickSeesOneAndHandsItOnAfterwards) {
+    testsupport::QtTestApp();
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const int interval = hints->mouseDoubleClickInterval();
+    hints->setMouseDoubleClickInterval(60);
+    ClickCounter window;
+    EXPECT_FALSE(WaitForDoubleClick(nullptr));
+
+    QElapsedTimer waited;
+    waited.start();
+    EXPECT_FALSE(WaitForDoubleClick(&window));
+    EXPECT_GE(waited.elapsed(), 60);
+
+    // A right-button double-click is none; it reaches the window during the wait.
+    PostDoubleClick(&window, Qt::RightButton);
+    EXPECT_FALSE(WaitForDoubleClick(&window));
+    EXPECT_EQ(window.doubleClicks, 1);
+
+    QTimer::singleShot(10, &window, [&] { PostDoubleClick(&window, Qt::LeftButton); });
+    EXPECT_TRUE(WaitForDoubleClick(&window));
+    EXPECT_EQ(window.doubleClicks, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.doubleClicks, 2);
+    hints->setMouseDoubleClickInterval(interval);
 }
 
 TEST(Texts, SplitQuotedField) {

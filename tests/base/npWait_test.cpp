@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -149,6 +151,19 @@ TEST_F(ProgressWindowTest, EscapeIsSeenByPercentAndPollButNotByStage) {
     EXPECT_FALSE(ProgressPercent(30));
     // Escape keeps the texts as they were.
     EXPECT_EQ(ProgressWindow()->Title->text().toStdString(), "Work");
+}
+
+// The user's key goes to whatever window has the focus; the progress loop still sees it, even
+// when the key was let go again before the next poll.
+TEST_F(ProgressWindowTest, EscapeTypedIntoAnyWidgetEndsAPollingLoop) {
+    ProgressStart(nullptr, "Work", 1);
+    EXPECT_TRUE(ProgressPoll());
+    QPushButton elsewhere("elsewhere");
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&elsewhere, &press);
+    QCoreApplication::sendEvent(&elsewhere, &release);
+    EXPECT_FALSE(ProgressPoll());
 }
 
 TEST_F(ProgressWindowTest, NoStepsHidesTheStepBarAndTexts) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tables written here read by outside tools, and tables the tools write read here. Each test
 // skips when its tool is not installed.
+#include "base/nUtils.h"
 #include "data/ad_DBF.h"
 #include "data/ndDBF.h"
 #include "tests/data/DbfTestTables.h"
@@ -92,6 +93,50 @@ TEST_F(InteropTest, TablesOfGdalReadHere) {
     ASSERT_TRUE(table.OpenTableFile(folder.file("out/g.dbf")));
     EXPECT_EQ(table.FieldAsText(0, 1), "Été");
     EXPECT_DOUBLE_EQ(table.FieldAsReal(2, 0), 3.25);
+}
+
+// Asked for an encoding, GDAL names it in a ".cpg" file and leaves the header's code page byte
+// at 0; the named code page wins over the OEM switch, both ways, and "Zürich" stays "Zürich".
+TEST_F(InteropTest, TheCodePageAnOgrTableNamesInItsCpgFileIsUsed) {
+    REQUIRE_TOOL(ogr2ogr);
+    folder.write("z.csv", "NAME,N\nZürich,1\n");
+    for (const char* encoding : {"CP1252", "UTF-8"}) {
+        SCOPED_TRACE(encoding);
+        const std::string out = folder.file(std::string("out-") + encoding);
+        std::string output;
+        ASSERT_TRUE(RunTool(ogr2ogrPath,
+                            {"-f", "ESRI Shapefile", "-lco", QString("ENCODING=") + encoding,
+                             QString::fromStdString(out), QString::fromStdString(folder.file("z.csv"))},
+                            output))
+            << output;
+        const std::string table = out + "/z.dbf";
+        ASSERT_EQ(Byte(folder.read(std::string("out-") + encoding + "/z.dbf"), 29), 0u);
+        const bool saved = DbaseOemText;
+        for (const bool oem : {true, false}) {
+            DbaseOemText = oem;
+            ndDBF::Tdbf dbf;
+            ASSERT_TRUE(dbf.OpenTable(table)) << dbf.LastError();
+            EXPECT_EQ(dbf.ReadText(0, 0), oem ? "Zürich" : "Göteborg") << "OEM switch " << oem;
+            // Written back in the table's own code page, the tool reads the same text.
+            EXPECT_TRUE(dbf.WriteText(0, 0, oem ? "Göteborg" : "Malmö"));
+        }
+        DbaseOemText = saved;
+        REQUIRE_TOOL(ogrinfo);
+        ASSERT_TRUE(RunTool(ogrinfoPath, {"-ro", "-al", QString::fromStdString(table)}, output)) << output;
+        EXPECT_NE(output.find("NAME (String) = Malmö"), std::string::npos) << output;
+    }
+}
+
+// A UTF-8 table's field holds bytes: a text longer than the width is cut between characters.
+TEST_F(InteropTest, AUtf8FieldIsCutBetweenCharacters) {
+    const std::string path = MakeTable("narrow.dbf", "NAME,5,C,0\n");
+    folder.write("narrow.cpg", "UTF-8\n");
+    ndDBF::Tdbf dbf;
+    ASSERT_TRUE(dbf.OpenTable(path));
+    EXPECT_EQ(dbf.CodePage(), TableCodePage::Utf8);
+    dbf.AppendBlankRecord();
+    ASSERT_TRUE(dbf.WriteText(0, 0, "aéééé"));
+    EXPECT_EQ(dbf.ReadText(0, 0), "aéé");
 }
 
 TEST_F(InteropTest, TablesOfShapelibReadHere) {

@@ -40,6 +40,15 @@ TEST(TtrigAngle, NormalizeKeepsBothEndsOfTheRange) {
     EXPECT_NEAR(trig.NormalizeAngle(-0.1), 2 * Pi - 0.1, 1e-15);
     EXPECT_NEAR(trig.NormalizeAngle(5 * Pi), Pi, 1e-14);
     EXPECT_EQ(trig.NormalizeAngle(0), 0);
+    for (const double huge : {1e300, -1e300, 1e17, -7e9}) {
+        const double normal = trig.NormalizeAngle(huge);
+        EXPECT_GE(normal, 0) << huge;
+        EXPECT_LE(normal, 2 * Pi) << huge;
+    }
+    EXPECT_NEAR(trig.NormalizeAngle(1001 * Pi), Pi, 1e-11);
+    EXPECT_EQ(trig.NormalizeAngle(INFINITY), INFINITY);
+    EXPECT_EQ(trig.NormalizeAngle(-INFINITY), -INFINITY);
+    EXPECT_TRUE(std::isnan(trig.NormalizeAngle(NAN)));
 }
 
 TEST(TtrigAngle, TurnsToTheRightArePositive) {

@@ -57,6 +57,11 @@ struct FaceCase {
     bool removeDangles;
 };
 
+// Test names carry the printed row: its label, not its bytes (which hold pointers).
+void PrintTo(const FaceCase& row, std::ostream* out) {
+    *out << row.label;
+}
+
 class TopologyAgainstGeos : public ::testing::TestWithParam<FaceCase> {};
 
 TEST_P(TopologyAgainstGeos, GivesTheSameFacesAreasAndOrientations) {

@@ -262,21 +262,52 @@ TEST(TspagFile, AttributeTableOfColumnsAndRecords) {
     EXPECT_EQ(file.Table, nullptr);
 }
 
-TEST(TspagFile, RefusesRecordFieldsTheirColumnCannotHold) {
-    const std::vector<std::pair<std::string, std::string>> rows = {
-        {"r2=Ayr,many\n", "people"},
-        {"r2=Ayr,1,half\n", "share"},
-        {"r2=Ayr,1,2,no,someday\n", "since"},
+// A field its column cannot hold reads as the column model converts it; the file still opens,
+// and the log names the file, the record and the column.
+TEST(TspagFile, RecordFieldsTheirColumnCannotHoldReadAsTheColumnModelReadsThem) {
+    struct Row {
+        const char* records;
+        int column;
+        const char* name;
+        TVariant expected;
+    };
+    const Row rows[] = {
+        {"r2=Ayr,many\n", 1, "people", TVariant::Integer(0)},
+        {"r2=Ayr,1,half\n", 2, "share", TVariant::Real(0)},
+        {"r2=Ayr,1,2,no,someday\n", 4, "since", TVariant::Date(Today())},
     };
     testsupport::TempFolder folder;
-    for (const auto& [records, column] : rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.records);
+        ClearTopologyFileLogLines();
         TspagFile file;
-        EXPECT_FALSE(file.Open(folder.write("bad.sdf", WithAttributes("r1=Troon,2\n" + records)))) << records;
-        EXPECT_EQ(file.Spag, nullptr);
-        EXPECT_NE(file.ErrorText.find("[records] \"r2\""), std::string::npos) << file.ErrorText;
-        EXPECT_NE(file.ErrorText.find(column), std::string::npos) << file.ErrorText;
+        ASSERT_TRUE(
+            file.Open(folder.write("odd.sdf", WithAttributes(std::string("r1=Troon,2\n") + row.records))))
+            << file.ErrorText;
+        ASSERT_NE(file.Spag, nullptr);
+        ASSERT_NE(file.Table, nullptr);
+        ASSERT_EQ(file.Table->Count(), 2);
+        TVariant value;
+        file.Table->GetValue(row.column, 1, value);
+        EXPECT_EQ(value, row.expected);
+        file.Table->GetValue(1, 0, value);
+        EXPECT_EQ(value, TVariant::Integer(2));
+        ASSERT_EQ(TopologyFileLogLines().size(), 1u);
+        const std::string& line = TopologyFileLogLines()[0];
+        EXPECT_NE(line.find("odd.sdf"), std::string::npos) << line;
+        EXPECT_NE(line.find("[records] \"r2\""), std::string::npos) << line;
+        EXPECT_NE(line.find(row.name), std::string::npos) << line;
         EXPECT_EQ(SharedTrig().Tolerance, 1e-7);
     }
+}
+
+// A path as older files store it: backslashes and another case than the disk's.
+TEST(TspagFile, OpensAStoredPathThroughTheFileLayer) {
+    testsupport::TempFolder folder;
+    folder.write("Survey/topo.sdf", Fixture);
+    TspagFile file;
+    ASSERT_TRUE(file.Open(folder.path() + "SURVEY\\topo.sdf")) << file.ErrorText;
+    EXPECT_EQ(file.Spag->PolygonCount(), 2);
 }
 
 TEST(TspagFile, UnitWordsAndUnknownWords) {

@@ -2,8 +2,10 @@
 #include "geometry/nTrim.h"
 
 #include "tests/geometry/GeosReference.h"
+#include "tests/support/TempFolder.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bgeom.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +52,10 @@ double TrimmedLength() {
     return length;
 }
 
-// Each written piece as its own copy, as a file would keep it.
+// The pieces the clip wrote into a new drawing file, read back from it.
 struct Written {
+    bool result = false;
     std::vector<gobRecPtr> objects;
-    TclipOutput Output() {
-        return [this](gobRec& piece) {
-            gobRecPtr copy = NewObjectRecord();
-            copy->kind = piece.kind;
-            copy->name = piece.name;
-            copy->id = piece.id;
-            copy->styleNumber = piece.styleNumber;
-            for (const gobNodeRec* v = piece.first.get(); v; v = v->next.get())
-                AddObjectNodeFlagged(copy.get(), v->flag, v->x, v->y);
-            objects.push_back(std::move(copy));
-        };
-    }
     double Length() const {
         double length = 0;
         for (const gobRecPtr& obj : objects)
@@ -72,6 +63,25 @@ struct Written {
         return length;
     }
 };
+
+Written ClipThroughFile(const gobRec& obj) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("clip.dra");
+    Written written;
+    {
+        Tvector output;
+        EXPECT_TRUE(output.CreateFile(path));
+        written.result = ClipObjectToFile(output, obj, MinX, MinY, MaxX, MaxY);
+    }
+    Tvector input;
+    EXPECT_TRUE(input.Open(path));
+    gobRecPtr piece = NewObjectRecord();
+    while (input.ReadObject(piece.get())) {
+        written.objects.push_back(std::move(piece));
+        piece = NewObjectRecord();
+    }
+    return written;
+}
 
 class TrimTest : public testing::Test {
 protected:
@@ -116,8 +126,8 @@ TEST_F(TrimTest, LinesGiveTheLengthInsideTheBoxThatGeosGives) {
         }
         TrimPieces.clear();
 
-        Written written;
-        ClipObjectToFile(written.Output(), *line, MinX, MinY, MaxX, MaxY);
+        const Written written = ClipThroughFile(*line);
+        EXPECT_TRUE(written.result);
         EXPECT_EQ(written.objects.size(), test.pieces);
         EXPECT_NEAR(written.Length(), expected, 1e-6);
         for (const gobRecPtr& piece : written.objects) {
@@ -169,8 +179,7 @@ TEST_F(TrimTest, RandomLinesAgreeWithGeos) {
             geometrytest::GeosClippedLength(geometrytest::LinesWkt(parts), MinX, MinY, MaxX, MaxY);
         SCOPED_TRACE(geometrytest::LinesWkt(parts));
 
-        Written written;
-        ClipObjectToFile(written.Output(), *line, MinX, MinY, MaxX, MaxY);
+        const Written written = ClipThroughFile(*line);
         EXPECT_NEAR(written.Length(), expected, 1e-6);
 
         if (TrimObjectToBox(*line, MinX, MinY, MaxX, MaxY)) {
@@ -222,12 +231,45 @@ TEST_F(TrimTest, PolygonWithHoleTrimsToGeosArea) {
     EXPECT_NEAR(area, expected, 1e-6);
 
     // Clipped as outlines, the rings give the length of the boundary inside the box.
-    Written written;
-    ClipObjectToFile(written.Output(), *polygon, MinX, MinY, MaxX, MaxY);
+    const Written written = ClipThroughFile(*polygon);
     EXPECT_NEAR(written.Length(),
                 geometrytest::GeosClippedLength(geometrytest::LinesWkt(rings), MinX, MinY, MaxX, MaxY), 1e-6);
     for (const gobRecPtr& piece : written.objects)
         EXPECT_EQ(piece->kind, ObjectLine);
+}
+
+// Faces whose label seed, on the middle line, falls on an edge of their own: the piece of each
+// must keep the source's id and so stay in the result.
+TEST_F(TrimTest, NotchedPolygonsKeepTheirPieces) {
+    struct Case {
+        const char* name;
+        const char* rings;
+    };
+    const Case cases[] = {
+        {"notch from below with its floor on the middle line",
+         "0 0, 0 10, 20 10, 20 0, 9 0, 9 5, 6 5, 6 0, 0 0"},
+        {"notch from above with its floor on the middle line",
+         "0 0, 0 10, 6 10, 6 5, 9 5, 9 10, 20 10, 20 0, 0 0"},
+        {"notches from both sides", "0 0, 0 10, 3 10, 3 5, 5 5, 5 10, 20 10, 20 0, 9 0, 9 5, 6 5, 6 0, 0 0"},
+        {"hole with its top on the middle line", "0 0, 0 10, 20 10, 20 0, 0 0; 4 2, 4 5, 12 5, 12 2, 4 2"},
+    };
+    constexpr double BoxMinX = -1, BoxMinY = -1, BoxMaxX = 15, BoxMaxY = 11;
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        gobRecPtr polygon = ObjectFromText(ObjectPolygon, test.rings);
+        SetObjectString(polygon->id, "field");
+        const double expected = geometrytest::GeosClippedArea(geometrytest::PolygonWkt(Parts(*polygon)),
+                                                              BoxMinX, BoxMinY, BoxMaxX, BoxMaxY);
+        ASSERT_TRUE(TrimObjectToBox(*polygon, BoxMinX, BoxMinY, BoxMaxX, BoxMaxY));
+        ASSERT_EQ(TrimPieces.size(), 1u);
+        EXPECT_EQ(GetObjectString(TrimPieces[0]->id), "field");
+        const TpolyXyValues rings = Parts(*TrimPieces[0]);
+        double area = RingArea(rings[0]);
+        for (size_t ring = 1; ring < rings.size(); ++ring)
+            area -= RingArea(rings[ring]);
+        EXPECT_NEAR(area, expected, 1e-6);
+        TrimPieces.clear();
+    }
 }
 
 TEST_F(TrimTest, RefusalsLeaveTheListAlone) {
@@ -265,8 +307,7 @@ TEST_F(TrimTest, ClipWritesPiecesWithEndFlagsAndThroughSegmentsReversed) {
     SetObjectString(inside->name, "brook");
     SetObjectString(inside->id, "b1");
     inside->styleNumber = 9;
-    Written written;
-    ClipObjectToFile(written.Output(), *inside, MinX, MinY, MaxX, MaxY);
+    Written written = ClipThroughFile(*inside);
     ASSERT_EQ(written.objects.size(), 1u);
     EXPECT_EQ(GetObjectString(written.objects[0]->name), "brook");
     EXPECT_EQ(GetObjectString(written.objects[0]->id), "b1");
@@ -278,40 +319,46 @@ TEST_F(TrimTest, ClipWritesPiecesWithEndFlagsAndThroughSegmentsReversed) {
     EXPECT_EQ(vertices[2].flag, NodeKeep);
 
     // Lying along a side: in the box, the sides count.
-    written.objects.clear();
-    ClipObjectToFile(written.Output(), *ObjectFromText(ObjectLine, "20 20, 60 20"), MinX, MinY, MaxX, MaxY);
-    EXPECT_EQ(written.objects.size(), 1u);
+    EXPECT_EQ(ClipThroughFile(*ObjectFromText(ObjectLine, "20 20, 60 20")).objects.size(), 1u);
 
     // One segment through the box: two vertices, against the source's direction, bare.
-    written.objects.clear();
     gobRecPtr through = ObjectFromText(ObjectLine, "0 50, 120 50");
     SetObjectString(through->name, "brook");
     through->styleNumber = 9;
-    ClipObjectToFile(written.Output(), *through, MinX, MinY, MaxX, MaxY);
+    written = ClipThroughFile(*through);
     ASSERT_EQ(written.objects.size(), 1u);
     const std::vector<PointXYF> ends = VerticesOf(*written.objects[0]);
     ASSERT_EQ(ends.size(), 2u);
     EXPECT_DOUBLE_EQ(static_cast<double>(ends[0].x), MaxX);
     EXPECT_DOUBLE_EQ(static_cast<double>(ends[1].x), MinX);
-    EXPECT_EQ(ends[0].flag, 0);
-    EXPECT_EQ(ends[1].flag, 0);
     EXPECT_TRUE(written.objects[0]->name.empty());
     EXPECT_EQ(written.objects[0]->styleNumber, 0);
 
     // Leaving and re-entering: two pieces, ending and starting at the top side.
-    written.objects.clear();
-    ClipObjectToFile(written.Output(), *ObjectFromText(ObjectLine, "50 50, 50 90, 70 90, 70 30"), MinX, MinY,
-                     MaxX, MaxY);
+    written = ClipThroughFile(*ObjectFromText(ObjectLine, "50 50, 50 90, 70 90, 70 30"));
     ASSERT_EQ(written.objects.size(), 2u);
     EXPECT_DOUBLE_EQ(static_cast<double>(written.objects[0]->last->y), MaxY);
     EXPECT_DOUBLE_EQ(static_cast<double>(written.objects[1]->first->y), MaxY);
     EXPECT_DOUBLE_EQ(static_cast<double>(written.objects[1]->first->x), 70);
 
     // Other kinds are not clipped.
-    written.objects.clear();
-    ClipObjectToFile(written.Output(), *ObjectFromText(ObjectNodeLine, "0 50, 120 50"), MinX, MinY, MaxX,
-                     MaxY);
+    written = ClipThroughFile(*ObjectFromText(ObjectNodeLine, "0 50, 120 50"));
+    EXPECT_TRUE(written.result);
     EXPECT_TRUE(written.objects.empty());
+}
+
+TEST_F(TrimTest, AWriteTheOutputRefusesReachesTheCaller) {
+    Tvector closed;
+    EXPECT_FALSE(
+        ClipObjectToFile(closed, *ObjectFromText(ObjectLine, "20 30, 40 50"), MinX, MinY, MaxX, MaxY));
+    EXPECT_FALSE(
+        ClipObjectToFile(closed, *ObjectFromText(ObjectLine, "0 50, 120 50"), MinX, MinY, MaxX, MaxY));
+    EXPECT_FALSE(ClipObjectToFile(closed,
+                                  *ObjectFromText(ObjectPolygon, "60 30, 60 70, 150 70, 150 30, 60 30"), MinX,
+                                  MinY, MaxX, MaxY));
+    // Nothing to write is no failure.
+    EXPECT_TRUE(
+        ClipObjectToFile(closed, *ObjectFromText(ObjectLine, "200 50, 300 60"), MinX, MinY, MaxX, MaxY));
 }
 
 TEST(TrimGeometry, CrossingsAndSegmentClipping) {

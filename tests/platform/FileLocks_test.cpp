@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -74,6 +78,34 @@ TEST(FileLock, HoldsTheLockForItsLifetime) {
         EXPECT_TRUE(lock.held());
         EXPECT_FALSE(LockIsFree(path));
     }
+    EXPECT_TRUE(LockIsFree(path));
+}
+
+// A guarded read-modify-write calls routines that take the same lock again (every ini write
+// does); the holding thread must not wait for itself, and the lock stays until the outer ends.
+TEST(FileLock, TheHoldingThreadNestsOthersWait) {
+    TempFolder folder;
+    const std::string path = folder.file("shared.lock");
+    std::atomic<bool> taken{false};
+    std::thread other;
+    {
+        const platform::FileLock outer(path);
+        ASSERT_TRUE(outer.held());
+        {
+            const platform::FileLock inner(path);
+            EXPECT_TRUE(inner.held());
+            EXPECT_EQ(inner.handle(), outer.handle());
+        }
+        EXPECT_FALSE(LockIsFree(path));
+        other = std::thread([&] {
+            const platform::FileLock lock(path);
+            taken = lock.held();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(taken.load());
+    }
+    other.join();
+    EXPECT_TRUE(taken.load());
     EXPECT_TRUE(LockIsFree(path));
 }
 

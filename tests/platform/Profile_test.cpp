@@ -48,6 +48,7 @@ TEST(Profile, ReadsAsWindowsProfileFunctionsDo) {
         {"empty value", "[a]\nk=\n", "a", "k", ""},
         {"equals sign in value", "[a]\nk=a=b\n", "a", "k", "a=b"},
         {"comment line is no key", "[a]\n;k=1\n", "a", ";k", std::nullopt},
+        {"a hash starts no comment", "[a]\n#k=1\n", "a", "#k", "1"},
         {"CRLF line ends", "[a]\r\nk=crlf\r\nj=2\r\n", "a", "k", "crlf"},
         {"no final line end", "[a]\nk=last", "a", "k", "last"},
         {"line before any section is unreadable", "k=1\n[a]\n", "a", "k", std::nullopt},
@@ -70,6 +71,19 @@ TEST(Profile, MissingFileReadsTheDefaultAndBufferCutsLongValues) {
     EXPECT_EQ(GetPrivateProfileString("s", "long", "none", file), kLongValue);
 }
 
+TEST(Profile, BufferCutsCountCharactersNotBytes) {
+    TempFolder folder;
+    std::string accents;
+    for (int i = 0; i < 300; ++i)
+        accents += "\xC3\xA9"; // é
+    const std::string file =
+        folder.write("t.ini", "[s]\nshort=" + accents.substr(0, 400) + "\nlong=a" + accents + "\n");
+    EXPECT_EQ(GetPrivateProfileString("s", "short", "none", file, 255), accents.substr(0, 400));
+    // "a" and 253 whole characters; no half of one.
+    EXPECT_EQ(GetPrivateProfileString("s", "long", "none", file, 255), "a" + accents.substr(0, 2 * 253));
+    EXPECT_EQ(GetPrivateProfileString("s", "long", "none", file, 2), "a");
+}
+
 TEST(Profile, FirstWriteCreatesFileAndSection) {
     TempFolder folder;
     const std::string file = folder.file("new.ini");
@@ -81,7 +95,8 @@ TEST(Profile, FirstWriteCreatesFileAndSection) {
 
 TEST(Profile, RewriteKeepsCommentsBlankLinesAndLineEnds) {
     TempFolder folder;
-    const std::string file = folder.write("t.ini", "; settings\r\n[a]\r\nk=1 ; old\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
+    const std::string file =
+        folder.write("t.ini", "; settings\r\n[a]\r\nk=1 ; old\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
     ASSERT_TRUE(WritePrivateProfileString("A", "K", "new", file));
     ASSERT_TRUE(WritePrivateProfileString("a", "added", "3", file));
     EXPECT_EQ(folder.read("t.ini"), "; settings\r\n[a]\r\nk=new\r\nadded=3\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
@@ -152,6 +167,41 @@ TEST(Profile, AnotherProcessWriteIsSeenByTheNextRead) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadProfileValue(file, "a", "serial"), "2");
+}
+
+// Each process rewrites the whole file from its parse; without the lock between them, writes of
+// one undid writes of the other.
+TEST(Profile, WritersInTwoProcessesKeepEveryKey) {
+    constexpr int kKeys = 200;
+    for (int round = 0; round < 3; ++round) {
+        TempFolder folder;
+        const std::string file = folder.file("shared.ini");
+        pid_t children[2];
+        for (int writer = 0; writer < 2; ++writer) {
+            children[writer] = ::fork();
+            ASSERT_GE(children[writer], 0);
+            if (children[writer] == 0) {
+                ClearProfileCache();
+                bool written = true;
+                for (int k = 0; k < kKeys; ++k)
+                    written = WritePrivateProfileString("w" + std::to_string(writer),
+                                                        "key" + std::to_string(k), std::to_string(k), file) &&
+                              written;
+                ::_exit(written ? 0 : 1);
+            }
+        }
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        int kept = 0;
+        for (int writer = 0; writer < 2; ++writer)
+            for (int k = 0; k < kKeys; ++k)
+                kept += ReadProfileValue(file, "w" + std::to_string(writer), "key" + std::to_string(k)) ==
+                        std::to_string(k);
+        EXPECT_EQ(kept, 2 * kKeys) << "round " << round;
+    }
 }
 
 TEST(Profile, FailedWriteLeavesFileAndCacheAsTheyWere) {

@@ -70,6 +70,11 @@ struct TextFormRow {
     std::function<void(const Tatt&)> checkBack;
 };
 
+// Rows print as their label, so the test names stay the same from build to build.
+void PrintTo(const TextFormRow& row, std::ostream* out) {
+    *out << row.label;
+}
+
 class TattTextForm : public testing::TestWithParam<TextFormRow> {};
 
 TEST_P(TattTextForm, WritesTheLinesAndReadsBack) {

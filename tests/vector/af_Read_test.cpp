@@ -91,6 +91,11 @@ struct WindowCase {
     int64_t windowLimit;
 };
 
+// Rows print as their label, so the test names stay the same from build to build.
+void PrintTo(const WindowCase& row, std::ostream* out) {
+    *out << row.label;
+}
+
 class TreadAgainstPlainReads : public testing::TestWithParam<WindowCase> {};
 
 TEST_P(TreadAgainstPlainReads, RandomSeeksAndReadsGiveTheSameBytes) {

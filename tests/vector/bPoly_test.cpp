@@ -50,6 +50,21 @@ TEST(WindingTest, MarginAndBoundary) {
     EXPECT_FALSE(PointInObjectWinding(nullptr, 0, 0));
 }
 
+// The outline's first vertex closes its own ring: the margin is measured to the outline's last
+// segment, not to a line from the first vertex to a vertex of the last island, which here runs
+// through the first island and near the outline's corner.
+TEST(WindingTest, MarginOfEachRingClosesOnItsOwnFirstVertex) {
+    auto holed = ObjectFromText(ObjectPolygon, "0 0, 0 100, 100 100, 100 0, 0 0;"
+                                               "20 20, 20 40, 40 40, 40 20, 20 20;"
+                                               "60 80, 80 80, 80 60, 60 60, 60 80");
+    EXPECT_FALSE(PointInObjectMargin(holed.get(), 30, 30, 0.1)) << "inside the first island";
+    EXPECT_FALSE(LastTestOnBoundary());
+    EXPECT_TRUE(PointInObjectMargin(holed.get(), 0.5, 0.6, 0.2)) << "inside the outline near its corner";
+    EXPECT_FALSE(LastTestOnBoundary());
+    EXPECT_TRUE(PointInObjectMargin(holed.get(), 0.1, 50, 0.2)) << "within the margin of the outline";
+    EXPECT_TRUE(LastTestOnBoundary());
+}
+
 TEST(Orientation, ClockwiseReverseAndClose) {
     auto square = ObjectFromText(ObjectPolygon, Square);
     EXPECT_TRUE(IsClockwise(square.get()));

@@ -32,6 +32,10 @@ std::string Record(int kind, int minX, int minY, int maxX, int maxY, int vertexO
     return record.bytes + payload;
 }
 
+int U16At(const std::string& bytes, size_t at) {
+    return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8;
+}
+
 std::string FileHeader(int flag, int minX, int minY, int maxX, int maxY, int count) {
     DrawingBytes header;
     header.u8(240).u8(flag).i32(24).i32(minX).i32(minY).i32(maxX).i32(maxY).u16(count);
@@ -632,15 +636,21 @@ TEST(DrawingFile, ReadsInABoxByTheBoxRules) {
     }
 }
 
-TEST(DrawingFile, DeletingLowersTheCountOnlyForALiveRecord) {
-    testsupport::TempFolder folder;
-    const std::string path = folder.file("del.dra");
+// A file of two lines, opened for appending.
+draFileRecPtr TwoLinesForAppending(const std::string& path) {
     auto a = ObjectFromText(1, "0 0, 1 1");
     auto b = ObjectFromText(1, "2 2, 3 3");
     WriteAll(path, {a.get(), b.get()});
-
     draFileRecPtr rec;
-    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    EXPECT_TRUE(OpenDrawingForAppend(rec, path));
+    return rec;
+}
+
+TEST(DrawingFile, DeletingLowersTheCountOnlyForALiveRecord) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("del.dra");
+    draFileRecPtr rec = TwoLinesForAppending(path);
+    ASSERT_NE(rec, nullptr);
     auto obj = NewObjectRecord();
     ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
     const int64_t first = rec->recordPosition;
@@ -674,6 +684,97 @@ TEST(DrawingFile, CountRuleIsTheSameForWritingRecountingAndRepairing) {
     EXPECT_EQ(RecountDrawingObjects(path), 3);
     RepairDrawingHeader(path);
     EXPECT_EQ(uint8_t(folder.read("count.dra")[22]), 3);
+}
+
+TEST(DrawingFile, ARecordWrittenOverALiveOneKeepsTheCount) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("inplace.dra");
+    draFileRecPtr rec = TwoLinesForAppending(path);
+    ASSERT_NE(rec, nullptr);
+    auto obj = NewObjectRecord();
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    obj->styleNumber = 9;
+    rec->position = rec->recordPosition;
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), obj.get()));
+    EXPECT_EQ(rec->header.count, 2);
+    // Over a deleted record the write brings an object back: it counts again.
+    const int64_t second = rec->position;
+    EXPECT_EQ(DeleteDrawingObject(rec.get(), second), 1);
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()) == false);
+    rec->position = second;
+    auto b = ObjectFromText(1, "2 2, 3 3");
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), b.get()));
+    EXPECT_EQ(rec->header.count, 2);
+    CloseDrawingFile(rec);
+    EXPECT_EQ(uint8_t(folder.read("inplace.dra")[22]), 2);
+    EXPECT_EQ(RecountDrawingObjects(path), 2);
+    EXPECT_EQ(ReadAll(path).size(), 2u);
+}
+
+// 65,536 records of kind 7 (a record header alone): the 16-bit count stops at 65,535 in
+// recounting, repairing and writing alike.
+TEST(DrawingFile, CountsStopAtTheSixteenBitLimit) {
+    testsupport::TempFolder folder;
+    std::string bytes = FileHeader(8, 0, 0, 100, 100, 1);
+    const std::string record = Record(7, 0, 0, 100, 100, 0, "");
+    bytes.reserve(bytes.size() + 65536 * record.size());
+    for (int i = 0; i < 65536; ++i)
+        bytes += record;
+    const std::string path = folder.write("full.dra", bytes);
+    EXPECT_EQ(RecountDrawingObjects(path), 65536);
+    EXPECT_EQ(U16At(folder.read("full.dra"), 22), 65535);
+    RepairDrawingHeader(path);
+    EXPECT_EQ(U16At(folder.read("full.dra"), 22), 65535);
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    rec->position = rec->fileLength;
+    auto point = ObjectFromText(3, "5 5");
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), point.get()));
+    EXPECT_EQ(rec->header.count, 65535);
+    CloseDrawingFile(rec);
+    EXPECT_EQ(U16At(folder.read("full.dra"), 22), 65535);
+}
+
+TEST(DrawingFile, NothingIsDeletedOrOverwrittenWhileReadThroughALink) {
+    testsupport::TempFolder folder;
+    const std::string other = folder.file("other.dra");
+    auto inner = Named(ObjectFromText(1, "0 0, 1 1"), "inner", "", 1);
+    WriteAll(other, {inner.get()});
+    const std::string main = folder.file("main.dra");
+    auto before = Named(ObjectFromText(3, "5 5"), "before", "", 1);
+    auto link = Named(NewObjectRecord(), other, "", 0);
+    link->kind = ObjectLinkedDrawing;
+    auto after = Named(ObjectFromText(3, "6 6"), "after", "", 1);
+    WriteAll(main, {before.get(), link.get(), after.get()});
+
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingForAppend(rec, main));
+    auto obj = NewObjectRecord();
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    ASSERT_EQ(Name(*obj), "inner");
+    const int64_t linkRecord = rec->recordPosition;
+    ASSERT_NE(rec->linked, nullptr);
+    EXPECT_EQ(rec->linked->recordPosition, 24);
+
+    ClearDrawingFileLogLines();
+    EXPECT_FALSE(DeleteObjectInDrawingFile(main, linkRecord));
+    EXPECT_FALSE(DeleteObjectInDrawingFile(main, rec->linked->recordPosition));
+    EXPECT_EQ(DeleteDrawingObject(rec.get(), rec->linked->recordPosition), 3);
+    rec->position = rec->linked->recordPosition;
+    EXPECT_FALSE(WriteDrawingObject(rec.get(), obj.get()));
+    ASSERT_EQ(DrawingFileLogLines().size(), 4u);
+    EXPECT_NE(DrawingFileLogLines()[0].find("main.dra"), std::string::npos) << DrawingFileLogLines()[0];
+    EXPECT_NE(DrawingFileLogLines()[0].find("other.dra"), std::string::npos) << DrawingFileLogLines()[0];
+    CloseDrawingFile(rec);
+
+    std::vector<std::string> names;
+    for (const auto& object : ReadAll(main))
+        names.push_back(Name(*object));
+    EXPECT_EQ(names, (std::vector<std::string>{"before", "inner", "after"}));
+    // Once nobody reads through the link, the link record itself can go.
+    EXPECT_TRUE(DeleteObjectInDrawingFile(main, linkRecord));
+    EXPECT_EQ(ReadAll(main).size(), 2u);
 }
 
 TEST(DrawingFile, EmbeddingAStyleSetTwiceKeepsOneRecordAndTheCount) {

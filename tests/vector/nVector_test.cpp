@@ -115,7 +115,108 @@ TEST_P(VectorFront, EscapeHeldDownEndsTheRead) {
     EXPECT_TRUE(front.ReadObject(obj.get()));
 }
 
+TEST_P(VectorFront, SeekMovesTheNextRead) {
+    Tvector front;
+    front.useFastReader = GetParam();
+    ASSERT_TRUE(front.Open(WriteSample(folder, "seek.dra")));
+    gobRecPtr obj = NewObjectRecord();
+    for (int read = 0; read < 2; ++read)
+        ASSERT_TRUE(front.ReadObject(obj.get()));
+    const int64_t line = front.position;
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    front.Seek(line);
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    EXPECT_EQ(obj->kind, ObjectLine);
+    EXPECT_EQ(front.position, line);
+    // The header is no record: a seek to 0 reads the first object.
+    front.Seek(0);
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    EXPECT_EQ(obj->kind, ObjectPolygon);
+}
+
 INSTANTIATE_TEST_SUITE_P(DirectAndFastReader, VectorFront, ::testing::Bool());
+
+TEST(VectorFrontFile, AppendingReadsFromTheFirstRecordAndRewritesInPlace) {
+    testsupport::TempFolder folder;
+    const std::string path = WriteSample(folder, "cutter.dra");
+    const auto sizeBefore = std::filesystem::file_size(path);
+    {
+        // Every object gets the style number 200, written back over itself.
+        Tvector cutter;
+        ASSERT_TRUE(cutter.OpenAppend(path));
+        gobRecPtr obj = NewObjectRecord();
+        int read = 0;
+        while (cutter.ReadObject(obj.get())) {
+            ++read;
+            obj->styleNumber = 200;
+            const int64_t next = cutter.nextPosition;
+            cutter.Seek(cutter.position);
+            ASSERT_TRUE(cutter.WriteObject(obj.get()));
+            cutter.Seek(next);
+        }
+        EXPECT_EQ(read, 3);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path), sizeBefore);
+    Tvector front;
+    ASSERT_TRUE(front.Open(path));
+    gobRecPtr obj = NewObjectRecord();
+    std::vector<int> kinds;
+    while (front.ReadObject(obj.get())) {
+        kinds.push_back(obj->kind);
+        EXPECT_EQ(obj->styleNumber, 200);
+    }
+    EXPECT_EQ(kinds, (std::vector<int>{ObjectPolygon, ObjectLine, ObjectPoint}));
+    EXPECT_EQ(front.drawingFile->header.count, 3);
+    front.Close();
+
+    // Written without a read or seek first, and after a rewind, objects go behind the others.
+    {
+        Tvector out;
+        ASSERT_TRUE(out.OpenAppend(path));
+        ASSERT_TRUE(out.WriteObject(MakeObject(ObjectPoint, {{7000, 7000}}).get()));
+        out.Rewind();
+        ASSERT_TRUE(out.ReadObject(obj.get()));
+        out.Rewind();
+        ASSERT_TRUE(out.WriteObject(MakeObject(ObjectPoint, {{8000, 8000}}).get()));
+    }
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_EQ(KindsRead(front),
+              (std::vector<int>{ObjectPolygon, ObjectLine, ObjectPoint, ObjectPoint, ObjectPoint}));
+}
+
+TEST(VectorFrontFile, ObjectsOfALinkedDrawingReportTheirOwnPosition) {
+    testsupport::TempFolder folder;
+    const std::string other = WriteSample(folder, "other.dra");
+    const std::string main = folder.file("main.dra");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(main));
+        ASSERT_TRUE(out.WriteObject(MakeObject(ObjectPoint, {{1, 1}}).get()));
+        gobRecPtr link = NewObjectRecord();
+        link->kind = ObjectLinkedDrawing;
+        SetObjectString(link->name, other);
+        ASSERT_TRUE(WriteDrawingObject(out.drawingFile.get(), link.get()));
+    }
+    Tvector front;
+    ASSERT_TRUE(front.OpenAppend(main));
+    gobRecPtr obj = NewObjectRecord();
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    const int64_t linkRecord = front.nextPosition;
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    EXPECT_EQ(obj->kind, ObjectPolygon);
+    EXPECT_EQ(front.position, 24) << "the polygon is the linked file's first record";
+    ClearDrawingFileLogLines();
+    front.DeleteObjectAt(front.position);
+    front.Close();
+    ASSERT_EQ(DrawingFileLogLines().size(), 1u);
+    EXPECT_NE(DrawingFileLogLines()[0].find("other.dra"), std::string::npos) << DrawingFileLogLines()[0];
+    EXPECT_EQ(VectorLogLines().size(), 0u);
+
+    // Nothing was blanked: the point, the link and what it links to are all there.
+    ASSERT_TRUE(front.Open(main));
+    EXPECT_EQ(KindsRead(front), (std::vector<int>{ObjectPoint, ObjectPolygon, ObjectLine, ObjectPoint}));
+    EXPECT_GT(linkRecord, 24);
+}
 
 TEST(VectorFrontFile, SmallHeaderExtentsAreTakenFromTheVertices) {
     testsupport::TempFolder folder;
@@ -177,6 +278,16 @@ TEST(VectorFrontFile, DividingBy1000WritesSmallerCoordinatesAndKeepsTheCallersOb
     ASSERT_TRUE(front.ReadObject(obj.get()));
     EXPECT_NEAR(static_cast<double>(obj->first->x), 250, 1e-6);
     EXPECT_NEAR(static_cast<double>(obj->last->y), 42, 1e-6);
+}
+
+TEST(VectorFrontFile, TheCacheServiceIsOff) {
+    Tvector front;
+    EXPECT_FALSE(SharedCache().IsNetworkFile("//server/share/roads.dra"));
+    EXPECT_FALSE(SharedCache().IsNetworkFile("x"));
+    testsupport::TempFolder folder;
+    const std::string path = WriteSample(folder, "local.dra");
+    SharedCache().DropCopy(path);
+    EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(VectorFrontFile, AppendingAddsToTheEndAndDeletingBlanksARecord) {
