@@ -5,6 +5,7 @@
 
 #include "base/bbase.h"
 #include "platform/TextCodec.h"
+#include "styles/TStyleRec.h"
 
 #include <algorithm>
 #include <array>
@@ -21,8 +22,6 @@ constexpr long double LargestExtent = 21474836.0L;
 constexpr uint8_t EscapedStyle = 254;
 constexpr uint8_t OwnStyleByte = 255;
 constexpr int32_t OwnStyleNumber = 65535;
-// Where an own style keeps the object's style number.
-constexpr size_t OwnStyleNumberOffset = 172;
 // Name fields: a first byte up to 253 is the length of a short field; 254 starts a tagged list,
 // 255 a long field.
 constexpr uint8_t LongestShortField = 253;
@@ -437,7 +436,7 @@ void FinishReading(PayloadReader& r) {
     // The name slot of an embedded file or style set is its data, not a text.
     const bool nameIsData = r.kind == ObjectEmbeddedFile || r.kind == ObjectEmbeddedStyleSet;
     if (r.ownStyle) {
-        obj->styleNumber = platform::ReadU16LE(r.style->data() + OwnStyleNumberOffset);
+        obj->styleNumber = TakeDrawingStyleNumber(*r.style);
         obj->ownStyle = std::move(r.style);
     }
     if (!nameIsData) {
@@ -831,8 +830,7 @@ bool EncodeObject(gobRec* obj, EncodedRecord& record) {
     }
     const bool ownStyle = obj->ownStyle != nullptr && TakesOwnStyle(kind);
     if (ownStyle) {
-        platform::WriteU16LE(obj->ownStyle->data() + OwnStyleNumberOffset,
-                             static_cast<uint16_t>(obj->styleNumber & 0xFFFF));
+        StoreDrawingStyleNumber(*obj->ownStyle, obj->styleNumber);
         obj->styleNumber = OwnStyleNumber;
     }
     const bool nameIsData = kind == ObjectEmbeddedFile || kind == ObjectEmbeddedStyleSet;

@@ -95,7 +95,8 @@ TEST(Profile, FirstWriteCreatesFileAndSection) {
 
 TEST(Profile, RewriteKeepsCommentsBlankLinesAndLineEnds) {
     TempFolder folder;
-    const std::string file = folder.write("t.ini", "; settings\r\n[a]\r\nk=1 ; old\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
+    const std::string file =
+        folder.write("t.ini", "; settings\r\n[a]\r\nk=1 ; old\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
     ASSERT_TRUE(WritePrivateProfileString("A", "K", "new", file));
     ASSERT_TRUE(WritePrivateProfileString("a", "added", "3", file));
     EXPECT_EQ(folder.read("t.ini"), "; settings\r\n[a]\r\nk=new\r\nadded=3\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
