@@ -143,6 +143,8 @@ public:
 
     size_t Position() const { return m_position; }
     size_t Size() const { return m_size; }
+    // The bytes read over, for decoders that work on a field in place.
+    const uint8_t* Data() const { return m_bytes; }
     size_t Remaining() const { return m_size - m_position; }
     bool Overrun() const { return m_overrun; }
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The record layouts of old-variant drawing files: the file header, the name field, the vertex
-// and label entries, and one reader and one writer per payload layout.
+// The record layouts of old-variant drawing files: the file header, the vertex and label entries,
+// and one reader and one writer per payload layout (name fields through DrawingNameField).
 #include "vector/bReadDRA_records.h"
 
 #include "base/bbase.h"
 #include "platform/TextCodec.h"
 #include "styles/TStyleRec.h"
+#include "vector/DrawingNameField.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 namespace draRecords {
@@ -22,13 +22,6 @@ constexpr long double LargestExtent = 21474836.0L;
 constexpr uint8_t EscapedStyle = 254;
 constexpr uint8_t OwnStyleByte = 255;
 constexpr int32_t OwnStyleNumber = 65535;
-// Name fields: a first byte up to 253 is the length of a short field; 254 starts a tagged list,
-// 255 a long field.
-constexpr uint8_t LongestShortField = 253;
-constexpr uint8_t TaggedListMark = 254;
-constexpr uint8_t LongFieldMark = 255;
-// A long field carrying an own style counts this much more than its characters.
-constexpr size_t OwnStyleFieldExtra = 255;
 // Names longer than this are written in the long form.
 constexpr size_t LongestShortName = 250;
 // Kind 98 stores 56 + the index in each vertex flag.
@@ -43,10 +36,6 @@ std::string ToDisk(const std::string& text) {
     return platform::Utf8ToWindows1252(text);
 }
 
-std::string FromDisk(const uint8_t* bytes, size_t count) {
-    return platform::Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), count));
-}
-
 int32_t ParamInt(const gobRec* obj, int at) {
     return platform::ReadI32LE(obj->params.data() + at);
 }
@@ -57,123 +46,6 @@ bool TakesOwnStyle(int kind) {
                           ObjectNote, ObjectExtraData16, ObjectNamedVertices17, ObjectPicture, ObjectCircle,
                           ObjectNode, ObjectNodeLine, ObjectLineLike22, ObjectDataLabel,
                           ObjectPointWithSymbol, ObjectNumberedVertices98});
-}
-
-// ---- name fields
-
-// The name field in short form: one length byte (at most 253) and the characters.
-void ShortField(platform::ByteWriter& out, const std::string& disk) {
-    const size_t length = std::min<size_t>(disk.size(), LongestShortField);
-    out.U8(static_cast<uint8_t>(length));
-    out.Raw(disk.data(), length);
-}
-
-// The name field in long form; with an own style the style's 180 bytes end one byte before
-// the field's end.
-void LongField(platform::ByteWriter& out, const std::string& disk, const StyleRecordBytes* style) {
-    const size_t limit = style != nullptr ? 65535 - OwnStyleFieldExtra : 65535;
-    const size_t characters = std::min(disk.size(), limit);
-    const size_t length = characters + (style != nullptr ? OwnStyleFieldExtra : 0);
-    out.U8(LongFieldMark);
-    out.U16(static_cast<uint16_t>(length));
-    out.Raw(disk.data(), characters);
-    out.U8(0);
-    if (style != nullptr) {
-        // field size is length + 4: 3 + characters + 1 written so far
-        out.Zeros(length + 4 - 4 - characters - StyleRecordSize - 1);
-        out.Raw(style->data(), StyleRecordSize);
-        out.U8(0);
-    }
-}
-
-// The name in a tagged list: items of an int32 tag; tag 1 holds the name and tag 2 bytes to
-// skip, each after an int32 length; any other tag is a word of its own.
-std::string TaggedListName(const uint8_t* list, size_t size) {
-    std::string name;
-    size_t at = 0;
-    while (at + 4 <= size) {
-        const int32_t tag = platform::ReadI32LE(list + at);
-        at += 4;
-        if (tag != 1 && tag != 2) {
-            continue;
-        }
-        if (at + 4 > size) {
-            break;
-        }
-        const int64_t length = platform::ReadI32LE(list + at);
-        at += 4;
-        if (length < 0 || static_cast<size_t>(length) > size - at) {
-            break;
-        }
-        if (tag == 1) {
-            name = FromDisk(list + at, static_cast<size_t>(length));
-        }
-        at += static_cast<size_t>(length);
-    }
-    return name;
-}
-
-// Reads a name field at offset within the payload; false when it runs past the end.
-bool ReadNameField(const std::vector<uint8_t>& payload, size_t& offset, std::string& name,
-                   bool ownStyleExpected, StyleRecordBytes* style) {
-    if (offset >= payload.size()) {
-        return false;
-    }
-    const uint8_t* p = payload.data() + offset;
-    const size_t left = payload.size() - offset;
-    const uint8_t first = p[0];
-    if (first <= LongestShortField) {
-        if (left < 1u + first) {
-            return false;
-        }
-        if (first > 0 && p[1] == TaggedListMark) {
-            name = TaggedListName(p + 2, first - 1u);
-        } else {
-            name = FromDisk(p + 1, first);
-        }
-        offset += 1u + first;
-        if (ownStyleExpected && style != nullptr) {
-            style->fill(0);
-        }
-        return true;
-    }
-    if (left < 3) {
-        return false;
-    }
-    const size_t length = platform::ReadU16LE(p + 1);
-    if (first == TaggedListMark) {
-        if (left < length + 3) {
-            return false;
-        }
-        name = TaggedListName(p + 3, length);
-        offset += length + 3;
-        if (ownStyleExpected && style != nullptr) {
-            style->fill(0);
-        }
-        return true;
-    }
-    if (left < length + 4) {
-        return false;
-    }
-    size_t characters = length;
-    if (ownStyleExpected && length >= OwnStyleFieldExtra) {
-        characters = length - OwnStyleFieldExtra;
-        if (style != nullptr) {
-            std::memcpy(style->data(), p + length + 3 - StyleRecordSize, StyleRecordSize);
-        }
-        if (length == OwnStyleFieldExtra) {
-            name.assign(1, ' ');
-            offset += length + 4;
-            return true;
-        }
-    } else if (ownStyleExpected && style != nullptr) {
-        style->fill(0);
-    }
-    const uint8_t* text = p + 3;
-    const size_t end = static_cast<size_t>(std::find(text, text + characters, 0) - text);
-    name = FromDisk(text, end);
-    offset += length + 4;
-    return true;
 }
 
 std::string ProgramFolderPath(const std::string& path) {
@@ -222,8 +94,20 @@ struct PayloadReader {
         std::copy(payload.begin() + static_cast<std::ptrdiff_t>(from),
                   payload.begin() + static_cast<std::ptrdiff_t>(from + count), obj->params.begin());
     }
-    bool Name(bool withOwnStyle) { return ReadNameField(payload, at, name, withOwnStyle, style.get()); }
-    bool Id() { return ReadNameField(payload, at, id, false, nullptr); }
+    bool Name(bool withOwnStyle) { return NameField(name, withOwnStyle, style.get()); }
+    bool Id() { return NameField(id, false, nullptr); }
+    // A name field at the position; false when it runs past the end.
+    bool NameField(std::string& text, bool withOwnStyle, StyleRecordBytes* ownStyle) {
+        if (at > payload.size()) {
+            return false;
+        }
+        platform::ByteReader field(payload.data() + at, payload.size() - at);
+        if (!ReadDrawingNameField(field, withOwnStyle, text, ownStyle)) {
+            return false;
+        }
+        at += field.Position();
+        return true;
+    }
     // The bytes from an offset to the end (or a count of them) in a data block behind its slot.
     void DataBlock(ObjectBlock& block, size_t from, size_t count) const {
         block.assign(BlockSlotBytes, 0);
@@ -348,7 +232,7 @@ bool ReadLinkedDrawingPayload(PayloadReader& r) {
     if (!r.Name(false)) {
         return false;
     }
-    if (!r.payload.empty() && r.payload[0] <= LongestShortField) {
+    if (!r.payload.empty() && r.payload[0] <= LongestShortDrawingName) {
         r.name = ProgramFolderPath(r.name);
     }
     return true;
@@ -374,7 +258,7 @@ bool ReadNamedParametersPayload(PayloadReader& r) {
     if (!r.Name(r.ownStyle && r.kind != ObjectNamedParameters15)) {
         return false;
     }
-    if (r.kind == ObjectPicture && r.payload[8] <= LongestShortField) {
+    if (r.kind == ObjectPicture && r.payload[8] <= LongestShortDrawingName) {
         r.name = ProgramFolderPath(r.name);
     }
     if (r.kind != ObjectNamedParameters15 && !r.Id()) {
@@ -600,7 +484,7 @@ size_t WriteParametersPayload(PayloadWriter& w) {
 
 // Kind 13: the path in short form.
 size_t WriteLinkedDrawingPayload(PayloadWriter& w) {
-    ShortField(w.out, w.name);
+    WriteShortDrawingNameBytes(w.out, w.name);
     return w.out.Size();
 }
 
@@ -619,7 +503,7 @@ size_t WriteNamedParametersPayload(PayloadWriter& w) {
     w.Parameters(6);
     w.out.U8(w.style);
     w.out.U8(w.obj->flags);
-    ShortField(w.out, w.name);
+    WriteShortDrawingNameBytes(w.out, w.name);
     return w.out.Size();
 }
 
@@ -669,7 +553,8 @@ struct RecordLayout {
 const RecordLayout Layouts[] = {
     {{ObjectLine, ObjectPolygon, ObjectPolygonApart, ObjectCircle, ObjectNodeLine, ObjectLineLike22,
       ObjectDataLabel, ObjectNumberedVertices98},
-     ReadLinePayload, WriteLinePayload},
+     ReadLinePayload,
+     WriteLinePayload},
     {{ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol}, ReadPointPayload, WritePointPayload},
     {{ObjectText}, ReadTextPayload, WriteTextPayload},
     {{ObjectArrow}, ReadArrowPayload, WriteArrowPayload},
@@ -839,7 +724,7 @@ bool EncodeObject(gobRec* obj, EncodedRecord& record) {
         name = SymbolNameMark + ToDisk(GetObjectLongString(obj->extra)) + SymbolNameMark + name;
     }
     const std::string idText = ToDisk(GetObjectLongString(obj->id));
-    if (kind == ObjectLinkedDrawing && name.size() > LongestShortField) {
+    if (kind == ObjectLinkedDrawing && name.size() > LongestShortDrawingName) {
         return false; // a cut path would name another file
     }
 
@@ -852,16 +737,16 @@ bool EncodeObject(gobRec* obj, EncodedRecord& record) {
         platform::WriteI32LE(writer.params.data(), obj->styleNumber);
     }
     if (ownStyle || name.size() > LongestShortName) {
-        LongField(writer.nameField, name, ownStyle ? obj->ownStyle.get() : nullptr);
+        WriteLongDrawingNameBytes(writer.nameField, name, ownStyle ? obj->ownStyle.get() : nullptr);
     } else {
-        ShortField(writer.nameField, name);
+        WriteShortDrawingNameBytes(writer.nameField, name);
     }
     if (!idText.empty()) {
-        ShortField(writer.idField, idText);
-    } else if (!ownStyle && name.size() <= LongestShortField) {
-        ShortField(writer.idField, name);
+        WriteShortDrawingNameBytes(writer.idField, idText);
+    } else if (!ownStyle && name.size() <= LongestShortDrawingName) {
+        WriteShortDrawingNameBytes(writer.idField, name);
     } else {
-        ShortField(writer.idField, std::string());
+        WriteShortDrawingNameBytes(writer.idField, std::string());
     }
 
     const RecordLayout* layout = LayoutOf(recordKind);

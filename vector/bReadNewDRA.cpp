@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int64_t HeaderBytes = 48;
+constexpr int64_t HeaderBytes = NewerRecordHeader::Bytes;
 
 enum : int32_t {
     RecordPoint = 1,
@@ -142,7 +142,7 @@ TnewDra::TnewDra(const std::string& path) : m_file(path, platform::OpenMode::Rea
         return;
     }
     m_fileSize = platform::HandleLength(m_file.Get());
-    RecordHeader header;
+    NewerRecordHeader header;
     if (!ReadHeaderAt(0, header)) {
         m_recordPosition = m_fileSize; // nothing to read
         return;
@@ -161,19 +161,12 @@ bool TnewDra::ReadAt(int64_t position, void* buffer, int64_t count) const {
            platform::ReadHandleAt(m_file.Get(), buffer, count, position) == count;
 }
 
-bool TnewDra::ReadHeaderAt(int64_t position, RecordHeader& header) const {
+bool TnewDra::ReadHeaderAt(int64_t position, NewerRecordHeader& header) const {
     uint8_t bytes[HeaderBytes];
     if (!ReadAt(position, bytes, HeaderBytes)) {
         return false;
     }
-    header.length = platform::ReadI32LE(bytes);
-    header.kind = platform::ReadI32LE(bytes + 4);
-    header.minX = platform::ReadF64LE(bytes + 8);
-    header.minY = platform::ReadF64LE(bytes + 16);
-    header.maxX = platform::ReadF64LE(bytes + 24);
-    header.maxY = platform::ReadF64LE(bytes + 32);
-    header.id = platform::ReadI32LE(bytes + 40);
-    header.textLength = platform::ReadI32LE(bytes + 44);
+    header = NewerRecordHeader::Decode(bytes);
     return true;
 }
 
@@ -184,7 +177,7 @@ bool TnewDra::ReadObject(gobRec* obj, bool noBoxTest, double x1, double y1, doub
     }
     while (m_recordPosition <= m_fileSize - HeaderBytes) {
         const int64_t position = m_recordPosition;
-        RecordHeader header;
+        NewerRecordHeader header;
         // A record that does not reach past its own header, or runs past the end of the file,
         // gives no next position to go on from: the file ends there.
         if (!ReadHeaderAt(position, header) || header.length < HeaderBytes ||
@@ -215,9 +208,9 @@ bool TnewDra::ReadObject(gobRec* obj, bool noBoxTest, double x1, double y1, doub
     return false;
 }
 
-bool TnewDra::DecodeRecord(gobRec* obj, const RecordHeader& header) {
+bool TnewDra::DecodeRecord(gobRec* obj, const NewerRecordHeader& header) {
     const int64_t position = m_recordPosition - header.length;
-    if (header.textLength < 0 || header.textLength > header.length - HeaderBytes) {
+    if (!header.TextFits()) {
         return false;
     }
     std::vector<uint8_t> text(static_cast<size_t>(header.textLength));
@@ -311,9 +304,8 @@ bool TnewDra::AppendRingPoints(gobRec* obj, int32_t ringId) {
     if (found == m_edges.end()) {
         return false;
     }
-    RecordHeader ring;
-    if (!ReadHeaderAt(found->second, ring) || ring.length < HeaderBytes || ring.textLength < 0 ||
-        ring.textLength > ring.length - HeaderBytes) {
+    NewerRecordHeader ring;
+    if (!ReadHeaderAt(found->second, ring) || !ring.TextFits()) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(ring.length - HeaderBytes - ring.textLength));
@@ -345,9 +337,8 @@ bool TnewDra::AppendEdgePoints(gobRec* obj, int64_t edgeId) {
     if (found == m_edges.end()) {
         return false;
     }
-    RecordHeader edge;
-    if (!ReadHeaderAt(found->second, edge) || edge.length < HeaderBytes || edge.textLength < 0 ||
-        edge.textLength > edge.length - HeaderBytes) {
+    NewerRecordHeader edge;
+    if (!ReadHeaderAt(found->second, edge) || !edge.TextFits()) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(edge.length - HeaderBytes - edge.textLength));

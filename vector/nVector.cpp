@@ -242,7 +242,8 @@ void Tvector::FindRealExtents() {
     gobRecPtr obj = NewObjectRecord();
     while (ReadObject(obj.get())) {
         if (obj->kind == ObjectLine || obj->kind == ObjectPolygon) {
-            for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+            for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr;
+                 vertex = vertex->next.get()) {
                 widen(static_cast<double>(vertex->x), static_cast<double>(vertex->y));
             }
         } else if (obj->kind == ObjectPoint && obj->first != nullptr) {
@@ -306,7 +307,8 @@ bool Tvector::OpenAppend(const std::string& path) {
     fileType = FileTypeOf(path);
     const TvectorFormatRow* row = BuiltFormat(fileType, VectorFormatAppends);
     if (row == nullptr) {
-        LogLine(FileNameOf(path) + ": cannot append to it: objects are appended to drawing files only (file type " +
+        LogLine(FileNameOf(path) +
+                ": cannot append to it: objects are appended to drawing files only (file type " +
                 std::to_string(fileType) + ")");
         return false;
     }
@@ -393,6 +395,13 @@ void Tvector::Rewind() {
     objectsRead = -1;
     if (m_file) {
         m_file->Rewind(Place());
+        return;
+    }
+    // Closed (or never opened), the front still stands where its format starts: a drawing file
+    // at its first record.
+    const TvectorFormatRow* row = FormatOf(fileType);
+    if (row != nullptr && row->make != nullptr) {
+        row->make()->Rewind(Place());
     } else {
         position = 0;
     }

@@ -26,8 +26,19 @@ Tcache& SharedCache();
 
 // The formats the front knows, one row each: the file-type code (nTypes), the name its log lines
 // give, what the front does with it and the object that reads and writes it (`TvectorFile`;
-// nil where this build has no converter for the format). A new format is its converter unit and
-// one row.
+// nil where this build has no converter for the format). The rows are `Formats` in nVector.cpp.
+//
+// Adding a format:
+// 1. Its converter in a unit of its own (vector/<unit>.cpp and .h, listed in the folder's
+//    CMakeLists.txt): a class that implements `TvectorFile` (nVectorFile.h) for the abilities
+//    its row names, and nothing the front already does.
+// 2. Its file-type code: the named constant in base/nTypes.h, where the file type is registered.
+// 3. One row: set `make` to `Make<TheConverter>` in the format's row (or add the row, in the
+//    order of the codes), with the abilities the converter has; the row's name is what log lines
+//    say of the format.
+// 4. The table test (tests/vector/nVector_test.cpp) lists every row: change the row there too.
+// Nothing else in the front changes: opening, creating, appending, reading, writing, the log
+// lines of a format without a converter and `IsVectorFileType` all follow the row.
 enum VectorFormatAbility : unsigned {
     VectorFormatReads = 1,   // read object by object
     VectorFormatWrites = 2,  // written object by object

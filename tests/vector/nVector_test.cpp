@@ -317,7 +317,7 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     };
     const Case cases[] = {
         {"a.loc", "location list"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
-        {"a.mif", "MIF"},         {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
+        {"a.mif", "MIF"},           {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,6 +349,22 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     EXPECT_FALSE(missing.Open(folder.file("missing.dra")));
     double x = 0, y = 0;
     EXPECT_FALSE(VectorFileExtents(folder.file("missing.dra"), x, y, x, y));
+}
+
+TEST(VectorFrontFile, AFrontThatFailedToOpenRewindsToWhereItsFormatStarts) {
+    testsupport::TempFolder folder;
+    // A drawing file starts at its first record, behind the 24-byte header; the others at 0.
+    const std::pair<const char*, int64_t> cases[] = {
+        {"missing.dra", 24}, {"missing.kte", 0}, {"missing.shp", 0}};
+    for (const auto& [name, start] : cases) {
+        SCOPED_TRACE(name);
+        Tvector front;
+        EXPECT_FALSE(front.Open(folder.write(name, "too short")));
+        front.position = 99;
+        front.Rewind();
+        EXPECT_EQ(front.position, start);
+    }
+    ClearVectorLogLines();
 }
 
 TEST(VectorFrontFile, VectorFileTypes) {
