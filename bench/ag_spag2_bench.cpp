@@ -2,12 +2,12 @@
 // Time to build the topology of a 100 x 100 cell line grid (101 horizontal and 101 vertical
 // lines, 10,000 cells): noding, links and loops, beside GEOS noding (unary union) and polygonize
 // of the same lines.
+#include "bench/BestTime.h"
 #include "geometry/ag_spag2.h"
 
 #include <geos_c.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -15,17 +15,6 @@ namespace {
 constexpr int Cells = 100;
 constexpr double Spacing = 10;
 constexpr int Rounds = 3;
-
-template <typename Work> double BestSeconds(const Work& work) {
-    double best = 1e300;
-    for (int round = 0; round < Rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        best = std::min(best, seconds.count());
-    }
-    return best;
-}
 
 } // namespace
 
@@ -38,7 +27,7 @@ int main() {
     }
 
     int ourFaces = 0;
-    const double ours = BestSeconds([&] {
+    const double ours = benchtiming::BestSeconds(Rounds, [&] {
         Tspag2 topology;
         for (const Txyvalues& line : lines)
             topology.AddLine(line);
@@ -58,7 +47,7 @@ int main() {
     GEOSGeometry* collection = GEOSGeom_createCollection_r(context, GEOS_MULTILINESTRING, strings.data(),
                                                            static_cast<unsigned>(strings.size()));
     int geosFaces = 0;
-    const double geos = BestSeconds([&] {
+    const double geos = benchtiming::BestSeconds(Rounds, [&] {
         GEOSGeometry* noded = GEOSUnaryUnion_r(context, collection);
         const GEOSGeometry* parts[] = {noded};
         GEOSGeometry* faces = GEOSPolygonize_r(context, parts, 1);
