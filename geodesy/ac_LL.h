@@ -7,9 +7,13 @@
 #include <cstdint>
 #include <string>
 
-// The projection record each layer of a project vector file carries: a datum record, the
-// projection code (67: no projection), the central scale factor and the name of the ellipsoid,
-// which the datum manager turns into the record's axes (`TdatumMan::SetEllipsoid`).
+// The projection record each layer of a project vector file carries: a datum record (the
+// defaults of `TdatumMan::DefaultRecord` when made), the projection code (67: no projection),
+// the central scale factor, the name of the ellipsoid and the origin and parallels that the
+// file keeps for transverse Mercator, Lambert conic and orthographic layers, as the file holds
+// them. The ellipsoid name becomes the record's axes only when its owner asks the datum manager:
+// `SharedDatumMan().SetEllipsoid(record.Datum, record.EllipsoidName, record.ScaleFactor)`; an
+// unknown name leaves the axes as they were.
 class TprojRec {
 public:
     TprojRec();
@@ -18,6 +22,12 @@ public:
     int32_t ProjectionCode = 67;
     double ScaleFactor = 1.0;
     std::string EllipsoidName = "WGS 1984";
+    double RefLongitude = 0;
+    double RefLatitude = 0;
+    double RefX = 0;
+    double RefY = 0;
+    double NorthParallel = 0;
+    double SouthParallel = 0;
 };
 
 // A latitude/longitude point record that projects to UTM in 64-bit doubles with plain squares

@@ -16,9 +16,7 @@
 namespace {
 
 constexpr const char* kMatrixFile = "osmatrix.mtx";
-constexpr const char* kProjectionsFile = "projections.ini";
 constexpr const char* kWgs84Name = "WGS84";
-constexpr const char* kNationalGridSection = "use os";
 constexpr const char* kUtmSectionPrefix = "utm";
 
 bool Finite(long double first, long double second, long double third) {

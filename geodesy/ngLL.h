@@ -29,6 +29,11 @@ enum ProjectionCodes : int32_t {
     kStatePlane = 2000,       // US State Plane zone of the zone table
 };
 
+// The projection settings file of the configuration folder, and its section that sets up the
+// National Grid.
+inline constexpr const char* kProjectionsFile = "projections.ini";
+inline constexpr const char* kNationalGridSection = "use os";
+
 // The coordinate converter: WGS84 latitude and longitude in degrees to and from the grid of one
 // coordinate system (a projection code, its parameters and a datum). Every owner of a
 // coordinate system (map frame, GPS displays, reprojection, actions) keeps its own converter;

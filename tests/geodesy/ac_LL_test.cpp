@@ -22,6 +22,19 @@ TEST(ProjectionRecord, NewRecordHasNoProjectionOnWgs84) {
     EXPECT_EQ(record.EllipsoidName, "WGS 1984");
     EXPECT_EQ(record.Datum.a, 6378137.0);
     EXPECT_EQ(record.Datum.n, 0.0016792204);
+    EXPECT_EQ(record.RefLongitude, 0);
+    EXPECT_EQ(record.SouthParallel, 0);
+}
+
+TEST(ProjectionRecord, EllipsoidByNameThroughTheDatumManager) {
+    const testsupport::TempFolder folder;
+    const ScopedProgramFolders folders(folder.path());
+    TprojRec record;
+    record.EllipsoidName = "airy 1830";
+    record.ScaleFactor = 0.9996012717;
+    ac_Datum::SharedDatumMan().SetEllipsoid(record.Datum, record.EllipsoidName, record.ScaleFactor);
+    EXPECT_NEAR(record.Datum.a, 6377563.396 * 0.9996012717, kMm);
+    EXPECT_NEAR(record.Datum.b, 6377563.396 * 0.9996012717 * (1 - 1 / 299.3249646), kMm);
 }
 
 TEST(LatLongRecord, MadeOnWgs84WithSixDegreeZones) {
