@@ -19,6 +19,7 @@ using platform::DeviceContext;
 constexpr int kFontCodeBase = 1000;
 constexpr int kCircleRingPoints = 25; // the last equal to the first
 constexpr int kStarPoints = 10;
+constexpr int kAirfieldRingSegments = 44;
 // The picture of a symbol metafile: 100 x 100 screen pixels, the symbol at its centre.
 constexpr int kPicturePixels = 100;
 constexpr int kPictureCentre = 50;
@@ -83,6 +84,18 @@ void DrawCircleRing(DeviceContext& dc, const FigurePlace& place) {
         points.push_back(place.At(0.5 * std::sin(turn), 0.5 * std::cos(turn)));
     }
     dc.Polygon(points.data(), static_cast<int>(points.size()));
+}
+
+// A ring of pen strokes round the figure, radius 0.5, from straight up.
+void DrawStrokedRing(DeviceContext& dc, const FigurePlace& place, int segments) {
+    for (int i = 0; i <= segments; ++i) {
+        const double turn = 2 * std::numbers::pi * i / segments;
+        const CanvasPoint point = place.At(0.5 * std::sin(turn), 0.5 * std::cos(turn));
+        if (i == 0)
+            dc.MoveTo(point.x, point.y);
+        else
+            dc.LineTo(point.x, point.y);
+    }
 }
 
 // Point i at i/10 of a turn from straight up, radius 0.5 for even i and 0.25 for odd i.
@@ -174,6 +187,11 @@ void DrawFigure(DeviceContext& dc, const FigurePlace& place, int code, platform:
         DrawFigure(dc, place.Part(-0.25, 0, 0.5), 16, colour);
         DrawFigure(dc, place.Part(0.125, 1.0 / 3.0, 0.8), 16, colour);
         DrawFigure(dc, place.Part(0.25, -0.25, 0.6), 16, colour);
+        return;
+    case 23:
+    case 24:
+        DrawStrokedRing(dc, place, kAirfieldRingSegments);
+        DrawStrokes(dc, place, FigureStrokes(code));
         return;
     case 35:
         DrawCircleRing(dc, place);

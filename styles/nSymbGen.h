@@ -63,10 +63,10 @@ void DrawGlyphSymbol(platform::DeviceContext& dc, int code, platform::ColourRef 
 
 // Figure data, for the generator and its tests, in thousandths of the figure unit.
 // `FigureStrokes`: the strokes of the codes drawn with the pen alone (8, 10, 12, 14, 16, 18 to
-// 21, 23 to 34 but 22, 102, and the cross of 35), a run of strokes each starting with
-// `kFigureMove` followed by its points as (u, v) pairs: a move to the first point and a line to
-// each next one. `FigurePolygon`: the (u, v) pairs of the closed polygon of codes 0 and 1, 4 and
-// 5, 22, 100 and 101. Other codes give an empty run.
+// 21, 23 to 34 but 22, 102, the cross of 35, and 23 and 24 but for their ring of 44 segments), a run of
+// strokes each starting with `kFigureMove` followed by its points as (u, v) pairs: a move to the first point
+// and a line to each next one. `FigurePolygon`: the (u, v) pairs of the closed polygon of codes 0 and 1, 4
+// and 5, 22, 100 and 101. Other codes give an empty run.
 constexpr int16_t kFigureMove = INT16_MIN;
 std::span<const int16_t> FigureStrokes(int code);
 std::span<const int16_t> FigurePolygon(int code);

@@ -225,19 +225,22 @@ TEST_F(SymbolPainterTest, DitheringSmoothsScreenSymbolsButNotRecordings) {
     const QImage tenPlain = Drawn(style, 20, 200, 200, 100, 100, 10);
     PreferenceSwitches.ditherSymbolsOnScreen = true;
     EXPECT_EQ(testsupport::DifferingPixelShare(tenPlain, Drawn(style, 20, 200, 200, 100, 100, 10), 0), 0);
-    platform::EnhancedMetafile recording;
-    {
-        platform::MetafileCanvas canvas(recording, platform::DeviceCapabilities{});
-        DrawStyleSymbol(canvas, style, false, false, 10, 1, 0, 0, 20, 100, 100);
-        canvas.Close();
+    // A recording cannot be read back: at other scales its symbols are drawn plainly too.
+    for (const double pixelsPerMm : {10.0, 4.0}) {
+        platform::EnhancedMetafile recording;
+        {
+            platform::MetafileCanvas canvas(recording, platform::DeviceCapabilities{});
+            DrawStyleSymbol(canvas, style, false, false, pixelsPerMm, 1, 0, 0, 20, 100, 100);
+            canvas.Close();
+        }
+        int bitmaps = 0, polygons = 0;
+        for (const platform::EmfRecordView& record : recording.Records()) {
+            bitmaps += record.type == platform::EmrStretchDIBits;
+            polygons += record.type == platform::EmrPolygon16 || record.type == platform::EmrPolygon;
+        }
+        EXPECT_EQ(bitmaps, 0) << pixelsPerMm;
+        EXPECT_EQ(polygons, 1) << pixelsPerMm;
     }
-    int bitmaps = 0, polygons = 0;
-    for (const platform::EmfRecordView& record : recording.Records()) {
-        bitmaps += record.type == platform::EmrStretchDIBits;
-        polygons += record.type == platform::EmrPolygon16 || record.type == platform::EmrPolygon;
-    }
-    EXPECT_EQ(bitmaps, 0);
-    EXPECT_EQ(polygons, 1);
 }
 
 TEST_F(SymbolPainterTest, DraftModeDrawsASmallCircleWithTheCanvasPen) {
