@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Real48.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -8,6 +9,10 @@ namespace {
 
 constexpr int kExponentBias = 129;
 constexpr int kMantissaBits = 39;
+constexpr int kDoubleExponentBias = 1023;
+constexpr int kDoubleFractionBits = 52;
+// The fraction bits of a double below the 39 a 6-byte real keeps.
+constexpr int kDroppedBits = kDoubleFractionBits - kMantissaBits;
 
 void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool negative) {
     bytes[0] = static_cast<uint8_t>(biasedExponent);
@@ -60,18 +65,56 @@ void EncodeReal48(long double value, uint8_t* bytes) {
 }
 
 long double DecodeReal48(const uint8_t* bytes) {
-    if (bytes[0] == 0) {
-        return 0.0L;
+    // Exact: a double holds every 6-byte real.
+    return DecodeReal48Double(bytes);
+}
+
+void EncodeReal48Double(double value, uint8_t* bytes) {
+    std::memset(bytes, 0, 6);
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int doubleExponent = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t{1} << kDoubleFractionBits) - 1);
+    const uint64_t fullMantissa = (uint64_t{1} << kMantissaBits) - 1;
+    if (doubleExponent == 0x7FF) {
+        // Infinities store the largest value; NaN stays 0.
+        if (fraction == 0)
+            StoreFields(bytes, 255, fullMantissa, negative);
+        return;
     }
-    uint64_t mantissa = 0;
-    for (int index = 4; index >= 0; --index) {
-        mantissa = (mantissa << 8) | bytes[1 + index];
+    // Zeros, and subnormals, which lie far below the smallest 6-byte real.
+    if (doubleExponent == 0)
+        return;
+    const uint64_t significand53 = fraction | (uint64_t{1} << kDoubleFractionBits);
+    uint64_t significand = significand53 >> kDroppedBits;
+    const uint64_t rest = significand53 & ((uint64_t{1} << kDroppedBits) - 1);
+    const uint64_t half = uint64_t{1} << (kDroppedBits - 1);
+    if (rest > half || (rest == half && (significand & 1) != 0))
+        ++significand;
+    int exponent = doubleExponent - kDoubleExponentBias;
+    if (significand == (uint64_t{1} << (kMantissaBits + 1))) {
+        significand >>= 1;
+        ++exponent;
     }
-    mantissa &= (uint64_t{1} << kMantissaBits) - 1;
-    const uint64_t significand = mantissa | (uint64_t{1} << kMantissaBits);
-    const long double magnitude =
-        std::ldexp(static_cast<long double>(significand), int{bytes[0]} - kExponentBias - kMantissaBits);
-    return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
+    const int biased = exponent + kExponentBias;
+    if (biased < 1)
+        return;
+    if (biased > 255) {
+        StoreFields(bytes, 255, fullMantissa, negative);
+        return;
+    }
+    StoreFields(bytes, biased, significand & fullMantissa, negative);
+}
+
+double DecodeReal48Double(const uint8_t* bytes) {
+    if (bytes[0] == 0)
+        return 0.0;
+    const uint64_t mantissa = static_cast<uint64_t>(bytes[1]) | static_cast<uint64_t>(bytes[2]) << 8 |
+                              static_cast<uint64_t>(bytes[3]) << 16 | static_cast<uint64_t>(bytes[4]) << 24 |
+                              static_cast<uint64_t>(bytes[5] & 0x7F) << 32;
+    const auto exponent = static_cast<uint64_t>(int{bytes[0]} - kExponentBias + kDoubleExponentBias);
+    const uint64_t sign = static_cast<uint64_t>(bytes[5] & 0x80) << 56;
+    return std::bit_cast<double>(sign | exponent << kDoubleFractionBits | mantissa << kDroppedBits);
 }
 
 Real48 Real48::FromBytes(const uint8_t* bytes) {

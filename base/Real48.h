@@ -19,6 +19,13 @@
 void EncodeReal48(long double value, uint8_t* bytes);
 long double DecodeReal48(const uint8_t* bytes);
 
+// The same codec for doubles, by bit arithmetic on the double's fields: every 6-byte real is a
+// double exactly (40 significant bits, exponents 2^-128 to 2^126), so the decode is exact and the
+// encode gives the same bytes as `EncodeReal48` of the same value. Readers and writers of whole
+// files use these; the long-double pair stays for values computed in extended precision.
+void EncodeReal48Double(double value, uint8_t* bytes);
+double DecodeReal48Double(const uint8_t* bytes);
+
 // A 6-byte real held as its six bytes, so that values read from a file are written back
 // unchanged. It converts implicitly from any number (rounding as above) and to long double,
 // which is where all arithmetic happens, as in the older code that stored every coordinate in
@@ -28,10 +35,17 @@ public:
     Real48() = default;
     template <typename T>
     requires std::is_arithmetic_v<T> Real48(T value) {
-        EncodeReal48(static_cast<long double>(value), m_bytes.data());
+        // A double holds every float and every integer up to 32 bits exactly; wider integers and
+        // extended values round once, from their own precision.
+        if constexpr (std::is_same_v<T, long double> || (std::is_integral_v<T> && sizeof(T) > 4))
+            EncodeReal48(static_cast<long double>(value), m_bytes.data());
+        else
+            EncodeReal48Double(static_cast<double>(value), m_bytes.data());
     }
 
-    operator long double() const { return DecodeReal48(m_bytes.data()); }
+    operator long double() const { return DecodeReal48Double(m_bytes.data()); }
+    // The value without the extended type, exactly as stored.
+    double ToDouble() const { return DecodeReal48Double(m_bytes.data()); }
 
     static Real48 FromBytes(const uint8_t* bytes);
     void ToBytes(uint8_t* bytes) const;
