@@ -84,6 +84,20 @@ TEST(Profile, BufferCutsCountCharactersNotBytes) {
     EXPECT_EQ(GetPrivateProfileString("s", "long", "none", file, 2), "a");
 }
 
+TEST(Profile, StoredPathsReadTheFileWhateverTheirCaseAndSeparators) {
+    TempFolder folder;
+    folder.write("Maps/Layers.INI", "[a]\nk=stored\n");
+    const std::string stored = folder.path() + "maps\\layers.ini";
+    EXPECT_EQ(ReadProfileValue(stored, "a", "k"), "stored");
+    EXPECT_EQ(ReadProfileValue(folder.path() + "Maps/Layers.INI", "a", "k"), "stored");
+    // Once a file of the stored name's own spelling exists, that is the one read.
+    folder.write("maps/layers.ini", "[a]\nk=exact\n");
+    EXPECT_EQ(ReadProfileValue(folder.path() + "maps/layers.ini", "a", "k"), "exact");
+    EXPECT_EQ(ReadProfileValue(stored, "a", "k"), "exact");
+    EXPECT_EQ(ReadProfileValue(folder.path() + "Maps/Layers.INI", "a", "k"), "stored");
+    EXPECT_TRUE(ProfileSectionExists(folder.path() + "MAPS\\LAYERS.INI", "a"));
+}
+
 TEST(Profile, FirstWriteCreatesFileAndSection) {
     TempFolder folder;
     const std::string file = folder.file("new.ini");
@@ -95,7 +109,8 @@ TEST(Profile, FirstWriteCreatesFileAndSection) {
 
 TEST(Profile, RewriteKeepsCommentsBlankLinesAndLineEnds) {
     TempFolder folder;
-    const std::string file = folder.write("t.ini", "; settings\r\n[a]\r\nk=1 ; old\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
+    const std::string file =
+        folder.write("t.ini", "; settings\r\n[a]\r\nk=1 ; old\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
     ASSERT_TRUE(WritePrivateProfileString("A", "K", "new", file));
     ASSERT_TRUE(WritePrivateProfileString("a", "added", "3", file));
     EXPECT_EQ(folder.read("t.ini"), "; settings\r\n[a]\r\nk=new\r\nadded=3\r\n\r\n; tail\r\n[b]\r\nx=2\r\n");
