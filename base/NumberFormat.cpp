@@ -111,6 +111,17 @@ bool ParseRealLong(const std::string& text, long double& value) {
     return true;
 }
 
+long double NumberOrZero(const std::string& text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return 0;
+    const size_t last = text.find_last_not_of(' ');
+    long double value = 0;
+    if (!ParseRealLong(text.substr(first, last - first + 1), value))
+        return 0;
+    return value;
+}
+
 bool ParseInteger(const std::string& text, int32_t& value) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ')

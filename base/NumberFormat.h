@@ -17,6 +17,8 @@ std::string FormatScientific(long double x, int decimals, int exponentDigits);
 // point and fraction, optional exponent. False for anything else (also "inf" and "nan").
 bool ParseReal(const std::string& text, double& value);
 bool ParseRealLong(const std::string& text, long double& value);
+// The text, blanks round it ignored, as a real; 0 when it is no number (or empty).
+long double NumberOrZero(const std::string& text);
 
 // A whole text that is a 32-bit integer: optional leading blanks, optional sign, decimal digits,
 // or hexadecimal digits after "$", "x", "X", "0x" or "0X" (up to 8 digits, taken as the 32-bit

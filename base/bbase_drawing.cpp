@@ -181,14 +181,6 @@ void KeepWindowOnScreen(QWidget* window) {
         window->move(window->x() - left, window->y() - up);
 }
 
-long double SquareOrZero(long double x) {
-    return std::fabs(x) < 0.0001L ? 0.0L : x * x;
-}
-
-long double RootOrZero(long double x) {
-    return x < 0.0000001L ? 0.0L : std::sqrt(x);
-}
-
 long double LargerOf(long double a, long double b) {
     return b > a ? b : a;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Canvas.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -54,7 +55,13 @@ void Pause(int milliseconds);
 void WindowOverhang(int right, int bottom, int desktopRight, int desktopBottom, int& left, int& up);
 void KeepWindowOnScreen(QWidget* window);
 
-long double SquareOrZero(long double x);
-long double RootOrZero(long double x);
+// x squared, 0 when |x| is below 0.0001; the root of x, 0 below 0.0000001 (negatives too).
+// Inline: the geodetic conversions call them many times per point.
+inline long double SquareOrZero(long double x) {
+    return std::fabs(x) < 0.0001L ? 0.0L : x * x;
+}
+inline long double RootOrZero(long double x) {
+    return x < 0.0000001L ? 0.0L : std::sqrt(x);
+}
 long double LargerOf(long double a, long double b);
 long double SmallerOf(long double a, long double b);

@@ -90,15 +90,8 @@ void* NodeData(const QTreeWidgetItem* node);
 
 // ---- owner drawing (on a device context; the caller passes what the control knows)
 
-struct TRect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-    int Width() const { return right - left; }
-    int Height() const { return bottom - top; }
-    bool operator==(const TRect&) const = default;
-};
+// A rectangle of a device context (left, top, right, bottom).
+using TRect = platform::CanvasRect;
 
 // Owner-draw state bits.
 constexpr int kItemSelected = 1;

@@ -7,14 +7,13 @@
 //     1,000 vertices, 39,601 cells), or the file given as the first argument.
 // Both sides must find the same number of faces.
 //   ag_spag2_bench [lines.shp]
+#include "bench/BestTime.h"
 #include "geometry/ag_spag2.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 
 #include <geos_c.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -22,17 +21,6 @@
 #include <string>
 
 namespace {
-
-template <typename Work> double BestSeconds(int rounds, const Work& work) {
-    double best = 1e300;
-    for (int round = 0; round < rounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-        best = std::min(best, seconds.count());
-    }
-    return best;
-}
 
 TpolyXyValues StraightGrid(int cells, double spacing) {
     TpolyXyValues lines;
@@ -127,7 +115,7 @@ struct Result {
 
 Result Ours(const TpolyXyValues& lines, int rounds) {
     Result result;
-    result.seconds = BestSeconds(rounds, [&] {
+    result.seconds = benchtiming::BestSeconds(rounds, [&] {
         Tspag2 topology;
         for (const Txyvalues& line : lines)
             topology.AddLine(line);
@@ -150,7 +138,7 @@ Result Geos(const TpolyXyValues& lines, int rounds) {
     GEOSGeometry* collection = GEOSGeom_createCollection_r(context, GEOS_MULTILINESTRING, strings.data(),
                                                            static_cast<unsigned>(strings.size()));
     Result result;
-    result.seconds = BestSeconds(rounds, [&] {
+    result.seconds = benchtiming::BestSeconds(rounds, [&] {
         GEOSGeometry* noded = GEOSNode_r(context, collection);
         const GEOSGeometry* parts[] = {noded};
         GEOSGeometry* faces = GEOSPolygonize_r(context, parts, 1);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geodesy/nDatum.h"
 
+#include "platform/ExtendedTrig.h"
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -23,13 +24,6 @@ constexpr long double kSmallestInverseFlattening = 200.0L;
 // Arc-seconds per radian as the settings files' rotations have always been converted.
 constexpr long double kSecondsPerRadian = 206265.0L;
 constexpr long double kDfFileScale = 10000.0L;
-
-long double NumberOf(const std::string& text) {
-    long double value = 0;
-    if (!ParseRealLong(BasicTrimBlanks(text), value))
-        return 0;
-    return value;
-}
 
 // The numbers of the "ellipsoid <i>" entries that section "ellipsoids" holds, 1 to count,
 // ascending. The count is the file's word: visiting only the entries that are there keeps a wild
@@ -78,10 +72,10 @@ std::string EllipsoidText(const std::string& file, const std::string& section) {
 
 // Sets the ellipsoid of the record from "a,1/f".
 void SetEllipsoid(TDatumRec& record, std::string text) {
-    long double a = NumberOf(TakeFirstField(text));
+    long double a = NumberOrZero(TakeFirstField(text));
     if (a < kSmallestSemiMajor)
         a = kWgs84SemiMajor;
-    long double inverseFlattening = NumberOf(text);
+    long double inverseFlattening = NumberOrZero(text);
     if (inverseFlattening < kSmallestInverseFlattening)
         inverseFlattening = kWgs84InverseFlattening;
     const long double b = a - a * (1.0L / inverseFlattening);
@@ -100,8 +94,9 @@ void MolodenskyStep(const TDatumRec& start, const TDatumRec& shift, long double 
     const long double e2 = start.e2;
     const long double dx = shift.p[kDx], dy = shift.p[kDy], dz = shift.p[kDz];
     const long double da = shift.p[kDa], df = shift.p[kDf];
-    const long double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
-    const long double sinLambda = std::sin(longitude), cosLambda = std::cos(longitude);
+    long double sinPhi = 0, cosPhi = 0, sinLambda = 0, cosLambda = 0;
+    SinCosExtended(latitude, sinPhi, cosPhi);
+    SinCosExtended(longitude, sinLambda, cosLambda);
 
     const long double w = RootOrZero(1.0L - e2 * SquareOrZero(sinPhi));
     const long double meridianRadius = a * (1.0L - e2) / (SquareOrZero(w) * w);
@@ -128,10 +123,12 @@ void MolodenskyStep(const TDatumRec& start, const TDatumRec& shift, long double 
 void HelmertStep(const TDatumRec& start, const TDatumRec& shift, const TDatumRec& arrival,
                  long double& longitude, long double& latitude, long double& height) {
     const long double a = start.a, e2 = start.e2;
-    const long double sinPhi = std::sin(latitude);
+    long double sinPhi = 0, cosPhi = 0, sinLambda = 0, cosLambda = 0;
+    SinCosExtended(latitude, sinPhi, cosPhi);
+    SinCosExtended(longitude, sinLambda, cosLambda);
     const long double primeVertical = a / RootOrZero(1.0L - e2 * SquareOrZero(sinPhi));
-    const long double x = (primeVertical + height) * std::cos(latitude) * std::cos(longitude);
-    const long double y = (primeVertical + height) * std::cos(latitude) * std::sin(longitude);
+    const long double x = (primeVertical + height) * cosPhi * cosLambda;
+    const long double y = (primeVertical + height) * cosPhi * sinLambda;
     const long double z = ((1.0L - e2) * primeVertical + height) * sinPhi;
 
     const long double scale = 1.0L + shift.p[kPpm] / 1000000.0L;
@@ -230,14 +227,23 @@ Tdatum::Tdatum() : SecondsFactor(std::sin(4.84813681109536e-06)), DegreeFactor(0
     InitWgs84(Hub);
 }
 
+namespace {
+// A Molodensky step whose five parameters are all 0 moves nothing (every term carries one of
+// them), so it is not worked out: set-ups without a datum shift carry such records.
+bool MovesNothing(const TDatumRec& shift) {
+    return shift.transform == kMolodensky && shift.p[kDx] == 0 && shift.p[kDy] == 0 && shift.p[kDz] == 0 &&
+           shift.p[kDa] == 0 && shift.p[kDf] == 0;
+}
+} // namespace
+
 void Tdatum::Convert(long double& longitude, long double& latitude, long double& height) const {
-    if (Source.a > 0) {
+    if (Source.a > 0 && !MovesNothing(Source)) {
         if (Source.transform == kMolodensky)
             MolodenskyStep(Source, Source, SecondsFactor, DegreeFactor, longitude, latitude, height);
         else if (Source.transform == kHelmert)
             HelmertStep(Source, Source, Hub, longitude, latitude, height);
     }
-    if (Target.a > 0) {
+    if (Target.a > 0 && !MovesNothing(Target)) {
         if (Target.transform == kMolodensky)
             MolodenskyStep(Hub, Target, SecondsFactor, DegreeFactor, longitude, latitude, height);
         else if (Target.transform == kHelmert)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geodesy/ngProjection.h"
 
+#include "platform/ExtendedTrig.h"
 #include "base/bbase_drawing.h"
 
 #include <algorithm>
@@ -55,9 +56,10 @@ struct Curvature {
     long double eta2;          // η² = ν / ρ - 1
 };
 
-Curvature CurvatureAt(const TDatumRec& record, long double latitude) {
+// The radii at a latitude given by its sine.
+Curvature CurvatureAt(const TDatumRec& record, long double sinLatitude) {
     const long double a = record.a, e2 = record.e2;
-    const long double sin2 = SquareOrZero(std::sin(latitude));
+    const long double sin2 = SquareOrZero(sinLatitude);
     Curvature radii;
     radii.primeVertical = a / RootOrZero(1.0L - e2 * sin2);
     radii.meridian = (1.0L - e2) * radii.primeVertical / (1.0L - e2 * sin2);
@@ -193,10 +195,16 @@ long double MeridianArc(const TDatumRec& record, long double phi0, long double p
     const long double n3 = n2 * n;
     const long double d = phi - phi0;
     const long double s = phi + phi0;
+    // The double and triple angles from the single ones: extended-precision sines and cosines
+    // are the costly part of every grid conversion.
+    long double sinD = 0, cosD = 0, sinS = 0, cosS = 0;
+    SinCosExtended(d, sinD, cosD);
+    SinCosExtended(s, sinS, cosS);
+    const long double sin2D = 2.0L * sinD * cosD, cos2S = 2.0L * cosS * cosS - 1.0L;
+    const long double sin3D = sinD * (3.0L - 4.0L * sinD * sinD), cos3S = cosS * (4.0L * cosS * cosS - 3.0L);
     return record.b * ((1.0L + n + 5.0L / 4.0L * (n2 + n3)) * d -
-                       (3.0L * n + 3.0L * n2 + 21.0L / 8.0L * n3) * std::sin(d) * std::cos(s) +
-                       15.0L / 8.0L * (n2 + n3) * std::sin(2.0L * d) * std::cos(2.0L * s) -
-                       35.0L / 24.0L * n3 * std::sin(3.0L * d) * std::cos(3.0L * s));
+                       (3.0L * n + 3.0L * n2 + 21.0L / 8.0L * n3) * sinD * cosS +
+                       15.0L / 8.0L * (n2 + n3) * sin2D * cos2S - 35.0L / 24.0L * n3 * sin3D * cos3S);
 }
 
 // ---- transverse Mercator
@@ -210,13 +218,14 @@ void TransverseMercatorForward(const TDatumRec& record, long double longitude, l
     if (originLongitude - longitude > kTransverseMercatorReach)
         longitude = originLongitude - kTransverseMercatorReach;
 
-    const Curvature radii = CurvatureAt(record, latitude);
+    long double sinPhi = 0, cosPhi = 0;
+    SinCosExtended(latitude, sinPhi, cosPhi);
+    const Curvature radii = CurvatureAt(record, sinPhi);
     const long double nu = radii.primeVertical, rho = radii.meridian, eta2 = radii.eta2;
     const long double arc = MeridianArc(record, originLatitude, latitude);
-    const long double sinPhi = std::sin(latitude), cosPhi = std::cos(latitude);
     const long double cos3 = SquareOrZero(cosPhi) * cosPhi;
     const long double cos5 = SquareOrZero(cosPhi) * cos3;
-    const long double tan2 = SquareOrZero(std::tan(latitude));
+    const long double tan2 = SquareOrZero(sinPhi / cosPhi);
     const long double tan4 = SquareOrZero(tan2);
 
     const long double termI = arc + falseNorthing;
@@ -250,16 +259,17 @@ void TransverseMercatorInverse(const TDatumRec& record, long double easting, lon
             break;
     }
 
-    const Curvature radii = CurvatureAt(record, footpoint);
+    long double sinFootpoint = 0, cosPhi = 0;
+    SinCosExtended(footpoint, sinFootpoint, cosPhi);
+    const Curvature radii = CurvatureAt(record, sinFootpoint);
     const long double nu = radii.primeVertical, rho = radii.meridian, eta2 = radii.eta2;
-    const long double t = std::tan(footpoint);
+    const long double t = sinFootpoint / cosPhi;
     const long double t2 = SquareOrZero(t);
     const long double t4 = SquareOrZero(t2);
     const long double t6 = SquareOrZero(t2) * t2;
     const long double nu3 = SquareOrZero(nu) * nu;
     const long double nu5 = SquareOrZero(nu) * nu3;
     const long double nu7 = SquareOrZero(nu3) * nu;
-    const long double cosPhi = std::cos(footpoint);
 
     const long double termVII = t / (2.0L * rho * nu);
     const long double termVIII = t / (24.0L * rho * nu3) * (5.0L + 3.0L * t2 + eta2 - 9.0L * t2 * eta2);

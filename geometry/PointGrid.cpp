@@ -88,17 +88,9 @@ int32_t TpointGrid::FindFirst(double x, double y, double distance) const {
     return best;
 }
 
-void TpointGrid::FindAll(double x, double y, double distance, std::vector<int32_t>& numbers) const {
-    int64_t firstColumn = 0;
-    int64_t lastColumn = 0;
-    int64_t firstRow = 0;
-    int64_t lastRow = 0;
-    if (!CellsFor(x, y, distance, firstColumn, lastColumn, firstRow, lastRow)) {
-        for (int32_t number = 0; number < Count(); ++number)
-            if (Near(number, x, y, distance))
-                numbers.push_back(number);
-        return;
-    }
+template <typename Test>
+void TpointGrid::CollectFromCells(int64_t firstColumn, int64_t lastColumn, int64_t firstRow, int64_t lastRow,
+                                  const Test& passes, std::vector<int32_t>& numbers) const {
     const size_t start = numbers.size();
     for (int64_t column = firstColumn; column <= lastColumn; ++column)
         for (int64_t row = firstRow; row <= lastRow; ++row) {
@@ -106,11 +98,46 @@ void TpointGrid::FindAll(double x, double y, double distance, std::vector<int32_
             if (found == m_cells.end())
                 continue;
             for (const int32_t number : found->second)
-                if (Near(number, x, y, distance))
+                if (passes(number))
                     numbers.push_back(number);
         }
     // Cells sharing a key are visited twice.
     std::sort(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
     numbers.erase(std::unique(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end()),
                   numbers.end());
+}
+
+void TpointGrid::FindAll(double x, double y, double distance, std::vector<int32_t>& numbers) const {
+    int64_t firstColumn = 0;
+    int64_t lastColumn = 0;
+    int64_t firstRow = 0;
+    int64_t lastRow = 0;
+    const auto near = [&](int32_t number) { return Near(number, x, y, distance); };
+    if (!CellsFor(x, y, distance, firstColumn, lastColumn, firstRow, lastRow)) {
+        for (int32_t number = 0; number < Count(); ++number)
+            if (near(number))
+                numbers.push_back(number);
+        return;
+    }
+    CollectFromCells(firstColumn, lastColumn, firstRow, lastRow, near, numbers);
+}
+
+void TpointGrid::FindInBox(double minX, double minY, double maxX, double maxY,
+                           std::vector<int32_t>& numbers) const {
+    const auto inside = [&](int32_t number) {
+        const TxyRec& p = m_points[static_cast<size_t>(number)];
+        return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY;
+    };
+    const int64_t firstColumn = CellOf(minX), lastColumn = CellOf(maxX);
+    const int64_t firstRow = CellOf(minY), lastRow = CellOf(maxY);
+    // A box over more cells than there are points is answered by a scan of the list.
+    const long double cells = (static_cast<long double>(lastColumn) - firstColumn + 1) *
+                              (static_cast<long double>(lastRow) - firstRow + 1);
+    if (!(minX <= maxX && minY <= maxY) || cells > std::max<long double>(CellScanLimit, Count())) {
+        for (int32_t number = 0; number < Count(); ++number)
+            if (inside(number))
+                numbers.push_back(number);
+        return;
+    }
+    CollectFromCells(firstColumn, lastColumn, firstRow, lastRow, inside, numbers);
 }

@@ -25,12 +25,18 @@ public:
     int32_t FindFirst(double x, double y, double distance) const;
     // Every such point, in no particular order, appended to the list.
     void FindAll(double x, double y, double distance, std::vector<int32_t>& numbers) const;
+    // Every point inside the box (edges included), in ascending order, appended to the list.
+    void FindInBox(double minX, double minY, double maxX, double maxY, std::vector<int32_t>& numbers) const;
 
 private:
     bool Near(int32_t number, double x, double y, double distance) const;
     // Whether the square round the point spans few enough cells to visit them.
     bool CellsFor(double x, double y, double distance, int64_t& firstColumn, int64_t& lastColumn,
                   int64_t& firstRow, int64_t& lastRow) const;
+    // Every point of the cells that passes the test, in ascending order, appended to the list.
+    template <typename Test>
+    void CollectFromCells(int64_t firstColumn, int64_t lastColumn, int64_t firstRow, int64_t lastRow,
+                          const Test& passes, std::vector<int32_t>& numbers) const;
     int64_t CellOf(double value) const;
     static uint64_t Key(int64_t column, int64_t row);
 

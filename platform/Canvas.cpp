@@ -1,19 +1,106 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Canvas.h"
 
-#include <QFont>
-#include <QFontMetrics>
+#include "platform/CanvasFont.h"
+
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
 #include <QString>
+#include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 namespace platform {
+
+// ---- world transforms and mappings
+
+WorldTransform WorldTransform::Combined(const WorldTransform& first, const WorldTransform& then) {
+    const double a11 = first.m11, a12 = first.m12, a21 = first.m21, a22 = first.m22;
+    const double b11 = then.m11, b12 = then.m12, b21 = then.m21, b22 = then.m22;
+    WorldTransform result;
+    result.m11 = static_cast<float>(a11 * b11 + a12 * b21);
+    result.m12 = static_cast<float>(a11 * b12 + a12 * b22);
+    result.m21 = static_cast<float>(a21 * b11 + a22 * b21);
+    result.m22 = static_cast<float>(a21 * b12 + a22 * b22);
+    result.dx = static_cast<float>(double(first.dx) * b11 + double(first.dy) * b21 + then.dx);
+    result.dy = static_cast<float>(double(first.dx) * b12 + double(first.dy) * b22 + then.dy);
+    return result;
+}
+
+bool WorldTransform::Usable() const {
+    for (const float value : {m11, m12, m21, m22, dx, dy}) {
+        if (!std::isfinite(value))
+            return false;
+    }
+    const double determinant = double(m11) * m22 - double(m12) * m21;
+    return std::isfinite(determinant) && std::fabs(determinant) > 1e-12;
+}
+
+void MappingScaleAndOffset(const CanvasMapping& mapping, double pixelsPerMmX, double pixelsPerMmY,
+                           double& scaleX, double& scaleY, double& offsetX, double& offsetY) {
+    switch (mapping.mode) {
+    case MapMode::Text:
+        scaleX = scaleY = 1;
+        break;
+    case MapMode::LoMetric: // 0.1 mm, y upwards
+        scaleX = pixelsPerMmX / 10.0;
+        scaleY = -pixelsPerMmY / 10.0;
+        break;
+    case MapMode::HiMetric: // 0.01 mm
+        scaleX = pixelsPerMmX / 100.0;
+        scaleY = -pixelsPerMmY / 100.0;
+        break;
+    case MapMode::LoEnglish: // 0.01 inch
+        scaleX = pixelsPerMmX * 0.254;
+        scaleY = -pixelsPerMmY * 0.254;
+        break;
+    case MapMode::HiEnglish: // 0.001 inch
+        scaleX = pixelsPerMmX * 0.0254;
+        scaleY = -pixelsPerMmY * 0.0254;
+        break;
+    case MapMode::Twips: // 1/1440 inch
+        scaleX = pixelsPerMmX * 25.4 / 1440.0;
+        scaleY = -pixelsPerMmY * 25.4 / 1440.0;
+        break;
+    case MapMode::Anisotropic:
+    case MapMode::Isotropic:
+        scaleX = static_cast<double>(mapping.viewportExtent.x) / mapping.windowExtent.x;
+        scaleY = static_cast<double>(mapping.viewportExtent.y) / mapping.windowExtent.y;
+        if (mapping.mode == MapMode::Isotropic) {
+            // Both axes take the smaller magnitude, each keeping its sign.
+            const double magnitude = std::min(std::fabs(scaleX), std::fabs(scaleY));
+            scaleX = std::copysign(magnitude, scaleX);
+            scaleY = std::copysign(magnitude, scaleY);
+        }
+        break;
+    }
+    offsetX = mapping.viewportOrigin.x - mapping.windowOrigin.x * scaleX;
+    offsetY = mapping.viewportOrigin.y - mapping.windowOrigin.y * scaleY;
+}
+
+// ---- the drawing state
+
+struct DeviceContext::SavedState {
+    PenSpec pen;
+    BrushSpec brush;
+    FontSpec font;
+    int mix;
+    ColourRef textColour;
+    ColourRef backgroundColour;
+    BackgroundMode background;
+    unsigned textAlign;
+    CanvasMapping mapping;
+    GraphicsMode graphicsMode;
+    WorldTransform world;
+    CanvasPoint position;
+};
 
 DeviceContext::DeviceContext() = default;
 DeviceContext::~DeviceContext() = default;
@@ -48,81 +135,98 @@ ColourRef DeviceContext::SetTextColour(ColourRef colour) {
     return previous;
 }
 
+ColourRef DeviceContext::SetBackgroundColour(ColourRef colour) {
+    const ColourRef previous = m_backgroundColour;
+    m_backgroundColour = colour;
+    return previous;
+}
+
 BackgroundMode DeviceContext::SetBackgroundMode(BackgroundMode mode) {
     const BackgroundMode previous = m_background;
     m_background = mode;
     return previous;
 }
 
+unsigned DeviceContext::SetTextAlign(unsigned flags) {
+    const unsigned previous = m_textAlign;
+    m_textAlign = flags;
+    return previous;
+}
+
 void DeviceContext::SetMapMode(MapMode mode) {
-    m_mapMode = mode;
+    m_mapping.mode = mode;
 }
 
 void DeviceContext::SetWindowOrigin(int x, int y) {
-    m_windowOrigin = {x, y};
+    m_mapping.windowOrigin = {x, y};
 }
 
 void DeviceContext::SetWindowExtent(int x, int y) {
     if (x != 0 && y != 0)
-        m_windowExtent = {x, y};
+        m_mapping.windowExtent = {x, y};
 }
 
 void DeviceContext::SetViewportOrigin(int x, int y) {
-    m_viewportOrigin = {x, y};
+    m_mapping.viewportOrigin = {x, y};
 }
 
 void DeviceContext::SetViewportExtent(int x, int y) {
     if (x != 0 && y != 0)
-        m_viewportExtent = {x, y};
+        m_mapping.viewportExtent = {x, y};
+}
+
+void DeviceContext::PixelsPerMillimetre(double& x, double& y) const {
+    x = y = LogicalPixelsPerInchY() / 25.4;
 }
 
 void DeviceContext::MappingOf(double& scaleX, double& scaleY, double& offsetX, double& offsetY) const {
-    const double dpi = LogicalPixelsPerInchY();
-    switch (m_mapMode) {
-    case MapMode::Text:
-        scaleX = scaleY = 1;
-        break;
-    case MapMode::LoMetric: // 0.1 mm, y upwards
-        scaleX = dpi / 254.0;
-        scaleY = -scaleX;
-        break;
-    case MapMode::HiMetric: // 0.01 mm
-        scaleX = dpi / 2540.0;
-        scaleY = -scaleX;
-        break;
-    case MapMode::LoEnglish: // 0.01 inch
-        scaleX = dpi / 100.0;
-        scaleY = -scaleX;
-        break;
-    case MapMode::HiEnglish: // 0.001 inch
-        scaleX = dpi / 1000.0;
-        scaleY = -scaleX;
-        break;
-    case MapMode::Twips:
-        scaleX = dpi / 1440.0;
-        scaleY = -scaleX;
-        break;
-    case MapMode::Anisotropic:
-    case MapMode::Isotropic:
-        scaleX = static_cast<double>(m_viewportExtent.x) / m_windowExtent.x;
-        scaleY = static_cast<double>(m_viewportExtent.y) / m_windowExtent.y;
-        if (m_mapMode == MapMode::Isotropic) {
-            // Both axes take the smaller magnitude, each keeping its sign.
-            const double magnitude = std::min(std::fabs(scaleX), std::fabs(scaleY));
-            scaleX = std::copysign(magnitude, scaleX);
-            scaleY = std::copysign(magnitude, scaleY);
-        }
-        break;
-    }
-    offsetX = m_viewportOrigin.x - m_windowOrigin.x * scaleX;
-    offsetY = m_viewportOrigin.y - m_windowOrigin.y * scaleY;
+    double perMmX, perMmY;
+    PixelsPerMillimetre(perMmX, perMmY);
+    MappingScaleAndOffset(m_mapping, perMmX, perMmY, scaleX, scaleY, offsetX, offsetY);
+}
+
+void DeviceContext::DeviceTransform(QTransform& transform) const {
+    double scaleX, scaleY, offsetX, offsetY;
+    MappingOf(scaleX, scaleY, offsetX, offsetY);
+    transform = QTransform(m_world.m11, m_world.m12, m_world.m21, m_world.m22, m_world.dx, m_world.dy) *
+                QTransform(scaleX, 0, 0, scaleY, offsetX, offsetY);
 }
 
 void DeviceContext::LogicalToDevice(double x, double y, double& deviceX, double& deviceY) const {
-    double scaleX, scaleY, offsetX, offsetY;
-    MappingOf(scaleX, scaleY, offsetX, offsetY);
-    deviceX = x * scaleX + offsetX;
-    deviceY = y * scaleY + offsetY;
+    QTransform transform;
+    DeviceTransform(transform);
+    transform.map(x, y, &deviceX, &deviceY);
+}
+
+GraphicsMode DeviceContext::SetGraphicsMode(GraphicsMode mode) {
+    const GraphicsMode previous = m_graphicsMode;
+    m_graphicsMode = mode;
+    return previous;
+}
+
+bool DeviceContext::SetWorldTransform(const WorldTransform& transform) {
+    if (!transform.Usable())
+        return false;
+    m_world = transform;
+    return true;
+}
+
+bool DeviceContext::ModifyWorldTransform(const WorldTransform& transform, TransformCombine combine) {
+    WorldTransform result;
+    switch (combine) {
+    case TransformCombine::Identity:
+        break;
+    case TransformCombine::LeftMultiply:
+        result = WorldTransform::Combined(transform, m_world);
+        break;
+    case TransformCombine::RightMultiply:
+        result = WorldTransform::Combined(m_world, transform);
+        break;
+    }
+    if (!result.Usable())
+        return false;
+    m_world = result;
+    return true;
 }
 
 void DeviceContext::MoveTo(int x, int y) {
@@ -141,6 +245,107 @@ void DeviceContext::BeginPath() {
 
 void DeviceContext::EndPath() {
     m_inPath = false;
+}
+
+int DeviceContext::SaveState() {
+    m_saved.push_back(SavedState{m_pen, m_brush, m_font, m_mix, m_textColour, m_backgroundColour,
+                                 m_background, m_textAlign, m_mapping, m_graphicsMode, m_world, m_position});
+    return static_cast<int>(m_saved.size());
+}
+
+int DeviceContext::SavedStates() const {
+    return static_cast<int>(m_saved.size());
+}
+
+int DeviceContext::SavedIndex(int which) const {
+    const int count = static_cast<int>(m_saved.size());
+    const int index = which < 0 ? count + which : which - 1;
+    return which != 0 && index >= 0 && index < count ? index : -1;
+}
+
+bool DeviceContext::RestoreState(int which) {
+    const int index = SavedIndex(which);
+    if (index < 0)
+        return false;
+    const SavedState& state = m_saved[index];
+    m_pen = state.pen;
+    m_brush = state.brush;
+    m_font = state.font;
+    m_mix = state.mix;
+    m_textColour = state.textColour;
+    m_backgroundColour = state.backgroundColour;
+    m_background = state.background;
+    m_textAlign = state.textAlign;
+    m_mapping = state.mapping;
+    m_graphicsMode = state.graphicsMode;
+    m_world = state.world;
+    m_position = state.position;
+    m_saved.resize(index);
+    return true;
+}
+
+void DeviceContext::Comment(const uint8_t*, size_t) {}
+
+DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::string& text) const {
+    // Text larger than this many device pixels is not drawn: nothing shows it whole.
+    constexpr double kLargestDeviceEm = 20000;
+    TextPlacement placement;
+    QTransform device;
+    DeviceTransform(device);
+    const bool updates = (m_textAlign & AlignUpdatePosition) != 0;
+    const CanvasPoint at = updates ? m_position : CanvasPoint{x, y};
+    const QPointF origin = device.map(QPointF(at.x, at.y));
+    QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+    if (linear.determinant() < 0)
+        linear = QTransform(1, 0, 0, -1, 0, 0) * linear; // a flipped axis must not mirror the text
+    QTransform turn;
+    turn.rotate(-m_font.escapement / 10.0);
+    const QTransform toDevice = turn * linear * QTransform::fromTranslate(origin.x(), origin.y());
+
+    const QFont font = QtFontOf(m_font);
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(QString::fromStdString(text));
+    double offsetX = 0;
+    if ((m_textAlign & kHorizontalAlignMask) == AlignRight)
+        offsetX = -width;
+    else if ((m_textAlign & kHorizontalAlignMask) == AlignCentre)
+        offsetX = -width / 2;
+    double offsetY = metrics.ascent();
+    if ((m_textAlign & kVerticalAlignMask) == AlignBaseline)
+        offsetY = 0;
+    else if ((m_textAlign & kVerticalAlignMask) == AlignBottom)
+        offsetY = -metrics.descent();
+    const QTransform glyph = QTransform::fromTranslate(offsetX, offsetY) * toDevice;
+    placement.glyph[0] = glyph.m11();
+    placement.glyph[1] = glyph.m12();
+    placement.glyph[2] = glyph.m21();
+    placement.glyph[3] = glyph.m22();
+    placement.glyph[4] = glyph.dx();
+    placement.glyph[5] = glyph.dy();
+    // The longest a glyph's em can stretch to on the device, in either direction.
+    const double deviceEm = font.pixelSize() * std::max(std::hypot(linear.m11(), linear.m12()),
+                                                        std::hypot(linear.m21(), linear.m22()));
+    placement.drawable = std::isfinite(deviceEm) && deviceEm <= kLargestDeviceEm &&
+                         std::isfinite(origin.x()) && std::isfinite(origin.y());
+
+    if (updates) {
+        placement.movesPosition = true;
+        double advance = 0;
+        if ((m_textAlign & kHorizontalAlignMask) == AlignLeft)
+            advance = width;
+        else if ((m_textAlign & kHorizontalAlignMask) == AlignRight)
+            advance = -width;
+        bool invertible = false;
+        const QTransform back = device.inverted(&invertible);
+        const QPointF end = back.map(toDevice.map(QPointF(advance, 0)));
+        if (invertible && std::isfinite(end.x()) && std::isfinite(end.y()) && std::fabs(end.x()) < 2e9 &&
+            std::fabs(end.y()) < 2e9)
+            placement.newPosition = {static_cast<int>(std::lround(end.x())),
+                                     static_cast<int>(std::lround(end.y()))};
+        else
+            placement.newPosition = at;
+    }
+    return placement;
 }
 
 // ---- the painter target
@@ -183,28 +388,64 @@ Qt::PenStyle PenStyleOf(PenStyle style) {
     return Qt::SolidLine;
 }
 
-QPolygon PolygonOf(const CanvasPoint* points, int count) {
-    QPolygon polygon;
+Qt::PenCapStyle CapOf(PenCap cap) {
+    switch (cap) {
+    case PenCap::Round:
+        return Qt::RoundCap;
+    case PenCap::Square:
+        return Qt::SquareCap;
+    case PenCap::Flat:
+        return Qt::FlatCap;
+    }
+    return Qt::RoundCap;
+}
+
+Qt::PenJoinStyle JoinOf(PenJoin join) {
+    switch (join) {
+    case PenJoin::Round:
+        return Qt::RoundJoin;
+    case PenJoin::Bevel:
+        return Qt::BevelJoin;
+    case PenJoin::Miter:
+        return Qt::MiterJoin;
+    }
+    return Qt::RoundJoin;
+}
+
+QPolygonF PolygonOf(const CanvasPoint* points, int count) {
+    QPolygonF polygon;
     polygon.reserve(count);
     for (int i = 0; i < count; ++i)
-        polygon << QPoint(points[i].x, points[i].y);
+        polygon << QPointF(points[i].x, points[i].y);
     return polygon;
 }
 
-QFont QtFontOf(const FontSpec& logical) {
-    QFont font(QString::fromStdString(logical.face.empty() ? std::string("Arial") : logical.face));
-    font.setPixelSize(logical.height == 0 ? 12 : std::max(1, std::abs(logical.height)));
-    font.setWeight(logical.weight >= 600 ? QFont::Bold : QFont::Normal);
-    font.setItalic(logical.italic);
-    font.setUnderline(logical.underline);
-    font.setStrikeOut(logical.strikeOut);
-    return font;
+QRectF BoxOf(int x1, int y1, int x2, int y2) {
+    return QRectF(QPointF(std::min(x1, x2), std::min(y1, y2)), QPointF(std::max(x1, x2), std::max(y1, y2)));
+}
+
+double ScaleOf(const QTransform& transform) {
+    return std::sqrt(std::fabs(transform.determinant()));
+}
+
+// A turn and an even scale (and a move): both axes stay as long as each other and square.
+bool SimilarityOf(const QTransform& transform) {
+    const double across = std::hypot(transform.m11(), transform.m12());
+    const double down = std::hypot(transform.m21(), transform.m22());
+    const double skew = transform.m11() * transform.m21() + transform.m12() * transform.m22();
+    return across > 0 && down > 0 && std::fabs(across - down) <= 0.01 * std::max(across, down) &&
+           std::fabs(skew) <= 0.01 * across * down;
 }
 
 } // namespace
 
+struct PainterCanvas::Clip {
+    std::optional<QPainterPath> meta;
+    std::optional<QPainterPath> region;
+};
+
 PainterCanvas::PainterCanvas(QPaintDevice* device)
-    : m_device(device), m_painter(std::make_unique<QPainter>(device)) {}
+    : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()) {}
 
 PainterCanvas::~PainterCanvas() = default;
 
@@ -212,15 +453,52 @@ QPainter& PainterCanvas::Painter() {
     return *m_painter;
 }
 
+void PainterCanvas::ApplyClip() {
+    if (!m_clipDirty)
+        return;
+    m_clipDirty = false;
+    m_painter->setTransform(QTransform());
+    if (m_clip->meta && m_clip->region) {
+        m_painter->setClipPath(*m_clip->meta, Qt::ReplaceClip);
+        m_painter->setClipPath(*m_clip->region, Qt::IntersectClip);
+    } else if (m_clip->meta) {
+        m_painter->setClipPath(*m_clip->meta, Qt::ReplaceClip);
+    } else if (m_clip->region) {
+        m_painter->setClipPath(*m_clip->region, Qt::ReplaceClip);
+    } else {
+        m_painter->setClipping(false);
+    }
+}
+
+bool PainterCanvas::DeviceClip(QPainterPath& clip) const {
+    if (m_clip->meta && m_clip->region)
+        clip = m_clip->meta->intersected(*m_clip->region);
+    else if (m_clip->meta)
+        clip = *m_clip->meta;
+    else if (m_clip->region)
+        clip = *m_clip->region;
+    else
+        return false;
+    return true;
+}
+
 void PainterCanvas::Prepare(bool withPen, bool withBrush) {
-    double scaleX, scaleY, offsetX, offsetY;
-    MappingOf(scaleX, scaleY, offsetX, offsetY);
-    m_painter->setTransform(QTransform(scaleX, 0, 0, scaleY, offsetX, offsetY));
+    ApplyClip();
+    QTransform device;
+    DeviceTransform(device);
+    m_painter->setTransform(device);
     if (withPen && m_pen.style != PenStyle::Null) {
         QPen pen(QColorOf(m_pen.colour));
         pen.setStyle(PenStyleOf(m_pen.style));
-        pen.setWidth(std::max(0, m_pen.width));
-        pen.setCosmetic(m_pen.width <= 1);
+        pen.setCapStyle(CapOf(m_pen.cap));
+        pen.setJoinStyle(JoinOf(m_pen.join));
+        if (m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0) {
+            pen.setWidth(1);
+            pen.setCosmetic(true);
+        } else {
+            pen.setWidthF(m_pen.width);
+            pen.setCosmetic(false);
+        }
         m_painter->setPen(pen);
     } else {
         m_painter->setPen(Qt::NoPen);
@@ -233,6 +511,7 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         m_painter->setBrush(Qt::NoBrush);
     m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode
                                                                         : Qt::TransparentMode);
+    m_painter->setBackground(QBrush(QColorOf(m_backgroundColour)));
     // Raster operations work on images; other targets fall back to plain painting.
     const bool image = dynamic_cast<QImage*>(m_device) != nullptr;
     if (image && m_mix == MixNot)
@@ -243,40 +522,94 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
+void PainterCanvas::AddToPath(const QPainterPath& logicalShape) {
+    QTransform device;
+    DeviceTransform(device);
+    m_path->addPath(device.map(logicalShape));
+}
+
+void PainterCanvas::MoveTo(int x, int y) {
+    DeviceContext::MoveTo(x, y);
+    if (m_inPath && m_path) {
+        double deviceX, deviceY;
+        LogicalToDevice(x, y, deviceX, deviceY);
+        m_path->moveTo(deviceX, deviceY);
+        m_figureOpen = true;
+    }
+}
+
+void PainterCanvas::LineTo(int x, int y) {
+    if (!(m_inPath && m_path)) {
+        DeviceContext::LineTo(x, y);
+        return;
+    }
+    double deviceX, deviceY;
+    if (!m_figureOpen) {
+        LogicalToDevice(m_position.x, m_position.y, deviceX, deviceY);
+        m_path->moveTo(deviceX, deviceY);
+        m_figureOpen = true;
+    }
+    LogicalToDevice(x, y, deviceX, deviceY);
+    m_path->lineTo(deviceX, deviceY);
+    m_position = {x, y};
+}
+
 void PainterCanvas::Polyline(const CanvasPoint* points, int count) {
     if (count < 2)
         return;
     if (m_inPath && m_path) {
-        m_path->moveTo(points[0].x, points[0].y);
-        for (int i = 1; i < count; ++i)
-            m_path->lineTo(points[i].x, points[i].y);
+        QPainterPath figure;
+        figure.addPolygon(PolygonOf(points, count));
+        AddToPath(figure);
+        m_figureOpen = false;
         return;
     }
     Prepare(true, false);
     m_painter->drawPolyline(PolygonOf(points, count));
 }
 
-void PainterCanvas::LineTo(int x, int y) {
-    DeviceContext::LineTo(x, y);
-}
-
 void PainterCanvas::Polygon(const CanvasPoint* points, int count) {
     if (count < 2)
         return;
     if (m_inPath && m_path) {
-        m_path->addPolygon(QPolygonF(PolygonOf(points, count)));
-        m_path->closeSubpath();
+        QPainterPath figure;
+        figure.addPolygon(PolygonOf(points, count));
+        figure.closeSubpath();
+        AddToPath(figure);
+        m_figureOpen = false;
         return;
     }
     Prepare(true, true);
     m_painter->drawPolygon(PolygonOf(points, count), Qt::OddEvenFill);
 }
 
-void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
-    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
-                     QPointF(std::max(x1, x2), std::max(y1, y2)));
+void PainterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, int rings) {
+    QPainterPath shape;
+    shape.setFillRule(Qt::OddEvenFill);
+    int first = 0;
+    for (int ring = 0; ring < rings; ++ring) {
+        if (counts[ring] >= 2) {
+            shape.addPolygon(PolygonOf(points + first, counts[ring]));
+            shape.closeSubpath();
+        }
+        first += std::max(0, counts[ring]);
+    }
     if (m_inPath && m_path) {
-        m_path->addEllipse(box);
+        AddToPath(shape);
+        m_figureOpen = false;
+        return;
+    }
+    Prepare(true, true);
+    m_painter->drawPath(shape);
+}
+
+void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
+    const QRectF box = BoxOf(x1, y1, x2, y2);
+    if (m_inPath && m_path) {
+        QPainterPath figure;
+        figure.addEllipse(box);
+        AddToPath(figure);
+        m_figureOpen = false;
         return;
     }
     Prepare(true, true);
@@ -284,10 +617,12 @@ void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
 }
 
 void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
-                     QPointF(std::max(x1, x2), std::max(y1, y2)));
+    const QRectF box = BoxOf(x1, y1, x2, y2);
     if (m_inPath && m_path) {
-        m_path->addRect(box);
+        QPainterPath figure;
+        figure.addRect(box);
+        AddToPath(figure);
+        m_figureOpen = false;
         return;
     }
     Prepare(true, true);
@@ -295,51 +630,89 @@ void PainterCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void PainterCanvas::TextOut(int x, int y, const std::string& text) {
+    const TextPlacement placement = PlaceText(x, y, text);
+    if (placement.movesPosition)
+        m_position = placement.newPosition;
+    if (!placement.drawable || text.empty())
+        return;
+    const QTransform glyph(placement.glyph[0], placement.glyph[1], placement.glyph[2], placement.glyph[3],
+                           placement.glyph[4], placement.glyph[5]);
     const QFont font = QtFontOf(m_font);
     const QString line = QString::fromStdString(text);
-    const QFontMetrics metrics(font);
-    // The point is the top left of the text; escapement turns it round that point.
-    QTransform turn;
-    turn.translate(x, y);
-    turn.rotate(-m_font.escapement / 10.0);
     if (m_inPath && m_path) {
         QPainterPath glyphs;
-        glyphs.addText(0, metrics.ascent(), font, line);
-        m_path->addPath(turn.map(glyphs));
+        glyphs.addText(0, 0, font, line);
+        m_path->addPath(glyph.map(glyphs));
+        m_figureOpen = false;
         return;
     }
     Prepare(false, false);
-    m_painter->setTransform(turn, true);
-    m_painter->setFont(font);
-    m_painter->setPen(QColorOf(m_textColour));
-    if (m_background == BackgroundMode::Opaque)
-        m_painter->setBackground(QBrush(Qt::white));
-    m_painter->drawText(0, metrics.ascent(), line);
+    if (SimilarityOf(glyph)) {
+        m_painter->setTransform(glyph);
+        m_painter->setFont(font);
+        m_painter->setPen(QColorOf(m_textColour));
+        m_painter->drawText(QPointF(0, 0), line);
+        return;
+    }
+    // Glyphs stretched more one way than the other are filled as outlines: the glyph cache is
+    // made for turned and evenly scaled glyphs only.
+    QPainterPath glyphs;
+    glyphs.addText(0, 0, font, line);
+    m_painter->setTransform(QTransform());
+    if (m_background == BackgroundMode::Opaque) {
+        const QFontMetricsF metrics(font);
+        QPainterPath cell;
+        cell.addRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height()));
+        m_painter->fillPath(glyph.map(cell), QColorOf(m_backgroundColour));
+    }
+    m_painter->fillPath(glyph.map(glyphs), QColorOf(m_textColour));
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {
-    return QFontMetrics(QtFontOf(m_font)).horizontalAdvance(QString::fromStdString(text));
+    return MeasureText(m_font, text).width;
+}
+
+CanvasSize PainterCanvas::TextExtent(const std::string& text) {
+    return MeasureText(m_font, text);
 }
 
 void PainterCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& image) {
     Prepare(false, false);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    const QRectF box(QPointF(std::min(x1, x2), std::min(y1, y2)),
-                     QPointF(std::max(x1, x2), std::max(y1, y2)));
-    m_painter->drawImage(box, image);
+    m_painter->drawImage(BoxOf(x1, y1, x2, y2), image);
 }
 
 void PainterCanvas::BeginPath() {
     DeviceContext::BeginPath();
     m_path = std::make_unique<QPainterPath>();
+    m_path->setFillRule(Qt::OddEvenFill);
+    m_figureOpen = false;
+}
+
+void PainterCanvas::CloseFigure() {
+    if (m_inPath && m_path) {
+        m_path->closeSubpath();
+        m_figureOpen = false;
+    }
 }
 
 void PainterCanvas::DrawPath(bool stroke, bool fill) {
     if (!m_path)
         return;
+    // The path is in device units already; the pen keeps its logical width.
+    QTransform device;
+    DeviceTransform(device);
+    const double scale = ScaleOf(device);
     Prepare(stroke, fill);
+    m_painter->setTransform(QTransform());
+    if (stroke && m_pen.style != PenStyle::Null && m_pen.width > 0 && m_pen.width * scale > 1.0) {
+        QPen pen = m_painter->pen();
+        pen.setWidthF(m_pen.width * scale);
+        m_painter->setPen(pen);
+    }
     m_painter->drawPath(*m_path);
     m_path.reset();
+    m_inPath = false;
 }
 
 void PainterCanvas::StrokePath() {
@@ -354,12 +727,111 @@ void PainterCanvas::StrokeAndFillPath() {
     DrawPath(true, true);
 }
 
+void PainterCanvas::CombineClip(const QPainterPath& deviceShape, ClipCombine combine) {
+    QPainterPath whole;
+    whole.addRect(QRectF(0, 0, m_device->width(), m_device->height()));
+    std::optional<QPainterPath>& region = m_clip->region;
+    switch (combine) {
+    case ClipCombine::And:
+        region = region ? region->intersected(deviceShape) : deviceShape;
+        break;
+    case ClipCombine::Or:
+        if (region)
+            region = region->united(deviceShape);
+        break;
+    case ClipCombine::Xor: {
+        const QPainterPath base = region ? *region : whole;
+        region = base.united(deviceShape).subtracted(base.intersected(deviceShape));
+        break;
+    }
+    case ClipCombine::Diff:
+        region = (region ? *region : whole).subtracted(deviceShape);
+        break;
+    case ClipCombine::Copy:
+        region = deviceShape;
+        break;
+    }
+    m_clipDirty = true;
+}
+
+void PainterCanvas::SelectClipPath(ClipCombine combine) {
+    if (!m_path)
+        return;
+    QPainterPath shape = *m_path;
+    shape.setFillRule(Qt::OddEvenFill);
+    m_path.reset();
+    m_inPath = false;
+    CombineClip(shape, combine);
+}
+
+void PainterCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
+    QTransform device;
+    DeviceTransform(device);
+    QPainterPath shape;
+    shape.addPolygon(device.map(QPolygonF(BoxOf(left, top, right, bottom))));
+    shape.closeSubpath();
+    CombineClip(shape, ClipCombine::And);
+}
+
+void PainterCanvas::RemoveClip() {
+    m_clip->region.reset();
+    m_clipDirty = true;
+}
+
+void PainterCanvas::SetMetaRegion() {
+    if (!m_clip->region)
+        return;
+    m_clip->meta = m_clip->meta ? m_clip->meta->intersected(*m_clip->region) : *m_clip->region;
+    m_clip->region.reset();
+    m_clipDirty = true;
+}
+
+int PainterCanvas::SaveState() {
+    m_savedClips.push_back(*m_clip);
+    return DeviceContext::SaveState();
+}
+
+bool PainterCanvas::RestoreState(int which) {
+    const int index = SavedIndex(which);
+    if (index < 0)
+        return false;
+    *m_clip = m_savedClips[index];
+    m_savedClips.resize(index);
+    m_clipDirty = true;
+    return DeviceContext::RestoreState(which);
+}
+
 int PainterCanvas::BitsPerPixel() const {
     return m_device->depth();
 }
 
 int PainterCanvas::LogicalPixelsPerInchY() const {
     return m_device->logicalDpiY() > 0 ? m_device->logicalDpiY() : 96;
+}
+
+// ---- measuring only
+
+namespace {
+
+std::unique_ptr<QImage> ScratchImage(int pixelsPerInch) {
+    auto image = std::make_unique<QImage>(1, 1, QImage::Format_RGB32);
+    const int perMetre = static_cast<int>(std::lround(std::max(1, pixelsPerInch) / 0.0254));
+    image->setDotsPerMeterX(perMetre);
+    image->setDotsPerMeterY(perMetre);
+    return image;
+}
+
+} // namespace
+
+MeasuringCanvas::MeasuringCanvas(int pixelsPerInch, int bitsPerPixel)
+    : MeasuringCanvas(ScratchImage(pixelsPerInch), bitsPerPixel) {}
+
+MeasuringCanvas::MeasuringCanvas(std::unique_ptr<QImage> image, int bitsPerPixel)
+    : PainterCanvas(image.get()), m_image(std::move(image)), m_bitsPerPixel(bitsPerPixel) {}
+
+MeasuringCanvas::~MeasuringCanvas() {
+    // The painter must let go of the scratch image before the image goes.
+    Painter().end();
 }
 
 QColor QColorOf(ColourRef colour) {

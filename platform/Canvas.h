@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,18 +12,20 @@ class QImage;
 class QPaintDevice;
 class QPainter;
 class QPainterPath;
+class QTransform;
 
 // A device context: the drawing state the older drawing code expects (selected pen, brush and
-// font, a mixing mode, a current position, a mapping from logical to device units, a path being
-// recorded) and the drawing calls over it.
+// font, a mixing mode, a current position, a mapping from logical to device units, a world
+// transform, a clip region, a path being recorded, saved states) and the drawing calls over it.
 //
 // `DeviceContext` keeps the state and defines every call as virtual, so that a target other than
-// a painter (a recording metafile) can stand behind the same calls. `PainterCanvas` draws with
-// QPainter on a QImage or on a widget being painted.
+// a painter (a recording metafile, platform/MetafileCanvas.h) can stand behind the same calls.
+// `PainterCanvas` draws with QPainter on a QImage or on a widget being painted.
 //
-// Coordinates are logical units; colours are colour references (red in the lowest byte, green
-// in the second, blue in the third). Pens, brushes and fonts are values: selecting one answers
-// the one it replaces, and nothing has to be deleted.
+// Coordinates are logical units; a logical point reaches the device through the world transform
+// first and the mapping second. Colours are colour references (red in the lowest byte, green in
+// the second, blue in the third). Pens, brushes and fonts are values: selecting one answers the
+// one it replaces, and nothing has to be deleted.
 namespace platform {
 
 using ColourRef = uint32_t;
@@ -48,11 +51,35 @@ struct CanvasPoint {
     bool operator==(const CanvasPoint&) const = default;
 };
 
+// A rectangle by its edges; right and bottom lie just outside it, as in every drawing call here.
+struct CanvasRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    int Width() const { return right - left; }
+    int Height() const { return bottom - top; }
+    bool operator==(const CanvasRect&) const = default;
+};
+
+struct CanvasSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const CanvasSize&) const = default;
+};
+
+// Pens. A plain pen has round ends and round joins; other ends or joins make an extended pen
+// (metafiles record the two kinds as different records). Width 0 is one device pixel whatever
+// the mapping; other widths are logical units, drawn at least one pixel wide.
 enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null };
+enum class PenCap { Round, Square, Flat };
+enum class PenJoin { Round, Bevel, Miter };
 struct PenSpec {
     PenStyle style = PenStyle::Solid;
     int width = 1;
     ColourRef colour = 0;
+    PenCap cap = PenCap::Round;
+    PenJoin join = PenJoin::Round;
     bool operator==(const PenSpec&) const = default;
 };
 
@@ -66,7 +93,8 @@ struct BrushSpec {
 };
 
 // A logical font. A negative height is the character height (without internal leading), a
-// positive one the cell height; escapement is in tenths of a degree, anticlockwise.
+// positive one the cell height; 0 is the default size. Escapement is in tenths of a degree,
+// anticlockwise as seen on the device.
 constexpr int kClipLhAngles = 16;
 struct FontSpec {
     int height = 0;
@@ -93,10 +121,65 @@ enum class MapMode { Text = 1, LoMetric, HiMetric, LoEnglish, HiEnglish, Twips, 
 
 enum class BackgroundMode { Transparent = 1, Opaque = 2 };
 
+// Text alignment flags: one horizontal part, one vertical part, and whether text is written at
+// (and moves) the current position instead of the point given.
+enum TextAlignFlags : unsigned {
+    AlignNoUpdatePosition = 0,
+    AlignUpdatePosition = 1,
+    AlignLeft = 0,
+    AlignRight = 2,
+    AlignCentre = 6,
+    AlignTop = 0,
+    AlignBottom = 8,
+    AlignBaseline = 24,
+};
+constexpr unsigned kHorizontalAlignMask = 6;
+constexpr unsigned kVerticalAlignMask = 24;
+
+// World transforms take effect in either mode here; the mode is kept for callers that switch it
+// and set it back, as metafiles record no graphics mode.
+enum class GraphicsMode { Compatible = 1, Advanced = 2 };
+
+// A world transform: x' = x * m11 + y * m21 + dx, y' = x * m12 + y * m22 + dy. The fields are
+// 4-byte reals, as metafiles store them.
+struct WorldTransform {
+    float m11 = 1;
+    float m12 = 0;
+    float m21 = 0;
+    float m22 = 1;
+    float dx = 0;
+    float dy = 0;
+    bool operator==(const WorldTransform&) const = default;
+    // The transform that applies `first`, then `then`.
+    static WorldTransform Combined(const WorldTransform& first, const WorldTransform& then);
+    // False for transforms that cannot be undone (determinant 0) or hold non-finite numbers.
+    bool Usable() const;
+};
+enum class TransformCombine { Identity = 1, LeftMultiply = 2, RightMultiply = 3 };
+
+// How a new clip combines with the clip in force.
+enum class ClipCombine { And = 1, Or = 2, Xor = 3, Diff = 4, Copy = 5 };
+
+// The logical coordinate system of a context: the mapping mode with its window and viewport.
+struct CanvasMapping {
+    MapMode mode = MapMode::Text;
+    CanvasPoint windowOrigin;
+    CanvasPoint windowExtent{1, 1};
+    CanvasPoint viewportOrigin;
+    CanvasPoint viewportExtent{1, 1};
+    bool operator==(const CanvasMapping&) const = default;
+};
+// The scale and offset of a mapping (device = logical * scale + offset) on a device of the
+// given resolution, which the fixed modes (metric, English, twips) depend on.
+void MappingScaleAndOffset(const CanvasMapping& mapping, double pixelsPerMmX, double pixelsPerMmY,
+                           double& scaleX, double& scaleY, double& offsetX, double& offsetY);
+
 class DeviceContext {
 public:
     DeviceContext();
     virtual ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
 
     virtual PenSpec SelectPen(const PenSpec& pen);
     virtual BrushSpec SelectBrush(const BrushSpec& brush);
@@ -110,64 +193,131 @@ public:
     int MixModeNow() const { return m_mix; }
     virtual ColourRef SetTextColour(ColourRef colour);
     ColourRef TextColour() const { return m_textColour; }
+    // The colour behind opaque text and between the lines of opaque hatches.
+    virtual ColourRef SetBackgroundColour(ColourRef colour);
+    ColourRef BackgroundColour() const { return m_backgroundColour; }
     virtual BackgroundMode SetBackgroundMode(BackgroundMode mode);
     BackgroundMode Background() const { return m_background; }
+    virtual unsigned SetTextAlign(unsigned flags);
+    unsigned TextAlign() const { return m_textAlign; }
 
     virtual void SetMapMode(MapMode mode);
-    MapMode Mapping() const { return m_mapMode; }
+    MapMode Mapping() const { return m_mapping.mode; }
+    const CanvasMapping& MappingState() const { return m_mapping; }
     virtual void SetWindowOrigin(int x, int y);
+    // Zero extents are refused, as a mapping by them could not be undone.
     virtual void SetWindowExtent(int x, int y);
     virtual void SetViewportOrigin(int x, int y);
     virtual void SetViewportExtent(int x, int y);
-    // Logical point to device point under the current mapping.
+    // Logical point to device point under the current world transform and mapping.
     void LogicalToDevice(double x, double y, double& deviceX, double& deviceY) const;
-    // The scale and offset of that mapping: device = logical * scale + offset.
+    // The scale and offset of the mapping alone: device = logical * scale + offset.
     void MappingOf(double& scaleX, double& scaleY, double& offsetX, double& offsetY) const;
+
+    virtual GraphicsMode SetGraphicsMode(GraphicsMode mode);
+    GraphicsMode GraphicsModeNow() const { return m_graphicsMode; }
+    // False (and nothing changes) for a transform that is not `Usable`.
+    virtual bool SetWorldTransform(const WorldTransform& transform);
+    // Left multiply applies the given transform before the present one, right multiply after it.
+    virtual bool ModifyWorldTransform(const WorldTransform& transform, TransformCombine combine);
+    const WorldTransform& WorldTransformNow() const { return m_world; }
 
     virtual void MoveTo(int x, int y);
     CanvasPoint Position() const { return m_position; }
     virtual void LineTo(int x, int y);
     virtual void Polyline(const CanvasPoint* points, int count) = 0;
     virtual void Polygon(const CanvasPoint* points, int count) = 0;
+    // Several rings filled as one shape (alternate filling: a ring inside another is a hole).
+    virtual void PolyPolygon(const CanvasPoint* points, const int* counts, int rings) = 0;
     virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
+    // Writes the text in the selected font and text colour, placed by the text alignment.
     virtual void TextOut(int x, int y, const std::string& text) = 0;
     // The width of the text in the selected font, in logical units.
     virtual int TextWidth(const std::string& text) = 0;
+    // The width and the cell height of the text in the selected font, in logical units.
+    virtual CanvasSize TextExtent(const std::string& text) = 0;
     // Draws the whole image stretched onto the box, smoothed (half-tone stretching).
     virtual void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) = 0;
 
     // Paths: between BeginPath and EndPath figures and text go into the path, not onto the
-    // target; the path is then stroked with the pen, filled with the brush, or both.
+    // target; the path is then stroked with the pen, filled with the brush, or both, or made
+    // the clip. Each of these uses the path up.
     virtual void BeginPath();
     virtual void EndPath();
+    // Closes the figure being built with a line back to its first point.
+    virtual void CloseFigure() = 0;
     virtual void StrokePath() = 0;
     virtual void FillPath() = 0;
     virtual void StrokeAndFillPath() = 0;
     bool RecordingPath() const { return m_inPath; }
 
+    // Clipping. The path (or rectangle) is taken in the logical units in force when it was
+    // built and stays where it then lay on the device. The meta region bounds every clip: it is
+    // what a metafile player leaves a played metafile to clip within.
+    virtual void SelectClipPath(ClipCombine combine) = 0;
+    virtual void IntersectClipRect(int left, int top, int right, int bottom) = 0;
+    // No clip region (the meta region stays).
+    virtual void RemoveClip() = 0;
+    // The clip in force joins the meta region and the clip region is removed.
+    virtual void SetMetaRegion() = 0;
+
+    // Saves the whole state (objects, modes, mapping, world transform, clip, position) and
+    // answers how many states are saved. Restoring takes -n for the n-th most recent state or
+    // a positive number for that saved state counted from the first; the state restored and
+    // every later one are dropped. False when there is no such state.
+    virtual int SaveState();
+    virtual bool RestoreState(int which);
+    int SavedStates() const;
+
+    // Writes a comment into a recording; on other targets it has no effect.
+    virtual void Comment(const uint8_t* data, size_t size);
+
     // The target's colour depth and logical resolution.
     virtual int BitsPerPixel() const = 0;
     virtual int LogicalPixelsPerInchY() const = 0;
+    // Device pixels per millimetre, which the fixed mapping modes use; from the logical
+    // resolution unless the target knows better.
+    virtual void PixelsPerMillimetre(double& x, double& y) const;
 
     // The stock objects.
     static PenSpec BlackPen() { return PenSpec{}; }
     static BrushSpec WhiteBrush() { return BrushSpec{}; }
 
 protected:
+    // The logical-to-device transform in force (world transform, then mapping).
+    void DeviceTransform(QTransform& transform) const;
+    // Where text goes: the transform from glyph space (the text's own origin at its reference
+    // point, y down, in logical units of the font) to the device, and where the current
+    // position moves when the alignment says so. Text keeps reading upright and unmirrored
+    // whatever the mapping; the world transform turns and scales it.
+    struct TextPlacement {
+        double glyph[6] = {1, 0, 0, 1, 0, 0}; // m11, m12, m21, m22, dx, dy of glyph-to-device
+        CanvasPoint newPosition;
+        bool movesPosition = false;
+        bool drawable = false; // false for sizes no device can show (they are skipped)
+    };
+    TextPlacement PlaceText(int x, int y, const std::string& text) const;
+    // The index of the saved state `RestoreState` would restore; -1 when there is none.
+    int SavedIndex(int which) const;
+
     PenSpec m_pen;
     BrushSpec m_brush;
     FontSpec m_font;
     int m_mix = MixCopyPen;
     ColourRef m_textColour = 0;
+    ColourRef m_backgroundColour = RgbColour(255, 255, 255);
     BackgroundMode m_background = BackgroundMode::Opaque;
-    MapMode m_mapMode = MapMode::Text;
-    CanvasPoint m_windowOrigin;
-    CanvasPoint m_windowExtent{1, 1};
-    CanvasPoint m_viewportOrigin;
-    CanvasPoint m_viewportExtent{1, 1};
+    unsigned m_textAlign = AlignLeft | AlignTop;
+    CanvasMapping m_mapping;
+    GraphicsMode m_graphicsMode = GraphicsMode::Compatible;
+    WorldTransform m_world;
     CanvasPoint m_position;
     bool m_inPath = false;
+
+private:
+    struct SavedState;
+    std::vector<SavedState> m_saved;
 };
 
 // Draws with QPainter on a paint device (a QImage, or a widget inside its paint event).
@@ -176,30 +326,67 @@ public:
     explicit PainterCanvas(QPaintDevice* device);
     ~PainterCanvas() override;
 
+    void MoveTo(int x, int y) override;
+    void LineTo(int x, int y) override;
     void Polyline(const CanvasPoint* points, int count) override;
     void Polygon(const CanvasPoint* points, int count) override;
+    void PolyPolygon(const CanvasPoint* points, const int* counts, int rings) override;
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void Rectangle(int x1, int y1, int x2, int y2) override;
-    void LineTo(int x, int y) override;
     void TextOut(int x, int y, const std::string& text) override;
     int TextWidth(const std::string& text) override;
+    CanvasSize TextExtent(const std::string& text) override;
     void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
     void BeginPath() override;
+    void CloseFigure() override;
     void StrokePath() override;
     void FillPath() override;
     void StrokeAndFillPath() override;
+    void SelectClipPath(ClipCombine combine) override;
+    void IntersectClipRect(int left, int top, int right, int bottom) override;
+    void RemoveClip() override;
+    void SetMetaRegion() override;
+    int SaveState() override;
+    bool RestoreState(int which) override;
     int BitsPerPixel() const override;
     int LogicalPixelsPerInchY() const override;
 
     QPainter& Painter();
+    // The clip in force on the device (meta region and clip region together); false when
+    // drawing is not clipped.
+    bool DeviceClip(QPainterPath& clip) const;
 
 private:
+    struct Clip;
     void Prepare(bool withPen, bool withBrush);
+    void ApplyClip();
+    void CombineClip(const QPainterPath& deviceShape, ClipCombine combine);
+    void AddToPath(const QPainterPath& logicalShape);
     void DrawPath(bool stroke, bool fill);
 
     QPaintDevice* m_device;
     std::unique_ptr<QPainter> m_painter;
+    // The path being built, already in device coordinates (as each figure was added).
     std::unique_ptr<QPainterPath> m_path;
+    std::unique_ptr<Clip> m_clip;
+    std::vector<Clip> m_savedClips;
+    bool m_clipDirty = true;
+    bool m_figureOpen = false; // the path's last figure may be continued by LineTo
+};
+
+// A canvas over a device that is only measured against (a reference device of a recording):
+// drawing lands on a scratch image of one pixel, text is measured at the device's resolution.
+class MeasuringCanvas : public PainterCanvas {
+public:
+    // The logical resolution in pixels per inch.
+    explicit MeasuringCanvas(int pixelsPerInch, int bitsPerPixel = 24);
+    ~MeasuringCanvas() override;
+    int BitsPerPixel() const override { return m_bitsPerPixel; }
+
+private:
+    MeasuringCanvas(std::unique_ptr<QImage> image, int bitsPerPixel);
+    std::unique_ptr<QImage> m_image;
+    int m_bitsPerPixel;
 };
 
 } // namespace platform

@@ -7,6 +7,9 @@
 #include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
+#include <cmath>
+
 namespace platform {
 namespace {
 
@@ -20,6 +23,24 @@ QScreen* PrimaryScreen() {
 int ScreenBitsPerPixel() {
     const QScreen* screen = PrimaryScreen();
     return screen ? screen->depth() : 24;
+}
+
+DeviceCapabilities ScreenCapabilities() {
+    DeviceCapabilities caps;
+    const QScreen* screen = PrimaryScreen();
+    if (screen) {
+        caps.pixelWidth = std::max(1, screen->geometry().width());
+        caps.pixelHeight = std::max(1, screen->geometry().height());
+        caps.logicalDpiX = std::max(1, static_cast<int>(std::lround(screen->logicalDotsPerInchX())));
+        caps.logicalDpiY = std::max(1, static_cast<int>(std::lround(screen->logicalDotsPerInchY())));
+        caps.bitsPerPixel = screen->depth();
+    }
+    const QSizeF physical = screen ? screen->physicalSize() : QSizeF();
+    const double widthMm = physical.width() > 0 ? physical.width() : caps.pixelWidth * 25.4 / 96.0;
+    const double heightMm = physical.height() > 0 ? physical.height() : caps.pixelHeight * 25.4 / 96.0;
+    caps.mmWidth = std::max(1, static_cast<int>(std::lround(widthMm)));
+    caps.mmHeight = std::max(1, static_cast<int>(std::lround(heightMm)));
+    return caps;
 }
 
 int ScreenLogicalDpiY() {

@@ -8,6 +8,21 @@
 namespace platform {
 
 int ScreenBitsPerPixel();
+
+// What a device tells of its size and resolution, as metafiles are recorded against it: its
+// size in pixels and in whole millimetres (whose ratio is its resolution wherever lengths on
+// paper matter), its logical pixels per inch and its colour depth.
+struct DeviceCapabilities {
+    int pixelWidth = 1024;
+    int pixelHeight = 768;
+    int mmWidth = 271;
+    int mmHeight = 203;
+    int logicalDpiX = 96;
+    int logicalDpiY = 96;
+    int bitsPerPixel = 24;
+};
+// The screen: its physical size where the desktop reports one, else its pixels at 96 per inch.
+DeviceCapabilities ScreenCapabilities();
 int ScreenLogicalDpiY();
 int ScreenWidth();
 int ScreenHeight();

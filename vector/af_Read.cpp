@@ -71,6 +71,11 @@ bool Tread::Close() {
     return placed;
 }
 
+void Tread::Abandon() {
+    m_staged.Abandon();
+    Close();
+}
+
 int64_t Tread::Size() const {
     if (m_writing)
         return std::max<int64_t>(platform::HandleLength(WriteHandle()), 0);

@@ -42,6 +42,9 @@ public:
     // Closes the file. A file being written is put in place of its target: false when that
     // fails (the target then stays as it was).
     bool Close();
+    // Drops a file being written: its temporary file is removed and the target stays as it was.
+    // A file being read is closed.
+    void Abandon();
 
     bool IsOpen() const { return m_handle.IsOpen() || m_staged.IsOpen(); }
     bool Writing() const { return m_writing; }

@@ -6,6 +6,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
+#include "styles/TStyleRec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -520,7 +521,7 @@ bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPositio
     }
 
     if (ownStyle) {
-        obj->styleNumber = U16(style->data() + 172);
+        obj->styleNumber = TakeDrawingStyleNumber(*style);
         obj->ownStyle = std::move(style);
     }
     if (kind != 9 && kind != 14) {
@@ -944,7 +945,7 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
     }
     const bool ownStyle = obj->ownStyle != nullptr && TakesOwnStyle(kind);
     if (ownStyle) {
-        PutU16(obj->ownStyle->data() + 172, static_cast<uint16_t>(obj->styleNumber & 0xFFFF));
+        StoreDrawingStyleNumber(*obj->ownStyle, obj->styleNumber);
         obj->styleNumber = 65535;
     }
     std::string name = kind == 9 || kind == 14 ? std::string() : ToDisk(GetObjectLongString(obj->name));

@@ -27,6 +27,12 @@ public:
 
     void Polyline(const platform::CanvasPoint* points, int count) override { Add("polyline", points, count); }
     void Polygon(const platform::CanvasPoint* points, int count) override { Add("polygon", points, count); }
+    void PolyPolygon(const platform::CanvasPoint* points, const int* counts, int rings) override {
+        int total = 0;
+        for (int ring = 0; ring < rings; ++ring)
+            total += counts[ring];
+        Add("polypolygon", points, total);
+    }
     void Ellipse(int x1, int y1, int x2, int y2) override { AddBox("ellipse", x1, y1, x2, y2); }
     void Rectangle(int x1, int y1, int x2, int y2) override { AddBox("rectangle", x1, y1, x2, y2); }
     void TextOut(int x, int y, const std::string& text) override {
@@ -35,6 +41,7 @@ public:
         calls.back().text = text;
     }
     int TextWidth(const std::string& text) override { return 10 * static_cast<int>(text.size()); }
+    platform::CanvasSize TextExtent(const std::string& text) override { return {TextWidth(text), 12}; }
     void StretchImage(int x1, int y1, int x2, int y2, const QImage&) override {
         AddBox("image", x1, y1, x2, y2);
     }
@@ -46,6 +53,16 @@ public:
         DeviceContext::EndPath();
         Add("end path", nullptr, 0);
     }
+    void CloseFigure() override { Add("close figure", nullptr, 0); }
+    void SelectClipPath(platform::ClipCombine) override {
+        m_inPath = false;
+        Add("clip path", nullptr, 0);
+    }
+    void IntersectClipRect(int left, int top, int right, int bottom) override {
+        AddBox("clip rect", left, top, right, bottom);
+    }
+    void RemoveClip() override { Add("remove clip", nullptr, 0); }
+    void SetMetaRegion() override { Add("meta region", nullptr, 0); }
     void StrokePath() override { Add("stroke path", nullptr, 0); }
     void FillPath() override { Add("fill path", nullptr, 0); }
     void StrokeAndFillPath() override { Add("stroke and fill path", nullptr, 0); }

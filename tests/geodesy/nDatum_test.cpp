@@ -2,6 +2,7 @@
 #include "geodesy/nDatum.h"
 
 #include "gps/nGPS.h"
+#include "tests/geodesy/GeodesyFixtures.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -19,49 +20,6 @@ namespace {
 constexpr long double kDegree = std::numbers::pi_v<long double> / 180.0L;
 constexpr double kMm = 0.001;
 
-// A settings file as the datum and ellipsoid editors write it: three listed ellipsoids and a
-// Molodensky, an African Molodensky and a Helmert datum (published parameters to WGS84).
-constexpr const char* kProjections = R"([ellipsoids]
-ellipsoids=3
-ellipsoid 1=WGS 84,6378137.000,298.257223563
-ellipsoid 2=Clarke 1880,6378249.145,293.465000000
-ellipsoid 3=Airy 1830,6377563.396,299.324964600
-
-[datum 1]
-name=OSGB 1936
-location=Great Britain
-Transform=Molodenski
-dx=375
-dy=-111
-dz=431
-da=573.604
-df=0.119600236
-ellipsoid=Airy 1830
-
-[datum 2]
-name=Adindan
-location=Sudan
-Transform=Molodenski
-dx=-166
-dy=-15
-dz=204
-da=-112.145
-df=-0.54750714
-ellipsoid=Clarke 1880
-
-[datum 3]
-name=OSGB 1936 seven parameters
-Transform=Helmert
-dx=446.448
-dy=-125.157
-dz=542.06
-rx=0.15
-ry=0.247
-rz=0.842
-ppm=-20.489
-ellipsoid=Airy 1830
-)";
-
 class DatumFile : public ::testing::Test {
 protected:
     // Each content gets a file of its own, so no read can meet an earlier content of the same name.
@@ -71,7 +29,7 @@ protected:
     // A datum read from the shared settings file above.
     TDatumRec Read(const std::string& section, bool keepDirection) {
         TDatumRec record{};
-        EXPECT_TRUE(ReadDatumRec(Write(kProjections), section, record, keepDirection)) << section;
+        EXPECT_TRUE(ReadDatumRec(Write(kDatumSettings), section, record, keepDirection)) << section;
         return record;
     }
     TempFolder m_folder;
@@ -292,7 +250,7 @@ TEST_F(DatumFile, ReversedRecordsAreExactNegatives) {
 TEST_F(DatumFile, TheTransformChoosesTheParametersRead) {
     TDatumRec helmert{};
     helmert.p.fill(7);
-    ASSERT_TRUE(ReadDatumRec(Write(kProjections), "datum 3", helmert, true));
+    ASSERT_TRUE(ReadDatumRec(Write(kDatumSettings), "datum 3", helmert, true));
     EXPECT_EQ(helmert.transform, kHelmert);
     EXPECT_EQ(helmert.p[kDx], 446.448L);
     EXPECT_EQ(helmert.p[kRz], 0.842L / 206265.0L);
@@ -302,7 +260,7 @@ TEST_F(DatumFile, TheTransformChoosesTheParametersRead) {
 
     TDatumRec molodensky{};
     molodensky.p.fill(7);
-    ASSERT_TRUE(ReadDatumRec(Write(kProjections), "datum 1", molodensky, true));
+    ASSERT_TRUE(ReadDatumRec(Write(kDatumSettings), "datum 1", molodensky, true));
     EXPECT_EQ(molodensky.transform, kMolodensky);
     EXPECT_EQ(molodensky.p[kDa], 573.604L);
     EXPECT_EQ(molodensky.p[kDf], 0.119600236L / 10000.0L);
@@ -361,7 +319,8 @@ TEST_F(DatumFile, EllipsoidNamesAreLookedUpInTheList) {
     EXPECT_NEAR(airy.e2, 0.00667053999, 1e-11);
     EXPECT_NEAR(airy.n, (airy.a - airy.b) / (airy.a + airy.b), 1e-15);
 
-    const std::string otherCase = std::string(kProjections) + "[datum 9]\ntransform=0\nellipsoid=airy 1830\n";
+    const std::string otherCase =
+        std::string(kDatumSettings) + "[datum 9]\ntransform=0\nellipsoid=airy 1830\n";
     TDatumRec record{};
     ASSERT_TRUE(ReadDatumRec(Write(otherCase), "datum 9", record, true));
     ExpectWgs84Fallback(record, "name in other letter case");

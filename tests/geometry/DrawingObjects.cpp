@@ -3,7 +3,9 @@
 
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "geometry/LineToolFiles.h"
 #include "platform/KeyState.h"
+#include "platform/MessageService.h"
 #include "tests/support/QtTestApp.h"
 #include "vector/bReadDRA.h"
 
@@ -95,6 +97,42 @@ std::vector<gobRecPtr> ReadDrawing(const std::string& path) {
     }
     CloseDrawingFile(rec);
     return objects;
+}
+
+bool WriteShapes(const std::string& path, const std::vector<ShapeRow>& shapes) {
+    std::vector<gobRecPtr> objects;
+    for (const ShapeRow& shape : shapes)
+        objects.push_back(ObjectFromText(shape.kind, shape.text));
+    return WriteDrawing(path, objects);
+}
+
+std::vector<std::string> FileShapes(const std::string& path) {
+    std::vector<std::string> shapes;
+    for (const gobRecPtr& obj : ReadDrawing(path))
+        shapes.push_back(VertexText(*obj));
+    return shapes;
+}
+
+std::vector<std::vector<int>> FileFlags(const std::string& path) {
+    std::vector<std::vector<int>> flags;
+    for (const gobRecPtr& obj : ReadDrawing(path))
+        flags.push_back(VertexFlags(*obj));
+    return flags;
+}
+
+bool AnyVertexFlagged(const std::string& path, int bits) {
+    for (const std::vector<int>& flags : FileFlags(path))
+        for (const int flag : flags)
+            if ((flag & bits) != 0)
+                return true;
+    return false;
+}
+
+void ExpectFileShapes(const std::string& path, const std::vector<std::string>& expected) {
+    const std::vector<gobRecPtr> objects = ReadDrawing(path);
+    ASSERT_EQ(objects.size(), expected.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(ShapeMismatch(*objects[i], expected[i], 1e-7), "") << "object " << i;
 }
 
 namespace {
@@ -222,6 +260,21 @@ void EveryKindFileTest::ExpectOtherKindsAsBefore(const std::vector<gobRecPtr>& a
             EXPECT_EQ(ObjectDifference(*after[i], *before[i]), "");
         }
     }
+}
+
+void LineToolTest::SetUp() {
+    testsupport::QtTestApp();
+    platform::ReleaseAllKeys();
+    platform::ClearRecordedMessages();
+    ClearLineToolLogLines();
+    SetTempFolder(temp.path());
+}
+
+void LineToolTest::TearDown() {
+    platform::ReleaseAllKeys();
+    while (ProgressWindow())
+        ProgressClose();
+    SetTempFolder("");
 }
 
 } // namespace geometrytest

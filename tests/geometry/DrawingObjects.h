@@ -37,6 +37,21 @@ bool WriteDrawing(const std::string& path, const std::vector<gobRecPtr>& objects
 // Every object record of the file in order, links to other drawings read as links.
 std::vector<gobRecPtr> ReadDrawing(const std::string& path);
 
+// Line work written from coordinate text: one object of the kind per row.
+struct ShapeRow {
+    uint8_t kind;
+    std::string text;
+};
+bool WriteShapes(const std::string& path, const std::vector<ShapeRow>& shapes);
+// The vertices of every object of the file as coordinate text (`VertexText`), in file order.
+std::vector<std::string> FileShapes(const std::string& path);
+// The vertex flags of every object of the file, in file order.
+std::vector<std::vector<int>> FileFlags(const std::string& path);
+// True when some vertex of the file carries one of the flag bits.
+bool AnyVertexFlagged(const std::string& path, int bits);
+// The file holds one object per expected shape, each matching it within 1e-7 (`ShapeMismatch`).
+void ExpectFileShapes(const std::string& path, const std::vector<std::string>& expected);
+
 // The first field in which the two objects differ, named ("name: road / lane"); empty when they
 // agree in kind, extents, label, angle, style, flags, placement, size, parameters, name, id,
 // own style, extra data and every vertex with its flag.
@@ -64,6 +79,18 @@ protected:
     std::string source;
     std::vector<gobRecPtr> before;
     std::string sourceBytes;
+};
+
+// Two temporary folders, one for the tools' work files (the temporary folder of the run) and one
+// for the files of a test; a progress window left open is closed, keys are released, and the
+// message sink and the line tools' log start empty.
+class LineToolTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    testsupport::TempFolder temp;
+    testsupport::TempFolder files;
 };
 
 } // namespace geometrytest

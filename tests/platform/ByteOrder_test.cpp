@@ -57,7 +57,8 @@ TEST(ByteOrder, ExtendedRealsHaveTheX87Layout) {
     for (const Row& row : rows) {
         uint8_t written[10];
         WriteExtended80LE(written, row.value);
-        EXPECT_EQ(std::vector<uint8_t>(written, written + 10), std::vector<uint8_t>(row.bytes, row.bytes + 10))
+        EXPECT_EQ(std::vector<uint8_t>(written, written + 10),
+                  std::vector<uint8_t>(row.bytes, row.bytes + 10))
             << row.label;
         EXPECT_EQ(ReadExtended80LE(row.bytes), row.value) << row.label;
     }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Canvas.h"
 
+#include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +109,209 @@ TEST(Canvas, SelectingAnswersThePreviousObject) {
     font.face = "Arial";
     canvas.SelectFont(font);
     EXPECT_GT(canvas.TextWidth("wide text"), canvas.TextWidth("w"));
+}
+
+namespace {
+
+// A canvas whose logical units are the image's pixels, with y down (or up from the bottom).
+void MapPixels(DeviceContext& canvas, int width, int height, bool yUp) {
+    canvas.SetMapMode(MapMode::Anisotropic);
+    canvas.SetWindowExtent(width, yUp ? -height : height);
+    canvas.SetWindowOrigin(0, yUp ? height : 0);
+    canvas.SetViewportExtent(width, height);
+}
+
+const QColor kRed(255, 0, 0);
+
+void FillRed(DeviceContext& canvas) {
+    canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(255, 0, 0)});
+}
+
+} // namespace
+
+TEST(Canvas, TextStaysUprightWhenTheMappingTurnsTheYAxisUp) {
+    testsupport::QtTestApp();
+    QImage down = testsupport::WhiteImage(120, 60);
+    QImage up = testsupport::WhiteImage(120, 60);
+    FontSpec font;
+    font.height = -30;
+    for (const bool yUp : {false, true}) {
+        PainterCanvas canvas(yUp ? &up : &down);
+        MapPixels(canvas, 120, 60, yUp);
+        canvas.SelectFont(font);
+        canvas.TextOut(10, yUp ? 50 : 10, "Fly");
+    }
+    EXPECT_GT(testsupport::CountColour(down, QColor(0, 0, 0), 0, 0, 119, 59), 20);
+    EXPECT_EQ(testsupport::DifferingPixelShare(down, up, 0), 0.0)
+        << "text drawn mirrored under a flipped axis";
+}
+
+TEST(Canvas, TextAlignmentPlacesTextAndMayMoveThePosition) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(200, 60);
+    PainterCanvas canvas(&image);
+    FontSpec font;
+    font.height = -20;
+    canvas.SelectFont(font);
+    const int width = canvas.TextWidth("abc");
+    canvas.SetTextAlign(AlignRight | AlignBaseline);
+    canvas.TextOut(150, 40, "abc");
+    int rightmost = 0, lowest = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (image.pixelColor(x, y) != Qt::white) {
+                rightmost = std::max(rightmost, x);
+                lowest = std::max(lowest, y);
+            }
+    EXPECT_NEAR(rightmost, 149, 2);
+    EXPECT_NEAR(lowest, 39, 1) << "baseline alignment: no descenders in abc";
+
+    canvas.SetTextAlign(AlignUpdatePosition);
+    canvas.MoveTo(10, 5);
+    canvas.TextOut(999, 999, "abc");
+    EXPECT_EQ(canvas.Position(), (CanvasPoint{10 + width, 5}));
+}
+
+TEST(Canvas, WorldTransformComesBeforeTheMapping) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(100, 100);
+    PainterCanvas canvas(&image);
+    canvas.SetMapMode(MapMode::Anisotropic); // two device pixels per logical unit
+    canvas.SetWindowExtent(50, 50);
+    canvas.SetViewportExtent(100, 100);
+    EXPECT_FALSE(canvas.SetWorldTransform(WorldTransform{0, 0, 0, 0, 0, 0})) << "a transform without inverse";
+    ASSERT_TRUE(canvas.SetWorldTransform(WorldTransform{1, 0, 0, 1, 10, 0}));
+    double x, y;
+    canvas.LogicalToDevice(5, 5, x, y);
+    EXPECT_DOUBLE_EQ(x, 30);
+    EXPECT_DOUBLE_EQ(y, 10);
+    FillRed(canvas);
+    canvas.Rectangle(0, 0, 10, 10);
+    EXPECT_EQ(image.pixelColor(25, 5), kRed);
+    EXPECT_EQ(image.pixelColor(15, 5), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(35, 15), kRed) << "the box is scaled by the mapping";
+
+    // A quarter turn, then a move: the order of combining decides where a point lands.
+    const WorldTransform quarter{0, 1, -1, 0, 0, 0};
+    struct Case {
+        const char* label;
+        TransformCombine combine;
+        double x, y;
+    } cases[] = {{"turn applied first", TransformCombine::LeftMultiply, 16, 2},
+                 {"turn applied last", TransformCombine::RightMultiply, -4, 22},
+                 {"back to identity", TransformCombine::Identity, 2, 4}};
+    for (const Case& c : cases) {
+        canvas.SetWorldTransform(WorldTransform{1, 0, 0, 1, 10, 0});
+        ASSERT_TRUE(canvas.ModifyWorldTransform(quarter, c.combine)) << c.label;
+        canvas.LogicalToDevice(1, 2, x, y);
+        EXPECT_NEAR(x, c.x, 1e-9) << c.label;
+        EXPECT_NEAR(y, c.y, 1e-9) << c.label;
+    }
+}
+
+TEST(Canvas, ClipPathsRectanglesAndTheMetaRegionBoundDrawing) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(100, 100);
+    PainterCanvas canvas(&image);
+    // A clip path made of lines drawn corner to corner (one figure, closed when used).
+    canvas.BeginPath();
+    canvas.MoveTo(10, 10);
+    canvas.LineTo(60, 10);
+    canvas.LineTo(60, 60);
+    canvas.LineTo(10, 60);
+    canvas.EndPath();
+    canvas.SelectClipPath(ClipCombine::Copy);
+    canvas.SetMetaRegion();
+    canvas.IntersectClipRect(40, 40, 90, 90); // the meta region still bounds it
+    FillRed(canvas);
+    canvas.Rectangle(0, 0, 101, 101);
+    EXPECT_EQ(image.pixelColor(50, 50), kRed);
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(Qt::white));
+    EXPECT_EQ(image.pixelColor(70, 70), QColor(Qt::white));
+
+    canvas.RemoveClip(); // the meta region stays
+    canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(0, 0, 255)});
+    canvas.Rectangle(0, 0, 101, 101);
+    EXPECT_EQ(image.pixelColor(30, 30), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(80, 80), QColor(Qt::white));
+}
+
+TEST(Canvas, RestoringAStateBringsBackObjectsMappingAndClip) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(100, 100);
+    PainterCanvas canvas(&image);
+    const PenSpec red{PenStyle::Dash, 3, RgbColour(255, 0, 0)};
+    canvas.SelectPen(red);
+    EXPECT_EQ(canvas.SaveState(), 1);
+    canvas.IntersectClipRect(0, 0, 10, 10);
+    canvas.SelectPen(DeviceContext::BlackPen());
+    canvas.SetMapMode(MapMode::LoMetric);
+    EXPECT_EQ(canvas.SaveState(), 2);
+    canvas.SetTextAlign(AlignCentre);
+    EXPECT_FALSE(canvas.RestoreState(0));
+    EXPECT_FALSE(canvas.RestoreState(-3));
+    EXPECT_TRUE(canvas.RestoreState(-1));
+    EXPECT_EQ(canvas.TextAlign(), static_cast<unsigned>(AlignLeft));
+    EXPECT_EQ(canvas.Mapping(), MapMode::LoMetric);
+    EXPECT_TRUE(canvas.RestoreState(1)); // the first state, counted from the start
+    EXPECT_EQ(canvas.Pen(), red);
+    EXPECT_EQ(canvas.Mapping(), MapMode::Text);
+    EXPECT_EQ(canvas.SavedStates(), 0);
+    FillRed(canvas);
+    canvas.Rectangle(0, 0, 101, 101);
+    EXPECT_EQ(image.pixelColor(50, 50), kRed) << "the clip made after saving is gone";
+}
+
+TEST(Canvas, PenEndsFollowThePen) {
+    testsupport::QtTestApp();
+    struct Case {
+        const char* label;
+        PenCap cap;
+        bool coversBeyondTheEnd;
+    } cases[] = {
+        {"round", PenCap::Round, true}, {"square", PenCap::Square, true}, {"flat", PenCap::Flat, false}};
+    for (const Case& c : cases) {
+        QImage image = testsupport::WhiteImage(100, 100);
+        {
+            PainterCanvas canvas(&image);
+            canvas.SelectPen(PenSpec{PenStyle::Solid, 12, RgbColour(255, 0, 0), c.cap, PenJoin::Miter});
+            canvas.MoveTo(30, 50);
+            canvas.LineTo(70, 50);
+        }
+        EXPECT_EQ(image.pixelColor(50, 50), kRed) << c.label;
+        EXPECT_EQ(image.pixelColor(27, 50) == kRed, c.coversBeyondTheEnd) << c.label;
+    }
+}
+
+TEST(Canvas, PositiveFontHeightIsTheCellHeight) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(10, 10);
+    PainterCanvas canvas(&image);
+    FontSpec font;
+    font.height = 40;
+    canvas.SelectFont(font);
+    EXPECT_NEAR(canvas.TextExtent("Hg").height, 40, 1);
+    font.height = -40; // the character height: the cell is taller
+    canvas.SelectFont(font);
+    EXPECT_GT(canvas.TextExtent("Hg").height, 42);
+}
+
+TEST(Canvas, TextStretchedMoreOneWayThanTheOtherIsStillDrawn) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(200, 60);
+    {
+        PainterCanvas canvas(&image);
+        canvas.SetMapMode(MapMode::Anisotropic);
+        canvas.SetWindowExtent(100, 10);
+        canvas.SetViewportExtent(200, 2); // ten times wider than high
+        FontSpec font;
+        font.height = -100;
+        font.escapement = 100;
+        canvas.SelectFont(font);
+        canvas.TextOut(2, 50, "Wide");
+    }
+    EXPECT_GT(image.width() * image.height() -
+                  testsupport::CountColour(image, QColor(Qt::white), 0, 0, 199, 59),
+              10);
 }

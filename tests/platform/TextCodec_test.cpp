@@ -8,10 +8,10 @@ using namespace platform;
 TEST(TextCodec, RecognisesValidAndInvalidUtf8) {
     EXPECT_TRUE(IsValidUtf8("plain ascii"));
     EXPECT_TRUE(IsValidUtf8("caf\xC3\xA9 \xE2\x82\xAC"));
-    EXPECT_FALSE(IsValidUtf8("caf\xE9"));        // a lone Windows-1252 e-acute
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));       // overlong form of '/'
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));   // a surrogate
-    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));       // cut short
+    EXPECT_FALSE(IsValidUtf8("caf\xE9"));      // a lone Windows-1252 e-acute
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong form of '/'
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // a surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));     // cut short
 }
 
 TEST(TextCodec, Windows1252RoundTripsEveryByte) {
@@ -24,9 +24,9 @@ TEST(TextCodec, Windows1252RoundTripsEveryByte) {
 }
 
 TEST(TextCodec, MapsTheHighControlRangeToItsCharacters) {
-    EXPECT_EQ(Windows1252ToUtf8("\x80"), "\xE2\x82\xAC");         // euro sign
+    EXPECT_EQ(Windows1252ToUtf8("\x80"), "\xE2\x82\xAC"); // euro sign
     EXPECT_EQ(Windows1252ToUtf8("\x93quoted\x94"), "\xE2\x80\x9Cquoted\xE2\x80\x9D");
-    EXPECT_EQ(Utf8ToWindows1252("\xE4\xB8\xAD"), "?");             // no Windows-1252 form
+    EXPECT_EQ(Utf8ToWindows1252("\xE4\xB8\xAD"), "?"); // no Windows-1252 form
 }
 
 TEST(TextCodec, DecodeTakesUtf8AsItStandsAndConvertsTheRest) {
@@ -37,5 +37,5 @@ TEST(TextCodec, DecodeTakesUtf8AsItStandsAndConvertsTheRest) {
 TEST(TextCodec, LowerAsciiChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(LowerAscii("Roads_2 [Main].SHP"), "roads_2 [main].shp");
     EXPECT_EQ(LowerAscii("\xC3\x89TANG \xC3\x89"), "\xC3\x89tang \xC3\x89"); // UTF-8 bytes untouched
-    EXPECT_EQ(LowerAscii("caf\xC9"), "caf\xC9");                            // and single high bytes too
+    EXPECT_EQ(LowerAscii("caf\xC9"), "caf\xC9");                             // and single high bytes too
 }

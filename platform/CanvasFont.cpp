@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/CanvasFont.h"
+
+#include <QFontMetricsF>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// Beyond this em size text is not laid out at all: no device shows it, and the font system
+// would be asked for glyphs of absurd size.
+constexpr double kLargestEm = 1.0e6;
+
+QFont BaseFont(const FontSpec& logical) {
+    QFont font(QString::fromStdString(logical.face.empty() ? std::string("Arial") : logical.face));
+    font.setWeight(logical.weight >= 600 ? QFont::Bold : QFont::Normal);
+    font.setItalic(logical.italic);
+    font.setUnderline(logical.underline);
+    font.setStrikeOut(logical.strikeOut);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+} // namespace
+
+QFont QtFontOf(const FontSpec& logical) {
+    QFont font = BaseFont(logical);
+    double em = 12;
+    if (logical.height < 0) {
+        em = std::min(kLargestEm, std::fabs(static_cast<double>(logical.height)));
+    } else if (logical.height > 0) {
+        // The cell is ascent plus descent; measure the ratio once at a size that hints little.
+        QFont probe = font;
+        probe.setPixelSize(1000);
+        const QFontMetricsF metrics(probe);
+        const double cell = metrics.ascent() + metrics.descent();
+        em = std::min(kLargestEm, cell > 0 ? logical.height * 1000.0 / cell : logical.height);
+    }
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(em))));
+    return font;
+}
+
+CanvasSize MeasureText(const FontSpec& logical, const std::string& text) {
+    const QFontMetricsF metrics(QtFontOf(logical));
+    const double width = metrics.horizontalAdvance(QString::fromStdString(text));
+    return CanvasSize{static_cast<int>(std::lround(width)),
+                      static_cast<int>(std::lround(metrics.ascent() + metrics.descent()))};
+}
+
+} // namespace platform

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <QFont>
+
+#include <string>
+
+// The toolkit font of a logical font, and text measured in it, shared by every canvas so that a
+// recording and the painter it is played on measure text alike. Sizes are logical units: the
+// font's pixel size is its em size in logical units of the canvas.
+namespace platform {
+
+// A face name that is not installed falls back to what the font system picks for it; an empty
+// face is "Arial". A positive height (cell height) is turned into the em size that gives that
+// cell; 0 is 12 units.
+QFont QtFontOf(const FontSpec& logical);
+
+// Width (advance) and cell height (ascent plus descent) of the text, rounded.
+CanvasSize MeasureText(const FontSpec& logical, const std::string& text);
+
+} // namespace platform

@@ -1,0 +1,959 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/EmfRecords.h"
+
+#include "platform/TextCodec.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr std::array<const char*, EmrLastKnown + 1> kRecordNames = {
+    "EMR_UNKNOWN",
+    "EMR_HEADER",
+    "EMR_POLYBEZIER",
+    "EMR_POLYGON",
+    "EMR_POLYLINE",
+    "EMR_POLYBEZIERTO",
+    "EMR_POLYLINETO",
+    "EMR_POLYPOLYLINE",
+    "EMR_POLYPOLYGON",
+    "EMR_SETWINDOWEXTEX",
+    "EMR_SETWINDOWORGEX",
+    "EMR_SETVIEWPORTEXTEX",
+    "EMR_SETVIEWPORTORGEX",
+    "EMR_SETBRUSHORGEX",
+    "EMR_EOF",
+    "EMR_SETPIXELV",
+    "EMR_SETMAPPERFLAGS",
+    "EMR_SETMAPMODE",
+    "EMR_SETBKMODE",
+    "EMR_SETPOLYFILLMODE",
+    "EMR_SETROP2",
+    "EMR_SETSTRETCHBLTMODE",
+    "EMR_SETTEXTALIGN",
+    "EMR_SETCOLORADJUSTMENT",
+    "EMR_SETTEXTCOLOR",
+    "EMR_SETBKCOLOR",
+    "EMR_OFFSETCLIPRGN",
+    "EMR_MOVETOEX",
+    "EMR_SETMETARGN",
+    "EMR_EXCLUDECLIPRECT",
+    "EMR_INTERSECTCLIPRECT",
+    "EMR_SCALEVIEWPORTEXTEX",
+    "EMR_SCALEWINDOWEXTEX",
+    "EMR_SAVEDC",
+    "EMR_RESTOREDC",
+    "EMR_SETWORLDTRANSFORM",
+    "EMR_MODIFYWORLDTRANSFORM",
+    "EMR_SELECTOBJECT",
+    "EMR_CREATEPEN",
+    "EMR_CREATEBRUSHINDIRECT",
+    "EMR_DELETEOBJECT",
+    "EMR_ANGLEARC",
+    "EMR_ELLIPSE",
+    "EMR_RECTANGLE",
+    "EMR_ROUNDRECT",
+    "EMR_ARC",
+    "EMR_CHORD",
+    "EMR_PIE",
+    "EMR_SELECTPALETTE",
+    "EMR_CREATEPALETTE",
+    "EMR_SETPALETTEENTRIES",
+    "EMR_RESIZEPALETTE",
+    "EMR_REALIZEPALETTE",
+    "EMR_EXTFLOODFILL",
+    "EMR_LINETO",
+    "EMR_ARCTO",
+    "EMR_POLYDRAW",
+    "EMR_SETARCDIRECTION",
+    "EMR_SETMITERLIMIT",
+    "EMR_BEGINPATH",
+    "EMR_ENDPATH",
+    "EMR_CLOSEFIGURE",
+    "EMR_FILLPATH",
+    "EMR_STROKEANDFILLPATH",
+    "EMR_STROKEPATH",
+    "EMR_FLATTENPATH",
+    "EMR_WIDENPATH",
+    "EMR_SELECTCLIPPATH",
+    "EMR_ABORTPATH",
+    "EMR_UNDEF69",
+    "EMR_GDICOMMENT",
+    "EMR_FILLRGN",
+    "EMR_FRAMERGN",
+    "EMR_INVERTRGN",
+    "EMR_PAINTRGN",
+    "EMR_EXTSELECTCLIPRGN",
+    "EMR_BITBLT",
+    "EMR_STRETCHBLT",
+    "EMR_MASKBLT",
+    "EMR_PLGBLT",
+    "EMR_SETDIBITSTODEVICE",
+    "EMR_STRETCHDIBITS",
+    "EMR_EXTCREATEFONTINDIRECTW",
+    "EMR_EXTTEXTOUTA",
+    "EMR_EXTTEXTOUTW",
+    "EMR_POLYBEZIER16",
+    "EMR_POLYGON16",
+    "EMR_POLYLINE16",
+    "EMR_POLYBEZIERTO16",
+    "EMR_POLYLINETO16",
+    "EMR_POLYPOLYLINE16",
+    "EMR_POLYPOLYGON16",
+    "EMR_POLYDRAW16",
+    "EMR_CREATEMONOBRUSH",
+    "EMR_CREATEDIBPATTERNBRUSHPT",
+    "EMR_EXTCREATEPEN",
+    "EMR_POLYTEXTOUTA",
+    "EMR_POLYTEXTOUTW",
+    "EMR_SETICMMODE",
+    "EMR_CREATECOLORSPACE",
+    "EMR_SETCOLORSPACE",
+    "EMR_DELETECOLORSPACE",
+    "EMR_GLSRECORD",
+    "EMR_GLSBOUNDEDRECORD",
+    "EMR_PIXELFORMAT",
+    "EMR_DRAWESCAPE",
+    "EMR_EXTESCAPE",
+    "EMR_UNDEF107",
+    "EMR_SMALLTEXTOUT",
+    "EMR_FORCEUFIMAPPING",
+    "EMR_NAMEDESCAPE",
+    "EMR_COLORCORRECTPALETTE",
+    "EMR_SETICMPROFILEA",
+    "EMR_SETICMPROFILEW",
+    "EMR_ALPHABLEND",
+    "EMR_SETLAYOUT",
+    "EMR_TRANSPARENTBLT",
+    "EMR_UNDEF117",
+    "EMR_GRADIENTFILL",
+    "EMR_SETLINKEDUFIS",
+    "EMR_SETTEXTJUSTIFICATION",
+    "EMR_COLORMATCHTOTARGETW",
+    "EMR_CREATECOLORSPACEW",
+};
+
+// Bytes of one logical font record: the handle and the 92-byte logical font.
+constexpr size_t kLogFontSize = 92;
+constexpr size_t kFaceChars = 32;
+
+// The fields of a record after its type and size; reads past its end mark the reader overrun.
+ByteReader BodyOf(const EmfRecordView& record) {
+    return ByteReader(record.bytes + 8, record.size - 8);
+}
+
+void WriteRect(ByteWriter& out, const CanvasRect& rect) {
+    out.I32(rect.left);
+    out.I32(rect.top);
+    out.I32(rect.right);
+    out.I32(rect.bottom);
+}
+
+CanvasRect ReadRect(ByteReader& in) {
+    CanvasRect rect;
+    rect.left = in.I32();
+    rect.top = in.I32();
+    rect.right = in.I32();
+    rect.bottom = in.I32();
+    return rect;
+}
+
+void WritePoints(ByteWriter& out, const std::vector<CanvasPoint>& points, bool sixteenBit) {
+    for (const CanvasPoint& point : points) {
+        if (sixteenBit) {
+            out.I16(static_cast<int16_t>(point.x));
+            out.I16(static_cast<int16_t>(point.y));
+        } else {
+            out.I32(point.x);
+            out.I32(point.y);
+        }
+    }
+}
+
+// Reads count points once it is sure they are there.
+bool ReadPoints(ByteReader& in, uint64_t count, bool sixteenBit, std::vector<CanvasPoint>& points) {
+    const uint64_t size = count * (sixteenBit ? 4 : 8);
+    if (count > in.Remaining() || size > in.Remaining())
+        return false;
+    points.resize(static_cast<size_t>(count));
+    for (CanvasPoint& point : points) {
+        point.x = sixteenBit ? in.I16() : in.I32();
+        point.y = sixteenBit ? in.I16() : in.I32();
+    }
+    return !in.Overrun();
+}
+
+bool SixteenBitPoints(uint32_t type) {
+    return type >= EmrPolyBezier16 && type <= EmrPolyDraw16;
+}
+
+void WriteFloat(ByteWriter& out, float value) {
+    out.F32(value);
+}
+
+std::string Utf16ToUtf8(const uint8_t* units, size_t count) {
+    std::u16string text(count, u'\0');
+    for (size_t i = 0; i < count; ++i)
+        text[i] = static_cast<char16_t>(ReadU16LE(units + 2 * i));
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+}
+
+std::u16string Utf8ToUtf16(const std::string& text) {
+    const QString wide = QString::fromStdString(text);
+    return std::u16string(reinterpret_cast<const char16_t*>(wide.utf16()), static_cast<size_t>(wide.size()));
+}
+
+} // namespace
+
+const char* EmfRecordName(uint32_t type) {
+    return type < kRecordNames.size() ? kRecordNames[type] : kRecordNames[0];
+}
+
+bool IsPolyRecord(uint32_t type) {
+    return (type >= EmrPolyBezier && type <= EmrPolylineTo) ||
+           (type >= EmrPolyBezier16 && type <= EmrPolylineTo16);
+}
+
+bool IsPolyPolyRecord(uint32_t type) {
+    return type == EmrPolyPolyline || type == EmrPolyPolygon || type == EmrPolyPolyline16 ||
+           type == EmrPolyPolygon16;
+}
+
+std::optional<EmfRecordView> RecordViewOf(const std::vector<uint8_t>& bytes) {
+    if (bytes.size() < 8)
+        return std::nullopt;
+    EmfRecordView view{ReadU32LE(bytes.data()), ReadU32LE(bytes.data() + 4), bytes.data()};
+    if (view.size < 8 || view.size > bytes.size())
+        return std::nullopt;
+    return view;
+}
+
+EmfRecordWriter::EmfRecordWriter(ByteWriter& out, uint32_t type) : m_out(out), m_start(out.Size()) {
+    out.U32(type);
+    out.U32(0);
+}
+
+EmfRecordWriter::~EmfRecordWriter() {
+    while ((m_out.Size() - m_start) % 4 != 0)
+        m_out.U8(0);
+    m_out.PatchU32(m_start + 4, static_cast<uint32_t>(m_out.Size() - m_start));
+}
+
+void WriteEmptyRecord(ByteWriter& out, uint32_t type) {
+    EmfRecordWriter record(out, type);
+}
+
+// ---- header and end
+
+void EmfHeader::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrHeader);
+    WriteRect(out, bounds);
+    WriteRect(out, frame);
+    out.U32(kSignature);
+    out.U32(kVersion);
+    out.U32(bytes);
+    out.U32(records);
+    out.U16(handles);
+    out.U16(0);
+    out.U32(0); // no description
+    out.U32(0);
+    out.U32(paletteEntries);
+    out.I32(device.width);
+    out.I32(device.height);
+    out.I32(millimetres.width);
+    out.I32(millimetres.height);
+    out.U32(0); // no pixel format
+    out.U32(0);
+    out.U32(0); // not OpenGL
+    out.I32(micrometres.width);
+    out.I32(micrometres.height);
+}
+
+std::optional<EmfHeader> EmfHeader::Read(const EmfRecordView& record) {
+    constexpr uint32_t kBaseSize = 88;
+    if (record.type != EmrHeader || record.size < kBaseSize)
+        return std::nullopt;
+    ByteReader in = BodyOf(record);
+    EmfHeader header;
+    header.bounds = ReadRect(in);
+    header.frame = ReadRect(in);
+    if (in.U32() != kSignature)
+        return std::nullopt;
+    in.U32(); // version: files of other versions read alike
+    header.bytes = in.U32();
+    header.records = in.U32();
+    header.handles = in.U16();
+    in.U16();
+    const uint32_t descriptionChars = in.U32();
+    const uint32_t descriptionOffset = in.U32();
+    header.paletteEntries = in.U32();
+    header.device.width = in.I32();
+    header.device.height = in.I32();
+    header.millimetres.width = in.I32();
+    header.millimetres.height = in.I32();
+    if (in.Overrun())
+        return std::nullopt;
+    // The header's extensions are present when the record reaches past them before any
+    // description or pixel format it points at.
+    uint32_t end = record.size;
+    if (descriptionChars > 0 && descriptionOffset >= kBaseSize)
+        end = std::min(end, descriptionOffset);
+    header.headerSize = end;
+    if (end >= 100) {
+        const uint32_t pixelFormatSize = in.U32();
+        const uint32_t pixelFormatOffset = in.U32();
+        in.U32();
+        if (pixelFormatSize > 0 && pixelFormatOffset >= kBaseSize)
+            end = std::min(end, pixelFormatOffset);
+        if (end >= 108) {
+            header.micrometres.width = in.I32();
+            header.micrometres.height = in.I32();
+        }
+    }
+    if (in.Overrun())
+        return std::nullopt;
+    return header;
+}
+
+void EmrEndOfFile::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrEof);
+    out.U32(0);  // no palette
+    out.U32(16); // where a palette would start
+    out.U32(20); // this record's size, repeated at its end
+}
+
+// ---- drawing records
+
+void EmrPoly::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    WriteRect(out, bounds);
+    out.U32(static_cast<uint32_t>(points.size()));
+    WritePoints(out, points, SixteenBitPoints(type));
+}
+
+std::optional<EmrPoly> EmrPoly::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrPoly poly;
+    poly.type = record.type;
+    poly.bounds = ReadRect(in);
+    const uint32_t count = in.U32();
+    if (in.Overrun() || !ReadPoints(in, count, SixteenBitPoints(record.type), poly.points))
+        return std::nullopt;
+    return poly;
+}
+
+void EmrPolyPoly::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    WriteRect(out, bounds);
+    out.U32(static_cast<uint32_t>(counts.size()));
+    out.U32(static_cast<uint32_t>(points.size()));
+    for (const uint32_t count : counts)
+        out.U32(count);
+    WritePoints(out, points, SixteenBitPoints(type));
+}
+
+std::optional<EmrPolyPoly> EmrPolyPoly::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrPolyPoly poly;
+    poly.type = record.type;
+    poly.bounds = ReadRect(in);
+    const uint32_t rings = in.U32();
+    const uint32_t total = in.U32();
+    if (in.Overrun() || rings > in.Remaining() / 4)
+        return std::nullopt;
+    poly.counts.resize(rings);
+    uint64_t sum = 0;
+    for (uint32_t& count : poly.counts) {
+        count = in.U32();
+        sum += count;
+    }
+    if (sum != total || !ReadPoints(in, total, SixteenBitPoints(record.type), poly.points))
+        return std::nullopt;
+    return poly;
+}
+
+void EmrPair::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    out.I32(x);
+    out.I32(y);
+}
+
+std::optional<EmrPair> EmrPair::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrPair pair;
+    pair.type = record.type;
+    pair.x = in.I32();
+    pair.y = in.I32();
+    if (in.Overrun())
+        return std::nullopt;
+    return pair;
+}
+
+void EmrValue::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    out.U32(value);
+}
+
+std::optional<EmrValue> EmrValue::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrValue value;
+    value.type = record.type;
+    value.value = in.U32();
+    if (in.Overrun())
+        return std::nullopt;
+    return value;
+}
+
+void EmrBox::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    WriteRect(out, box);
+}
+
+std::optional<EmrBox> EmrBox::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrBox box;
+    box.type = record.type;
+    box.box = ReadRect(in);
+    if (in.Overrun())
+        return std::nullopt;
+    return box;
+}
+
+// ---- objects
+
+void EmrCreatePenRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrCreatePen);
+    out.U32(handle);
+    out.U32(style);
+    out.I32(width);
+    out.I32(0);
+    out.U32(colour);
+}
+
+std::optional<EmrCreatePenRecord> EmrCreatePenRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrCreatePenRecord pen;
+    pen.handle = in.U32();
+    pen.style = in.U32();
+    pen.width = in.I32();
+    in.I32();
+    pen.colour = in.U32();
+    if (in.Overrun())
+        return std::nullopt;
+    return pen;
+}
+
+void EmrExtCreatePenRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrExtCreatePen);
+    out.U32(handle);
+    out.U32(0); // no pattern bitmap
+    out.U32(0);
+    out.U32(0);
+    out.U32(0);
+    out.U32(style);
+    out.U32(width);
+    out.U32(brushStyle);
+    out.U32(colour);
+    out.U32(hatch);
+    out.U32(static_cast<uint32_t>(dashes.size()));
+    for (const uint32_t dash : dashes)
+        out.U32(dash);
+    // Some readers take the record's size from a layout with one dash entry always present;
+    // an unused entry keeps them from refusing a pen without dashes.
+    if (dashes.empty())
+        out.U32(0);
+}
+
+std::optional<EmrExtCreatePenRecord> EmrExtCreatePenRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrExtCreatePenRecord pen;
+    pen.handle = in.U32();
+    in.Skip(16); // the pattern bitmap's place, which pens of these styles do not use
+    pen.style = in.U32();
+    pen.width = in.U32();
+    pen.brushStyle = in.U32();
+    pen.colour = in.U32();
+    pen.hatch = in.U32();
+    const uint32_t entries = in.U32();
+    if (in.Overrun() || entries > in.Remaining() / 4)
+        return std::nullopt;
+    pen.dashes.resize(entries);
+    for (uint32_t& dash : pen.dashes)
+        dash = in.U32();
+    return pen;
+}
+
+void EmrCreateBrushRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrCreateBrushIndirect);
+    out.U32(handle);
+    out.U32(style);
+    out.U32(colour);
+    out.U32(hatch);
+}
+
+std::optional<EmrCreateBrushRecord> EmrCreateBrushRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrCreateBrushRecord brush;
+    brush.handle = in.U32();
+    brush.style = in.U32();
+    brush.colour = in.U32();
+    brush.hatch = in.U32();
+    if (in.Overrun())
+        return std::nullopt;
+    return brush;
+}
+
+void EmrCreateFontRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrExtCreateFontIndirectW);
+    out.U32(handle);
+    out.I32(font.height);
+    out.I32(font.width);
+    out.I32(font.escapement);
+    out.I32(font.orientation);
+    out.I32(font.weight);
+    out.U8(font.italic ? 1 : 0);
+    out.U8(font.underline ? 1 : 0);
+    out.U8(font.strikeOut ? 1 : 0);
+    out.U8(static_cast<uint8_t>(font.charSet));
+    out.U8(static_cast<uint8_t>(font.outPrecision));
+    out.U8(static_cast<uint8_t>(font.clipPrecision));
+    out.U8(static_cast<uint8_t>(font.quality));
+    out.U8(static_cast<uint8_t>(font.pitchAndFamily));
+    std::u16string face = Utf8ToUtf16(font.face);
+    face.resize(std::min(face.size(), kFaceChars - 1)); // room for the terminator
+    for (size_t i = 0; i < kFaceChars; ++i)
+        out.U16(i < face.size() ? static_cast<uint16_t>(face[i]) : 0);
+}
+
+std::optional<EmrCreateFontRecord> EmrCreateFontRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrCreateFontRecord font;
+    font.handle = in.U32();
+    if (in.Remaining() < kLogFontSize)
+        return std::nullopt;
+    font.font.height = in.I32();
+    font.font.width = in.I32();
+    font.font.escapement = in.I32();
+    font.font.orientation = in.I32();
+    font.font.weight = in.I32();
+    font.font.italic = in.U8() != 0;
+    font.font.underline = in.U8() != 0;
+    font.font.strikeOut = in.U8() != 0;
+    font.font.charSet = in.U8();
+    font.font.outPrecision = in.U8();
+    font.font.clipPrecision = in.U8();
+    font.font.quality = in.U8();
+    font.font.pitchAndFamily = in.U8();
+    uint8_t face[kFaceChars * 2];
+    in.Raw(face, sizeof face);
+    size_t length = 0;
+    while (length < kFaceChars && ReadU16LE(face + 2 * length) != 0)
+        ++length;
+    font.font.face = Utf16ToUtf8(face, length);
+    if (in.Overrun())
+        return std::nullopt;
+    return font;
+}
+
+// ---- text
+
+void EmrTextRecord::Write(ByteWriter& out) const {
+    const size_t start = out.Size();
+    EmfRecordWriter record(out, type);
+    const std::u16string wide = Utf8ToUtf16(text);
+    const std::string narrow = Utf8ToWindows1252(text);
+    const size_t units = type == EmrExtTextOutW ? wide.size() : narrow.size();
+    const size_t stringBytes = type == EmrExtTextOutW ? 2 * units : units;
+    constexpr uint32_t kStringOffset = 76; // the fixed fields end here
+    const uint32_t advancesOffset = static_cast<uint32_t>(kStringOffset + ((stringBytes + 3) / 4) * 4);
+    WriteRect(out, bounds);
+    out.U32(graphicsMode);
+    WriteFloat(out, scaleX);
+    WriteFloat(out, scaleY);
+    out.I32(reference.x);
+    out.I32(reference.y);
+    out.U32(static_cast<uint32_t>(units));
+    out.U32(kStringOffset);
+    out.U32(options & ~EmfTextNoRect);
+    WriteRect(out, rectangle);
+    out.U32(advancesOffset);
+    if (type == EmrExtTextOutW) {
+        for (const char16_t unit : wide)
+            out.U16(static_cast<uint16_t>(unit));
+    } else {
+        out.Raw(narrow);
+    }
+    while (out.Size() - start < advancesOffset)
+        out.U8(0);
+    for (size_t i = 0; i < units; ++i)
+        out.I32(i < advances.size() ? advances[i] : 0);
+}
+
+std::optional<EmrTextRecord> EmrTextRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrTextRecord text;
+    text.type = record.type;
+    text.bounds = ReadRect(in);
+    text.graphicsMode = in.U32();
+    text.scaleX = in.F32();
+    text.scaleY = in.F32();
+    text.reference.x = in.I32();
+    text.reference.y = in.I32();
+    const uint32_t units = in.U32();
+    const uint32_t stringOffset = in.U32();
+    text.options = in.U32();
+    if ((text.options & EmfTextNoRect) == 0)
+        text.rectangle = ReadRect(in);
+    const uint32_t advancesOffset = in.U32();
+    if (in.Overrun())
+        return std::nullopt;
+    const bool wide = record.type == EmrExtTextOutW;
+    const uint64_t stringBytes = uint64_t(units) * (wide ? 2 : 1);
+    if (stringOffset < 8 || stringOffset > record.size || stringBytes > record.size - stringOffset)
+        return std::nullopt;
+    const uint8_t* string = record.bytes + stringOffset;
+    text.text = wide ? Utf16ToUtf8(string, units)
+                     : Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(string), units));
+    if (advancesOffset != 0) {
+        const uint64_t count = uint64_t(units) * ((text.options & EmfTextPdy) ? 2 : 1);
+        if (advancesOffset < 8 || advancesOffset > record.size || count * 4 > record.size - advancesOffset)
+            return std::nullopt;
+        text.advances.resize(static_cast<size_t>(count));
+        for (size_t i = 0; i < text.advances.size(); ++i)
+            text.advances[i] = ReadI32LE(record.bytes + advancesOffset + 4 * i);
+    }
+    return text;
+}
+
+std::optional<EmrSmallTextRecord> EmrSmallTextRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrSmallTextRecord text;
+    text.reference.x = in.I32();
+    text.reference.y = in.I32();
+    const uint32_t units = in.U32();
+    text.options = in.U32();
+    in.Skip(12); // graphics mode and scales
+    if ((text.options & EmfTextNoRect) == 0)
+        in.Skip(16);
+    if (in.Overrun())
+        return std::nullopt;
+    const bool narrow = (text.options & EmfTextSmallChars) != 0;
+    const uint64_t bytes = uint64_t(units) * (narrow ? 1 : 2);
+    if (bytes > in.Remaining())
+        return std::nullopt;
+    std::string raw = in.Text(static_cast<size_t>(bytes));
+    text.text =
+        narrow ? Windows1252ToUtf8(raw) : Utf16ToUtf8(reinterpret_cast<const uint8_t*>(raw.data()), units);
+    return text;
+}
+
+// ---- comments, transforms and clip regions
+
+void EmrCommentRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrGdiComment);
+    out.U32(static_cast<uint32_t>(data.size()));
+    out.Raw(data.data(), data.size());
+}
+
+std::optional<EmrCommentRecord> EmrCommentRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    const uint32_t size = in.U32();
+    if (in.Overrun() || size > in.Remaining())
+        return std::nullopt;
+    EmrCommentRecord comment;
+    comment.data.resize(size);
+    in.Raw(comment.data.data(), size);
+    return comment;
+}
+
+void EmrTransformRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    for (const float value :
+         {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy})
+        WriteFloat(out, value);
+    if (type == EmrModifyWorldTransform)
+        out.U32(mode);
+}
+
+std::optional<EmrTransformRecord> EmrTransformRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrTransformRecord transform;
+    transform.type = record.type;
+    transform.transform.m11 = in.F32();
+    transform.transform.m12 = in.F32();
+    transform.transform.m21 = in.F32();
+    transform.transform.m22 = in.F32();
+    transform.transform.dx = in.F32();
+    transform.transform.dy = in.F32();
+    if (record.type == EmrModifyWorldTransform)
+        transform.mode = in.U32();
+    if (in.Overrun())
+        return std::nullopt;
+    return transform;
+}
+
+void EmrClipRegionRecord::Write(ByteWriter& out) const {
+    constexpr uint32_t kRegionHeader = 32;
+    EmfRecordWriter record(out, EmrExtSelectClipRgn);
+    out.U32(rectangles.empty() ? 0 : static_cast<uint32_t>(kRegionHeader + 16 * rectangles.size()));
+    out.U32(mode);
+    if (rectangles.empty())
+        return;
+    CanvasRect bound = rectangles.front();
+    for (const CanvasRect& rect : rectangles) {
+        bound.left = std::min(bound.left, rect.left);
+        bound.top = std::min(bound.top, rect.top);
+        bound.right = std::max(bound.right, rect.right);
+        bound.bottom = std::max(bound.bottom, rect.bottom);
+    }
+    out.U32(kRegionHeader);
+    out.U32(1); // rectangles
+    out.U32(static_cast<uint32_t>(rectangles.size()));
+    out.U32(static_cast<uint32_t>(16 * rectangles.size()));
+    WriteRect(out, bound);
+    for (const CanvasRect& rect : rectangles)
+        WriteRect(out, rect);
+}
+
+std::optional<EmrClipRegionRecord> EmrClipRegionRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrClipRegionRecord region;
+    const uint32_t dataSize = in.U32();
+    region.mode = in.U32();
+    if (in.Overrun() || dataSize > in.Remaining())
+        return std::nullopt;
+    if (dataSize == 0)
+        return region;
+    ByteReader data(record.bytes + 16, dataSize);
+    const uint32_t headerSize = data.U32();
+    data.U32();
+    const uint32_t count = data.U32();
+    data.U32();
+    ReadRect(data);
+    if (data.Overrun() || headerSize < 32 || !data.SeekTo(headerSize) || count > data.Remaining() / 16)
+        return std::nullopt;
+    region.rectangles.resize(count);
+    for (CanvasRect& rect : region.rectangles)
+        rect = ReadRect(data);
+    return region;
+}
+
+// ---- well-formedness
+
+bool EmfRecordWellFormed(const EmfRecordView& record) {
+    if (IsPolyRecord(record.type))
+        return EmrPoly::Read(record).has_value();
+    if (IsPolyPolyRecord(record.type))
+        return EmrPolyPoly::Read(record).has_value();
+    switch (record.type) {
+    case EmrHeader:
+        return EmfHeader::Read(record).has_value();
+    case EmrSetWindowExtEx:
+    case EmrSetWindowOrgEx:
+    case EmrSetViewportExtEx:
+    case EmrSetViewportOrgEx:
+    case EmrSetBrushOrgEx:
+    case EmrMoveToEx:
+    case EmrLineTo:
+        return EmrPair::Read(record).has_value();
+    case EmrSetMapMode:
+    case EmrSetBkMode:
+    case EmrSetPolyFillMode:
+    case EmrSetRop2:
+    case EmrSetStretchBltMode:
+    case EmrSetTextAlign:
+    case EmrSetTextColor:
+    case EmrSetBkColor:
+    case EmrRestoreDC:
+    case EmrSelectObject:
+    case EmrDeleteObject:
+    case EmrSelectClipPath:
+        return EmrValue::Read(record).has_value();
+    case EmrEllipse:
+    case EmrRectangle:
+    case EmrExcludeClipRect:
+    case EmrIntersectClipRect:
+    case EmrFillPath:
+    case EmrStrokeAndFillPath:
+    case EmrStrokePath:
+        return EmrBox::Read(record).has_value();
+    case EmrCreatePen:
+        return EmrCreatePenRecord::Read(record).has_value();
+    case EmrExtCreatePen:
+        return EmrExtCreatePenRecord::Read(record).has_value();
+    case EmrCreateBrushIndirect:
+        return EmrCreateBrushRecord::Read(record).has_value();
+    case EmrExtCreateFontIndirectW:
+        return EmrCreateFontRecord::Read(record).has_value();
+    case EmrExtTextOutA:
+    case EmrExtTextOutW:
+        return EmrTextRecord::Read(record).has_value();
+    case EmrSmallTextOut:
+        return EmrSmallTextRecord::Read(record).has_value();
+    case EmrStretchDIBits:
+        return EmrStretchDIBitsRecord::Read(record).has_value();
+    case EmrGdiComment:
+        return EmrCommentRecord::Read(record).has_value();
+    case EmrSetWorldTransform:
+    case EmrModifyWorldTransform:
+        return EmrTransformRecord::Read(record).has_value();
+    case EmrExtSelectClipRgn:
+        return EmrClipRegionRecord::Read(record).has_value();
+    default:
+        return true;
+    }
+}
+
+// ---- canvas objects
+
+bool NeedsExtendedPen(const PenSpec& pen) {
+    return pen.cap != PenCap::Round || pen.join != PenJoin::Round;
+}
+
+namespace {
+
+uint32_t StyleBitsOf(PenStyle style) {
+    switch (style) {
+    case PenStyle::Solid:
+        return EmfPenSolid;
+    case PenStyle::Dash:
+        return EmfPenDash;
+    case PenStyle::Dot:
+        return EmfPenDot;
+    case PenStyle::DashDot:
+        return EmfPenDashDot;
+    case PenStyle::DashDotDot:
+        return EmfPenDashDotDot;
+    case PenStyle::Null:
+        return EmfPenNull;
+    }
+    return EmfPenSolid;
+}
+
+PenStyle StyleOfBits(uint32_t bits) {
+    switch (bits & EmfPenStyleMask) {
+    case EmfPenDash:
+        return PenStyle::Dash;
+    case EmfPenDot:
+    case EmfPenAlternate:
+        return PenStyle::Dot;
+    case EmfPenDashDot:
+        return PenStyle::DashDot;
+    case EmfPenDashDotDot:
+        return PenStyle::DashDotDot;
+    case EmfPenNull:
+        return PenStyle::Null;
+    default: // solid, inside frame, and user styles drawn solid
+        return PenStyle::Solid;
+    }
+}
+
+// Pen widths beyond this are taken as this: no page is wider, and the stroker would be asked
+// for outlines of absurd size.
+constexpr int32_t kWidestPen = 1 << 20;
+
+} // namespace
+
+EmrCreatePenRecord PenRecordOf(uint32_t handle, const PenSpec& pen) {
+    return EmrCreatePenRecord{handle, StyleBitsOf(pen.style), pen.width, pen.colour};
+}
+
+EmrExtCreatePenRecord ExtendedPenRecordOf(uint32_t handle, const PenSpec& pen) {
+    EmrExtCreatePenRecord record;
+    record.handle = handle;
+    const uint32_t cap = pen.cap == PenCap::Square ? EmfPenCapSquare
+                         : pen.cap == PenCap::Flat ? EmfPenCapFlat
+                                                   : EmfPenCapRound;
+    const uint32_t join = pen.join == PenJoin::Bevel   ? EmfPenJoinBevel
+                          : pen.join == PenJoin::Miter ? EmfPenJoinMiter
+                                                       : EmfPenJoinRound;
+    record.style = EmfPenGeometric | StyleBitsOf(pen.style) | cap | join;
+    record.width = static_cast<uint32_t>(std::max(0, pen.width));
+    record.brushStyle = pen.style == PenStyle::Null ? EmfBrushNull : EmfBrushSolid;
+    record.colour = pen.colour;
+    return record;
+}
+
+PenSpec PenSpecOf(const EmrCreatePenRecord& record) {
+    PenSpec pen;
+    pen.style = StyleOfBits(record.style);
+    pen.width = std::clamp(record.width, 0, kWidestPen);
+    pen.colour = record.colour & 0xFFFFFF;
+    return pen;
+}
+
+PenSpec PenSpecOf(const EmrExtCreatePenRecord& record) {
+    PenSpec pen;
+    pen.style = record.brushStyle == EmfBrushNull ? PenStyle::Null : StyleOfBits(record.style);
+    pen.width = static_cast<int>(std::min<uint32_t>(record.width, kWidestPen));
+    pen.colour = record.colour & 0xFFFFFF;
+    const uint32_t cap = record.style & EmfPenCapMask;
+    pen.cap = cap == EmfPenCapSquare ? PenCap::Square : cap == EmfPenCapFlat ? PenCap::Flat : PenCap::Round;
+    const uint32_t join = record.style & EmfPenJoinMask;
+    pen.join = join == EmfPenJoinBevel   ? PenJoin::Bevel
+               : join == EmfPenJoinMiter ? PenJoin::Miter
+                                         : PenJoin::Round;
+    return pen;
+}
+
+EmrCreateBrushRecord BrushRecordOf(uint32_t handle, const BrushSpec& brush) {
+    const uint32_t style = brush.style == BrushStyle::Null      ? EmfBrushNull
+                           : brush.style == BrushStyle::Hatched ? EmfBrushHatched
+                                                                : EmfBrushSolid;
+    return EmrCreateBrushRecord{handle, style, brush.colour, static_cast<uint32_t>(brush.hatch)};
+}
+
+BrushSpec BrushSpecOf(const EmrCreateBrushRecord& record) {
+    BrushSpec brush;
+    brush.colour = record.colour & 0xFFFFFF;
+    if (record.style == EmfBrushNull) {
+        brush.style = BrushStyle::Null;
+    } else if (record.style == EmfBrushHatched &&
+               record.hatch <= static_cast<uint32_t>(HatchStyle::DiagonalCross)) {
+        brush.style = BrushStyle::Hatched;
+        brush.hatch = static_cast<HatchStyle>(record.hatch);
+    } else {
+        brush.style = BrushStyle::Solid; // pattern brushes are drawn in their colour
+    }
+    return brush;
+}
+
+std::optional<PenSpec> StockPen(uint32_t number) {
+    switch (number) {
+    case StockWhitePen:
+        return PenSpec{PenStyle::Solid, 0, RgbColour(255, 255, 255)};
+    case StockBlackPen:
+        return PenSpec{PenStyle::Solid, 0, 0};
+    case StockNullPen:
+        return PenSpec{PenStyle::Null, 0, 0};
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<BrushSpec> StockBrush(uint32_t number) {
+    switch (number) {
+    case StockWhiteBrush:
+        return BrushSpec{BrushStyle::Solid, RgbColour(255, 255, 255)};
+    case StockLightGreyBrush:
+        return BrushSpec{BrushStyle::Solid, RgbColour(192, 192, 192)};
+    case StockGreyBrush:
+        return BrushSpec{BrushStyle::Solid, RgbColour(128, 128, 128)};
+    case StockDarkGreyBrush:
+        return BrushSpec{BrushStyle::Solid, RgbColour(64, 64, 64)};
+    case StockBlackBrush:
+        return BrushSpec{BrushStyle::Solid, 0};
+    case StockNullBrush:
+        return BrushSpec{BrushStyle::Null, 0};
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace platform

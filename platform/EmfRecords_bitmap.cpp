@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The bitmap record: a device-independent bitmap (info header, palette, rows from the bottom up
+// or the top down) inside a stretch record.
+#include "platform/EmfRecords.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t kFixedFields = 80; // type to destination height
+constexpr uint32_t kInfoHeaderSize = 40;
+constexpr uint32_t kUncompressed = 0;
+constexpr uint32_t kPaletteColours = 0; // palette entries are colours, not palette indices
+// The largest bitmap taken, in pixels: bigger ones are left undrawn rather than allocated.
+constexpr uint64_t kLargestBitmap = uint64_t(1) << 26;
+
+uint64_t RowBytes(uint64_t width, uint32_t bitsPerPixel) {
+    return ((width * bitsPerPixel + 31) / 32) * 4;
+}
+
+bool Within(uint32_t offset, uint32_t size, uint32_t recordSize) {
+    return offset <= recordSize && size <= recordSize - offset;
+}
+
+// The pixels of an uncompressed bitmap; a null image for one that is not of a kind read here.
+QImage DecodeBitmap(const uint8_t* info, uint32_t infoSize, const uint8_t* bits, uint32_t bitsSize,
+                    uint32_t usage) {
+    const int32_t width = ReadI32LE(info + 4);
+    const int32_t height = ReadI32LE(info + 8);
+    const uint16_t bitsPerPixel = ReadU16LE(info + 14);
+    const uint32_t compression = ReadU32LE(info + 16);
+    const uint32_t coloursUsed = ReadU32LE(info + 32);
+    const uint32_t headerSize = ReadU32LE(info);
+    if (compression != kUncompressed || usage != kPaletteColours || width <= 0 || height == 0 ||
+        height == INT32_MIN)
+        return QImage();
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
+        bitsPerPixel != 32)
+        return QImage();
+    const uint64_t rows = static_cast<uint64_t>(std::abs(height));
+    if (uint64_t(width) * rows > kLargestBitmap)
+        return QImage();
+    const uint64_t stride = RowBytes(static_cast<uint64_t>(width), bitsPerPixel);
+    if (stride * rows > bitsSize)
+        return QImage();
+    std::vector<QRgb> palette;
+    if (bitsPerPixel <= 8) {
+        const uint32_t entries = coloursUsed != 0 ? coloursUsed : (1u << bitsPerPixel);
+        if (entries > (1u << bitsPerPixel) || headerSize > infoSize ||
+            uint64_t(entries) * 4 > infoSize - headerSize)
+            return QImage();
+        for (uint32_t i = 0; i < entries; ++i) {
+            const uint8_t* entry = info + headerSize + 4 * i;
+            palette.push_back(qRgb(entry[2], entry[1], entry[0]));
+        }
+    }
+    QImage image(width, static_cast<int>(rows), QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    for (uint64_t row = 0; row < rows; ++row) {
+        const uint8_t* source = bits + stride * row;
+        // Rows run from the bottom up unless the height is negative.
+        QRgb* target =
+            reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(height > 0 ? rows - 1 - row : row)));
+        for (int32_t x = 0; x < width; ++x) {
+            switch (bitsPerPixel) {
+            case 24:
+                target[x] = qRgb(source[3 * x + 2], source[3 * x + 1], source[3 * x]);
+                break;
+            case 32:
+                target[x] = qRgb(source[4 * x + 2], source[4 * x + 1], source[4 * x]);
+                break;
+            default: {
+                const uint32_t bit = static_cast<uint32_t>(x) * bitsPerPixel;
+                const uint32_t shift = 8 - bitsPerPixel - (bit % 8);
+                const uint32_t index = (source[bit / 8] >> shift) & ((1u << bitsPerPixel) - 1);
+                target[x] = index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+                break;
+            }
+            }
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+void EmrStretchDIBitsRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrStretchDIBits);
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    const uint32_t width = static_cast<uint32_t>(pixels.width());
+    const uint32_t height = static_cast<uint32_t>(pixels.height());
+    const uint32_t stride = static_cast<uint32_t>(RowBytes(width, 24));
+    out.I32(bounds.left);
+    out.I32(bounds.top);
+    out.I32(bounds.right);
+    out.I32(bounds.bottom);
+    out.I32(destination.x);
+    out.I32(destination.y);
+    out.I32(source.x);
+    out.I32(source.y);
+    out.I32(sourceSize.width);
+    out.I32(sourceSize.height);
+    out.U32(kFixedFields);
+    out.U32(kInfoHeaderSize);
+    out.U32(kFixedFields + kInfoHeaderSize);
+    out.U32(stride * height);
+    out.U32(kPaletteColours);
+    out.U32(rasterOperation);
+    out.I32(destinationSize.width);
+    out.I32(destinationSize.height);
+    out.U32(kInfoHeaderSize);
+    out.I32(static_cast<int32_t>(width));
+    out.I32(static_cast<int32_t>(height)); // bottom-up
+    out.U16(1);
+    out.U16(24);
+    out.U32(kUncompressed);
+    out.U32(stride * height);
+    out.I32(3780); // 96 pixels per inch, as pixels per metre
+    out.I32(3780);
+    out.U32(0);
+    out.U32(0);
+    for (uint32_t row = height; row-- > 0;) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(static_cast<int>(row)));
+        for (uint32_t x = 0; x < width; ++x) {
+            out.U8(static_cast<uint8_t>(qBlue(line[x])));
+            out.U8(static_cast<uint8_t>(qGreen(line[x])));
+            out.U8(static_cast<uint8_t>(qRed(line[x])));
+        }
+        out.Zeros(stride - 3 * width);
+    }
+}
+
+std::optional<EmrStretchDIBitsRecord> EmrStretchDIBitsRecord::Read(const EmfRecordView& record) {
+    if (record.size < kFixedFields)
+        return std::nullopt;
+    const uint8_t* fields = record.bytes;
+    EmrStretchDIBitsRecord bitmap;
+    bitmap.bounds = {ReadI32LE(fields + 8), ReadI32LE(fields + 12), ReadI32LE(fields + 16),
+                     ReadI32LE(fields + 20)};
+    bitmap.destination = {ReadI32LE(fields + 24), ReadI32LE(fields + 28)};
+    bitmap.source = {ReadI32LE(fields + 32), ReadI32LE(fields + 36)};
+    bitmap.sourceSize = {ReadI32LE(fields + 40), ReadI32LE(fields + 44)};
+    const uint32_t infoOffset = ReadU32LE(fields + 48);
+    const uint32_t infoSize = ReadU32LE(fields + 52);
+    const uint32_t bitsOffset = ReadU32LE(fields + 56);
+    const uint32_t bitsSize = ReadU32LE(fields + 60);
+    const uint32_t usage = ReadU32LE(fields + 64);
+    bitmap.rasterOperation = ReadU32LE(fields + 68);
+    bitmap.destinationSize = {ReadI32LE(fields + 72), ReadI32LE(fields + 76)};
+    if (infoSize == 0)
+        return bitmap; // a raster operation without a bitmap
+    if (!Within(infoOffset, infoSize, record.size) || !Within(bitsOffset, bitsSize, record.size) ||
+        infoSize < kInfoHeaderSize || ReadU32LE(fields + infoOffset) < kInfoHeaderSize)
+        return std::nullopt;
+    bitmap.bottomUp = ReadI32LE(fields + infoOffset + 8) > 0;
+    bitmap.image = DecodeBitmap(fields + infoOffset, infoSize, fields + bitsOffset, bitsSize, usage);
+    return bitmap;
+}
+
+} // namespace platform

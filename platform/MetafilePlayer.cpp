@@ -1,0 +1,496 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/MetafilePlayer.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Points of each cubic Bézier segment when it is drawn as a polyline.
+constexpr int kBezierSteps = 16;
+
+void AddBezier(std::vector<CanvasPoint>& out, CanvasPoint p0, CanvasPoint p1, CanvasPoint p2,
+               CanvasPoint p3) {
+    for (int step = 1; step <= kBezierSteps; ++step) {
+        const double t = static_cast<double>(step) / kBezierSteps;
+        const double u = 1 - t;
+        const double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
+        const double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
+        out.push_back({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
+    }
+}
+
+// The curve through the control points from the start, as polyline points after the start.
+std::vector<CanvasPoint> FlattenBeziers(CanvasPoint start, const CanvasPoint* controls, size_t count) {
+    std::vector<CanvasPoint> out;
+    for (size_t i = 0; i + 3 <= count; i += 3) {
+        AddBezier(out, start, controls[i], controls[i + 1], controls[i + 2]);
+        start = controls[i + 2];
+    }
+    return out;
+}
+
+bool IsClipCombine(uint32_t mode) {
+    return mode >= static_cast<uint32_t>(ClipCombine::And) &&
+           mode <= static_cast<uint32_t>(ClipCombine::Copy);
+}
+
+} // namespace
+
+MetafilePlayback::MetafilePlayback(DeviceContext& canvas, const EnhancedMetafile& metafile,
+                                   const CanvasRect& rectangle)
+    : m_canvas(canvas) {
+    const EmfHeader header = metafile.Header();
+    const double frameWidth = static_cast<double>(header.frame.right) - header.frame.left;
+    const double frameHeight = static_cast<double>(header.frame.bottom) - header.frame.top;
+    if (rectangle.Width() == 0 || rectangle.Height() == 0 || frameWidth <= 0 || frameHeight <= 0 ||
+        header.device.width <= 0 || header.device.height <= 0 || header.millimetres.width <= 0 ||
+        header.millimetres.height <= 0)
+        return;
+    const double micrometresPerPixelX =
+        header.micrometres.width > 0 ? static_cast<double>(header.micrometres.width) / header.device.width
+                                     : header.millimetres.width * 1000.0 / header.device.width;
+    const double micrometresPerPixelY =
+        header.micrometres.height > 0 ? static_cast<double>(header.micrometres.height) / header.device.height
+                                      : header.millimetres.height * 1000.0 / header.device.height;
+    m_pixelsPerMmX = 1000.0 / micrometresPerPixelX;
+    m_pixelsPerMmY = 1000.0 / micrometresPerPixelY;
+    // Device pixels of the metafile to hundredths of a millimetre, and the frame onto the
+    // rectangle.
+    const double stretchX = rectangle.Width() / frameWidth;
+    const double stretchY = rectangle.Height() / frameHeight;
+    WorldTransform placement;
+    placement.m11 = static_cast<float>(micrometresPerPixelX / 10.0 * stretchX);
+    placement.m22 = static_cast<float>(micrometresPerPixelY / 10.0 * stretchY);
+    placement.dx = static_cast<float>(rectangle.left - header.frame.left * stretchX);
+    placement.dy = static_cast<float>(rectangle.top - header.frame.top * stretchY);
+
+    m_savedIndex = canvas.SaveState();
+    m_placement = WorldTransform::Combined(placement, canvas.WorldTransformNow());
+    canvas.SetGraphicsMode(GraphicsMode::Advanced);
+    canvas.SetMetaRegion();
+    canvas.SelectPen(DeviceContext::BlackPen());
+    canvas.SelectBrush(DeviceContext::WhiteBrush());
+    canvas.SelectFont(FontSpec{});
+    canvas.SetMixMode(MixCopyPen);
+    canvas.SetTextColour(0);
+    canvas.SetBackgroundColour(RgbColour(255, 255, 255));
+    canvas.SetBackgroundMode(BackgroundMode::Opaque);
+    canvas.SetTextAlign(AlignLeft | AlignTop);
+    m_objects.resize(std::max<size_t>(1, header.handles));
+    m_ready = true;
+    Retransform();
+}
+
+MetafilePlayback::~MetafilePlayback() {
+    if (m_ready)
+        m_canvas.RestoreState(m_savedIndex);
+}
+
+void MetafilePlayback::Retransform() {
+    double scaleX, scaleY, offsetX, offsetY;
+    MappingScaleAndOffset(m_mapping, m_pixelsPerMmX, m_pixelsPerMmY, scaleX, scaleY, offsetX, offsetY);
+    WorldTransform mapping;
+    mapping.m11 = static_cast<float>(scaleX);
+    mapping.m22 = static_cast<float>(scaleY);
+    mapping.dx = static_cast<float>(offsetX);
+    mapping.dy = static_cast<float>(offsetY);
+    const WorldTransform total =
+        WorldTransform::Combined(WorldTransform::Combined(m_world, mapping), m_placement);
+    m_drawable = total.Usable() && m_canvas.SetWorldTransform(total);
+}
+
+void MetafilePlayback::StoreObject(uint32_t handle, Object object) {
+    if (handle > 0 && handle < m_objects.size())
+        m_objects[handle] = std::move(object);
+}
+
+void MetafilePlayback::SelectObject(uint32_t handle) {
+    if (handle & kStockObject) {
+        const uint32_t stock = handle & ~kStockObject;
+        if (const auto pen = StockPen(stock))
+            m_canvas.SelectPen(*pen);
+        else if (const auto brush = StockBrush(stock))
+            m_canvas.SelectBrush(*brush);
+        else if (stock >= 10 && stock <= StockDefaultGuiFont)
+            m_canvas.SelectFont(FontSpec{});
+        return;
+    }
+    if (handle >= m_objects.size())
+        return;
+    const Object& object = m_objects[handle];
+    if (const auto* pen = std::get_if<PenSpec>(&object))
+        m_canvas.SelectPen(*pen);
+    else if (const auto* brush = std::get_if<BrushSpec>(&object))
+        m_canvas.SelectBrush(*brush);
+    else if (const auto* font = std::get_if<FontSpec>(&object))
+        m_canvas.SelectFont(*font);
+}
+
+void MetafilePlayback::PlayPoly(const EmfRecordView& record) {
+    const std::optional<EmrPoly> poly = EmrPoly::Read(record);
+    if (!poly || poly->points.empty())
+        return;
+    const std::vector<CanvasPoint>& points = poly->points;
+    const int count = static_cast<int>(points.size());
+    switch (record.type) {
+    case EmrPolygon:
+    case EmrPolygon16:
+        m_canvas.Polygon(points.data(), count);
+        break;
+    case EmrPolyline:
+    case EmrPolyline16:
+        m_canvas.Polyline(points.data(), count);
+        break;
+    case EmrPolylineTo:
+    case EmrPolylineTo16:
+        for (const CanvasPoint& point : points)
+            m_canvas.LineTo(point.x, point.y);
+        break;
+    case EmrPolyBezier:
+    case EmrPolyBezier16: {
+        std::vector<CanvasPoint> line = {points.front()};
+        const std::vector<CanvasPoint> curve =
+            FlattenBeziers(points.front(), points.data() + 1, points.size() - 1);
+        line.insert(line.end(), curve.begin(), curve.end());
+        m_canvas.Polyline(line.data(), static_cast<int>(line.size()));
+        break;
+    }
+    case EmrPolyBezierTo:
+    case EmrPolyBezierTo16:
+        for (const CanvasPoint& point : FlattenBeziers(m_canvas.Position(), points.data(), points.size()))
+            m_canvas.LineTo(point.x, point.y);
+        break;
+    default:
+        break;
+    }
+}
+
+void MetafilePlayback::PlayPolyPoly(const EmfRecordView& record) {
+    const std::optional<EmrPolyPoly> poly = EmrPolyPoly::Read(record);
+    if (!poly)
+        return;
+    if (record.type == EmrPolyPolygon || record.type == EmrPolyPolygon16) {
+        const std::vector<int> counts(poly->counts.begin(), poly->counts.end());
+        m_canvas.PolyPolygon(poly->points.data(), counts.data(), static_cast<int>(counts.size()));
+        return;
+    }
+    size_t first = 0;
+    for (const uint32_t count : poly->counts) {
+        m_canvas.Polyline(poly->points.data() + first, static_cast<int>(count));
+        first += count;
+    }
+}
+
+void MetafilePlayback::PlayBitmap(const EmfRecordView& record) {
+    const std::optional<EmrStretchDIBitsRecord> bitmap = EmrStretchDIBitsRecord::Read(record);
+    if (!bitmap || bitmap->image.isNull())
+        return;
+    const QImage& image = bitmap->image;
+    const int width = std::min(bitmap->sourceSize.width, image.width());
+    const int height = std::min(bitmap->sourceSize.height, image.height());
+    if (width <= 0 || height <= 0 || bitmap->source.x < 0 || bitmap->source.y < 0 ||
+        bitmap->source.x > image.width() - width || bitmap->source.y > image.height() - height)
+        return;
+    // The source's y counts from the bottom row in a bitmap kept bottom up.
+    const int top = bitmap->bottomUp ? image.height() - bitmap->source.y - height : bitmap->source.y;
+    QImage part = image.copy(bitmap->source.x, top, width, height);
+    const CanvasSize size = bitmap->destinationSize;
+    part = part.mirrored(size.width < 0, size.height < 0);
+    const int64_t x2 = int64_t(bitmap->destination.x) + size.width;
+    const int64_t y2 = int64_t(bitmap->destination.y) + size.height;
+    if (x2 < INT32_MIN || x2 > INT32_MAX || y2 < INT32_MIN || y2 > INT32_MAX)
+        return;
+    m_canvas.StretchImage(bitmap->destination.x, bitmap->destination.y, static_cast<int>(x2),
+                          static_cast<int>(y2), part);
+}
+
+void MetafilePlayback::PlayRestore(int32_t which) {
+    const int depth = static_cast<int>(m_saved.size());
+    // Only states this metafile saved can be restored; the caller's stay out of its reach.
+    const int relative = which < 0 ? which : which - depth - 1;
+    if (relative >= 0 || -relative > depth)
+        return;
+    m_canvas.RestoreState(relative);
+    const SavedState state = m_saved[depth + relative];
+    m_saved.resize(depth + relative);
+    m_mapping = state.mapping;
+    m_world = state.world;
+    Retransform();
+}
+
+void MetafilePlayback::PlayClipRegion(const EmfRecordView& record) {
+    const std::optional<EmrClipRegionRecord> region = EmrClipRegionRecord::Read(record);
+    if (!region || !IsClipCombine(region->mode))
+        return;
+    if (region->rectangles.empty()) {
+        if (region->mode == static_cast<uint32_t>(ClipCombine::Copy))
+            m_canvas.RemoveClip();
+        return;
+    }
+    // The rectangles are device pixels of the metafile: they take the placement alone.
+    if (!m_placement.Usable() || !m_canvas.SetWorldTransform(m_placement))
+        return;
+    m_canvas.BeginPath();
+    for (const CanvasRect& rect : region->rectangles) {
+        const CanvasPoint corners[4] = {{rect.left, rect.top},
+                                        {rect.right, rect.top},
+                                        {rect.right, rect.bottom},
+                                        {rect.left, rect.bottom}};
+        m_canvas.Polygon(corners, 4);
+    }
+    m_canvas.EndPath();
+    m_canvas.SelectClipPath(static_cast<ClipCombine>(region->mode));
+    Retransform();
+}
+
+void MetafilePlayback::Play(const EmfRecordView& record) {
+    if (!m_ready)
+        return;
+    if (IsPolyRecord(record.type) || IsPolyPolyRecord(record.type)) {
+        if (!m_drawable)
+            return;
+        if (IsPolyRecord(record.type))
+            PlayPoly(record);
+        else
+            PlayPolyPoly(record);
+        return;
+    }
+    switch (record.type) {
+    case EmrSetWindowExtEx:
+    case EmrSetWindowOrgEx:
+    case EmrSetViewportExtEx:
+    case EmrSetViewportOrgEx:
+    case EmrMoveToEx:
+    case EmrLineTo: {
+        const std::optional<EmrPair> pair = EmrPair::Read(record);
+        if (!pair)
+            return;
+        if (record.type == EmrMoveToEx) {
+            m_canvas.MoveTo(pair->x, pair->y);
+            return;
+        }
+        if (record.type == EmrLineTo) {
+            if (m_drawable)
+                m_canvas.LineTo(pair->x, pair->y);
+            return;
+        }
+        const bool extent = record.type == EmrSetWindowExtEx || record.type == EmrSetViewportExtEx;
+        if (extent && (pair->x == 0 || pair->y == 0))
+            return;
+        const CanvasPoint value{pair->x, pair->y};
+        if (record.type == EmrSetWindowExtEx)
+            m_mapping.windowExtent = value;
+        else if (record.type == EmrSetWindowOrgEx)
+            m_mapping.windowOrigin = value;
+        else if (record.type == EmrSetViewportExtEx)
+            m_mapping.viewportExtent = value;
+        else
+            m_mapping.viewportOrigin = value;
+        Retransform();
+        return;
+    }
+    case EmrSetMapMode:
+    case EmrSetBkMode:
+    case EmrSetRop2:
+    case EmrSetTextAlign:
+    case EmrSetTextColor:
+    case EmrSetBkColor:
+    case EmrSelectObject:
+    case EmrDeleteObject:
+    case EmrRestoreDC:
+    case EmrSelectClipPath: {
+        const std::optional<EmrValue> value = EmrValue::Read(record);
+        if (!value)
+            return;
+        const uint32_t v = value->value;
+        switch (record.type) {
+        case EmrSetMapMode:
+            if (v >= static_cast<uint32_t>(MapMode::Text) &&
+                v <= static_cast<uint32_t>(MapMode::Anisotropic)) {
+                m_mapping.mode = static_cast<MapMode>(v);
+                Retransform();
+            }
+            break;
+        case EmrSetBkMode:
+            if (v == static_cast<uint32_t>(BackgroundMode::Transparent) ||
+                v == static_cast<uint32_t>(BackgroundMode::Opaque))
+                m_canvas.SetBackgroundMode(static_cast<BackgroundMode>(v));
+            break;
+        case EmrSetRop2:
+            if (v >= 1 && v <= 16)
+                m_canvas.SetMixMode(static_cast<int>(v));
+            break;
+        case EmrSetTextAlign:
+            m_canvas.SetTextAlign(v & (AlignUpdatePosition | kHorizontalAlignMask | kVerticalAlignMask));
+            break;
+        case EmrSetTextColor:
+            m_canvas.SetTextColour(v & 0xFFFFFF);
+            break;
+        case EmrSetBkColor:
+            m_canvas.SetBackgroundColour(v & 0xFFFFFF);
+            break;
+        case EmrSelectObject:
+            SelectObject(v);
+            break;
+        case EmrDeleteObject:
+            StoreObject(v, std::monostate{});
+            break;
+        case EmrRestoreDC:
+            PlayRestore(static_cast<int32_t>(v));
+            break;
+        case EmrSelectClipPath:
+            if (IsClipCombine(v))
+                m_canvas.SelectClipPath(static_cast<ClipCombine>(v));
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    case EmrSaveDC:
+        m_canvas.SaveState();
+        m_saved.push_back(SavedState{m_mapping, m_world});
+        return;
+    case EmrSetWorldTransform:
+    case EmrModifyWorldTransform: {
+        const std::optional<EmrTransformRecord> transform = EmrTransformRecord::Read(record);
+        if (!transform)
+            return;
+        WorldTransform result = m_world;
+        if (record.type == EmrSetWorldTransform)
+            result = transform->transform;
+        else if (transform->mode == static_cast<uint32_t>(TransformCombine::Identity))
+            result = WorldTransform{};
+        else if (transform->mode == static_cast<uint32_t>(TransformCombine::LeftMultiply))
+            result = WorldTransform::Combined(transform->transform, m_world);
+        else if (transform->mode == static_cast<uint32_t>(TransformCombine::RightMultiply))
+            result = WorldTransform::Combined(m_world, transform->transform);
+        if (result.Usable()) {
+            m_world = result;
+            Retransform();
+        }
+        return;
+    }
+    case EmrCreatePen:
+        if (const auto pen = EmrCreatePenRecord::Read(record))
+            StoreObject(pen->handle, PenSpecOf(*pen));
+        return;
+    case EmrExtCreatePen:
+        if (const auto pen = EmrExtCreatePenRecord::Read(record))
+            StoreObject(pen->handle, PenSpecOf(*pen));
+        return;
+    case EmrCreateBrushIndirect:
+        if (const auto brush = EmrCreateBrushRecord::Read(record))
+            StoreObject(brush->handle, BrushSpecOf(*brush));
+        return;
+    case EmrExtCreateFontIndirectW:
+        if (const auto font = EmrCreateFontRecord::Read(record))
+            StoreObject(font->handle, font->font);
+        return;
+    case EmrEllipse:
+    case EmrRectangle:
+    case EmrIntersectClipRect:
+    case EmrExcludeClipRect: {
+        const std::optional<EmrBox> box = EmrBox::Read(record);
+        if (!box || !m_drawable)
+            return;
+        const CanvasRect& b = box->box;
+        if (record.type == EmrEllipse) {
+            m_canvas.Ellipse(b.left, b.top, b.right, b.bottom);
+        } else if (record.type == EmrRectangle) {
+            m_canvas.Rectangle(b.left, b.top, b.right, b.bottom);
+        } else if (record.type == EmrIntersectClipRect) {
+            m_canvas.IntersectClipRect(b.left, b.top, b.right, b.bottom);
+        } else if (!m_canvas.RecordingPath()) {
+            const CanvasPoint corners[4] = {
+                {b.left, b.top}, {b.right, b.top}, {b.right, b.bottom}, {b.left, b.bottom}};
+            m_canvas.BeginPath();
+            m_canvas.Polygon(corners, 4);
+            m_canvas.EndPath();
+            m_canvas.SelectClipPath(ClipCombine::Diff);
+        }
+        return;
+    }
+    case EmrBeginPath:
+        m_canvas.BeginPath();
+        return;
+    case EmrEndPath:
+        m_canvas.EndPath();
+        return;
+    case EmrCloseFigure:
+        m_canvas.CloseFigure();
+        return;
+    case EmrFillPath:
+        m_canvas.FillPath();
+        return;
+    case EmrStrokePath:
+        m_canvas.StrokePath();
+        return;
+    case EmrStrokeAndFillPath:
+        m_canvas.StrokeAndFillPath();
+        return;
+    case EmrExtSelectClipRgn:
+        PlayClipRegion(record);
+        return;
+    case EmrSetMetaRgn:
+        m_canvas.SetMetaRegion();
+        return;
+    case EmrGdiComment:
+        if (const auto comment = EmrCommentRecord::Read(record))
+            m_canvas.Comment(comment->data.data(), comment->data.size());
+        return;
+    case EmrExtTextOutA:
+    case EmrExtTextOutW:
+        if (const auto text = EmrTextRecord::Read(record); text && m_drawable)
+            m_canvas.TextOut(text->reference.x, text->reference.y, text->text);
+        return;
+    case EmrSmallTextOut:
+        if (const auto text = EmrSmallTextRecord::Read(record); text && m_drawable)
+            m_canvas.TextOut(text->reference.x, text->reference.y, text->text);
+        return;
+    case EmrStretchDIBits:
+        if (m_drawable)
+            PlayBitmap(record);
+        return;
+    default:
+        return;
+    }
+}
+
+void EnumerateMetafile(DeviceContext& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle,
+                       const EmfRecordFilter& filter) {
+    MetafilePlayback playback(canvas, metafile, rectangle);
+    if (!playback.Ready())
+        return;
+    for (const EmfRecordView& record : metafile.Records()) {
+        if (!filter(playback, record))
+            break;
+    }
+}
+
+void PlayMetafile(DeviceContext& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle) {
+    EnumerateMetafile(canvas, metafile, rectangle,
+                      [](MetafilePlayback& playback, const EmfRecordView& record) {
+                          if (record.type == EmrEof)
+                              return false;
+                          playback.Play(record);
+                          return true;
+                      });
+}
+
+QImage RenderMetafile(const EnhancedMetafile& metafile, int width, int height) {
+    QImage image(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        PainterCanvas canvas(&image);
+        PlayMetafile(canvas, metafile, CanvasRect{0, 0, width, height});
+    }
+    return image;
+}
+
+} // namespace platform

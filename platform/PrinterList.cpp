@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/PrinterList.h"
+
+#include <QPrinterInfo>
+
+namespace platform {
+
+bool HasCurrentPrinter() {
+    return !QPrinterInfo::defaultPrinter().isNull();
+}
+
+} // namespace platform

@@ -1,0 +1,168 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/MetafileCanvas.h"
+
+#include "platform/MetafilePlayer.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+using namespace platform;
+
+namespace {
+
+std::vector<uint32_t> TypesOf(const EnhancedMetafile& metafile) {
+    std::vector<uint32_t> types;
+    for (const EmfRecordView& record : metafile.Records())
+        types.push_back(record.type);
+    return types;
+}
+
+// A page of 100 x 50 mm drawn in tenths of a millimetre: 1000 x 500 logical units.
+constexpr int kPageWidth = 1000;
+constexpr int kPageHeight = 500;
+
+void MapTenthsOfMillimetre(DeviceContext& canvas, const DeviceCapabilities& device) {
+    const double pixelsPerInch = static_cast<double>(device.pixelWidth) / device.mmWidth * 25.4;
+    const int viewport = static_cast<int>(std::lround(pixelsPerInch * 10));
+    canvas.SetMapMode(MapMode::Anisotropic);
+    canvas.SetWindowExtent(2540, 2540);
+    canvas.SetViewportExtent(viewport, viewport);
+}
+
+// Drawing calls of many kinds, as the painters make them.
+void DrawScene(DeviceContext& canvas) {
+    canvas.SelectPen(PenSpec{PenStyle::Solid, 8, RgbColour(200, 0, 0)});
+    canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(0, 0, 200)});
+    canvas.Rectangle(40, 40, 300, 220);
+    const CanvasPoint triangle[3] = {{350, 40}, {600, 40}, {470, 240}};
+    canvas.Polygon(triangle, 3);
+    canvas.SelectBrush(BrushSpec{BrushStyle::Hatched, RgbColour(0, 120, 0), HatchStyle::Cross});
+    canvas.Ellipse(650, 40, 950, 240);
+    // A square with a square hole.
+    const CanvasPoint rings[8] = {{40, 280}, {240, 280}, {240, 470}, {40, 470},
+                                  {90, 330}, {190, 330}, {190, 420}, {90, 420}};
+    const int counts[2] = {4, 4};
+    canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(230, 160, 0)});
+    canvas.PolyPolygon(rings, counts, 2);
+    canvas.SelectPen(PenSpec{PenStyle::Solid, 30, RgbColour(0, 0, 0), PenCap::Flat, PenJoin::Miter});
+    const CanvasPoint zigzag[4] = {{280, 300}, {330, 460}, {380, 300}, {430, 460}};
+    canvas.Polyline(zigzag, 4);
+    canvas.SelectPen(PenSpec{PenStyle::Dash, 0, RgbColour(0, 0, 0)});
+    canvas.MoveTo(460, 270);
+    canvas.LineTo(960, 270);
+    // Turned about a centre, and clipped, inside a saved state.
+    canvas.SaveState();
+    canvas.IntersectClipRect(460, 280, 700, 480);
+    canvas.SetGraphicsMode(GraphicsMode::Advanced);
+    const double angle = 30 * M_PI / 180;
+    canvas.ModifyWorldTransform(WorldTransform{float(std::cos(angle)), float(std::sin(angle)),
+                                               float(-std::sin(angle)), float(std::cos(angle)), 580, 380},
+                                TransformCombine::LeftMultiply);
+    canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(120, 0, 120)});
+    canvas.Rectangle(-150, -40, 150, 40);
+    canvas.RestoreState(-1);
+    // A path filled, and a picture.
+    canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(0, 160, 160)});
+    canvas.BeginPath();
+    canvas.MoveTo(720, 300);
+    canvas.LineTo(820, 300);
+    canvas.LineTo(770, 380);
+    canvas.CloseFigure();
+    canvas.EndPath();
+    canvas.FillPath();
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(QColor(250, 220, 0));
+    picture.setPixel(0, 0, qRgb(0, 0, 0));
+    canvas.StretchImage(840, 300, 960, 420, picture);
+    canvas.SetMixMode(MixNot);
+    canvas.SelectBrush(BrushSpec{BrushStyle::Solid, 0});
+    canvas.Rectangle(860, 430, 960, 490);
+    canvas.SetMixMode(MixCopyPen);
+}
+
+} // namespace
+
+TEST(MetafileCanvas, PlayingARecordingDrawsWhatTheCallsDrawDirectly) {
+    testsupport::QtTestApp();
+    const DeviceCapabilities screen = ScreenCapabilities();
+    EnhancedMetafile metafile;
+    metafile.SetHundredthMmWidth(kPageWidth * 10);
+    metafile.SetHundredthMmHeight(kPageHeight * 10);
+    {
+        MetafileCanvas recorder(metafile, screen);
+        MapTenthsOfMillimetre(recorder, screen);
+        DrawScene(recorder);
+    }
+    const QImage played = RenderMetafile(metafile, 400, 200);
+
+    QImage direct = testsupport::WhiteImage(400, 200);
+    {
+        PainterCanvas canvas(&direct);
+        canvas.SetMapMode(MapMode::Anisotropic);
+        canvas.SetWindowExtent(kPageWidth, kPageHeight);
+        canvas.SetViewportExtent(400, 200);
+        DrawScene(canvas);
+    }
+    // Edges may fall one pixel apart: the two routes round the transform differently.
+    EXPECT_LT(testsupport::DifferingPixelShare(played, direct, 64), 0.02);
+    EXPECT_EQ(played.pixelColor(60, 50), QColor(0, 0, 200));
+    EXPECT_EQ(played.pixelColor(56, 150), QColor(255, 255, 255)) << "the hole of the poly-polygon";
+}
+
+TEST(MetafileCanvas, ObjectsAreRecordedOnceAndDeletedWhenNoStateCanBringThemBack) {
+    testsupport::QtTestApp();
+    EnhancedMetafile metafile;
+    MetafileCanvas canvas(metafile, ScreenCapabilities());
+    const PenSpec red{PenStyle::Solid, 2, RgbColour(255, 0, 0)};
+    canvas.SelectPen(red);
+    canvas.SelectPen(red); // already selected: nothing recorded
+    canvas.SaveState();
+    canvas.SelectPen(PenSpec{PenStyle::Dot, 1, 0});        // the red pen is kept for the saved state
+    canvas.SelectPen(PenSpec{PenStyle::Dot, 1, 0x00FF00}); // the dotted black one goes at once
+    canvas.RestoreState(-1);                               // red again; the green one goes
+    canvas.SelectPen(PenSpec{PenStyle::Solid, 0, 0, PenCap::Flat, PenJoin::Round});
+    canvas.Close();
+    const std::vector<uint32_t> expected = {
+        EmrHeader,       EmrCreatePen,    EmrSelectObject, EmrSaveDC,       EmrCreatePen,
+        EmrSelectObject, EmrCreatePen,    EmrSelectObject, EmrDeleteObject, EmrRestoreDC,
+        EmrDeleteObject, EmrExtCreatePen, EmrSelectObject, EmrDeleteObject, EmrEof};
+    EXPECT_EQ(TypesOf(metafile), expected);
+    // Handles: red 1, dotted 2, green 3 (2 was still in use), flat 2 again.
+    const std::vector<EmfRecordView> records = metafile.Records();
+    EXPECT_EQ(EmrValue::Read(records[8])->value, 2u);
+    EXPECT_EQ(EmrValue::Read(records[10])->value, 3u);
+    EXPECT_EQ(EmrExtCreatePenRecord::Read(records[11])->handle, 2u);
+    EXPECT_EQ(EmrValue::Read(records[13])->value, 1u);
+    EXPECT_EQ(metafile.Header().handles, 4);
+
+    canvas.Rectangle(0, 0, 5, 5); // after closing: not recorded
+    EXPECT_EQ(TypesOf(metafile).size(), expected.size());
+}
+
+TEST(MetafileCanvas, PointsPickTheirWidthAndAPageWithoutSizeIsFramedByItsDrawing) {
+    testsupport::QtTestApp();
+    const DeviceCapabilities screen = ScreenCapabilities();
+    EnhancedMetafile metafile;
+    {
+        MetafileCanvas canvas(metafile, screen);
+        const CanvasPoint small[2] = {{10, 20}, {110, 220}};
+        const CanvasPoint large[2] = {{10, 20}, {40000, 20}};
+        canvas.Polyline(small, 2);
+        canvas.Polyline(large, 2);
+        canvas.Polygon(small, 1); // too few points to draw: nothing recorded
+    }
+    EXPECT_EQ(TypesOf(metafile), (std::vector<uint32_t>{EmrHeader, EmrPolyline16, EmrPolyline, EmrEof}));
+    const EmfHeader header = metafile.Header();
+    EXPECT_NEAR(header.bounds.left, 10, 1);
+    EXPECT_NEAR(header.bounds.right, 40000, 1);
+    // The frame is the bounds in hundredths of a millimetre of the reference device.
+    EXPECT_NEAR(header.frame.right, (header.bounds.right + 1.0) * screen.mmWidth * 100 / screen.pixelWidth,
+                1);
+    EXPECT_NEAR(header.frame.top, header.bounds.top * screen.mmHeight * 100.0 / screen.pixelHeight, 1);
+}
