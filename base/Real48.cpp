@@ -4,11 +4,12 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
-constexpr int kExponentBias = 129;
-constexpr int kMantissaBits = 39;
+constexpr int kExponentBias = Real48ExponentBias;
+constexpr int kMantissaBits = Real48MantissaBits;
 constexpr int kDoubleExponentBias = 1023;
 constexpr int kDoubleFractionBits = 52;
 // The fraction bits of a double below the 39 a 6-byte real keeps.
@@ -22,9 +23,8 @@ void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool neg
     bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0x00));
 }
 
-} // namespace
-
-void EncodeReal48(long double value, uint8_t* bytes) {
+// The encoding by the value's fraction and exponent, for any layout of long double.
+void EncodeReal48Stepwise(long double value, uint8_t* bytes) {
     std::memset(bytes, 0, 6);
     if (std::isnan(value) || value == 0) {
         return;
@@ -62,6 +62,51 @@ void EncodeReal48(long double value, uint8_t* bytes) {
         return;
     }
     StoreFields(bytes, biased, significand & fullMantissa, negative);
+}
+
+} // namespace
+
+void EncodeReal48(long double value, uint8_t* bytes) {
+    if constexpr (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10 ||
+                  std::endian::native != std::endian::little) {
+        EncodeReal48Stepwise(value, bytes);
+    } else {
+        // The x87 extended layout: a 64-bit significand with its leading 1 explicit, then the
+        // sign and a 15-bit exponent biased by 16383.
+        uint8_t raw[sizeof(long double)];
+        std::memcpy(raw, &value, sizeof(long double));
+        uint64_t significand = 0;
+        std::memcpy(&significand, raw, 8);
+        const int signAndExponent = raw[8] | raw[9] << 8;
+        const bool negative = (signAndExponent & 0x8000) != 0;
+        const int exponent = signAndExponent & 0x7FFF;
+        // Zeros, denormals (far below the smallest 6-byte real), infinities, NaN and the
+        // encodings without the leading 1 take the long way.
+        if (exponent == 0 || exponent == 0x7FFF || (significand >> 63) == 0) {
+            EncodeReal48Stepwise(value, bytes);
+            return;
+        }
+        std::memset(bytes, 0, 6);
+        constexpr int Dropped = 64 - (kMantissaBits + 1);
+        uint64_t kept = significand >> Dropped;
+        const uint64_t rest = significand & ((uint64_t{1} << Dropped) - 1);
+        const uint64_t half = uint64_t{1} << (Dropped - 1);
+        if (rest > half || (rest == half && (kept & 1) != 0))
+            ++kept;
+        int power = exponent - 16383;
+        if (kept == (uint64_t{1} << (kMantissaBits + 1))) {
+            kept >>= 1;
+            ++power;
+        }
+        const int biased = power + kExponentBias;
+        if (biased < 1)
+            return;
+        if (biased > 255) {
+            StoreFields(bytes, 255, (uint64_t{1} << kMantissaBits) - 1, negative);
+            return;
+        }
+        StoreFields(bytes, biased, kept & ((uint64_t{1} << kMantissaBits) - 1), negative);
+    }
 }
 
 long double DecodeReal48(const uint8_t* bytes) {
@@ -104,17 +149,6 @@ void EncodeReal48Double(double value, uint8_t* bytes) {
         return;
     }
     StoreFields(bytes, biased, significand & fullMantissa, negative);
-}
-
-double DecodeReal48Double(const uint8_t* bytes) {
-    if (bytes[0] == 0)
-        return 0.0;
-    const uint64_t mantissa = static_cast<uint64_t>(bytes[1]) | static_cast<uint64_t>(bytes[2]) << 8 |
-                              static_cast<uint64_t>(bytes[3]) << 16 | static_cast<uint64_t>(bytes[4]) << 24 |
-                              static_cast<uint64_t>(bytes[5] & 0x7F) << 32;
-    const auto exponent = static_cast<uint64_t>(int{bytes[0]} - kExponentBias + kDoubleExponentBias);
-    const uint64_t sign = static_cast<uint64_t>(bytes[5] & 0x80) << 56;
-    return std::bit_cast<double>(sign | exponent << kDoubleFractionBits | mantissa << kDroppedBits);
 }
 
 Real48 Real48::FromBytes(const uint8_t* bytes) {

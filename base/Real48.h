@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <type_traits>
 
@@ -24,7 +25,23 @@ long double DecodeReal48(const uint8_t* bytes);
 // encode gives the same bytes as `EncodeReal48` of the same value. Readers and writers of whole
 // files use these; the long-double pair stays for values computed in extended precision.
 void EncodeReal48Double(double value, uint8_t* bytes);
-double DecodeReal48Double(const uint8_t* bytes);
+// The exponent bias and the mantissa bits of the layout above.
+inline constexpr int Real48ExponentBias = 129;
+inline constexpr int Real48MantissaBits = 39;
+
+// Inline: readers decode several values for every vertex they read.
+inline double DecodeReal48Double(const uint8_t* bytes) {
+    if (bytes[0] == 0)
+        return 0.0;
+    // The 39 mantissa bits go to the top of the double's 52 fraction bits; the exponent moves
+    // from a bias of 129 to a bias of 1023.
+    const uint64_t mantissa = static_cast<uint64_t>(bytes[1]) | static_cast<uint64_t>(bytes[2]) << 8 |
+                              static_cast<uint64_t>(bytes[3]) << 16 | static_cast<uint64_t>(bytes[4]) << 24 |
+                              static_cast<uint64_t>(bytes[5] & 0x7F) << 32;
+    const auto exponent = static_cast<uint64_t>(int{bytes[0]} - Real48ExponentBias + 1023);
+    const uint64_t sign = static_cast<uint64_t>(bytes[5] & 0x80) << 56;
+    return std::bit_cast<double>(sign | exponent << 52 | mantissa << (52 - Real48MantissaBits));
+}
 
 // A 6-byte real held as its six bytes, so that values read from a file are written back
 // unchanged. It converts implicitly from any number (rounding as above) and to long double,

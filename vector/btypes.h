@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,14 @@ struct gobNodeRec {
     uint8_t flag = 0;
     std::unique_ptr<gobNodeRec> next;
     gobNodeRec* previous = nullptr;
+
+    // Vertices are made and freed by the million while drawing files are read: each thread
+    // keeps a few thousand freed ones for the next objects instead of returning every one to
+    // the heap.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* vertex) noexcept;
+    static void operator delete(void* vertex, const std::nothrow_t&) noexcept;
 };
 
 struct gobRec {

@@ -168,6 +168,59 @@ TEST(Real48Codec, DoublePathMatchesTheExtendedPathOnSeededValues) {
         EXPECT_EQ(EncodeDouble(special), Encode(special)) << "value " << special;
 }
 
+// The encoding worked out from the value's fraction, rounded by nearbyint (halves to even).
+Bytes EncodeByFraction(long double value) {
+    Bytes bytes{};
+    if (std::isnan(value) || value == 0)
+        return bytes;
+    const bool negative = std::signbit(value);
+    int exponent = 0;
+    const long double fraction = std::frexp(std::fabs(value), &exponent);
+    auto significand = static_cast<uint64_t>(std::nearbyint(std::ldexp(fraction, 40)));
+    if (std::isinf(value)) {
+        significand = (1ULL << 40) - 1;
+        exponent = 255 - 128;
+    }
+    if (significand == 1ULL << 40) {
+        significand >>= 1;
+        ++exponent;
+    }
+    int biased = exponent + 128;
+    if (biased < 1)
+        return bytes;
+    if (biased > 255) {
+        biased = 255;
+        significand = (1ULL << 40) - 1;
+    }
+    bytes[0] = static_cast<uint8_t>(biased);
+    for (int k = 0; k < 5; ++k)
+        bytes[static_cast<size_t>(1 + k)] = static_cast<uint8_t>(significand >> (8 * k));
+    bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0));
+    return bytes;
+}
+
+TEST(Real48Codec, ExtendedValuesRoundAsTheirFractionSays) {
+    std::mt19937_64 random(20261218);
+    std::uniform_int_distribution<int> exponent(-140, 135);
+    // The low 24 bits of an extended significand are what the 6-byte real drops.
+    const uint64_t lowBits[] = {0, 0x800000, 0x7FFFFF, 0x800001, 0xFFFFFF, 1};
+    for (int index = 0; index < 600000; ++index) {
+        uint64_t bits = random() | (1ULL << 63);
+        if (index % 3 == 0)
+            bits = (bits & ~uint64_t{0xFFFFFF}) | lowBits[(index / 3) % 6];
+        if (index % 1000 == 0)
+            bits = ~uint64_t{0};
+        long double value = std::ldexp(static_cast<long double>(bits), exponent(random) - 63);
+        if (random() & 1)
+            value = -value;
+        ASSERT_EQ(Encode(value), EncodeByFraction(value)) << "value " << value;
+    }
+    for (const long double special :
+         {0.0L, -0.0L, 1e-4940L, -1e-4000L, 1e4000L, -1e4000L, static_cast<long double>(INFINITY),
+          -static_cast<long double>(INFINITY), static_cast<long double>(NAN)})
+        EXPECT_EQ(Encode(special), EncodeByFraction(special)) << "value " << special;
+}
+
 TEST(Real48Codec, DecodesEveryExponentExactly) {
     std::mt19937_64 random(20261217);
     for (int exponentByte = 0; exponentByte < 256; ++exponentByte)

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 namespace {
 
 void ExpectExtents(const gobRec& obj, long double minx, long double miny, long double maxx,
@@ -196,6 +199,25 @@ TEST(ObjectRecord, FreesLongVertexListsWithoutRecursion) {
 TEST(ObjectRecord, RealsDifferBeyondTheTolerance) {
     EXPECT_FALSE(RealsDiffer(1.0, 1.0 + 1e-11));
     EXPECT_TRUE(RealsDiffer(1.0, 1.0 + 1e-9));
+}
+
+// Pairs whose difference lies close to the tolerance, where double and extended differences can
+// round to different sides, answer as the extended difference says.
+TEST(ObjectRecord, RealsDifferAsTheExtendedDifferenceNearTheTolerance) {
+    std::mt19937_64 random(2121);
+    std::uniform_real_distribution<double> base(-50, 50);
+    std::uniform_real_distribution<double> step(0.3e-10, 3e-10);
+    int differing = 0;
+    for (int index = 0; index < 200000; ++index) {
+        const Real48 a = base(random) / (index % 7 == 0 ? 1e3 : 1.0);
+        const Real48 b = static_cast<double>(a) + (index % 2 == 0 ? step(random) : -step(random));
+        const bool expected = std::fabs(static_cast<long double>(a) - static_cast<long double>(b)) > 1e-10L;
+        ASSERT_EQ(RealsDiffer(a, b), expected) << static_cast<double>(a) << " " << static_cast<double>(b);
+        differing += expected ? 1 : 0;
+    }
+    // Both answers come up often enough for the table to mean something.
+    EXPECT_GT(differing, 10000);
+    EXPECT_LT(differing, 190000);
 }
 
 TEST(TextBlocks, ShortAndLongFormsKeepTheirLayout) {
