@@ -151,16 +151,6 @@ void EncodeReal48Double(double value, uint8_t* bytes) {
     StoreFields(bytes, biased, significand & fullMantissa, negative);
 }
 
-Real48 Real48::FromBytes(const uint8_t* bytes) {
-    Real48 result;
-    std::memcpy(result.m_bytes.data(), bytes, 6);
-    return result;
-}
-
-void Real48::ToBytes(uint8_t* bytes) const {
-    std::memcpy(bytes, m_bytes.data(), 6);
-}
-
 long double Real48Largest() {
     return std::ldexp(static_cast<long double>((uint64_t{1} << 40) - 1), 126 - kMantissaBits);
 }

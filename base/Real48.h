@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // The 6-byte real of the older geometry and of old-variant drawing files.
@@ -64,8 +65,13 @@ public:
     // The value without the extended type, exactly as stored.
     double ToDouble() const { return DecodeReal48Double(m_bytes.data()); }
 
-    static Real48 FromBytes(const uint8_t* bytes);
-    void ToBytes(uint8_t* bytes) const;
+    // Inline, so that a value read from a buffer goes into registers as whole words.
+    static Real48 FromBytes(const uint8_t* bytes) {
+        Real48 result;
+        std::memcpy(result.m_bytes.data(), bytes, 6);
+        return result;
+    }
+    void ToBytes(uint8_t* bytes) const { std::memcpy(bytes, m_bytes.data(), 6); }
     const std::array<uint8_t, 6>& Bytes() const { return m_bytes; }
 
 private:

@@ -119,7 +119,7 @@ void FreeVertices(gobRec& obj) {
     obj.count = 0;
 }
 
-std::unique_ptr<gobNodeRec> NewVertex(uint8_t flag, Real48 x, Real48 y) {
+std::unique_ptr<gobNodeRec> NewVertex(uint8_t flag, const Real48& x, const Real48& y) {
     std::unique_ptr<gobNodeRec> vertex(new (std::nothrow) gobNodeRec);
     if (vertex) {
         vertex->x = x;
@@ -151,6 +151,36 @@ size_t PrefixBytes(const char* text, size_t length, size_t characters) {
         ++position;
     }
     return position;
+}
+
+bool AppendVertex(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y, bool growExtents) {
+    if (obj == nullptr) {
+        return false;
+    }
+    const double valueX = x.ToDouble();
+    const double valueY = y.ToDouble();
+    if (obj->last != nullptr && SamePoint(*obj->last, x, y, valueX, valueY)) {
+        obj->last->flag = flag;
+        return false;
+    }
+    auto vertex = NewVertex(flag, x, y);
+    if (!vertex) {
+        return false;
+    }
+    // A point symbol keeps the extents of its first vertex: later vertices place its label.
+    if (growExtents && !(obj->kind == ObjectPoint && obj->count > 0)) {
+        GrowExtents(*obj, x, y, valueX, valueY);
+    }
+    gobNodeRec* added = vertex.get();
+    added->previous = obj->last;
+    if (obj->last != nullptr) {
+        obj->last->next = std::move(vertex);
+    } else {
+        obj->first = std::move(vertex);
+    }
+    obj->last = added;
+    ++obj->count;
+    return true;
 }
 
 } // namespace
@@ -238,41 +268,19 @@ void ClearObjectNodes(gobRec* obj) {
     obj->flags = 0;
 }
 
-bool AddObjectNode(gobRec* obj, Real48 x, Real48 y) {
+bool AddObjectNode(gobRec* obj, const Real48& x, const Real48& y) {
     return AddObjectNodeFlagged(obj, 0, x, y);
 }
 
-bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, Real48 x, Real48 y) {
-    if (obj == nullptr) {
-        return false;
-    }
-    const double valueX = x.ToDouble();
-    const double valueY = y.ToDouble();
-    if (obj->last != nullptr && SamePoint(*obj->last, x, y, valueX, valueY)) {
-        obj->last->flag = flag;
-        return false;
-    }
-    auto vertex = NewVertex(flag, x, y);
-    if (!vertex) {
-        return false;
-    }
-    // A point symbol keeps the extents of its first vertex: later vertices place its label.
-    if (!(obj->kind == ObjectPoint && obj->count > 0)) {
-        GrowExtents(*obj, x, y, valueX, valueY);
-    }
-    gobNodeRec* added = vertex.get();
-    added->previous = obj->last;
-    if (obj->last != nullptr) {
-        obj->last->next = std::move(vertex);
-    } else {
-        obj->first = std::move(vertex);
-    }
-    obj->last = added;
-    ++obj->count;
-    return true;
+bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y) {
+    return AppendVertex(obj, flag, x, y, true);
 }
 
-gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, Real48 x, Real48 y) {
+bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y) {
+    return AppendVertex(obj, flag, x, y, false);
+}
+
+gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, const Real48& x, const Real48& y) {
     if (obj == nullptr || (obj->first == nullptr && after == nullptr)) {
         return nullptr;
     }
@@ -338,7 +346,7 @@ void DeleteObjectNode(gobRec* obj, gobNodeRec* vertex) {
     --obj->count;
 }
 
-bool RealsDiffer(Real48 a, Real48 b) {
+bool RealsDiffer(const Real48& a, const Real48& b) {
     return DecodedRealsDiffer(a.ToDouble(), b.ToDouble(), a, b);
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -119,6 +120,53 @@ TEST(ObjectRecord, AppendingMergesEqualPointsAndReplacesTheFlag) {
     EXPECT_EQ(obj->first->next.get(), obj->last);
     EXPECT_EQ(obj->last->previous, obj->first.get());
     ExpectExtents(*obj, 1, 1, 2, 1);
+}
+
+TEST(ObjectRecord, AppendingForAReaderMergesAlikeAndLeavesTheExtents) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectLine;
+    EXPECT_TRUE(AddObjectNodeKeepingExtents(obj.get(), 16, 1, 1));
+    EXPECT_FALSE(AddObjectNodeKeepingExtents(obj.get(), 32, 1, 1 + 1e-11));
+    EXPECT_TRUE(AddObjectNodeKeepingExtents(obj.get(), 0, 2, 1));
+    ASSERT_EQ(obj->count, 2);
+    EXPECT_EQ(obj->first->flag, 32);
+    EXPECT_EQ(obj->last->previous, obj->first.get());
+    ExpectExtents(*obj, 99999999, 99999999, -99999999, -99999999);
+}
+
+// The extents hold the bytes the value encodes to, as if the vertex's value were stored again:
+// a zero of any stray mantissa or sign bits becomes the plain zero.
+TEST(ObjectRecord, ExtentsAreTheVertexValuesStoredAgain) {
+    std::mt19937_64 random(2122);
+    std::uniform_real_distribution<double> value(-1e6, 1e6);
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectLine;
+    const uint8_t strayZero[6] = {0, 0x12, 0x34, 0x56, 0x78, 0x9A};
+    const Real48 zero = Real48::FromBytes(strayZero);
+    std::vector<Real48> xs{zero}, ys{-0.0};
+    for (int index = 0; index < 200; ++index) {
+        xs.push_back(value(random));
+        ys.push_back(value(random) / 1e5);
+    }
+    for (size_t index = 0; index < xs.size(); ++index)
+        AddObjectNode(obj.get(), xs[index], ys[index]);
+    auto extreme = [](const std::vector<Real48>& values, bool lowest) {
+        long double best = lowest ? 1e30L : -1e30L;
+        for (const Real48& v : values)
+            best = lowest ? std::min(best, static_cast<long double>(v))
+                          : std::max(best, static_cast<long double>(v));
+        return Real48(best).Bytes();
+    };
+    EXPECT_EQ(obj->xmin.Bytes(), extreme(xs, true));
+    EXPECT_EQ(obj->xmax.Bytes(), extreme(xs, false));
+    EXPECT_EQ(obj->ymin.Bytes(), extreme(ys, true));
+    EXPECT_EQ(obj->ymax.Bytes(), extreme(ys, false));
+
+    auto zeros = NewObjectRecord();
+    zeros->kind = ObjectLine;
+    AddObjectNode(zeros.get(), zero, zero);
+    EXPECT_EQ(zeros->xmin.Bytes(), Real48().Bytes());
+    EXPECT_EQ(zeros->ymax.Bytes(), Real48().Bytes());
 }
 
 TEST(ObjectRecord, APointKeepsTheExtentsOfItsFirstVertex) {
