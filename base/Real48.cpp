@@ -23,6 +23,31 @@ void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool neg
     bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0x00));
 }
 
+// Stores a value given as a significand with its leading 1 at bit `droppedBits` + 39, times
+// 2^(power - 39 - droppedBits): rounds away the dropped bits, halves to the even neighbour,
+// then stores 0 below the smallest 6-byte real and the largest above the largest.
+void StoreRounded(uint8_t* bytes, uint64_t significand, int droppedBits, int power, bool negative) {
+    std::memset(bytes, 0, 6);
+    uint64_t kept = significand >> droppedBits;
+    const uint64_t rest = significand & ((uint64_t{1} << droppedBits) - 1);
+    const uint64_t half = uint64_t{1} << (droppedBits - 1);
+    if (rest > half || (rest == half && (kept & 1) != 0))
+        ++kept;
+    if (kept == (uint64_t{1} << (kMantissaBits + 1))) {
+        kept >>= 1;
+        ++power;
+    }
+    const uint64_t fullMantissa = (uint64_t{1} << kMantissaBits) - 1;
+    const int biased = power + kExponentBias;
+    if (biased < 1)
+        return;
+    if (biased > 255) {
+        StoreFields(bytes, 255, fullMantissa, negative);
+        return;
+    }
+    StoreFields(bytes, biased, kept & fullMantissa, negative);
+}
+
 // The encoding by the value's fraction and exponent, for any layout of long double.
 void EncodeReal48Stepwise(long double value, uint8_t* bytes) {
     std::memset(bytes, 0, 6);
@@ -86,26 +111,7 @@ void EncodeReal48(long double value, uint8_t* bytes) {
             EncodeReal48Stepwise(value, bytes);
             return;
         }
-        std::memset(bytes, 0, 6);
-        constexpr int Dropped = 64 - (kMantissaBits + 1);
-        uint64_t kept = significand >> Dropped;
-        const uint64_t rest = significand & ((uint64_t{1} << Dropped) - 1);
-        const uint64_t half = uint64_t{1} << (Dropped - 1);
-        if (rest > half || (rest == half && (kept & 1) != 0))
-            ++kept;
-        int power = exponent - 16383;
-        if (kept == (uint64_t{1} << (kMantissaBits + 1))) {
-            kept >>= 1;
-            ++power;
-        }
-        const int biased = power + kExponentBias;
-        if (biased < 1)
-            return;
-        if (biased > 255) {
-            StoreFields(bytes, 255, (uint64_t{1} << kMantissaBits) - 1, negative);
-            return;
-        }
-        StoreFields(bytes, biased, kept & ((uint64_t{1} << kMantissaBits) - 1), negative);
+        StoreRounded(bytes, significand, 64 - (kMantissaBits + 1), exponent - 16383, negative);
     }
 }
 
@@ -131,24 +137,7 @@ void EncodeReal48Double(double value, uint8_t* bytes) {
     if (doubleExponent == 0)
         return;
     const uint64_t significand53 = fraction | (uint64_t{1} << kDoubleFractionBits);
-    uint64_t significand = significand53 >> kDroppedBits;
-    const uint64_t rest = significand53 & ((uint64_t{1} << kDroppedBits) - 1);
-    const uint64_t half = uint64_t{1} << (kDroppedBits - 1);
-    if (rest > half || (rest == half && (significand & 1) != 0))
-        ++significand;
-    int exponent = doubleExponent - kDoubleExponentBias;
-    if (significand == (uint64_t{1} << (kMantissaBits + 1))) {
-        significand >>= 1;
-        ++exponent;
-    }
-    const int biased = exponent + kExponentBias;
-    if (biased < 1)
-        return;
-    if (biased > 255) {
-        StoreFields(bytes, 255, fullMantissa, negative);
-        return;
-    }
-    StoreFields(bytes, biased, significand & fullMantissa, negative);
+    StoreRounded(bytes, significand53, kDroppedBits, doubleExponent - kDoubleExponentBias, negative);
 }
 
 long double Real48Largest() {

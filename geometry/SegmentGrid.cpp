@@ -161,14 +161,7 @@ void TsegmentGrid::Test(const Segment& first, const Segment& second,
     const size_t s = static_cast<size_t>(a.index);
     const size_t t = static_cast<size_t>(b.index);
     TlinesIntersect test;
-    test.SetX1(lineA[s].x);
-    test.SetY1(lineA[s].y);
-    test.SetX2(lineA[s + 1].x);
-    test.SetY2(lineA[s + 1].y);
-    test.SetX3(lineB[t].x);
-    test.SetY3(lineB[t].y);
-    test.SetX4(lineB[t + 1].x);
-    test.SetY4(lineB[t + 1].y);
+    test.SetSegments(lineA[s], lineA[s + 1], lineB[t], lineB[t + 1]);
     if (test.Intersect() && !test.Identical)
         found.push_back(
             {a.line, b.line, a.index, b.index, test.CrossX, test.CrossY, test.ParamA, test.ParamB});

@@ -109,29 +109,24 @@ TEST(ObjectRecord, ClearingAnEmbeddedFileFreesItsDataBlock) {
     EXPECT_TRUE(obj->name.empty());
 }
 
+// Both ways of appending merge alike; only the reader's way leaves the extents as they were.
 TEST(ObjectRecord, AppendingMergesEqualPointsAndReplacesTheFlag) {
-    auto obj = NewObjectRecord();
-    obj->kind = ObjectLine;
-    EXPECT_TRUE(AddObjectNodeFlagged(obj.get(), 16, 1, 1));
-    EXPECT_FALSE(AddObjectNodeFlagged(obj.get(), 32, 1, 1 + 1e-11));
-    EXPECT_TRUE(AddObjectNodeFlagged(obj.get(), 0, 2, 1));
-    ASSERT_EQ(obj->count, 2);
-    EXPECT_EQ(obj->first->flag, 32);
-    EXPECT_EQ(obj->first->next.get(), obj->last);
-    EXPECT_EQ(obj->last->previous, obj->first.get());
-    ExpectExtents(*obj, 1, 1, 2, 1);
-}
-
-TEST(ObjectRecord, AppendingForAReaderMergesAlikeAndLeavesTheExtents) {
-    auto obj = NewObjectRecord();
-    obj->kind = ObjectLine;
-    EXPECT_TRUE(AddObjectNodeKeepingExtents(obj.get(), 16, 1, 1));
-    EXPECT_FALSE(AddObjectNodeKeepingExtents(obj.get(), 32, 1, 1 + 1e-11));
-    EXPECT_TRUE(AddObjectNodeKeepingExtents(obj.get(), 0, 2, 1));
-    ASSERT_EQ(obj->count, 2);
-    EXPECT_EQ(obj->first->flag, 32);
-    EXPECT_EQ(obj->last->previous, obj->first.get());
-    ExpectExtents(*obj, 99999999, 99999999, -99999999, -99999999);
+    for (const bool growsExtents : {true, false}) {
+        auto add = growsExtents ? AddObjectNodeFlagged : AddObjectNodeKeepingExtents;
+        auto obj = NewObjectRecord();
+        obj->kind = ObjectLine;
+        EXPECT_TRUE(add(obj.get(), 16, 1, 1));
+        EXPECT_FALSE(add(obj.get(), 32, 1, 1 + 1e-11));
+        EXPECT_TRUE(add(obj.get(), 0, 2, 1));
+        ASSERT_EQ(obj->count, 2);
+        EXPECT_EQ(obj->first->flag, 32);
+        EXPECT_EQ(obj->first->next.get(), obj->last);
+        EXPECT_EQ(obj->last->previous, obj->first.get());
+        if (growsExtents)
+            ExpectExtents(*obj, 1, 1, 2, 1);
+        else
+            ExpectExtents(*obj, 99999999, 99999999, -99999999, -99999999);
+    }
 }
 
 // The extents hold the bytes the value encodes to, as if the vertex's value were stored again:
