@@ -59,6 +59,39 @@ void AppendSeparateVertex(gobRec& object, Real48 x, Real48 y) {
     ++object.count;
 }
 
+// The face the node network forms of a lone child that is one closed link (keep bits only at
+// its first and last vertex, which are one point): its vertices in their own order when they run
+// clockwise, else in reverse order, closed. The network gives exactly this ring for such a child,
+// so it is taken without building one. Nil for any other child.
+gobRecPtr LoneRingFace(const gobRec& child) {
+    if (child.first == nullptr || child.count < 4 || GetObjectString(child.id) == "cutter" ||
+        RealsDiffer(child.first->x, child.last->x) || RealsDiffer(child.first->y, child.last->y)) {
+        return nullptr;
+    }
+    for (const gobNodeRec* v = child.first->next.get(); v != nullptr && v->next != nullptr;
+         v = v->next.get()) {
+        if ((v->flag & (NodeKeep | NodePenUp)) != 0) {
+            return nullptr;
+        }
+    }
+    auto trace = [&](bool forward) {
+        gobRecPtr face = NewObjectRecord();
+        face->kind = ObjectPolygon;
+        for (const gobNodeRec* v = forward ? child.first.get() : child.last; v != nullptr;
+             v = forward ? v->next.get() : v->previous) {
+            const bool end = v == child.first.get() || v == child.last;
+            AddObjectNodeFlagged(face.get(), end ? NodeKeep : 0, v->x, v->y);
+        }
+        return face;
+    };
+    gobRecPtr face = trace(true);
+    if (ClosePolygon(face.get())) {
+        face = trace(false);
+        ClosePolygon(face.get());
+    }
+    return face;
+}
+
 } // namespace
 
 Tsubtract::Tsubtract() : mainFile(std::make_unique<Tvector>()), loopsFile(std::make_unique<Tvector>()) {}
@@ -314,7 +347,26 @@ bool Tsubtract::SubtractIslands() {
     return replaced && !aborted && !m_aborted;
 }
 
+void Tsubtract::AppendIsland(gobRec& ring, const gobRec& island) {
+    ring.flags |= ObjectSeveralParts;
+    ring.last->flag |= NodePenUp;
+    AppendSeparateVertex(ring, island.last->x, island.last->y);
+    for (const gobNodeRec* v = island.last->previous; v != nullptr; v = v->previous) {
+        AddObjectNode(&ring, v->x, v->y);
+    }
+}
+
 bool Tsubtract::CutIslands(const std::vector<int32_t>& children, gobRec& ring) {
+    if (children.size() == 1) {
+        auto child = NewObjectRecord();
+        if (!ReadLoop(children.front(), child.get())) {
+            return false;
+        }
+        if (gobRecPtr face = LoneRingFace(*child)) {
+            AppendIsland(ring, *face);
+            return true;
+        }
+    }
     const std::string joined = WorkFile(ChildrenFileName);
     struct Remove {
         const std::string& path;
@@ -359,12 +411,7 @@ bool Tsubtract::CutIslands(const std::vector<int32_t>& children, gobRec& ring) {
             !cut.insert(KeyOfRing(*island)).second) {
             continue;
         }
-        ring.flags |= ObjectSeveralParts;
-        ring.last->flag |= NodePenUp;
-        AppendSeparateVertex(ring, island->last->x, island->last->y);
-        for (const gobNodeRec* v = island->last->previous; v != nullptr; v = v->previous) {
-            AddObjectNode(&ring, v->x, v->y);
-        }
+        AppendIsland(ring, *island);
     }
     if (ReadingStoppedEarly()) {
         m_aborted = true;

@@ -81,6 +81,8 @@ private:
     bool AddLoop(gobRec* object);
     bool ReadLoop(int32_t index, gobRec* object);
     bool CutIslands(const std::vector<int32_t>& children, gobRec& ring);
+    // Appends the clockwise island to the ring as a part running anticlockwise.
+    static void AppendIsland(gobRec& ring, const gobRec& island);
     std::string WorkFile(const char* name) const;
 
     std::string m_fault;

@@ -63,6 +63,8 @@ void ExpectResults(const std::string& path, const std::vector<Result>& expected)
 const char* const Square = "0 0, 0 10, 10 10, 10 0, 0 0";
 const char* const SmallSquare = "2 2, 2 4, 4 4, 4 2, 2 2";
 const char* const TwoParts = "0 0, 0 10, 10 10, 10 0, 0 0; 20 0, 20 5, 25 5, 25 0, 20 0";
+// Its keep bit in the middle makes it a ring of two links, joined through the node network.
+const char* const TwoLinkSquare = "2 2, 2 4*, 4 4, 4 2, 2 2";
 const char* const Around = "-10 -10, -10 30, 30 30, 30 -10, -10 -10";
 
 } // namespace
@@ -81,6 +83,15 @@ TEST_F(SubtractTest, CutsEachRingsDirectChildrenOutAsIslands) {
          {{"0 0, 0 10, 2 10, 2 2, 10 2, 10 0, 0 0", "a", "A", 0}}},
         {"B inside A",
          {{ObjectPolygon, Square, "a", "A", 1}, {ObjectPolygon, SmallSquare, "b", "B", 2}},
+         {},
+         {{"0 0, 0 10, 10 10, 10 0, 0 0; 2 2, 4 2, 4 4, 2 4, 2 2", "a", "A", 0}, {SmallSquare, "b", "B", 0}}},
+        {"an anticlockwise child is cut out anticlockwise too",
+         {{ObjectPolygon, Square, "a", "A", 1}, {ObjectPolygon, "2 2, 4 2, 4 4, 2 4, 2 2", "b", "B", 2}},
+         {},
+         {{"0 0, 0 10, 10 10, 10 0, 0 0; 2 2, 4 2, 4 4, 2 4, 2 2", "a", "A", 0},
+          {"2 2, 4 2, 4 4, 2 4, 2 2", "b", "B", 0}}},
+        {"a child of several links is the same island, written once",
+         {{ObjectPolygon, Square, "a", "A", 1}, {ObjectPolygon, TwoLinkSquare, "b", "B", 2}},
          {},
          {{"0 0, 0 10, 10 10, 10 0, 0 0; 2 2, 4 2, 4 4, 2 4, 2 2", "a", "A", 0}, {SmallSquare, "b", "B", 0}}},
         {"C in B in A",
@@ -182,15 +193,16 @@ TEST_F(SubtractTest, PutsTheLabelOnTheMiddleLineAndCountsIslandsOffTheArea) {
 
 TEST_F(SubtractTest, AnAbortLeavesASourceUsedAsTargetWhole) {
     ASSERT_TRUE(WriteNetShapes(
-        source, {{ObjectPolygon, Square, "a", "A", 1}, {ObjectPolygon, SmallSquare, "b", "B", 2}}));
+        source, {{ObjectPolygon, Square, "a", "A", 1}, {ObjectPolygon, TwoLinkSquare, "b", "B", 2}}));
     const std::string before = files.read("source.dra");
     struct Row {
         int polls;
         const char* stage;
     };
-    // Two objects read, one ring searched for its parent, then the two rings from the largest.
+    // Two objects read, one ring searched for its parent, then the two rings from the largest;
+    // joining B polls 9 times (once per object, twice per link, twice per node).
     for (const Row& row : {Row{1, "1: Forming loops ..."}, Row{3, "2: Forming heirarchy ..."},
-                           Row{4, "3: Subtracting islands ..."}, Row{10, "3c: Releasing network ..."}}) {
+                           Row{4, "3: Subtracting islands ..."}, Row{14, "3c: Releasing network ..."}}) {
         SCOPED_TRACE(row.stage);
         ASSERT_TRUE(ProgressStart(nullptr, "islands", 0));
         {
@@ -209,10 +221,10 @@ TEST_F(SubtractTest, AnAbortLeavesASourceUsedAsTargetWhole) {
 
 TEST_F(SubtractTest, AnAbortLeavesTheRingsWrittenSoFarInAnotherTarget) {
     ASSERT_TRUE(WriteNetShapes(
-        source, {{ObjectPolygon, Square, "a", "A", 1}, {ObjectPolygon, SmallSquare, "b", "B", 2}}));
+        source, {{ObjectPolygon, Square, "a", "A", 1}, {ObjectPolygon, TwoLinkSquare, "b", "B", 2}}));
     ASSERT_TRUE(ProgressStart(nullptr, "islands", 0));
     {
-        EscapeAfterPolls escape(10);
+        EscapeAfterPolls escape(14);
         Tsubtract subtract;
         subtract.SetSource(source);
         EXPECT_FALSE(subtract.Run(target));
