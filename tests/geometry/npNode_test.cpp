@@ -31,6 +31,10 @@ protected:
         ASSERT_TRUE(WriteDrawing(source, objects));
         ASSERT_TRUE(net.Load(source));
     }
+    void LoadShapes(Tnet& net, const std::vector<NetShape>& shapes) {
+        ASSERT_TRUE(WriteNetShapes(source, shapes));
+        ASSERT_TRUE(net.Load(source));
+    }
     int ActiveLinks(const Tnet& net) const {
         int active = 0;
         for (const netLinkRec& link : net.links)
@@ -176,9 +180,8 @@ TEST_F(NetTest, SnapsNodesAndDropsShortLinksByTheFileTolerance) {
         {ObjectLine, "5000 5000, 5000.0006 5000", "", "", 0},
         {ObjectLine, "10000 10000, 10000 10000.002", "", "", 0},
     };
-    ASSERT_TRUE(WriteNetShapes(source, shapes));
     Tnet net;
-    ASSERT_TRUE(net.Load(source));
+    LoadShapes(net, shapes);
     EXPECT_NEAR(net.tolerance, 0.001, 1e-8);
     EXPECT_EQ(net.minimumLinkLength, net.tolerance);
     // (0, 0) and (10, 10) are shared; the short stretch is no link; the last line's ends lie
@@ -195,9 +198,8 @@ TEST_F(NetTest, ASecondLinkInTheSameDirectionGivesItsPolygonToTheFirst) {
         // Its shared stretch leaves both ends 6e-6 rad off the first polygon's.
         {ObjectPolygon, "10 10, 20 10, 20 0, 10 0*, 10.00003 5, 10 10", "b", "B", 2},
     };
-    ASSERT_TRUE(WriteNetShapes(source, shapes));
     Tnet net;
-    ASSERT_TRUE(net.Load(source));
+    LoadShapes(net, shapes);
     ASSERT_EQ(net.links.size(), 4u);
     EXPECT_TRUE(net.links[1].active);
     EXPECT_EQ(net.links[1].rightPolygon, 0);
@@ -214,9 +216,8 @@ TEST_F(NetTest, ArmsRunClockwiseAndTheWalkTakesTheSharpestRightTurn) {
         {ObjectLine, "0 0, 0 -10", "", "", 0},          {ObjectLine, "0 10, 10 10, 10 0", "", "", 0},
         {ObjectLine, "10 0, 10 -10, 0 -10", "", "", 0},
     };
-    ASSERT_TRUE(WriteNetShapes(source, shapes));
     Tnet net;
-    ASSERT_TRUE(net.Load(source));
+    LoadShapes(net, shapes);
     const nodeRec& centre = net.nodes[0];
     ASSERT_EQ(centre.arms.size(), 3u);
     EXPECT_FLOAT_EQ(centre.arms[0].bearing, 0);
@@ -318,9 +319,8 @@ TEST_F(NetTest, MergedChainsAreAppendedToThePointsFile) {
         {ObjectLine, "10 10, 15 15", "", "", 0},
         {ObjectLine, "15 15, 15 20, 15 25", "", "", 0},
     };
-    ASSERT_TRUE(WriteNetShapes(source, shapes));
     Tnet net;
-    ASSERT_TRUE(net.Load(source));
+    LoadShapes(net, shapes);
     const uint64_t loaded = platform::StatPath(net.pointsFileName).size;
     ASSERT_TRUE(net.FormPolygons(target));
     // The two dangling links became one of 4 points before it went.
@@ -338,9 +338,8 @@ TEST_F(NetTest, LaterPartsStartNodesAndCarryNoPolygonOnTheLeft) {
     const std::vector<NetShape> shapes = {
         {ObjectPolygon, "0 0, 0 10, 10 10, 10 0, 0 0*; 2 2, 2 4, 4 4, 4 2, 2 2", "a", "A", 1},
     };
-    ASSERT_TRUE(WriteNetShapes(source, shapes));
     Tnet net;
-    ASSERT_TRUE(net.Load(source));
+    LoadShapes(net, shapes);
     ASSERT_EQ(net.links.size(), 2u);
     EXPECT_EQ(net.links[0].leftPolygon, NetNoPolygon);
     EXPECT_EQ(net.links[1].leftPolygon, NetLaterPart);
