@@ -99,7 +99,12 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 } // namespace
 
-std::string NativePath(const std::string& path) {
+namespace {
+
+// The separators and drive of a stored path made native; `lookUpCase` says whether a missing
+// path is to be matched without regard to case (not for the mapped temporary folder).
+std::string SpelledNative(const std::string& path, bool& lookUpCase) {
+    lookUpCase = true;
     std::string p = path;
     for (char& c : p) {
         if (c == '\\')
@@ -110,13 +115,28 @@ std::string NativePath(const std::string& path) {
         if (rest.empty() || rest[0] != '/')
             rest = "/" + rest;
         // The fixed Windows scratch folder stands for the system temporary folder.
-        if (rest.size() >= 5 && EqualNoCase(rest.substr(0, 5), "/temp") && (rest.size() == 5 || rest[5] == '/')) {
+        if (rest.size() >= 5 && EqualNoCase(rest.substr(0, 5), "/temp") &&
+            (rest.size() == 5 || rest[5] == '/')) {
             std::string tail = rest.size() > 6 ? rest.substr(6) : "";
+            lookUpCase = false;
             return SystemTempFolder() + tail;
         }
         p = rest;
     }
-    return MatchCase(p);
+    return p;
+}
+
+} // namespace
+
+std::string NativePath(const std::string& path) {
+    bool lookUpCase = true;
+    std::string p = SpelledNative(path, lookUpCase);
+    return lookUpCase ? MatchCase(p) : p;
+}
+
+std::string NativePathAsWritten(const std::string& path) {
+    bool lookUpCase = true;
+    return SpelledNative(path, lookUpCase);
 }
 
 std::string WithTrailingSlash(std::string folder) {

@@ -309,6 +309,7 @@ std::string ProgramFolderPath(const std::string& path) {
     return BaseFolder + path;
 }
 
+// The vertices leave the extents alone: the record's stored extents replace them once it is read.
 void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offset, int64_t entries,
                    uint8_t version) {
     for (int64_t i = 0; i < entries && offset + EntryBytes <= payload.size(); ++i, offset += EntryBytes) {
@@ -322,8 +323,8 @@ void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offs
             obj->size = entry[11];
             continue;
         }
-        AddObjectNodeFlagged(obj, version == 237 ? 0 : flag, Real48::FromBytes(entry),
-                             Real48::FromBytes(entry + 6));
+        AddObjectNodeKeepingExtents(obj, version == 237 ? 0 : flag, Real48::FromBytes(entry),
+                                    Real48::FromBytes(entry + 6));
     }
 }
 
