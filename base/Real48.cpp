@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/Real48.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
-constexpr int kExponentBias = 129;
-constexpr int kMantissaBits = 39;
+constexpr int kExponentBias = Real48ExponentBias;
+constexpr int kMantissaBits = Real48MantissaBits;
+constexpr int kDoubleExponentBias = 1023;
+constexpr int kDoubleFractionBits = 52;
+// The fraction bits of a double below the 39 a 6-byte real keeps.
+constexpr int kDroppedBits = kDoubleFractionBits - kMantissaBits;
 
 void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool negative) {
     bytes[0] = static_cast<uint8_t>(biasedExponent);
@@ -17,9 +23,33 @@ void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool neg
     bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0x00));
 }
 
-} // namespace
+// Stores a value given as a significand with its leading 1 at bit `droppedBits` + 39, times
+// 2^(power - 39 - droppedBits): rounds away the dropped bits, halves to the even neighbour,
+// then stores 0 below the smallest 6-byte real and the largest above the largest.
+void StoreRounded(uint8_t* bytes, uint64_t significand, int droppedBits, int power, bool negative) {
+    std::memset(bytes, 0, 6);
+    uint64_t kept = significand >> droppedBits;
+    const uint64_t rest = significand & ((uint64_t{1} << droppedBits) - 1);
+    const uint64_t half = uint64_t{1} << (droppedBits - 1);
+    if (rest > half || (rest == half && (kept & 1) != 0))
+        ++kept;
+    if (kept == (uint64_t{1} << (kMantissaBits + 1))) {
+        kept >>= 1;
+        ++power;
+    }
+    const uint64_t fullMantissa = (uint64_t{1} << kMantissaBits) - 1;
+    const int biased = power + kExponentBias;
+    if (biased < 1)
+        return;
+    if (biased > 255) {
+        StoreFields(bytes, 255, fullMantissa, negative);
+        return;
+    }
+    StoreFields(bytes, biased, kept & fullMantissa, negative);
+}
 
-void EncodeReal48(long double value, uint8_t* bytes) {
+// The encoding by the value's fraction and exponent, for any layout of long double.
+void EncodeReal48Stepwise(long double value, uint8_t* bytes) {
     std::memset(bytes, 0, 6);
     if (std::isnan(value) || value == 0) {
         return;
@@ -59,29 +89,55 @@ void EncodeReal48(long double value, uint8_t* bytes) {
     StoreFields(bytes, biased, significand & fullMantissa, negative);
 }
 
+} // namespace
+
+void EncodeReal48(long double value, uint8_t* bytes) {
+    if constexpr (std::numeric_limits<long double>::digits != 64 || sizeof(long double) < 10 ||
+                  std::endian::native != std::endian::little) {
+        EncodeReal48Stepwise(value, bytes);
+    } else {
+        // The x87 extended layout: a 64-bit significand with its leading 1 explicit, then the
+        // sign and a 15-bit exponent biased by 16383.
+        uint8_t raw[sizeof(long double)];
+        std::memcpy(raw, &value, sizeof(long double));
+        uint64_t significand = 0;
+        std::memcpy(&significand, raw, 8);
+        const int signAndExponent = raw[8] | raw[9] << 8;
+        const bool negative = (signAndExponent & 0x8000) != 0;
+        const int exponent = signAndExponent & 0x7FFF;
+        // Zeros, denormals (far below the smallest 6-byte real), infinities, NaN and the
+        // encodings without the leading 1 take the long way.
+        if (exponent == 0 || exponent == 0x7FFF || (significand >> 63) == 0) {
+            EncodeReal48Stepwise(value, bytes);
+            return;
+        }
+        StoreRounded(bytes, significand, 64 - (kMantissaBits + 1), exponent - 16383, negative);
+    }
+}
+
 long double DecodeReal48(const uint8_t* bytes) {
-    if (bytes[0] == 0) {
-        return 0.0L;
-    }
-    uint64_t mantissa = 0;
-    for (int index = 4; index >= 0; --index) {
-        mantissa = (mantissa << 8) | bytes[1 + index];
-    }
-    mantissa &= (uint64_t{1} << kMantissaBits) - 1;
-    const uint64_t significand = mantissa | (uint64_t{1} << kMantissaBits);
-    const long double magnitude =
-        std::ldexp(static_cast<long double>(significand), int{bytes[0]} - kExponentBias - kMantissaBits);
-    return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
+    // Exact: a double holds every 6-byte real.
+    return DecodeReal48Double(bytes);
 }
 
-Real48 Real48::FromBytes(const uint8_t* bytes) {
-    Real48 result;
-    std::memcpy(result.m_bytes.data(), bytes, 6);
-    return result;
-}
-
-void Real48::ToBytes(uint8_t* bytes) const {
-    std::memcpy(bytes, m_bytes.data(), 6);
+void EncodeReal48Double(double value, uint8_t* bytes) {
+    std::memset(bytes, 0, 6);
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int doubleExponent = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t{1} << kDoubleFractionBits) - 1);
+    const uint64_t fullMantissa = (uint64_t{1} << kMantissaBits) - 1;
+    if (doubleExponent == 0x7FF) {
+        // Infinities store the largest value; NaN stays 0.
+        if (fraction == 0)
+            StoreFields(bytes, 255, fullMantissa, negative);
+        return;
+    }
+    // Zeros, and subnormals, which lie far below the smallest 6-byte real.
+    if (doubleExponent == 0)
+        return;
+    const uint64_t significand53 = fraction | (uint64_t{1} << kDoubleFractionBits);
+    StoreRounded(bytes, significand53, kDroppedBits, doubleExponent - kDoubleExponentBias, negative);
 }
 
 long double Real48Largest() {

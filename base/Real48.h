@@ -2,7 +2,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 // The 6-byte real of the older geometry and of old-variant drawing files.
@@ -19,6 +21,29 @@
 void EncodeReal48(long double value, uint8_t* bytes);
 long double DecodeReal48(const uint8_t* bytes);
 
+// The same codec for doubles, by bit arithmetic on the double's fields: every 6-byte real is a
+// double exactly (40 significant bits, exponents 2^-128 to 2^126), so the decode is exact and the
+// encode gives the same bytes as `EncodeReal48` of the same value. Readers and writers of whole
+// files use these; the long-double pair stays for values computed in extended precision.
+void EncodeReal48Double(double value, uint8_t* bytes);
+// The exponent bias and the mantissa bits of the layout above.
+inline constexpr int Real48ExponentBias = 129;
+inline constexpr int Real48MantissaBits = 39;
+
+// Inline: readers decode several values for every vertex they read.
+inline double DecodeReal48Double(const uint8_t* bytes) {
+    if (bytes[0] == 0)
+        return 0.0;
+    // The 39 mantissa bits go to the top of the double's 52 fraction bits; the exponent moves
+    // from a bias of 129 to a bias of 1023.
+    const uint64_t mantissa = static_cast<uint64_t>(bytes[1]) | static_cast<uint64_t>(bytes[2]) << 8 |
+                              static_cast<uint64_t>(bytes[3]) << 16 | static_cast<uint64_t>(bytes[4]) << 24 |
+                              static_cast<uint64_t>(bytes[5] & 0x7F) << 32;
+    const auto exponent = static_cast<uint64_t>(int{bytes[0]} - Real48ExponentBias + 1023);
+    const uint64_t sign = static_cast<uint64_t>(bytes[5] & 0x80) << 56;
+    return std::bit_cast<double>(sign | exponent << 52 | mantissa << (52 - Real48MantissaBits));
+}
+
 // A 6-byte real held as its six bytes, so that values read from a file are written back
 // unchanged. It converts implicitly from any number (rounding as above) and to long double,
 // which is where all arithmetic happens, as in the older code that stored every coordinate in
@@ -28,13 +53,25 @@ public:
     Real48() = default;
     template <typename T>
     requires std::is_arithmetic_v<T> Real48(T value) {
-        EncodeReal48(static_cast<long double>(value), m_bytes.data());
+        // A double holds every float and every integer up to 32 bits exactly; wider integers and
+        // extended values round once, from their own precision.
+        if constexpr (std::is_same_v<T, long double> || (std::is_integral_v<T> && sizeof(T) > 4))
+            EncodeReal48(static_cast<long double>(value), m_bytes.data());
+        else
+            EncodeReal48Double(static_cast<double>(value), m_bytes.data());
     }
 
-    operator long double() const { return DecodeReal48(m_bytes.data()); }
+    operator long double() const { return DecodeReal48Double(m_bytes.data()); }
+    // The value without the extended type, exactly as stored.
+    double ToDouble() const { return DecodeReal48Double(m_bytes.data()); }
 
-    static Real48 FromBytes(const uint8_t* bytes);
-    void ToBytes(uint8_t* bytes) const;
+    // Inline, so that a value read from a buffer goes into registers as whole words.
+    static Real48 FromBytes(const uint8_t* bytes) {
+        Real48 result;
+        std::memcpy(result.m_bytes.data(), bytes, 6);
+        return result;
+    }
+    void ToBytes(uint8_t* bytes) const { std::memcpy(bytes, m_bytes.data(), 6); }
     const std::array<uint8_t, 6>& Bytes() const { return m_bytes; }
 
 private:

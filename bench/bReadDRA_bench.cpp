@@ -5,6 +5,7 @@
 //   bReadDRA_bench [megabytes]
 #include "DrawingBenchFile.h"
 #include "base/NumberFormat.h"
+#include "bench/BestTime.h"
 #include "platform/FileSystem.h"
 #include "vector/bReadDRA.h"
 
@@ -16,6 +17,8 @@
 #include <string>
 
 namespace {
+
+constexpr int Rounds = 3;
 
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -40,28 +43,31 @@ int main(int argc, char** argv) {
     const double writeSeconds = Seconds(start);
     const double sizeMB = static_cast<double>(platform::StatPath(path).size) / 1e6;
 
-    // cat first, so that both reads find the file in the page cache.
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    start = std::chrono::steady_clock::now();
-    cat.start("cat", {QString::fromStdString(path)});
-    cat.waitForFinished(-1);
-    const double catSeconds = Seconds(start);
+    // cat first, so that both reads find the file in the page cache; each side's best of a
+    // few rounds counts.
+    const double catSeconds = benchtiming::BestSeconds(Rounds, [&] {
+        QProcess cat;
+        cat.setStandardOutputFile(QProcess::nullDevice());
+        cat.start("cat", {QString::fromStdString(path)});
+        cat.waitForFinished(-1);
+    });
 
-    start = std::chrono::steady_clock::now();
-    draFileRecPtr rec;
     int64_t read = 0;
-    if (OpenDrawingFile(rec, path)) {
-        auto obj = NewObjectRecord();
-        while (ReadDrawingObject(rec.get(), obj.get())) {
-            ++read;
+    const double readSeconds = benchtiming::BestSeconds(Rounds, [&] {
+        draFileRecPtr rec;
+        read = 0;
+        if (OpenDrawingFile(rec, path)) {
+            auto obj = NewObjectRecord();
+            while (ReadDrawingObject(rec.get(), obj.get())) {
+                ++read;
+            }
+            CloseDrawingFile(rec);
         }
-        CloseDrawingFile(rec);
-    }
-    const double readSeconds = Seconds(start);
+    });
 
     std::printf("drawing file: %s MB, %lld objects (written in %s s)\n", FormatFixed(sizeMB, 1).c_str(),
                 static_cast<long long>(written), FormatFixed(writeSeconds, 2).c_str());
+    std::printf("best of %d rounds each\n", Rounds);
     std::printf("ReadDrawingObject: %lld objects in %s s = %s objects/s, %s MB/s\n",
                 static_cast<long long>(read), FormatFixed(readSeconds, 3).c_str(),
                 FormatFixed(static_cast<double>(read) / readSeconds, 0).c_str(),

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typed reads per second from a 2,000-key ini file, with the parse cache warm and with it
 // switched off (every read parses the file again), and the ratio of the two; then writes per
-// second into the same file (each one rewrites the whole file under its lock).
+// second into the same file (each one rewrites the whole file under its lock). The file lies in a
+// fresh folder in the system's temporary folder (TMPDIR, else /tmp).
 #include "base/bPolyIni.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
 #include <chrono>
@@ -39,10 +41,10 @@ double WritesPerSecond(const std::string& file, int writes) {
 } // namespace
 
 int main() {
-    char pattern[] = "/tmp/ktx-bench-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr)
+    std::string pattern = platform::SystemTempFolder() + "ktx-bench-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
         return 1;
-    const std::string file = std::string(pattern) + "/large.ini";
+    const std::string file = pattern + "/large.ini";
     std::string content;
     for (int s = 0; s < 20; ++s) {
         content += "[section " + std::to_string(s) + "]\n";
@@ -62,13 +64,14 @@ int main() {
     platform::SetProfileCacheEnabled(true);
     const double writes = WritesPerSecond(file, 2000);
 
-    std::printf("typed reads per second, 2000-key ini file\n");
-    std::printf("  cache warm:      %12.0f\n", warm);
-    std::printf("  cache disabled:  %12.0f\n", cold);
-    std::printf("  ratio:           %12.1f (target at least 50)\n", warm / cold);
+    std::printf("typed reads per second, %s: 2000 keys in 20 sections, %zu bytes\n", file.c_str(),
+                content.size());
+    std::printf("  cache warm (ours):              %12.0f\n", warm);
+    std::printf("  cache disabled (parse per read): %11.0f\n", cold);
+    std::printf("  ratio:                          %12.1f (target at least 50)\n", warm / cold);
     std::printf("typed writes per second, same file: %.0f\n", writes);
     std::remove(file.c_str());
     std::remove((file + ".lock").c_str());
-    ::rmdir(pattern);
+    ::rmdir(pattern.c_str());
     return 0;
 }

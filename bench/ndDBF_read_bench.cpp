@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Records read per second from a 1,000,000-record dBase table by both table classes, beside a
-// full read of the same file by GDAL (ogr2ogr to CSV in a scratch folder).
+// Records read per second from a 1,000,000-record dBase table by both table classes (every field
+// of every record as a value), beside full reads of the same file by GDAL (`ogrinfo -ro -al -q`)
+// and shapelib (`dbfdump`), their output thrown away. The ratios are the peer's time over ours:
+// above 1 we are faster.
 //   ndDBF_read_bench [table.dbf]
 // Without an argument it uses the seeded table.dbf of the benchmark data when present
 // ($TMPDIR/kt-peers/data), else it writes a table of the same layout into a scratch folder.
@@ -105,29 +107,40 @@ int main(int argc, char** argv) {
 
     std::printf("table %s: %d records, %d columns (checksum %zu)\n", table.c_str(), records,
                 older.ColumnCount(), checksum);
-    std::printf("ndDBF Tdbf (every field as a value): %.2f s, %.0f records/s\n", olderSeconds,
+    std::printf("  ndDBF Tdbf (every field as a value):  %6.2f s, %9.0f records/s\n", olderSeconds,
                 records / olderSeconds);
-    std::printf("ad_DBF Tdbf (every field as a value): %.2f s, %.0f records/s\n", newerSeconds,
+    std::printf("  ad_DBF Tdbf (every field as a value): %6.2f s, %9.0f records/s\n", newerSeconds,
                 records / newerSeconds);
 
-    const QString ogr2ogr = QStandardPaths::findExecutable("ogr2ogr");
-    if (ogr2ogr.isEmpty()) {
-        std::printf("ogr2ogr not installed: no GDAL figure\n");
-        return 0;
+    struct Peer {
+        const char* label;
+        const char* program;
+        QStringList arguments;
+    };
+    const Peer peers[] = {
+        {"GDAL ogrinfo -ro -al -q", "ogrinfo", {"-ro", "-al", "-q", QString::fromStdString(table)}},
+        {"shapelib dbfdump", "dbfdump", {QString::fromStdString(table)}},
+    };
+    for (const Peer& peer : peers) {
+        const QString program = QStandardPaths::findExecutable(peer.program);
+        if (program.isEmpty()) {
+            std::printf("  %s: not installed\n", peer.program);
+            continue;
+        }
+        QProcess process;
+        process.setStandardOutputFile(QProcess::nullDevice());
+        start = std::chrono::steady_clock::now();
+        process.start(program, peer.arguments);
+        process.waitForFinished(-1);
+        const double peerSeconds = Seconds(start);
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+            std::printf("  %s failed\n", peer.label);
+            continue;
+        }
+        std::printf("  %-36s %6.2f s, %9.0f records/s\n", (std::string(peer.label) + ":").c_str(),
+                    peerSeconds, records / peerSeconds);
+        std::printf("    ratio %s / ndDBF:  %5.2f\n", peer.program, peerSeconds / olderSeconds);
+        std::printf("    ratio %s / ad_DBF: %5.2f\n", peer.program, peerSeconds / newerSeconds);
     }
-    const std::string csv = scratch + "table.csv";
-    DeleteFileIfThere(csv);
-    start = std::chrono::steady_clock::now();
-    QProcess process;
-    process.start(ogr2ogr, {"-f", "CSV", QString::fromStdString(csv), QString::fromStdString(table)});
-    process.waitForFinished(-1);
-    const double gdalSeconds = Seconds(start);
-    DeleteFileIfThere(csv);
-    if (process.exitCode() != 0) {
-        std::printf("ogr2ogr failed\n");
-        return 0;
-    }
-    std::printf("GDAL ogr2ogr -f CSV: %.2f s, %.0f records/s\n", gdalSeconds, records / gdalSeconds);
-    std::printf("ratio ndDBF/GDAL records per second: %.2f\n", gdalSeconds / olderSeconds);
     return 0;
 }

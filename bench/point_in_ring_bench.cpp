@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Point-in-ring tests per second on a seeded 10,000-vertex ring: our even-odd test with its
-// boundary check beside GEOS's prepared-geometry containment on the same ring and points.
+// Point-in-ring tests per second on a seeded 10,000-vertex ring: our ring index (built once for
+// the ring, answering as the even-odd scan with its boundary check) and the scan itself, beside
+// GEOS's prepared-geometry containment on the same ring and points. Each round of the index and
+// of GEOS includes building the index (GEOS prepares the polygon and builds its locator on the
+// first test).
+#include "geometry/RingIndex.h"
 #include "geometry/ag_Chain.h"
 
 #include <geos_c.h>
@@ -52,12 +56,19 @@ int main() {
     for (int i = 0; i < PointCount; ++i)
         points.push_back({-1100 + 2200 * unit(random), -1100 + 2200 * unit(random)});
 
-    Txy xy;
     int oursInside = 0;
     const double ours = TestsPerSecond([&] {
+        const TringIndex index(ring);
         oursInside = 0;
         for (const TxyRec& p : points)
-            oursInside += xy.PointInChain(ring, p.x, p.y);
+            oursInside += index.Inside(p.x, p.y);
+    });
+    Txy xy;
+    int scanInside = 0;
+    const double scan = TestsPerSecond([&] {
+        scanInside = 0;
+        for (const TxyRec& p : points)
+            scanInside += xy.PointInChain(ring, p.x, p.y);
     });
 
     GEOSContextHandle_t context = GEOS_init_r();
@@ -66,26 +77,28 @@ int main() {
         GEOSCoordSeq_setXY_r(context, sequence, static_cast<unsigned>(i), ring[i].x, ring[i].y);
     GEOSGeometry* polygon =
         GEOSGeom_createPolygon_r(context, GEOSGeom_createLinearRing_r(context, sequence), nullptr, 0);
-    const GEOSPreparedGeometry* prepared = GEOSPrepare_r(context, polygon);
     std::vector<GEOSGeometry*> geosPoints;
     for (const TxyRec& p : points)
         geosPoints.push_back(GEOSGeom_createPointFromXY_r(context, p.x, p.y));
     int geosInside = 0;
     const double peer = TestsPerSecond([&] {
+        const GEOSPreparedGeometry* prepared = GEOSPrepare_r(context, polygon);
         geosInside = 0;
         for (const GEOSGeometry* point : geosPoints)
             geosInside += GEOSPreparedContains_r(context, prepared, point) == 1;
+        GEOSPreparedGeom_destroy_r(context, prepared);
     });
     for (GEOSGeometry* point : geosPoints)
         GEOSGeom_destroy_r(context, point);
-    GEOSPreparedGeom_destroy_r(context, prepared);
     GEOSGeom_destroy_r(context, polygon);
     GEOS_finish_r(context);
 
-    std::printf("point in ring, %d vertices, %d points, best of %d rounds\n", VertexCount, PointCount,
-                Rounds);
-    std::printf("  Txy.PointInChain:            %12.0f tests/s (%d inside)\n", ours, oursInside);
-    std::printf("  GEOS prepared contains:      %12.0f tests/s (%d inside)\n", peer, geosInside);
-    std::printf("  ratio ours / GEOS:           %12.3f\n", ours / peer);
-    return oursInside == geosInside ? 0 : 1;
+    std::printf("point in ring: seeded star-shaped ring of %d vertices (radius 500 to 1000), %d seeded "
+                "points in the square +/-1100, best of %d rounds\n",
+                VertexCount, PointCount, Rounds);
+    std::printf("  TringIndex (build + tests):         %12.0f tests/s (%d inside)\n", ours, oursInside);
+    std::printf("  Txy.PointInChain (scan):            %12.0f tests/s (%d inside)\n", scan, scanInside);
+    std::printf("  GEOS prepared (prepare + contains): %12.0f tests/s (%d inside)\n", peer, geosInside);
+    std::printf("  ratio ours / GEOS:                  %12.3f\n", ours / peer);
+    return oursInside == geosInside && scanInside == geosInside ? 0 : 1;
 }

@@ -22,6 +22,10 @@ void TdbfRecords::Clear() {
     m_languageDriver = 0;
     m_mapped = false;
     m_live.clear();
+    m_heldFirst = -1;
+    m_heldCount = 0;
+    m_heldLength = 0;
+    m_readAhead = 1;
 }
 
 bool TdbfRecords::ReadHeader(std::string& error) {
@@ -158,17 +162,51 @@ bool TdbfRecords::RecordIsLive(int32_t record) {
     return live;
 }
 
+bool TdbfRecords::HeldFieldServes(int64_t physical, int column) const {
+    if (m_heldFirst < 0 || physical < m_heldFirst || physical >= m_heldFirst + m_heldCount ||
+        m_heldGeneration != Tamend::WriteGeneration() || m_heldColumns != m_columns.size())
+        return false;
+    return m_served[static_cast<size_t>((physical - m_heldFirst) * static_cast<int64_t>(m_heldColumns) +
+                                        column)] == 0;
+}
+
+bool TdbfRecords::FetchRecords(int64_t physical) {
+    constexpr int64_t ReadAheadBytes = 65536;
+    const bool following = m_heldFirst >= 0 && physical == m_heldFirst + m_heldCount;
+    const int64_t most = std::max<int64_t>(1, ReadAheadBytes / m_recordLength);
+    m_readAhead = following ? std::min(most, 2 * m_readAhead) : 1;
+    const int64_t count =
+        std::clamp<int64_t>(m_readAhead, 1, std::max<int64_t>(1, m_physicalCount - physical));
+    m_heldFirst = -1;
+    m_held.resize(static_cast<size_t>(count * m_recordLength));
+    m_heldGeneration = Tamend::WriteGeneration();
+    if (!m_file.Seek(StartOf(physical)))
+        return false;
+    m_heldLength = std::max<int64_t>(0, m_file.ReadBytes(m_held.data(), count * m_recordLength));
+    m_heldFirst = physical;
+    m_heldCount = count;
+    m_heldColumns = m_columns.size();
+    m_served.assign(static_cast<size_t>(count) * m_heldColumns, 0);
+    return true;
+}
+
 bool TdbfRecords::ReadField(int column, int32_t record, std::string& bytes) {
     bytes.clear();
     if (record == kCurrentRecord)
         record = CurrentRecord();
-    if (!HasColumn(column) || record < 0 || record >= RecordCount())
+    if (!HasColumn(column) || record < 0 || record >= RecordCount() || !m_file.IsOpen())
         return false;
     const columnRec& c = m_columns[static_cast<size_t>(column)];
-    if (!m_file.Seek(StartOf(PhysicalOf(record)) + c.offset))
+    const int64_t physical = PhysicalOf(record);
+    if (!HeldFieldServes(physical, column) && !FetchRecords(physical))
         return false;
-    bytes.resize(c.width);
-    bytes.resize(static_cast<size_t>(std::max<int64_t>(0, m_file.ReadBytes(bytes.data(), c.width))));
+    const int64_t inBlock = physical - m_heldFirst;
+    m_served[static_cast<size_t>(inBlock * static_cast<int64_t>(m_columns.size()) + column)] = 1;
+    // What a read of the field alone would have got: the bytes up to the end of the file.
+    const int64_t at = inBlock * m_recordLength + c.offset;
+    const int64_t length = std::clamp<int64_t>(m_heldLength - at, 0, c.width);
+    bytes.assign(m_held.data() + at, static_cast<size_t>(length));
+    m_file.Seek(StartOf(physical) + c.offset + length);
     return true;
 }
 

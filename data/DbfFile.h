@@ -40,6 +40,11 @@ public:
     bool RecordIsLive(int32_t record);
 
     // The raw bytes of a field; record -3 is the current record. False outside the records.
+    // Records are read whole, in one call, and a read of the record after the last one read
+    // whole reads ahead, up to 64 KiB at a time, so that a pass through the table costs few
+    // calls. A held field is served once: asked again, it is read from the file afresh, as is
+    // every field once anything was written through a table file of this process (so two
+    // table objects on one file see each other's writes at once).
     bool ReadField(int column, int32_t record, std::string& bytes);
     // Writes the bytes (already of the field's width) into an existing record.
     bool WriteField(int column, int32_t record, const std::string& bytes);
@@ -54,6 +59,8 @@ public:
 
 private:
     int64_t PhysicalOf(int32_t record) const;
+    bool HeldFieldServes(int64_t physical, int column) const;
+    bool FetchRecords(int64_t physical);
     int64_t StartOf(int64_t physical) const;
     void WriteHeaderCount();
 
@@ -67,6 +74,17 @@ private:
     // Physical indexes of the live records, used only when the file holds deleted ones.
     bool m_mapped = false;
     std::vector<int64_t> m_live;
+    // The records last read whole: the first one's physical index (-1 none), how many, the bytes
+    // read, the write generation they were read at, and which of their fields were served.
+    int64_t m_heldFirst = -1;
+    int64_t m_heldCount = 0;
+    std::vector<char> m_held;
+    int64_t m_heldLength = 0;
+    uint64_t m_heldGeneration = 0;
+    std::vector<uint8_t> m_served;
+    size_t m_heldColumns = 0;
+    // How many records the next read whole takes: one, doubling while the reads follow on.
+    int64_t m_readAhead = 1;
 };
 
 // Field texts shared by the table classes.

@@ -6,10 +6,25 @@
 
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 // The position is the object's own: every read and write is one positioned call, so a field
 // access costs one system call and not a seek besides.
+
+namespace {
+
+std::atomic<uint64_t> g_writeGeneration{0};
+
+void NoteWrite() {
+    g_writeGeneration.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+uint64_t Tamend::WriteGeneration() {
+    return g_writeGeneration.load(std::memory_order_relaxed);
+}
 
 Tamend::~Tamend() {
     CloseFile();
@@ -48,6 +63,7 @@ bool Tamend::WriteBytes(const void* buffer, int64_t count) {
     if (!m_handle)
         return false;
     m_changed = true;
+    NoteWrite();
     if (!platform::WriteHandleAt(m_handle.Get(), buffer, count, m_position))
         return false;
     m_position += count;
@@ -105,6 +121,7 @@ bool Tamend::RemoveBytes(int64_t position, int64_t count) {
         if (!Seek(position) || !WriteBytes(tail.data(), tailLength))
             return false;
     }
+    NoteWrite();
     if (!platform::TruncateHandle(m_handle.Get(), oldEnd - count))
         return false;
     return Seek(position);

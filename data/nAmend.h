@@ -45,6 +45,10 @@ public:
     bool Changed() const { return m_changed; }
     void SetChanged(bool changed) { m_changed = changed; }
 
+    // A count that every write, insertion and removal through any object of this class in the
+    // process moves on: bytes held since the count was read may be stale once it has moved.
+    static uint64_t WriteGeneration();
+
 protected:
     // Runs after every successful open; does nothing here.
     virtual void AfterOpen() {}

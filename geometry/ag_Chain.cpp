@@ -10,22 +10,6 @@ namespace {
 
 constexpr double NotComputed = 2147483647.0;
 
-// x where the segment meets the horizontal line through y, measured from its lower end so that
-// a vertex on the line gives its own x exactly, whichever way the ring runs.
-long double CrossingX(const TxyRec& a, const TxyRec& b, double y) {
-    const TxyRec& low = a.y < b.y ? a : b;
-    const TxyRec& high = a.y < b.y ? b : a;
-    return low.x + (static_cast<long double>(y) - low.y) / (static_cast<long double>(high.y) - low.y) *
-                       (static_cast<long double>(high.x) - low.x);
-}
-
-// The half-open rule: a segment spans the line when one end lies at or below it and the other
-// above, so a vertex on the line counts once where the ring passes through, twice (or not at all)
-// at a low (high) point, and horizontal segments never count.
-bool SpansLine(const TxyRec& a, const TxyRec& b, double y) {
-    return (a.y <= y && y < b.y) || (b.y <= y && y < a.y);
-}
-
 } // namespace
 
 // --- Txy ---
@@ -113,28 +97,13 @@ bool Txy::PointInChain(const Txyvalues& chain, double x, double y) {
     OnBoundary = false;
     int crossings = 0;
     for (size_t i = 0; i + 1 < chain.size(); ++i) {
-        const TxyRec& a = chain[i];
-        const TxyRec& b = chain[i + 1];
-        if ((a.x == x && a.y == y) || (b.x == x && b.y == y)) {
+        const TringMeet meet = MeetRingEdge(chain[i], chain[i + 1], x, y);
+        if (meet == TringMeet::OnBoundary) {
             OnBoundary = true;
             return false;
         }
-        if (a.y == b.y) {
-            if (y == a.y && std::min(a.x, b.x) <= x && x <= std::max(a.x, b.x)) {
-                OnBoundary = true;
-                return false;
-            }
-            continue;
-        }
-        if (std::min(a.y, b.y) <= y && y <= std::max(a.y, b.y)) {
-            const long double crossing = CrossingX(a, b, y);
-            if (crossing == x) {
-                OnBoundary = true;
-                return false;
-            }
-            if (SpansLine(a, b, y) && crossing < x)
-                ++crossings;
-        }
+        if (meet == TringMeet::Crosses)
+            ++crossings;
     }
     return crossings % 2 == 1;
 }
@@ -173,8 +142,8 @@ double Txy::SeedX() {
     std::vector<long double> crossings;
     auto collect = [&](const Txyvalues& chain) {
         for (size_t i = 0; i + 1 < chain.size(); ++i)
-            if (SpansLine(chain[i], chain[i + 1], y))
-                crossings.push_back(CrossingX(chain[i], chain[i + 1], y));
+            if (RingEdgeSpansLine(chain[i], chain[i + 1], y))
+                crossings.push_back(RingCrossingX(chain[i], chain[i + 1], y));
     };
     if (Chain)
         collect(*Chain);
@@ -258,7 +227,7 @@ bool Txy::InteriorPoint(double& x, double& y) {
         for (const Txyvalues* ring : rings)
             for (size_t i = 0; i + 1 < ring->size(); ++i)
                 if (((*ring)[i].y < line) != ((*ring)[i + 1].y < line))
-                    crossings.push_back(CrossingX((*ring)[i], (*ring)[i + 1], line));
+                    crossings.push_back(RingCrossingX((*ring)[i], (*ring)[i + 1], line));
         std::sort(crossings.begin(), crossings.end());
         long double widest = 0;
         double candidate = 0;

@@ -3,6 +3,7 @@
 
 #include "geometry/ag_Trig.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +25,47 @@ struct TchainInfoRec {
     double area = 0;
     int32_t pointCount = 0;
 };
+
+// One edge (a, b) of a ring against the point (x, y) in the even-odd test of
+// `Txy::PointInChain`: the point lies on the edge or a vertex, the edge crosses the ray running
+// from the point towards -x (by the half-open rule: one end at or below the point's y, the
+// other above), or neither. The ring's answer is "on the boundary" when any edge says so, else
+// the parity of the crossings; the order of the edges does not matter.
+enum class TringMeet { Apart, Crosses, OnBoundary };
+
+// x where the segment meets the horizontal line through y, measured from its lower end so that
+// a vertex on the line gives its own x exactly, whichever way the ring runs.
+inline long double RingCrossingX(const TxyRec& a, const TxyRec& b, double y) {
+    const TxyRec& low = a.y < b.y ? a : b;
+    const TxyRec& high = a.y < b.y ? b : a;
+    return low.x + (static_cast<long double>(y) - low.y) / (static_cast<long double>(high.y) - low.y) *
+                       (static_cast<long double>(high.x) - low.x);
+}
+
+// The half-open rule: a segment spans the line when one end lies at or below it and the other
+// above, so a vertex on the line counts once where the ring passes through, twice (or not at all)
+// at a low (high) point, and horizontal segments never count.
+inline bool RingEdgeSpansLine(const TxyRec& a, const TxyRec& b, double y) {
+    return (a.y <= y && y < b.y) || (b.y <= y && y < a.y);
+}
+
+inline TringMeet MeetRingEdge(const TxyRec& a, const TxyRec& b, double x, double y) {
+    if ((a.x == x && a.y == y) || (b.x == x && b.y == y))
+        return TringMeet::OnBoundary;
+    if (a.y == b.y) {
+        if (y == a.y && std::min(a.x, b.x) <= x && x <= std::max(a.x, b.x))
+            return TringMeet::OnBoundary;
+        return TringMeet::Apart;
+    }
+    if (std::min(a.y, b.y) <= y && y <= std::max(a.y, b.y)) {
+        const long double crossing = RingCrossingX(a, b, y);
+        if (crossing == x)
+            return TringMeet::OnBoundary;
+        if (RingEdgeSpansLine(a, b, y) && crossing < x)
+            return TringMeet::Crosses;
+    }
+    return TringMeet::Apart;
+}
 
 class Txy {
 public:

@@ -50,14 +50,7 @@ double Tinteract::LineDistance(Txyvalues& partA, Txyvalues& partB, double limit,
         for (size_t j = 0; j + 1 < partB.size(); ++j) {
             if (Crossing && !AllCrossings)
                 break;
-            m_lines.SetX1(partA[i].x);
-            m_lines.SetY1(partA[i].y);
-            m_lines.SetX2(partA[i + 1].x);
-            m_lines.SetY2(partA[i + 1].y);
-            m_lines.SetX3(partB[j].x);
-            m_lines.SetY3(partB[j].y);
-            m_lines.SetX4(partB[j + 1].x);
-            m_lines.SetY4(partB[j + 1].y);
+            m_lines.SetSegments(partA[i], partA[i + 1], partB[j], partB[j + 1]);
             if (m_lines.Intersect() && !m_lines.Identical) {
                 crossed = true;
                 Crossing = true;

@@ -31,6 +31,18 @@ public:
     void SetY3(double value) { m_y3 = value; }
     void SetX4(double value) { m_x4 = value; }
     void SetY4(double value) { m_y4 = value; }
+    // All eight ends at once: the first segment from a1 to a2, the second from b1 to b2.
+    template <typename Point>
+    void SetSegments(const Point& a1, const Point& a2, const Point& b1, const Point& b2) {
+        m_x1 = a1.x;
+        m_y1 = a1.y;
+        m_x2 = a2.x;
+        m_y2 = a2.y;
+        m_x3 = b1.x;
+        m_y3 = b1.y;
+        m_x4 = b2.x;
+        m_y4 = b2.y;
+    }
 
     // True when the segments cross or touch, with both parameters in -1e-7..1+1e-7. Parallel
     // pairs (|Denominator| < 1e-7) give false and keep the previous crossing and parameters. A

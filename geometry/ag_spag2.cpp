@@ -3,13 +3,12 @@
 
 #include "base/aError.h"
 #include "base/bbase.h"
-#include "geometry/ag_Atom.h"
+#include "geometry/SegmentGrid.h"
 #include "geometry/ag_uid.h"
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <memory>
 #include <numbers>
 #include <utility>
 
@@ -136,8 +135,6 @@ void Tspag2::ClearTopology() {
     PointLocations.clear();
     DuplicateNodes.clear();
     DuplicateLinks.clear();
-    m_interact.SetA(nullptr);
-    m_interact.SetB(nullptr);
 }
 
 int32_t Tspag2::AddLine(const Txyvalues& list) {
@@ -196,42 +193,29 @@ void Tspag2::Node() {
 
     const Ttrig& trig = SharedTrig();
     const size_t lineCount = InputLines.size();
-    std::vector<std::unique_ptr<Tatom>> atoms(lineCount);
     struct Box {
         double minX, minY, maxX, maxY;
     };
     std::vector<Box> boxes(lineCount);
-    for (size_t i = 0; i < lineCount; ++i) {
+    for (size_t i = 0; i < lineCount; ++i)
         trig.ListBounds(boxes[i].minX, boxes[i].minY, boxes[i].maxX, boxes[i].maxY, InputLines[i]);
-        atoms[i] = std::make_unique<Tatom>();
-        atoms[i]->LoadChain(InputLines[i]);
-    }
 
-    m_interact.AllCrossings = true;
-    for (size_t i = 0; i < lineCount; ++i) {
-        if (InputLines[i].empty())
-            continue;
-        for (size_t j = i + 1; j < lineCount; ++j) {
-            if (InputLines[j].empty())
-                continue;
-            // Lines whose boxes are apart cannot cross: skipping them saves the relation.
-            if (!trig.BoxesOverlap(boxes[i].minX, boxes[i].minY, boxes[i].maxX, boxes[i].maxY, boxes[j].minX,
-                                   boxes[j].minY, boxes[j].maxX, boxes[j].maxY))
-                continue;
-            m_interact.SetB(nullptr);
-            m_interact.SetA(atoms[i].get());
-            m_interact.SetB(atoms[j].get());
-            for (const TintersectRec& crossing : m_interact.Crossings) {
-                double x = crossing.x;
-                double y = crossing.y;
-                FindOrAddNode(x, y);
-                CutLists[i].Add(crossing.segmentA, crossing.paramA, x, y);
-                CutLists[j].Add(crossing.segmentB, crossing.paramB, x, y);
-            }
-        }
+    // Every crossing of two lines, in the order of a scan of all pairs of lines and of their
+    // segments: the node numbers and the cuts kept depend on that order.
+    const TsegmentGrid segments(InputLines);
+    const std::vector<TlineCrossing> crossings = segments.Crossings([&](int32_t i, int32_t j) {
+        // Lines whose boxes are apart are not related.
+        const Box& a = boxes[static_cast<size_t>(i)];
+        const Box& b = boxes[static_cast<size_t>(j)];
+        return trig.BoxesOverlap(a.minX, a.minY, a.maxX, a.maxY, b.minX, b.minY, b.maxX, b.maxY);
+    });
+    for (const TlineCrossing& crossing : crossings) {
+        double x = crossing.x;
+        double y = crossing.y;
+        FindOrAddNode(x, y);
+        CutLists[static_cast<size_t>(crossing.lineA)].Add(crossing.segmentA, crossing.paramA, x, y);
+        CutLists[static_cast<size_t>(crossing.lineB)].Add(crossing.segmentB, crossing.paramB, x, y);
     }
-    m_interact.SetA(nullptr);
-    m_interact.SetB(nullptr);
 
     TpolyXyValues pieces;
     CutLines(pieces);

@@ -3,7 +3,6 @@
 
 #include "geometry/PointGrid.h"
 #include "geometry/ag_Chain.h"
-#include "geometry/ag_Interact.h"
 #include "geometry/ag_Trig.h"
 
 #include <array>
@@ -242,7 +241,6 @@ private:
     void ForgetNodeGrid();
     void LabelWithIslands(Tloop& polygon);
 
-    Tinteract m_interact;
     Txy m_xy;
     // Index of the node positions; rebuilt when nodes move.
     TpointGrid m_nodeGrid;

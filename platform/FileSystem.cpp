@@ -101,20 +101,22 @@ bool WriteAll(int fd, const char* data, size_t size) {
 
 namespace {
 
-// Slashes for backslashes and no drive letter; the fixed Windows scratch folder stands for the
-// system temporary folder, which is taken as it is (no case look-up).
-std::string WithoutDrive(const std::string& path, bool& lookUpCase) {
+// The separators and drive of a stored path made native; `lookUpCase` says whether a missing
+// path is to be matched without regard to case (not for the mapped temporary folder).
+std::string SpelledNative(const std::string& path, bool& lookUpCase) {
+    lookUpCase = true;
     std::string p = path;
     for (char& c : p) {
         if (c == '\\')
             c = '/';
     }
-    lookUpCase = true;
     if (p.size() >= 2 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':') {
         std::string rest = p.substr(2);
         if (rest.empty() || rest[0] != '/')
             rest = "/" + rest;
-        if (rest.size() >= 5 && EqualNoCase(rest.substr(0, 5), "/temp") && (rest.size() == 5 || rest[5] == '/')) {
+        // The fixed Windows scratch folder stands for the system temporary folder.
+        if (rest.size() >= 5 && EqualNoCase(rest.substr(0, 5), "/temp") &&
+            (rest.size() == 5 || rest[5] == '/')) {
             std::string tail = rest.size() > 6 ? rest.substr(6) : "";
             lookUpCase = false;
             return SystemTempFolder() + tail;
@@ -128,8 +130,13 @@ std::string WithoutDrive(const std::string& path, bool& lookUpCase) {
 
 std::string NativePath(const std::string& path) {
     bool lookUpCase = true;
-    const std::string p = WithoutDrive(path, lookUpCase);
+    std::string p = SpelledNative(path, lookUpCase);
     return lookUpCase ? MatchCase(p) : p;
+}
+
+std::string NativePathAsWritten(const std::string& path) {
+    bool lookUpCase = true;
+    return SpelledNative(path, lookUpCase);
 }
 
 std::string WithTrailingSlash(std::string folder) {
@@ -172,7 +179,7 @@ FileStatus StatPath(const std::string& path, bool followLinks) {
         return status;
     // The path as written is tried first: the case look-up costs a walk of its folders.
     bool lookUpCase = true;
-    std::string native = WithoutDrive(path, lookUpCase);
+    std::string native = SpelledNative(path, lookUpCase);
     struct stat st {};
     struct stat lst {};
     if (::lstat(native.c_str(), &lst) != 0) {

@@ -15,6 +15,9 @@ namespace platform {
 // folder "c:\temp" stands for the system temporary folder. When the path does not exist as
 // written, each existing folder along it is matched without regard to case.
 std::string NativePath(const std::string& path);
+// The same path without the look-up of case: what `NativePath` gives whenever the path exists
+// as written. It asks the file system nothing.
+std::string NativePathAsWritten(const std::string& path);
 
 // The folder with one "/" at its end ("" gives "/"; a folder ending with "/" stays as it is).
 std::string WithTrailingSlash(std::string folder);

@@ -188,7 +188,8 @@ public:
         body.insert(body.end(), kept.end() - static_cast<std::ptrdiff_t>(trailingBlank), kept.end());
         m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index.header + 1),
                       m_lines.begin() + static_cast<std::ptrdiff_t>(index.end));
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index.header + 1), body.begin(), body.end());
+        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index.header + 1), body.begin(),
+                       body.end());
         Reindex();
     }
 
@@ -279,9 +280,18 @@ public:
 
     std::mutex& Mutex() { return m_mutex; }
 
-    // The current parse of the file; an absent file gives an empty document.
-    std::shared_ptr<IniDocument> Load(const std::string& nativePath) {
-        const Stamp stamp = StampOf(nativePath);
+    // The current parse of the file; an absent file gives an empty document. A file that is there
+    // as written costs one status call: its path needs no look-up of case.
+    std::shared_ptr<IniDocument> Load(const std::string& file) {
+        std::string nativePath = NativePathAsWritten(file);
+        Stamp stamp = StampOf(nativePath);
+        if (!stamp.exists) {
+            std::string matched = NativePath(file);
+            if (matched != nativePath) {
+                nativePath = std::move(matched);
+                stamp = StampOf(nativePath);
+            }
+        }
         if (m_enabled) {
             auto it = m_cache.find(nativePath);
             if (it != m_cache.end() && it->second.stamp == stamp)
@@ -362,7 +372,7 @@ std::optional<std::string> ReadProfileValue(const std::string& file, const std::
         return std::nullopt;
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    const auto document = store.Load(NativePath(file));
+    const auto document = store.Load(file);
     const Line* line = document->FindEntry(section, key);
     if (line == nullptr)
         return std::nullopt;
@@ -423,7 +433,7 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
         return {};
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    return store.Load(NativePath(file))->SectionLines(section);
+    return store.Load(file)->SectionLines(section);
 }
 
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
@@ -441,7 +451,7 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) 
         return {};
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    return store.Load(NativePath(file))->SectionNames();
+    return store.Load(file)->SectionNames();
 }
 
 bool ProfileSectionExists(const std::string& file, const std::string& section) {
@@ -449,7 +459,7 @@ bool ProfileSectionExists(const std::string& file, const std::string& section) {
         return false;
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    return store.Load(NativePath(file))->Find(section) != nullptr;
+    return store.Load(file)->Find(section) != nullptr;
 }
 
 bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* buffer, size_t size,

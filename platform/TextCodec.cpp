@@ -119,14 +119,18 @@ bool IsValidUtf8(std::string_view bytes) {
 std::string Windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b < 0x80)
-            out += c;
-        else if (b < 0xA0)
-            AppendUtf8(out, kHighControls[b - 0x80]);
-        else
-            AppendUtf8(out, b);
+    size_t index = 0;
+    while (index < bytes.size()) {
+        // Runs of ASCII, most of any text, are the same in both and go across whole.
+        size_t end = index;
+        while (end < bytes.size() && static_cast<uint8_t>(bytes[end]) < 0x80)
+            ++end;
+        out.append(bytes.data() + index, end - index);
+        if (end == bytes.size())
+            break;
+        const auto b = static_cast<uint8_t>(bytes[end]);
+        AppendUtf8(out, b < 0xA0 ? kHighControls[b - 0x80] : char32_t{b});
+        index = end + 1;
     }
     return out;
 }

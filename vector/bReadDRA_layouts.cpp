@@ -118,6 +118,7 @@ struct PayloadReader {
 
 // Entries from the offset: the label entry (bit 6 of its last byte) sets the label, the others
 // are appended as vertices with their flags.
+// The vertices leave the extents alone: the record's stored extents replace them once it is read.
 void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offset, int64_t entries,
                    uint8_t version) {
     for (int64_t i = 0; i < entries && offset + EntryBytes <= payload.size(); ++i, offset += EntryBytes) {
@@ -131,8 +132,8 @@ void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offs
             obj->size = entry[11];
             continue;
         }
-        AddObjectNodeFlagged(obj, version == FirstVersionWithoutFlags ? 0 : flag, Real48::FromBytes(entry),
-                             Real48::FromBytes(entry + 6));
+        AddObjectNodeKeepingExtents(obj, version == FirstVersionWithoutFlags ? 0 : flag,
+                                    Real48::FromBytes(entry), Real48::FromBytes(entry + 6));
     }
 }
 

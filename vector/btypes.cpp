@@ -9,26 +9,100 @@ namespace {
 
 constexpr long double EqualTolerance = 1e-10L;
 
-void SetEmptyExtents(gobRec& obj, long double bound) {
+void SetEmptyExtents(gobRec& obj, const Real48& bound, const Real48& negativeBound) {
     obj.xmin = bound;
     obj.ymin = bound;
-    obj.xmax = -bound;
-    obj.ymax = -bound;
+    obj.xmax = negativeBound;
+    obj.ymax = negativeBound;
 }
 
-void GrowExtents(gobRec& obj, long double x, long double y) {
-    if (x < obj.xmin)
-        obj.xmin = x;
-    if (x > obj.xmax)
-        obj.xmax = x;
-    if (y < obj.ymin)
-        obj.ymin = y;
-    if (y > obj.ymax)
-        obj.ymax = y;
+const Real48& EmptyExtent() {
+    static const Real48 extent = EmptyObjectExtent;
+    return extent;
 }
 
-bool SamePoint(const gobNodeRec& vertex, Real48 x, Real48 y) {
-    return !RealsDiffer(vertex.x, x) && !RealsDiffer(vertex.y, y);
+const Real48& NegativeEmptyExtent() {
+    static const Real48 extent = -EmptyObjectExtent;
+    return extent;
+}
+
+// A coordinate as an extent holds it: the same bytes, except that any 6-byte real of exponent
+// byte 0 is stored as the plain zero it reads as.
+Real48 ExtentOf(const Real48& value) {
+    return value.Bytes()[0] == 0 ? Real48() : value;
+}
+
+// The vertex's values are given decoded as well, as the caller has them at hand.
+void GrowExtents(gobRec& obj, const Real48& x, const Real48& y, double valueX, double valueY) {
+    if (valueX < obj.xmin.ToDouble())
+        obj.xmin = ExtentOf(x);
+    if (valueX > obj.xmax.ToDouble())
+        obj.xmax = ExtentOf(x);
+    if (valueY < obj.ymin.ToDouble())
+        obj.ymin = ExtentOf(y);
+    if (valueY > obj.ymax.ToDouble())
+        obj.ymax = ExtentOf(y);
+}
+
+// Freed vertices of this thread, linked through their first bytes. Address sanitizer builds
+// leave it out, so that a vertex used after it was freed is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t KeptVertices = 0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t KeptVertices = 0;
+#else
+constexpr size_t KeptVertices = 4096;
+#endif
+#else
+constexpr size_t KeptVertices = 4096;
+#endif
+
+struct FreedVertices {
+    void* first = nullptr;
+    size_t count = 0;
+    ~FreedVertices() {
+        // Vertices freed after this (by objects that outlive the thread's storage) go straight
+        // back to the heap.
+        count = KeptVertices;
+        while (first != nullptr) {
+            void* next = *static_cast<void**>(first);
+            ::operator delete(first);
+            first = next;
+        }
+    }
+};
+
+thread_local FreedVertices g_freedVertices;
+
+void* TakeFreedVertex() {
+    FreedVertices& freed = g_freedVertices;
+    void* vertex = freed.first;
+    if (vertex != nullptr) {
+        freed.first = *static_cast<void**>(vertex);
+        --freed.count;
+    }
+    return vertex;
+}
+
+// The difference of two doubles is within a part in 2^53 of the exact one, so it decides alone
+// away from the tolerance; near it the extended difference decides, as it always did.
+bool DecodedRealsDiffer(double valueA, double valueB, const Real48& a, const Real48& b) {
+    const double difference = std::fabs(valueA - valueB);
+    if (difference > 2 * static_cast<double>(EqualTolerance))
+        return true;
+    if (difference < 0.5 * static_cast<double>(EqualTolerance))
+        return false;
+    return std::fabs(static_cast<long double>(a) - static_cast<long double>(b)) > EqualTolerance;
+}
+
+bool SamePoint(const gobNodeRec& vertex, const Real48& x, const Real48& y, double valueX, double valueY) {
+    return !DecodedRealsDiffer(vertex.x.ToDouble(), valueX, vertex.x, x) &&
+           !DecodedRealsDiffer(vertex.y.ToDouble(), valueY, vertex.y, y);
+}
+
+bool SamePoint(const gobNodeRec& vertex, const Real48& x, const Real48& y) {
+    return SamePoint(vertex, x, y, x.ToDouble(), y.ToDouble());
 }
 
 // Frees a vertex chain one vertex at a time: letting the unique pointers unwind each other
@@ -45,7 +119,7 @@ void FreeVertices(gobRec& obj) {
     obj.count = 0;
 }
 
-std::unique_ptr<gobNodeRec> NewVertex(uint8_t flag, Real48 x, Real48 y) {
+std::unique_ptr<gobNodeRec> NewVertex(uint8_t flag, const Real48& x, const Real48& y) {
     std::unique_ptr<gobNodeRec> vertex(new (std::nothrow) gobNodeRec);
     if (vertex) {
         vertex->x = x;
@@ -79,7 +153,68 @@ size_t PrefixBytes(const char* text, size_t length, size_t characters) {
     return position;
 }
 
+bool AppendVertex(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y, bool growExtents) {
+    if (obj == nullptr) {
+        return false;
+    }
+    const double valueX = x.ToDouble();
+    const double valueY = y.ToDouble();
+    if (obj->last != nullptr && SamePoint(*obj->last, x, y, valueX, valueY)) {
+        obj->last->flag = flag;
+        return false;
+    }
+    auto vertex = NewVertex(flag, x, y);
+    if (!vertex) {
+        return false;
+    }
+    // A point symbol keeps the extents of its first vertex: later vertices place its label.
+    if (growExtents && !(obj->kind == ObjectPoint && obj->count > 0)) {
+        GrowExtents(*obj, x, y, valueX, valueY);
+    }
+    gobNodeRec* added = vertex.get();
+    added->previous = obj->last;
+    if (obj->last != nullptr) {
+        obj->last->next = std::move(vertex);
+    } else {
+        obj->first = std::move(vertex);
+    }
+    obj->last = added;
+    ++obj->count;
+    return true;
+}
+
 } // namespace
+
+void* gobNodeRec::operator new(std::size_t size) {
+    if (size == sizeof(gobNodeRec))
+        if (void* vertex = TakeFreedVertex())
+            return vertex;
+    return ::operator new(size);
+}
+
+void* gobNodeRec::operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (size == sizeof(gobNodeRec))
+        if (void* vertex = TakeFreedVertex())
+            return vertex;
+    return ::operator new(size, std::nothrow);
+}
+
+void gobNodeRec::operator delete(void* vertex) noexcept {
+    if (vertex == nullptr)
+        return;
+    FreedVertices& freed = g_freedVertices;
+    if (freed.count >= KeptVertices) {
+        ::operator delete(vertex);
+        return;
+    }
+    *static_cast<void**>(vertex) = freed.first;
+    freed.first = vertex;
+    ++freed.count;
+}
+
+void gobNodeRec::operator delete(void* vertex, const std::nothrow_t&) noexcept {
+    gobNodeRec::operator delete(vertex);
+}
 
 gobRec::~gobRec() {
     FreeChain(first);
@@ -87,7 +222,7 @@ gobRec::~gobRec() {
 
 gobRecPtr NewObjectRecord() {
     auto obj = std::make_unique<gobRec>();
-    SetEmptyExtents(*obj, EmptyObjectExtent);
+    SetEmptyExtents(*obj, EmptyExtent(), NegativeEmptyExtent());
     obj->placement = 1;
     obj->size = 100;
     return obj;
@@ -109,7 +244,9 @@ void ResetObjectRecord(gobRec* obj) {
     obj->styleNumber = 0;
     obj->flags = 0;
     obj->params.fill(0);
-    SetEmptyExtents(*obj, ResetObjectExtent);
+    static const Real48 resetExtent = ResetObjectExtent;
+    static const Real48 negativeResetExtent = -ResetObjectExtent;
+    SetEmptyExtents(*obj, resetExtent, negativeResetExtent);
     obj->placement = 1;
     obj->size = 100;
 }
@@ -127,43 +264,23 @@ void ClearObjectNodes(gobRec* obj) {
     if (obj->kind == ObjectEmbeddedFile || obj->kind == ObjectEmbeddedStyleSet) {
         FreeGlobalString(obj->name);
     }
-    SetEmptyExtents(*obj, EmptyObjectExtent);
+    SetEmptyExtents(*obj, EmptyExtent(), NegativeEmptyExtent());
     obj->flags = 0;
 }
 
-bool AddObjectNode(gobRec* obj, Real48 x, Real48 y) {
+bool AddObjectNode(gobRec* obj, const Real48& x, const Real48& y) {
     return AddObjectNodeFlagged(obj, 0, x, y);
 }
 
-bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, Real48 x, Real48 y) {
-    if (obj == nullptr) {
-        return false;
-    }
-    if (obj->last != nullptr && SamePoint(*obj->last, x, y)) {
-        obj->last->flag = flag;
-        return false;
-    }
-    auto vertex = NewVertex(flag, x, y);
-    if (!vertex) {
-        return false;
-    }
-    // A point symbol keeps the extents of its first vertex: later vertices place its label.
-    if (!(obj->kind == ObjectPoint && obj->count > 0)) {
-        GrowExtents(*obj, x, y);
-    }
-    gobNodeRec* added = vertex.get();
-    added->previous = obj->last;
-    if (obj->last != nullptr) {
-        obj->last->next = std::move(vertex);
-    } else {
-        obj->first = std::move(vertex);
-    }
-    obj->last = added;
-    ++obj->count;
-    return true;
+bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y) {
+    return AppendVertex(obj, flag, x, y, true);
 }
 
-gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, Real48 x, Real48 y) {
+bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y) {
+    return AppendVertex(obj, flag, x, y, false);
+}
+
+gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, const Real48& x, const Real48& y) {
     if (obj == nullptr || (obj->first == nullptr && after == nullptr)) {
         return nullptr;
     }
@@ -186,7 +303,7 @@ gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, Real4
     if (!vertex) {
         return nullptr;
     }
-    GrowExtents(*obj, x, y);
+    GrowExtents(*obj, x, y, x.ToDouble(), y.ToDouble());
     gobNodeRec* added = vertex.get();
     if (after == nullptr) {
         vertex->next = std::move(obj->first);
@@ -229,8 +346,8 @@ void DeleteObjectNode(gobRec* obj, gobNodeRec* vertex) {
     --obj->count;
 }
 
-bool RealsDiffer(Real48 a, Real48 b) {
-    return std::fabs(static_cast<long double>(a) - static_cast<long double>(b)) > EqualTolerance;
+bool RealsDiffer(const Real48& a, const Real48& b) {
+    return DecodedRealsDiffer(a.ToDouble(), b.ToDouble(), a, b);
 }
 
 void SetObjectString(ObjectBlock& block, const std::string& text) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,14 @@ struct gobNodeRec {
     uint8_t flag = 0;
     std::unique_ptr<gobNodeRec> next;
     gobNodeRec* previous = nullptr;
+
+    // Vertices are made and freed by the million while drawing files are read: each thread
+    // keeps a few thousand freed ones for the next objects instead of returning every one to
+    // the heap.
+    static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* vertex) noexcept;
+    static void operator delete(void* vertex, const std::nothrow_t&) noexcept;
 };
 
 struct gobRec {
@@ -135,16 +144,19 @@ void ClearObjectNodes(gobRec* obj);
 // Appends a vertex. A point equal to the last vertex (within 1e-10 on both axes) is not added:
 // the last vertex takes the flag instead and the result is false. False also for a nil object
 // and when memory runs out. A point symbol's extents are those of its first vertex.
-bool AddObjectNode(gobRec* obj, Real48 x, Real48 y);
-bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, Real48 x, Real48 y);
+bool AddObjectNode(gobRec* obj, const Real48& x, const Real48& y);
+bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y);
+// The same, leaving the extents as they are: for readers that set them from the record once its
+// vertices are read.
+bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y);
 // Inserts a vertex behind `after` (nil: at the front). A point equal to the first vertex at the
 // front or behind the last vertex, or equal to `after` or to the vertex after it, ORs the flag
 // into that vertex and returns `after`. Nil for an empty object with a nil `after`, and when
 // memory runs out.
-gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, Real48 x, Real48 y);
+gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, const Real48& x, const Real48& y);
 // Unlinks and frees the vertex; the extents stay as they were.
 void DeleteObjectNode(gobRec* obj, gobNodeRec* vertex);
-bool RealsDiffer(Real48 a, Real48 b);
+bool RealsDiffer(const Real48& a, const Real48& b);
 
 void SetObjectString(ObjectBlock& block, const std::string& text);
 void SetLongObjectString(ObjectBlock& block, const char* text);

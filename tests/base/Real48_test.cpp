@@ -111,12 +111,145 @@ TEST(Real48Codec, SeededDoublesStayWithinHalfAUnitOfTheLastPlace) {
     }
 }
 
+Bytes EncodeDouble(double value) {
+    Bytes bytes{};
+    EncodeReal48Double(value, bytes.data());
+    return bytes;
+}
+
+// The value the bytes stand for, worked out in extended precision from the layout.
+long double ValueOfLayout(const Bytes& bytes) {
+    if (bytes[0] == 0)
+        return 0.0L;
+    uint64_t mantissa = 0;
+    for (int index = 4; index >= 0; --index)
+        mantissa = (mantissa << 8) | bytes[1 + index];
+    mantissa &= (1ULL << 39) - 1;
+    const long double magnitude =
+        std::ldexp(static_cast<long double>(mantissa | (1ULL << 39)), int{bytes[0]} - 129 - 39);
+    return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
+}
+
+TEST(Real48Codec, DoublePathMatchesTheExtendedPathOnTheTable) {
+    for (const CodecCase& row : Cases) {
+        SCOPED_TRACE(row.label);
+        const auto value = static_cast<double>(row.value);
+        // Rows whose value a double cannot hold test the extended path only.
+        if (std::isfinite(value) && static_cast<long double>(value) != row.value)
+            continue;
+        EXPECT_EQ(EncodeDouble(value), Encode(value));
+        EXPECT_EQ(static_cast<long double>(DecodeReal48Double(row.bytes.data())), row.decoded);
+    }
+}
+
+TEST(Real48Codec, DoublePathMatchesTheExtendedPathOnSeededValues) {
+    std::mt19937_64 random(20261216);
+    std::uniform_int_distribution<int> exponent(-140, 135);
+    std::uniform_int_distribution<uint64_t> fraction(0, (1ULL << 52) - 1);
+    // The low 13 bits of a double's fraction are what the 6-byte real drops: ties, just below and
+    // just above them exercise the rounding, all ones the carry into the exponent.
+    const uint64_t lowBits[] = {0, 0x1000, 0x0FFF, 0x1001, 0x1FFF, 0x0001};
+    for (int index = 0; index < 600000; ++index) {
+        uint64_t bits = fraction(random);
+        if (index % 3 == 0)
+            bits = (bits & ~uint64_t{0x1FFF}) | lowBits[(index / 3) % 6];
+        if (index % 1000 == 0)
+            bits |= (1ULL << 52) - 1;
+        double value = std::ldexp(1.0 + std::ldexp(static_cast<double>(bits), -52), exponent(random));
+        if (random() & 1)
+            value = -value;
+        const Bytes bytes = Encode(value);
+        ASSERT_EQ(EncodeDouble(value), bytes) << "value " << value;
+        ASSERT_EQ(static_cast<long double>(DecodeReal48Double(bytes.data())), ValueOfLayout(bytes))
+            << "value " << value;
+    }
+    for (const double special : {0.0, -0.0, 5e-324, -5e-324, 2.2e-308, 1e300, -1e300, double(INFINITY),
+                                 -double(INFINITY), double(NAN)})
+        EXPECT_EQ(EncodeDouble(special), Encode(special)) << "value " << special;
+}
+
+// The encoding worked out from the value's fraction, rounded by nearbyint (halves to even).
+Bytes EncodeByFraction(long double value) {
+    Bytes bytes{};
+    if (std::isnan(value) || value == 0)
+        return bytes;
+    const bool negative = std::signbit(value);
+    int exponent = 0;
+    const long double fraction = std::frexp(std::fabs(value), &exponent);
+    auto significand = static_cast<uint64_t>(std::nearbyint(std::ldexp(fraction, 40)));
+    if (std::isinf(value)) {
+        significand = (1ULL << 40) - 1;
+        exponent = 255 - 128;
+    }
+    if (significand == 1ULL << 40) {
+        significand >>= 1;
+        ++exponent;
+    }
+    int biased = exponent + 128;
+    if (biased < 1)
+        return bytes;
+    if (biased > 255) {
+        biased = 255;
+        significand = (1ULL << 40) - 1;
+    }
+    bytes[0] = static_cast<uint8_t>(biased);
+    for (int k = 0; k < 5; ++k)
+        bytes[static_cast<size_t>(1 + k)] = static_cast<uint8_t>(significand >> (8 * k));
+    bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0));
+    return bytes;
+}
+
+TEST(Real48Codec, ExtendedValuesRoundAsTheirFractionSays) {
+    std::mt19937_64 random(20261218);
+    std::uniform_int_distribution<int> exponent(-140, 135);
+    // The low 24 bits of an extended significand are what the 6-byte real drops.
+    const uint64_t lowBits[] = {0, 0x800000, 0x7FFFFF, 0x800001, 0xFFFFFF, 1};
+    for (int index = 0; index < 600000; ++index) {
+        uint64_t bits = random() | (1ULL << 63);
+        if (index % 3 == 0)
+            bits = (bits & ~uint64_t{0xFFFFFF}) | lowBits[(index / 3) % 6];
+        if (index % 1000 == 0)
+            bits = ~uint64_t{0};
+        long double value = std::ldexp(static_cast<long double>(bits), exponent(random) - 63);
+        if (random() & 1)
+            value = -value;
+        ASSERT_EQ(Encode(value), EncodeByFraction(value)) << "value " << value;
+    }
+    for (const long double special :
+         {0.0L, -0.0L, 1e-4940L, -1e-4000L, 1e4000L, -1e4000L, static_cast<long double>(INFINITY),
+          -static_cast<long double>(INFINITY), static_cast<long double>(NAN)})
+        EXPECT_EQ(Encode(special), EncodeByFraction(special)) << "value " << special;
+}
+
+TEST(Real48Codec, DecodesEveryExponentExactly) {
+    std::mt19937_64 random(20261217);
+    for (int exponentByte = 0; exponentByte < 256; ++exponentByte)
+        for (int round = 0; round < 64; ++round) {
+            Bytes bytes{};
+            bytes[0] = static_cast<uint8_t>(exponentByte);
+            for (int k = 1; k < 6; ++k)
+                bytes[static_cast<size_t>(k)] = static_cast<uint8_t>(random());
+            const long double expected = ValueOfLayout(bytes);
+            ASSERT_EQ(static_cast<long double>(DecodeReal48Double(bytes.data())), expected);
+            ASSERT_EQ(DecodeReal48(bytes.data()), expected);
+            if (exponentByte != 0) {
+                ASSERT_EQ(EncodeDouble(DecodeReal48Double(bytes.data())), bytes);
+            }
+        }
+}
+
 TEST(Real48Type, ConvertsImplicitlyAndRoundsOnStore) {
     Real48 value = 0.1;
     EXPECT_NE(static_cast<long double>(value), 0.1L);
     EXPECT_NEAR(static_cast<double>(value), 0.1, 1e-12);
     Real48 whole = 3;
     EXPECT_EQ(whole + 1.5L, 4.5L);
+    EXPECT_EQ(whole.ToDouble(), 3.0);
+    // Integers wider than a double's significand round once, from their own value.
+    const int64_t wide = (int64_t{1} << 60) + (int64_t{1} << 20) + 1;
+    EXPECT_EQ(Real48(wide).Bytes(), Encode(static_cast<long double>(wide)));
+    EXPECT_EQ(Real48(0.1f).Bytes(), Encode(0.1f));
+    EXPECT_EQ(Real48(0.1L).Bytes(), Encode(0.1L));
     EXPECT_LT(Real48(-2), whole);
     EXPECT_EQ(Real48().Bytes(), (Bytes{0, 0, 0, 0, 0, 0}));
 }

@@ -51,6 +51,20 @@ std::string PolygonWkt(const TpolyXyValues& rings) {
     return ChainsWkt("POLYGON", rings);
 }
 
+double GeosAreaLessUnion(const Txyvalues& ring, const TpolyXyValues& others) {
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
+    auto outer = geos.Read(PolygonWkt({ring}));
+    std::vector<GEOSGeometry*> parts;
+    for (const Txyvalues& other : others)
+        parts.push_back(geos.Read(PolygonWkt({other})).release());
+    auto collection = geos.Own(
+        GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
+    auto joined = geos.Own(GEOSUnaryUnion_r(h, collection.get()));
+    auto rest = geos.Own(GEOSDifference_r(h, outer.get(), joined.get()));
+    return geos.Area(rest.get());
+}
+
 std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
     testsupport::Geos geos;
     GEOSContextHandle_t h = geos.Handle();

@@ -17,6 +17,10 @@ TEST(FileSystem, NativePathTurnsStoredWindowsPathsIntoPathsOfThisSystem) {
     EXPECT_EQ(NativePath(folder.path() + "Maps/Roads.DRA"), folder.path() + "Maps/Roads.DRA");
     // A missing name keeps its spelling; the folders on the way are still matched.
     EXPECT_EQ(NativePath(folder.path() + "MAPS/new.dra"), folder.path() + "Maps/new.dra");
+    // As written: the separators only, the case untouched.
+    EXPECT_EQ(NativePathAsWritten(folder.path() + "maps\\roads.dra"), folder.path() + "maps/roads.dra");
+    EXPECT_EQ(NativePathAsWritten("c:\\temp\\debug\\a.dra"), SystemTempFolder() + "debug/a.dra");
+    EXPECT_EQ(NativePathAsWritten("D:\\Maps\\x.dra"), "/Maps/x.dra");
 }
 
 TEST(FileSystem, FixedWindowsScratchFolderIsTheSystemTemporaryFolder) {

@@ -84,6 +84,20 @@ TEST(Profile, BufferCutsCountCharactersNotBytes) {
     EXPECT_EQ(GetPrivateProfileString("s", "long", "none", file, 2), "a");
 }
 
+TEST(Profile, StoredPathsReadTheFileWhateverTheirCaseAndSeparators) {
+    TempFolder folder;
+    folder.write("Maps/Layers.INI", "[a]\nk=stored\n");
+    const std::string stored = folder.path() + "maps\\layers.ini";
+    EXPECT_EQ(ReadProfileValue(stored, "a", "k"), "stored");
+    EXPECT_EQ(ReadProfileValue(folder.path() + "Maps/Layers.INI", "a", "k"), "stored");
+    // Once a file of the stored name's own spelling exists, that is the one read.
+    folder.write("maps/layers.ini", "[a]\nk=exact\n");
+    EXPECT_EQ(ReadProfileValue(folder.path() + "maps/layers.ini", "a", "k"), "exact");
+    EXPECT_EQ(ReadProfileValue(stored, "a", "k"), "exact");
+    EXPECT_EQ(ReadProfileValue(folder.path() + "Maps/Layers.INI", "a", "k"), "stored");
+    EXPECT_TRUE(ProfileSectionExists(folder.path() + "MAPS\\LAYERS.INI", "a"));
+}
+
 TEST(Profile, FirstWriteCreatesFileAndSection) {
     TempFolder folder;
     const std::string file = folder.file("new.ini");

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <random>
+
 namespace {
 
 void ExpectExtents(const gobRec& obj, long double minx, long double miny, long double maxx,
@@ -105,17 +109,59 @@ TEST(ObjectRecord, ClearingAnEmbeddedFileFreesItsDataBlock) {
     EXPECT_TRUE(obj->name.empty());
 }
 
+// Both ways of appending merge alike; only the reader's way leaves the extents as they were.
 TEST(ObjectRecord, AppendingMergesEqualPointsAndReplacesTheFlag) {
+    for (const bool growsExtents : {true, false}) {
+        auto add = growsExtents ? AddObjectNodeFlagged : AddObjectNodeKeepingExtents;
+        auto obj = NewObjectRecord();
+        obj->kind = ObjectLine;
+        EXPECT_TRUE(add(obj.get(), 16, 1, 1));
+        EXPECT_FALSE(add(obj.get(), 32, 1, 1 + 1e-11));
+        EXPECT_TRUE(add(obj.get(), 0, 2, 1));
+        ASSERT_EQ(obj->count, 2);
+        EXPECT_EQ(obj->first->flag, 32);
+        EXPECT_EQ(obj->first->next.get(), obj->last);
+        EXPECT_EQ(obj->last->previous, obj->first.get());
+        if (growsExtents)
+            ExpectExtents(*obj, 1, 1, 2, 1);
+        else
+            ExpectExtents(*obj, 99999999, 99999999, -99999999, -99999999);
+    }
+}
+
+// The extents hold the bytes the value encodes to, as if the vertex's value were stored again:
+// a zero of any stray mantissa or sign bits becomes the plain zero.
+TEST(ObjectRecord, ExtentsAreTheVertexValuesStoredAgain) {
+    std::mt19937_64 random(2122);
+    std::uniform_real_distribution<double> value(-1e6, 1e6);
     auto obj = NewObjectRecord();
     obj->kind = ObjectLine;
-    EXPECT_TRUE(AddObjectNodeFlagged(obj.get(), 16, 1, 1));
-    EXPECT_FALSE(AddObjectNodeFlagged(obj.get(), 32, 1, 1 + 1e-11));
-    EXPECT_TRUE(AddObjectNodeFlagged(obj.get(), 0, 2, 1));
-    ASSERT_EQ(obj->count, 2);
-    EXPECT_EQ(obj->first->flag, 32);
-    EXPECT_EQ(obj->first->next.get(), obj->last);
-    EXPECT_EQ(obj->last->previous, obj->first.get());
-    ExpectExtents(*obj, 1, 1, 2, 1);
+    const uint8_t strayZero[6] = {0, 0x12, 0x34, 0x56, 0x78, 0x9A};
+    const Real48 zero = Real48::FromBytes(strayZero);
+    std::vector<Real48> xs{zero}, ys{-0.0};
+    for (int index = 0; index < 200; ++index) {
+        xs.push_back(value(random));
+        ys.push_back(value(random) / 1e5);
+    }
+    for (size_t index = 0; index < xs.size(); ++index)
+        AddObjectNode(obj.get(), xs[index], ys[index]);
+    auto extreme = [](const std::vector<Real48>& values, bool lowest) {
+        long double best = lowest ? 1e30L : -1e30L;
+        for (const Real48& v : values)
+            best = lowest ? std::min(best, static_cast<long double>(v))
+                          : std::max(best, static_cast<long double>(v));
+        return Real48(best).Bytes();
+    };
+    EXPECT_EQ(obj->xmin.Bytes(), extreme(xs, true));
+    EXPECT_EQ(obj->xmax.Bytes(), extreme(xs, false));
+    EXPECT_EQ(obj->ymin.Bytes(), extreme(ys, true));
+    EXPECT_EQ(obj->ymax.Bytes(), extreme(ys, false));
+
+    auto zeros = NewObjectRecord();
+    zeros->kind = ObjectLine;
+    AddObjectNode(zeros.get(), zero, zero);
+    EXPECT_EQ(zeros->xmin.Bytes(), Real48().Bytes());
+    EXPECT_EQ(zeros->ymax.Bytes(), Real48().Bytes());
 }
 
 TEST(ObjectRecord, APointKeepsTheExtentsOfItsFirstVertex) {
@@ -196,6 +242,25 @@ TEST(ObjectRecord, FreesLongVertexListsWithoutRecursion) {
 TEST(ObjectRecord, RealsDifferBeyondTheTolerance) {
     EXPECT_FALSE(RealsDiffer(1.0, 1.0 + 1e-11));
     EXPECT_TRUE(RealsDiffer(1.0, 1.0 + 1e-9));
+}
+
+// Pairs whose difference lies close to the tolerance, where double and extended differences can
+// round to different sides, answer as the extended difference says.
+TEST(ObjectRecord, RealsDifferAsTheExtendedDifferenceNearTheTolerance) {
+    std::mt19937_64 random(2121);
+    std::uniform_real_distribution<double> base(-50, 50);
+    std::uniform_real_distribution<double> step(0.3e-10, 3e-10);
+    int differing = 0;
+    for (int index = 0; index < 200000; ++index) {
+        const Real48 a = base(random) / (index % 7 == 0 ? 1e3 : 1.0);
+        const Real48 b = static_cast<double>(a) + (index % 2 == 0 ? step(random) : -step(random));
+        const bool expected = std::fabs(static_cast<long double>(a) - static_cast<long double>(b)) > 1e-10L;
+        ASSERT_EQ(RealsDiffer(a, b), expected) << static_cast<double>(a) << " " << static_cast<double>(b);
+        differing += expected ? 1 : 0;
+    }
+    // Both answers come up often enough for the table to mean something.
+    EXPECT_GT(differing, 10000);
+    EXPECT_LT(differing, 190000);
 }
 
 TEST(TextBlocks, ShortAndLongFormsKeepTheirLayout) {
