@@ -47,10 +47,10 @@ std::string UpToZero(const uint8_t* text, size_t count) {
     return FromDisk(text, static_cast<size_t>(end - text));
 }
 
-// The field at the start of the bytes decoded in place (readers call this once per record, so
-// nothing is copied but the name); its size, or 0 when it runs past the end.
-size_t DecodeNameField(const uint8_t* field, size_t left, bool ownStyleExpected, std::string& name,
-                       StyleRecordBytes* style) {
+} // namespace
+
+size_t DecodeDrawingNameField(const uint8_t* field, size_t left, bool ownStyleExpected, std::string& name,
+                              StyleRecordBytes* style) {
     if (left < 1)
         return 0;
     const uint8_t first = field[0];
@@ -86,14 +86,12 @@ size_t DecodeNameField(const uint8_t* field, size_t left, bool ownStyleExpected,
     return size;
 }
 
-} // namespace
-
 bool ReadDrawingNameField(platform::ByteReader& reader, bool ownStyleExpected, std::string& name,
                           StyleRecordBytes* style) {
     if (style)
         style->fill(0);
-    const size_t size =
-        DecodeNameField(reader.Data() + reader.Position(), reader.Remaining(), ownStyleExpected, name, style);
+    const size_t size = DecodeDrawingNameField(reader.Data() + reader.Position(), reader.Remaining(),
+                                               ownStyleExpected, name, style);
     if (size == 0)
         return false;
     reader.Skip(size);

@@ -31,6 +31,12 @@ inline constexpr uint8_t LongestShortDrawingName = 253;
 bool ReadDrawingNameField(platform::ByteReader& reader, bool ownStyleExpected, std::string& name,
                           StyleRecordBytes* style);
 
+// The same read over bytes in place, for readers that hold a whole record: the field at
+// `field`, with `left` bytes to the record's end. Answers the field's size, or 0 when it runs
+// past the end. The style is written only where the field carries one.
+size_t DecodeDrawingNameField(const uint8_t* field, size_t left, bool ownStyleExpected, std::string& name,
+                              StyleRecordBytes* style);
+
 // The short form: at most 253 characters, the rest cut.
 void WriteShortDrawingName(platform::ByteWriter& out, const std::string& text);
 // The long form without an own style: at most `largestLength` characters (never more than

@@ -101,12 +101,10 @@ struct PayloadReader {
         if (at > payload.size()) {
             return false;
         }
-        platform::ByteReader field(payload.data() + at, payload.size() - at);
-        if (!ReadDrawingNameField(field, withOwnStyle, text, ownStyle)) {
-            return false;
-        }
-        at += field.Position();
-        return true;
+        const size_t size =
+            DecodeDrawingNameField(payload.data() + at, payload.size() - at, withOwnStyle, text, ownStyle);
+        at += size;
+        return size > 0;
     }
     // The bytes from an offset to the end (or a count of them) in a data block behind its slot.
     void DataBlock(ObjectBlock& block, size_t from, size_t count) const {
