@@ -17,11 +17,62 @@ void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool neg
     bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0x00));
 }
 
+// Every value held as a 6-byte real is a double, and most values stored are doubles too: both
+// ways go through the bits of a double, which is exact and avoids the slow scaling of long
+// double. Values a double cannot hold take the long double path.
+constexpr int kDoubleFractionBits = 52;
+constexpr int kDoubleBias = 1023;
+constexpr int kDroppedBits = kDoubleFractionBits - kMantissaBits;
+
+// False when the double path does not apply (a subnormal double or a value the long double
+// path must round); otherwise the bytes are written.
+bool EncodeThroughDouble(long double value, uint8_t* bytes) {
+    const double narrow = static_cast<double>(value);
+    if (static_cast<long double>(narrow) != value) {
+        return false;
+    }
+    uint64_t bits = 0;
+    std::memcpy(&bits, &narrow, sizeof bits);
+    const int exponentField = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FF);
+    if (exponentField == 0 || exponentField == 0x7FF) {
+        return false;
+    }
+    const bool negative = (bits >> 63) != 0;
+    const uint64_t significand =
+        (bits & ((uint64_t{1} << kDoubleFractionBits) - 1)) | (uint64_t{1} << kDoubleFractionBits);
+    // The 40 significant bits, rounded half to even.
+    uint64_t kept = significand >> kDroppedBits;
+    const uint64_t rest = significand & ((uint64_t{1} << kDroppedBits) - 1);
+    const uint64_t half = uint64_t{1} << (kDroppedBits - 1);
+    if (rest > half || (rest == half && (kept & 1) != 0)) {
+        ++kept;
+    }
+    int exponent = exponentField - kDoubleBias;
+    if (kept == (uint64_t{1} << (kMantissaBits + 1))) {
+        kept >>= 1;
+        ++exponent;
+    }
+    const int biased = exponent + kExponentBias;
+    if (biased < 1) {
+        return true;
+    }
+    const uint64_t fullMantissa = (uint64_t{1} << kMantissaBits) - 1;
+    if (biased > 255) {
+        StoreFields(bytes, 255, fullMantissa, negative);
+        return true;
+    }
+    StoreFields(bytes, biased, kept & fullMantissa, negative);
+    return true;
+}
+
 } // namespace
 
 void EncodeReal48(long double value, uint8_t* bytes) {
     std::memset(bytes, 0, 6);
     if (std::isnan(value) || value == 0) {
+        return;
+    }
+    if (EncodeThroughDouble(value, bytes)) {
         return;
     }
     const bool negative = std::signbit(value);
@@ -68,10 +119,14 @@ long double DecodeReal48(const uint8_t* bytes) {
         mantissa = (mantissa << 8) | bytes[1 + index];
     }
     mantissa &= (uint64_t{1} << kMantissaBits) - 1;
-    const uint64_t significand = mantissa | (uint64_t{1} << kMantissaBits);
-    const long double magnitude =
-        std::ldexp(static_cast<long double>(significand), int{bytes[0]} - kExponentBias - kMantissaBits);
-    return (bytes[5] & 0x80) != 0 ? -magnitude : magnitude;
+    // 2^-128 .. 2^127 with 40 significant bits: always a normal double.
+    const uint64_t bits =
+        (uint64_t{(bytes[5] & 0x80) != 0 ? 1u : 0u} << 63) |
+        (static_cast<uint64_t>(int{bytes[0]} - kExponentBias + kDoubleBias) << kDoubleFractionBits) |
+        (mantissa << kDroppedBits);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 Real48 Real48::FromBytes(const uint8_t* bytes) {

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr double ArmBearingMatch = 1e-4;
+// About 50 MB of link vertices are kept in memory; beyond, link records are read from the file.
+constexpr size_t KeptVertexBudget = 4'000'000;
 
 // A line's name as a single-precision value: `NoLinkValue` unless the whole name is a number
 // that a single holds.
@@ -95,6 +97,7 @@ bool Tpolycell::LoadLines(const std::string& path) {
         LinkFile->Close();
     else
         LinkFile = std::make_unique<Tvector>();
+    ForgetLinkGeometry();
     if (!LinkFile->CreateFile(WorkFile("link.dra")))
         return false;
     const std::string copy = WorkFile("orig.dra");
@@ -278,7 +281,7 @@ void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
             const std::string joined = TextAfterBar(pieceId) + TextFromBar(GetObjectString(piece->id));
             SetNameAndId(piece, joined);
             link.position = end;
-            LinkFile->WriteObject(piece);
+            WriteLinkRecord(piece);
         }
         ClearObjectNodes(piece);
         return;
@@ -305,7 +308,7 @@ void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
         link.middleY = static_cast<double>(middle->y);
     }
     link.length = static_cast<float>(static_cast<long double>(ObjectLength(piece)));
-    LinkFile->WriteObject(piece);
+    WriteLinkRecord(piece);
     ClearObjectNodes(piece);
 }
 
@@ -396,16 +399,57 @@ bool Tpolycell::LinkToObject(int32_t link, gobRec* object) {
     return ReadRecordAt(*LinkFile, Links[static_cast<size_t>(link)].position, object);
 }
 
+void Tpolycell::ForgetLinkGeometry() {
+    m_linkGeometry.clear();
+    m_keptVertices = 0;
+}
+
+void Tpolycell::KeepGeometry(const gobRec& record, LinkGeometry& geometry) {
+    geometry.vertices.clear();
+    geometry.vertices.reserve(static_cast<size_t>(std::max(record.count, 0)));
+    for (const gobNodeRec* v = record.first.get(); v != nullptr; v = v->next.get())
+        geometry.vertices.push_back({v->x, v->y, v->flag});
+    // As a drawing file reads it back: a record without an id takes its name.
+    geometry.id = GetObjectString(record.id.empty() ? record.name : record.id);
+}
+
+bool Tpolycell::WriteLinkRecord(gobRec* record) {
+    const int64_t position = LinkFile->drawingFile ? LinkFile->drawingFile->position : -1;
+    if (!LinkFile->WriteObject(record))
+        return false;
+    // The writer marks the ends to keep before it stores them; the copy is taken after.
+    if (m_keptVertices + static_cast<size_t>(record->count) <= KeptVertexBudget) {
+        LinkGeometry& geometry = m_linkGeometry[position];
+        m_keptVertices -= geometry.vertices.size();
+        KeepGeometry(*record, geometry);
+        m_keptVertices += geometry.vertices.size();
+    } else {
+        m_linkGeometry.erase(position);
+    }
+    return true;
+}
+
 void Tpolycell::AppendLinkToObject(gobRec* object, int32_t index, bool forward) {
     const cellLinkRec& link = Links[static_cast<size_t>(index)];
-    gobRec* record = LinkFile->currentObject.get();
-    if (!ReadRecordAt(*LinkFile, link.position, record) || record->count < 2)
+    LinkGeometry read;
+    const LinkGeometry* geometry = nullptr;
+    if (const auto kept = m_linkGeometry.find(link.position); kept != m_linkGeometry.end()) {
+        geometry = &kept->second;
+    } else {
+        gobRec* record = LinkFile->currentObject.get();
+        if (!ReadRecordAt(*LinkFile, link.position, record))
+            return;
+        KeepGeometry(*record, read);
+        geometry = &read;
+    }
+    const std::vector<LinkVertex>& vertices = geometry->vertices;
+    if (vertices.size() < 2)
         return;
     if (PairIds && object->id.empty()) {
-        const std::string id = GetObjectString(record->id);
-        const size_t bar = id.find('|');
+        const size_t bar = geometry->id.find('|');
         if (bar != std::string::npos) {
-            const std::string side = TrimControlChars(forward ? id.substr(bar + 1) : id.substr(0, bar));
+            const std::string side =
+                TrimControlChars(forward ? geometry->id.substr(bar + 1) : geometry->id.substr(0, bar));
             if (!side.empty())
                 SetObjectString(object->id, side);
         }
@@ -416,11 +460,11 @@ void Tpolycell::AppendLinkToObject(gobRec* object, int32_t index, bool forward) 
     const cellNodeRec& to = forward ? end : start;
     AddObjectNodeFlagged(object, NodeKeep, from.x, from.y);
     if (forward) {
-        for (const gobNodeRec* v = record->first->next.get(); v != record->last; v = v->next.get())
-            AddObjectNodeFlagged(object, v->flag, v->x, v->y);
+        for (size_t v = 1; v + 1 < vertices.size(); ++v)
+            AddObjectNodeFlagged(object, vertices[v].flag, vertices[v].x, vertices[v].y);
     } else {
-        for (const gobNodeRec* v = record->last->previous; v != record->first.get(); v = v->previous)
-            AddObjectNodeFlagged(object, v->flag, v->x, v->y);
+        for (size_t v = vertices.size() - 2; v >= 1; --v)
+            AddObjectNodeFlagged(object, vertices[v].flag, vertices[v].x, vertices[v].y);
     }
     AddObjectNodeFlagged(object, NodeKeep, to.x, to.y);
 }

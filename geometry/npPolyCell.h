@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The polygon builder behind the line-to-polygon commands. It reads the lines and polygons of a
@@ -192,6 +193,10 @@ public:
     bool ReloadLinks();
     // The path of a work file: the builder's work folder, `FilePrefix` and the suffix.
     std::string WorkFile(const std::string& suffix) const;
+    // The builder keeps a copy of the vertices of the link records it wrote, so that walking
+    // the cells need not read them back. Code that rewrites a link record in place itself
+    // calls this afterwards (appending new records and pointing a link at them needs nothing).
+    void ForgetLinkGeometry();
 
     // ---- link editing (npPolyCell_edit.cpp)
 
@@ -240,6 +245,9 @@ public:
     bool WritePolygons(const std::string& path, int32_t mode);
 
 protected:
+    // Writes the record to the link file where it stands (after a `Seek` or `SyncPosition`) and
+    // keeps its vertices; false when the file refused it.
+    bool WriteLinkRecord(gobRec* record);
     // Reads the record at the position of a work file into the object; false at a fault.
     static bool ReadRecordAt(Tvector& file, int64_t position, gobRec* object);
     // Frees the node's arms; links that pointed at them are left with a null arm.
@@ -249,6 +257,16 @@ protected:
     void KillLink(int32_t link);
 
 private:
+    struct LinkVertex {
+        Real48 x, y;
+        uint8_t flag = 0;
+    };
+    struct LinkGeometry {
+        std::vector<LinkVertex> vertices;
+        std::string id;
+    };
+    static void KeepGeometry(const gobRec& record, LinkGeometry& geometry);
+
     void SplitObject(gobRec* object, int64_t position);
     void SyncNodeIndex();
     bool StepWalk(int32_t cell, int32_t& link, uint8_t& direction);
@@ -274,4 +292,7 @@ private:
     std::vector<int32_t> m_walkNodes;
     bool m_walkCutter = false;
     gobRecPtr m_cellObject;
+    // Vertices of the link records by their position in the link file, up to a budget.
+    std::unordered_map<int64_t, LinkGeometry> m_linkGeometry;
+    size_t m_keptVertices = 0;
 };

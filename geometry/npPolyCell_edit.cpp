@@ -185,7 +185,7 @@ bool Tpolycell::MergeAtNode(int32_t n) {
         if (link2EndsHere)
             ReverseNodes(record2);
         JoinVertices(record1, record2);
-        LinkFile->WriteObject(record1);
+        WriteLinkRecord(record1);
         link1.endNode = farNode;
         link1.endArm = far;
     } else {
@@ -193,7 +193,7 @@ bool Tpolycell::MergeAtNode(int32_t n) {
         if (!link2EndsHere)
             ReverseNodes(record2);
         JoinVertices(record2, record1);
-        LinkFile->WriteObject(record2);
+        WriteLinkRecord(record2);
         link1.startNode = farNode;
         link1.startArm = far;
     }
@@ -284,7 +284,7 @@ void Tpolycell::RewriteLinkEnds(int32_t index) {
     record->last->y = end.y;
     RecomputeExtents(record);
     LinkFile->Seek(link.position);
-    LinkFile->WriteObject(record);
+    WriteLinkRecord(record);
     LinkFile->SyncPosition();
     if (link.startArm != nullptr) {
         link.startArm->bearing = static_cast<float>(

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The lines of a drawing file as GEOS line strings, for the benchmarks that run GEOS beside our
+// geometry tools on the same line work.
+#include "vector/bReadDRA.h"
+#include "vector/btypes.h"
+
+#include <geos_c.h>
+
+#include <string>
+#include <vector>
+
+namespace benchgrid {
+
+// One line string per object of the file, owned by the caller.
+inline std::vector<GEOSGeometry*> ReadGeosLines(GEOSContextHandle_t context, const std::string& path) {
+    std::vector<GEOSGeometry*> strings;
+    draFileRecPtr rec;
+    if (!OpenDrawingFile(rec, path))
+        return strings;
+    auto obj = NewObjectRecord();
+    while (ReadDrawingObject(rec.get(), obj.get())) {
+        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(context, static_cast<unsigned>(obj->count), 2);
+        unsigned i = 0;
+        for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get(), ++i)
+            GEOSCoordSeq_setXY_r(context, sequence, i, static_cast<double>(v->x), static_cast<double>(v->y));
+        strings.push_back(GEOSGeom_createLineString_r(context, sequence));
+    }
+    CloseDrawingFile(rec);
+    return strings;
+}
+
+} // namespace benchgrid
