@@ -3,7 +3,6 @@
 // engine nodes the lines file to file and the polygon builder writes the faces with their
 // islands (mode 3), beside GEOS noding (unary union) and polygonize of the same lines.
 #include "base/bbase.h"
-#include "base/nDefault.h"
 #include "bench/BestTime.h"
 #include "bench/GeosLines.h"
 #include "bench/WigglingGrid.h"
@@ -28,6 +27,8 @@ int main() {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ktx-polycell-bench";
     std::filesystem::create_directories(folder);
     SetTempFolder(folder.string() + "/");
+    // The serial numbers of the new polygons' ids are kept in a configuration file of its own.
+    ConfigFolder = folder.string() + "/";
     const std::string source = (folder / "grid.dra").string();
     const std::string noded = (folder / "noded.dra").string();
     const std::string polygons = (folder / "polygons.dra").string();
@@ -36,8 +37,6 @@ int main() {
         return 1;
     }
 
-    int serial = 0;
-    GlobalDefault.OnNewName = [&](Tdefault& d) { d.Name = "Object " + std::to_string(++serial); };
     bool ran = true;
     int ourPolygons = 0;
     double builderSeconds = 1e300;

@@ -226,16 +226,23 @@ int32_t Tpolycell::FindOrAddNode(Real48& x, Real48& y, bool fixed) {
     const double px = static_cast<double>(x), py = static_cast<double>(y);
     if (Tolerance > 0) {
         SyncNodeIndex();
-        // The index answers within the tolerance inclusively; the builder's window is strict.
-        std::vector<int32_t> near;
-        m_nodeIndex.FindAll(px, py, Tolerance, near);
-        for (const int32_t node : near) {
+        // The index answers within the tolerance inclusively, the builder's window is strict:
+        // the first node found is the answer unless it lies on the window's edge.
+        const auto strictlyNear = [&](int32_t node) {
             const cellNodeRec& candidate = Nodes[static_cast<size_t>(node)];
-            if (std::fabs(candidate.x - px) < Tolerance && std::fabs(candidate.y - py) < Tolerance) {
-                x = candidate.x;
-                y = candidate.y;
-                return node;
-            }
+            return std::fabs(candidate.x - px) < Tolerance && std::fabs(candidate.y - py) < Tolerance;
+        };
+        int32_t found = m_nodeIndex.FindFirst(px, py, Tolerance);
+        if (found >= 0 && !strictlyNear(found)) {
+            std::vector<int32_t> near;
+            m_nodeIndex.FindAll(px, py, Tolerance, near);
+            const auto first = std::find_if(near.begin(), near.end(), strictlyNear);
+            found = first == near.end() ? -1 : *first;
+        }
+        if (found >= 0) {
+            x = Nodes[static_cast<size_t>(found)].x;
+            y = Nodes[static_cast<size_t>(found)].y;
+            return found;
         }
     }
     cellNodeRec node;

@@ -274,7 +274,9 @@ private:
     int32_t ChooseLabelSource(const cellRec& cell, const gobRec& ring);
     bool RingHoldsOtherNode(const gobRec& ring, const cellRec& cell) const;
     float AddIslandsFrom(int32_t cell, gobRec* object, const std::vector<int32_t>& islands);
-    bool EmitPolygon(Tvector& output, int32_t cell, gobRec* polygon);
+    // The new ids and the name rule of one `WritePolygons` run.
+    struct NewNames;
+    bool EmitPolygon(Tvector& output, int32_t cell, gobRec* polygon, NewNames& names);
     bool EmitPolygonWithSources(Tvector& output, gobRec* polygon);
     bool FindSourcePolygon(Tvector& reader, gobRec* polygon);
     void DetachCell(int32_t cell);

@@ -37,6 +37,13 @@ void TakeSourceAttributes(const IDrec& source, gobRec* polygon) {
 
 } // namespace
 
+struct Tpolycell::NewNames {
+    TnewObjectIds ids;
+    // Read once a run: the rule is a setting, not something that changes under a write.
+    bool ruleRead = false;
+    std::string label;
+};
+
 void Tpolycell::MarkStepsUsed(const cellRec& cell) {
     for (int32_t s = cell.firstStep; s <= cell.lastStep; ++s)
         Links[static_cast<size_t>(Steps[static_cast<size_t>(s)].link)].used = 1;
@@ -76,14 +83,17 @@ bool Tpolycell::FindSourcePolygon(Tvector& reader, gobRec* polygon) {
     return found;
 }
 
-bool Tpolycell::EmitPolygon(Tvector& output, int32_t index, gobRec* polygon) {
+bool Tpolycell::EmitPolygon(Tvector& output, int32_t index, gobRec* polygon, NewNames& names) {
     cellRec& cell = Cells[static_cast<size_t>(index)];
     if (LabelSources.empty()) {
         if (!PairIds) {
-            const std::string id = NewObjectId();
-            const std::string label = NewObjectLabel();
+            const std::string id = names.ids.Next();
+            if (!names.ruleRead) {
+                names.label = NewObjectLabel();
+                names.ruleRead = true;
+            }
             SetObjectString(polygon->id, id);
-            SetObjectString(polygon->name, platform::LowerAscii(label) == "id" ? id : label);
+            SetObjectString(polygon->name, platform::LowerAscii(names.label) == "id" ? id : names.label);
         }
         const bool written = output.WriteObject(polygon);
         if (written)
@@ -168,6 +178,7 @@ bool Tpolycell::WritePolygons(const std::string& path, int32_t mode) {
     };
 
     gobRec* polygon = output.currentObject.get();
+    NewNames names;
     const auto count = static_cast<int32_t>(Cells.size());
     bool failed = false;
     for (int32_t c = 0; c < count && !failed; ++c) {
@@ -190,29 +201,29 @@ bool Tpolycell::WritePolygons(const std::string& path, int32_t mode) {
         switch (mode) {
         case 0:
             if (closed)
-                written = EmitPolygon(output, c, polygon);
+                written = EmitPolygon(output, c, polygon, names);
             break;
         case 1:
             // A polygon that cannot be written is passed over.
             if (face)
-                EmitPolygon(output, c, polygon);
+                EmitPolygon(output, c, polygon, names);
             break;
         case 2:
             if (closed && cell.clockwise == 0)
-                written = EmitPolygon(output, c, polygon);
+                written = EmitPolygon(output, c, polygon, names);
             break;
         case 3:
             if (face) {
                 addIslands(c, polygon);
                 polygon->styleNumber = FourColour ? cell.source : depthStyle;
-                written = EmitPolygon(output, c, polygon);
+                written = EmitPolygon(output, c, polygon, names);
             }
             break;
         case 4:
             if (face && cell.source >= 0) {
                 addIslands(c, polygon);
                 polygon->styleNumber = depthStyle;
-                written = EmitPolygon(output, c, polygon);
+                written = EmitPolygon(output, c, polygon, names);
             }
             break;
         case 6:
@@ -223,7 +234,7 @@ bool Tpolycell::WritePolygons(const std::string& path, int32_t mode) {
                         std::min(least, Links[static_cast<size_t>(Steps[static_cast<size_t>(s)].link)].value);
                 least = std::min(least, addIslands(c, polygon));
                 SetObjectString(polygon->name, ValueName(least));
-                written = EmitPolygon(output, c, polygon);
+                written = EmitPolygon(output, c, polygon, names);
             }
             break;
         case 5:
@@ -240,10 +251,10 @@ bool Tpolycell::WritePolygons(const std::string& path, int32_t mode) {
                 }
             } else if (mode == 7) {
                 if (sourceFound || cell.cutter != 0)
-                    written = EmitPolygon(output, c, polygon);
+                    written = EmitPolygon(output, c, polygon, names);
             } else if (sourceFound) {
                 polygon->styleNumber = mode == 8 ? depthStyle : reversedDepthStyle;
-                written = EmitPolygon(output, c, polygon);
+                written = EmitPolygon(output, c, polygon, names);
             }
             break;
         }

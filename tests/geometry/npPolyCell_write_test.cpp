@@ -204,8 +204,9 @@ TEST_F(PolyCellWrite, ModesEightAndNineTakeSourcesAndDepthStyles) {
         // Outlines were detached from their links.
         for (const cellLinkRec& link : cells.Links)
             for (const int32_t side : {link.leftCell, link.rightCell}) {
-                if (side >= 0)
+                if (side >= 0) {
                     EXPECT_NE(cells.Cells[static_cast<size_t>(side)].clockwise, 0);
+                }
             }
     }
 }
