@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geodesy/nDatum.h"
 
-#include "platform/ExtendedTrig.h"
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/bbase_drawing.h"
 #include "gps/nGPS.h"
+#include "platform/ExtendedTrig.h"
 #include "platform/Profile.h"
 
 #include <algorithm>
@@ -24,6 +24,27 @@ constexpr long double kSmallestInverseFlattening = 200.0L;
 // Arc-seconds per radian as the settings files' rotations have always been converted.
 constexpr long double kSecondsPerRadian = 206265.0L;
 constexpr long double kDfFileScale = 10000.0L;
+
+// The numbers i of the sections "datum <i>" the file holds, 1 to count, ascending. Visiting only
+// the sections that are there keeps a wild count from running the search on and on; a missing
+// section could match nothing but the text "none: none" and would give no datum then either.
+std::vector<int32_t> DatumSectionNumbers(const std::string& file, int32_t count) {
+    static const std::string prefix = "datum ";
+    std::vector<int32_t> numbers;
+    for (const std::string& name : platform::GetPrivateProfileSectionNames(file)) {
+        const std::string lower = LowerText(BasicTrimBlanks(name));
+        if (lower.rfind(prefix, 0) != 0)
+            continue;
+        const std::string digits = lower.substr(prefix.size());
+        int32_t number = 0;
+        if (ParseInteger(digits, number) && std::to_string(number) == digits && number >= 1 &&
+            number <= count)
+            numbers.push_back(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    return numbers;
+}
 
 // The numbers of the "ellipsoid <i>" entries that section "ellipsoids" holds, 1 to count,
 // ascending. The count is the file's word: visiting only the entries that are there keeps a wild
@@ -172,6 +193,18 @@ TDatumRec DecodeDatumRec(platform::ByteReader& reader) {
         parameter = reader.Extended80();
     record.transform = reader.U8();
     return record;
+}
+
+std::string DatumSectionOf(const std::string& settingsFile, int32_t count, const std::string& datumText) {
+    for (int32_t number : DatumSectionNumbers(settingsFile, count)) {
+        const std::string section = "datum " + std::to_string(number);
+        std::string name, location;
+        IniText(settingsFile, section, "name", name);
+        IniText(settingsFile, section, "location", location);
+        if (name + ": " + location == datumText)
+            return section;
+    }
+    return {};
 }
 
 bool ReadDatumRec(const std::string& settingsFile, const std::string& section, TDatumRec& record,

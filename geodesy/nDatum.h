@@ -55,6 +55,10 @@ void EncodeDatumRec(platform::ByteWriter& writer, const TDatumRec& record);
 // fields and leaves `reader.Overrun()` set, for the caller to test.
 TDatumRec DecodeDatumRec(platform::ByteReader& reader);
 
+// The section "datum <i>" (i from 1 to count) of a settings file whose "name", ": " and
+// "location" read exactly as the text ("OSGB 1936: Great Britain"); the first such, or empty.
+std::string DatumSectionOf(const std::string& settingsFile, int32_t count, const std::string& datumText);
+
 // Reads a datum from an ini section: "datum <number>" of "projections.ini", or "datum" of a
 // project. Keys (any letter case):
 //   "transform"  "none" or missing: no shift, false is returned and the record is left as it

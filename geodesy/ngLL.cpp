@@ -16,11 +16,8 @@
 namespace {
 
 constexpr const char* kMatrixFile = "osmatrix.mtx";
-constexpr const char* kProjectionsFile = "projections.ini";
 constexpr const char* kWgs84Name = "WGS84";
-constexpr const char* kNationalGridSection = "use os";
 constexpr const char* kUtmSectionPrefix = "utm";
-constexpr const char* kDatumSectionPrefix = "datum ";
 
 bool Finite(long double first, long double second, long double third) {
     return std::isfinite(first) && std::isfinite(second) && std::isfinite(third);
@@ -44,27 +41,6 @@ bool ReadSouthern(const std::string& file, const std::string& section) {
     std::string value;
     IniText(file, section, "southern utm", value);
     return value != "none" && value != "no";
-}
-
-// The numbers i of the sections "datum <i>" the file holds, 1 to count, ascending. Visiting only
-// the sections that are there keeps a wild count from running the search on and on; a missing
-// section could match nothing but the text "none: none" and would give no datum then either.
-std::vector<int32_t> DatumSectionNumbers(const std::string& file, int32_t count) {
-    std::vector<int32_t> numbers;
-    const std::string prefix = kDatumSectionPrefix;
-    for (const std::string& name : platform::GetPrivateProfileSectionNames(file)) {
-        const std::string lower = LowerText(BasicTrimBlanks(name));
-        if (lower.rfind(prefix, 0) != 0)
-            continue;
-        const std::string digits = lower.substr(prefix.size());
-        int32_t number = 0;
-        if (ParseInteger(digits, number) && std::to_string(number) == digits && number >= 1 &&
-            number <= count)
-            numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
 }
 
 // A stored matrix path: a bare name lies in the configuration folder.
@@ -119,18 +95,12 @@ void TgLL::ReadDatum(const std::string& file, const std::string& section) {
     const int32_t count = IniColour(file, "datums", "datums");
     if (count >= 1) {
         const std::string projections = ConfigFolder + kProjectionsFile;
-        for (int32_t number : DatumSectionNumbers(projections, count)) {
-            const std::string datumSection = kDatumSectionPrefix + std::to_string(number);
-            std::string name, location;
-            IniText(projections, datumSection, "name", name);
-            IniText(projections, datumSection, "location", location);
-            if (name + ": " + location != wanted)
-                continue;
+        const std::string datumSection = DatumSectionOf(projections, count, wanted);
+        if (!datumSection.empty()) {
             // A transform of "none" leaves the records at WGS84: no shift.
             ReadDatumRec(projections, datumSection, ForwardRecord, true);
             ReadDatumRec(projections, datumSection, ReverseRecord, false);
-            DatumName = name;
-            break;
+            IniText(projections, datumSection, "name", DatumName);
         }
     } else {
         ReadDatumRec(file, "datum", ForwardRecord, true);

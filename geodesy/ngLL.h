@@ -29,6 +29,11 @@ enum ProjectionCodes : int32_t {
     kStatePlane = 2000,       // US State Plane zone of the zone table
 };
 
+// The projection settings file of the configuration folder, and its section that sets up the
+// National Grid.
+inline constexpr const char* kProjectionsFile = "projections.ini";
+inline constexpr const char* kNationalGridSection = "use os";
+
 // The coordinate converter: WGS84 latitude and longitude in degrees to and from the grid of one
 // coordinate system (a projection code, its parameters and a datum). Every owner of a
 // coordinate system (map frame, GPS displays, reprojection, actions) keeps its own converter;
@@ -97,6 +102,33 @@ public:
     // is 101.
     void Description(std::string& text) const;
 
+    // Texts of coordinates for the status line, page furniture and the projection editor
+    // (ngLL_texts.cpp). Grid coordinates are metres, latitude and longitude degrees; texts are
+    // UTF-8 with the degree sign U+00B0.
+    //
+    // A British National Grid reference: the two square letters (by the absolute values; from
+    // 1000 km north the first letter stays H or J), then the digits of the easting and northing
+    // within the 100 km square, each five digits long and cut by the format (530123, 180456):
+    // 0 "TQ301804"; 4 "TQ3080  (123, 456)"; 6 "TQ301 804  (23, 56)"; 8 "TQ3012 8045  (3, 6)";
+    // 10 "TQ30123, 80456". A negative coordinate puts "-" before its digits. Other formats, and
+    // coordinates that are no finite number, leave the text as it was.
+    void GridReference(int32_t format, std::string& text, double easting, double northing) const;
+    // The coordinates in a style: 0 grid x and y with grouped digits; 1 degrees (x longitude,
+    // y latitude) in degrees, minutes and seconds; 2, 3, 4 grid references of format 6, 4, 0;
+    // 69 degrees projected to "easting,northing" (three decimals); 70 grid to "longitude,latitude"
+    // (six decimals); 71 to 74 and 101 to 160 grid to latitude and longitude with compass
+    // letters, in the angle style of the same number (`AngleText`). Grid styles convert with
+    // `GridToLatLongH` (the datum shift only with applyDatum). Any other style, and a conversion
+    // that fails, leave the text as it was.
+    void CoordinateTextEx(int32_t style, bool applyDatum, std::string& text, double x, double y);
+    void CoordinateText(int32_t style, std::string& text, double x, double y);
+    // An angle in degrees: 70 six decimals; 71 six decimals and "°"; 72 degrees and minutes with
+    // three decimals ("51° 07.500'"); 73 and 74 degrees, minutes and seconds with two decimals
+    // ("51° 07' 30.00\""); any other style the same with whole seconds. The angle is rounded to
+    // the last digit shown first, so a part never reads 60: it carries into the next minute or
+    // degree. A negative angle gets a leading "-".
+    static std::string AngleText(int32_t style, double degrees);
+
     // The State Plane zone list (made on first use).
     const std::vector<std::string>& StatePlaneZones();
     // Selects a zone by its text in the zone list (any letter case) and the datum by "nad 1983"
@@ -137,3 +169,13 @@ private:
     void ReadDatum(const std::string& settingsFile, const std::string& section);
     void LoadMatrix(const std::string& fileName);
 };
+
+// The absolute value rounded to a whole number, with a comma before the last three digits when
+// there are more than three and before the last seven characters when the text is then longer
+// than seven (so at most two: 1234,567,890); "-" in front of a negative value.
+std::string GroupedNumberText(double value);
+
+// The fixed description of a projection code ("UTM zone 30 (6°W..0°E)" for code 30); empty for
+// a code without one. The settings file and section are not read.
+void ProjectionDescription(const std::string& settingsFile, const std::string& section, int32_t code,
+                           std::string& text);

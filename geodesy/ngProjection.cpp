@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geodesy/ngProjection.h"
 
-#include "platform/ExtendedTrig.h"
+#include "geodesy/TransverseMercatorSeries.h"
+
 #include "base/bbase_drawing.h"
+#include "platform/ExtendedTrig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +16,6 @@ namespace {
 
 constexpr long double kPi = std::numbers::pi_v<long double>;
 constexpr long double kDegree = kPi / 180.0L;
-// How far transverse Mercator is allowed to reach from its central meridian.
-constexpr long double kTransverseMercatorReach = kPi / 4.0L;
 // The footpoint iteration stops when the meridian arc is this close to the northing (metres).
 constexpr long double kFootpointTolerance = 1e-5L;
 constexpr int kMostFootpointCorrections = 20;
@@ -48,23 +48,6 @@ long double WithinHalfTurn(long double longitude) {
     if (longitude > kPi)
         return longitude - 2.0L * kPi;
     return longitude;
-}
-
-struct Curvature {
-    long double primeVertical; // ν
-    long double meridian;      // ρ
-    long double eta2;          // η² = ν / ρ - 1
-};
-
-// The radii at a latitude given by its sine.
-Curvature CurvatureAt(const TDatumRec& record, long double sinLatitude) {
-    const long double a = record.a, e2 = record.e2;
-    const long double sin2 = SquareOrZero(sinLatitude);
-    Curvature radii;
-    radii.primeVertical = a / RootOrZero(1.0L - e2 * sin2);
-    radii.meridian = (1.0L - e2) * radii.primeVertical / (1.0L - e2 * sin2);
-    radii.eta2 = radii.primeVertical / radii.meridian - 1.0L;
-    return radii;
 }
 
 // ln((1 - e sin x) / (1 + e sin x)), shared by the conformal and authalic latitude terms.
@@ -190,21 +173,7 @@ void ConicGrid(long double rho0, long double rho, long double theta, long double
 // ---- meridian arc
 
 long double MeridianArc(const TDatumRec& record, long double phi0, long double phi) {
-    const long double n = record.n;
-    const long double n2 = SquareOrZero(n);
-    const long double n3 = n2 * n;
-    const long double d = phi - phi0;
-    const long double s = phi + phi0;
-    // The double and triple angles from the single ones: extended-precision sines and cosines
-    // are the costly part of every grid conversion.
-    long double sinD = 0, cosD = 0, sinS = 0, cosS = 0;
-    SinCosExtended(d, sinD, cosD);
-    SinCosExtended(s, sinS, cosS);
-    const long double sin2D = 2.0L * sinD * cosD, cos2S = 2.0L * cosS * cosS - 1.0L;
-    const long double sin3D = sinD * (3.0L - 4.0L * sinD * sinD), cos3S = cosS * (4.0L * cosS * cosS - 3.0L);
-    return record.b * ((1.0L + n + 5.0L / 4.0L * (n2 + n3)) * d -
-                       (3.0L * n + 3.0L * n2 + 21.0L / 8.0L * n3) * sinD * cosS +
-                       15.0L / 8.0L * (n2 + n3) * sin2D * cos2S - 35.0L / 24.0L * n3 * sin3D * cos3S);
+    return tmseries::MeridianArc<tmseries::GuardedExtended>(record, phi0, phi);
 }
 
 // ---- transverse Mercator
@@ -213,35 +182,9 @@ void TransverseMercatorForward(const TDatumRec& record, long double longitude, l
                                long double originLatitude, long double originLongitude,
                                long double falseEasting, long double falseNorthing, long double& easting,
                                long double& northing) {
-    if (longitude - originLongitude > kTransverseMercatorReach)
-        longitude = originLongitude + kTransverseMercatorReach;
-    if (originLongitude - longitude > kTransverseMercatorReach)
-        longitude = originLongitude - kTransverseMercatorReach;
-
-    long double sinPhi = 0, cosPhi = 0;
-    SinCosExtended(latitude, sinPhi, cosPhi);
-    const Curvature radii = CurvatureAt(record, sinPhi);
-    const long double nu = radii.primeVertical, rho = radii.meridian, eta2 = radii.eta2;
-    const long double arc = MeridianArc(record, originLatitude, latitude);
-    const long double cos3 = SquareOrZero(cosPhi) * cosPhi;
-    const long double cos5 = SquareOrZero(cosPhi) * cos3;
-    const long double tan2 = SquareOrZero(sinPhi / cosPhi);
-    const long double tan4 = SquareOrZero(tan2);
-
-    const long double termI = arc + falseNorthing;
-    const long double termII = nu / 2.0L * sinPhi * cosPhi;
-    const long double termIII = nu / 24.0L * sinPhi * cos3 * (5.0L - tan2 + 9.0L * eta2);
-    const long double termIIIA = nu / 720.0L * sinPhi * cos5 * (61.0L - 58.0L * tan2 + tan4);
-    const long double termIV = nu * cosPhi;
-    const long double termV = nu / 6.0L * cos3 * (nu / rho - tan2);
-    const long double termVI =
-        nu / 120.0L * cos5 * (5.0L - 18.0L * tan2 + tan4 + 14.0L * eta2 - 58.0L * tan2 * eta2);
-
-    const long double d = longitude - originLongitude;
-    const long double d2 = SquareOrZero(d);
-    northing = termI + termII * d2 + termIII * SquareOrZero(d2) + termIIIA * SquareOrZero(d2) * d2;
-    const long double d3 = SquareOrZero(d) * d;
-    easting = falseEasting + termIV * d + termV * d3 + termVI * SquareOrZero(d) * d3;
+    tmseries::TransverseMercatorForward<tmseries::GuardedExtended>(
+        record, longitude, latitude, originLatitude, originLongitude, falseEasting, falseNorthing, easting,
+        northing);
 }
 
 void TransverseMercatorInverse(const TDatumRec& record, long double easting, long double northing,
@@ -261,7 +204,7 @@ void TransverseMercatorInverse(const TDatumRec& record, long double easting, lon
 
     long double sinFootpoint = 0, cosPhi = 0;
     SinCosExtended(footpoint, sinFootpoint, cosPhi);
-    const Curvature radii = CurvatureAt(record, sinFootpoint);
+    const auto radii = tmseries::CurvatureAt<tmseries::GuardedExtended>(record, sinFootpoint);
     const long double nu = radii.primeVertical, rho = radii.meridian, eta2 = radii.eta2;
     const long double t = sinFootpoint / cosPhi;
     const long double t2 = SquareOrZero(t);

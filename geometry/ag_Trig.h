@@ -77,7 +77,7 @@ public:
     double ppm = 0;
     // 0 Molodensky, 1 Helmert.
     uint8_t transform = 0;
-    // 67 unspecified plane coordinates, 61 Lambert conformal conic, 62 the other projections.
+    // 67 unspecified plane coordinates; user projections are 62 Lambert conformal conic, else 61.
     int32_t projectionCode = 67;
     double inverseFlattening = 298.257223563;
     double scaleFactor = 1.0;

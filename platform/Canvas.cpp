@@ -286,6 +286,10 @@ bool DeviceContext::RestoreState(int which) {
 
 void DeviceContext::Comment(const uint8_t*, size_t) {}
 
+bool DeviceContext::CopyDeviceArea(const CanvasRect&, QImage&) const {
+    return false;
+}
+
 DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::string& text) const {
     // Text larger than this many device pixels is not drawn: nothing shows it whole.
     constexpr double kLargestDeviceEm = 20000;
@@ -680,6 +684,22 @@ void PainterCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& i
     Prepare(false, false);
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter->drawImage(BoxOf(x1, y1, x2, y2), image);
+}
+
+bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const {
+    if (m_device->devType() != QInternal::Image || image.isNull() || deviceArea.Width() <= 0 ||
+        deviceArea.Height() <= 0)
+        return false;
+    const QImage& source = *static_cast<const QImage*>(m_device);
+    QImage area(deviceArea.Width(), deviceArea.Height(), image.format());
+    area.fill(Qt::white);
+    {
+        QPainter copier(&area);
+        copier.drawImage(QPoint(0, 0), source,
+                         QRect(deviceArea.left, deviceArea.top, deviceArea.Width(), deviceArea.Height()));
+    }
+    image = area.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return true;
 }
 
 void PainterCanvas::BeginPath() {

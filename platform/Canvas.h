@@ -239,6 +239,10 @@ public:
     virtual CanvasSize TextExtent(const std::string& text) = 0;
     // Draws the whole image stretched onto the box, smoothed (half-tone stretching).
     virtual void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) = 0;
+    // Copies the pixels of the target under the rectangle of device pixels into the image,
+    // stretched to the image's size without smoothing (parts outside the target come out
+    // white). False, the image untouched, where the target cannot be read back (a recording).
+    virtual bool CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const;
 
     // Paths: between BeginPath and EndPath figures and text go into the path, not onto the
     // target; the path is then stroked with the pen, filled with the brush, or both, or made
@@ -337,6 +341,7 @@ public:
     int TextWidth(const std::string& text) override;
     CanvasSize TextExtent(const std::string& text) override;
     void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
+    bool CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const override;
     void BeginPath() override;
     void CloseFigure() override;
     void StrokePath() override;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CanvasFont.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
@@ -51,6 +53,18 @@ CanvasSize MeasureText(const FontSpec& logical, const std::string& text) {
     const double width = metrics.horizontalAdvance(QString::fromStdString(text));
     return CanvasSize{static_cast<int>(std::lround(width)),
                       static_cast<int>(std::lround(metrics.ascent() + metrics.descent()))};
+}
+
+const std::vector<std::string>& InstalledFontFamilies() {
+    // Read on the first call made with a Gui application; before one exists the list is empty.
+    static std::vector<std::string> families;
+    static bool read = false;
+    if (!read && QGuiApplication::instance()) {
+        for (const QString& family : QFontDatabase::families())
+            families.push_back(family.toStdString());
+        read = true;
+    }
+    return families;
 }
 
 } // namespace platform

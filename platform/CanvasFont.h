@@ -6,6 +6,7 @@
 #include <QFont>
 
 #include <string>
+#include <vector>
 
 // The toolkit font of a logical font, and text measured in it, shared by every canvas so that a
 // recording and the painter it is played on measure text alike. Sizes are logical units: the
@@ -19,5 +20,9 @@ QFont QtFontOf(const FontSpec& logical);
 
 // Width (advance) and cell height (ascent plus descent) of the text, rounded.
 CanvasSize MeasureText(const FontSpec& logical, const std::string& text);
+
+// The font families installed, in the order the font system lists them (sorted by name); read
+// once per run. Empty without a Gui application.
+const std::vector<std::string>& InstalledFontFamilies();
 
 } // namespace platform

@@ -110,15 +110,20 @@ public:
     platform::MemoryStream Stream; // the file's bytes, freed with the object
 };
 
-// The symbol state that `LoadSetSymbol` leaves for the point symbol painter, one for the whole
-// program: the hot spot in percent of the symbol box (50, 50 is the centre), the aspect
-// (width / height) of the metafile last loaded, and whether it is drawn mirrored. The painter
-// resets the hot spot before it looks for a symbol.
+// The symbol state that `LoadSetSymbol` and the point symbol painter (styles/nSymb.h) share, one
+// for the whole program: the hot spot in percent of the symbol box (50, 50 is the centre), the
+// aspect (width / height) of the metafile last loaded, and whether it is drawn mirrored (top and
+// bottom exchanged). The painter resets the hot spot before it looks for a symbol, and keeps the
+// built-in code (-1 for a set symbol) and colour of the symbol it drew last, and whether the
+// caller asked for it mirrored sideways (which the painter does not do).
 struct TSymbolState {
     double hotX = 50;
     double hotY = 50;
     double aspect = 1;
     bool mirrored = false;
+    int builtInCode = -1;
+    uint32_t builtInColour = 0;
+    bool mirrorSideways = false;
 };
 extern TSymbolState SymbolState;
 

@@ -10,47 +10,8 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-struct Symbol {
-    int32_t code;
-    std::string metafile; // empty: an entry without a symbol
-    bool mirrored = false;
-    uint16_t hotX = 5000, hotY = 5000;
-};
-
-// A set file of the symbols, written through the one layout writer.
-std::string SetFile(int32_t setCode, const std::vector<Symbol>& symbols, int32_t countInHeader = -1) {
-    TsymbHeader header;
-    header.code = setCode;
-    header.name = "Test symbols";
-    header.entries = countInHeader >= 0 ? countInHeader : int32_t(symbols.size());
-    header.date = 45123.25;
-    header.creator = std::string(60, 'c');
-    std::vector<uint8_t> bytes;
-    WriteSymbolSetHeader(bytes, header);
-    int32_t next = int32_t(kSymbolSetHeaderBytes + kSymbolEntryBytes * symbols.size());
-    for (const Symbol& symbol : symbols) {
-        TsymbEntry entry;
-        entry.length = int32_t(symbol.metafile.size());
-        entry.offset = symbol.mirrored ? -next : next;
-        entry.hotX = symbol.hotX;
-        entry.hotY = symbol.hotY;
-        entry.code = symbol.code;
-        entry.name = "symbol " + std::to_string(symbol.code);
-        WriteSymbolEntry(bytes, entry);
-        next += entry.length;
-    }
-    std::string file(bytes.begin(), bytes.end());
-    for (const Symbol& symbol : symbols)
-        file += symbol.metafile;
-    return file;
-}
-
-} // namespace
-
 TEST_F(SymbolSetTest, HeaderAndEntriesKeepTheirOffsets) {
-    const std::string file = SetFile(123, {{7, Metafile(100, 100)}});
+    const std::string file = SymbolSetFile(123, {{7, Metafile(100, 100)}});
     ASSERT_EQ(file.size(), 200u + Metafile(100, 100).size());
     EXPECT_EQ(uint8_t(file[8]), 12) << "set name length at byte 8";
     EXPECT_EQ(file.substr(9, 12), "Test symbols");
@@ -67,8 +28,8 @@ TEST_F(SymbolSetTest, HeaderAndEntriesKeepTheirOffsets) {
 }
 
 TEST_F(SymbolSetTest, LoadingKeepsTheEntriesThatHoldASymbol) {
-    const std::string path =
-        folder.write("set.syb", SetFile(55, {{1, Metafile(100, 100)}, {2, ""}, {3, Metafile(200, 100)}}));
+    const std::string path = folder.write(
+        "set.syb", SymbolSetFile(55, {{1, Metafile(100, 100)}, {2, ""}, {3, Metafile(200, 100)}}));
     TsymbSet set;
     ASSERT_TRUE(set.Load(path));
     EXPECT_EQ(set.Path, path);
@@ -117,7 +78,8 @@ TEST_F(SymbolSetTest, SymbolsAreFoundByCodeOrByPosition) {
     const std::string wide = Metafile(2000, 1000);
     const std::string square = Metafile(1000, 1000);
     const std::string path = folder.write(
-        "set.syb", SetFile(9, {{40, wide, false, 5000, 2500}, {41, ""}, {42, square, true, 1234, 10000}}));
+        "set.syb",
+        SymbolSetFile(9, {{40, wide, false, 5000, 2500}, {41, ""}, {42, square, true, 1234, 10000}}));
     const struct {
         int32_t code;
         bool found;
@@ -145,10 +107,10 @@ TEST_F(SymbolSetTest, SymbolsAreFoundByCodeOrByPosition) {
 
 TEST_F(SymbolSetTest, DamagedFilesGiveNoSymbolAndNoHugeAllocation) {
     const std::string metafile = Metafile(100, 100);
-    std::string huge = SetFile(1, {{1, metafile}}, 2000000000);
-    std::string pastEnd = SetFile(1, {{1, metafile}});
+    std::string huge = SymbolSetFile(1, {{1, metafile}}, 2000000000);
+    std::string pastEnd = SymbolSetFile(1, {{1, metafile}});
     pastEnd.resize(pastEnd.size() - 10);
-    std::string garbage = SetFile(1, {{1, metafile}});
+    std::string garbage = SymbolSetFile(1, {{1, metafile}});
     garbage.replace(200, 8, "EMF junk");
     const struct {
         const char* label;
@@ -157,7 +119,7 @@ TEST_F(SymbolSetTest, DamagedFilesGiveNoSymbolAndNoHugeAllocation) {
     } rows[] = {{"count far past the file", huge, true},
                 {"metafile cut short", pastEnd, false},
                 {"not a metafile", garbage, false},
-                {"header only", SetFile(1, {}, 5), false}};
+                {"header only", SymbolSetFile(1, {}, 5), false}};
     for (const auto& row : rows) {
         const std::string path = folder.write("damaged.syb", row.bytes);
         EXPECT_EQ(LoadSetSymbol(path, 1) != nullptr, row.found) << row.label;
