@@ -30,4 +30,15 @@ inline std::vector<GEOSGeometry*> ReadGeosLines(GEOSContextHandle_t context, con
     return strings;
 }
 
+// The number of polygons GEOS makes of the line strings: noding (unary union), then polygonize.
+inline int GeosPolygonCount(GEOSContextHandle_t context, const GEOSGeometry* lines) {
+    GEOSGeometry* noded = GEOSUnaryUnion_r(context, lines);
+    const GEOSGeometry* parts[] = {noded};
+    GEOSGeometry* faces = GEOSPolygonize_r(context, parts, 1);
+    const int count = GEOSGetNumGeometries_r(context, faces);
+    GEOSGeom_destroy_r(context, faces);
+    GEOSGeom_destroy_r(context, noded);
+    return count;
+}
+
 } // namespace benchgrid

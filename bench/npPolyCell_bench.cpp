@@ -57,14 +57,8 @@ int main() {
     GEOSGeometry* collection = GEOSGeom_createCollection_r(context, GEOS_MULTILINESTRING, strings.data(),
                                                            static_cast<unsigned>(strings.size()));
     int geosPolygons = 0;
-    const double geos = benchtiming::BestSeconds(Rounds, [&] {
-        GEOSGeometry* nodedLines = GEOSUnaryUnion_r(context, collection);
-        const GEOSGeometry* parts[] = {nodedLines};
-        GEOSGeometry* faces = GEOSPolygonize_r(context, parts, 1);
-        geosPolygons = GEOSGetNumGeometries_r(context, faces);
-        GEOSGeom_destroy_r(context, faces);
-        GEOSGeom_destroy_r(context, nodedLines);
-    });
+    const double geos = benchtiming::BestSeconds(
+        Rounds, [&] { geosPolygons = benchgrid::GeosPolygonCount(context, collection); });
     GEOSGeom_destroy_r(context, collection);
     GEOS_finish_r(context);
     std::filesystem::remove_all(folder);

@@ -468,24 +468,26 @@ bool Tpolycell::DissolveBoundaries(int32_t rule) {
             continue;
         const int32_t sa = Cells[static_cast<size_t>(link.leftCell)].source;
         const int32_t sb = Cells[static_cast<size_t>(link.rightCell)].source;
-        const bool bothSources = isSource(sa) && isSource(sb);
+        // Both cells have label sources that agree in the field.
+        const auto agree = [&](auto field) {
+            return isSource(sa) && isSource(sb) &&
+                   LabelSources[static_cast<size_t>(sa)].*field ==
+                       LabelSources[static_cast<size_t>(sb)].*field;
+        };
         bool remove = false;
         switch (rule) {
         case 0:
-            remove = bothSources && LabelSources[static_cast<size_t>(sa)].style ==
-                                        LabelSources[static_cast<size_t>(sb)].style;
+            remove = agree(&IDrec::style);
             break;
         case 1:
-            remove = bothSources &&
-                     LabelSources[static_cast<size_t>(sa)].id == LabelSources[static_cast<size_t>(sb)].id;
+            remove = agree(&IDrec::id);
             break;
         case 2:
         case 5:
             remove = true;
             break;
         case 3:
-            remove = bothSources &&
-                     LabelSources[static_cast<size_t>(sa)].name == LabelSources[static_cast<size_t>(sb)].name;
+            remove = agree(&IDrec::name);
             break;
         case 4:
             remove = sa == sb;
