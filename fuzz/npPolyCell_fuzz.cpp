@@ -7,6 +7,8 @@
 #include "base/nDefault.h"
 #include "geometry/npPolyCell.h"
 #include "platform/FileSystem.h"
+#include "vector/bReadDRA.h"
+#include "vector/nVector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -66,5 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cells.WritePolygons(output, 1);
         }
     }
+    // The logs keep every line of a session; a fuzzing session has millions.
+    ClearVectorLogLines();
+    ClearDrawingFileLogLines();
     return 0;
 }

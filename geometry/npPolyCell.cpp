@@ -287,13 +287,22 @@ void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
             LinkFile->SyncPosition();
             const std::string joined = TextAfterBar(pieceId) + TextFromBar(GetObjectString(piece->id));
             SetNameAndId(piece, joined);
-            link.position = end;
-            WriteLinkRecord(piece);
+            if (WriteLinkRecord(piece))
+                link.position = end;
+            // The record read in stands for the line pieces still to come.
+            piece->kind = ObjectLine;
         }
         ClearObjectNodes(piece);
         return;
     }
 
+    // A piece the link file refuses (its extents beyond what a drawing file holds) makes no
+    // link: the link would name another link's record.
+    const int64_t position = LinkFile->DrawingPosition();
+    if (!WriteLinkRecord(piece)) {
+        ClearObjectNodes(piece);
+        return;
+    }
     const auto index = static_cast<int32_t>(Links.size());
     Links.emplace_back();
     cellLinkRec& link = Links.back();
@@ -301,7 +310,7 @@ void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
     link.endNode = b;
     link.value = value;
     link.cutter = cutter ? 1 : 0;
-    link.position = LinkFile->DrawingPosition();
+    link.position = position;
     link.startArm = AddArm(a, index, 0, static_cast<float>(bearingA));
     link.endArm = AddArm(b, index, 1, static_cast<float>(bearingB));
     if (piece->count == 2) {
@@ -315,7 +324,6 @@ void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
         link.middleY = static_cast<double>(middle->y);
     }
     link.length = static_cast<float>(static_cast<long double>(ObjectLength(piece)));
-    WriteLinkRecord(piece);
     ClearObjectNodes(piece);
 }
 

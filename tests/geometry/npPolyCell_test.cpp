@@ -184,6 +184,22 @@ TEST_F(PolyCellNetwork, ALineLoadedTwiceIsOneDuplicateLinkWithTheLesserValue) {
     }
 }
 
+TEST_F(PolyCellNetwork, APieceTheLinkFileRefusesMakesNoLink) {
+    Tpolycell cells;
+    ASSERT_TRUE(cells.LoadLines(Write("square.dra", SquareLines(10))));
+    // Beyond the extents a drawing-file record holds (hundredths in 32 bits).
+    auto piece = Line("0 0, 30000000 0");
+    cells.AddLink(piece.get(), false, NoLinkValue);
+    EXPECT_EQ(cells.Links.size(), 4u);
+    EXPECT_EQ(piece->count, 0);
+    auto next = Line("0 0, 5 5");
+    cells.AddLink(next.get(), false, NoLinkValue);
+    ASSERT_EQ(cells.Links.size(), 5u);
+    auto record = NewObjectRecord();
+    ASSERT_TRUE(cells.LinkToObject(4, record.get()));
+    EXPECT_EQ(ShapeMismatch(*record, "0 0, 5 5", 1e-9), "");
+}
+
 TEST_F(PolyCellNetwork, NamesGiveValuesAndCutters) {
     struct Row {
         const char* name;
