@@ -52,6 +52,22 @@ std::string PolygonWkt(const TpolyXyValues& rings) {
     return ChainsWkt("POLYGON", rings);
 }
 
+double GeosAreaLessUnion(const Txyvalues& ring, const TpolyXyValues& others) {
+    GeosContext geos;
+    GEOSContextHandle_t h = geos.handle();
+    auto outer = geos.Read(PolygonWkt({ring}));
+    std::vector<GEOSGeometry*> parts;
+    for (const Txyvalues& other : others)
+        parts.push_back(geos.Read(PolygonWkt({other})).release());
+    auto collection = geos.Own(
+        GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
+    auto joined = geos.Own(GEOSUnaryUnion_r(h, collection.get()));
+    auto rest = geos.Own(GEOSDifference_r(h, outer.get(), joined.get()));
+    double area = 0;
+    GEOSArea_r(h, rest.get(), &area);
+    return area;
+}
+
 std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
     GeosContext geos;
     GEOSContextHandle_t h = geos.handle();

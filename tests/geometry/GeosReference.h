@@ -70,6 +70,9 @@ struct GeosFace {
 std::string LinesWkt(const TpolyXyValues& lines);
 std::string PolygonWkt(const TpolyXyValues& rings);
 
+// The area of the ring less the union of the other rings (GEOS unary union and difference).
+double GeosAreaLessUnion(const Txyvalues& ring, const TpolyXyValues& others);
+
 // The faces GEOS polygonize makes of the lines after noding them (unary union).
 std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines);
 // Area (polygons) or length (lines) of the geometry clipped at the rectangle.
