@@ -2,10 +2,12 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "tests/vector/ObjectText.h"
 #include "vector/btypes.h"
 
 #include <QImage>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,26 +42,9 @@ inline Rings RingsOf(const std::string& text) {
 
 // A drawing object of the kind from the same text in ground units; the last vertex of every ring
 // but the last ends its ring (flag bit 7).
-inline gobRecPtr ObjectOf(uint8_t kind, const std::string& text) {
-    gobRecPtr object = NewObjectRecord();
-    object->kind = kind;
-    std::stringstream parts(text);
-    std::string part;
-    bool firstRing = true;
-    while (std::getline(parts, part, '|')) {
-        if (!firstRing)
-            object->last->flag |= NodePenUp;
-        firstRing = false;
-        std::stringstream pairs(part);
-        std::string pair;
-        while (std::getline(pairs, pair, ',')) {
-            std::stringstream xy(pair);
-            double x = 0, y = 0;
-            xy >> x >> y;
-            AddObjectNode(object.get(), Real48(x), Real48(y));
-        }
-    }
-    return object;
+inline gobRecPtr ObjectOf(uint8_t kind, std::string text) {
+    std::replace(text.begin(), text.end(), '|', ';');
+    return ObjectFromText(kind, text);
 }
 
 inline QImage FilledImage(int width, int height, const QColor& colour) {
