@@ -9,6 +9,7 @@
 #include "platform/FileLocks.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::string ConfigFileOverride;
@@ -273,7 +274,8 @@ void LoadPreferences() {
     s.defaultVectorLayerLabelOption = PreferenceDigits("Editing:Default vector layer label option");
     s.showCurrentProjectOnCaption = ReadPreference("Screen:On caption bar show current project as") == "1";
 
-    int32_t percentage = PreferenceNumberOr("Screen:Scaling factor for fonts, dialog boxes etc (as percentage)", 100);
+    int32_t percentage =
+        PreferenceNumberOr("Screen:Scaling factor for fonts, dialog boxes etc (as percentage)", 100);
     if (percentage < 100 || percentage > 200)
         percentage = 100;
     // Forms already made at the old factor would not follow a change, so only the first load of
@@ -285,6 +287,20 @@ void LoadPreferences() {
     s.showLatLongCoordinates = OnForYes("Screen:Show Lat/Long coordinates");
 }
 
+namespace {
+
+// The part of a serial name before its number: the prefix and, when wanted, a blank.
+std::string SerialNameLead() {
+    const std::string config = PathOfConfigFile();
+    std::string prefix;
+    IniTextOr(config, kNewObject, "Prefix", prefix, "Object");
+    if (prefix.empty())
+        return prefix;
+    return IniYesNo(config, kNewObject, "Space after prefix", true) ? prefix + " " : prefix;
+}
+
+} // namespace
+
 std::string NextObjectName(bool advance) {
     const std::string config = PathOfConfigFile();
     int32_t serial = 0;
@@ -295,12 +311,31 @@ std::string NextObjectName(bool advance) {
     } else {
         serial = StoredSerial();
     }
-    std::string prefix;
-    IniTextOr(config, kNewObject, "Prefix", prefix, "Object");
-    if (prefix.empty())
-        return std::to_string(serial);
-    const bool space = IniYesNo(config, kNewObject, "Space after prefix", true);
-    return prefix + (space ? " " : "") + std::to_string(serial);
+    return SerialNameLead() + std::to_string(serial);
+}
+
+TnewObjectIds::~TnewObjectIds() {
+    if (m_next >= m_end)
+        return;
+    const platform::FileLock lock(SerialLockPath());
+    // Numbers taken by another instance since stay taken: the unused ones are then skipped.
+    if (StoredSerial() == m_end)
+        IniWriteInteger(PathOfConfigFile(), kNewObject, kSerialKey, m_next);
+}
+
+std::string TnewObjectIds::Next() {
+    if (GlobalDefault.OnNewName || HoldObjectSerial)
+        return NewObjectId();
+    if (m_next >= m_end) {
+        constexpr int32_t LargestBlock = 4096;
+        m_block = std::min(std::max(1, 2 * m_block), LargestBlock);
+        const platform::FileLock lock(SerialLockPath());
+        m_next = StoredSerial();
+        m_end = m_next + m_block;
+        IniWriteInteger(PathOfConfigFile(), kNewObject, kSerialKey, m_end);
+        m_lead = SerialNameLead();
+    }
+    return m_lead + std::to_string(m_next++);
 }
 
 std::string NewObjectId() {
@@ -337,8 +372,9 @@ std::vector<std::string> ScaleList() {
         }
         return scales;
     }
-    for (const char* scale : {"50", "100", "500", "1000", "1250", "2000", "2500", "5000", "10000", "12500", "24000",
-                              "25000", "50000", "63360", "100000", "500000", "1000000", "5000000", "10000000"})
+    for (const char* scale :
+         {"50", "100", "500", "1000", "1250", "2000", "2500", "5000", "10000", "12500", "24000", "25000",
+          "50000", "63360", "100000", "500000", "1000000", "5000000", "10000000"})
         scales.emplace_back(scale);
     return scales;
 }
@@ -373,7 +409,8 @@ std::string DefaultDimensionText(const std::string& iniFile) {
 
 double PencilVertexSpacing() {
     double spacing = 0;
-    if (!ParseReal(ReadPreference("Miscellaneous:Spacing of vertices in pixels for the pencil tool"), spacing) ||
+    if (!ParseReal(ReadPreference("Miscellaneous:Spacing of vertices in pixels for the pencil tool"),
+                   spacing) ||
         spacing <= 0)
         return 5;
     return spacing;

@@ -133,6 +133,26 @@ std::string NextObjectName(bool advance);
 // The handler's name when one is installed, else `NextObjectName`, advancing unless the serial
 // hold switch is on.
 std::string NewObjectId();
+// The IDs `NewObjectId` gives, for a run that names many objects: the serial numbers are taken
+// from the configuration file in growing blocks (one locked write per block, not one per
+// object), and those not handed out are given back when the object goes, unless another
+// instance has taken numbers since (then they are skipped). With a name handler installed or
+// the hold switch on, every call is `NewObjectId`.
+class TnewObjectIds {
+public:
+    TnewObjectIds() = default;
+    ~TnewObjectIds();
+    TnewObjectIds(const TnewObjectIds&) = delete;
+    TnewObjectIds& operator=(const TnewObjectIds&) = delete;
+
+    std::string Next();
+
+private:
+    int32_t m_next = 0;
+    int32_t m_end = 0;
+    int32_t m_block = 0;
+    std::string m_lead;
+};
 // "id" when [New object] "name equals ID" is yes (default), else [new object] "name" (default
 // "New").
 std::string NewObjectLabel();

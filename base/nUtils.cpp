@@ -44,6 +44,8 @@ double ScreenCalibrationOn = 0;
 double ScreenCalibrationMM = 0;
 int32_t ScreenCalibrationPixels = 0;
 bool DraftMode = false;
+bool GreyDrawing = false;
+int DrawingOutputMode = 0;
 bool DbaseOemText = true;
 std::string ItemTextOverride;
 

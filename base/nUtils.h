@@ -54,6 +54,11 @@ extern double ScreenCalibrationOn; // on when not 0
 extern double ScreenCalibrationMM;
 extern int32_t ScreenCalibrationPixels;
 extern bool DraftMode;
+// Program-wide grey drawing: fills are drawn in the mean of their red, green and blue.
+extern bool GreyDrawing;
+// 0 while drawing to the screen; 1 or 2 while the map frame renders its view as a vector image
+// (then multi-ring polygons are drawn with one poly-polygon call).
+extern int DrawingOutputMode;
 extern bool DbaseOemText;            // true at start
 extern std::string ItemTextOverride; // shown by the next owner-drawn item, then cleared
 

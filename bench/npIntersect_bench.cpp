@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Time to node a grid of 201 x 201 gently wiggling lines (200 x 200 cells, 1,001 vertices each,
-// no shared vertices, overshooting the border by half a cell) from a drawing file into a drawing
-// file with the line intersection engine, beside GEOS noding (unary union) of the same lines.
+// Time to node the wiggling grid (bench/WigglingGrid.h) from a drawing file into a drawing file
+// with the line intersection engine, beside GEOS noding (unary union) of the same lines.
 #include "base/bbase.h"
 #include "bench/BestTime.h"
+#include "bench/GeosLines.h"
+#include "bench/WigglingGrid.h"
 #include "geometry/npIntersect.h"
 #include "vector/bReadDRA.h"
 
@@ -18,46 +19,10 @@
 
 namespace {
 
-constexpr int Cells = 200;
-constexpr double Cell = 10;
-constexpr int Vertices = 1001;
-constexpr double Wiggle = 0.3;
+using benchgrid::Cells;
+using benchgrid::Vertices;
+using benchgrid::WriteGrid;
 constexpr int Rounds = 3;
-
-double Rounded(double value) {
-    return std::nearbyint(value * 100000) / 100000;
-}
-
-// The grid: each line runs from half a cell before the border to half a cell beyond it, its
-// position along the line stepped evenly and its offset across following a slow wave; vertical
-// lines start their steps a third of a step later, so that no two lines share a vertex.
-bool WriteGrid(const std::string& path) {
-    draFileRecPtr rec;
-    if (!CreateDrawingFile(rec, path))
-        return false;
-    const double from = -Cell / 2, length = Cells * Cell + Cell;
-    const double step = length / (Vertices - 1);
-    auto obj = NewObjectRecord();
-    for (int direction = 0; direction < 2; ++direction) {
-        for (int i = 0; i <= Cells; ++i) {
-            ResetObjectRecord(obj.get());
-            obj->kind = ObjectLine;
-            for (int k = 0; k < Vertices; ++k) {
-                const double along =
-                    from + k * step + (direction == 1 && k > 0 && k < Vertices - 1 ? step / 3 : 0);
-                const double across = i * Cell + Wiggle * std::sin(along * 0.05 + i);
-                if (direction == 0)
-                    AddObjectNode(obj.get(), Rounded(along), Rounded(across));
-                else
-                    AddObjectNode(obj.get(), Rounded(across), Rounded(along));
-            }
-            if (!WriteDrawingObject(rec.get(), obj.get()))
-                return false;
-        }
-    }
-    CloseDrawingFile(rec);
-    return true;
-}
 
 } // namespace
 
@@ -82,22 +47,7 @@ int main() {
 
     // GEOS gets the lines as the file holds them.
     GEOSContextHandle_t context = GEOS_init_r();
-    std::vector<GEOSGeometry*> strings;
-    {
-        draFileRecPtr rec;
-        OpenDrawingFile(rec, source);
-        auto obj = NewObjectRecord();
-        while (ReadDrawingObject(rec.get(), obj.get())) {
-            GEOSCoordSequence* sequence =
-                GEOSCoordSeq_create_r(context, static_cast<unsigned>(obj->count), 2);
-            unsigned i = 0;
-            for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get(), ++i)
-                GEOSCoordSeq_setXY_r(context, sequence, i, static_cast<double>(v->x),
-                                     static_cast<double>(v->y));
-            strings.push_back(GEOSGeom_createLineString_r(context, sequence));
-        }
-        CloseDrawingFile(rec);
-    }
+    std::vector<GEOSGeometry*> strings = benchgrid::ReadGeosLines(context, source);
     const auto lineCount = strings.size();
     GEOSGeometry* collection = GEOSGeom_createCollection_r(context, GEOS_MULTILINESTRING, strings.data(),
                                                            static_cast<unsigned>(strings.size()));

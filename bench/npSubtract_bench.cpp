@@ -6,6 +6,7 @@
 // united and taken off it.
 #include "base/bbase.h"
 #include "bench/BestTime.h"
+#include "bench/GeosLines.h"
 #include "geometry/npSubtract.h"
 #include "tests/geometry/NestedRings.h"
 #include "vector/bPoly.h"
@@ -49,18 +50,9 @@ bool WriteRings(const std::string& path, const std::vector<nestedrings::Ring>& r
 // The rings as the file holds them, as GEOS polygons.
 std::vector<GEOSGeometry*> ReadPolygons(GEOSContextHandle_t context, const std::string& path) {
     std::vector<GEOSGeometry*> polygons;
-    draFileRecPtr rec;
-    OpenDrawingFile(rec, path);
-    auto obj = NewObjectRecord();
-    while (ReadDrawingObject(rec.get(), obj.get())) {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(context, static_cast<unsigned>(obj->count), 2);
-        unsigned i = 0;
-        for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get(), ++i)
-            GEOSCoordSeq_setXY_r(context, sequence, i, static_cast<double>(v->x), static_cast<double>(v->y));
+    for (GEOSCoordSequence* sequence : benchgrid::ReadGeosSequences(context, path))
         polygons.push_back(
             GEOSGeom_createPolygon_r(context, GEOSGeom_createLinearRing_r(context, sequence), nullptr, 0));
-    }
-    CloseDrawingFile(rec);
     return polygons;
 }
 

@@ -12,10 +12,24 @@
 
 namespace {
 
-// Open runs per tool; user-interface thread only, like every caller.
-std::map<std::string, int>& OpenRuns() {
-    static std::map<std::string, int> runs;
+// The depths taken by open runs, per tool; user-interface thread only, like every caller.
+std::map<std::string, std::vector<bool>>& OpenRuns() {
+    static std::map<std::string, std::vector<bool>> runs;
     return runs;
+}
+
+// The lowest depth no open run of the tool holds, taken for the caller. Runs need not end in
+// the order they began (two builders of one command may be freed either way round), so a count
+// of open runs could hand a new run the folder of one still open.
+int TakeDepth(const std::string& tool) {
+    std::vector<bool>& taken = OpenRuns()[tool];
+    size_t depth = 0;
+    while (depth < taken.size() && taken[depth])
+        ++depth;
+    if (depth == taken.size())
+        taken.push_back(false);
+    taken[depth] = true;
+    return static_cast<int>(depth);
 }
 
 TlogBook& Log() {
@@ -32,7 +46,8 @@ std::string NormalisedPath(const std::string& path) {
 } // namespace
 
 TlineToolRun::TlineToolRun(const std::string& tool) : m_tool(tool) {
-    const int depth = OpenRuns()[tool]++;
+    m_depth = TakeDepth(tool);
+    const int depth = m_depth;
     m_folder = ToolWorkFolder(depth == 0 ? tool : tool + "/" + std::to_string(depth + 1));
 }
 
@@ -40,7 +55,7 @@ TlineToolRun::~TlineToolRun() {
     for (const std::string& file : m_files) {
         DeleteFileIfThere(file);
     }
-    --OpenRuns()[m_tool];
+    OpenRuns()[m_tool][static_cast<size_t>(m_depth)] = false;
 }
 
 std::string TlineToolRun::File(const std::string& name) {

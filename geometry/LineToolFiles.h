@@ -15,9 +15,9 @@
 
 // The work folder of one run of a tool. The progress routines handle pending window messages,
 // so a redraw can run a line tool (or the same one again) while another run is still open: each
-// run takes the tool's sub-folder of the temporary folder at its own depth ("intersect/",
-// "intersect/2/", ...), which no other open run uses. Objects live on the stack of the run; the
-// work files it named are deleted when it ends.
+// run takes the tool's sub-folder of the temporary folder at the lowest depth no other open run
+// of the tool holds ("intersect/", "intersect/2/", ...), whatever order earlier runs ended in. Objects live
+// on the stack of the run; the work files it named are deleted when it ends.
 class TlineToolRun {
 public:
     explicit TlineToolRun(const std::string& tool);
@@ -32,6 +32,7 @@ public:
 
 private:
     std::string m_tool;
+    int m_depth = 0;
     std::string m_folder;
     std::vector<std::string> m_files;
 };

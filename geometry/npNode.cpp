@@ -644,7 +644,11 @@ void Tnet::DissolveSharedBoundaries() {
         RemoveLink(static_cast<int32_t>(i));
         const int32_t left = current(link.leftPolygon);
         const int32_t right = current(link.rightPolygon);
-        if (left != right && left >= 0 && static_cast<size_t>(left) < merged.size()) {
+        // A damaged file can name polygons outside the numbers handed out: those are not merged.
+        const auto known = [&](int32_t polygon) {
+            return polygon >= 0 && static_cast<size_t>(polygon) < merged.size();
+        };
+        if (left != right && known(left) && known(right)) {
             merged[left] = right;
         }
     }

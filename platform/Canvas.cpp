@@ -96,6 +96,7 @@ struct DeviceContext::SavedState {
     ColourRef backgroundColour;
     BackgroundMode background;
     unsigned textAlign;
+    PolyFillMode polyFill;
     CanvasMapping mapping;
     GraphicsMode graphicsMode;
     WorldTransform world;
@@ -150,6 +151,12 @@ BackgroundMode DeviceContext::SetBackgroundMode(BackgroundMode mode) {
 unsigned DeviceContext::SetTextAlign(unsigned flags) {
     const unsigned previous = m_textAlign;
     m_textAlign = flags;
+    return previous;
+}
+
+PolyFillMode DeviceContext::SetPolyFillMode(PolyFillMode mode) {
+    const PolyFillMode previous = m_polyFill;
+    m_polyFill = mode;
     return previous;
 }
 
@@ -249,7 +256,8 @@ void DeviceContext::EndPath() {
 
 int DeviceContext::SaveState() {
     m_saved.push_back(SavedState{m_pen, m_brush, m_font, m_mix, m_textColour, m_backgroundColour,
-                                 m_background, m_textAlign, m_mapping, m_graphicsMode, m_world, m_position});
+                                 m_background, m_textAlign, m_polyFill, m_mapping, m_graphicsMode, m_world,
+                                 m_position});
     return static_cast<int>(m_saved.size());
 }
 
@@ -276,6 +284,7 @@ bool DeviceContext::RestoreState(int which) {
     m_backgroundColour = state.backgroundColour;
     m_background = state.background;
     m_textAlign = state.textAlign;
+    m_polyFill = state.polyFill;
     m_mapping = state.mapping;
     m_graphicsMode = state.graphicsMode;
     m_world = state.world;
@@ -416,6 +425,10 @@ Qt::PenJoinStyle JoinOf(PenJoin join) {
     return Qt::RoundJoin;
 }
 
+Qt::FillRule FillRuleOf(PolyFillMode mode) {
+    return mode == PolyFillMode::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
 QPolygonF PolygonOf(const CanvasPoint* points, int count) {
     QPolygonF polygon;
     polygon.reserve(count);
@@ -522,6 +535,10 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
     else if (image && m_mix == MixMaskPen)
         m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+    else if (image && m_mix == MixXorPen)
+        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    else if (image && m_mix == MixMergePen)
+        m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
     else
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
@@ -584,12 +601,12 @@ void PainterCanvas::Polygon(const CanvasPoint* points, int count) {
         return;
     }
     Prepare(true, true);
-    m_painter->drawPolygon(PolygonOf(points, count), Qt::OddEvenFill);
+    m_painter->drawPolygon(PolygonOf(points, count), FillRuleOf(m_polyFill));
 }
 
 void PainterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, int rings) {
     QPainterPath shape;
-    shape.setFillRule(Qt::OddEvenFill);
+    shape.setFillRule(FillRuleOf(m_polyFill));
     int first = 0;
     for (int ring = 0; ring < rings; ++ring) {
         if (counts[ring] >= 2) {
@@ -686,6 +703,15 @@ void PainterCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& i
     m_painter->drawImage(BoxOf(x1, y1, x2, y2), image);
 }
 
+void PainterCanvas::AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) {
+    Prepare(false, false);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_painter->setOpacity(std::clamp(alpha, 0, 255) / 255.0);
+    m_painter->drawImage(BoxOf(x1, y1, x2, y2), image);
+    m_painter->setOpacity(1.0);
+}
+
 bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const {
     if (m_device->devType() != QInternal::Image || image.isNull() || deviceArea.Width() <= 0 ||
         deviceArea.Height() <= 0)
@@ -725,6 +751,7 @@ void PainterCanvas::DrawPath(bool stroke, bool fill) {
     const double scale = ScaleOf(device);
     Prepare(stroke, fill);
     m_painter->setTransform(QTransform());
+    m_path->setFillRule(FillRuleOf(m_polyFill));
     if (stroke && m_pen.style != PenStyle::Null && m_pen.width > 0 && m_pen.width * scale > 1.0) {
         QPen pen = m_painter->pen();
         pen.setWidthF(m_pen.width * scale);
@@ -778,7 +805,7 @@ void PainterCanvas::SelectClipPath(ClipCombine combine) {
     if (!m_path)
         return;
     QPainterPath shape = *m_path;
-    shape.setFillRule(Qt::OddEvenFill);
+    shape.setFillRule(FillRuleOf(m_polyFill));
     m_path.reset();
     m_inPath = false;
     CombineClip(shape, combine);

@@ -114,8 +114,14 @@ struct FontSpec {
     bool operator==(const FontSpec&) const = default;
 };
 
-// Mixing modes, numbered as the binary raster operations callers pass.
-enum MixMode : int { MixNot = 6, MixMaskPen = 9, MixCopyPen = 13 };
+// Mixing modes, numbered as the binary raster operations callers pass. They act on image
+// targets (pen or brush colour against the pixels below); other targets paint plainly, and a
+// recording keeps them as records that act when played onto an image.
+enum MixMode : int { MixNot = 6, MixXorPen = 7, MixMaskPen = 9, MixCopyPen = 13, MixMergePen = 15 };
+
+// How polygons, poly-polygons and paths decide what is inside: alternate (a point inside an
+// even number of rings is outside) or winding (inside when the rings wind round it).
+enum class PolyFillMode { Alternate = 1, Winding = 2 };
 
 enum class MapMode { Text = 1, LoMetric, HiMetric, LoEnglish, HiEnglish, Twips, Isotropic, Anisotropic };
 
@@ -200,6 +206,8 @@ public:
     BackgroundMode Background() const { return m_background; }
     virtual unsigned SetTextAlign(unsigned flags);
     unsigned TextAlign() const { return m_textAlign; }
+    virtual PolyFillMode SetPolyFillMode(PolyFillMode mode);
+    PolyFillMode PolyFill() const { return m_polyFill; }
 
     virtual void SetMapMode(MapMode mode);
     MapMode Mapping() const { return m_mapping.mode; }
@@ -227,7 +235,8 @@ public:
     virtual void LineTo(int x, int y);
     virtual void Polyline(const CanvasPoint* points, int count) = 0;
     virtual void Polygon(const CanvasPoint* points, int count) = 0;
-    // Several rings filled as one shape (alternate filling: a ring inside another is a hole).
+    // Several rings filled as one shape by the poly fill mode (alternate: a ring inside another
+    // is a hole).
     virtual void PolyPolygon(const CanvasPoint* points, const int* counts, int rings) = 0;
     virtual void Ellipse(int x1, int y1, int x2, int y2) = 0;
     virtual void Rectangle(int x1, int y1, int x2, int y2) = 0;
@@ -239,6 +248,9 @@ public:
     virtual CanvasSize TextExtent(const std::string& text) = 0;
     // Draws the whole image stretched onto the box, smoothed (half-tone stretching).
     virtual void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) = 0;
+    // The same at a constant opacity of alpha / 255 over what lies below (0 leaves it unchanged,
+    // 255 is `StretchImage`); alpha outside 0 to 255 is clamped.
+    virtual void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) = 0;
     // Copies the pixels of the target under the rectangle of device pixels into the image,
     // stretched to the image's size without smoothing (parts outside the target come out
     // white). False, the image untouched, where the target cannot be read back (a recording).
@@ -313,6 +325,7 @@ protected:
     ColourRef m_backgroundColour = RgbColour(255, 255, 255);
     BackgroundMode m_background = BackgroundMode::Opaque;
     unsigned m_textAlign = AlignLeft | AlignTop;
+    PolyFillMode m_polyFill = PolyFillMode::Alternate;
     CanvasMapping m_mapping;
     GraphicsMode m_graphicsMode = GraphicsMode::Compatible;
     WorldTransform m_world;
@@ -341,6 +354,7 @@ public:
     int TextWidth(const std::string& text) override;
     CanvasSize TextExtent(const std::string& text) override;
     void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
+    void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) override;
     bool CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const override;
     void BeginPath() override;
     void CloseFigure() override;

@@ -798,6 +798,8 @@ bool EmfRecordWellFormed(const EmfRecordView& record) {
         return EmrSmallTextRecord::Read(record).has_value();
     case EmrStretchDIBits:
         return EmrStretchDIBitsRecord::Read(record).has_value();
+    case EmrAlphaBlend:
+        return EmrAlphaBlendRecord::Read(record).has_value();
     case EmrGdiComment:
         return EmrCommentRecord::Read(record).has_value();
     case EmrSetWorldTransform:

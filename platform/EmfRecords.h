@@ -84,6 +84,7 @@ enum EmfRecordType : uint32_t {
     EmrPolyDraw16 = 92,
     EmrExtCreatePen = 95,
     EmrSmallTextOut = 108,
+    EmrAlphaBlend = 114,
     EmrColorMatchToTargetW = 121,
     EmrLastKnown = 122, // the format's record types end here
 };
@@ -312,6 +313,22 @@ struct EmrStretchDIBitsRecord {
     bool bottomUp = true;                  // the file's rows run from the bottom (source y counts from there)
     void Write(ByteWriter& out) const;
     static std::optional<EmrStretchDIBitsRecord> Read(const EmfRecordView& record);
+};
+
+// A bitmap blended into a destination box at a constant opacity (the blend function's source
+// constant alpha; no per-pixel alpha). Written as a 24-bit bottom-up bitmap; read from the
+// bitmaps `EmrStretchDIBitsRecord` reads.
+struct EmrAlphaBlendRecord {
+    CanvasRect bounds;
+    CanvasPoint destination;
+    CanvasSize destinationSize;
+    CanvasPoint source;
+    CanvasSize sourceSize;
+    uint8_t constantAlpha = 255;
+    QImage image;         // top row first
+    bool bottomUp = true; // the file's rows run from the bottom (source y counts from there)
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrAlphaBlendRecord> Read(const EmfRecordView& record);
 };
 
 struct EmrCommentRecord {

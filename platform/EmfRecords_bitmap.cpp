@@ -86,32 +86,11 @@ QImage DecodeBitmap(const uint8_t* info, uint32_t infoSize, const uint8_t* bits,
     return image;
 }
 
-} // namespace
-
-void EmrStretchDIBitsRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, EmrStretchDIBits);
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+// The info header and the rows of a 24-bit bottom-up bitmap of the image.
+void WriteBitmap(ByteWriter& out, const QImage& pixels) {
     const uint32_t width = static_cast<uint32_t>(pixels.width());
     const uint32_t height = static_cast<uint32_t>(pixels.height());
     const uint32_t stride = static_cast<uint32_t>(RowBytes(width, 24));
-    out.I32(bounds.left);
-    out.I32(bounds.top);
-    out.I32(bounds.right);
-    out.I32(bounds.bottom);
-    out.I32(destination.x);
-    out.I32(destination.y);
-    out.I32(source.x);
-    out.I32(source.y);
-    out.I32(sourceSize.width);
-    out.I32(sourceSize.height);
-    out.U32(kFixedFields);
-    out.U32(kInfoHeaderSize);
-    out.U32(kFixedFields + kInfoHeaderSize);
-    out.U32(stride * height);
-    out.U32(kPaletteColours);
-    out.U32(rasterOperation);
-    out.I32(destinationSize.width);
-    out.I32(destinationSize.height);
     out.U32(kInfoHeaderSize);
     out.I32(static_cast<int32_t>(width));
     out.I32(static_cast<int32_t>(height)); // bottom-up
@@ -134,6 +113,50 @@ void EmrStretchDIBitsRecord::Write(ByteWriter& out) const {
     }
 }
 
+uint32_t BitmapBytes(const QImage& pixels) {
+    return static_cast<uint32_t>(RowBytes(static_cast<uint32_t>(pixels.width()), 24)) *
+           static_cast<uint32_t>(pixels.height());
+}
+
+// Reads the bitmap that the offsets (from the record's start) point at; false when they do not
+// fit the record.
+bool ReadBitmap(const EmfRecordView& record, uint32_t infoOffset, uint32_t infoSize, uint32_t bitsOffset,
+                uint32_t bitsSize, uint32_t usage, QImage& image, bool& bottomUp) {
+    const uint8_t* fields = record.bytes;
+    if (!Within(infoOffset, infoSize, record.size) || !Within(bitsOffset, bitsSize, record.size) ||
+        infoSize < kInfoHeaderSize || ReadU32LE(fields + infoOffset) < kInfoHeaderSize)
+        return false;
+    bottomUp = ReadI32LE(fields + infoOffset + 8) > 0;
+    image = DecodeBitmap(fields + infoOffset, infoSize, fields + bitsOffset, bitsSize, usage);
+    return true;
+}
+
+} // namespace
+
+void EmrStretchDIBitsRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrStretchDIBits);
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    out.I32(bounds.left);
+    out.I32(bounds.top);
+    out.I32(bounds.right);
+    out.I32(bounds.bottom);
+    out.I32(destination.x);
+    out.I32(destination.y);
+    out.I32(source.x);
+    out.I32(source.y);
+    out.I32(sourceSize.width);
+    out.I32(sourceSize.height);
+    out.U32(kFixedFields);
+    out.U32(kInfoHeaderSize);
+    out.U32(kFixedFields + kInfoHeaderSize);
+    out.U32(BitmapBytes(pixels));
+    out.U32(kPaletteColours);
+    out.U32(rasterOperation);
+    out.I32(destinationSize.width);
+    out.I32(destinationSize.height);
+    WriteBitmap(out, pixels);
+}
+
 std::optional<EmrStretchDIBitsRecord> EmrStretchDIBitsRecord::Read(const EmfRecordView& record) {
     if (record.size < kFixedFields)
         return std::nullopt;
@@ -153,12 +176,66 @@ std::optional<EmrStretchDIBitsRecord> EmrStretchDIBitsRecord::Read(const EmfReco
     bitmap.destinationSize = {ReadI32LE(fields + 72), ReadI32LE(fields + 76)};
     if (infoSize == 0)
         return bitmap; // a raster operation without a bitmap
-    if (!Within(infoOffset, infoSize, record.size) || !Within(bitsOffset, bitsSize, record.size) ||
-        infoSize < kInfoHeaderSize || ReadU32LE(fields + infoOffset) < kInfoHeaderSize)
+    if (!ReadBitmap(record, infoOffset, infoSize, bitsOffset, bitsSize, usage, bitmap.image, bitmap.bottomUp))
         return std::nullopt;
-    bitmap.bottomUp = ReadI32LE(fields + infoOffset + 8) > 0;
-    bitmap.image = DecodeBitmap(fields + infoOffset, infoSize, fields + bitsOffset, bitsSize, usage);
     return bitmap;
+}
+
+// Type and size, bounds, destination box, blend function, source origin, source transform,
+// source background colour, usage, the bitmap's offsets and sizes, source extent.
+constexpr uint32_t kAlphaBlendFixedFields = 108;
+constexpr uint8_t kBlendOver = 0;
+
+void EmrAlphaBlendRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrAlphaBlend);
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    out.I32(bounds.left);
+    out.I32(bounds.top);
+    out.I32(bounds.right);
+    out.I32(bounds.bottom);
+    out.I32(destination.x);
+    out.I32(destination.y);
+    out.I32(destinationSize.width);
+    out.I32(destinationSize.height);
+    out.U8(kBlendOver);
+    out.U8(0);
+    out.U8(constantAlpha);
+    out.U8(0); // no per-pixel alpha
+    out.I32(source.x);
+    out.I32(source.y);
+    for (const float value : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f})
+        out.F32(value);
+    out.U32(0); // source background colour
+    out.U32(kPaletteColours);
+    out.U32(kAlphaBlendFixedFields);
+    out.U32(kInfoHeaderSize);
+    out.U32(kAlphaBlendFixedFields + kInfoHeaderSize);
+    out.U32(BitmapBytes(pixels));
+    out.I32(sourceSize.width);
+    out.I32(sourceSize.height);
+    WriteBitmap(out, pixels);
+}
+
+std::optional<EmrAlphaBlendRecord> EmrAlphaBlendRecord::Read(const EmfRecordView& record) {
+    if (record.size < kAlphaBlendFixedFields)
+        return std::nullopt;
+    const uint8_t* fields = record.bytes;
+    EmrAlphaBlendRecord blend;
+    blend.bounds = {ReadI32LE(fields + 8), ReadI32LE(fields + 12), ReadI32LE(fields + 16),
+                    ReadI32LE(fields + 20)};
+    blend.destination = {ReadI32LE(fields + 24), ReadI32LE(fields + 28)};
+    blend.destinationSize = {ReadI32LE(fields + 32), ReadI32LE(fields + 36)};
+    blend.constantAlpha = fields[42];
+    blend.source = {ReadI32LE(fields + 44), ReadI32LE(fields + 48)};
+    const uint32_t usage = ReadU32LE(fields + 80);
+    const uint32_t infoOffset = ReadU32LE(fields + 84);
+    const uint32_t infoSize = ReadU32LE(fields + 88);
+    const uint32_t bitsOffset = ReadU32LE(fields + 92);
+    const uint32_t bitsSize = ReadU32LE(fields + 96);
+    blend.sourceSize = {ReadI32LE(fields + 100), ReadI32LE(fields + 104)};
+    if (!ReadBitmap(record, infoOffset, infoSize, bitsOffset, bitsSize, usage, blend.image, blend.bottomUp))
+        return std::nullopt;
+    return blend;
 }
 
 } // namespace platform

@@ -225,6 +225,11 @@ unsigned MetafileCanvas::SetTextAlign(unsigned flags) {
     return DeviceContext::SetTextAlign(flags);
 }
 
+PolyFillMode MetafileCanvas::SetPolyFillMode(PolyFillMode mode) {
+    WriteValue(EmrSetPolyFillMode, static_cast<uint32_t>(mode));
+    return DeviceContext::SetPolyFillMode(mode);
+}
+
 void MetafileCanvas::SetMapMode(MapMode mode) {
     WriteValue(EmrSetMapMode, static_cast<uint32_t>(mode));
     DeviceContext::SetMapMode(mode);
@@ -404,6 +409,21 @@ void MetafileCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& 
     record.destinationSize = {std::abs(x2 - x1), std::abs(y2 - y1)};
     record.source = {0, 0};
     record.sourceSize = {image.width(), image.height()};
+    record.image = image;
+    record.Write(m_body);
+    Counted();
+}
+
+void MetafileCanvas::AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) {
+    if (!Recording() || image.isNull())
+        return;
+    const CanvasPoint corners[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    EmrAlphaBlendRecord record;
+    record.bounds = DeviceBoundsOf(corners, 4, false);
+    record.destination = {std::min(x1, x2), std::min(y1, y2)};
+    record.destinationSize = {std::abs(x2 - x1), std::abs(y2 - y1)};
+    record.sourceSize = {image.width(), image.height()};
+    record.constantAlpha = static_cast<uint8_t>(std::clamp(alpha, 0, 255));
     record.image = image;
     record.Write(m_body);
     Counted();

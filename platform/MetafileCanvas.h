@@ -42,6 +42,7 @@ public:
     ColourRef SetBackgroundColour(ColourRef colour) override;
     BackgroundMode SetBackgroundMode(BackgroundMode mode) override;
     unsigned SetTextAlign(unsigned flags) override;
+    PolyFillMode SetPolyFillMode(PolyFillMode mode) override;
     void SetMapMode(MapMode mode) override;
     void SetWindowOrigin(int x, int y) override;
     void SetWindowExtent(int x, int y) override;
@@ -61,6 +62,7 @@ public:
     int TextWidth(const std::string& text) override;
     CanvasSize TextExtent(const std::string& text) override;
     void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
+    void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) override;
 
     void BeginPath() override;
     void EndPath() override;

@@ -77,6 +77,7 @@ MetafilePlayback::MetafilePlayback(DeviceContext& canvas, const EnhancedMetafile
     canvas.SelectBrush(DeviceContext::WhiteBrush());
     canvas.SelectFont(FontSpec{});
     canvas.SetMixMode(MixCopyPen);
+    canvas.SetPolyFillMode(PolyFillMode::Alternate);
     canvas.SetTextColour(0);
     canvas.SetBackgroundColour(RgbColour(255, 255, 255));
     canvas.SetBackgroundMode(BackgroundMode::Opaque);
@@ -209,6 +210,27 @@ void MetafilePlayback::PlayBitmap(const EmfRecordView& record) {
                           static_cast<int>(y2), part);
 }
 
+void MetafilePlayback::PlayAlphaBlend(const EmfRecordView& record) {
+    const std::optional<EmrAlphaBlendRecord> blend = EmrAlphaBlendRecord::Read(record);
+    if (!blend || blend->image.isNull())
+        return;
+    const QImage& image = blend->image;
+    const int width = std::min(blend->sourceSize.width, image.width());
+    const int height = std::min(blend->sourceSize.height, image.height());
+    if (width <= 0 || height <= 0 || blend->source.x < 0 || blend->source.y < 0 ||
+        blend->source.x > image.width() - width || blend->source.y > image.height() - height)
+        return;
+    const int top = blend->bottomUp ? image.height() - blend->source.y - height : blend->source.y;
+    const CanvasSize size = blend->destinationSize;
+    const int64_t x2 = int64_t(blend->destination.x) + size.width;
+    const int64_t y2 = int64_t(blend->destination.y) + size.height;
+    if (size.width <= 0 || size.height <= 0 || x2 > INT32_MAX || y2 > INT32_MAX)
+        return;
+    m_canvas.AlphaBlendImage(blend->destination.x, blend->destination.y, static_cast<int>(x2),
+                             static_cast<int>(y2), image.copy(blend->source.x, top, width, height),
+                             blend->constantAlpha);
+}
+
 void MetafilePlayback::PlayRestore(int32_t which) {
     const int depth = static_cast<int>(m_saved.size());
     // Only states this metafile saved can be restored; the caller's stay out of its reach.
@@ -296,6 +318,7 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
     }
     case EmrSetMapMode:
     case EmrSetBkMode:
+    case EmrSetPolyFillMode:
     case EmrSetRop2:
     case EmrSetTextAlign:
     case EmrSetTextColor:
@@ -320,6 +343,11 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
             if (v == static_cast<uint32_t>(BackgroundMode::Transparent) ||
                 v == static_cast<uint32_t>(BackgroundMode::Opaque))
                 m_canvas.SetBackgroundMode(static_cast<BackgroundMode>(v));
+            break;
+        case EmrSetPolyFillMode:
+            if (v == static_cast<uint32_t>(PolyFillMode::Alternate) ||
+                v == static_cast<uint32_t>(PolyFillMode::Winding))
+                m_canvas.SetPolyFillMode(static_cast<PolyFillMode>(v));
             break;
         case EmrSetRop2:
             if (v >= 1 && v <= 16)
@@ -456,6 +484,10 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
     case EmrStretchDIBits:
         if (m_drawable)
             PlayBitmap(record);
+        return;
+    case EmrAlphaBlend:
+        if (m_drawable)
+            PlayAlphaBlend(record);
         return;
     default:
         return;

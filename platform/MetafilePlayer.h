@@ -48,6 +48,7 @@ private:
     void PlayPoly(const EmfRecordView& record);
     void PlayPolyPoly(const EmfRecordView& record);
     void PlayBitmap(const EmfRecordView& record);
+    void PlayAlphaBlend(const EmfRecordView& record);
     void PlayRestore(int32_t which);
     void PlayClipRegion(const EmfRecordView& record);
 

@@ -28,6 +28,8 @@ std::string Megabytes(double bytes) {
 
 } // namespace
 
+double MetafilePixelsPerMMOverride = 0;
+
 std::unique_ptr<Tmeta> Tmeta::CreateForPrinter() {
     return std::unique_ptr<Tmeta>(new Tmeta(false));
 }

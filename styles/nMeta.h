@@ -21,6 +21,10 @@
 //
 // A printer can only serve as reference device through the printer manager, which is not there:
 // a page for the printer is recorded against the screen, and `LastError` says why.
+// The recorder's pixels per millimetre: when above 0 it replaces the pixels per millimetre that
+// object painters are given (10 records in tenths of a millimetre).
+extern double MetafilePixelsPerMMOverride;
+
 class Tmeta {
 public:
     static std::unique_ptr<Tmeta> CreateForPrinter();

@@ -238,6 +238,26 @@ TEST(Real48Codec, DecodesEveryExponentExactly) {
         }
 }
 
+TEST(Real48Codec, HalfwayValuesRoundToEvenWhetherOrNotADoubleHoldsThem) {
+    struct Row {
+        long double value;
+        long double expected;
+    };
+    const long double unit = std::ldexp(1.0L, -39); // of the last place at 1
+    const Row rows[] = {
+        {1 + unit / 2, 1},                                // a tie, to the even neighbour below
+        {1 + 3 * unit / 2, 1 + 2 * unit},                 // a tie, to the even neighbour above
+        {-(1 + unit / 2), -1},                            // the sign plays no part
+        {1 + unit / 2 + std::ldexp(1.0L, -60), 1 + unit}, // just past the tie: no double holds it
+        {2 - unit / 2, 2},                                // carries into the exponent
+        {std::ldexp(1.0L, -129), 0},                      // below the smallest
+        {std::ldexp(1.0L, 130), Real48Largest()},         // above the largest
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(DecodeReal48(Encode(row.value).data()), row.expected) << static_cast<double>(row.value);
+    }
+}
+
 TEST(Real48Type, ConvertsImplicitlyAndRoundsOnStore) {
     Real48 value = 0.1;
     EXPECT_NE(static_cast<long double>(value), 0.1L);

@@ -45,6 +45,9 @@ public:
     void StretchImage(int x1, int y1, int x2, int y2, const QImage&) override {
         AddBox("image", x1, y1, x2, y2);
     }
+    void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage&, int) override {
+        AddBox("alpha image", x1, y1, x2, y2);
+    }
     void BeginPath() override {
         DeviceContext::BeginPath();
         Add("begin path", nullptr, 0);

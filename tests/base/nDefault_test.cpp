@@ -14,7 +14,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-
 namespace {
 
 class NDefault : public ::testing::Test {
@@ -112,8 +111,8 @@ TEST_F(NDefault, WritePreferenceWritesEachFormAndReadsBack) {
         {"negative", kPreferenceInteger, int64_t{-7}, "integer,-7", "-7"},
         {"choice", kPreferenceList, int64_t{2}, "list,2,first,second // kept,third", "2"},
         {"new choice", kPreferenceList, int64_t{1}, "list,1", "1"},
-        {"picture", kPreferenceFile, std::string("Bitmaps|*.bmp,/maps/scan.bmp"), "file,Bitmaps|*.bmp,/maps/scan.bmp",
-         "/maps/scan.bmp"},
+        {"picture", kPreferenceFile, std::string("Bitmaps|*.bmp,/maps/scan.bmp"),
+         "file,Bitmaps|*.bmp,/maps/scan.bmp", "/maps/scan.bmp"},
         {"ratio", kPreferenceDouble, 1.5, "double,1.50", "1.50"},
         {"whole ratio", kPreferenceDouble, int64_t{3}, "double,3.00", "3.00"},
         {"words", kPreferenceString, std::string("north, south"), "string,north, south", "north, south"},
@@ -245,7 +244,7 @@ TEST_F(NDefault, ScalingFactorOutsideItsRangeCountsAsOneHundredPercent) {
         double factor;
     };
     const Case cases[] = {
-        {"integer,150", 1.5}, {"integer,100", 1.0}, {"integer,200", 2.0}, {"integer,250", 1.0},
+        {"integer,150", 1.5}, {"integer,100", 1.0}, {"integer,200", 2.0},   {"integer,250", 1.0},
         {"integer,99", 1.0},  {"integer,abc", 1.0}, {"integer,120.5", 1.0}, {nullptr, 1.0},
     };
     for (const Case& c : cases) {
@@ -296,6 +295,40 @@ TEST_F(NDefault, NewObjectIdHonoursTheHoldSwitchAndTheNameHandler) {
     };
     EXPECT_EQ(NewObjectId(), "parcel-1");
     EXPECT_EQ(Stored("New object", "Next serial number"), "4") << "the handler leaves the serial alone";
+}
+
+TEST_F(NDefault, BlocksOfIdsGiveTheSerialNamesInTurnAndReturnTheRest) {
+    {
+        TnewObjectIds ids;
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(ids.Next(), "Object " + std::to_string(i));
+        // Taken in blocks of 1, 2 and 4: three numbers are reserved beyond the fifth.
+        EXPECT_EQ(Stored("New object", "Next serial number"), "8");
+    }
+    EXPECT_EQ(Stored("New object", "Next serial number"), "6");
+    EXPECT_EQ(NewObjectId(), "Object 6");
+
+    {
+        TnewObjectIds ids;
+        EXPECT_EQ(ids.Next(), "Object 7");
+        EXPECT_EQ(ids.Next(), "Object 8");
+        // Another instance takes a number meanwhile: the unused one is skipped, never handed
+        // out twice.
+        Config("[New object]\nNext serial number=11\n");
+    }
+    EXPECT_EQ(Stored("New object", "Next serial number"), "11");
+
+    HoldObjectSerial = true;
+    {
+        TnewObjectIds ids;
+        EXPECT_EQ(ids.Next(), "Object 11");
+        EXPECT_EQ(ids.Next(), "Object 11");
+    }
+    HoldObjectSerial = false;
+    GlobalDefault.OnNewName = [](Tdefault& sender) { sender.Name = "parcel"; };
+    TnewObjectIds ids;
+    EXPECT_EQ(ids.Next(), "parcel");
+    EXPECT_EQ(Stored("New object", "Next serial number"), "11");
 }
 
 TEST_F(NDefault, StepBackMovesTheSerialDown) {

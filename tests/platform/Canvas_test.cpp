@@ -315,3 +315,77 @@ TEST(Canvas, TextStretchedMoreOneWayThanTheOtherIsStillDrawn) {
                   testsupport::CountColour(image, QColor(Qt::white), 0, 0, 199, 59),
               10);
 }
+
+TEST(Canvas, MixModesCombineTheBrushWithThePixelsBelow) {
+    testsupport::QtTestApp();
+    struct Row {
+        const char* label;
+        int mix;
+        QColor below;
+        QColor expected;
+    };
+    // The brush is (0, 255, 255) throughout.
+    const Row rows[] = {
+        {"copy", MixCopyPen, QColor(200, 100, 50), QColor(0, 255, 255)},
+        {"mask pen", MixMaskPen, QColor(200, 100, 50), QColor(0, 100, 50)},
+        {"merge pen", MixMergePen, QColor(200, 100, 50), QColor(200, 255, 255)},
+        {"xor pen", MixXorPen, QColor(200, 100, 50), QColor(200, 155, 205)},
+        {"not", MixNot, QColor(200, 100, 50), QColor(55, 155, 205)},
+    };
+    for (const Row& row : rows) {
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(row.below);
+        {
+            PainterCanvas canvas(&image);
+            canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+            canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(0, 255, 255), HatchStyle::Horizontal});
+            canvas.SetMixMode(row.mix);
+            canvas.Rectangle(0, 0, 20, 20);
+        }
+        EXPECT_EQ(image.pixelColor(10, 10), row.expected) << row.label;
+    }
+}
+
+TEST(Canvas, PolyFillModeDecidesWhetherANestedRingIsAHole) {
+    testsupport::QtTestApp();
+    // Both rings run the same way: alternate filling leaves the inner one open, winding fills it.
+    const CanvasPoint points[] = {{10, 10}, {90, 10}, {90, 90}, {10, 90},
+                                  {30, 30}, {70, 30}, {70, 70}, {30, 70}};
+    const int counts[] = {4, 4};
+    for (const PolyFillMode mode : {PolyFillMode::Alternate, PolyFillMode::Winding}) {
+        QImage polygons = WhiteImage();
+        QImage paths = WhiteImage();
+        for (QImage* image : {&polygons, &paths}) {
+            PainterCanvas canvas(image);
+            canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+            canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(0, 0, 255), HatchStyle::Horizontal});
+            EXPECT_EQ(canvas.SetPolyFillMode(mode), PolyFillMode::Alternate);
+            if (image == &polygons) {
+                canvas.PolyPolygon(points, counts, 2);
+            } else {
+                canvas.BeginPath();
+                canvas.PolyPolygon(points, counts, 2);
+                canvas.EndPath();
+                canvas.FillPath();
+            }
+        }
+        const QColor inner = mode == PolyFillMode::Winding ? QColor(0, 0, 255) : QColor(255, 255, 255);
+        EXPECT_EQ(polygons.pixelColor(50, 50), inner);
+        EXPECT_EQ(paths.pixelColor(50, 50), inner);
+        EXPECT_EQ(polygons.pixelColor(20, 20), QColor(0, 0, 255));
+    }
+}
+
+TEST(Canvas, AlphaBlendingMixesTheImageAtConstantOpacity) {
+    testsupport::QtTestApp();
+    QImage image = WhiteImage();
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(QColor(0, 0, 0));
+    {
+        PainterCanvas canvas(&image);
+        canvas.AlphaBlendImage(0, 0, 50, 100, pixel, 128);
+        canvas.AlphaBlendImage(50, 0, 100, 100, pixel, 0);
+    }
+    EXPECT_NEAR(image.pixelColor(25, 50).red(), 127, 2);
+    EXPECT_EQ(image.pixelColor(75, 50), QColor(255, 255, 255));
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 using namespace platform;
@@ -201,4 +203,39 @@ TEST(MetafilePlayer, PlayingIntoARecordingKeepsThePictureAndItsComments) {
                                 static_cast<int>(std::lround(100 * pageHeight / 100))});
     }
     EXPECT_LT(testsupport::DifferingPixelShare(direct, nested, 64), 0.03);
+}
+
+TEST(MetafilePlayer, MixModesFillModesAndBlendsActWhenPlayedOntoAnImage) {
+    testsupport::QtTestApp();
+    const CanvasPoint points[] = {{10, 10}, {90, 10}, {90, 40}, {10, 40},
+                                  {30, 20}, {70, 20}, {70, 30}, {30, 30}};
+    const int counts[] = {4, 4};
+    const EnhancedMetafile metafile = Recorded([&](MetafileCanvas& canvas) {
+        canvas.SetMapMode(MapMode::Anisotropic);
+        canvas.SetWindowExtent(100, 50);
+        const DeviceCapabilities& device = canvas.Reference();
+        canvas.SetViewportExtent(static_cast<int>(std::lround(100.0 * device.pixelWidth / device.mmWidth)),
+                                 static_cast<int>(std::lround(50.0 * device.pixelHeight / device.mmHeight)));
+        canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+        canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(0, 0, 255), HatchStyle::Horizontal});
+        canvas.SetPolyFillMode(PolyFillMode::Winding);
+        canvas.PolyPolygon(points, counts, 2);
+        canvas.SetMixMode(MixXorPen);
+        canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(255, 255, 0), HatchStyle::Horizontal});
+        canvas.Rectangle(0, 0, 20, 50);
+        QImage pixel(1, 1, QImage::Format_RGB32);
+        pixel.fill(QColor(0, 0, 0));
+        canvas.AlphaBlendImage(80, 0, 100, 50, pixel, 128);
+    });
+    std::vector<uint32_t> types;
+    for (const EmfRecordView& record : metafile.Records())
+        types.push_back(record.type);
+    EXPECT_NE(std::find(types.begin(), types.end(), EmrSetPolyFillMode), types.end());
+    EXPECT_NE(std::find(types.begin(), types.end(), EmrAlphaBlend), types.end());
+
+    const QImage image = RenderMetafile(metafile, 100, 50);
+    EXPECT_EQ(image.pixelColor(50, 25), QColor(0, 0, 255));     // winding: the inner ring is filled
+    EXPECT_EQ(image.pixelColor(5, 45), QColor(0, 0, 255));      // white XOR yellow
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(255, 255, 255)); // blue XOR yellow
+    EXPECT_NEAR(image.pixelColor(95, 45).red(), 127, 3);
 }

@@ -1,0 +1,513 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "geometry/npPolyCell.h"
+
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
+#include "base/nUtils.h"
+#include "base/npWait.h"
+#include "vector/bPoly.h"
+#include "vector/bReadDRA.h"
+#include "vector/bgeom.h"
+#include "vector/nHit.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr double ArmBearingMatch = 1e-4;
+// About 50 MB of link vertices are kept in memory; beyond, link records are read from the file.
+constexpr size_t KeptVertexBudget = 4'000'000;
+
+// A line's name as a single-precision value: `NoLinkValue` unless the whole name is a number
+// that a single holds.
+float NameValue(const std::string& name) {
+    double number = 0;
+    if (!ParseReal(name, number) || !std::isfinite(number) || std::fabs(number) > FLT_MAX)
+        return NoLinkValue;
+    return static_cast<float>(number);
+}
+
+std::string TextAfterBar(const std::string& text) {
+    const size_t bar = text.find('|');
+    return bar == std::string::npos ? std::string() : text.substr(bar + 1);
+}
+
+std::string TextFromBar(const std::string& text) {
+    const size_t bar = text.find('|');
+    return bar == std::string::npos ? std::string() : text.substr(bar);
+}
+
+void SetNameAndId(gobRec* object, const std::string& text) {
+    SetObjectString(object->id, text);
+    SetObjectString(object->name, text);
+}
+
+} // namespace
+
+double LinkBearing(long double x1, long double y1, long double x2, long double y2) {
+    // Kept as a double while brought into range; arms store it as a single.
+    double bearing = static_cast<double>(ArcTanYX(x2 - x1, y2 - y1));
+    while (bearing < 0)
+        bearing += 2 * std::numbers::pi;
+    return bearing;
+}
+
+Tpolycell::Tpolycell() : SourceReader(std::make_unique<Tvector>()), WorkObject(NewObjectRecord()) {}
+
+Tpolycell::~Tpolycell() {
+    ClearLabelSources();
+    WorkObject.reset();
+    LinkFile.reset();
+    PolyFile.reset();
+    SourceReader.reset();
+    Clear();
+    for (const char* suffix : {"orig.dra", "link.dra", "polys.dra", "qwerty.dra"})
+        DeleteFileIfThere(WorkFile(suffix));
+}
+
+std::string Tpolycell::WorkFile(const std::string& suffix) const {
+    const std::string folder = m_workRun.Folder().empty() ? TempFolder() : m_workRun.Folder();
+    return folder + FilePrefix + suffix;
+}
+
+void Tpolycell::Clear() {
+    ClearLabelSources();
+    for (size_t node = 0; node < Nodes.size(); ++node)
+        FreeNodeArms(static_cast<int32_t>(node));
+    Nodes.clear();
+    Links.clear();
+    Steps.clear();
+    Cells.clear();
+    m_nodeIndex.Clear();
+    PolygonsFormed = false;
+}
+
+void Tpolycell::ClearLabelSources() {
+    LabelPoints.clear();
+    LabelSources.clear();
+}
+
+bool Tpolycell::LoadLines(const std::string& path) {
+    Clear();
+    ProgressTitle("Loading lines");
+    if (LinkFile)
+        LinkFile->Close();
+    else
+        LinkFile = std::make_unique<Tvector>();
+    ForgetLinkGeometry();
+    if (!LinkFile->CreateFile(WorkFile("link.dra")))
+        return false;
+    const std::string copy = WorkFile("orig.dra");
+    // A caller may load the copy itself again.
+    if (!SameFileOnDisk(path, copy)) {
+        DeleteFileIfThere(copy);
+        PlainCopyFile(path, copy);
+    }
+    SourceCopyPath = copy;
+    Tvector reader;
+    if (!reader.Open(copy))
+        return false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    reader.GetExtents(minX, minY, maxX, maxY);
+    LinkFile->minX = minX;
+    LinkFile->minY = minY;
+    LinkFile->maxX = maxX;
+    LinkFile->maxY = maxY;
+    AutoTolerance = std::max(maxX - minX, maxY - minY) / 100000;
+    if (Tolerance == 0)
+        Tolerance = AutoTolerance;
+    else if (Tolerance == -1)
+        Tolerance = 0;
+    // Cells of twice the tolerance keep a node search within a few cells; with no tolerance
+    // the index is never asked.
+    m_nodeIndexCell = Tolerance > 0 ? 2 * Tolerance : std::max(maxX - minX, maxY - minY) / 1024;
+    m_nodeIndex = TpointGrid(m_nodeIndexCell);
+
+    gobRecPtr object = NewObjectRecord();
+    while (ProgressPercent(reader.PercentDone()) && reader.ReadObject(object.get())) {
+        if (object->kind == ObjectLine || object->kind == ObjectPolygon)
+            SplitObject(object.get(), reader.position);
+    }
+    reader.Close();
+    PolygonsFormed = false;
+    return true;
+}
+
+void Tpolycell::SplitObject(gobRec* object, int64_t position) {
+    if (CollectSources)
+        AddLabelSource(object, position);
+    if (object->first == nullptr)
+        return;
+    object->first->flag |= NodeKeep;
+    object->last->flag |= NodeKeep;
+
+    gobRecPtr piece = NewObjectRecord();
+    piece->kind = ObjectLine;
+    std::string pairId;
+    if (PairIds) {
+        const std::string id = GetObjectString(object->id);
+        pairId = id.find('|') != std::string::npos ? id : "-1|" + id;
+        SetNameAndId(piece.get(), pairId);
+    }
+    const std::string name = GetObjectString(object->name);
+    const float value = NameValue(name);
+    const bool cutter = name == "cutter";
+
+    const gobNodeRec* vertex = object->first.get();
+    AddObjectNodeFlagged(piece.get(), vertex->flag, vertex->x, vertex->y);
+    for (vertex = vertex->next.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        AddObjectNodeFlagged(piece.get(), vertex->flag, vertex->x, vertex->y);
+        if ((vertex->flag & NodeKeep) == 0)
+            continue;
+        AddLink(piece.get(), cutter, value);
+        if (PairIds)
+            SetNameAndId(piece.get(), pairId);
+        if ((vertex->flag & NodePenUp) != 0) {
+            // The next part starts afresh at its own first vertex.
+            vertex = vertex->next.get();
+            if (vertex == nullptr)
+                break;
+        }
+        AddObjectNodeFlagged(piece.get(), vertex->flag, vertex->x, vertex->y);
+    }
+    if (piece->count >= 2)
+        AddLink(piece.get(), cutter, value);
+}
+
+void Tpolycell::AddLabelSource(gobRec* object, int64_t position) {
+    if (object == nullptr || (object->kind != ObjectPolygon && object->kind != ObjectPoint))
+        return;
+    if (object->kind == ObjectPolygon)
+        CentreLabelInPolygon(object);
+    long double x = 0, y = 0;
+    if (object->kind == ObjectPoint) {
+        if (object->first == nullptr)
+            return;
+        x = object->first->x;
+        y = object->first->y;
+        PointSources = true;
+    } else {
+        ObjectLabelPoint(object, x, y);
+    }
+    LabelPoints.push_back({static_cast<double>(x), static_cast<double>(y), 0});
+    IDrec source;
+    source.id = GetObjectString(object->id);
+    source.name = GetObjectString(object->name);
+    source.style = object->styleNumber;
+    source.position = position;
+    source.boxArea = static_cast<double>((static_cast<long double>(object->xmax) - object->xmin) *
+                                         (static_cast<long double>(object->ymax) - object->ymin));
+    LabelSources.push_back(std::move(source));
+}
+
+bool Tpolycell::LoadLabelSources(const std::string& path) {
+    Tvector reader;
+    if (!reader.Open(path))
+        return false;
+    gobRecPtr object = NewObjectRecord();
+    while (reader.ReadObject(object.get()))
+        AddLabelSource(object.get(), reader.position);
+    reader.Close();
+    return true;
+}
+
+void Tpolycell::SyncNodeIndex() {
+    if (m_nodeIndex.Count() > static_cast<int32_t>(Nodes.size())) {
+        m_nodeIndex.Clear();
+    }
+    for (size_t node = static_cast<size_t>(m_nodeIndex.Count()); node < Nodes.size(); ++node)
+        m_nodeIndex.Add(Nodes[node].x, Nodes[node].y);
+}
+
+int32_t Tpolycell::FindOrAddNode(Real48& x, Real48& y, bool fixed) {
+    const double px = static_cast<double>(x), py = static_cast<double>(y);
+    if (Tolerance > 0) {
+        SyncNodeIndex();
+        // The index answers within the tolerance inclusively, the builder's window is strict:
+        // the first node found is the answer unless it lies on the window's edge.
+        const auto strictlyNear = [&](int32_t node) {
+            const cellNodeRec& candidate = Nodes[static_cast<size_t>(node)];
+            return std::fabs(candidate.x - px) < Tolerance && std::fabs(candidate.y - py) < Tolerance;
+        };
+        int32_t found = m_nodeIndex.FindFirst(px, py, Tolerance);
+        if (found >= 0 && !strictlyNear(found)) {
+            std::vector<int32_t> near;
+            m_nodeIndex.FindAll(px, py, Tolerance, near);
+            const auto first = std::find_if(near.begin(), near.end(), strictlyNear);
+            found = first == near.end() ? -1 : *first;
+        }
+        if (found >= 0) {
+            x = Nodes[static_cast<size_t>(found)].x;
+            y = Nodes[static_cast<size_t>(found)].y;
+            return found;
+        }
+    }
+    cellNodeRec node;
+    node.x = px;
+    node.y = py;
+    node.kind = fixed ? NodeFixedKind : NodeOrdinary;
+    Nodes.push_back(std::move(node));
+    return static_cast<int32_t>(Nodes.size() - 1);
+}
+
+void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
+    if (piece->count < 2) {
+        ClearObjectNodes(piece);
+        return;
+    }
+    gobNodeRec* first = piece->first.get();
+    gobNodeRec* last = piece->last;
+    const int32_t a = FindOrAddNode(first->x, first->y, (first->flag & NodeFixed) != 0);
+    const double bearingA = LinkBearing(first->x, first->y, first->next->x, first->next->y);
+    const int32_t b = FindOrAddNode(last->x, last->y, (last->flag & NodeFixed) != 0);
+    const double bearingB = LinkBearing(last->x, last->y, last->previous->x, last->previous->y);
+    // A closed piece needs three distinct points besides its closing one.
+    if (a == b && piece->count < 4) {
+        ClearObjectNodes(piece);
+        return;
+    }
+    int32_t repeat = FindDuplicateLink(b, a, bearingB, bearingA);
+    if (repeat < 0)
+        repeat = FindDuplicateLink(a, b, bearingA, bearingB);
+
+    // Every record goes behind the last one: a read since the last write left the file
+    // elsewhere.
+    LinkFile->SyncPosition();
+    if (repeat >= 0) {
+        cellLinkRec& link = Links[static_cast<size_t>(repeat)];
+        link.value = std::min(link.value, value);
+        if (PairIds) {
+            const std::string pieceId = GetObjectString(piece->id);
+            ResetObjectRecord(piece);
+            const int64_t end = LinkFile->DrawingPosition();
+            ReadRecordAt(*LinkFile, link.position, piece);
+            LinkFile->SyncPosition();
+            const std::string joined = TextAfterBar(pieceId) + TextFromBar(GetObjectString(piece->id));
+            SetNameAndId(piece, joined);
+            if (WriteLinkRecord(piece))
+                link.position = end;
+            // The record read in stands for the line pieces still to come.
+            piece->kind = ObjectLine;
+        }
+        ClearObjectNodes(piece);
+        return;
+    }
+
+    // A piece the link file refuses (its extents beyond what a drawing file holds) makes no
+    // link: the link would name another link's record.
+    const int64_t position = LinkFile->DrawingPosition();
+    if (!WriteLinkRecord(piece)) {
+        ClearObjectNodes(piece);
+        return;
+    }
+    const auto index = static_cast<int32_t>(Links.size());
+    Links.emplace_back();
+    cellLinkRec& link = Links.back();
+    link.startNode = a;
+    link.endNode = b;
+    link.value = value;
+    link.cutter = cutter ? 1 : 0;
+    link.position = position;
+    link.startArm = AddArm(a, index, 0, static_cast<float>(bearingA));
+    link.endArm = AddArm(b, index, 1, static_cast<float>(bearingB));
+    if (piece->count == 2) {
+        link.middleX = (static_cast<double>(first->x) + static_cast<double>(last->x)) / 2;
+        link.middleY = (static_cast<double>(first->y) + static_cast<double>(last->y)) / 2;
+    } else {
+        const gobNodeRec* middle = first;
+        for (int32_t step = 0; step < piece->count / 2; ++step)
+            middle = middle->next.get();
+        link.middleX = static_cast<double>(middle->x);
+        link.middleY = static_cast<double>(middle->y);
+    }
+    link.length = static_cast<float>(static_cast<long double>(ObjectLength(piece)));
+    ClearObjectNodes(piece);
+}
+
+cellArmRec* Tpolycell::AddArm(int32_t node, int32_t link, uint8_t end, float bearing) {
+    auto arm = std::make_unique<cellArmRec>();
+    arm->bearing = bearing;
+    arm->end = end;
+    arm->link = link;
+    cellArmRec* added = arm.get();
+    std::unique_ptr<cellArmRec>* tail = &Nodes[static_cast<size_t>(node)].arms;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = std::move(arm);
+    SortArms(node);
+    return added;
+}
+
+void Tpolycell::SortArms(int32_t node) {
+    std::vector<std::unique_ptr<cellArmRec>> placed;
+    std::unique_ptr<cellArmRec> rest = std::move(Nodes[static_cast<size_t>(node)].arms);
+    while (rest) {
+        std::unique_ptr<cellArmRec> arm = std::move(rest);
+        rest = std::move(arm->next);
+        // Before the first placed arm whose bearing is not smaller: equal bearings reverse.
+        auto at = std::find_if(placed.begin(), placed.end(), [&](const std::unique_ptr<cellArmRec>& other) {
+            return other->bearing >= arm->bearing;
+        });
+        placed.insert(at, std::move(arm));
+    }
+    std::unique_ptr<cellArmRec> list;
+    for (auto arm = placed.rbegin(); arm != placed.rend(); ++arm) {
+        (*arm)->next = std::move(list);
+        list = std::move(*arm);
+    }
+    Nodes[static_cast<size_t>(node)].arms = std::move(list);
+}
+
+cellArmRec* Tpolycell::FindArm(int32_t node, double bearing) {
+    for (cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms.get(); arm != nullptr;
+         arm = arm->next.get()) {
+        if (Links[static_cast<size_t>(arm->link)].active != 0 &&
+            std::fabs(arm->bearing - bearing) < ArmBearingMatch)
+            return arm;
+    }
+    return nullptr;
+}
+
+int32_t Tpolycell::FindDuplicateLink(int32_t p, int32_t q, double bearingAtP, double bearingAtQ) {
+    const cellArmRec* atP = FindArm(p, bearingAtP);
+    const cellArmRec* atQ = FindArm(q, bearingAtQ);
+    if (atP == nullptr || atQ == nullptr)
+        return -1;
+    // An arm belongs to one link, so only the link of the arm at p can qualify.
+    cellLinkRec& link = Links[static_cast<size_t>(atP->link)];
+    if (link.active == 0 || link.startNode != p || link.endNode != q || link.startArm != atP ||
+        link.endArm != atQ)
+        return -1;
+    link.duplicate = 1;
+    return atP->link;
+}
+
+int32_t Tpolycell::NodeDegree(int32_t node) const {
+    int32_t degree = 0;
+    for (const cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms.get(); arm != nullptr;
+         arm = arm->next.get())
+        if (Links[static_cast<size_t>(arm->link)].active != 0)
+            ++degree;
+    return degree;
+}
+
+void Tpolycell::RestoreLinks() {
+    for (cellLinkRec& link : Links)
+        link.active = 1;
+    PolygonsFormed = false;
+}
+
+bool Tpolycell::ReadRecordAt(Tvector& file, int64_t position, gobRec* object) {
+    file.Seek(position);
+    // Read past the front, which ends reads while Escape is held: a link's geometry is never
+    // cut short by the user's abort.
+    return file.drawingFile != nullptr && ReadDrawingObject(file.drawingFile.get(), object);
+}
+
+bool Tpolycell::LinkToObject(int32_t link, gobRec* object) {
+    if (link < 0 || link >= static_cast<int32_t>(Links.size()) ||
+        Links[static_cast<size_t>(link)].active == 0 || !LinkFile)
+        return false;
+    return ReadRecordAt(*LinkFile, Links[static_cast<size_t>(link)].position, object);
+}
+
+void Tpolycell::ForgetLinkGeometry() {
+    m_linkGeometry.clear();
+    m_keptVertices = 0;
+}
+
+void Tpolycell::KeepGeometry(const gobRec& record, LinkGeometry& geometry) {
+    geometry.vertices.clear();
+    geometry.vertices.reserve(static_cast<size_t>(std::max(record.count, 0)));
+    for (const gobNodeRec* v = record.first.get(); v != nullptr; v = v->next.get())
+        geometry.vertices.push_back({v->x, v->y, v->flag});
+    // As a drawing file reads it back: a record without an id takes its name.
+    geometry.id = GetObjectString(record.id.empty() ? record.name : record.id);
+}
+
+bool Tpolycell::WriteLinkRecord(gobRec* record) {
+    const int64_t position = LinkFile->drawingFile ? LinkFile->drawingFile->position : -1;
+    if (!LinkFile->WriteObject(record))
+        return false;
+    // The writer marks the ends to keep before it stores them; the copy is taken after.
+    if (m_keptVertices + static_cast<size_t>(record->count) <= KeptVertexBudget) {
+        LinkGeometry& geometry = m_linkGeometry[position];
+        m_keptVertices -= geometry.vertices.size();
+        KeepGeometry(*record, geometry);
+        m_keptVertices += geometry.vertices.size();
+    } else {
+        m_linkGeometry.erase(position);
+    }
+    return true;
+}
+
+void Tpolycell::AppendLinkToObject(gobRec* object, int32_t index, bool forward) {
+    const cellLinkRec& link = Links[static_cast<size_t>(index)];
+    LinkGeometry read;
+    const LinkGeometry* geometry = nullptr;
+    if (const auto kept = m_linkGeometry.find(link.position); kept != m_linkGeometry.end()) {
+        geometry = &kept->second;
+    } else {
+        gobRec* record = LinkFile->currentObject.get();
+        if (!ReadRecordAt(*LinkFile, link.position, record))
+            return;
+        KeepGeometry(*record, read);
+        geometry = &read;
+    }
+    const std::vector<LinkVertex>& vertices = geometry->vertices;
+    if (vertices.size() < 2)
+        return;
+    if (PairIds && object->id.empty()) {
+        const size_t bar = geometry->id.find('|');
+        if (bar != std::string::npos) {
+            const std::string side =
+                TrimControlChars(forward ? geometry->id.substr(bar + 1) : geometry->id.substr(0, bar));
+            if (!side.empty())
+                SetObjectString(object->id, side);
+        }
+    }
+    const cellNodeRec& start = Nodes[static_cast<size_t>(link.startNode)];
+    const cellNodeRec& end = Nodes[static_cast<size_t>(link.endNode)];
+    const cellNodeRec& from = forward ? start : end;
+    const cellNodeRec& to = forward ? end : start;
+    AddObjectNodeFlagged(object, NodeKeep, from.x, from.y);
+    if (forward) {
+        for (size_t v = 1; v + 1 < vertices.size(); ++v)
+            AddObjectNodeFlagged(object, vertices[v].flag, vertices[v].x, vertices[v].y);
+    } else {
+        for (size_t v = vertices.size() - 2; v >= 1; --v)
+            AddObjectNodeFlagged(object, vertices[v].flag, vertices[v].x, vertices[v].y);
+    }
+    AddObjectNodeFlagged(object, NodeKeep, to.x, to.y);
+}
+
+bool Tpolycell::WriteLinks(const std::string& path) {
+    if (Links.empty() || !LinkFile)
+        return false;
+    Tvector output;
+    if (!output.CreateFile(path))
+        return false;
+    gobRec* record = output.currentObject.get();
+    for (const cellLinkRec& link : Links) {
+        if (link.active == 0 || !ReadRecordAt(*LinkFile, link.position, record))
+            continue;
+        if (GetObjectString(record->name).find('|') == std::string::npos)
+            SetObjectString(record->name,
+                            std::to_string(link.rightCell) + "|" + std::to_string(link.leftCell));
+        if (record->count > 1)
+            output.WriteObject(record);
+    }
+    output.Close();
+    return true;
+}
+
+bool Tpolycell::ReloadLinks() {
+    const std::string path = WorkFile("qwerty.dra");
+    // Without links no file is written; an older one must not be loaded in its place.
+    DeleteFileIfThere(path);
+    WriteLinks(path);
+    return LoadLines(path);
+}
