@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/NumberFormat.h"
 
+#include "platform/PlainText.h"
+
+#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <cctype>
 #include <cstdlib>
 #include <limits>
 
@@ -112,12 +114,11 @@ bool ParseRealLong(const std::string& text, long double& value) {
 }
 
 long double NumberOrZero(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
+    const std::string number = platform::Trim(text, platform::kBlank);
+    if (number.empty())
         return 0;
-    const size_t last = text.find_last_not_of(' ');
     long double value = 0;
-    if (!ParseRealLong(text.substr(first, last - first + 1), value))
+    if (!ParseRealLong(number, value))
         return 0;
     return value;
 }
@@ -158,7 +159,8 @@ bool ParseInteger(const std::string& text, int32_t& value) {
     const uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
     if (magnitude > limit)
         return false;
-    value = negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
+    value =
+        negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude)) : static_cast<int32_t>(magnitude);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/MimeLookup.h"
+#include "platform/PlainText.h"
 #include "platform/SpecialFolders.h"
 #include "platform/TextCodec.h"
 
@@ -488,21 +489,11 @@ std::string SplitFirstComma(std::string& text) {
 }
 
 std::string BasicTrimBlanks(const std::string& text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
+    return platform::Trim(text, platform::kBlank);
 }
 
 std::string TrimControlChars(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
-        ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
-        --last;
-    return text.substr(first, last - first);
+    return platform::Trim(text, platform::kControlsAndBlank);
 }
 
 std::string TrimOrEmpty(const std::string& text) {

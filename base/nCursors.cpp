@@ -142,15 +142,10 @@ TCursorPicture Draw(Shape shape, const std::string& mark) {
     return picture;
 }
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 const CursorDrawing* FindDrawing(const std::string& name) {
-    const std::string wanted = Lower(name);
+    const std::string wanted = LowerText(name);
     for (const auto& drawing : kDrawings)
-        if (Lower(drawing.name) == wanted)
+        if (LowerText(drawing.name) == wanted)
             return &drawing;
     return nullptr;
 }

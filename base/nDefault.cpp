@@ -10,7 +10,6 @@
 #include "platform/Profile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 std::string ConfigFileOverride;
@@ -381,11 +380,8 @@ std::vector<std::string> ScaleList() {
 }
 
 std::string ReadToken(const std::string& name) {
-    std::string lower = name;
-    for (char& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string value;
-    IniText(PathOfConfigFile(), "tokens", lower, value);
+    IniText(PathOfConfigFile(), "tokens", LowerText(name), value);
     return value;
 }
 

@@ -14,6 +14,7 @@
 #include "base/nUtils.h"
 #include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
@@ -37,18 +38,12 @@ std::string Aligned(double x) {
     return text;
 }
 
+// Lines end at LF; a list cut by an old editor may carry end-of-file marks (Ctrl-Z) as well.
 std::vector<std::string> TextLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
+    std::vector<std::string> lines = platform::SplitLines(text);
+    for (std::string& line : lines) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\x1a'))
             line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
     }
     return lines;
 }

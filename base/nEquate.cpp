@@ -12,29 +12,51 @@ namespace {
 
 using Kind = TEquateValue::Kind;
 
+// Operator codes, as the parsed items write them ("#n"). A step with no operator (the rightmost
+// operand of a group) takes its operand as it is.
+enum Operator : int {
+    OperatorNone = 0,
+    OperatorAdd = 1,
+    OperatorSubtract = 2,
+    OperatorAtLeast = 3,
+    OperatorAtMost = 4,
+    OperatorEqual = 5,
+    OperatorMultiply = 6,
+    OperatorDivide = 7,
+    OperatorGreater = 8,
+    OperatorLess = 9,
+    OperatorAnd = 11,
+    OperatorOr = 12,
+    OperatorXor = 13,
+    OperatorAndNot = 14,
+    OperatorUnequal = 15,
+    OperatorLeast = 16,
+    OperatorGreatest = 17,
+};
+
 // Operators in the order in which they are replaced: "<>" before "<" and ">", ">=" and "<="
 // before "=", ">" and "<".
 struct OperatorWord {
     std::string_view written;
-    int code;
+    Operator code;
 };
 constexpr std::array<OperatorWord, 16> kOperators{{
-    {"<>", 15},
-    {"+", 1},
-    {"-", 2},
-    {">=", 3},
-    {"<=", 4},
-    {"=", 5},
-    {"*", 6},
-    {"/", 7},
-    {">", 8},
-    {"<", 9},
-    {" AND ", 11},
-    {" OR ", 12},
-    {" XOR ", 13},
-    {" NOT ", 14},
-    {" LEAST ", 16},
-    {" GREATEST ", 17},
+    {"<>", OperatorUnequal},
+    {"+", OperatorAdd},
+    {"-", OperatorSubtract},
+    {">=", OperatorAtLeast},
+    {"<=", OperatorAtMost},
+    {"=", OperatorEqual},
+    {"*", OperatorMultiply},
+    {"/", OperatorDivide},
+    {">", OperatorGreater},
+    {"<", OperatorLess},
+    {" AND ", OperatorAnd},
+    {" OR ", OperatorOr},
+    {" XOR ", OperatorXor},
+    {" NOT ", OperatorAndNot},
+    {" LEAST ", OperatorLeast},
+    {" GREATEST ", OperatorGreatest},
 }};
 
 enum Function : int {
@@ -232,7 +254,10 @@ struct EquateOperations {
         if (leftKind == Kind::Real && rightKind == Kind::Real) {
             const double x = left.m_real;
             const double y = value.m_real;
-            value.m_real = Checked(code == 1 ? x + y : code == 2 ? x - y : x * y, x, y);
+            value.m_real = Checked(code == OperatorAdd        ? x + y
+                                   : code == OperatorSubtract ? x - y
+                                                              : x * y,
+                                   x, y);
             return;
         }
         if (Integral(leftKind) && Integral(rightKind)) {
@@ -240,9 +265,9 @@ struct EquateOperations {
             const int64_t y = IntegralOf(value);
             int64_t result = 0;
             bool overflow = false;
-            if (code == 1)
+            if (code == OperatorAdd)
                 overflow = __builtin_add_overflow(x, y, &result);
-            else if (code == 2)
+            else if (code == OperatorSubtract)
                 overflow = __builtin_sub_overflow(x, y, &result);
             else
                 overflow = __builtin_mul_overflow(x, y, &result);
@@ -253,12 +278,15 @@ struct EquateOperations {
         }
         const double x = left.AsReal();
         const double y = value.AsReal();
-        const double result = Checked(code == 1 ? x + y : code == 2 ? x - y : x * y, x, y);
+        const double result = Checked(code == OperatorAdd        ? x + y
+                                      : code == OperatorSubtract ? x - y
+                                                                 : x * y,
+                                      x, y);
         // A date moved by a number stays a date; the difference of two dates is a number of days.
         bool date = false;
-        if (code == 1)
+        if (code == OperatorAdd)
             date = leftKind == Kind::Date || rightKind == Kind::Date;
-        else if (code == 2)
+        else if (code == OperatorSubtract)
             date = leftKind == Kind::Date && rightKind != Kind::Date;
         if (date)
             value.SetDate(result);
@@ -324,17 +352,17 @@ struct EquateOperations {
 
     static bool Comparison(int code, int order) {
         switch (code) {
-        case 3:
+        case OperatorAtLeast:
             return order >= 0;
-        case 4:
+        case OperatorAtMost:
             return order <= 0;
-        case 5:
+        case OperatorEqual:
             return order == 0;
-        case 8:
+        case OperatorGreater:
             return order > 0;
-        case 9:
+        case OperatorLess:
             return order < 0;
-        default: // 15
+        default: // OperatorUnequal
             return order != 0;
         }
     }
@@ -344,12 +372,18 @@ struct EquateOperations {
         if (left.m_kind == Kind::Boolean && value.m_kind == Kind::Boolean) {
             const bool x = left.m_boolean;
             const bool y = value.m_boolean;
-            value.m_boolean = code == 11 ? x && y : code == 12 ? x || y : code == 13 ? x != y : x && !y;
+            value.m_boolean = code == OperatorAnd   ? x && y
+                              : code == OperatorOr  ? x || y
+                              : code == OperatorXor ? x != y
+                                                    : x && !y;
             return;
         }
         const int64_t x = left.AsInteger();
         const int64_t y = value.AsInteger();
-        value.SetInteger(code == 11 ? x & y : code == 12 ? x | y : code == 13 ? x ^ y : x & ~y);
+        value.SetInteger(code == OperatorAnd   ? x & y
+                         : code == OperatorOr  ? x | y
+                         : code == OperatorXor ? x ^ y
+                                               : x & ~y);
     }
 
     static bool Numeric(Kind kind) { return kind == Kind::Real || kind == Kind::Integer; }
@@ -363,25 +397,25 @@ struct EquateOperations {
         const double x = NumberOf(left);
         const double y = NumberOf(value);
         switch (code) {
-        case 1:
+        case OperatorAdd:
             value.SetReal(Checked(x + y, x, y));
             return true;
-        case 2:
+        case OperatorSubtract:
             value.SetReal(Checked(x - y, x, y));
             return true;
-        case 6:
+        case OperatorMultiply:
             value.SetReal(Checked(x * y, x, y));
             return true;
-        case 7:
+        case OperatorDivide:
             if (y != 0)
                 value.SetReal(Checked(x / y, x, y));
             return true;
-        case 3:
-        case 4:
-        case 5:
-        case 8:
-        case 9:
-        case 15:
+        case OperatorAtLeast:
+        case OperatorAtMost:
+        case OperatorEqual:
+        case OperatorGreater:
+        case OperatorLess:
+        case OperatorUnequal:
             value.SetInteger(Comparison(code, (x > y) - (x < y)) ? 1 : 0);
             return true;
         default:
@@ -400,35 +434,35 @@ struct EquateOperations {
     __attribute__((noinline)) static void CombineValues(int code, const TEquateValue& left,
                                                         TEquateValue& value) {
         switch (code) {
-        case 1:
+        case OperatorAdd:
             Add(left, value);
             return;
-        case 2:
-        case 6:
+        case OperatorSubtract:
+        case OperatorMultiply:
             Arithmetic(code, left, value);
             return;
-        case 7:
+        case OperatorDivide:
             Divide(left, value);
             return;
-        case 3:
-        case 4:
-        case 5:
-        case 8:
-        case 9:
-        case 15:
+        case OperatorAtLeast:
+        case OperatorAtMost:
+        case OperatorEqual:
+        case OperatorGreater:
+        case OperatorLess:
+        case OperatorUnequal:
             value.SetInteger(Comparison(code, Compare(left, value)) ? 1 : 0);
             return;
-        case 11:
-        case 12:
-        case 13:
-        case 14:
+        case OperatorAnd:
+        case OperatorOr:
+        case OperatorXor:
+        case OperatorAndNot:
             Logic(code, left, value);
             return;
-        case 16:
-        case 17: {
+        case OperatorLeast:
+        case OperatorGreatest: {
             const double x = left.AsReal();
             const double y = value.AsReal();
-            value.SetReal(code == 16 ? std::min(x, y) : std::max(x, y));
+            value.SetReal(code == OperatorLeast ? std::min(x, y) : std::max(x, y));
             return;
         }
         default:
@@ -650,14 +684,14 @@ void TEquate::Compile() {
     for (size_t group = Groups.size(); group-- > 0;) {
         CompiledGroup compiled{group, m_steps.size(), 0, m_functions[group]};
         const std::vector<Item>& items = m_items[group];
-        int pending = 0;
+        int pending = OperatorNone;
         for (size_t i = items.size(); i-- > 0;) {
             if (items[i].source == Item::Source::Operator) {
                 pending = items[i].index;
                 continue;
             }
             m_steps.push_back({pending, items[i].source, items[i].index});
-            pending = 0;
+            pending = OperatorNone;
         }
         compiled.count = m_steps.size() - compiled.first;
         m_order.push_back(compiled);
@@ -830,23 +864,27 @@ bool OperatorAllowed(int32_t kind, int32_t firstType, int code) {
     const bool number = firstType == EquateTypeInteger || firstType == EquateTypeReal;
     if (kind == EquateResultBoolean) {
         if (number)
-            return among({3, 4, 5, 8, 9, 15});
+            return among({OperatorAtLeast, OperatorAtMost, OperatorEqual, OperatorGreater, OperatorLess,
+                          OperatorUnequal});
         if (firstType == EquateTypeBoolean)
-            return among({5, 11, 12, 13, 14, 15});
+            return among(
+                {OperatorEqual, OperatorAnd, OperatorOr, OperatorXor, OperatorAndNot, OperatorUnequal});
         if (firstType == EquateTypeText)
-            return among({5, 15});
+            return among({OperatorEqual, OperatorUnequal});
         return false;
     }
     if (kind == EquateResultNumber) {
         if (number)
-            return among({1, 2, 6, 7, 16, 17});
+            return among({OperatorAdd, OperatorSubtract, OperatorMultiply, OperatorDivide, OperatorLeast,
+                          OperatorGreatest});
         if (firstType == EquateTypeDate)
-            return among({1, 2});
+            return among({OperatorAdd, OperatorSubtract});
         if (firstType == EquateTypeBoolean)
-            return among({5, 11, 12, 13, 14, 15});
+            return among(
+                {OperatorEqual, OperatorAnd, OperatorOr, OperatorXor, OperatorAndNot, OperatorUnequal});
         return false;
     }
-    return firstType == EquateTypeText && code == 1;
+    return firstType == EquateTypeText && code == OperatorAdd;
 }
 
 } // namespace
@@ -859,16 +897,16 @@ int32_t TEquate::CheckTypes(size_t group) {
         if (item.source != Item::Source::Operator)
             continue;
         switch (item.index) {
-        case 3:
-        case 4:
-        case 5:
-        case 8:
-        case 9:
-        case 11:
-        case 12:
-        case 13:
-        case 14:
-        case 15:
+        case OperatorAtLeast:
+        case OperatorAtMost:
+        case OperatorEqual:
+        case OperatorGreater:
+        case OperatorLess:
+        case OperatorAnd:
+        case OperatorOr:
+        case OperatorXor:
+        case OperatorAndNot:
+        case OperatorUnequal:
             kind = EquateResultBoolean;
             break;
         default:
@@ -935,7 +973,7 @@ TEquateValue TEquate::Evaluate() {
             const TEquateValue& operand = step->source == Item::Source::Variable   ? Variables[index].Value
                                           : step->source == Item::Source::Constant ? Constants[index].Value
                                                                                    : Groups[index].Value;
-            if (step->code == 0)
+            if (step->code == OperatorNone)
                 value.Assign(operand);
             else
                 EquateOperations::Combine(step->code, operand, value);

@@ -326,18 +326,18 @@ void ListFileTypesInFolder(const std::string& folder, TTaggedList& list) {
         if (name.find('.', 1) == std::string::npos || platform::StatPath(base + name).isFolder)
             continue;
         int code = FileTypeOf(base + name);
-        if (code == 9 && g_ntfProductReader != nullptr) {
+        if (code == FileTypeNtf && g_ntfProductReader != nullptr) {
             switch (g_ntfProductReader(base + name)) {
             case 3:
-                code = 28;
+                code = FileTypeNtfLandLine;
                 break;
             case 8:
             case 14:
-                code = 29;
+                code = FileTypeNtfContours;
                 break;
             case 9:
             case 15:
-                code = 30;
+                code = FileTypeNtfDtm;
                 break;
             default:
                 break;

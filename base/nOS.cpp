@@ -46,7 +46,7 @@ const TFileTypeRow kLibraryRows[] = {
     {85, "xml", "xml", "eXtensible Mark up Language (*.xml)"},
     {86, "uxt", "uxt", "Kartolo Ux Script (*.uxt)"},
     {87, "uxg", "uxg", "Kartolo Ux Drawing (*.uxg)"},
-    {88, "uxd", "uxd", "Kartolo Ux Data (*.uxd)"},
+    {LibraryFileTypeUxData, "uxd", "uxd", "Kartolo Ux Data (*.uxd)"},
     {89, "sdf", "sdf", "Kartolo Spatial Data (*.sdf)"},
     {90, "qbb", "qbb", "Quarrybook File (*.qbb)"},
     {91, "qbd", "qbd", "Quarrybook document (*.qbd)"},
@@ -98,7 +98,8 @@ const TFileTypeRow kLibraryRows[] = {
 };
 
 bool SharedWithMain(int32_t code) {
-    return (code >= 0 && code <= 84) || code == 99 || code == 100 || code == 131 || code == 140;
+    return (code >= FileTypeAny && code <= FileTypeEdxDem) || code == FileTypeUxStyles ||
+           code == FileTypeJpeg2000 || code == FileTypeMrSid || code == FileTypeTerrain5;
 }
 
 const std::vector<TFileTypeRow>& LibraryTable() {

@@ -18,6 +18,12 @@
 // `ReadFolderOverrides` changes them later. File handles are those of bbase (-1: none).
 namespace nOS {
 
+// Codes of the library registry's own rows (those above 84 that the main registry does not
+// share) that code refers to; the rows themselves are in nOS.cpp.
+enum LibraryFileTypeCode : int32_t {
+    LibraryFileTypeUxData = 88,
+};
+
 class Tos {
 public:
     // Made from the path of the program file. Lookups that fail leave their field empty.

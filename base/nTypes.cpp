@@ -2,6 +2,7 @@
 #include "base/nTypes.h"
 
 #include "base/bbase.h"
+#include "platform/FileHandle.h"
 
 #include <cctype>
 #include <cstring>
@@ -28,12 +29,12 @@ bool IsOrthoquadWithHeader(const std::string& path) {
     constexpr int64_t kLength = sizeof kHeader - 1;
     if (!FileIsThere(path))
         return false;
-    int handle = -1;
-    if (!OpenToRead(handle, path))
+    int opened = -1;
+    if (!OpenToRead(opened, path))
         return false;
+    const platform::FileHandle handle(opened);
     char start[kLength] = {};
-    const int64_t got = ReadBytes(handle, start, kLength);
-    CloseFileHandle(handle);
+    const int64_t got = ReadBytes(handle.Get(), start, kLength);
     return got == kLength && std::memcmp(start, kHeader, kLength) == 0;
 }
 
@@ -46,104 +47,104 @@ const TFileTypeRow* RowOf(std::span<const TFileTypeRow> table, int32_t code) {
 }
 
 const TFileTypeRow kMainTable[] = {
-    {-10, "html", "html", "Web page (*.html)"},
-    {0, "*", "*", "Any file (*.*)"},
-    {1, "dr$,dra", "dra", "Kartolo Drawing file (*.dra)"},
-    {2, "loc", "loc", "Kartolo Location file (*.loc)"},
-    {3, "bmp", "bmp", "Windows bitmap (*.bmp)"},
-    {4, "tif,tiff", "tif", "Tagged Image File Format (bitmap) (*.tif)"},
-    {5, "jpeg,jpg", "jpg", "JPEG Image (*.jpg)"},
-    {6, "shp", "shp", "ArcView Shape file (*.shp)"},
-    {7, "dxf", "dxf", "AutoCAD Data Exchange File (*.dxf)"},
-    {8, "mif", "mif", "MapInfo Interchage file (*.mif)"},
-    {9, "ntf", "ntf", "Ordnance Survey (*.ntf)"},
-    {10, "htm", "htm", "Web page (*.htm)"},
-    {11, "ter", "ter", "Kartolo Terrain (*.ter)"},
-    {12, "rst", "rst", "Idrisi Raster file (*.rst)"},
-    {13, "doq", "doq", "USGS Digital Orthoquad (*.doq)"},
-    {14, "ecw", "ecw", "ER Mapper compressed image (*.ecw)"},
-    {15, "dbf", "dbf", "dBase/FoxPro data file (*.dbf)"},
-    {16, "mdb", "mdb", "MS Access database (*.mdb)"},
-    {17, "geo", "geo", "Kartolo project file (*.geo)"},
-    {18, "emf", "emf", "Enhanced Metafile (*.emf)"},
-    {19, "rtf", "rtf", "Rich Text Format (*.rtf)"},
-    {20, "txt", "txt", "ASCII text file (*.txt)"},
-    {21, "mpk", "*", ""},
-    {22, "xy", "xy", "Kartolo survey data (*.xy)"},
-    {23, "stl", "stl", "Kartolo style file (*.stl)"},
-    {24, "xls", "xls", "Excel spreadsheet (*.xls)"},
-    {25, "zip", "zip", "Compressed data (*.zip)"},
-    {26, "pmf", "pmf", "Portable Map Format (*.pmf)"},
-    {27, "csv", "csv", "Comma separated variables (*.csv)"},
-    {28, "ntf_ll", "ntf", "Ordnance Survey Land-Line (*.ntf)"},
-    {29, "ntf_contours", "ntf", "Ordnance Survey Contours (*.ntf)"},
-    {30, "ntf_dtm", "ntf", "Ordnance Survey DTM (*.ntf)"},
-    {31, "adf,arcinfo", "adf", "ArcInfo coverage (*.adf, arc.*)"},
-    {32, "doc", "doc", "Microsoft Word Document (*.doc)"},
-    {33, "pdf", "pdf", "Adobe Acrobat (*.pdf)"},
-    {34, "wpt", "wpt", ""},
-    {35, "dll", "dll", "Dynamic Link Library (*.dll)"},
-    {36, "elk", "elk", "External Link (*.elk)"},
-    {37, "clp", "clp", "Control points (*.clp)"},
-    {38, "rub", "rub", "Rubber sheet parameters (*.rub)"},
-    {39, "syb", "syb", "Symbols (*.syb)"},
-    {40, "kts", "kts", "Old symbols (*.kts)"},
-    {41, "ntf_oscar", "ntf", "Ordnance Survey Oscar (*.ntf)"},
-    {42, "log", "log", "Data log file (*.log)"},
-    {43, "mtx", "mtx", "Transformation matrix (*.mtx)"},
-    {44, "grd", "grd", "Arc Grid (*.grd)"},
-    {45, "srf", "srf", "Surfer (*.srf)"},
-    {46, "ap_csv", "csv", "Address point (*.csv)"},
-    {47, "exe", "exe", ""},
-    {48, "e00", "e00", "ArcInfo uncompressed Export file (*.e00)"},
-    {49, "dlg", "dlg", "USGS - Digital Line Graph (*.dlg)"},
-    {50, "grs", "grs", "LULC - Land Use and Land Cover (*.grs)"},
-    {51, "ini", "ini", "Configuration file (*.ini)"},
-    {52, "rt1", "rt1", "Tiger-Line (*.rt1)"},
-    {53, "vxp", "vxp", "Idrisi vector export (*.vxp)"},
-    {54, "kte", "kte", "Kartolo export (*.kte)"},
-    {55, "gwb", "gwb", "Sendara (*.gwb)"},
-    {56, "trk", "trk", "Garmin PCX5 track (*.trk)"},
-    {57, "mst", "mst", "Magellan wappoints (*.mst)"},
-    {58, "mtk", "mtk", "Magelland tracks (*.mtk)"},
-    {59, "tra", "tra", "Tracker file (*.tra)"},
-    {60, "qbx", "qbx", "Quarrybook script (*.qbx)"},
-    {61, "xyz", "xyz", "Surfer surface (*.xyz)"},
-    {62, "dem", "*", "USGS DEM (*.*)"},
-    {63, "ddf", "ddf", "USGS SDTS (*.ddf)"},
-    {64, "tri", "tri", "Kartolo Triangular Network (*.tri)"},
-    {65, "smp", "smp", "Idrisi palette (*.smp)"},
-    {66, "lin", "lin", "ArcInfo UNGEN (*.lin)"},
-    {67, "map", "map", "Kartolo 2.x map assembly (*.map)"},
-    {68, "nes", "nes", "USGS Digital Orthoquad (*.nes)"},
-    {69, "ses", "ses", "USGS Digital Orthoquad (*.ses)"},
-    {70, "sws", "sws", "USGS Digital Orthoquad (*.sws)"},
-    {71, "nws", "nws", "USGS Digital Orthoquad (*.nws)"},
-    {72, "gpl", "gpl", ""},
-    {73, "gml", "gml", "Ordnance Survey DNF (*.gml)"},
-    {74, "svg", "svg", "Scaleable Vector Graphic (*.svg)"},
-    {75, "bna", "bna", "Atlas GIS (*.bna)"},
-    {76, "dat", "dat", "Surfer DTM (*.dat)"},
-    {77, "apr", "apr", "Lotus Approach (*.apr)"},
-    {78, "img", "img", "Idrisi image (*.img)"},
-    {79, "hgt", "hgt", "Shuttle Radar DTM (*.hgt)"},
-    {80, "ptp", "ptp", "Kartolo Page template (*.ptp)"},
-    {81, "mat", "mat", "Kartolo Materials (*.mat)"},
-    {82, "act", "act", "Kartolo Action script (*.act)"},
-    {83, "sfb", "sfb", "Filter bands (*.sfb)"},
-    {84, "asc", "asc", "EDX DEM (*.asc)"},
-    {90, "qbb", "qbb", "Quarrybook file (*.qbb)"},
-    {99, "uxl", "uxl", "Kartolo Ux Styles (*.uxl)"},
-    {100, "jp2", "jp2", "JPEG 2000 (*.jp2)"},
-    {101, "vml", "vml", "OS VectorMap Local (*.vml)"},
-    {126, "kmz", "kmz", "Google Earth (*.kmz)"},
-    {131, "sid", "sid", "MrSid (*.sid)"},
-    {132, "gpx", "gpx", "GPS data (*.gpx)"},
-    {133, "kml", "kml", "GoogleEarth vectors (*.kml)"},
-    {134, "xlsx", "xlsx", "Excel 2007 spreadsheet (*.xlsx)"},
+    {FileTypeWebPageHtml, "html", "html", "Web page (*.html)"},
+    {FileTypeAny, "*", "*", "Any file (*.*)"},
+    {FileTypeDrawing, "dr$,dra", "dra", "Kartolo Drawing file (*.dra)"},
+    {FileTypeLocation, "loc", "loc", "Kartolo Location file (*.loc)"},
+    {FileTypeBitmap, "bmp", "bmp", "Windows bitmap (*.bmp)"},
+    {FileTypeTiff, "tif,tiff", "tif", "Tagged Image File Format (bitmap) (*.tif)"},
+    {FileTypeJpeg, "jpeg,jpg", "jpg", "JPEG Image (*.jpg)"},
+    {FileTypeShape, "shp", "shp", "ArcView Shape file (*.shp)"},
+    {FileTypeDxf, "dxf", "dxf", "AutoCAD Data Exchange File (*.dxf)"},
+    {FileTypeMif, "mif", "mif", "MapInfo Interchage file (*.mif)"},
+    {FileTypeNtf, "ntf", "ntf", "Ordnance Survey (*.ntf)"},
+    {FileTypeWebPage, "htm", "htm", "Web page (*.htm)"},
+    {FileTypeTerrain, "ter", "ter", "Kartolo Terrain (*.ter)"},
+    {FileTypeIdrisiRaster, "rst", "rst", "Idrisi Raster file (*.rst)"},
+    {FileTypeOrthoquad, "doq", "doq", "USGS Digital Orthoquad (*.doq)"},
+    {FileTypeEcw, "ecw", "ecw", "ER Mapper compressed image (*.ecw)"},
+    {FileTypeDbase, "dbf", "dbf", "dBase/FoxPro data file (*.dbf)"},
+    {FileTypeAccess, "mdb", "mdb", "MS Access database (*.mdb)"},
+    {FileTypeProject, "geo", "geo", "Kartolo project file (*.geo)"},
+    {FileTypeMetafile, "emf", "emf", "Enhanced Metafile (*.emf)"},
+    {FileTypeRichText, "rtf", "rtf", "Rich Text Format (*.rtf)"},
+    {FileTypeText, "txt", "txt", "ASCII text file (*.txt)"},
+    {FileTypeMpk, "mpk", "*", ""},
+    {FileTypeSurvey, "xy", "xy", "Kartolo survey data (*.xy)"},
+    {FileTypeStyleSet, "stl", "stl", "Kartolo style file (*.stl)"},
+    {FileTypeExcel, "xls", "xls", "Excel spreadsheet (*.xls)"},
+    {FileTypeZip, "zip", "zip", "Compressed data (*.zip)"},
+    {FileTypePortableMap, "pmf", "pmf", "Portable Map Format (*.pmf)"},
+    {FileTypeCsv, "csv", "csv", "Comma separated variables (*.csv)"},
+    {FileTypeNtfLandLine, "ntf_ll", "ntf", "Ordnance Survey Land-Line (*.ntf)"},
+    {FileTypeNtfContours, "ntf_contours", "ntf", "Ordnance Survey Contours (*.ntf)"},
+    {FileTypeNtfDtm, "ntf_dtm", "ntf", "Ordnance Survey DTM (*.ntf)"},
+    {FileTypeArcInfoCoverage, "adf,arcinfo", "adf", "ArcInfo coverage (*.adf, arc.*)"},
+    {FileTypeWordDocument, "doc", "doc", "Microsoft Word Document (*.doc)"},
+    {FileTypePdf, "pdf", "pdf", "Adobe Acrobat (*.pdf)"},
+    {FileTypeWaypoints, "wpt", "wpt", ""},
+    {FileTypeDynamicLibrary, "dll", "dll", "Dynamic Link Library (*.dll)"},
+    {FileTypeExternalLink, "elk", "elk", "External Link (*.elk)"},
+    {FileTypeControlPoints, "clp", "clp", "Control points (*.clp)"},
+    {FileTypeRubberSheet, "rub", "rub", "Rubber sheet parameters (*.rub)"},
+    {FileTypeSymbols, "syb", "syb", "Symbols (*.syb)"},
+    {FileTypeOldSymbols, "kts", "kts", "Old symbols (*.kts)"},
+    {FileTypeNtfOscar, "ntf_oscar", "ntf", "Ordnance Survey Oscar (*.ntf)"},
+    {FileTypeDataLog, "log", "log", "Data log file (*.log)"},
+    {FileTypeMatrix, "mtx", "mtx", "Transformation matrix (*.mtx)"},
+    {FileTypeArcGrid, "grd", "grd", "Arc Grid (*.grd)"},
+    {FileTypeSurfer, "srf", "srf", "Surfer (*.srf)"},
+    {FileTypeAddressPoint, "ap_csv", "csv", "Address point (*.csv)"},
+    {FileTypeProgram, "exe", "exe", ""},
+    {FileTypeArcInfoExport, "e00", "e00", "ArcInfo uncompressed Export file (*.e00)"},
+    {FileTypeDigitalLineGraph, "dlg", "dlg", "USGS - Digital Line Graph (*.dlg)"},
+    {FileTypeLandUse, "grs", "grs", "LULC - Land Use and Land Cover (*.grs)"},
+    {FileTypeIni, "ini", "ini", "Configuration file (*.ini)"},
+    {FileTypeTigerLine, "rt1", "rt1", "Tiger-Line (*.rt1)"},
+    {FileTypeIdrisiVector, "vxp", "vxp", "Idrisi vector export (*.vxp)"},
+    {FileTypeExport, "kte", "kte", "Kartolo export (*.kte)"},
+    {FileTypeSendara, "gwb", "gwb", "Sendara (*.gwb)"},
+    {FileTypeGarminTrack, "trk", "trk", "Garmin PCX5 track (*.trk)"},
+    {FileTypeMagellanWaypoints, "mst", "mst", "Magellan wappoints (*.mst)"},
+    {FileTypeMagellanTracks, "mtk", "mtk", "Magelland tracks (*.mtk)"},
+    {FileTypeTracker, "tra", "tra", "Tracker file (*.tra)"},
+    {FileTypeQuarrybookScript, "qbx", "qbx", "Quarrybook script (*.qbx)"},
+    {FileTypeSurferSurface, "xyz", "xyz", "Surfer surface (*.xyz)"},
+    {FileTypeUsgsDem, "dem", "*", "USGS DEM (*.*)"},
+    {FileTypeSdts, "ddf", "ddf", "USGS SDTS (*.ddf)"},
+    {FileTypeTriangularNetwork, "tri", "tri", "Kartolo Triangular Network (*.tri)"},
+    {FileTypeIdrisiPalette, "smp", "smp", "Idrisi palette (*.smp)"},
+    {FileTypeUngenerate, "lin", "lin", "ArcInfo UNGEN (*.lin)"},
+    {FileTypeMapAssembly, "map", "map", "Kartolo 2.x map assembly (*.map)"},
+    {FileTypeOrthoquadNorthEast, "nes", "nes", "USGS Digital Orthoquad (*.nes)"},
+    {FileTypeOrthoquadSouthEast, "ses", "ses", "USGS Digital Orthoquad (*.ses)"},
+    {FileTypeOrthoquadSouthWest, "sws", "sws", "USGS Digital Orthoquad (*.sws)"},
+    {FileTypeOrthoquadNorthWest, "nws", "nws", "USGS Digital Orthoquad (*.nws)"},
+    {FileTypeGpl, "gpl", "gpl", ""},
+    {FileTypeGml, "gml", "gml", "Ordnance Survey DNF (*.gml)"},
+    {FileTypeSvg, "svg", "svg", "Scaleable Vector Graphic (*.svg)"},
+    {FileTypeAtlas, "bna", "bna", "Atlas GIS (*.bna)"},
+    {FileTypeSurferDtm, "dat", "dat", "Surfer DTM (*.dat)"},
+    {FileTypeApproach, "apr", "apr", "Lotus Approach (*.apr)"},
+    {FileTypeIdrisiImage, "img", "img", "Idrisi image (*.img)"},
+    {FileTypeShuttleRadar, "hgt", "hgt", "Shuttle Radar DTM (*.hgt)"},
+    {FileTypePageTemplate, "ptp", "ptp", "Kartolo Page template (*.ptp)"},
+    {FileTypeMaterials, "mat", "mat", "Kartolo Materials (*.mat)"},
+    {FileTypeActionScript, "act", "act", "Kartolo Action script (*.act)"},
+    {FileTypeFilterBands, "sfb", "sfb", "Filter bands (*.sfb)"},
+    {FileTypeEdxDem, "asc", "asc", "EDX DEM (*.asc)"},
+    {FileTypeQuarrybook, "qbb", "qbb", "Quarrybook file (*.qbb)"},
+    {FileTypeUxStyles, "uxl", "uxl", "Kartolo Ux Styles (*.uxl)"},
+    {FileTypeJpeg2000, "jp2", "jp2", "JPEG 2000 (*.jp2)"},
+    {FileTypeVectorMapLocal, "vml", "vml", "OS VectorMap Local (*.vml)"},
+    {FileTypeKmz, "kmz", "kmz", "Google Earth (*.kmz)"},
+    {FileTypeMrSid, "sid", "sid", "MrSid (*.sid)"},
+    {FileTypeGpx, "gpx", "gpx", "GPS data (*.gpx)"},
+    {FileTypeKml, "kml", "kml", "GoogleEarth vectors (*.kml)"},
+    {FileTypeExcel2007, "xlsx", "xlsx", "Excel 2007 spreadsheet (*.xlsx)"},
     // Terrain 5 shares ".asc" with 84: no lookup gives it, callers name it directly.
-    {140, "", "asc", "Ordnance Survey Terrain 5 (*.asc)"},
-    {1001, "dtp", "dtp", "Data template (*.dtp)"},
+    {FileTypeTerrain5, "", "asc", "Ordnance Survey Terrain 5 (*.asc)"},
+    {FileTypeDataTemplate, "dtp", "dtp", "Data template (*.dtp)"},
 };
 
 struct ToolRow {
@@ -212,8 +213,8 @@ int32_t FileTypeInTable(std::span<const TFileTypeRow> table, const std::string& 
             break;
         }
     }
-    if (code == 0 && dot != std::string::npos && IsOrthoquadWithHeader(name))
-        code = 13;
+    if (code == FileTypeAny && dot != std::string::npos && IsOrthoquadWithHeader(name))
+        code = FileTypeOrthoquad;
     return code;
 }
 
@@ -252,14 +253,14 @@ std::string FileTypeFilter(int32_t code) {
 
 bool IsImageFileType(int32_t code) {
     switch (code) {
-    case 3:
-    case 4:
-    case 5:
-    case 12:
-    case 13:
-    case 14:
-    case 100:
-    case 131:
+    case FileTypeBitmap:
+    case FileTypeTiff:
+    case FileTypeJpeg:
+    case FileTypeIdrisiRaster:
+    case FileTypeOrthoquad:
+    case FileTypeEcw:
+    case FileTypeJpeg2000:
+    case FileTypeMrSid:
         return true;
     default:
         return false;

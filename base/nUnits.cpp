@@ -9,7 +9,6 @@
 #include "base/nUtils.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 int PaperUnit = 0;
@@ -82,9 +81,9 @@ std::string CurrentLinearUnitName() {
     return LinearUnitNameOf(LinearUnit);
 }
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+// A folder in the form two spellings of it compare equal in: lower case, forward slashes.
+std::string ComparableFolder(const std::string& folder) {
+    std::string text = LowerText(folder);
     std::replace(text.begin(), text.end(), '\\', '/');
     return text;
 }
@@ -131,7 +130,7 @@ constexpr double kGridLimit = 1e13;
 // Settings
 
 void LoadUnitSettings(const std::string& iniFile, const std::string& section, bool force) {
-    if (!force && Lower(FolderPart(iniFile)) == Lower(TempDataFolder))
+    if (!force && ComparableFolder(FolderPart(iniFile)) == ComparableFolder(TempDataFolder))
         return;
     PaperUnit = IniColourOr(iniFile, section, "paper unit", 0);
     PaperSizeUnit = IniColourOr(iniFile, section, "paper size unit", 0);

@@ -8,6 +8,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/Locale.h"
+#include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "platform/Screen.h"
 #include "platform/SpecialFolders.h"
@@ -51,14 +52,6 @@ std::string ItemTextOverride;
 namespace {
 
 platform::WindowId g_mainForm = 0;
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
 
 platform::WindowId CommandTarget() {
     if (g_mainForm != 0 && platform::IsWindow(g_mainForm))
@@ -162,19 +155,19 @@ std::string IntegerWithThousands(int64_t n) {
 
 int32_t ParseInteger(const std::string& text) {
     int32_t value = 0;
-    return ParseInteger(Trimmed(text), value) ? value : 0;
+    return ParseInteger(platform::Trim(text, platform::kWhiteSpace), value) ? value : 0;
 }
 
 double ParseReal(const std::string& text) {
     double value = 0;
-    return ParseReal(Trimmed(text), value) ? value : 0;
+    return ParseReal(platform::Trim(text, platform::kWhiteSpace), value) ? value : 0;
 }
 
 bool EditTextReal(const std::string& text, char decimalSeparator, double& x) {
     if (text.empty() || text.back() == decimalSeparator)
         return false;
     double value = 0;
-    if (!ParseReal(Trimmed(text), value))
+    if (!ParseReal(platform::Trim(text, platform::kWhiteSpace), value))
         return false;
     x = value;
     return true;
@@ -184,7 +177,7 @@ bool EditTextInteger(const std::string& text, int32_t& n) {
     if (text.empty())
         return false;
     int32_t value = 0;
-    if (!ParseInteger(Trimmed(text), value))
+    if (!ParseInteger(platform::Trim(text, platform::kWhiteSpace), value))
         return false;
     n = value;
     return true;
@@ -798,7 +791,7 @@ void SplitQuotedField(std::string& line, std::string& field) {
         return;
     }
     field = line.substr(0, cut);
-    line = Trimmed(line.substr(cut + 1));
+    line = platform::Trim(line.substr(cut + 1), platform::kWhiteSpace);
 }
 
 // ---- bitmaps

@@ -2,6 +2,8 @@
 #include "base/nZip.h"
 
 #include "base/bbase.h"
+#include "platform/ByteOrder.h"
+#include "platform/FileHandle.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 
@@ -338,18 +340,16 @@ void CloseUnzip() {
 }
 
 bool ZipCommentToFile(const std::string& zipFile, const std::string& targetFile) {
-    int handle = -1;
-    if (!OpenToRead(handle, zipFile))
+    int opened = -1;
+    if (!OpenToRead(opened, zipFile))
         return Fail(zipFile + ": cannot be opened");
-    const int64_t length = FileLengthOf(handle);
+    const platform::FileHandle handle(opened);
+    const int64_t length = FileLengthOf(handle.Get());
     uint8_t tail[2] = {0, 0};
-    if (length < 2 || !SeekTo(handle, length - 2) || ReadBytes(handle, tail, 2) != 2) {
-        CloseFileHandle(handle);
+    if (length < 2 || !SeekTo(handle.Get(), length - 2) || ReadBytes(handle.Get(), tail, 2) != 2)
         return Fail(zipFile + ": too short to carry a text");
-    }
-    const int64_t size = tail[0] | (tail[1] << 8);
+    const int64_t size = platform::ReadU16LE(tail);
     if (size == 0) {
-        CloseFileHandle(handle);
         g_errorText.clear();
         return false;
     }
@@ -362,8 +362,8 @@ bool ZipCommentToFile(const std::string& zipFile, const std::string& targetFile)
     }
     count = std::max<int64_t>(0, std::min(count, length - start));
     std::string text(static_cast<size_t>(count), '\0');
-    const int64_t got = count > 0 && SeekTo(handle, start) ? ReadBytes(handle, text.data(), count) : 0;
-    CloseFileHandle(handle);
+    const int64_t got =
+        count > 0 && SeekTo(handle.Get(), start) ? ReadBytes(handle.Get(), text.data(), count) : 0;
     text.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
     if (!platform::ReplaceFileContent(targetFile, text))
         return Fail(targetFile + ": cannot be written");

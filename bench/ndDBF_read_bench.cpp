@@ -10,6 +10,7 @@
 #include "base/bbase.h"
 #include "data/ad_DBF.h"
 #include "data/ndDBF.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 
 #include <QProcess>
@@ -52,11 +53,8 @@ bool WriteTable(const std::string& path) {
         record += (i % 3 == 0) ? "Y" : "N";
         file.write(record.data(), static_cast<std::streamsize>(record.size()));
     }
-    const uint32_t count = kRecords;
-    const char bytes[4] = {static_cast<char>(count), static_cast<char>(count >> 8),
-                           static_cast<char>(count >> 16), static_cast<char>(count >> 24)};
     file.seekp(4);
-    file.write(bytes, 4);
+    platform::WriteU32LE(file, kRecords);
     return static_cast<bool>(file);
 }
 

@@ -3,19 +3,11 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 
 namespace {
-
-uint32_t Read32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-uint16_t Read16(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
 
 constexpr int32_t kCurrentRecord = -3;
 
@@ -45,9 +37,9 @@ bool TdbfRecords::ReadHeader(std::string& error) {
         error = name + ": the file is too short for a table header";
         return false;
     }
-    const int64_t headerCount = static_cast<int32_t>(Read32(header + 4));
-    const uint16_t headerLength = Read16(header + 8);
-    const uint16_t recordLength = Read16(header + 10);
+    const int64_t headerCount = platform::ReadI32LE(header + 4);
+    const uint16_t headerLength = platform::ReadU16LE(header + 8);
+    const uint16_t recordLength = platform::ReadU16LE(header + 10);
     if (headerLength < 33 || recordLength == 0) {
         error = name + ": the header gives a header length of " + std::to_string(headerLength) +
                 " and a record length of " + std::to_string(recordLength);
@@ -241,9 +233,8 @@ bool TdbfRecords::WriteRecord(int32_t record, const std::vector<uint8_t>& buffer
 }
 
 void TdbfRecords::WriteHeaderCount() {
-    const uint32_t count = static_cast<uint32_t>(m_headerCount);
-    const uint8_t bytes[4] = {static_cast<uint8_t>(count), static_cast<uint8_t>(count >> 8),
-                              static_cast<uint8_t>(count >> 16), static_cast<uint8_t>(count >> 24)};
+    uint8_t bytes[4];
+    platform::WriteU32LE(bytes, static_cast<uint32_t>(m_headerCount));
     const int64_t position = m_file.Position();
     if (m_file.Seek(4))
         m_file.WriteBytes(bytes, 4);

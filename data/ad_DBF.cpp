@@ -105,14 +105,14 @@ std::string Tdbf::FieldAsText(int column, int32_t record) {
         return {};
     std::string text = TrimOrEmpty(bytes);
     const int kind = FieldKind(column);
-    if (kind == 1)
+    if (kind == ColumnTypeText)
         return platform::Windows1252ToUtf8(text);
     if (text.empty()) {
-        if (kind == 3)
+        if (kind == ColumnTypeInteger)
             return "0";
-        if (kind == 5)
+        if (kind == ColumnTypeYesNo)
             return "N";
-        if (kind == 6) {
+        if (kind == ColumnTypeDecimal) {
             // Shown with the system's decimal separator, as every text of this class is.
             text = nOS::OS().RealToText(m_records.Columns()[static_cast<size_t>(column)].decimals, 0);
         }
@@ -160,19 +160,19 @@ TDateTime Tdbf::DateFromText(const std::string& text) {
 
 void Tdbf::FieldAsValue(int column, int32_t record, TVariant& value) {
     switch (FieldKind(column)) {
-    case 1:
+    case ColumnTypeText:
         value = TVariant::Text(FieldAsText(column, record));
         break;
-    case 3:
+    case ColumnTypeInteger:
         value = TVariant::Integer(FieldAsInteger(column, record));
         break;
-    case 5:
+    case ColumnTypeYesNo:
         value = TVariant::Boolean(FieldAsLogical(column, record));
         break;
-    case 6:
+    case ColumnTypeDecimal:
         value = TVariant::Real(FieldAsReal(column, record));
         break;
-    case 9: {
+    case ColumnTypeDate: {
         const TDateTime date = FieldAsDate(column, record);
         value = m_readValid ? TVariant::Date(date) : TVariant();
         break;
@@ -222,15 +222,15 @@ bool Tdbf::PutDate(int column, int32_t record, TDateTime date) {
 
 bool Tdbf::PutValue(int column, int32_t record, const TVariant& value) {
     switch (FieldKind(column)) {
-    case 1:
+    case ColumnTypeText:
         return PutText(column, record, VarToText(value));
-    case 3:
+    case ColumnTypeInteger:
         return PutInteger(column, record, VarToInteger(value));
-    case 5:
+    case ColumnTypeYesNo:
         return PutLogical(column, record, VarToBoolean(value));
-    case 6:
+    case ColumnTypeDecimal:
         return PutReal(column, record, VarToReal(value));
-    case 9:
+    case ColumnTypeDate:
         return PutDate(column, record, VarToDate(value));
     default:
         return false;

@@ -18,13 +18,34 @@ struct TypeEntry {
 };
 
 constexpr TypeEntry kTypes[] = {
-    {1, "text string", 65000}, {2, "integer", 2},        {3, "integer", 4},    {4, "unsigned integer", 2},
-    {5, "Yes/No", 1},          {6, "decimal number", 8}, {9, "date", 8},       {10, "time", 8},
-    {11, "date/time", 8},      {15, "binary", 40},       {18, "web page", 40}, {19, "text string", 20},
-    {20, "text string", 40},   {21, "text string", 255}, {22, "char", 40},     {24, "text string", 40},
-    {25, "memo", 65000},       {50, "choice", 40},       {51, "colour", 40},   {52, "percent", 40},
-    {53, "font", 40},          {54, "file", 40},         {55, "bitmap", 40},   {56, "multilinetext", 40},
-    {57, "angle", 40},         {58, "tilt", 40},         {59, "longlat", 40},  {60, "triplet", 40},
+    {ColumnTypeText, "text string", 65000},
+    {ColumnTypeShortInteger, "integer", 2},
+    {ColumnTypeInteger, "integer", 4},
+    {ColumnTypeUnsigned, "unsigned integer", 2},
+    {ColumnTypeYesNo, "Yes/No", 1},
+    {ColumnTypeDecimal, "decimal number", 8},
+    {ColumnTypeDate, "date", 8},
+    {ColumnTypeTime, "time", 8},
+    {ColumnTypeDateTime, "date/time", 8},
+    {ColumnTypeBinary, "binary", 40},
+    {ColumnTypeWebPage, "web page", 40},
+    {ColumnTypeText20, "text string", 20},
+    {ColumnTypeText40, "text string", 40},
+    {ColumnTypeText255, "text string", 255},
+    {ColumnTypeChar, "char", 40},
+    {ColumnTypeWideText, "text string", 40},
+    {ColumnTypeMemo, "memo", 65000},
+    {ColumnTypeChoice, "choice", 40},
+    {ColumnTypeColour, "colour", 40},
+    {ColumnTypePercent, "percent", 40},
+    {ColumnTypeFont, "font", 40},
+    {ColumnTypeFile, "file", 40},
+    {ColumnTypeBitmap, "bitmap", 40},
+    {ColumnTypeMultilineText, "multilinetext", 40},
+    {ColumnTypeAngle, "angle", 40},
+    {ColumnTypeTilt, "tilt", 40},
+    {ColumnTypeLongLat, "longlat", 40},
+    {ColumnTypeTriplet, "triplet", 40},
 };
 
 struct RuleEntry {
@@ -33,48 +54,45 @@ struct RuleEntry {
 };
 
 constexpr RuleEntry kRules[] = {
-    {0, "nothing"},
-    {1, "default database"},
-    {2, "default"},
-    {3, "id"},
-    {4, "Caption"},
-    {5, "style"},
-    {10, "m2"},
-    {11, "ha"},
-    {12, "km2"},
-    {13, "acres"},
-    {14, "ft2"},
-    {15, "miles2"},
-    {20, "m2 x default"},
-    {21, "ha x default"},
-    {22, "km2 x default"},
-    {23, "acres x default"},
-    {24, "ft2 x default"},
-    {25, "miles2 x default"},
-    {50, "unchanged"},
-    {51, "proportional"},
-    {60, "add"},
-    {61, "average"},
-    {62, "weighted average"},
-    {63, "highest"},
-    {64, "lowest"},
-    {65, "today"},
-    {70, "or"},
-    {71, "and"},
-    {72, "xor"},
-    {99, "as new"},
-    {100, "external"},
-    {200, "round"},
-    {201, "round up"},
-    {202, "round down"},
+    {RuleNothing, "nothing"},
+    {RuleDefaultDatabase, "default database"},
+    {RuleDefault, "default"},
+    {RuleId, "id"},
+    {RuleCaption, "Caption"},
+    {RuleStyle, "style"},
+    {RuleSquareMetres, "m2"},
+    {RuleHectares, "ha"},
+    {RuleSquareKilometres, "km2"},
+    {RuleAcres, "acres"},
+    {RuleSquareFeet, "ft2"},
+    {RuleSquareMiles, "miles2"},
+    {RuleSquareMetresTimesDefault, "m2 x default"},
+    {RuleHectaresTimesDefault, "ha x default"},
+    {RuleSquareKilometresTimesDefault, "km2 x default"},
+    {RuleAcresTimesDefault, "acres x default"},
+    {RuleSquareFeetTimesDefault, "ft2 x default"},
+    {RuleSquareMilesTimesDefault, "miles2 x default"},
+    {RuleUnchanged, "unchanged"},
+    {RuleProportional, "proportional"},
+    {RuleAdd, "add"},
+    {RuleAverage, "average"},
+    {RuleWeightedAverage, "weighted average"},
+    {RuleHighest, "highest"},
+    {RuleLowest, "lowest"},
+    {RuleToday, "today"},
+    {RuleOr, "or"},
+    {RuleAnd, "and"},
+    {RuleXor, "xor"},
+    {RuleAsNew, "as new"},
+    {RuleExternal, "external"},
+    {RuleRound, "round"},
+    {RuleRoundUp, "round up"},
+    {RuleRoundDown, "round down"},
 };
 
-std::string Lower(const std::string& text) {
-    return QString::fromStdString(text).toLower().toStdString();
-}
-
 bool IsTextType(int type) {
-    return type == 1 || type == 19 || type == 20 || type == 21 || type == 24 || type == 25;
+    return type == ColumnTypeText || type == ColumnTypeText20 || type == ColumnTypeText40 ||
+           type == ColumnTypeText255 || type == ColumnTypeWideText || type == ColumnTypeMemo;
 }
 
 // A number with as many decimals as it needs, at most ten.
@@ -101,15 +119,15 @@ double RealOf(const std::string& text) {
 
 int PickKindOf(const std::string& text) {
     if (text == "fixed")
-        return 2;
+        return PickListFixed;
     if (text == "cumulative")
-        return 3;
+        return PickListCumulative;
     if (text == "styles")
-        return 4;
+        return PickListStyles;
     if (text == "text")
-        return 5;
+        return PickListText;
     if (text == "data")
-        return 1;
+        return PickListData;
     return -1;
 }
 
@@ -123,18 +141,18 @@ void SplitChoices(std::string text, std::vector<std::string>& choices) {
 
 // The subtype a type text gives: file name to open, to save, folder, colour name, style.
 int SubtypeOf(const std::string& typeText) {
-    const std::string lower = Lower(typeText);
+    const std::string lower = LowerText(typeText);
     if (lower == "filename")
-        return 3;
+        return ColumnSubtypeOpenFile;
     if (lower == "saveas")
-        return 4;
+        return ColumnSubtypeSaveFile;
     if (lower == "directory")
-        return 5;
+        return ColumnSubtypeFolder;
     if (lower == "colourname")
-        return 6;
+        return ColumnSubtypeColourName;
     if (lower == "style")
-        return 2;
-    return 0;
+        return ColumnSubtypeStyle;
+    return ColumnSubtypeNone;
 }
 
 std::string TwoDigits(int n) {
@@ -146,7 +164,7 @@ std::string TwoDigits(int n) {
 // ---- pick lists
 
 void TpickListRec::Clear() {
-    kind = 0;
+    kind = PickListNone;
     choices.clear();
     pickFile.clear();
     pickTable.clear();
@@ -157,13 +175,13 @@ void TpickListRec::Clear() {
 void TpickListRec::Assign(const TpickListRec& other) {
     Clear();
     kind = other.kind;
-    if (kind == 1 || kind == 4 || kind == 5)
+    if (kind == PickListData || kind == PickListStyles || kind == PickListText)
         pickFile = other.pickFile;
-    if (kind == 1) {
+    if (kind == PickListData) {
         pickTable = other.pickTable;
         pickField = other.pickField;
     }
-    if (kind == 2 || kind == 3)
+    if (kind == PickListFixed || kind == PickListCumulative)
         choices = other.choices;
     sorted = other.sorted;
 }
@@ -171,26 +189,26 @@ void TpickListRec::Assign(const TpickListRec& other) {
 std::string TpickListRec::DefinitionTextSep(const std::string& s) const {
     std::string text;
     switch (kind) {
-    case 1:
+    case PickListData:
         text = "pick list=data" + s + "pick file=" + pickFile + s + "pick table=" + pickTable + s +
                "pick field=" + pickField;
         break;
-    case 2:
+    case PickListFixed:
         text = "pick list=fixed";
         break;
-    case 3:
+    case PickListCumulative:
         text = "pick list=cumulative";
         break;
-    case 4:
+    case PickListStyles:
         text = "pick list=styles" + s + "pick file=" + pickFile;
         break;
-    case 5:
+    case PickListText:
         text = "pick list=text" + s + "pick file=" + pickFile;
         break;
     default:
         return {};
     }
-    if (kind == 2 || (kind == 3 && !choices.empty())) {
+    if (kind == PickListFixed || (kind == PickListCumulative && !choices.empty())) {
         text += s + "pick choice=";
         for (size_t i = 0; i < choices.size(); ++i)
             text += (i ? s : std::string()) + "\"" + choices[i] + "\"";
@@ -205,15 +223,15 @@ void TpickListRec::LoadFromKeys(const TstringKeys& keys) {
     const int picked = PickKindOf(keys.ReadText("pick list", "none"));
     if (picked > 0)
         kind = picked;
-    if (kind == 1) {
+    if (kind == PickListData) {
         pickFile = keys.ReadText("pick file", "");
         pickTable = keys.ReadText("pick table", "");
         pickField = keys.ReadText("pick field", "");
-    } else if (kind == 2 || kind == 3) {
+    } else if (kind == PickListFixed || kind == PickListCumulative) {
         // The choices are split from the value as written, each in its own double quotes, so
         // that they come back as they were.
         SplitChoices(keys.RawValue("pick choice", ""), choices);
-    } else if (kind == 4 || kind == 5) {
+    } else if (kind == PickListStyles || kind == PickListText) {
         pickFile = keys.ReadText("pick file", "");
     }
     sorted = keys.ReadText("pick sorted", "") == "yes";
@@ -225,26 +243,26 @@ TcolumnRec::TcolumnRec() = default;
 
 void TcolumnRec::SetType(int typeCode) {
     type = typeCode;
-    newRule = 2;
-    cutRule = 99;
-    joinRule = 99;
-    amendRule = 50;
-    roundRule = 200;
+    newRule = RuleDefault;
+    cutRule = RuleAsNew;
+    joinRule = RuleAsNew;
+    amendRule = RuleUnchanged;
+    roundRule = RuleRound;
     areax = 1;
     areaRelated = false;
     max = 1000000;
-    if (type == 1 || type == 25)
+    if (type == ColumnTypeText || type == ColumnTypeMemo)
         width = 65000;
     else if (width == 0)
         width = 8;
     defaultValue = TVariant();
-    if (type == 9)
+    if (type == ColumnTypeDate)
         defaultValue = TVariant::Date(Today());
-    else if (type == 11)
+    else if (type == ColumnTypeDateTime)
         defaultValue = TVariant::Date(Now());
     gradient = "default";
     bitmap.reset();
-    if (type == 55)
+    if (type == ColumnTypeBitmap)
         bitmap = std::make_unique<QImage>();
 }
 
@@ -322,17 +340,17 @@ std::string Tcolumns::TypeName(int typeCode) {
 }
 
 int Tcolumns::TypeFromName(const std::string& name) {
-    const std::string lower = Lower(name);
+    const std::string lower = LowerText(name);
     if (lower == "boolean")
-        return 5;
+        return ColumnTypeYesNo;
     if (lower == "decimal" || lower == "double")
-        return 6;
+        return ColumnTypeDecimal;
     if (lower == "web page")
-        return 1;
+        return ColumnTypeText;
     for (const TypeEntry& entry : kTypes)
-        if (Lower(entry.name) == lower)
-            return entry.code == 2 ? 3 : entry.code;
-    return 1;
+        if (LowerText(entry.name) == lower)
+            return entry.code == ColumnTypeShortInteger ? ColumnTypeInteger : entry.code;
+    return ColumnTypeText;
 }
 
 int Tcolumns::DefaultWidth(int typeCode) {
@@ -346,19 +364,19 @@ TVariant Tcolumns::DefaultValueOfType(int typeCode) {
     if (IsTextType(typeCode))
         return TVariant::Text("");
     switch (typeCode) {
-    case 2:
-    case 3:
-    case 4:
-    case 52:
+    case ColumnTypeShortInteger:
+    case ColumnTypeInteger:
+    case ColumnTypeUnsigned:
+    case ColumnTypePercent:
         return TVariant::Integer(0);
-    case 5:
+    case ColumnTypeYesNo:
         return TVariant::Boolean(false);
-    case 6:
+    case ColumnTypeDecimal:
         return TVariant::Real(0);
-    case 9:
-    case 11:
+    case ColumnTypeDate:
+    case ColumnTypeDateTime:
         return TVariant::Date(Today());
-    case 10:
+    case ColumnTypeTime:
         return TVariant::Date(TimeOfDayNow());
     default:
         return {};
@@ -373,11 +391,11 @@ std::string Tcolumns::RuleName(int rule) {
 }
 
 int Tcolumns::RuleFromName(const std::string& name) {
-    const std::string lower = Lower(name);
+    const std::string lower = LowerText(name);
     for (const RuleEntry& entry : kRules)
-        if (Lower(entry.name) == lower)
+        if (LowerText(entry.name) == lower)
             return entry.code;
-    return 2;
+    return RuleDefault;
 }
 
 std::string Tcolumns::ValueToText(const TcolumnRec& column, const TVariant& given) const {
@@ -386,17 +404,17 @@ std::string Tcolumns::ValueToText(const TcolumnRec& column, const TVariant& give
     if (IsTextType(type))
         return VarToText(value);
     switch (type) {
-    case 2:
-    case 3:
-    case 4:
-    case 52:
+    case ColumnTypeShortInteger:
+    case ColumnTypeInteger:
+    case ColumnTypeUnsigned:
+    case ColumnTypePercent:
         return std::to_string(VarToInteger(value));
-    case 5:
+    case ColumnTypeYesNo:
         return (value.kind == TVariant::Kind::Boolean ? value.flag : VarToBoolean(value)) ? "yes" : "no";
-    case 6:
+    case ColumnTypeDecimal:
         return FormatFixed(VarToReal(value), column.decimals);
-    case 9:
-    case 11: {
+    case ColumnTypeDate:
+    case ColumnTypeDateTime: {
         int year = 0;
         int month = 0;
         int day = 0;
@@ -404,7 +422,7 @@ std::string Tcolumns::ValueToText(const TcolumnRec& column, const TVariant& give
         const std::string separator(1, ProcessDateTimeFormats().dateSeparator);
         return TwoDigits(day) + separator + TwoDigits(month) + separator + std::to_string(year);
     }
-    case 10: {
+    case ColumnTypeTime: {
         int hour = 0;
         int minute = 0;
         int second = 0;
@@ -444,27 +462,27 @@ TVariant Tcolumns::TextToValueOf(const TcolumnRec& column, const std::string& te
     double number = 0;
     const bool isNumber = ParseReal(text, number);
     switch (type) {
-    case 2:
-    case 3:
-    case 52:
+    case ColumnTypeShortInteger:
+    case ColumnTypeInteger:
+    case ColumnTypePercent:
         return TVariant::Integer(isNumber ? static_cast<int64_t>(std::nearbyint(number)) : 0);
-    case 4:
+    case ColumnTypeUnsigned:
         return TVariant::Integer(isNumber ? std::llabs(static_cast<int64_t>(std::nearbyint(number))) : 0);
-    case 5:
+    case ColumnTypeYesNo:
         return TVariant::Boolean(text == "yes");
-    case 6:
+    case ColumnTypeDecimal:
         return TVariant::Real(isNumber ? number : 0);
-    case 9:
-    case 10:
-    case 11: {
+    case ColumnTypeDate:
+    case ColumnTypeTime:
+    case ColumnTypeDateTime: {
         if (isNumber)
             return TVariant::Date(number);
         TDateTime value = 0;
-        if (type == 9) {
+        if (type == ColumnTypeDate) {
             SetShortDateFormat("dd/mm/yyyy", '/');
             return TVariant::Date(TextToDate(text, value) ? value : Today());
         }
-        if (type == 10) {
+        if (type == ColumnTypeTime) {
             SetLongTimeFormat("hh:nn:ss", ':');
             return TVariant::Date(TextToTime(text, value) ? value : TimeOfDayNow());
         }
@@ -503,17 +521,17 @@ std::string Tcolumns::DefinitionTextSep(int index, const std::string& s) const {
     if (c.gradient != "default")
         add("gradient=" + c.gradient);
     switch (c.type) {
-    case 1:
-    case 24:
-    case 25:
+    case ColumnTypeText:
+    case ColumnTypeWideText:
+    case ColumnTypeMemo:
         if (!c.defaultValue.IsNull() && !VarToText(c.defaultValue).empty())
             add("default=" + VarToText(c.defaultValue));
         if (c.width != DefaultWidth(c.type))
             add("width=" + std::to_string(c.width));
-        if (c.pickList.kind != 0)
+        if (c.pickList.kind != PickListNone)
             add(c.pickList.DefinitionTextSep(","));
         break;
-    case 3:
+    case ColumnTypeInteger:
         if (c.min != 0)
             add("min=" + FormatFixed(c.min, 0));
         if (c.max != 100)
@@ -522,7 +540,7 @@ std::string Tcolumns::DefinitionTextSep(int index, const std::string& s) const {
         if (!c.defaultValue.IsNull() && !isZero(c.defaultValue))
             add("default=" + FormatFixed(VarToReal(c.defaultValue), 0));
         break;
-    case 5:
+    case ColumnTypeYesNo:
         if (!c.defaultValue.IsNull()) {
             bool flag = false;
             try {
@@ -532,7 +550,7 @@ std::string Tcolumns::DefinitionTextSep(int index, const std::string& s) const {
             add(flag ? "default=yes" : "default=no");
         }
         break;
-    case 6:
+    case ColumnTypeDecimal:
         if (c.decimals != 0)
             add("dec places=" + std::to_string(c.decimals));
         decimalsWritten = true;
@@ -544,9 +562,9 @@ std::string Tcolumns::DefinitionTextSep(int index, const std::string& s) const {
         if (!c.defaultValue.IsNull() && !isZero(c.defaultValue))
             add("default=" + FormatFixed(VarToReal(c.defaultValue), c.decimals));
         break;
-    case 9:
-    case 10:
-    case 11:
+    case ColumnTypeDate:
+    case ColumnTypeTime:
+    case ColumnTypeDateTime:
         if (c.min != 0)
             add("min=" + FormatFixed(c.min, 6));
         if (c.max != 100)
@@ -562,7 +580,7 @@ std::string Tcolumns::DefinitionTextSep(int index, const std::string& s) const {
                 add("default=" + FormatFixed(day, 6));
         }
         break;
-    case 52:
+    case ColumnTypePercent:
         if (!c.defaultValue.IsNull() && !isZero(c.defaultValue))
             add("default=" + FormatFixed(VarToReal(c.defaultValue), 0));
         break;
@@ -575,15 +593,15 @@ std::string Tcolumns::DefinitionTextSep(int index, const std::string& s) const {
         add("max=" + ShortNumber(c.max));
     if (!c.unit.empty())
         add("unit=" + c.unit);
-    if (c.newRule != 2)
+    if (c.newRule != RuleDefault)
         add("new rule=" + RuleName(c.newRule));
-    if (c.cutRule != 99)
+    if (c.cutRule != RuleAsNew)
         add("cut rule=" + RuleName(c.cutRule));
-    if (c.joinRule != 99)
+    if (c.joinRule != RuleAsNew)
         add("join rule=" + RuleName(c.joinRule));
-    if (c.amendRule != 50)
+    if (c.amendRule != RuleUnchanged)
         add("amend rule=" + RuleName(c.amendRule));
-    if (c.roundRule > 200)
+    if (c.roundRule > RuleRound)
         add("round rule=" + RuleName(c.roundRule));
     if (c.calculated)
         add("calculated=yes");
@@ -614,7 +632,7 @@ void Tcolumns::ParseDefinition(int index, const std::string& text) {
     const std::string typeText = keys.ReadText("type", "text string");
     c.SetType(TypeFromName(typeText));
     c.subtype = SubtypeOf(typeText);
-    if (c.subtype == 2) {
+    if (c.subtype == ColumnSubtypeStyle) {
         const std::string object = keys.ReadText("object", "");
         c.objectKind = object == "polygon" ? 6 : object == "point" ? 1 : object == "line" ? 2 : 0;
     } else {
@@ -628,7 +646,8 @@ void Tcolumns::ParseDefinition(int index, const std::string& text) {
     c.areaRelated = keys.ReadYesNo("area related", false);
     c.areax = keys.ReadReal("areax", 1);
     c.width = keys.ReadInteger("width", DefaultWidth(c.type));
-    c.unit = keys.ReadText(c.subtype == 3 || c.subtype == 5 ? "ext" : "unit", "");
+    c.unit = keys.ReadText(
+        c.subtype == ColumnSubtypeOpenFile || c.subtype == ColumnSubtypeFolder ? "ext" : "unit", "");
     c.defaultValue = TextToValueOf(c, keys.ReadText("default", ""));
     c.newRule = RuleFromName(keys.ReadText("new rule", "database default"));
     c.cutRule = RuleFromName(keys.ReadText("cut rule", "as new"));
@@ -664,7 +683,7 @@ void Tcolumns::SetColumnProperty(int index, const std::string& key, const std::s
     else if (key == "type") {
         c.SetType(TypeFromName(value));
         const int subtype = SubtypeOf(value);
-        if (subtype != 0)
+        if (subtype != ColumnSubtypeNone)
             c.subtype = subtype;
         if (value == "decimal number" && c.decimals == 0)
             c.decimals = 3;
@@ -721,7 +740,7 @@ void Tcolumns::SetColumnProperty(int index, const std::string& key, const std::s
         c.conditions->Add(value);
     } else if (key == "pick list.type") {
         const int kind = PickKindOf(value);
-        if (kind > 0)
+        if (kind > PickListNone)
             c.pickList.kind = kind;
     } else if (key == "pick list.pick file")
         c.pickList.pickFile = value;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/ColumnTypes.h"
 #include "data/DataVariant.h"
 #include "data/af_strings.h"
 
@@ -15,21 +16,79 @@
 // cut, joined, amended or rounded, a pick list and display flags; and the column definition
 // text (the name, then key=value items) with its writer and parser.
 //
-// Type codes: 1 text string, 2 and 3 integer, 4 unsigned integer, 5 Yes/No, 6 decimal number,
-// 9 date, 10 time, 11 date/time, 15 binary, 18 web page, 19-21 and 24 text string, 25 memo,
-// 50 choice ... 60 triplet. Dates are days since 30 December 1899.
+// Type codes are those of data/ColumnTypes.h. Dates are days since 30 December 1899.
 
 class Tcolumns;
 
-// The choices of a column: kind 0 none, 1 "data", 2 "fixed", 3 "cumulative", 4 "styles",
-// 5 "text".
+// Rule codes, stored by name in column definitions: what a column's value becomes when an
+// object is made (new rule), cut or joined, amended, and how numbers are rounded.
+enum ColumnRule : int {
+    RuleNothing = 0,
+    RuleDefaultDatabase = 1,
+    RuleDefault = 2,
+    RuleId = 3,
+    RuleCaption = 4,
+    RuleStyle = 5,
+    RuleSquareMetres = 10,
+    RuleHectares = 11,
+    RuleSquareKilometres = 12,
+    RuleAcres = 13,
+    RuleSquareFeet = 14,
+    RuleSquareMiles = 15,
+    RuleSquareMetresTimesDefault = 20,
+    RuleHectaresTimesDefault = 21,
+    RuleSquareKilometresTimesDefault = 22,
+    RuleAcresTimesDefault = 23,
+    RuleSquareFeetTimesDefault = 24,
+    RuleSquareMilesTimesDefault = 25,
+    RuleUnchanged = 50,
+    RuleProportional = 51,
+    RuleAdd = 60,
+    RuleAverage = 61,
+    RuleWeightedAverage = 62,
+    RuleHighest = 63,
+    RuleLowest = 64,
+    RuleToday = 65,
+    RuleOr = 70,
+    RuleAnd = 71,
+    RuleXor = 72,
+    RuleAsNew = 99,
+    RuleExternal = 100,
+    RuleRound = 200,
+    RuleRoundUp = 201,
+    RuleRoundDown = 202,
+};
+
+// What a type text names beyond the type: a file to open or to save, a folder, a colour name
+// or a style.
+enum ColumnSubtype : int {
+    ColumnSubtypeNone = 0,
+    ColumnSubtypeStyle = 2,
+    ColumnSubtypeOpenFile = 3,
+    ColumnSubtypeSaveFile = 4,
+    ColumnSubtypeFolder = 5,
+    ColumnSubtypeColourName = 6,
+};
+
+// Where the choices of a column come from ("pick list" = "data", "fixed", "cumulative",
+// "styles" or "text").
+enum PickListKind : int {
+    PickListNone = 0,
+    PickListData = 1,
+    PickListFixed = 2,
+    PickListCumulative = 3,
+    PickListStyles = 4,
+    PickListText = 5,
+};
+
+// The choices of a column.
 class TpickListRec {
 public:
-    int kind = 0;
-    std::vector<std::string> choices; // kinds 2 and 3
-    std::string pickFile;             // kinds 1, 4 and 5
-    std::string pickTable;            // kind 1
-    std::string pickField;            // kind 1
+    int kind = PickListNone;
+    std::vector<std::string> choices; // fixed and cumulative lists
+    std::string pickFile;             // data, styles and text lists
+    std::string pickTable;            // data lists
+    std::string pickField;            // data lists
     bool sorted = false;
 
     void Clear();
@@ -46,7 +105,7 @@ public:
     // Sets the type and resets the rules, limits (not the minimum), width and default.
     void SetType(int typeCode);
 
-    int type = 1;
+    int type = ColumnTypeText;
     Tcolumns* owner = nullptr;
     TVariant value;
     std::unique_ptr<QImage> bitmap;
@@ -54,11 +113,11 @@ public:
     int decimals = 2;
     int displayWidth = 0;
     int displayOrder = 0;
-    int cutRule = 99;
-    int joinRule = 99;
-    int amendRule = 50;
-    int newRule = 2;
-    int roundRule = 200;
+    int cutRule = RuleAsNew;
+    int joinRule = RuleAsNew;
+    int amendRule = RuleUnchanged;
+    int newRule = RuleDefault;
+    int roundRule = RuleRound;
     double min = 0;
     double max = 1000000;
     bool areaRelated = false;
@@ -71,7 +130,7 @@ public:
     std::string unit;
     TVariant defaultValue;
     std::unique_ptr<TstringKeys> conditions;
-    int subtype = 0;
+    int subtype = ColumnSubtypeNone;
     int objectKind = 0;
     bool calculated = false;
     bool readOnly = false;

@@ -4,6 +4,7 @@
 #include "base/DateTime.h"
 #include "base/NumberFormat.h"
 #include "base/nOS.h"
+#include "base/nTypes.h"
 #include "data/ad_DBF.h"
 #include "platform/Profile.h"
 
@@ -88,7 +89,7 @@ std::string Ttable::NextField(std::string& value, int column) const {
     std::string field;
     nOS::Tos::SplitCommaField(value, field);
     const TcolumnRec* rec = Columns.Column(column);
-    if (rec && rec->type == 1) {
+    if (rec && rec->type == ColumnTypeText) {
         if (!field.empty() && field.front() == '"')
             field.erase(0, 1);
         if (!field.empty() && field.back() == '"')
@@ -155,8 +156,9 @@ std::vector<Ttable::CellFault> Ttable::CellFaults(const std::vector<std::string>
             double real = 0;
             TDateTime date = 0;
             const bool isNumber = ParseReal(field, real);
-            const bool numberType = type == 2 || type == 3 || type == 4 || type == 6;
-            if ((numberType && !isNumber) || (type == 9 && !isNumber && !DateText(field, date)))
+            const bool numberType = type == ColumnTypeShortInteger || type == ColumnTypeInteger ||
+                                    type == ColumnTypeUnsigned || type == ColumnTypeDecimal;
+            if ((numberType && !isNumber) || (type == ColumnTypeDate && !isNumber && !DateText(field, date)))
                 faults.push_back({key, c, field, "is no " + Tcolumns::TypeName(type)});
         }
     }
@@ -191,7 +193,7 @@ void TtableIE::SetFile(const std::string& path) {
     FileName = path;
     Kind = nOS::EnsureOS().FileTypeOf(path);
     m_dbf.reset();
-    if (Kind == 15) {
+    if (Kind == FileTypeDbase) {
         m_dbf = std::make_unique<ad_DBF::Tdbf>();
         if (!m_dbf->OpenTableFile(path))
             m_dbf.reset();
@@ -201,14 +203,14 @@ void TtableIE::SetFile(const std::string& path) {
 void TtableIE::SetTable(const std::string& name) {
     Table.Clear();
     TableName = name;
-    if (Kind == 15 && m_dbf)
+    if (Kind == FileTypeDbase && m_dbf)
         Table.Columns.Assign(m_dbf->Columns());
-    else if (Kind == 88)
+    else if (Kind == nOS::LibraryFileTypeUxData)
         Table.LoadColumns(FileName);
 }
 
 void TtableIE::ReadRecords() {
-    if (Kind == 15 && m_dbf) {
+    if (Kind == FileTypeDbase && m_dbf) {
         for (int32_t r = 0; r < m_dbf->RecordTotal(); ++r) {
             const int row = Table.FindOrAdd(std::to_string(r + 1));
             for (int c = 0; c < m_dbf->FieldTotal(); ++c) {
@@ -217,7 +219,7 @@ void TtableIE::ReadRecords() {
                 Table.SetValue(c, row, value);
             }
         }
-    } else if (Kind == 88) {
+    } else if (Kind == nOS::LibraryFileTypeUxData) {
         Table.LoadFromIni(FileName);
     }
 }

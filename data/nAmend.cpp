@@ -40,49 +40,47 @@ bool Tamend::OpenFile(const std::string& fileName) {
         FileIsThere(fileName) ? OpenToWrite(handle, fileName) : CreateToWrite(handle, fileName);
     if (!opened)
         return false;
-    m_handle = handle;
+    m_handle.Reset(handle);
     m_position = 0;
     AfterOpen();
     return true;
 }
 
 void Tamend::CloseFile() {
-    if (m_handle >= 0)
-        CloseFileHandle(m_handle);
-    m_handle = -1;
+    m_handle.Reset();
     m_position = 0;
 }
 
 int64_t Tamend::ReadBytes(void* buffer, int64_t count) {
-    if (m_handle < 0)
+    if (!m_handle)
         return 0;
-    const int64_t read = platform::ReadHandleAt(m_handle, buffer, count, m_position);
+    const int64_t read = platform::ReadHandleAt(m_handle.Get(), buffer, count, m_position);
     m_position += read;
     return read;
 }
 
 bool Tamend::WriteBytes(const void* buffer, int64_t count) {
-    if (m_handle < 0)
+    if (!m_handle)
         return false;
     m_changed = true;
     NoteWrite();
-    if (!platform::WriteHandleAt(m_handle, buffer, count, m_position))
+    if (!platform::WriteHandleAt(m_handle.Get(), buffer, count, m_position))
         return false;
     m_position += count;
     return true;
 }
 
 int64_t Tamend::FileSize() const {
-    const int64_t length = m_handle < 0 ? 0 : FileLengthOf(m_handle);
+    const int64_t length = m_handle ? FileLengthOf(m_handle.Get()) : 0;
     return length < 0 ? 0 : length;
 }
 
 int64_t Tamend::Position() const {
-    return m_handle < 0 ? 0 : m_position;
+    return m_handle ? m_position : 0;
 }
 
 bool Tamend::Seek(int64_t position) {
-    if (m_handle < 0 || position < 0)
+    if (!m_handle || position < 0)
         return false;
     m_position = position;
     return true;
@@ -90,7 +88,7 @@ bool Tamend::Seek(int64_t position) {
 
 bool Tamend::InsertBytes(int64_t position, int64_t count) {
     const int64_t oldEnd = FileSize();
-    if (m_handle < 0 || position < 0 || position > oldEnd || count < 0)
+    if (!m_handle || position < 0 || position > oldEnd || count < 0)
         return false;
     m_changed = true;
     const std::vector<char> zeros(static_cast<size_t>(count), 0);
@@ -112,7 +110,7 @@ bool Tamend::InsertBytes(int64_t position, int64_t count) {
 
 bool Tamend::RemoveBytes(int64_t position, int64_t count) {
     const int64_t oldEnd = FileSize();
-    if (m_handle < 0 || position < 0 || count < 0 || position + count > oldEnd)
+    if (!m_handle || position < 0 || count < 0 || position + count > oldEnd)
         return false;
     m_changed = true;
     std::vector<char> tail(static_cast<size_t>(oldEnd - position - count));
@@ -124,7 +122,7 @@ bool Tamend::RemoveBytes(int64_t position, int64_t count) {
             return false;
     }
     NoteWrite();
-    if (!platform::TruncateHandle(m_handle, oldEnd - count))
+    if (!platform::TruncateHandle(m_handle.Get(), oldEnd - count))
         return false;
     return Seek(position);
 }
@@ -139,6 +137,6 @@ bool Tamend::SaveCopyAs(const std::string& fileName) {
     }
     int handle = -1;
     if (OpenToWrite(handle, m_fileName))
-        m_handle = handle;
+        m_handle.Reset(handle);
     return copied;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileHandle.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,7 +23,7 @@ public:
     // file is open afterwards.
     bool OpenFile(const std::string& fileName);
     void CloseFile();
-    bool IsOpen() const { return m_handle >= 0; }
+    bool IsOpen() const { return m_handle.IsOpen(); }
     const std::string& FileName() const { return m_fileName; }
 
     // Up to count bytes at the current position; the number read.
@@ -52,7 +54,7 @@ protected:
     virtual void AfterOpen() {}
 
 private:
-    int m_handle = -1;
+    platform::FileHandle m_handle;
     int64_t m_position = 0;
     std::string m_fileName;
     bool m_changed = false;

@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
@@ -22,22 +23,17 @@ constexpr int kNumberWidth = 12;
 class LineReader {
 public:
     explicit LineReader(const std::string& path) : m_buffer(65536) {
-        if (!OpenToRead(m_handle, path))
-            m_handle = -1;
+        int handle = -1;
+        if (OpenToRead(handle, path))
+            m_handle.Reset(handle);
     }
-    ~LineReader() {
-        if (m_handle >= 0)
-            CloseFileHandle(m_handle);
-    }
-    LineReader(const LineReader&) = delete;
-    LineReader& operator=(const LineReader&) = delete;
 
-    bool IsOpen() const { return m_handle >= 0; }
+    bool IsOpen() const { return m_handle.IsOpen(); }
 
     bool Rewind() {
         m_used = 0;
         m_filled = 0;
-        return IsOpen() && SeekTo(m_handle, 0);
+        return IsOpen() && SeekTo(m_handle.Get(), 0);
     }
 
     bool ReadLine(std::string& line) {
@@ -78,12 +74,12 @@ private:
         m_filled = 0;
         if (!IsOpen())
             return false;
-        const int64_t got = ReadBytes(m_handle, m_buffer.data(), static_cast<int64_t>(m_buffer.size()));
+        const int64_t got = ReadBytes(m_handle.Get(), m_buffer.data(), static_cast<int64_t>(m_buffer.size()));
         m_filled = got > 0 ? static_cast<size_t>(got) : 0;
         return m_filled > 0;
     }
 
-    int m_handle = -1;
+    platform::FileHandle m_handle;
     std::vector<char> m_buffer;
     size_t m_used = 0;
     size_t m_filled = 0;
@@ -360,10 +356,10 @@ bool Tcsv::Load() {
                 record = AppendBlankRecord();
             const columnRec& c = m_loading[column];
             switch (ColumnKindOf(c.letter, c.decimals)) {
-            case 3:
+            case ColumnTypeInteger:
                 WriteInteger(index, record, WholeNumberOf(cell));
                 break;
-            case 6: {
+            case ColumnTypeDecimal: {
                 double value = 0;
                 WriteReal(index, record, ParseReal(cell, value) ? value : 0);
                 break;

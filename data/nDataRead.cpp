@@ -14,8 +14,6 @@
 namespace {
 
 constexpr int32_t kCurrentRecord = -3;
-constexpr int32_t kDbaseKind = 15;
-constexpr int32_t kCsvKind = 27;
 
 TlogBook& Log() {
     static TlogBook book;
@@ -29,11 +27,11 @@ void LogLine(const std::string& text) {
 // The formats whose readers stand on outside database and spreadsheet components.
 const char* MissingReaderFormat(int32_t kind) {
     switch (kind) {
-    case 16:
+    case FileTypeAccess:
         return "Access database";
-    case 24:
+    case FileTypeExcel:
         return "Excel workbook";
-    case 134:
+    case FileTypeExcel2007:
         return "Excel 2007 workbook";
     default:
         return nullptr;
@@ -56,9 +54,9 @@ TdataRead::~TdataRead() {
 }
 
 ndDBF::Tdbf* TdataRead::Table() const {
-    if (SourceKind == kDbaseKind && m_dbf && m_dbf->IsOpen())
+    if (SourceKind == FileTypeDbase && m_dbf && m_dbf->IsOpen())
         return m_dbf.get();
-    if (SourceKind == kCsvKind && m_csv && m_csv->IsOpen())
+    if (SourceKind == FileTypeCsv && m_csv && m_csv->IsOpen())
         return m_csv.get();
     return nullptr;
 }
@@ -79,11 +77,11 @@ bool TdataRead::Open(const std::string& fileName) {
         return false;
     SourceKind = FileTypeOf(fileName);
     switch (SourceKind) {
-    case kDbaseKind:
+    case FileTypeDbase:
         m_dbf = std::make_unique<ndDBF::Tdbf>();
         m_dbf->OpenTable(fileName);
         break;
-    case kCsvKind:
+    case FileTypeCsv:
         m_csv = nCSV::Tcsv::CreateAsDbf();
         m_csv->OpenCsv(fileName);
         break;
@@ -264,7 +262,7 @@ bool TdataRead::SetDate(int column, int32_t record, TDateTime date) {
 }
 
 bool TdataRead::ClearField(int column, int32_t record) {
-    if (SourceKind != kDbaseKind)
+    if (SourceKind != FileTypeDbase)
         return false;
     ndDBF::Tdbf* table = Table();
     return table && table->WriteDefault(column, RecordOf(record));
@@ -427,14 +425,14 @@ std::vector<std::string> ListDataTables(const std::string& file, const std::stri
 }
 
 bool CreateDataTable(const std::string& file, const std::string&, const std::string& fieldListFile) {
-    if (FileTypeOf(file) != kDbaseKind)
+    if (FileTypeOf(file) != FileTypeDbase)
         return false;
     return WriteDbfHeader(file, fieldListFile) > 0;
 }
 
 bool AddTableColumns(const std::string& file, const std::string&, const std::string& definition) {
     const int32_t kind = FileTypeOf(file);
-    if (kind == kDbaseKind)
+    if (kind == FileTypeDbase)
         return AddColumnsToDbf(file, definition);
     if (MissingReaderFormat(kind) != nullptr)
         LogMissingReader(file, kind, "add columns to it");
@@ -444,7 +442,7 @@ bool AddTableColumns(const std::string& file, const std::string&, const std::str
 void AccessPassword(const std::string& file, std::string& password) {
     password.clear();
     const int32_t kind = FileTypeOf(file);
-    if (kind == 16)
+    if (kind == FileTypeAccess)
         LogMissingReader(file, kind, "read its password state");
 }
 
@@ -474,13 +472,13 @@ void DrawColumnListItem(const nDataRead::TdataRead*, TDC& dc, const std::string&
 
     TColorRef colour = BaseBlack;
     switch (item.tag) {
-    case 1:
+    case ColumnTypeText:
         colour = BaseRed;
         break;
-    case 6:
+    case ColumnTypeDecimal:
         colour = ColourOf(0, 0, 255);
         break;
-    case 9:
+    case ColumnTypeDate:
         colour = ColourOf(0, 255, 0);
         break;
     default:

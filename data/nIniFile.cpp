@@ -8,6 +8,7 @@
 #include "base/bbase.h"
 #include "base/nUtils.h"
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 #include "platform/TextCodec.h"
 
 #include <exception>
@@ -58,24 +59,6 @@ constexpr NamedColour kColourNames[] = {
     {"blue", 0, 0, 255}, {"light gray", 192, 192, 192}, {"mid gray", 128, 128, 128}, {"yellow", 255, 255, 0},
 };
 
-// Lines end at LF, CR or CR LF, as text files of any origin may have them.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        const size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(start));
-            break;
-        }
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-        if (text[end] == '\r' && start < text.size() && text[start] == '\n')
-            ++start;
-    }
-    return lines;
-}
-
 } // namespace
 
 TdataObject::TdataObject(std::vector<uint8_t> data, int size) : Data(std::move(data)), Size(size) {}
@@ -116,7 +99,7 @@ void TmyIniFile::Load() {
     m_crlf = firstEnd != std::string::npos && text.compare(firstEnd, 2, "\r\n") == 0;
 
     TiniSection* current = nullptr;
-    for (const std::string& raw : SplitLines(text)) {
+    for (const std::string& raw : platform::SplitLines(text, platform::LineEnds::AnyBreak)) {
         const std::string line = TrimControlChars(raw);
         if (line.empty() || line[0] == ';' || line[0] == '!')
             continue;

@@ -7,26 +7,26 @@
 int ColumnKindOf(char letter, int decimals) {
     switch (letter) {
     case 'D':
-        return 9;
+        return ColumnTypeDate;
     case 'L':
-        return 5;
+        return ColumnTypeYesNo;
     case 'N':
-        return decimals > 0 ? 6 : 3;
+        return decimals > 0 ? ColumnTypeDecimal : ColumnTypeInteger;
     default:
-        return 1;
+        return ColumnTypeText;
     }
 }
 
 char KindLetter(int kind) {
     switch (kind) {
-    case 2:
-    case 3:
-    case 4:
-    case 6:
+    case ColumnTypeShortInteger:
+    case ColumnTypeInteger:
+    case ColumnTypeUnsigned:
+    case ColumnTypeDecimal:
         return 'N';
-    case 5:
+    case ColumnTypeYesNo:
         return 'L';
-    case 9:
+    case ColumnTypeDate:
         return 'D';
     default:
         return 'C';
@@ -35,17 +35,17 @@ char KindLetter(int kind) {
 
 std::string ColumnKindName(int kind) {
     switch (kind) {
-    case 1:
+    case ColumnTypeText:
         return "text string";
-    case 3:
+    case ColumnTypeInteger:
         return "integer";
-    case 4:
+    case ColumnTypeUnsigned:
         return "unsigned integer";
-    case 5:
+    case ColumnTypeYesNo:
         return "Yes/No";
-    case 6:
+    case ColumnTypeDecimal:
         return "decimal number";
-    case 9:
+    case ColumnTypeDate:
         return "Date";
     default:
         return "unknown";

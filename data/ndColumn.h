@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/ColumnTypes.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,10 +17,12 @@ struct columnRec {
 };
 using columnSet = std::vector<columnRec>;
 
-// Column kinds: 1 text, 3 integer, 4 unsigned integer, 5 yes/no, 6 decimal number, 9 date.
-// "D" gives 9, "L" 5, "N" 6 with decimals and 3 without, every other letter 1.
+// Column kinds are type codes of the column model (ColumnTypes.h): text, integer, unsigned
+// integer, yes/no, decimal number and date. "D" gives a date, "L" yes/no, "N" a decimal number
+// with decimals and an integer without, every other letter text.
 int ColumnKindOf(char letter, int decimals);
-// The dBase letter of a kind: "N" for 2, 3, 4 and 6, "L" for 5, "D" for 9, "C" otherwise.
+// The dBase letter of a kind: "N" for the integers and decimal numbers, "L" for yes/no, "D" for
+// dates, "C" otherwise.
 char KindLetter(int kind);
 // "text string", "integer", "unsigned integer", "Yes/No", "decimal number", "Date"; "unknown".
 std::string ColumnKindName(int kind);

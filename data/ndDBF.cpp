@@ -4,7 +4,9 @@
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "base/nUtils.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 #include "platform/TextCodec.h"
 
 #include <QString>
@@ -104,26 +106,15 @@ std::string FromDiskText(const std::string& bytes, TableCodePage codePage) {
     return bytes;
 }
 
+// The lines of a field list that hold anything; lines end at CR, LF or both.
 std::vector<std::string> LinesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (char c : text) {
-        if (c == '\r' || c == '\n') {
-            if (!line.empty())
-                lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
+    std::vector<std::string> lines = platform::SplitLines(text, platform::LineEnds::AnyBreak);
+    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
     return lines;
 }
 
 void Put16(std::string& bytes, size_t at, uint32_t value) {
-    bytes[at] = static_cast<char>(value & 0xFF);
-    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+    platform::WriteU16LE(reinterpret_cast<uint8_t*>(bytes.data()) + at, static_cast<uint16_t>(value));
 }
 
 std::string RandomWorkName(const std::string& folder, const std::string& stem, int below) {
@@ -225,13 +216,13 @@ bool VariantToDbfText(const TVariant& value, int kind, int width, int decimals, 
     text.clear();
     try {
         switch (kind) {
-        case 1:
+        case ColumnTypeText:
             text = VarToText(value);
             return true;
-        case 3:
+        case ColumnTypeInteger:
             text = PadLeft(std::to_string(VarToInteger(value)), width);
             return static_cast<int>(text.size()) <= width;
-        case 5: {
+        case ColumnTypeYesNo: {
             bool flag = false;
             try {
                 flag = VarToBoolean(value);
@@ -240,9 +231,9 @@ bool VariantToDbfText(const TVariant& value, int kind, int width, int decimals, 
             text = flag ? "Y" : "N";
             return true;
         }
-        case 6:
+        case ColumnTypeDecimal:
             return NumberText(VarToReal(value), decimals, width, text);
-        case 9:
+        case ColumnTypeDate:
             text = DbfDateText(VarToDate(value));
             return true;
         default:
@@ -379,14 +370,14 @@ std::string Tdbf::ReadText(int column, int32_t record) {
         return {};
     std::string text = TrimOrEmpty(bytes);
     const int kind = KindOf(column);
-    if (kind == 1)
+    if (kind == ColumnTypeText)
         return FromDiskText(text, CodePage());
     if (text.empty()) {
-        if (kind == 3)
+        if (kind == ColumnTypeInteger)
             return "0";
-        if (kind == 5)
+        if (kind == ColumnTypeYesNo)
             return "N";
-        if (kind == 6)
+        if (kind == ColumnTypeDecimal)
             return FormatFixed(0, m_records.Columns()[static_cast<size_t>(column)].decimals);
     }
     return text;
@@ -425,19 +416,19 @@ TDateTime Tdbf::DateOfText(const std::string& text) {
 
 void Tdbf::ReadVariant(int column, int32_t record, TVariant& value) {
     switch (KindOf(column)) {
-    case 1:
+    case ColumnTypeText:
         value = TVariant::Text(ReadText(column, record));
         break;
-    case 3:
+    case ColumnTypeInteger:
         value = TVariant::Integer(ReadInteger(column, record));
         break;
-    case 5:
+    case ColumnTypeYesNo:
         value = TVariant::Boolean(ReadLogical(column, record));
         break;
-    case 6:
+    case ColumnTypeDecimal:
         value = TVariant::Real(ReadReal(column, record));
         break;
-    case 9: {
+    case ColumnTypeDate: {
         const TDateTime date = ReadDate(column, record);
         value = m_readValid ? TVariant::Date(date) : TVariant();
         break;
@@ -496,15 +487,15 @@ bool Tdbf::WriteDate(int column, int32_t record, TDateTime date) {
 bool Tdbf::WriteVariant(int column, int32_t record, const TVariant& value) {
     try {
         switch (KindOf(column)) {
-        case 1:
+        case ColumnTypeText:
             return WriteText(column, record, VarToText(value));
-        case 3:
+        case ColumnTypeInteger:
             return WriteInteger(column, record, VarToInteger(value));
-        case 5:
+        case ColumnTypeYesNo:
             return WriteLogical(column, record, VarToReal(value) != 0);
-        case 6:
+        case ColumnTypeDecimal:
             return WriteReal(column, record, std::nearbyint(VarToReal(value) * 10000) / 10000);
-        case 9:
+        case ColumnTypeDate:
             return WriteDate(column, record, VarToDate(value));
         default:
             return false;
@@ -516,13 +507,13 @@ bool Tdbf::WriteVariant(int column, int32_t record, const TVariant& value) {
 
 bool Tdbf::WriteDefault(int column, int32_t record) {
     switch (KindOf(column)) {
-    case 3:
+    case ColumnTypeInteger:
         return WriteInteger(column, record, 0);
-    case 5:
+    case ColumnTypeYesNo:
         return WriteLogical(column, record, false);
-    case 6:
+    case ColumnTypeDecimal:
         return WriteReal(column, record, 0);
-    case 9:
+    case ColumnTypeDate:
         return WriteDate(column, record, Today());
     default:
         return WriteText(column, record, "");

@@ -6,7 +6,9 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 
 #include <algorithm>
 #include <set>
@@ -22,24 +24,19 @@ struct KindLayout {
 
 KindLayout LayoutOfKind(int kind, int width, int decimals) {
     switch (kind) {
-    case 2:
-    case 3:
-    case 4:
+    case ColumnTypeShortInteger:
+    case ColumnTypeInteger:
+    case ColumnTypeUnsigned:
         return {'N', 12, 0};
-    case 5:
+    case ColumnTypeYesNo:
         return {'L', 1, 0};
-    case 6:
+    case ColumnTypeDecimal:
         return {'N', decimals + 12, decimals};
-    case 9:
+    case ColumnTypeDate:
         return {'D', 8, 0};
     default:
         return {'C', width, 0};
     }
-}
-
-void Put32(std::string& bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        bytes[static_cast<size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
 std::string NumberField(double value, int decimals, int width) {
@@ -74,21 +71,13 @@ std::string PaddedFor(const std::string& text, char letter, int width) {
     return letter == 'N' ? FitRight(PadLeft(text, width), width) : FitRight(text, width);
 }
 
+// The lines of a field list that hold more than blanks; lines end at CR, LF or both.
 std::vector<std::string> ListLines(const std::string& fileName) {
-    std::vector<std::string> lines;
     const auto text = platform::ReadWholeFile(fileName);
     if (!text)
-        return lines;
-    std::string line;
-    for (char c : *text + "\n") {
-        if (c == '\r' || c == '\n') {
-            if (!TrimOrEmpty(line).empty())
-                lines.push_back(line);
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
+        return {};
+    std::vector<std::string> lines = platform::SplitLines(*text, platform::LineEnds::AnyBreak);
+    std::erase_if(lines, [](const std::string& line) { return TrimOrEmpty(line).empty(); });
     return lines;
 }
 
@@ -164,9 +153,7 @@ bool Tdbf::RebuildFrom(const std::string& fieldList,
         fresh.resize(static_cast<size_t>(newLength), 0);
         bytes.append(reinterpret_cast<const char*>(fresh.data()), fresh.size());
     }
-    std::string countBytes(4, '\0');
-    Put32(countBytes, static_cast<uint32_t>(count));
-    bytes.replace(4, 4, countBytes);
+    platform::WriteU32LE(reinterpret_cast<uint8_t*>(bytes.data()) + 4, static_cast<uint32_t>(count));
     if (!platform::ReplaceFileContent(built, bytes)) {
         DeleteFileIfThere(built);
         return false;
@@ -184,16 +171,16 @@ bool Tdbf::InsertColumn(int position, int kind, int width, int decimals, const s
     const KindLayout layout = LayoutOfKind(kind, width, decimals);
     std::string start;
     switch (kind) {
-    case 3:
+    case ColumnTypeInteger:
         start = "0";
         break;
-    case 5:
+    case ColumnTypeYesNo:
         start = "N";
         break;
-    case 6:
+    case ColumnTypeDecimal:
         start = FormatFixed(0, layout.decimals);
         break;
-    case 9:
+    case ColumnTypeDate:
         start = DbfDateText(Today());
         break;
     default:
@@ -238,7 +225,10 @@ bool Tdbf::ChangeColumn(int column, int kind, int width, int decimals, const std
         std::string descriptor(18, '\0');
         const std::string cut = UpperText(name).substr(0, 11);
         descriptor.replace(0, cut.size(), cut);
-        descriptor[11] = kind == 1 ? 'C' : kind == 5 ? 'L' : kind == 9 ? 'D' : 'N';
+        descriptor[11] = kind == ColumnTypeText    ? 'C'
+                         : kind == ColumnTypeYesNo ? 'L'
+                         : kind == ColumnTypeDate  ? 'D'
+                                                   : 'N';
         descriptor[16] = static_cast<char>(width);
         descriptor[17] = static_cast<char>(decimals);
         const int64_t at = 32 + 32 * static_cast<int64_t>(column);
@@ -342,27 +332,8 @@ bool Tdbf::AddColumnsFromList(const std::string& fieldListFile) {
     }
     if (!platform::ReplaceFileContent(list, *text))
         return false;
-    const std::string built = TempFolder() + "def1.dbf";
-    const int newLength = WriteDbfHeader(built, list, &m_error);
-    DeleteFileIfThere(list);
-    if (newLength <= 0)
-        return false;
-    auto content = platform::ReadWholeFile(built);
-    if (!content)
-        return false;
-    std::string bytes = std::move(*content);
-    std::vector<uint8_t> record;
-    const int32_t count = RecordCount();
-    for (int32_t r = 0; r < count; ++r) {
-        if (!m_records.ReadRecord(r, record))
-            return false;
-        record.resize(static_cast<size_t>(newLength), 0);
-        bytes.append(reinterpret_cast<const char*>(record.data()), record.size());
-    }
-    std::string countBytes(4, '\0');
-    Put32(countBytes, static_cast<uint32_t>(count));
-    bytes.replace(4, 4, countBytes);
-    if (!platform::ReplaceFileContent(built, bytes) || !ReplaceTableWith(built))
+    // The old fields keep their places; the new ones follow and get their defaults below.
+    if (!RebuildFrom(list, [](const std::vector<uint8_t>& old, std::vector<uint8_t>& fresh) { fresh = old; }))
         return false;
     for (int32_t r = 0; r < RecordCount(); ++r)
         for (int c = oldCount; c < ColumnCount(); ++c)

@@ -7,10 +7,10 @@
 #include "base/bbase.h"
 #include "data/af_strings.h"
 #include "geometry/ag_spagMake.h"
+#include "platform/PlainText.h"
 #include "platform/Profile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -19,18 +19,8 @@
 
 namespace {
 
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t");
-    return text.substr(first, last - first + 1);
+    return platform::Trim(text, platform::kBlankAndTab);
 }
 
 std::string Unquoted(const std::string& text) {
@@ -73,7 +63,7 @@ std::vector<std::pair<std::string, std::string>> SectionEntries(const std::strin
     }
     std::unordered_map<std::string, size_t> first;
     for (size_t i = 0; i < entries.size(); ++i) {
-        const auto found = first.emplace(Lower(entries[i].first), i);
+        const auto found = first.emplace(LowerText(entries[i].first), i);
         if (!found.second)
             entries[i].second = entries[found.first->second].second;
     }
@@ -122,7 +112,7 @@ TspagFile::TspagFile() {
 }
 
 void TspagFile::SetUnits(const std::string& text) {
-    Units = Lower(text);
+    Units = LowerText(text);
     if (Units == "m")
         UnitScale = 1;
     else if (Units == "km")
@@ -185,7 +175,7 @@ std::unique_ptr<Tspag2> TspagFile::Load(const std::string& path) {
     const auto headerEntries = SectionEntries("header", path);
     auto headerValue = [&](const std::string& key) -> const std::string* {
         for (const auto& entry : headerEntries)
-            if (Lower(entry.first) == key)
+            if (LowerText(entry.first) == key)
                 return &entry.second;
         return nullptr;
     };

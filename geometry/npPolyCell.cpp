@@ -404,7 +404,7 @@ bool Tpolycell::ReadRecordAt(Tvector& file, int64_t position, gobRec* object) {
     file.Seek(position);
     // Read past the front, which ends reads while Escape is held: a link's geometry is never
     // cut short by the user's abort.
-    return file.drawingFile != nullptr && ReadDrawingObject(file.drawingFile.get(), object);
+    return file.DrawingFile() != nullptr && ReadDrawingObject(file.DrawingFile(), object);
 }
 
 bool Tpolycell::LinkToObject(int32_t link, gobRec* object) {
@@ -429,7 +429,7 @@ void Tpolycell::KeepGeometry(const gobRec& record, LinkGeometry& geometry) {
 }
 
 bool Tpolycell::WriteLinkRecord(gobRec* record) {
-    const int64_t position = LinkFile->drawingFile ? LinkFile->drawingFile->position : -1;
+    const int64_t position = LinkFile->DrawingFile() ? LinkFile->DrawingFile()->position : -1;
     if (!LinkFile->WriteObject(record))
         return false;
     // The writer marks the ends to keep before it stores them; the copy is taken after.

@@ -8,51 +8,6 @@
 
 namespace platform {
 
-uint16_t ReadU16LE(const uint8_t* bytes) {
-    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-uint32_t ReadU32LE(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-uint64_t ReadU64LE(const uint8_t* bytes) {
-    return static_cast<uint64_t>(ReadU32LE(bytes)) | static_cast<uint64_t>(ReadU32LE(bytes + 4)) << 32;
-}
-
-float ReadF32LE(const uint8_t* bytes) {
-    return std::bit_cast<float>(ReadU32LE(bytes));
-}
-
-double ReadF64LE(const uint8_t* bytes) {
-    return std::bit_cast<double>(ReadU64LE(bytes));
-}
-
-void WriteU16LE(uint8_t* bytes, uint16_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void WriteU32LE(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    }
-}
-
-void WriteU64LE(uint8_t* bytes, uint64_t value) {
-    WriteU32LE(bytes, static_cast<uint32_t>(value));
-    WriteU32LE(bytes + 4, static_cast<uint32_t>(value >> 32));
-}
-
-void WriteF32LE(uint8_t* bytes, float value) {
-    WriteU32LE(bytes, std::bit_cast<uint32_t>(value));
-}
-
-void WriteF64LE(uint8_t* bytes, double value) {
-    WriteU64LE(bytes, std::bit_cast<uint64_t>(value));
-}
-
 namespace {
 
 constexpr int ExtendedBias = 16383;
@@ -107,41 +62,10 @@ void WriteExtended80LE(uint8_t* bytes, long double value) {
     WriteU16LE(bytes + 8, static_cast<uint16_t>(exponent | (negative ? 0x8000 : 0)));
 }
 
-void ByteWriter::U16(uint16_t value) {
-    uint8_t field[2];
-    WriteU16LE(field, value);
-    Raw(field, sizeof field);
-}
-
-void ByteWriter::U32(uint32_t value) {
-    uint8_t field[4];
-    WriteU32LE(field, value);
-    Raw(field, sizeof field);
-}
-
-void ByteWriter::U64(uint64_t value) {
-    uint8_t field[8];
-    WriteU64LE(field, value);
-    Raw(field, sizeof field);
-}
-
-void ByteWriter::F32(float value) {
-    U32(std::bit_cast<uint32_t>(value));
-}
-
-void ByteWriter::F64(double value) {
-    U64(std::bit_cast<uint64_t>(value));
-}
-
 void ByteWriter::Extended80(long double value) {
     uint8_t field[10];
     WriteExtended80LE(field, value);
     Raw(field, sizeof field);
-}
-
-void ByteWriter::Raw(const void* bytes, size_t count) {
-    const auto* first = static_cast<const uint8_t*>(bytes);
-    m_bytes.insert(m_bytes.end(), first, first + count);
 }
 
 void ByteWriter::PatchU16(size_t offset, uint16_t value) {
@@ -231,8 +155,7 @@ bool ByteReader::SeekTo(size_t offset) {
 
 namespace {
 
-template <size_t Width>
-bool ReadField(std::istream& in, uint8_t (&field)[Width]) {
+template <size_t Width> bool ReadField(std::istream& in, uint8_t (&field)[Width]) {
     return static_cast<bool>(in.read(reinterpret_cast<char*>(field), Width));
 }
 
@@ -251,6 +174,11 @@ std::optional<uint32_t> ReadU32LE(std::istream& in) {
 std::optional<uint64_t> ReadU64LE(std::istream& in) {
     uint8_t field[8];
     return ReadField(in, field) ? std::optional<uint64_t>(ReadU64LE(field)) : std::nullopt;
+}
+
+std::optional<float> ReadF32LE(std::istream& in) {
+    uint8_t field[4];
+    return ReadField(in, field) ? std::optional<float>(ReadF32LE(field)) : std::nullopt;
 }
 
 std::optional<double> ReadF64LE(std::istream& in) {
@@ -274,6 +202,10 @@ void WriteU64LE(std::ostream& out, uint64_t value) {
     uint8_t field[8];
     WriteU64LE(field, value);
     out.write(reinterpret_cast<const char*>(field), sizeof field);
+}
+
+void WriteF32LE(std::ostream& out, float value) {
+    WriteU32LE(out, std::bit_cast<uint32_t>(value));
 }
 
 void WriteF64LE(std::ostream& out, double value) {

@@ -177,11 +177,18 @@ FileStatus StatPath(const std::string& path, bool followLinks) {
     FileStatus status;
     if (path.empty())
         return status;
-    const std::string native = NativePath(path);
+    // The path as written is tried first: the case look-up costs a walk of its folders.
+    bool lookUpCase = true;
+    std::string native = SpelledNative(path, lookUpCase);
     struct stat st {};
     struct stat lst {};
-    if (::lstat(native.c_str(), &lst) != 0)
-        return status;
+    if (::lstat(native.c_str(), &lst) != 0) {
+        if (!lookUpCase)
+            return status;
+        native = MatchCase(native);
+        if (::lstat(native.c_str(), &lst) != 0)
+            return status;
+    }
     status.isSymlink = S_ISLNK(lst.st_mode);
     if (followLinks && status.isSymlink) {
         if (::stat(native.c_str(), &st) != 0)

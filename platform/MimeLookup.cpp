@@ -2,6 +2,7 @@
 #include "platform/MimeLookup.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 #include "platform/Process.h"
 #include "platform/SpecialFolders.h"
 
@@ -12,13 +13,6 @@
 
 namespace platform {
 namespace {
-
-std::string Trimmed(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 // The folders that hold desktop entries, most personal first.
 std::vector<std::string> ApplicationFolders() {
@@ -61,21 +55,16 @@ std::string ExecOfDesktopEntry(const std::string& path) {
     if (!content)
         return {};
     bool inEntry = false;
-    size_t start = 0;
-    while (start < content->size()) {
-        size_t end = content->find('\n', start);
-        if (end == std::string::npos)
-            end = content->size();
-        const std::string line = Trimmed(content->substr(start, end - start));
-        start = end + 1;
+    for (const std::string& raw : SplitLines(*content)) {
+        const std::string line = Trim(raw, kWhiteSpace);
         if (!line.empty() && line[0] == '[') {
             inEntry = line == "[Desktop Entry]";
             continue;
         }
         if (inEntry && line.rfind("Exec", 0) == 0) {
             const size_t equals = line.find('=');
-            if (equals != std::string::npos && Trimmed(line.substr(4, equals - 4)).empty())
-                return Trimmed(line.substr(equals + 1));
+            if (equals != std::string::npos && Trim(line.substr(4, equals - 4), kWhiteSpace).empty())
+                return Trim(line.substr(equals + 1), kWhiteSpace);
         }
     }
     return {};
@@ -94,7 +83,7 @@ std::string ProgramForMimeExtension(const std::string& extension) {
     const auto answer = RunAndRead("xdg-mime", {"query", "default", type.name().toStdString()});
     if (!answer)
         return {};
-    const std::string entry = Trimmed(*answer);
+    const std::string entry = Trim(*answer, kWhiteSpace);
     // A desktop entry id is a plain file name; anything else is no answer we can use.
     if (entry.empty() || entry.find('/') != std::string::npos || entry.find("..") != std::string::npos)
         return {};

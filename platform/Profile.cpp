@@ -3,10 +3,12 @@
 
 #include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 #include "platform/TextCodec.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -16,16 +18,6 @@
 
 namespace platform {
 namespace {
-
-std::string Trim(const std::string& text) {
-    size_t first = 0;
-    size_t last = text.size();
-    while (first < last && (text[first] == ' ' || text[first] == '\t'))
-        ++first;
-    while (last > first && (text[last - 1] == ' ' || text[last - 1] == '\t'))
-        --last;
-    return text.substr(first, last - first);
-}
 
 std::string Unquote(const std::string& value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -45,13 +37,14 @@ struct Line {
 Line ParseLine(const std::string& raw) {
     Line line;
     line.raw = raw;
-    const std::string text = Trim(raw);
+    const std::string text = Trim(raw, kBlankAndTab);
     if (text.empty() || text[0] == ';')
         return line;
     if (text[0] == '[') {
         const size_t close = text.find(']');
         line.kind = LineKind::Header;
-        line.name = Trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+        line.name =
+            Trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1), kBlankAndTab);
         return line;
     }
     line.kind = LineKind::Entry;
@@ -59,8 +52,8 @@ Line ParseLine(const std::string& raw) {
     if (equals == std::string::npos) {
         line.name = text;
     } else {
-        line.name = Trim(text.substr(0, equals));
-        line.value = Trim(text.substr(equals + 1));
+        line.name = Trim(text.substr(0, equals), kBlankAndTab);
+        line.value = Trim(text.substr(equals + 1), kBlankAndTab);
     }
     return line;
 }
@@ -78,24 +71,11 @@ public:
     void Parse(const std::string& bytes) {
         const std::string text = DecodeTextBytes(bytes);
         m_lines.clear();
-        m_crlf = false;
-        size_t start = 0;
-        bool firstLine = true;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            const bool hasEnd = end != std::string::npos;
-            if (!hasEnd)
-                end = text.size();
-            std::string raw = text.substr(start, end - start);
-            if (!raw.empty() && raw.back() == '\r') {
-                raw.pop_back();
-                if (firstLine)
-                    m_crlf = true;
-            }
-            firstLine = false;
-            m_lines.push_back(ParseLine(raw));
-            start = end + 1;
-        }
+        // The first line's end gives the style the file is written back in.
+        const size_t firstEnd = std::min(text.find('\n'), text.size());
+        m_crlf = firstEnd > 0 && text[firstEnd - 1] == '\r';
+        ForEachLine(text, LineEnds::LineFeed,
+                    [this](std::string_view raw) { m_lines.push_back(ParseLine(std::string(raw))); });
         Reindex();
     }
 
@@ -140,7 +120,7 @@ public:
             const Line& line = m_lines[i];
             if (line.kind != LineKind::Entry)
                 continue;
-            const std::string text = Trim(line.raw);
+            const std::string text = Trim(line.raw, kBlankAndTab);
             out.push_back(text.find('=') == std::string::npos ? text : line.name + "=" + line.value);
         }
         return out;
@@ -196,7 +176,8 @@ public:
                 kept.push_back(m_lines[i]);
         }
         size_t trailingBlank = 0;
-        while (trailingBlank < kept.size() && Trim(kept[kept.size() - 1 - trailingBlank].raw).empty())
+        while (trailingBlank < kept.size() &&
+               Trim(kept[kept.size() - 1 - trailingBlank].raw, kBlankAndTab).empty())
             ++trailingBlank;
         std::vector<Line> body(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(trailingBlank));
         for (const auto& entry : entries) {
@@ -224,7 +205,7 @@ private:
     }
 
     void AppendSection(const std::string& section) {
-        if (!m_lines.empty() && !Trim(m_lines.back().raw).empty())
+        if (!m_lines.empty() && !Trim(m_lines.back().raw, kBlankAndTab).empty())
             m_lines.push_back(ParseLine(""));
         m_lines.push_back(ParseLine("[" + section + "]"));
         Reindex();
@@ -268,14 +249,14 @@ struct Stamp {
 
 Stamp StampOf(const std::string& nativePath) {
     Stamp stamp;
-    struct stat st {};
-    if (::stat(nativePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    const FileStatus status = StatPath(nativePath);
+    if (!status.exists || !S_ISREG(status.mode))
         return stamp;
     stamp.exists = true;
-    stamp.size = static_cast<uint64_t>(st.st_size);
-    stamp.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.inode = st.st_ino;
-    stamp.device = st.st_dev;
+    stamp.size = status.size;
+    stamp.modified = status.modifiedNanoseconds;
+    stamp.inode = status.inode;
+    stamp.device = status.device;
     return stamp;
 }
 

@@ -4,10 +4,10 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
-constexpr uint8_t LargestShortLength = 253;
 constexpr uint8_t TaggedMark = 254;
 constexpr uint8_t LongMark = 255;
 constexpr size_t LargestLongLength = 65535;
@@ -19,12 +19,13 @@ enum : int32_t {
     TagSkipped = 2,
 };
 
-std::string FromDisk(const std::string& bytes) {
-    return platform::Windows1252ToUtf8(bytes);
+std::string FromDisk(const uint8_t* bytes, size_t count) {
+    return platform::Windows1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), count));
 }
 
 // The name in a tagged list; a damaged item ends the list.
-std::string TaggedName(platform::ByteReader list) {
+std::string TaggedName(const uint8_t* bytes, size_t size) {
+    platform::ByteReader list(bytes, size);
     std::string name;
     while (list.Remaining() >= 4) {
         const int32_t tag = list.I32();
@@ -34,9 +35,8 @@ std::string TaggedName(platform::ByteReader list) {
         if (list.Overrun() || length < 0 || static_cast<size_t>(length) > list.Remaining())
             break;
         if (tag == TagName)
-            name = FromDisk(list.Text(static_cast<size_t>(length)));
-        else
-            list.Skip(static_cast<size_t>(length));
+            name = FromDisk(bytes + list.Position(), static_cast<size_t>(length));
+        list.Skip(static_cast<size_t>(length));
     }
     return name;
 }
@@ -44,72 +44,88 @@ std::string TaggedName(platform::ByteReader list) {
 // The characters of a long field, up to the first zero byte.
 std::string UpToZero(const uint8_t* text, size_t count) {
     const uint8_t* end = std::find(text, text + count, 0);
-    return FromDisk(std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(end - text)));
+    return FromDisk(text, static_cast<size_t>(end - text));
 }
 
 } // namespace
+
+size_t DecodeDrawingNameField(const uint8_t* field, size_t left, bool ownStyleExpected, std::string& name,
+                              StyleRecordBytes* style) {
+    if (left < 1)
+        return 0;
+    const uint8_t first = field[0];
+    if (first <= LongestShortDrawingName) {
+        if (left < 1u + first)
+            return 0;
+        if (first > 0 && field[1] == TaggedMark)
+            name = TaggedName(field + 2, first - 1u);
+        else
+            name = FromDisk(field + 1, first);
+        return 1u + first;
+    }
+    if (left < 3)
+        return 0;
+    const size_t length = platform::ReadU16LE(field + 1);
+    const size_t size = first == TaggedMark ? length + 3 : length + 4;
+    if (left < size)
+        return 0;
+    const uint8_t* bytes = field + 3;
+    if (first == TaggedMark) {
+        name = TaggedName(bytes, length);
+    } else if (!ownStyleExpected || length < OwnStyleLength) {
+        name = UpToZero(bytes, length);
+    } else {
+        // The style ends one byte before the field's end; the field is 3 + length + 1 bytes long.
+        if (style)
+            std::memcpy(style->data(), bytes + length - StyleRecordSize, StyleRecordSize);
+        if (length == OwnStyleLength)
+            name.assign(1, ' ');
+        else
+            name = UpToZero(bytes, length - OwnStyleLength);
+    }
+    return size;
+}
 
 bool ReadDrawingNameField(platform::ByteReader& reader, bool ownStyleExpected, std::string& name,
                           StyleRecordBytes* style) {
     if (style)
         style->fill(0);
-    const size_t start = reader.Position();
-    const size_t left = reader.Remaining();
-    if (left < 1)
+    const size_t size = DecodeDrawingNameField(reader.Data() + reader.Position(), reader.Remaining(),
+                                               ownStyleExpected, name, style);
+    if (size == 0)
         return false;
-    const uint8_t first = reader.U8();
-    if (first <= LargestShortLength) {
-        if (left < 1u + first) {
-            reader.SeekTo(start);
-            return false;
-        }
-        const std::string bytes = reader.Text(first);
-        if (!bytes.empty() && static_cast<uint8_t>(bytes[0]) == TaggedMark)
-            name = TaggedName(
-                platform::ByteReader(reinterpret_cast<const uint8_t*>(bytes.data()) + 1, bytes.size() - 1));
-        else
-            name = FromDisk(bytes);
-        return true;
-    }
-    if (left < 3) {
-        reader.SeekTo(start);
-        return false;
-    }
-    const size_t length = reader.U16();
-    const size_t size = first == TaggedMark ? length + 3 : length + 4;
-    if (left < size) {
-        reader.SeekTo(start);
-        return false;
-    }
-    const std::string field = reader.Text(size - 3);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(field.data());
-    if (first == TaggedMark) {
-        name = TaggedName(platform::ByteReader(bytes, field.size()));
-        return true;
-    }
-    if (!ownStyleExpected || length < OwnStyleLength) {
-        name = UpToZero(bytes, length);
-        return true;
-    }
-    // The style ends one byte before the field's end; the field is 3 + length + 1 bytes long.
-    if (style)
-        std::copy_n(bytes + length - StyleRecordSize, StyleRecordSize, style->begin());
-    name = length == OwnStyleLength ? " " : UpToZero(bytes, length - OwnStyleLength);
+    reader.Skip(size);
     return true;
 }
 
 void WriteShortDrawingName(platform::ByteWriter& out, const std::string& text) {
-    std::string disk = platform::Utf8ToWindows1252(text);
-    disk.resize(std::min<size_t>(disk.size(), LargestShortLength));
-    out.U8(static_cast<uint8_t>(disk.size()));
-    out.Raw(disk);
+    WriteShortDrawingNameBytes(out, platform::Utf8ToWindows1252(text));
 }
 
 void WriteLongDrawingName(platform::ByteWriter& out, const std::string& text, size_t largestLength) {
-    std::string disk = platform::Utf8ToWindows1252(text);
-    disk.resize(std::min({disk.size(), largestLength, LargestLongLength}));
+    WriteLongDrawingNameBytes(out, platform::Utf8ToWindows1252(text), nullptr, largestLength);
+}
+
+void WriteShortDrawingNameBytes(platform::ByteWriter& out, std::string_view disk) {
+    const size_t characters = std::min<size_t>(disk.size(), LongestShortDrawingName);
+    out.U8(static_cast<uint8_t>(characters));
+    out.Raw(disk.data(), characters);
+}
+
+void WriteLongDrawingNameBytes(platform::ByteWriter& out, std::string_view disk,
+                               const StyleRecordBytes* ownStyle, size_t largestLength) {
+    const size_t extra = ownStyle != nullptr ? OwnStyleLength : 0;
+    const size_t characters = std::min({disk.size(), largestLength, LargestLongLength - extra});
+    const size_t length = characters + extra;
     out.U8(LongMark);
-    out.U16(static_cast<uint16_t>(disk.size()));
-    out.Raw(disk);
+    out.U16(static_cast<uint16_t>(length));
+    out.Raw(disk.data(), characters);
     out.U8(0);
+    if (ownStyle != nullptr) {
+        // 3 + characters + 1 bytes written of the field's 3 + length + 1; the style and the
+        // final zero byte end it.
+        out.Zeros(length - characters - StyleRecordSize - 1);
+        out.Raw(ownStyle->data(), StyleRecordSize);
+        out.U8(0);
+    }
 }

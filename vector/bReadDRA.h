@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileHandle.h"
 #include "vector/bReadNewDRA.h"
 #include "vector/btypes.h"
+#include "vector/nVectorFile.h"
 
 #include <cstdint>
 #include <memory>
@@ -52,7 +54,7 @@ struct draFileRec {
 
     std::string path;
     int64_t recordPosition = 0; // file position of the header of the record read last
-    int file = -1;
+    platform::FileHandle file;
     bool writing = false;
     bool noteWritten = false; // a note was written: header byte 1 becomes 136 on closing
     draFileHeader header;
@@ -112,3 +114,50 @@ std::string LastDrawingFileError();
 // to the standard log stream.
 const std::vector<std::string>& DrawingFileLogLines();
 void ClearDrawingFileLogLines();
+
+namespace nfDRA {
+class Tdra;
+}
+
+// The drawing file as the vector file front (nVector) reads and writes it: through the routines
+// above, or through the fast reader (nfDRA) when the front's use-fast-reader flag is set on
+// opening. Appending leaves the reads at the first record, so that a caller can read the objects
+// and write them back in place (a seek to an object's position, then a write); a write that no
+// read and no seek placed since opening or rewinding goes behind the last record.
+class TdrawingVectorFile final : public TvectorFile {
+public:
+    TdrawingVectorFile();
+    ~TdrawingVectorFile() override;
+
+    bool Open(const std::string& path, const Tvector& front, TvectorPlace place) override;
+    bool Create(const std::string& path, const Tvector& front, TvectorPlace place) override;
+    bool OpenAppend(const std::string& path, const Tvector& front, TvectorPlace place) override;
+    void Close() override;
+    void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
+    bool ExtentsNeedScan() const override;
+    bool ReadObject(gobRec* obj, TvectorPlace place) override;
+    bool ReadsBoxes() const override { return true; }
+    bool ReadObjectInBox(gobRec* obj, double x1, double y1, double x2, double y2,
+                         TvectorPlace place) override;
+    bool WriteObject(gobRec* obj, TvectorPlace place) override;
+    double PercentDone() const override;
+    void Rewind(TvectorPlace place) override;
+    void Seek(int64_t to, TvectorPlace place) override;
+    void SyncPosition(TvectorPlace place) override;
+    // The file's length (the fast reader's file size when it reads).
+    int64_t FileLength() const override;
+    void DeleteObjectAt(int64_t at, TvectorPlace place) override;
+
+    // Copies the fast reader's current record into obj: extents, kind, parameters, flags,
+    // placement, label, angle, size, id, name and style; vertices for lines and polygons only.
+    void TakeFastObject(gobRec* obj) const;
+    draFileRec* Record() const { return m_record.get(); }
+
+private:
+    std::string m_path;
+    draFileRecPtr m_record;
+    std::unique_ptr<nfDRA::Tdra> m_fastReader;
+    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+    // A read or a seek chose where a write goes.
+    bool m_writePlaced = false;
+};

@@ -2,15 +2,15 @@
 #include "vector/bReadNewDRA.h"
 
 #include "base/NumberFormat.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
-constexpr int64_t HeaderBytes = 48;
+constexpr int64_t HeaderBytes = NewerRecordHeader::Bytes;
 
 enum : int32_t {
     RecordPoint = 1,
@@ -21,22 +21,6 @@ enum : int32_t {
     RecordRingPolygon = 52,
 };
 
-int32_t Int32At(const uint8_t* bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                                static_cast<uint32_t>(bytes[2]) << 16 |
-                                static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-double DoubleAt(const uint8_t* bytes) {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i) {
-        bits = bits << 8 | bytes[i];
-    }
-    double value = 0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
-}
-
 // The body of one record, read whole and walked with bounds checks, so that no count can make
 // the reader leave the record.
 class BodyCursor {
@@ -46,7 +30,7 @@ public:
         if (Remaining() < 4) {
             return false;
         }
-        value = Int32At(m_bytes.data() + m_offset);
+        value = platform::ReadI32LE(m_bytes.data() + m_offset);
         m_offset += 4;
         return true;
     }
@@ -54,8 +38,8 @@ public:
         if (Remaining() < 16) {
             return false;
         }
-        x = DoubleAt(m_bytes.data() + m_offset);
-        y = DoubleAt(m_bytes.data() + m_offset + 8);
+        x = platform::ReadF64LE(m_bytes.data() + m_offset);
+        y = platform::ReadF64LE(m_bytes.data() + m_offset + 8);
         m_offset += 16;
         return true;
     }
@@ -69,15 +53,6 @@ private:
     std::vector<uint8_t> m_bytes;
     size_t m_offset = 0;
 };
-
-std::string Lower(std::string text) {
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return text;
-}
 
 struct TextItems {
     double textHeight = 5.0;
@@ -98,13 +73,13 @@ void ApplyTextItems(gobRec* obj, const std::string& text, TextItems& items) {
         if (dot == std::string::npos) {
             continue;
         }
-        const std::string group = Lower(item.substr(0, dot));
+        const std::string group = platform::LowerAscii(item.substr(0, dot));
         const std::string rest = item.substr(dot + 1);
         const size_t equals = rest.find('=');
         if (equals == std::string::npos) {
             continue;
         }
-        const std::string key = Lower(rest.substr(0, equals));
+        const std::string key = platform::LowerAscii(rest.substr(0, equals));
         const std::string value = rest.substr(equals + 1);
         double number = 0;
         if (group == "object" && key == "caption") {
@@ -127,7 +102,7 @@ void ApplyTextItems(gobRec* obj, const std::string& text, TextItems& items) {
                 obj->angle = static_cast<int16_t>(std::nearbyint(number * 10.0));
             }
         } else if (group == "label" && key == "hjustify") {
-            const std::string word = Lower(value);
+            const std::string word = platform::LowerAscii(value);
             if (word == "left") {
                 items.justification = 0;
             } else if (word == "right") {
@@ -162,13 +137,12 @@ uint8_t PlacementOf(int justification) {
 
 } // namespace
 
-TnewDra::TnewDra(const std::string& path) {
-    m_file = platform::OpenFileHandle(path, platform::OpenMode::Read);
-    if (m_file < 0) {
+TnewDra::TnewDra(const std::string& path) : m_file(path, platform::OpenMode::Read) {
+    if (!m_file) {
         return;
     }
-    m_fileSize = platform::HandleLength(m_file);
-    RecordHeader header;
+    m_fileSize = platform::HandleLength(m_file.Get());
+    NewerRecordHeader header;
     if (!ReadHeaderAt(0, header)) {
         m_recordPosition = m_fileSize; // nothing to read
         return;
@@ -180,41 +154,30 @@ TnewDra::TnewDra(const std::string& path) {
     m_recordPosition = HeaderBytes + std::max<int32_t>(header.textLength, 0);
 }
 
-TnewDra::~TnewDra() {
-    if (m_file >= 0) {
-        platform::CloseHandle(m_file);
-    }
-}
+TnewDra::~TnewDra() = default;
 
 bool TnewDra::ReadAt(int64_t position, void* buffer, int64_t count) const {
-    return m_file >= 0 && position >= 0 && count >= 0 && position + count <= m_fileSize &&
-           platform::ReadHandleAt(m_file, buffer, count, position) == count;
+    return m_file && position >= 0 && count >= 0 && position + count <= m_fileSize &&
+           platform::ReadHandleAt(m_file.Get(), buffer, count, position) == count;
 }
 
-bool TnewDra::ReadHeaderAt(int64_t position, RecordHeader& header) const {
+bool TnewDra::ReadHeaderAt(int64_t position, NewerRecordHeader& header) const {
     uint8_t bytes[HeaderBytes];
     if (!ReadAt(position, bytes, HeaderBytes)) {
         return false;
     }
-    header.length = Int32At(bytes);
-    header.kind = Int32At(bytes + 4);
-    header.minX = DoubleAt(bytes + 8);
-    header.minY = DoubleAt(bytes + 16);
-    header.maxX = DoubleAt(bytes + 24);
-    header.maxY = DoubleAt(bytes + 32);
-    header.id = Int32At(bytes + 40);
-    header.textLength = Int32At(bytes + 44);
+    header = NewerRecordHeader::Decode(bytes);
     return true;
 }
 
 bool TnewDra::ReadObject(gobRec* obj, bool noBoxTest, double x1, double y1, double x2, double y2) {
     ResetObjectRecord(obj);
-    if (obj == nullptr || m_file < 0) {
+    if (obj == nullptr || !m_file) {
         return false;
     }
     while (m_recordPosition <= m_fileSize - HeaderBytes) {
         const int64_t position = m_recordPosition;
-        RecordHeader header;
+        NewerRecordHeader header;
         // A record that does not reach past its own header, or runs past the end of the file,
         // gives no next position to go on from: the file ends there.
         if (!ReadHeaderAt(position, header) || header.length < HeaderBytes ||
@@ -245,9 +208,9 @@ bool TnewDra::ReadObject(gobRec* obj, bool noBoxTest, double x1, double y1, doub
     return false;
 }
 
-bool TnewDra::DecodeRecord(gobRec* obj, const RecordHeader& header) {
+bool TnewDra::DecodeRecord(gobRec* obj, const NewerRecordHeader& header) {
     const int64_t position = m_recordPosition - header.length;
-    if (header.textLength < 0 || header.textLength > header.length - HeaderBytes) {
+    if (!header.TextFits()) {
         return false;
     }
     std::vector<uint8_t> text(static_cast<size_t>(header.textLength));
@@ -289,8 +252,7 @@ bool TnewDra::DecodeRecord(gobRec* obj, const RecordHeader& header) {
         }
         if (header.kind == RecordText) {
             Real48(items.textHeight).ToBytes(obj->params.data());
-            obj->params[6] = static_cast<uint8_t>(obj->angle & 0xFF);
-            obj->params[7] = static_cast<uint8_t>((obj->angle >> 8) & 0xFF);
+            platform::WriteI16LE(obj->params.data() + 6, obj->angle);
         }
         return true;
     case RecordPolygon: {
@@ -342,9 +304,8 @@ bool TnewDra::AppendRingPoints(gobRec* obj, int32_t ringId) {
     if (found == m_edges.end()) {
         return false;
     }
-    RecordHeader ring;
-    if (!ReadHeaderAt(found->second, ring) || ring.length < HeaderBytes || ring.textLength < 0 ||
-        ring.textLength > ring.length - HeaderBytes) {
+    NewerRecordHeader ring;
+    if (!ReadHeaderAt(found->second, ring) || !ring.TextFits()) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(ring.length - HeaderBytes - ring.textLength));
@@ -376,9 +337,8 @@ bool TnewDra::AppendEdgePoints(gobRec* obj, int64_t edgeId) {
     if (found == m_edges.end()) {
         return false;
     }
-    RecordHeader edge;
-    if (!ReadHeaderAt(found->second, edge) || edge.length < HeaderBytes || edge.textLength < 0 ||
-        edge.textLength > edge.length - HeaderBytes) {
+    NewerRecordHeader edge;
+    if (!ReadHeaderAt(found->second, edge) || !edge.TextFits()) {
         return false;
     }
     std::vector<uint8_t> bytes(static_cast<size_t>(edge.length - HeaderBytes - edge.textLength));

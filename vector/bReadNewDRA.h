@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileHandle.h"
+#include "vector/NewerDrawingRecord.h"
 #include "vector/btypes.h"
 
 #include <cstdint>
@@ -33,21 +35,13 @@ public:
     double fileMinX = 0, fileMinY = 0, fileMaxX = 0, fileMaxY = 0;
 
 private:
-    struct RecordHeader {
-        int32_t length = 0;
-        int32_t kind = 0;
-        double minX = 0, minY = 0, maxX = 0, maxY = 0;
-        int32_t id = 0;
-        int32_t textLength = 0;
-    };
-
-    bool ReadHeaderAt(int64_t position, RecordHeader& header) const;
+    bool ReadHeaderAt(int64_t position, NewerRecordHeader& header) const;
     bool ReadAt(int64_t position, void* buffer, int64_t count) const;
-    bool DecodeRecord(gobRec* obj, const RecordHeader& header);
+    bool DecodeRecord(gobRec* obj, const NewerRecordHeader& header);
     bool AppendRingPoints(gobRec* obj, int32_t ringId);
     bool AppendEdgePoints(gobRec* obj, int64_t edgeId);
 
-    int m_file = -1;
+    platform::FileHandle m_file;
     int64_t m_fileSize = 0;
     int64_t m_recordPosition = 0;
     // Position of every line and ring record met so far, by numeric id; the first record of an

@@ -38,7 +38,8 @@ constexpr uint16_t EmbeddedSymbolMarker = 0xEDCF;
 constexpr size_t StyleRecordSize = 180;
 using StyleRecordBytes = std::array<uint8_t, StyleRecordSize>;
 
-// Object kinds.
+// Object kinds. The kinds named by their record layout only (7, 8, 10, 11, 15, 16, 17, 22, 98 and
+// 99) have no further meaning here: drawing files carry them unchanged.
 enum : uint8_t {
     ObjectDeleted = 0,
     ObjectLine = 1,
@@ -47,16 +48,26 @@ enum : uint8_t {
     ObjectText = 4,
     ObjectArrow = 5,
     ObjectPolygonApart = 6,
+    ObjectBare7 = 7,       // no payload
+    ObjectHeaderLike8 = 8, // laid out like the file header; skipped by readers
     ObjectEmbeddedFile = 9,
+    ObjectBare10 = 10,       // no payload
+    ObjectParameters11 = 11, // six parameter bytes, style, flags
     ObjectNote = 12,
     ObjectLinkedDrawing = 13,
     ObjectEmbeddedStyleSet = 14,
+    ObjectNamedParameters15 = 15, // six parameter bytes, style, flags, a short name
+    ObjectExtraData16 = 16,       // style, thirteen parameter bytes, name, extra data, one point
+    ObjectNamedVertices17 = 17,   // six parameter bytes, style, flags, name, id, vertices
     ObjectPicture = 18,
     ObjectCircle = 19,
     ObjectNode = 20,
     ObjectNodeLine = 21,
+    ObjectLineLike22 = 22, // laid out as a line
     ObjectDataLabel = 24,
     ObjectPointWithSymbol = 97,
+    ObjectNumberedVertices98 = 98, // laid out as a line; each vertex flag is 56 + its index
+    ObjectParameters99 = 99,       // as kind 11
 };
 
 // Vertex flag bits.

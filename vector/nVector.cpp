@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "vector/bgeom.h"
+#include "vector/niReadKTE.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,31 +23,44 @@ void LogLine(const std::string& text) {
     Log().Add(text);
 }
 
-// The formats the front dispatches to by file-type code, with the name a log line gives.
-struct FormatRow {
-    int32_t code;
-    const char* name;
-    bool reads;
-    bool creates;
+template <typename Format> std::unique_ptr<TvectorFile> Make() {
+    return std::make_unique<Format>();
+}
+
+constexpr unsigned ReadsAndWrites = VectorFormatReads | VectorFormatWrites;
+
+constexpr TvectorFormatRow Formats[] = {
+    {FileTypeDrawing, "drawing file", ReadsAndWrites | VectorFormatAppends | VectorFormatListed,
+     Make<TdrawingVectorFile>},
+    {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeSurvey, "XY survey text", VectorFormatReads, nullptr},
+    {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
+    // Listed as a vector type, but no format opens it.
+    {FileTypeNtfLandLine, "vector file type 28", VectorFormatListed, nullptr},
+    {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},
+    {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
+    {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, nullptr},
 };
 
-constexpr FormatRow Formats[] = {
-    {1, "drawing file", true, true},      {2, "location list", true, true},
-    {6, "shapefile", true, true},         {7, "DXF", true, true},
-    {8, "MIF", true, true},               {9, "NTF", true, false},
-    {15, "dBase point table", true, true}, {16, "Access point table", true, false},
-    {22, "XY survey text", true, false},  {24, "Excel point table", true, false},
-    {28, "vector file type 28", false, false}, {53, "Idrisi vector", true, true},
-    {54, "export file", true, true},      {66, "line list", true, true},
-};
-
-const FormatRow* FormatOf(int32_t code) {
-    for (const FormatRow& row : Formats) {
+const TvectorFormatRow* FormatOf(int32_t code) {
+    for (const TvectorFormatRow& row : Formats) {
         if (row.code == code) {
             return &row;
         }
     }
     return nullptr;
+}
+
+// The row of a format the front can do this with in this build; nil when it cannot.
+const TvectorFormatRow* BuiltFormat(int32_t code, unsigned ability) {
+    const TvectorFormatRow* row = FormatOf(code);
+    return row != nullptr && (row->abilities & ability) != 0 && row->make != nullptr ? row : nullptr;
 }
 
 int MinimumVertices(int kind) {
@@ -119,16 +133,19 @@ void DivideBy1000(gobRec& obj) {
     }
 }
 
-bool EscapeHeld() {
+} // namespace
+
+void LogVectorLine(const std::string& text) {
+    LogLine(text);
+}
+
+bool VectorEscapeHeld() {
     return KeyIsDown(EscapeKey);
 }
 
-// Where the last object read lies: an object read through a linked drawing lies in that file.
-const draFileRec& SourceOfLastObject(const draFileRec& rec) {
-    return rec.linked != nullptr ? *rec.linked : rec;
+std::span<const TvectorFormatRow> VectorFormatTable() {
+    return Formats;
 }
-
-} // namespace
 
 bool Tcache::IsNetworkFile(const std::string& /*path*/) const {
     return false;
@@ -152,12 +169,8 @@ void ClearVectorLogLines() {
 }
 
 bool IsVectorFileType(int32_t code) {
-    switch (code) {
-    case 1: case 2: case 6: case 7: case 8: case 9: case 15: case 16: case 24: case 28: case 54: case 66:
-        return true;
-    default:
-        return false;
-    }
+    const TvectorFormatRow* row = FormatOf(code);
+    return row != nullptr && (row->abilities & VectorFormatListed) != 0;
 }
 
 Tvector::Tvector() : currentObject(NewObjectRecord()) {
@@ -188,9 +201,9 @@ std::unique_ptr<Tvector> Tvector::CreateAppend(const std::string& path) {
 }
 
 bool Tvector::Unsupported(const std::string& path, int32_t code, const char* what) {
-    const FormatRow* row = FormatOf(code);
+    const TvectorFormatRow* row = FormatOf(code);
     const bool reading = std::string(what) == "read";
-    if (row != nullptr && !(reading ? row->reads : row->creates)) {
+    if (row != nullptr && (row->abilities & (reading ? VectorFormatReads : VectorFormatWrites)) == 0) {
         LogLine(FileNameOf(path) + ": cannot " + what + " it: the format " + row->name + " (file type " +
                 std::to_string(code) + ") is not " + (reading ? "read" : "written") + " object by object");
     } else if (row != nullptr) {
@@ -203,18 +216,14 @@ bool Tvector::Unsupported(const std::string& path, int32_t code, const char* wha
     return false;
 }
 
-namespace {
-
-// Header extents: hundredths from version 239 on, whole units before.
-void HeaderExtents(const draFileRec& rec, double& minX, double& minY, double& maxX, double& maxY) {
-    const double divisor = rec.header.version >= 239 ? 100.0 : 1.0;
-    minX = rec.header.minX / divisor;
-    minY = rec.header.minY / divisor;
-    maxX = rec.header.maxX / divisor;
-    maxY = rec.header.maxY / divisor;
+TdrawingVectorFile* Tvector::Drawing() const {
+    return dynamic_cast<TdrawingVectorFile*>(m_file.get());
 }
 
-} // namespace
+draFileRec* Tvector::DrawingFile() const {
+    const TdrawingVectorFile* drawing = Drawing();
+    return drawing != nullptr ? drawing->Record() : nullptr;
+}
 
 void Tvector::FindRealExtents() {
     bool found = false;
@@ -233,7 +242,8 @@ void Tvector::FindRealExtents() {
     gobRecPtr obj = NewObjectRecord();
     while (ReadObject(obj.get())) {
         if (obj->kind == ObjectLine || obj->kind == ObjectPolygon) {
-            for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+            for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr;
+                 vertex = vertex->next.get()) {
                 widen(static_cast<double>(vertex->x), static_cast<double>(vertex->y));
             }
         } else if (obj->kind == ObjectPoint && obj->first != nullptr) {
@@ -250,42 +260,23 @@ bool Tvector::Open(const std::string& path) {
     }
     filePath = path;
     fileType = FileTypeOf(path);
-    bool opened = false;
-    if (fileType == 1) {
-        opened = OpenDrawingFile(drawingFile, path);
-        if (opened) {
-            HeaderExtents(*drawingFile, minX, minY, maxX, maxY);
-            position = 24;
-            if (useFastReader) {
-                fastReader = std::make_unique<nfDRA::Tdra>();
-                fastReader->keepRealPoints = true;
-                if (fastReader->LoadOld(path)) {
-                    minX = fastReader->fileMinX;
-                    minY = fastReader->fileMinY;
-                    maxX = fastReader->fileMaxX;
-                    maxY = fastReader->fileMaxY;
-                } else {
-                    fastReader.reset();
-                }
-            }
-            open = true;
-            objectsRead = 0;
-            if (std::max(maxX - minX, maxY - minY) < 1.0) {
-                FindRealExtents();
-            }
-        } else {
-            LogLine(LastDrawingFileError());
-        }
-    } else if (fileType == 54) {
-        opened = OpenExportFile(path);
-    } else {
+    const TvectorFormatRow* row = BuiltFormat(fileType, VectorFormatReads);
+    if (row == nullptr) {
         return Unsupported(path, fileType, "read");
     }
-    open = opened;
-    if (open) {
-        tolerance = std::max(maxX - minX, maxY - minY) / 100000.0;
+    std::unique_ptr<TvectorFile> file = row->make();
+    if (!file->Open(path, *this, Place())) {
+        return false;
     }
-    return open;
+    m_file = std::move(file);
+    m_file->GetExtents(minX, minY, maxX, maxY);
+    open = true;
+    objectsRead = 0;
+    if (m_file->ExtentsNeedScan()) {
+        FindRealExtents();
+    }
+    tolerance = std::max(maxX - minX, maxY - minY) / 100000.0;
+    return true;
 }
 
 bool Tvector::CreateFile(const std::string& path) {
@@ -294,87 +285,58 @@ bool Tvector::CreateFile(const std::string& path) {
     maxX = maxY = -9.9e35;
     filePath = path;
     fileType = FileTypeOf(path);
-    bool created = false;
     if (path.empty()) {
-        created = false;
-    } else if (fileType == 1) {
-        created = CreateDrawingFile(drawingFile, path);
-        position = 24;
-        if (!created) {
-            LogLine(LastDrawingFileError());
-        }
-    } else if (fileType == 54) {
-        created = CreateExportFile(path);
-    } else {
+        return false;
+    }
+    const TvectorFormatRow* row = BuiltFormat(fileType, VectorFormatWrites);
+    if (row == nullptr) {
         return Unsupported(path, fileType, "write");
     }
-    open = writing = created;
-    return created;
+    std::unique_ptr<TvectorFile> file = row->make();
+    if (!file->Create(path, *this, Place())) {
+        return false;
+    }
+    m_file = std::move(file);
+    open = writing = true;
+    return true;
 }
 
 bool Tvector::OpenAppend(const std::string& path) {
     Close();
     filePath = path;
     fileType = FileTypeOf(path);
-    if (fileType != 1) {
-        // Only drawing files take objects behind the ones they hold.
-        LogLine(FileNameOf(path) + ": cannot append to it: objects are appended to drawing files only (file type " +
+    const TvectorFormatRow* row = BuiltFormat(fileType, VectorFormatAppends);
+    if (row == nullptr) {
+        LogLine(FileNameOf(path) +
+                ": cannot append to it: objects are appended to drawing files only (file type " +
                 std::to_string(fileType) + ")");
         return false;
     }
-    const bool done = FileIsThere(path) ? OpenDrawingForAppend(drawingFile, path) : CreateDrawingFile(drawingFile, path);
-    if (!done) {
-        LogLine(LastDrawingFileError());
+    std::unique_ptr<TvectorFile> file = row->make();
+    if (!file->OpenAppend(path, *this, Place())) {
         return false;
     }
-    HeaderExtents(*drawingFile, minX, minY, maxX, maxY);
-    // Reads start at the first record; the first write goes behind the last one unless a read
-    // or a seek placed it (see `WriteObjectOnLayer`).
+    m_file = std::move(file);
+    m_file->GetExtents(minX, minY, maxX, maxY);
     open = writing = true;
-    position = drawingFile->position;
-    writePlaced = false;
     return true;
 }
 
 void Tvector::Close() {
-    if (open && fileType == 1) {
-        CloseDrawingFile(drawingFile);
+    if (m_file) {
+        m_file->Close();
+        m_file.reset();
     }
-    if (exportFile && exportFile->writing) {
-        try {
-            exportFile->Finish();
-        } catch (const KteWriteError& error) {
-            LogLine(error.what());
-        }
-    }
-    exportFile.reset();
-    drawingFile.reset();
-    fastReader.reset();
     open = writing = fromCache = false;
-    writePlaced = false;
 }
 
 bool Tvector::ReadObject(gobRec* obj) {
     bool result = false;
-    if (open && obj != nullptr && fileType == 1) {
-        if (fastReader) {
-            result = fastReader->ReadNext();
-            if (result) {
-                TakeFastObject(obj);
-                position = fastReader->recordStart;
-            }
-        } else if (drawingFile) {
-            result = ReadDrawingObject(drawingFile.get(), obj);
-            position = SourceOfLastObject(*drawingFile).recordPosition;
-            nextPosition = SourceOfLastObject(*drawingFile).position;
-        }
-        writePlaced = true;
-    } else if (open && obj != nullptr && fileType == 54 && exportFile) {
-        position = exportFile->objectsDone;
-        result = exportFile->ReadObject(obj);
+    if (open && obj != nullptr && m_file) {
+        result = m_file->ReadObject(obj, Place());
     }
     // Escape held down ends the caller's reading loop at once.
-    if (EscapeHeld()) {
+    if (VectorEscapeHeld()) {
         result = false;
     }
     ++objectsRead;
@@ -385,20 +347,8 @@ bool Tvector::ReadObjectInBox(gobRec* obj, double x1, double y1, double x2, doub
     if (!open || obj == nullptr) {
         return false;
     }
-    if (fileType == 1 && fastReader) {
-        if (EscapeHeld() || !fastReader->ReadInBox(x1, y1, x2, y2)) {
-            return false;
-        }
-        TakeFastObject(obj);
-        position = fastReader->recordStart;
-        return true;
-    }
-    if (fileType == 1 && drawingFile) {
-        const bool result = ReadDrawingObjectInBox(drawingFile.get(), obj, x1, y1, x2, y2);
-        position = SourceOfLastObject(*drawingFile).recordPosition;
-        nextPosition = SourceOfLastObject(*drawingFile).position;
-        writePlaced = true;
-        return result && !EscapeHeld();
+    if (m_file && m_file->ReadsBoxes()) {
+        return m_file->ReadObjectInBox(obj, x1, y1, x2, y2, Place());
     }
     while (ReadObject(obj)) {
         if (BoxesOverlap(obj->xmin, obj->ymin, obj->xmax, obj->ymax, x1, y1, x2, y2)) {
@@ -413,7 +363,7 @@ bool Tvector::WriteObject(gobRec* obj) {
 }
 
 bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& /*layer: DXF output only*/) {
-    if (!open || !writing || obj == nullptr || obj->count < MinimumVertices(obj->kind)) {
+    if (!open || !writing || obj == nullptr || obj->count < MinimumVertices(obj->kind) || !m_file) {
         return false;
     }
     gobRecPtr copy;
@@ -427,36 +377,7 @@ bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& /*layer: DXF ou
     minY = std::min(minY, static_cast<double>(target->ymin));
     maxX = std::max(maxX, static_cast<double>(target->xmax));
     maxY = std::max(maxY, static_cast<double>(target->ymax));
-    if (fileType == 54 && exportFile) {
-        try {
-            exportFile->WriteObjectAll(target);
-        } catch (const KteWriteError& error) {
-            LogLine(error.what());
-            return false;
-        }
-        position = exportFile->objectsDone;
-        return true;
-    }
-    if (fileType != 1 || !drawingFile) {
-        return false;
-    }
-    if (!writePlaced) {
-        SyncPosition();
-    }
-    if (target->kind >= 1 && target->kind <= 3) {
-        const auto style = static_cast<uint32_t>(target->styleNumber);
-        for (int byte = 0; byte < 4; ++byte) {
-            target->params[byte] = static_cast<uint8_t>(style >> (8 * byte));
-        }
-    }
-    const bool written = WriteDrawingObject(drawingFile.get(), target);
-    position = drawingFile->fileLength;
-    if (!written) {
-        const std::string fault = LastDrawingFileError();
-        LogLine(FileNameOf(filePath) + ": the drawing file writer refused an object of kind " +
-                std::to_string(target->kind) + (fault.empty() ? "" : ": " + fault));
-    }
-    return written;
+    return m_file->WriteObject(target, Place());
 }
 
 void Tvector::GetExtents(double& outMinX, double& outMinY, double& outMaxX, double& outMaxY) const {
@@ -467,108 +388,51 @@ void Tvector::GetExtents(double& outMinX, double& outMinY, double& outMaxX, doub
 }
 
 double Tvector::PercentDone() const {
-    if (open && fileType == 54 && exportFile) {
-        return exportFile->PercentDone();
-    }
-    if (!open || fileType != 1) {
-        return 0;
-    }
-    if (fastReader) {
-        return fastReader->PercentDone();
-    }
-    return drawingFile ? DraReaderPercent(drawingFile.get()) : 0;
+    return open && m_file ? m_file->PercentDone() : 0;
 }
 
 void Tvector::Rewind() {
     objectsRead = -1;
-    writePlaced = false;
-    if (fileType == 1) {
-        position = 24;
-        if (drawingFile) {
-            drawingFile->position = 24;
-        }
-        if (fastReader) {
-            fastReader->Rewind();
-        }
+    if (m_file) {
+        m_file->Rewind(Place());
+        return;
+    }
+    // Closed (or never opened), the front still stands where its format starts: a drawing file
+    // at its first record.
+    const TvectorFormatRow* row = FormatOf(fileType);
+    if (row != nullptr && row->make != nullptr) {
+        row->make()->Rewind(Place());
     } else {
         position = 0;
-        if (exportFile) {
-            exportFile->objectsDone = 0;
-        }
     }
 }
 
 void Tvector::Seek(int64_t to) {
-    if (fileType == 1 && drawingFile) {
-        drawingFile->position = to;
-        position = to;
-        writePlaced = true;
-        if (fastReader) {
-            fastReader->Seek(to);
-        }
-    } else if (fileType == 54 && exportFile) {
-        exportFile->objectsDone = static_cast<int32_t>(std::clamp<int64_t>(to, 0, exportFile->objects));
-        position = exportFile->objectsDone;
+    if (m_file) {
+        m_file->Seek(to, Place());
     }
 }
 
 void Tvector::SetDecimals(int n) {
     decimals = n;
-    if (exportFile) {
-        exportFile->decimals = n;
+    if (m_file) {
+        m_file->SetDecimals(n);
     }
-}
-
-bool Tvector::OpenExportFile(const std::string& path) {
-    exportFile = std::make_unique<TreadKTE>();
-    exportFile->attributeTable = attributeTable;
-    if (!exportFile->ReadHeader(path)) {
-        exportFile.reset();
-        return false;
-    }
-    exportFile->GetExtents(minX, minY, maxX, maxY);
-    position = 0;
-    objectsRead = 0;
-    return true;
-}
-
-bool Tvector::CreateExportFile(const std::string& path) {
-    exportFile = std::make_unique<TreadKTE>();
-    exportFile->attributeTable = attributeTable;
-    try {
-        exportFile->CreateFile(path);
-    } catch (const KteWriteError& error) {
-        LogLine(error.what());
-        exportFile.reset();
-        return false;
-    }
-    exportFile->ResetExtents();
-    exportFile->decimals = decimals;
-    position = 0;
-    return true;
 }
 
 void Tvector::SyncPosition() {
-    if (fileType == 1 && drawingFile) {
-        drawingFile->position = drawingFile->fileLength;
-        position = drawingFile->fileLength;
+    if (m_file) {
+        m_file->SyncPosition(Place());
     }
 }
 
 int64_t Tvector::DrawingPosition() const {
-    if (fileType != 1) {
-        return -1;
-    }
-    if (fastReader) {
-        return fastReader->FileSize();
-    }
-    return drawingFile ? drawingFile->fileLength : -1;
+    return m_file ? m_file->FileLength() : -1;
 }
 
 void Tvector::DeleteObjectAt(int64_t at) {
-    if (fileType == 1 && drawingFile) {
-        DeleteDrawingObject(drawingFile.get(), at);
-        SyncPosition();
+    if (m_file) {
+        m_file->DeleteObjectAt(at, Place());
     }
 }
 
@@ -589,41 +453,8 @@ bool Tvector::SameValue(double a, double b) const {
 }
 
 void Tvector::TakeFastObject(gobRec* obj) {
-    if (obj == nullptr || !fastReader) {
-        return;
-    }
-    const nfDRA::Tdra& reader = *fastReader;
-    ResetObjectRecord(obj);
-    obj->xmin = reader.minX;
-    obj->ymin = reader.minY;
-    obj->xmax = reader.maxX;
-    obj->ymax = reader.maxY;
-    obj->kind = static_cast<uint8_t>(reader.kind);
-    std::copy(reader.params.begin(), reader.params.end(), obj->params.begin());
-    obj->flags = reader.flags;
-    obj->placement = reader.placement;
-    obj->labelDx = reader.labelDx;
-    obj->labelDy = reader.labelDy;
-    obj->angle = static_cast<int16_t>(std::lround(reader.angle * 10.0));
-    obj->size = reader.sizeFactor;
-    SetObjectString(obj->id, reader.id);
-    SetObjectString(obj->name, reader.name);
-    obj->styleNumber = reader.styleNumber;
-    if (obj->kind == ObjectLine || obj->kind == ObjectPolygon) {
-        size_t part = 1;
-        for (size_t index = 0; index < reader.realPoints.size(); ++index) {
-            uint8_t flag = 0;
-            // The vertex before the start of the next part ends its part.
-            if (part < reader.partStarts.size() && static_cast<size_t>(reader.partStarts[part]) == index + 1) {
-                flag = NodePenUp;
-                ++part;
-            }
-            AddObjectNodeFlagged(obj, flag, reader.realPoints[index][0], reader.realPoints[index][1]);
-        }
-        obj->xmin = reader.minX;
-        obj->ymin = reader.minY;
-        obj->xmax = reader.maxX;
-        obj->ymax = reader.maxY;
+    if (const TdrawingVectorFile* drawing = Drawing()) {
+        drawing->TakeFastObject(obj);
     }
 }
 

@@ -3,19 +3,14 @@
 
 #include "vector/bReadDRA.h"
 #include "vector/btypes.h"
-#include "vector/nfDRA.h"
-#include "vector/niReadKTE.h"
+#include "vector/nVectorFile.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
-// The one front to every vector file read or written object by object. The file-type code of
-// the path picks the format. Drawing files (code 1) and export files (code 54) are handled here;
-// a format whose reader or writer this build lacks answers false and leaves a line naming the
-// format in the log (see `VectorLogLines`), never a message and never an empty read that looks
-// like success.
 // The shared cache service for files on network drives. It is switched off, as it always was:
 // every file is read where it lies, no file counts as a network file and no copy is ever made,
 // so none is dropped.
@@ -29,6 +24,45 @@ public:
 // The one cache service, made by the first front.
 Tcache& SharedCache();
 
+// The formats the front knows, one row each: the file-type code (nTypes), the name its log lines
+// give, what the front does with it and the object that reads and writes it (`TvectorFile`;
+// nil where this build has no converter for the format). The rows are `Formats` in nVector.cpp.
+//
+// Adding a format:
+// 1. Its converter in a unit of its own (vector/<unit>.cpp and .h, listed in the folder's
+//    CMakeLists.txt): a class that implements `TvectorFile` (nVectorFile.h) for the abilities
+//    its row names, and nothing the front already does.
+// 2. Its file-type code: the named constant in base/nTypes.h, where the file type is registered.
+// 3. One row: set `make` to `Make<TheConverter>` in the format's row (or add the row, in the
+//    order of the codes), with the abilities the converter has; the row's name is what log lines
+//    say of the format.
+// 4. The table test (tests/vector/nVector_test.cpp) lists every row: change the row there too.
+// Nothing else in the front changes: opening, creating, appending, reading, writing, the log
+// lines of a format without a converter and `IsVectorFileType` all follow the row.
+enum VectorFormatAbility : unsigned {
+    VectorFormatReads = 1,   // read object by object
+    VectorFormatWrites = 2,  // written object by object
+    VectorFormatAppends = 4, // objects are added behind those a file holds
+    VectorFormatListed = 8,  // `IsVectorFileType` answers true
+};
+
+using MakeVectorFile = std::unique_ptr<TvectorFile> (*)();
+
+struct TvectorFormatRow {
+    int32_t code;
+    const char* name;
+    unsigned abilities;
+    MakeVectorFile make;
+};
+
+std::span<const TvectorFormatRow> VectorFormatTable();
+
+// The one front to every vector file read or written object by object. The file-type code of
+// the path picks the row of the format table, and the row's object does the format's part; a
+// format without a row, or whose reader or writer this build lacks, answers false and leaves a
+// line naming the format in the log (see `VectorLogLines`), never a message and never an empty
+// read that looks like success.
+//
 // Appending to a drawing file (`OpenAppend`) leaves the reads at the first record, so that a
 // caller can read the objects and write them back in place (`Seek` to an object's position,
 // then `WriteObject`); a write that no read and no `Seek` placed since opening or `Rewind` goes
@@ -67,8 +101,9 @@ public:
     void SetOutputKind(int kind) { outputKind = kind; }
     void SetAttributeTable(const std::string& path) { attributeTable = path; }
     void TakeFastObject(gobRec* obj);
+    // The open drawing file's record; nil when no drawing file is open.
+    draFileRec* DrawingFile() const;
 
-    draFileRecPtr drawingFile;
     int32_t outputKind = 0;
     bool open = false;
     bool fromCache = false;
@@ -76,8 +111,6 @@ public:
     std::string filePath;
     std::string attributeTable;
     int32_t decimals = 6;
-    std::unique_ptr<nfDRA::Tdra> fastReader;
-    std::unique_ptr<TreadKTE> exportFile;
     bool useFastReader = false;
     // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
     // object stays as it was.
@@ -90,14 +123,16 @@ public:
     int64_t position = 0;
     int64_t nextPosition = 0;
     int32_t objectsRead = 0;
-    // A read or a `Seek` chose where a drawing-file write goes.
-    bool writePlaced = false;
 
 private:
     bool Unsupported(const std::string& path, int32_t code, const char* what);
     void FindRealExtents();
-    bool OpenExportFile(const std::string& path);
-    bool CreateExportFile(const std::string& path);
+    TvectorPlace Place() { return {position, nextPosition}; }
+    TdrawingVectorFile* Drawing() const;
+
+    // The open file's format object; one at a time, made by opening or creating, freed by
+    // `Close`.
+    std::unique_ptr<TvectorFile> m_file;
 };
 
 bool VectorFileExtents(const std::string& path, double& minX, double& minY, double& maxX, double& maxY);

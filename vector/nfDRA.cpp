@@ -4,10 +4,12 @@
 #include "base/NumberFormat.h"
 #include "base/Real48.h"
 #include "base/nDefault.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/TextCodec.h"
+#include "vector/btypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,14 +42,6 @@ int64_t SizeLimit() {
     return limit;
 }
 
-int32_t I32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-}
-int16_t I16(const uint8_t* p) {
-    return static_cast<int16_t>(p[0] | p[1] << 8);
-}
-
 int Rounded(double value) {
     return static_cast<int>(std::clamp(std::nearbyint(value), -2147483647.0, 2147483647.0));
 }
@@ -70,33 +64,26 @@ std::string ShortName(const std::vector<uint8_t>& payload, size_t& offset) {
 
 } // namespace
 
-Tdra::~Tdra() {
-    if (m_file >= 0) {
-        platform::CloseHandle(m_file);
-    }
-}
+Tdra::~Tdra() = default;
 
 bool Tdra::LoadOld(const std::string& path) {
-    if (m_file >= 0) {
-        platform::CloseHandle(m_file);
-        m_file = -1;
-    }
+    m_file.Reset();
     filePath = path;
     fromMemory = false;
     if (!platform::IsRegularFile(path, true)) {
         return false;
     }
-    m_file = platform::OpenFileHandle(path, platform::OpenMode::Read);
-    if (m_file < 0) {
+    m_file = platform::FileHandle(path, platform::OpenMode::Read);
+    if (!m_file) {
         return false;
     }
-    m_fileSize = platform::HandleLength(m_file);
+    m_fileSize = platform::HandleLength(m_file.Get());
     if (m_fileSize < SizeLimit()) {
         MemoryImage& image = SharedImage();
         if (image.path != path || static_cast<int64_t>(image.bytes.size()) != m_fileSize) {
             image.path.clear();
             image.bytes.resize(static_cast<size_t>(m_fileSize));
-            if (platform::ReadHandleAt(m_file, image.bytes.data(), m_fileSize, 0) == m_fileSize) {
+            if (platform::ReadHandleAt(m_file.Get(), image.bytes.data(), m_fileSize, 0) == m_fileSize) {
                 image.path = path;
             }
         }
@@ -106,10 +93,10 @@ bool Tdra::LoadOld(const std::string& path) {
     if (!ReadAt(0, header, 24)) {
         return false;
     }
-    fileMinX = I32(header + 6) / 100.0;
-    fileMinY = I32(header + 10) / 100.0;
-    fileMaxX = I32(header + 14) / 100.0;
-    fileMaxY = I32(header + 18) / 100.0;
+    fileMinX = platform::ReadI32LE(header + 6) / 100.0;
+    fileMinY = platform::ReadI32LE(header + 10) / 100.0;
+    fileMaxX = platform::ReadI32LE(header + 14) / 100.0;
+    fileMaxY = platform::ReadI32LE(header + 18) / 100.0;
     originX = fileMinX;
     originY = fileMaxY;
     scale = 1;
@@ -130,7 +117,7 @@ bool Tdra::ReadAt(int64_t position, void* target, int64_t count) {
         }
         fromMemory = false;
     }
-    return m_file >= 0 && platform::ReadHandleAt(m_file, target, count, position) == count;
+    return m_file && platform::ReadHandleAt(m_file.Get(), target, count, position) == count;
 }
 
 double Tdra::PercentDone() const {
@@ -149,7 +136,7 @@ bool Tdra::ReadInBox(double x1, double y1, double x2, double y2) {
     const bool noBox = x1 == x2 && y1 == y2;
     uint8_t header[24];
     while (ReadAt(m_position, header, 24)) {
-        const int64_t length = I32(header + 2);
+        const int64_t length = platform::ReadI32LE(header + 2);
         if (header[0] < 237 || length < 24 || length > m_fileSize - m_position) {
             m_position = m_fileSize;
             return false;
@@ -157,11 +144,13 @@ bool Tdra::ReadInBox(double x1, double y1, double x2, double y2) {
         const int64_t start = m_position;
         m_position += length;
         const int recordKind = header[1];
-        if (recordKind == 0) {
+        if (recordKind == ObjectDeleted) {
             continue;
         }
-        const double rMinX = I32(header + 6) / 100.0, rMinY = I32(header + 10) / 100.0;
-        const double rMaxX = I32(header + 14) / 100.0, rMaxY = I32(header + 18) / 100.0;
+        const double rMinX = platform::ReadI32LE(header + 6) / 100.0,
+                     rMinY = platform::ReadI32LE(header + 10) / 100.0;
+        const double rMaxX = platform::ReadI32LE(header + 14) / 100.0,
+                     rMaxY = platform::ReadI32LE(header + 18) / 100.0;
         if (!noBox && !(x2 > rMinX && x1 < rMaxX && y2 > rMinY && y1 < rMaxY)) {
             continue;
         }
@@ -188,7 +177,7 @@ bool Tdra::ReadInBox(double x1, double y1, double x2, double y2) {
         if (!ReadAt(start + 24, m_record.data(), length - 24)) {
             return false;
         }
-        DecodePayload(m_record, static_cast<size_t>(static_cast<uint16_t>(header[22] | header[23] << 8)));
+        DecodePayload(m_record, platform::ReadU16LE(header + 22));
         return true;
     }
     return false;
@@ -206,11 +195,11 @@ void Tdra::AddVertex(double x, double y, uint8_t flag) {
     screenMaxX = std::max(screenMaxX, point.x);
     screenMinY = std::min(screenMinY, point.y);
     screenMaxY = std::max(screenMaxY, point.y);
-    if (keepRealPoints || (kind != 1 && kind != 2)) {
+    if (keepRealPoints || (kind != ObjectLine && kind != ObjectPolygon)) {
         realPoints.push_back({x, y});
     }
     ++vertexCount;
-    if ((flag & 0x80) != 0) {
+    if ((flag & NodePenUp) != 0) {
         partStarts.push_back(vertexCount);
     }
 }
@@ -221,14 +210,14 @@ void Tdra::DecodePayload(const std::vector<uint8_t>& payload, size_t vertexOffse
     bool lastIsLabel = false;
     bool readLast = true;
     switch (kind) {
-    case 1:
-    case 2:
-    case 21:
-    case 24:
-    case 3:
-    case 12:
-    case 20: {
-        const bool pointLike = kind == 3 || kind == 12 || kind == 20;
+    case ObjectLine:
+    case ObjectPolygon:
+    case ObjectNodeLine:
+    case ObjectDataLabel:
+    case ObjectPoint:
+    case ObjectNote:
+    case ObjectNode: {
+        const bool pointLike = kind == ObjectPoint || kind == ObjectNote || kind == ObjectNode;
         if (size < (pointLike ? 11u : 10u)) {
             return;
         }
@@ -236,7 +225,7 @@ void Tdra::DecodePayload(const std::vector<uint8_t>& payload, size_t vertexOffse
         flags = payload[1];
         std::memcpy(params.data(), payload.data() + 2, 8);
         if (styleNumber == 254) {
-            styleNumber = I32(payload.data() + 2);
+            styleNumber = platform::ReadI32LE(payload.data() + 2);
         }
         at = 10;
         if (pointLike) {
@@ -247,7 +236,7 @@ void Tdra::DecodePayload(const std::vector<uint8_t>& payload, size_t vertexOffse
         lastIsLabel = true;
         break;
     }
-    case 4:
+    case ObjectText:
         if (size < 11) {
             return;
         }
@@ -256,11 +245,11 @@ void Tdra::DecodePayload(const std::vector<uint8_t>& payload, size_t vertexOffse
         placement = payload[2];
         std::memcpy(params.data(), payload.data() + 3, 8);
         textHeight = static_cast<double>(DecodeReal48(payload.data() + 3));
-        angle = I16(payload.data() + 9) / 10.0;
+        angle = platform::ReadI16LE(payload.data() + 9) / 10.0;
         at = 11;
         name = ShortName(payload, at);
         break;
-    case 5:
+    case ObjectArrow:
         if (size < 3) {
             return;
         }
@@ -284,10 +273,10 @@ void Tdra::DecodePayload(const std::vector<uint8_t>& payload, size_t vertexOffse
     for (size_t i = 0; i < entries; ++i) {
         const uint8_t* entry = payload.data() + vertexOffset + i * 13;
         // The label entry carries bit 6; a note written with its vertex alone has none.
-        if (lastIsLabel && i + 1 == entries && (entry[12] & 0x40) != 0) {
-            labelDx = I32(entry) / 100.0;
-            labelDy = I32(entry + 4) / 100.0;
-            angle = I16(entry + 8) / 10.0;
+        if (lastIsLabel && i + 1 == entries && (entry[12] & NodeLabelEntry) != 0) {
+            labelDx = platform::ReadI32LE(entry) / 100.0;
+            labelDy = platform::ReadI32LE(entry + 4) / 100.0;
+            angle = platform::ReadI16LE(entry + 8) / 10.0;
             placement = entry[10];
             sizeFactor = entry[11];
             break;

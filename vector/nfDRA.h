@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileHandle.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -74,7 +76,7 @@ private:
     void DecodePayload(const std::vector<uint8_t>& payload, size_t vertexOffset);
     void AddVertex(double x, double y, uint8_t flag);
 
-    int m_file = -1;
+    platform::FileHandle m_file;
     int64_t m_fileSize = 0;
     int64_t m_position = 24;
     std::vector<uint8_t> m_record;

@@ -10,6 +10,7 @@
 #include "data/nIniFile.h"
 #include "data/ndDBF.h"
 #include "geometry/ag_Trig.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
 
@@ -120,7 +121,7 @@ int CountParts(const gobRec& obj) {
 }
 
 int16_t StoredTextAngle(const gobRec& obj) {
-    return static_cast<int16_t>(obj.params[6] | (obj.params[7] << 8));
+    return platform::ReadI16LE(obj.params.data() + 6);
 }
 
 // Tenths of a degree, clockwise: the stored angle, or for an unrotated two-vertex text the
@@ -138,16 +139,11 @@ long TextRotation(const gobRec& obj) {
 }
 
 int32_t StoredColour(const gobRec& obj) {
-    return static_cast<int32_t>(static_cast<uint32_t>(obj.params[0]) | (static_cast<uint32_t>(obj.params[1]) << 8) |
-                                (static_cast<uint32_t>(obj.params[2]) << 16) |
-                                (static_cast<uint32_t>(obj.params[3]) << 24));
+    return platform::ReadI32LE(obj.params.data());
 }
 
 void StoreColour(gobRec& obj, int32_t colour) {
-    const auto bits = static_cast<uint32_t>(colour);
-    for (int byte = 0; byte < 4; ++byte) {
-        obj.params[byte] = static_cast<uint8_t>(bits >> (8 * byte));
-    }
+    platform::WriteI32LE(obj.params.data(), colour);
 }
 
 std::string ColourText(int32_t colour) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vector/btypes.h"
+#include "vector/nVectorFile.h"
 
 #include <cstdint>
 #include <fstream>
@@ -83,4 +84,24 @@ private:
 class KteWriteError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// The export file as the vector file front (nVector) reads and writes it: reading takes the
+// front's attribute table, writing its attribute table and decimals; positions are object
+// numbers. A writer's fault ends up as a line in the front's log.
+class TexportVectorFile final : public TvectorFile {
+public:
+    bool Open(const std::string& path, const Tvector& front, TvectorPlace place) override;
+    bool Create(const std::string& path, const Tvector& front, TvectorPlace place) override;
+    void Close() override;
+    void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
+    bool ReadObject(gobRec* obj, TvectorPlace place) override;
+    bool WriteObject(gobRec* obj, TvectorPlace place) override;
+    double PercentDone() const override;
+    void Rewind(TvectorPlace place) override;
+    void Seek(int64_t to, TvectorPlace place) override;
+    void SetDecimals(int decimals) override;
+
+private:
+    std::unique_ptr<TreadKTE> m_file;
 };

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/bbase.h"
+#include "platform/ByteOrder.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -39,8 +40,10 @@ inline unsigned Byte(const std::string& bytes, size_t at) {
     return static_cast<unsigned char>(bytes.at(at));
 }
 inline unsigned Word(const std::string& bytes, size_t at) {
-    return Byte(bytes, at) | Byte(bytes, at + 1) << 8;
+    Byte(bytes, at + 1); // throws past the end
+    return platform::ReadU16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }
 inline unsigned Long(const std::string& bytes, size_t at) {
-    return Word(bytes, at) | Word(bytes, at + 2) << 16;
+    Byte(bytes, at + 3);
+    return platform::ReadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + at);
 }

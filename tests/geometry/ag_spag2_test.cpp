@@ -3,7 +3,7 @@
 
 #include "geometry/ag_Trig.h"
 #include "platform/MessageService.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 #include "tests/geometry/ShapeText.h"
 
 #include <gtest/gtest.h>

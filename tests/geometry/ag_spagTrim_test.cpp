@@ -2,7 +2,7 @@
 #include "geometry/ag_spagTrim.h"
 
 #include "geometry/ag_spagMake.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 #include "tests/geometry/ShapeText.h"
 
 #include <gtest/gtest.h>

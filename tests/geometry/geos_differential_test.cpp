@@ -7,9 +7,9 @@
 #include "geometry/ag_Chain.h"
 #include "geometry/ag_Interact.h"
 #include "geometry/ag_Trig.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
+#include "tests/support/GeosReference.h"
 
-#include <geos_c.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,38 +27,7 @@ constexpr int PolygonCount = 1000;
 constexpr double Clearance = 1e-6;
 constexpr double Agreement = 1e-9;
 
-// One GEOS context and the few calls the comparisons need, geometries read from WKT.
-class Geos : public geometrytest::GeosContext {
-public:
-    Geometry Boundary(const GEOSGeometry* g) const { return Own(GEOSBoundary_r(m_context, g)); }
-    bool Valid(const GEOSGeometry* g) const { return GEOSisValid_r(m_context, g) == 1; }
-    double Area(const GEOSGeometry* g) const {
-        double area = 0;
-        GEOSArea_r(m_context, g, &area);
-        return area;
-    }
-    double Distance(const GEOSGeometry* a, const GEOSGeometry* b) const {
-        double distance = 0;
-        GEOSDistance_r(m_context, a, b, &distance);
-        return distance;
-    }
-    bool Contains(const GEOSGeometry* a, const GEOSGeometry* b) const {
-        return GEOSContains_r(m_context, a, b) == 1;
-    }
-    bool Touches(const GEOSGeometry* a, const GEOSGeometry* b) const {
-        return GEOSTouches_r(m_context, a, b) == 1;
-    }
-    bool Intersects(const GEOSGeometry* a, const GEOSGeometry* b) const {
-        return GEOSIntersects_r(m_context, a, b) == 1;
-    }
-    bool ExteriorCounterClockwise(const GEOSGeometry* polygon) const {
-        const GEOSGeometry* ring = GEOSGetExteriorRing_r(m_context, polygon);
-        char ccw = 0;
-        GEOSCoordSeq_isCCW_r(m_context, GEOSGeom_getCoordSeq_r(m_context, ring), &ccw);
-        return ccw == 1;
-    }
-
-};
+using testsupport::Geos;
 
 std::string Coordinates(const Txyvalues& chain) {
     std::ostringstream text;

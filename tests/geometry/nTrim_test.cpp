@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geometry/nTrim.h"
 
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 #include "tests/support/TempFolder.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bgeom.h"

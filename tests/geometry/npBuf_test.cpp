@@ -2,7 +2,7 @@
 #include "geometry/npBuf.h"
 
 #include "tests/geometry/DrawingObjects.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 #include "tests/geometry/ShapeText.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,8 @@
 #include "platform/MessageService.h"
 #include "tests/geometry/DrawingObjects.h"
 #include "tests/geometry/EscapeAfterPolls.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
+#include "tests/support/GeosReference.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bReadDRA.h"
 
@@ -553,26 +554,26 @@ std::vector<Txyvalues> SeededLines(unsigned seed, int count) {
     return lines;
 }
 
-class GeosNoding : public GeosContext {
+class GeosNoding : public testsupport::Geos {
 public:
-    Geometry Node(const GEOSGeometry* g) const { return Own(GEOSNode_r(m_context, g)); }
-    Geometry Intersection(const GEOSGeometry* a, const GEOSGeometry* b) const {
-        return Own(GEOSIntersection_r(m_context, a, b));
+    Ptr Node(const GEOSGeometry* g) const { return Own(GEOSNode_r(Handle(), g)); }
+    Ptr Intersection(const GEOSGeometry* a, const GEOSGeometry* b) const {
+        return Own(GEOSIntersection_r(Handle(), a, b));
     }
     double Project(const GEOSGeometry* line, const GEOSGeometry* point) const {
-        return GEOSProject_r(m_context, line, point);
+        return GEOSProject_r(Handle(), line, point);
     }
     // Every coordinate of the geometry's parts.
     std::vector<TxyRec> Coordinates(const GEOSGeometry* g) const {
         std::vector<TxyRec> points;
-        for (int part = 0; part < GEOSGetNumGeometries_r(m_context, g); ++part) {
-            const GEOSGeometry* piece = GEOSGetGeometryN_r(m_context, g, part);
-            const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(m_context, piece);
+        for (int part = 0; part < GEOSGetNumGeometries_r(Handle(), g); ++part) {
+            const GEOSGeometry* piece = GEOSGetGeometryN_r(Handle(), g, part);
+            const GEOSCoordSequence* sequence = GEOSGeom_getCoordSeq_r(Handle(), piece);
             unsigned size = 0;
-            GEOSCoordSeq_getSize_r(m_context, sequence, &size);
+            GEOSCoordSeq_getSize_r(Handle(), sequence, &size);
             for (unsigned i = 0; i < size; ++i) {
                 TxyRec p;
-                GEOSCoordSeq_getXY_r(m_context, sequence, i, &p.x, &p.y);
+                GEOSCoordSeq_getXY_r(Handle(), sequence, i, &p.x, &p.y);
                 points.push_back(p);
             }
         }

@@ -3,7 +3,7 @@
 
 #include "geometry/npIntersect.h"
 #include "platform/FileSystem.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 #include "tests/geometry/PolyCellTest.h"
 #include "vector/bPoly.h"
 #include "vector/nHit.h"

@@ -8,7 +8,7 @@
 #include "platform/KeyState.h"
 #include "tests/geometry/DrawingObjects.h"
 #include "tests/geometry/EscapeAfterPolls.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 #include "tests/geometry/NestedRings.h"
 #include "tests/geometry/NetShapes.h"
 #include "tests/vector/ObjectText.h"

@@ -6,7 +6,7 @@
 #include "platform/KeyState.h"
 #include "tests/geometry/DrawingObjects.h"
 #include "tests/geometry/EscapeAfterPolls.h"
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"

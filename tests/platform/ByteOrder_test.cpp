@@ -102,9 +102,11 @@ TEST(ByteOrder, StreamFieldsStopAtTheEnd) {
     WriteU16LE(stream, 0xBEEF);
     WriteU32LE(stream, 7);
     WriteF64LE(stream, 2.5);
+    WriteF32LE(stream, -0.75f);
     EXPECT_EQ(ReadU16LE(stream).value(), 0xBEEF);
     EXPECT_EQ(ReadU32LE(stream).value(), 7u);
     EXPECT_EQ(ReadF64LE(stream).value(), 2.5);
+    EXPECT_EQ(ReadF32LE(stream).value(), -0.75f);
     EXPECT_FALSE(ReadU16LE(stream).has_value());
 }
 

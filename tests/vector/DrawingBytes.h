@@ -2,9 +2,9 @@
 #pragma once
 
 #include "base/Real48.h"
+#include "platform/ByteOrder.h"
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 // Little-endian byte strings for drawing-file fixtures, built field by field.
@@ -14,23 +14,28 @@ struct DrawingBytes {
         bytes.push_back(static_cast<char>(v & 0xFF));
         return *this;
     }
-    DrawingBytes& u16(int v) { return u8(v).u8(v >> 8); }
+    DrawingBytes& u16(int v) {
+        uint8_t field[2];
+        platform::WriteU16LE(field, static_cast<uint16_t>(v));
+        return raw(field, sizeof field);
+    }
     DrawingBytes& i32(int64_t v) {
-        const auto u = static_cast<uint32_t>(v);
-        return u8(u).u8(u >> 8).u8(u >> 16).u8(u >> 24);
+        uint8_t field[4];
+        platform::WriteU32LE(field, static_cast<uint32_t>(v));
+        return raw(field, sizeof field);
     }
     DrawingBytes& f64(double v) {
-        uint64_t u = 0;
-        std::memcpy(&u, &v, 8);
-        for (int i = 0; i < 8; ++i) {
-            u8(static_cast<int>(u >> (8 * i)));
-        }
-        return *this;
+        uint8_t field[8];
+        platform::WriteF64LE(field, v);
+        return raw(field, sizeof field);
     }
     DrawingBytes& r6(long double v) {
         uint8_t six[6];
         EncodeReal48(v, six);
-        bytes.append(reinterpret_cast<const char*>(six), 6);
+        return raw(six, sizeof six);
+    }
+    DrawingBytes& raw(const uint8_t* field, size_t count) {
+        bytes.append(reinterpret_cast<const char*>(field), count);
         return *this;
     }
     DrawingBytes& text(const std::string& t) {

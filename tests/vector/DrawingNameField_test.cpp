@@ -97,4 +97,28 @@ TEST(NameField, WritesShortAndLongForms) {
     EXPECT_EQ(name, "é" + std::string(299, 'b'));
 }
 
+TEST(NameField, TheLongFormCarriesAnOwnStyleThatReadsBack) {
+    StyleRecordBytes style{};
+    for (size_t i = 0; i < style.size(); ++i)
+        style[i] = static_cast<uint8_t>(i + 1);
+    platform::ByteWriter out;
+    WriteLongDrawingNameBytes(out, "Caf\xE9", &style);
+    // 3 bytes of mark and length, 255 + 4 counted, the final byte.
+    ASSERT_EQ(out.Size(), 3u + 259u + 1u);
+    EXPECT_EQ(out.Bytes()[1] | out.Bytes()[2] << 8, 259);
+
+    platform::ByteReader reader(out.Bytes());
+    std::string name;
+    StyleRecordBytes read{};
+    ASSERT_TRUE(ReadDrawingNameField(reader, true, name, &read));
+    EXPECT_EQ(name, "Café");
+    EXPECT_EQ(read, style);
+    EXPECT_EQ(reader.Position(), out.Size());
+
+    // A text too long for the field keeps room for the style.
+    platform::ByteWriter full;
+    WriteLongDrawingNameBytes(full, std::string(70000, 'x'), &style);
+    EXPECT_EQ(full.Size(), 3u + 65535u + 1u);
+}
+
 } // namespace

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bPoly.h"
 
-#include "tests/vector/GeosReference.h"
+#include "tests/support/GeosReference.h"
 #include "tests/vector/ObjectText.h"
+#include "tests/vector/RingObjects.h"
 #include "vector/bgeom.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <random>
 
 namespace {
+
+using testsupport::Geos;
 
 const char* const Square = "0 0, 0 10, 10 10, 10 0, 0 0";
 const char* const SquareWithIsland = "0 0, 0 10, 10 10, 10 0, 0 0; 2 2, 4 2, 4 4, 2 4, 2 2";

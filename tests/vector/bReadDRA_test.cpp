@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -403,8 +404,23 @@ TEST_P(DrawingGolden, WritesTheLayoutAndReadsBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, DrawingGolden, ::testing::Range<size_t>(0, 21),
-                         [](const auto& info) { return "Case" + std::to_string(info.param); });
+// Each row is named after its label: "point with symbol name" runs as PointWithSymbolName.
+std::string RowName(const char* label) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = label; *c != '\0'; ++c) {
+        if (!std::isalnum(static_cast<unsigned char>(*c))) {
+            wordStart = true;
+            continue;
+        }
+        name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(*c))) : *c;
+        wordStart = false;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKind, DrawingGolden, ::testing::Range<size_t>(0, GoldenCases().size()),
+                         [](const auto& info) { return RowName(GoldenCases()[info.param].label); });
 
 TEST(DrawingFile, OwnStyleTravelsInTheLongNameField) {
     testsupport::TempFolder folder;

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/nHit.h"
 
-#include "tests/vector/GeosReference.h"
+#include "tests/support/GeosReference.h"
 #include "tests/vector/ObjectText.h"
+#include "tests/vector/RingObjects.h"
 #include "vector/bgeom.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <string>
 
 namespace {
+
+using testsupport::Geos;
 
 const char* const Square = "0 0, 0 10, 10 10, 10 0, 0 0";
 const char* const SquareCounterclockwise = "0 0, 10 0, 10 10, 0 10, 0 0";

@@ -166,7 +166,7 @@ TEST(VectorFrontFile, AppendingReadsFromTheFirstRecordAndRewritesInPlace) {
         EXPECT_EQ(obj->styleNumber, 200);
     }
     EXPECT_EQ(kinds, (std::vector<int>{ObjectPolygon, ObjectLine, ObjectPoint}));
-    EXPECT_EQ(front.drawingFile->header.count, 3);
+    EXPECT_EQ(front.DrawingFile()->header.count, 3);
     front.Close();
 
     // Written without a read or seek first, and after a rewind, objects go behind the others.
@@ -195,7 +195,7 @@ TEST(VectorFrontFile, ObjectsOfALinkedDrawingReportTheirOwnPosition) {
         gobRecPtr link = NewObjectRecord();
         link->kind = ObjectLinkedDrawing;
         SetObjectString(link->name, other);
-        ASSERT_TRUE(WriteDrawingObject(out.drawingFile.get(), link.get()));
+        ASSERT_TRUE(WriteDrawingObject(out.DrawingFile(), link.get()));
     }
     Tvector front;
     ASSERT_TRUE(front.OpenAppend(main));
@@ -317,7 +317,7 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     };
     const Case cases[] = {
         {"a.loc", "location list"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
-        {"a.mif", "MIF"},         {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
+        {"a.mif", "MIF"},           {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -351,12 +351,71 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     EXPECT_FALSE(VectorFileExtents(folder.file("missing.dra"), x, y, x, y));
 }
 
+TEST(VectorFrontFile, AFrontThatFailedToOpenRewindsToWhereItsFormatStarts) {
+    testsupport::TempFolder folder;
+    // A drawing file starts at its first record, behind the 24-byte header; the others at 0.
+    const std::pair<const char*, int64_t> cases[] = {
+        {"missing.dra", 24}, {"missing.kte", 0}, {"missing.shp", 0}};
+    for (const auto& [name, start] : cases) {
+        SCOPED_TRACE(name);
+        Tvector front;
+        EXPECT_FALSE(front.Open(folder.write(name, "too short")));
+        front.position = 99;
+        front.Rewind();
+        EXPECT_EQ(front.position, start);
+    }
+    ClearVectorLogLines();
+}
+
 TEST(VectorFrontFile, VectorFileTypes) {
     for (int code : {1, 2, 6, 7, 8, 9, 15, 16, 24, 28, 54, 66}) {
         EXPECT_TRUE(IsVectorFileType(code)) << code;
     }
     for (int code : {0, 3, 22, 53, 55}) {
         EXPECT_FALSE(IsVectorFileType(code)) << code;
+    }
+}
+
+// The front's format table as it stands: a new format is one more row here.
+TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
+    struct Row {
+        int32_t code;
+        const char* name;
+        bool reads, writes, appends, listed, converter;
+    };
+    const Row expected[] = {
+        {1, "drawing file", true, true, true, true, true},
+        {2, "location list", true, true, false, true, false},
+        {6, "shapefile", true, true, false, true, false},
+        {7, "DXF", true, true, false, true, false},
+        {8, "MIF", true, true, false, true, false},
+        {9, "NTF", true, false, false, true, false},
+        {15, "dBase point table", true, true, false, true, false},
+        {16, "Access point table", true, false, false, true, false},
+        {22, "XY survey text", true, false, false, false, false},
+        {24, "Excel point table", true, false, false, true, false},
+        {28, "vector file type 28", false, false, false, true, false},
+        {53, "Idrisi vector", true, true, false, false, false},
+        {54, "export file", true, true, false, true, true},
+        {66, "line list", true, true, false, true, false},
+    };
+    const auto table = VectorFormatTable();
+    ASSERT_EQ(table.size(), std::size(expected));
+    for (size_t i = 0; i < table.size(); ++i) {
+        const TvectorFormatRow& row = table[i];
+        const Row& want = expected[i];
+        SCOPED_TRACE(want.name);
+        EXPECT_EQ(row.code, want.code);
+        EXPECT_STREQ(row.name, want.name);
+        EXPECT_EQ((row.abilities & VectorFormatReads) != 0, want.reads);
+        EXPECT_EQ((row.abilities & VectorFormatWrites) != 0, want.writes);
+        EXPECT_EQ((row.abilities & VectorFormatAppends) != 0, want.appends);
+        EXPECT_EQ((row.abilities & VectorFormatListed) != 0, want.listed);
+        EXPECT_EQ(IsVectorFileType(row.code), want.listed);
+        EXPECT_EQ(row.make != nullptr, want.converter);
+        if (row.make != nullptr) {
+            EXPECT_NE(row.make(), nullptr);
+        }
     }
 }
 

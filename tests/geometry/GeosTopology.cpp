@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/geometry/GeosReference.h"
+#include "tests/geometry/GeosTopology.h"
 
-#include <geos_c.h>
+#include "tests/support/GeosReference.h"
 
-#include <cstdio>
 #include <locale>
 #include <memory>
 #include <sstream>
@@ -53,8 +52,8 @@ std::string PolygonWkt(const TpolyXyValues& rings) {
 }
 
 double GeosAreaLessUnion(const Txyvalues& ring, const TpolyXyValues& others) {
-    GeosContext geos;
-    GEOSContextHandle_t h = geos.handle();
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
     auto outer = geos.Read(PolygonWkt({ring}));
     std::vector<GEOSGeometry*> parts;
     for (const Txyvalues& other : others)
@@ -63,14 +62,12 @@ double GeosAreaLessUnion(const Txyvalues& ring, const TpolyXyValues& others) {
         GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, parts.data(), static_cast<unsigned>(parts.size())));
     auto joined = geos.Own(GEOSUnaryUnion_r(h, collection.get()));
     auto rest = geos.Own(GEOSDifference_r(h, outer.get(), joined.get()));
-    double area = 0;
-    GEOSArea_r(h, rest.get(), &area);
-    return area;
+    return geos.Area(rest.get());
 }
 
 std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
-    GeosContext geos;
-    GEOSContextHandle_t h = geos.handle();
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
     auto input = geos.Read(LinesWkt(lines));
     auto noded = geos.Own(GEOSUnaryUnion_r(h, input.get()));
     const GEOSGeometry* parts[] = {noded.get()};
@@ -79,10 +76,8 @@ std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
     for (int i = 0; i < GEOSGetNumGeometries_r(h, faces.get()); ++i) {
         const GEOSGeometry* face = GEOSGetGeometryN_r(h, faces.get(), i);
         GeosFace record;
-        GEOSArea_r(h, face, &record.area);
-        char counterClockwise = 0;
-        GEOSCoordSeq_isCCW_r(h, GEOSGeom_getCoordSeq_r(h, GEOSGetExteriorRing_r(h, face)), &counterClockwise);
-        record.clockwise = counterClockwise == 0;
+        record.area = geos.Area(face);
+        record.clockwise = !geos.ExteriorCounterClockwise(face);
         record.holes = GEOSGetNumInteriorRings_r(h, face);
         result.push_back(record);
     }
@@ -90,26 +85,20 @@ std::vector<GeosFace> GeosPolygonize(const TpolyXyValues& lines) {
 }
 
 double GeosClippedArea(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
-    GeosContext geos;
-    auto input = geos.Read(wkt);
-    auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
-    double area = 0;
-    GEOSArea_r(geos.handle(), clipped.get(), &area);
-    return area;
+    testsupport::Geos geos;
+    const auto input = geos.Read(wkt);
+    return geos.Area(geos.Own(GEOSClipByRect_r(geos.Handle(), input.get(), minX, minY, maxX, maxY)).get());
 }
 
 double GeosClippedLength(const std::string& wkt, double minX, double minY, double maxX, double maxY) {
-    GeosContext geos;
-    auto input = geos.Read(wkt);
-    auto clipped = geos.Own(GEOSClipByRect_r(geos.handle(), input.get(), minX, minY, maxX, maxY));
-    double length = 0;
-    GEOSLength_r(geos.handle(), clipped.get(), &length);
-    return length;
+    testsupport::Geos geos;
+    const auto input = geos.Read(wkt);
+    return geos.Length(geos.Own(GEOSClipByRect_r(geos.Handle(), input.get(), minX, minY, maxX, maxY)).get());
 }
 
 double GeosRightOffsetDeviation(const Txyvalues& line, double distance, const Txyvalues& offset) {
-    GeosContext geos;
-    GEOSContextHandle_t h = geos.handle();
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
     auto input = geos.Read(LineWkt(line));
     // A negative width offsets to the right.
     auto reference = geos.Own(GEOSOffsetCurve_r(h, input.get(), -distance, 32, GEOSBUF_JOIN_ROUND, 5.0));
@@ -120,8 +109,8 @@ double GeosRightOffsetDeviation(const Txyvalues& line, double distance, const Tx
 }
 
 TxyRec GeosInterpolate(const Txyvalues& line, double distance) {
-    GeosContext geos;
-    GEOSContextHandle_t h = geos.handle();
+    testsupport::Geos geos;
+    GEOSContextHandle_t h = geos.Handle();
     auto input = geos.Read(LineWkt(line));
     auto point = geos.Own(GEOSInterpolate_r(h, input.get(), distance));
     TxyRec at;

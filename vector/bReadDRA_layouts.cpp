@@ -1,0 +1,765 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The record layouts of old-variant drawing files: the file header, the vertex and label entries,
+// and one reader and one writer per payload layout (name fields through DrawingNameField).
+#include "vector/bReadDRA_records.h"
+
+#include "base/bbase.h"
+#include "platform/TextCodec.h"
+#include "styles/TStyleRec.h"
+#include "vector/DrawingNameField.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+
+namespace draRecords {
+
+namespace {
+
+constexpr long double LargestExtent = 21474836.0L;
+// Style bytes: 254 announces an int32 style number in the parameter bytes, 255 an own style.
+constexpr uint8_t EscapedStyle = 254;
+constexpr uint8_t OwnStyleByte = 255;
+constexpr int32_t OwnStyleNumber = 65535;
+// Names longer than this are written in the long form.
+constexpr size_t LongestShortName = 250;
+// Kind 98 stores 56 + the index in each vertex flag.
+constexpr uint8_t NumberedVertexBase = 56;
+// The label entry of versions 238 and above; version 237 records carry no flags at all.
+constexpr uint8_t FirstVersionWithLabels = 238;
+constexpr uint8_t FirstVersionWithoutFlags = 237;
+// A point's name field may carry its symbol name: "%%" symbol "%%" name.
+constexpr char SymbolNameMark[] = "%%";
+
+std::string ToDisk(const std::string& text) {
+    return platform::Utf8ToWindows1252(text);
+}
+
+int32_t ParamInt(const gobRec* obj, int at) {
+    return platform::ReadI32LE(obj->params.data() + at);
+}
+
+// Kinds whose payload has a name field that can carry an own style.
+bool TakesOwnStyle(int kind) {
+    return IsOneOf(kind, {ObjectLine, ObjectPolygon, ObjectPoint, ObjectText, ObjectArrow, ObjectPolygonApart,
+                          ObjectNote, ObjectExtraData16, ObjectNamedVertices17, ObjectPicture, ObjectCircle,
+                          ObjectNode, ObjectNodeLine, ObjectLineLike22, ObjectDataLabel,
+                          ObjectPointWithSymbol, ObjectNumberedVertices98});
+}
+
+std::string ProgramFolderPath(const std::string& path) {
+    // Stored relative paths (no drive, not rooted) belong to the program folder.
+    if (path.empty() || path.find(':') != std::string::npos || path[0] == '/' || path[0] == '\\') {
+        return path;
+    }
+    return BaseFolder + path;
+}
+
+// ---- reading payloads
+
+// One record's payload being read into an object, and what its fields gave so far.
+struct PayloadReader {
+    PayloadReader(gobRec* object, int recordKind, uint8_t recordVersion, int64_t position,
+                  const std::vector<uint8_t>& bytes, size_t offset)
+        : obj(object), kind(recordKind), version(recordVersion), recordPosition(position), payload(bytes),
+          vertexOffset(offset) {}
+
+    gobRec* obj;
+    int kind;
+    uint8_t version;
+    int64_t recordPosition;
+    const std::vector<uint8_t>& payload;
+    size_t vertexOffset;
+    std::unique_ptr<StyleRecordBytes> style = std::make_unique<StyleRecordBytes>();
+    bool ownStyle = false;
+    std::string name, id;
+    size_t at = 0;
+
+    size_t Size() const { return payload.size(); }
+    bool Holds(size_t bytes) const { return at + bytes <= payload.size(); }
+    bool VertexOffsetFits() const { return vertexOffset <= payload.size(); }
+    int64_t Entries() const {
+        return VertexOffsetFits() ? static_cast<int64_t>(payload.size() - vertexOffset) / EntryBytes : 0;
+    }
+    void StyleByte(uint8_t byte) {
+        obj->styleNumber = byte;
+        if (byte == EscapedStyle && IsOneOf(kind, {ObjectLine, ObjectPolygon, ObjectPoint, ObjectPolygonApart,
+                                                   ObjectPointWithSymbol})) {
+            obj->styleNumber = ParamInt(obj, 0);
+        }
+        ownStyle = byte == OwnStyleByte || (byte == EscapedStyle && obj->styleNumber == OwnStyleNumber);
+    }
+    void CopyParameters(size_t from, size_t count) {
+        std::copy(payload.begin() + static_cast<std::ptrdiff_t>(from),
+                  payload.begin() + static_cast<std::ptrdiff_t>(from + count), obj->params.begin());
+    }
+    bool Name(bool withOwnStyle) { return NameField(name, withOwnStyle, style.get()); }
+    bool Id() { return NameField(id, false, nullptr); }
+    // A name field at the position; false when it runs past the end.
+    bool NameField(std::string& text, bool withOwnStyle, StyleRecordBytes* ownStyle) {
+        if (at > payload.size()) {
+            return false;
+        }
+        const size_t size =
+            DecodeDrawingNameField(payload.data() + at, payload.size() - at, withOwnStyle, text, ownStyle);
+        at += size;
+        return size > 0;
+    }
+    // The bytes from an offset to the end (or a count of them) in a data block behind its slot.
+    void DataBlock(ObjectBlock& block, size_t from, size_t count) const {
+        block.assign(BlockSlotBytes, 0);
+        block.insert(block.end(), payload.begin() + static_cast<std::ptrdiff_t>(from),
+                     payload.begin() + static_cast<std::ptrdiff_t>(from + count));
+    }
+};
+
+// Entries from the offset: the label entry (bit 6 of its last byte) sets the label, the others
+// are appended as vertices with their flags.
+// The vertices leave the extents alone: the record's stored extents replace them once it is read.
+void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offset, int64_t entries,
+                   uint8_t version) {
+    for (int64_t i = 0; i < entries && offset + EntryBytes <= payload.size(); ++i, offset += EntryBytes) {
+        const uint8_t* entry = payload.data() + offset;
+        const uint8_t flag = entry[12];
+        if (version >= FirstVersionWithLabels && (flag & NodeLabelEntry) != 0) {
+            obj->labelDx = static_cast<long double>(platform::ReadI32LE(entry)) / 100.0L;
+            obj->labelDy = static_cast<long double>(platform::ReadI32LE(entry + 4)) / 100.0L;
+            obj->angle = platform::ReadI16LE(entry + 8);
+            obj->placement = entry[10];
+            obj->size = entry[11];
+            continue;
+        }
+        AddObjectNodeKeepingExtents(obj, version == FirstVersionWithoutFlags ? 0 : flag,
+                                    Real48::FromBytes(entry), Real48::FromBytes(entry + 6));
+    }
+}
+
+// Kinds 1, 2, 6, 19, 21, 22, 24: style, flags, eight parameter bytes, name, id, entries.
+// Kinds 3, 12, 20, 97 add the placement after the parameters; kind 97 the symbol block before
+// its two entries.
+bool ReadStyledPayload(PayloadReader& r, bool withPlacement) {
+    gobRec* obj = r.obj;
+    if (!r.Holds(withPlacement ? 11 : 10)) {
+        return false;
+    }
+    obj->flags = r.payload[1];
+    r.CopyParameters(2, 8);
+    r.StyleByte(r.payload[0]);
+    r.at = 10;
+    if (withPlacement) {
+        obj->placement = r.payload[r.at++];
+    }
+    if (!r.Name(r.ownStyle) || !r.Id() || !r.VertexOffsetFits()) {
+        return false;
+    }
+    if (r.kind == ObjectPointWithSymbol) {
+        if (r.vertexOffset + 6 > r.Size()) {
+            return false;
+        }
+        const int64_t blockSize = platform::ReadI32LE(r.payload.data() + r.vertexOffset);
+        if (blockSize < 6 || blockSize > static_cast<int64_t>(r.Size() - r.vertexOffset)) {
+            return false;
+        }
+        obj->extra.assign(r.payload.begin() + static_cast<std::ptrdiff_t>(r.vertexOffset + 6),
+                          r.payload.begin() + static_cast<std::ptrdiff_t>(r.vertexOffset + blockSize));
+        std::fill_n(obj->extra.begin(), std::min<size_t>(BlockSlotBytes, obj->extra.size()), 0);
+        AppendEntries(obj, r.payload, r.vertexOffset + static_cast<size_t>(blockSize), 2, r.version);
+        obj->kind = ObjectPoint;
+    } else {
+        AppendEntries(obj, r.payload, r.vertexOffset, r.Entries(), r.version);
+    }
+    if (r.kind == ObjectNode) {
+        platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(r.recordPosition));
+    }
+    return true;
+}
+
+// Kind 4: style, flags, placement, eight parameter bytes (height and angle), the text, entries.
+// Kind 5: style, flags, placement, name, entries.
+bool ReadTextOrArrowPayload(PayloadReader& r, bool withParameters) {
+    gobRec* obj = r.obj;
+    if (!r.Holds(withParameters ? 11 : 3)) {
+        return false;
+    }
+    obj->flags = r.payload[1];
+    obj->placement = r.payload[2];
+    r.StyleByte(r.payload[0]);
+    r.at = 3;
+    if (withParameters) {
+        r.CopyParameters(3, 8);
+        r.at = 11;
+    }
+    if (!r.Name(r.ownStyle) || !r.VertexOffsetFits()) {
+        return false;
+    }
+    AppendEntries(obj, r.payload, r.vertexOffset, r.Entries(), r.version);
+    return true;
+}
+
+// Kind 9: uint16 style number, int32 data size, int32 label dx, the data.
+bool ReadEmbeddedFilePayload(PayloadReader& r) {
+    gobRec* obj = r.obj;
+    if (!r.Holds(10)) {
+        return false;
+    }
+    obj->styleNumber = platform::ReadU16LE(r.payload.data());
+    const int64_t dataSize = platform::ReadI32LE(r.payload.data() + 2);
+    obj->labelDx = static_cast<long double>(platform::ReadI32LE(r.payload.data() + 6));
+    if (dataSize < 0 || dataSize > static_cast<int64_t>(r.Size() - 10)) {
+        return false;
+    }
+    r.DataBlock(obj->name, 10, static_cast<size_t>(dataSize));
+    platform::WriteI32LE(obj->params.data(), static_cast<int32_t>(dataSize));
+    r.id = "embedded file";
+    return true;
+}
+
+// Kinds 11 and 99: six parameter bytes, style, flags.
+bool ReadParametersPayload(PayloadReader& r) {
+    if (!r.Holds(8)) {
+        return false;
+    }
+    r.CopyParameters(0, 6);
+    r.obj->styleNumber = r.payload[6];
+    r.obj->flags = r.payload[7];
+    return true;
+}
+
+// Kind 13: the path of the linked drawing.
+bool ReadLinkedDrawingPayload(PayloadReader& r) {
+    if (!r.Name(false)) {
+        return false;
+    }
+    if (!r.payload.empty() && r.payload[0] <= LongestShortDrawingName) {
+        r.name = ProgramFolderPath(r.name);
+    }
+    return true;
+}
+
+// Kind 14: the style set file's content.
+bool ReadStyleSetPayload(PayloadReader& r) {
+    r.DataBlock(r.obj->name, 0, r.Size());
+    platform::WriteI32LE(r.obj->params.data(), static_cast<int32_t>(r.Size()));
+    return true;
+}
+
+// Kinds 15, 17, 18: six parameter bytes, style, flags, name; 17 and 18 an id; 17 entries.
+bool ReadNamedParametersPayload(PayloadReader& r) {
+    gobRec* obj = r.obj;
+    if (!r.Holds(8)) {
+        return false;
+    }
+    r.CopyParameters(0, 6);
+    obj->flags = r.payload[7];
+    r.StyleByte(r.payload[6]);
+    r.at = 8;
+    if (!r.Name(r.ownStyle && r.kind != ObjectNamedParameters15)) {
+        return false;
+    }
+    if (r.kind == ObjectPicture && r.payload[8] <= LongestShortDrawingName) {
+        r.name = ProgramFolderPath(r.name);
+    }
+    if (r.kind != ObjectNamedParameters15 && !r.Id()) {
+        return false;
+    }
+    if (r.kind == ObjectNamedVertices17 && r.VertexOffsetFits()) {
+        AppendEntries(obj, r.payload, r.vertexOffset, r.Entries(), r.version);
+    }
+    return true;
+}
+
+// Kind 16: style, thirteen parameter bytes (the first four: the extra data's size), name, the
+// extra data, then one point (x and y only).
+bool ReadExtraDataPayload(PayloadReader& r) {
+    gobRec* obj = r.obj;
+    if (!r.Holds(14)) {
+        return false;
+    }
+    r.StyleByte(r.payload[0]);
+    r.CopyParameters(1, 13);
+    r.at = 14;
+    if (!r.Name(r.ownStyle) || !r.VertexOffsetFits()) {
+        return false;
+    }
+    const int64_t extraSize = ParamInt(obj, 0);
+    if (extraSize < 0 || extraSize > static_cast<int64_t>(r.Size() - r.vertexOffset)) {
+        return false;
+    }
+    r.DataBlock(obj->extra, r.vertexOffset, static_cast<size_t>(extraSize));
+    const size_t vertexAt = r.vertexOffset + static_cast<size_t>(extraSize);
+    if (vertexAt + 12 <= r.Size()) {
+        AddObjectNode(obj, Real48::FromBytes(r.payload.data() + vertexAt),
+                      Real48::FromBytes(r.payload.data() + vertexAt + 6));
+    }
+    return true;
+}
+
+bool ReadLinePayload(PayloadReader& r) {
+    return ReadStyledPayload(r, false);
+}
+bool ReadPointPayload(PayloadReader& r) {
+    return ReadStyledPayload(r, true);
+}
+bool ReadTextPayload(PayloadReader& r) {
+    return ReadTextOrArrowPayload(r, true);
+}
+bool ReadArrowPayload(PayloadReader& r) {
+    return ReadTextOrArrowPayload(r, false);
+}
+// Kinds 7 and 10 have no payload, and readers pass them over.
+bool ReadNoPayload(PayloadReader&) {
+    return false;
+}
+
+// What every kind gets after its layout: the own style, name and id (each standing in for the
+// other when empty), the line a three-vertex ring really is, and a point's symbol name.
+void FinishReading(PayloadReader& r) {
+    gobRec* obj = r.obj;
+    // The name slot of an embedded file or style set is its data, not a text.
+    const bool nameIsData = r.kind == ObjectEmbeddedFile || r.kind == ObjectEmbeddedStyleSet;
+    if (r.ownStyle) {
+        obj->styleNumber = TakeDrawingStyleNumber(*r.style);
+        obj->ownStyle = std::move(r.style);
+    }
+    if (!nameIsData) {
+        SetObjectString(obj->name, r.name);
+    }
+    SetObjectString(obj->id, r.id);
+
+    // A ring of three vertices is a line drawn there and back.
+    if ((obj->kind == ObjectLine || obj->kind == ObjectPolygon) && obj->count == 3 &&
+        !RealsDiffer(obj->first->x, obj->last->x) && !RealsDiffer(obj->first->y, obj->last->y)) {
+        obj->kind = ObjectLine;
+        DeleteObjectNode(obj, obj->last);
+    }
+    if (!nameIsData) {
+        if (r.name.empty()) {
+            SetObjectString(obj->name, r.id);
+            r.name = r.id;
+        } else if (r.id.empty()) {
+            SetObjectString(obj->id, r.name);
+        }
+        if (obj->styleNumber == OwnStyleNumber) {
+            obj->styleNumber = 0;
+        }
+    }
+    if (obj->kind == ObjectPoint && r.name.rfind(SymbolNameMark, 0) == 0) {
+        const size_t close = r.name.find(SymbolNameMark, 2);
+        if (close != std::string::npos) {
+            SetObjectString(obj->extra, r.name.substr(2, close - 2));
+            SetObjectString(obj->name, r.name.substr(close + 2));
+        }
+    }
+}
+
+// ---- writing payloads
+
+// One object being laid out as a record payload: its record kind, the style byte and
+// parameters as stored, and its name and id fields.
+struct PayloadWriter {
+    gobRec* obj;
+    int recordKind;
+    uint8_t style;
+    std::array<uint8_t, 13> params;
+    std::string name; // on-disk text
+    platform::ByteWriter nameField, idField;
+    platform::ByteWriter& out;
+
+    void Vertices(bool firstOnly) {
+        int index = 0;
+        for (gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get(), ++index) {
+            if (recordKind == ObjectNumberedVertices98) {
+                vertex->flag = static_cast<uint8_t>(NumberedVertexBase + index);
+            }
+            out.Raw(vertex->x.Bytes().data(), 6);
+            out.Raw(vertex->y.Bytes().data(), 6);
+            out.U8(vertex->flag);
+            if (firstOnly) {
+                break;
+            }
+        }
+    }
+    void LabelEntry() {
+        out.I32(RoundedHundredths(obj->labelDx));
+        out.I32(RoundedHundredths(obj->labelDy));
+        out.U16(static_cast<uint16_t>(obj->angle));
+        out.U8(obj->placement);
+        out.U8(obj->size);
+        out.U8(NodeLabelEntry);
+    }
+    void Field(const platform::ByteWriter& field) { out.Raw(field.Bytes().data(), field.Size()); }
+    void Parameters(size_t count) { out.Raw(params.data(), count); }
+};
+
+size_t BlockDataSize(const ObjectBlock& block) {
+    return block.size() > BlockSlotBytes ? block.size() - BlockSlotBytes : size_t{0};
+}
+
+// The writers give the vertex offset their layout stores in the record header.
+
+// Kinds 1, 2, 19, 21, 22, 24, 98.
+size_t WriteLinePayload(PayloadWriter& w) {
+    w.out.U8(w.style);
+    w.out.U8(w.obj->flags);
+    w.Parameters(8);
+    w.Field(w.nameField);
+    w.Field(w.idField);
+    w.out.U8(0);
+    const size_t vertexOffset = w.out.Size();
+    w.Vertices(false);
+    w.LabelEntry();
+    return vertexOffset;
+}
+
+// Kinds 3, 12, 20, 97: a note keeps its first vertex only and has no label entry; kind 97 puts
+// its symbol block before the entries.
+size_t WritePointPayload(PayloadWriter& w) {
+    w.out.U8(w.style);
+    w.out.U8(w.obj->flags);
+    w.Parameters(8);
+    w.out.U8(w.obj->placement);
+    w.Field(w.nameField);
+    w.Field(w.idField);
+    w.out.U8(0);
+    const size_t vertexOffset = w.out.Size();
+    if (w.recordKind == ObjectPointWithSymbol) {
+        w.out.I32(static_cast<int32_t>(6 + w.obj->extra.size()));
+        w.out.U16(1);
+        w.out.Raw(w.obj->extra.data(), w.obj->extra.size());
+    }
+    w.Vertices(w.recordKind == ObjectNote);
+    if (w.recordKind != ObjectNote) {
+        w.LabelEntry();
+    }
+    return vertexOffset;
+}
+
+// Kind 4.
+size_t WriteTextPayload(PayloadWriter& w) {
+    w.out.U8(w.style);
+    w.out.U8(w.obj->flags);
+    w.out.U8(w.obj->placement);
+    w.Parameters(8);
+    w.Field(w.nameField);
+    const size_t vertexOffset = w.out.Size();
+    w.Vertices(false);
+    return vertexOffset;
+}
+
+// Kind 5.
+size_t WriteArrowPayload(PayloadWriter& w) {
+    w.out.U8(w.style);
+    w.out.U8(w.obj->flags);
+    w.out.U8(w.obj->placement);
+    w.Field(w.nameField);
+    const size_t vertexOffset = w.out.Size();
+    w.Vertices(false);
+    return vertexOffset;
+}
+
+// Kind 9: the style number modulo 65535, the data size, the label dx unscaled, the data.
+size_t WriteEmbeddedFilePayload(PayloadWriter& w) {
+    gobRec* obj = w.obj;
+    const size_t size = BlockDataSize(obj->name);
+    w.out.U16(static_cast<uint16_t>(obj->styleNumber % 65535));
+    w.out.I32(static_cast<int32_t>(size));
+    w.out.I32(static_cast<int32_t>(
+        std::clamp(std::nearbyint(static_cast<long double>(obj->labelDx)), -2147483647.0L, 2147483647.0L)));
+    if (size > 0) {
+        w.out.Raw(obj->name.data() + BlockSlotBytes, size);
+    }
+    platform::WriteI32LE(obj->params.data(), static_cast<int32_t>(size));
+    return 10;
+}
+
+// Kinds 11 and 99.
+size_t WriteParametersPayload(PayloadWriter& w) {
+    w.Parameters(6);
+    w.out.U8(w.style);
+    w.out.U8(w.obj->flags);
+    return 8;
+}
+
+// Kind 13: the path in short form.
+size_t WriteLinkedDrawingPayload(PayloadWriter& w) {
+    WriteShortDrawingNameBytes(w.out, w.name);
+    return w.out.Size();
+}
+
+// Kind 14: the style set file's content; no entries.
+size_t WriteStyleSetPayload(PayloadWriter& w) {
+    const size_t size = BlockDataSize(w.obj->name);
+    if (size > 0) {
+        w.out.Raw(w.obj->name.data() + BlockSlotBytes, size);
+    }
+    platform::WriteI32LE(w.obj->params.data(), static_cast<int32_t>(size));
+    return 0;
+}
+
+// Kind 15: the name in short form.
+size_t WriteNamedParametersPayload(PayloadWriter& w) {
+    w.Parameters(6);
+    w.out.U8(w.style);
+    w.out.U8(w.obj->flags);
+    WriteShortDrawingNameBytes(w.out, w.name);
+    return w.out.Size();
+}
+
+// Kind 16.
+size_t WriteExtraDataPayload(PayloadWriter& w) {
+    // The size in the parameters may be a copy's: the block at hand decides.
+    const size_t size = BlockDataSize(w.obj->extra);
+    platform::WriteI32LE(w.params.data(), static_cast<int32_t>(size));
+    platform::WriteI32LE(w.obj->params.data(), static_cast<int32_t>(size));
+    w.out.U8(w.style);
+    w.Parameters(13);
+    w.Field(w.nameField);
+    const size_t vertexOffset = w.out.Size();
+    if (size > 0) {
+        w.out.Raw(w.obj->extra.data() + BlockSlotBytes, size);
+    }
+    w.Vertices(false);
+    return vertexOffset;
+}
+
+// Kinds 17 and 18; kind 18 has no entries.
+size_t WriteNamedVerticesPayload(PayloadWriter& w) {
+    w.Parameters(6);
+    w.out.U8(w.style);
+    w.out.U8(w.obj->flags);
+    w.Field(w.nameField);
+    w.Field(w.idField);
+    const size_t vertexOffset = w.out.Size();
+    if (w.recordKind == ObjectNamedVertices17) {
+        w.Vertices(false);
+    }
+    return vertexOffset;
+}
+
+size_t WriteNoPayload(PayloadWriter&) {
+    return 0;
+}
+
+// The payload layouts, one row each: the kinds laid out so, the reader and the writer. Kind 6
+// is written as kind 2 and kind 98 passed over by readers, so each meets one side only.
+struct RecordLayout {
+    std::vector<int> kinds;
+    bool (*read)(PayloadReader&);
+    size_t (*write)(PayloadWriter&);
+};
+
+const RecordLayout Layouts[] = {
+    {{ObjectLine, ObjectPolygon, ObjectPolygonApart, ObjectCircle, ObjectNodeLine, ObjectLineLike22,
+      ObjectDataLabel, ObjectNumberedVertices98},
+     ReadLinePayload,
+     WriteLinePayload},
+    {{ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol}, ReadPointPayload, WritePointPayload},
+    {{ObjectText}, ReadTextPayload, WriteTextPayload},
+    {{ObjectArrow}, ReadArrowPayload, WriteArrowPayload},
+    {{ObjectBare7, ObjectBare10}, ReadNoPayload, WriteNoPayload},
+    {{ObjectEmbeddedFile}, ReadEmbeddedFilePayload, WriteEmbeddedFilePayload},
+    {{ObjectParameters11, ObjectParameters99}, ReadParametersPayload, WriteParametersPayload},
+    {{ObjectLinkedDrawing}, ReadLinkedDrawingPayload, WriteLinkedDrawingPayload},
+    {{ObjectEmbeddedStyleSet}, ReadStyleSetPayload, WriteStyleSetPayload},
+    {{ObjectNamedParameters15}, ReadNamedParametersPayload, WriteNamedParametersPayload},
+    {{ObjectExtraData16}, ReadExtraDataPayload, WriteExtraDataPayload},
+    {{ObjectNamedVertices17, ObjectPicture}, ReadNamedParametersPayload, WriteNamedVerticesPayload},
+};
+
+// The layout of each kind byte, looked up once per record; nil for a kind without one.
+const RecordLayout* LayoutOf(int kind) {
+    static const auto byKind = [] {
+        std::array<const RecordLayout*, 256> table{};
+        for (const RecordLayout& layout : Layouts) {
+            for (int each : layout.kinds) {
+                table[static_cast<size_t>(each)] = &layout;
+            }
+        }
+        return table;
+    }();
+    return kind >= 0 && kind < 256 ? byKind[static_cast<size_t>(kind)] : nullptr;
+}
+
+bool KindIsWritten(int kind) {
+    return (kind >= ObjectLine && kind <= ObjectBare7) ||
+           (kind >= ObjectEmbeddedFile && kind <= ObjectLineLike22) || kind == ObjectDataLabel ||
+           (kind >= ObjectPointWithSymbol && kind <= ObjectParameters99);
+}
+
+// Kinds written without vertices.
+bool KindNeedsNoVertex(int kind) {
+    return IsOneOf(kind, {ObjectEmbeddedFile, ObjectParameters11, ObjectLinkedDrawing, ObjectEmbeddedStyleSet,
+                          ObjectNamedParameters15, ObjectExtraData16, ObjectNamedVertices17, ObjectPicture,
+                          ObjectParameters99});
+}
+
+// Kinds whose records carry zero extents.
+bool KindHasNoExtents(int kind) {
+    return IsOneOf(kind, {ObjectEmbeddedStyleSet, ObjectNumberedVertices98, ObjectParameters99});
+}
+
+// Steps 1 and 2 of writing: the written marks of lines and polygons, a circle's extents.
+void PrepareForWriting(gobRec* obj) {
+    const int kind = obj->kind;
+    if (kind == ObjectLine || kind == ObjectPolygon) {
+        obj->flags |= ObjectWritten;
+        if (obj->first != nullptr) {
+            obj->first->flag |= NodeKeep;
+            obj->last->flag |= NodeKeep;
+        }
+    }
+    if (kind == ObjectCircle && obj->count >= 1) {
+        const long double radius = static_cast<long double>(obj->last->x) - obj->first->x;
+        const long double centreX = obj->first->x, centreY = obj->first->y;
+        obj->xmin = centreX - radius;
+        obj->xmax = centreX + radius;
+        obj->ymin = centreY - radius;
+        obj->ymax = centreY + radius;
+    }
+}
+
+bool FileCanHold(const gobRec* obj) {
+    const int kind = obj->kind;
+    return KindIsWritten(kind) && !(kind == ObjectPolygon && obj->count < 4) &&
+           !(kind == ObjectPolygonApart && obj->count < 4) && !(kind == ObjectLine && obj->count < 2) &&
+           !(obj->count == 0 && !KindNeedsNoVertex(kind));
+}
+
+} // namespace
+
+bool IsOneOf(int kind, std::initializer_list<int> kinds) {
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+int32_t RoundedHundredths(long double value) {
+    const long double scaled = std::nearbyint(value * 100.0L);
+    return static_cast<int32_t>(std::clamp(scaled, -2147483647.0L, 2147483647.0L));
+}
+
+void EncodeHeader(const draFileHeader& header, uint8_t* out) {
+    int32_t maxX = header.maxX, maxY = header.maxY;
+    // A max equal to its min would give an empty box; every stored header gets room of one.
+    if (maxX == header.minX) {
+        maxX = header.minX + 1;
+    }
+    if (maxY == header.minY) {
+        maxY = header.minY + 1;
+    }
+    out[0] = header.version;
+    out[1] = header.flag;
+    platform::WriteI32LE(out + 2, header.headerLength);
+    platform::WriteI32LE(out + 6, header.minX);
+    platform::WriteI32LE(out + 10, header.minY);
+    platform::WriteI32LE(out + 14, maxX);
+    platform::WriteI32LE(out + 18, maxY);
+    platform::WriteU16LE(out + 22, header.count);
+}
+
+void DecodeHeader(const uint8_t* in, draFileHeader& header) {
+    header.version = in[0];
+    header.flag = in[1];
+    header.headerLength = platform::ReadI32LE(in + 2);
+    header.minX = platform::ReadI32LE(in + 6);
+    header.minY = platform::ReadI32LE(in + 10);
+    header.maxX = platform::ReadI32LE(in + 14);
+    header.maxY = platform::ReadI32LE(in + 18);
+    header.count = platform::ReadU16LE(in + 22);
+}
+
+bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
+                   const std::vector<uint8_t>& payload, size_t vertexOffset) {
+    const RecordLayout* layout = LayoutOf(kind);
+    PayloadReader reader(obj, kind, version, recordPosition, payload, vertexOffset);
+    if (layout == nullptr || !layout->read(reader)) {
+        return false;
+    }
+    FinishReading(reader);
+    return true;
+}
+
+bool EncodeObject(gobRec* obj, EncodedRecord& record) {
+    PrepareForWriting(obj);
+    if (!FileCanHold(obj)) {
+        return false;
+    }
+    const int kind = obj->kind;
+    // Some kinds carry zero extents, and so does an object without vertices whose extents were
+    // never set (still inverted): its reset values would not fit after × 100.
+    const long double minX = obj->xmin, minY = obj->ymin, maxX = obj->xmax, maxY = obj->ymax;
+    bool hasExtents = !KindHasNoExtents(kind) && minX <= maxX && minY <= maxY;
+    const bool extentsFit = std::fabs(minX) <= LargestExtent && std::fabs(minY) <= LargestExtent &&
+                            std::fabs(maxX) <= LargestExtent && std::fabs(maxY) <= LargestExtent;
+    if (hasExtents && !extentsFit) {
+        if (kind != ObjectEmbeddedFile) {
+            return false;
+        }
+        hasExtents = false;
+    }
+    if (!hasExtents && kind != ObjectEmbeddedFile && !KindHasNoExtents(kind) && obj->count > 0 &&
+        !extentsFit) {
+        return false;
+    }
+    int recordKind = kind == ObjectPolygonApart ? ObjectPolygon : kind;
+    if (kind == ObjectPoint && obj->extra.size() >= 6 &&
+        platform::ReadU16LE(obj->extra.data() + 4) == EmbeddedSymbolMarker) {
+        recordKind = ObjectPointWithSymbol;
+    }
+
+    if (kind == ObjectNode) {
+        SetObjectString(obj->name, std::to_string(ParamInt(obj, 0)));
+    }
+    if (kind == ObjectNodeLine && obj->name.empty()) {
+        SetObjectString(obj->name, std::to_string(ParamInt(obj, 0)) + " " + std::to_string(ParamInt(obj, 4)));
+    }
+    const bool ownStyle = obj->ownStyle != nullptr && TakesOwnStyle(kind);
+    if (ownStyle) {
+        StoreDrawingStyleNumber(*obj->ownStyle, obj->styleNumber);
+        obj->styleNumber = OwnStyleNumber;
+    }
+    const bool nameIsData = kind == ObjectEmbeddedFile || kind == ObjectEmbeddedStyleSet;
+    std::string name = nameIsData ? std::string() : ToDisk(GetObjectLongString(obj->name));
+    if (recordKind == ObjectPoint && !obj->extra.empty()) {
+        name = SymbolNameMark + ToDisk(GetObjectLongString(obj->extra)) + SymbolNameMark + name;
+    }
+    const std::string idText = ToDisk(GetObjectLongString(obj->id));
+    if (kind == ObjectLinkedDrawing && name.size() > LongestShortDrawingName) {
+        return false; // a cut path would name another file
+    }
+
+    PayloadWriter writer{obj,         recordKind,    static_cast<uint8_t>(obj->styleNumber & 0xFF),
+                         obj->params, name,          {},
+                         {},          record.payload};
+    if (IsOneOf(recordKind, {ObjectLine, ObjectPolygon, ObjectPoint, ObjectPointWithSymbol}) &&
+        obj->styleNumber > EscapedStyle) {
+        writer.style = EscapedStyle;
+        platform::WriteI32LE(writer.params.data(), obj->styleNumber);
+    }
+    if (ownStyle || name.size() > LongestShortName) {
+        WriteLongDrawingNameBytes(writer.nameField, name, ownStyle ? obj->ownStyle.get() : nullptr);
+    } else {
+        WriteShortDrawingNameBytes(writer.nameField, name);
+    }
+    if (!idText.empty()) {
+        WriteShortDrawingNameBytes(writer.idField, idText);
+    } else if (!ownStyle && name.size() <= LongestShortDrawingName) {
+        WriteShortDrawingNameBytes(writer.idField, name);
+    } else {
+        WriteShortDrawingNameBytes(writer.idField, std::string());
+    }
+
+    const RecordLayout* layout = LayoutOf(recordKind);
+    record.vertexOffset = layout != nullptr ? layout->write(writer) : 0;
+    if (record.payload.Size() > static_cast<size_t>(INT32_MAX) - HeaderBytes || record.vertexOffset > 65535) {
+        return false;
+    }
+    record.kind = recordKind;
+    record.hasExtents = hasExtents;
+    record.minX = hasExtents ? RoundedHundredths(minX) : 0;
+    record.minY = hasExtents ? RoundedHundredths(minY) : 0;
+    record.maxX = hasExtents ? RoundedHundredths(maxX) : 0;
+    record.maxY = hasExtents ? RoundedHundredths(maxY) : 0;
+    return true;
+}
+
+} // namespace draRecords

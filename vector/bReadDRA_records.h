@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/ByteOrder.h"
+#include "platform/FileSystem.h"
+#include "vector/bReadDRA.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// What the drawing-file units share among themselves (bReadDRA.cpp: access to open files;
+// bReadDRA_layouts.cpp: the record layouts; bReadDRA_files.cpp: the whole-file services). Not for
+// use outside them: everyone else goes through bReadDRA.h.
+namespace draRecords {
+
+constexpr int64_t HeaderBytes = 24;
+constexpr int64_t EntryBytes = 13;
+// The header's object count is 16 bits wide.
+constexpr int LargestCount = 65535;
+// Record headers carry this version from the writer; a version byte below the oldest read ends
+// the file.
+constexpr uint8_t WrittenVersion = 240;
+constexpr uint8_t OldestVersion = 237;
+// The extents of headers of this version and above are hundredths, whole units below.
+constexpr uint8_t FirstVersionInHundredths = 239;
+
+bool IsOneOf(int kind, std::initializer_list<int> kinds);
+
+// Ground coordinates in hundredths, rounded and held to 32 bits.
+int32_t RoundedHundredths(long double value);
+
+// The 24-byte file header; a max equal to its min is written one above it.
+void EncodeHeader(const draFileHeader& header, uint8_t* out);
+void DecodeHeader(const uint8_t* in, draFileHeader& header);
+
+// Decodes the payload of one record of the kind into obj by the kind's layout; false for a
+// record whose fields do not fit it.
+bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
+                   const std::vector<uint8_t>& payload, size_t vertexOffset);
+
+// The record an object is written as. Checks and fills the object as the writer must (written
+// flags, circle extents, node names, the own style's number); false, with nothing to write, for
+// an object the file cannot hold.
+struct EncodedRecord {
+    int kind = 0;
+    // The record's extents in hundredths; zero for a record without extents.
+    bool hasExtents = false;
+    int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
+    platform::ByteWriter payload;
+    size_t vertexOffset = 0;
+};
+bool EncodeObject(gobRec* obj, EncodedRecord& record);
+
+// The last fault of the drawing-file routines, naming the file (`LastDrawingFileError`).
+void NoteFault(const std::string& path, const std::string& fault);
+void ClearFault();
+
+// Opening with or without the steps that may rewrite the file first (a header repair, the new
+// layout of a file a text tool touched).
+bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair);
+bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite);
+bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t count);
+
+// A record that is there whole, readable and not deleted.
+bool IsLiveRecordAt(int file, int64_t position, int64_t length);
+bool RecordCountsAsObject(const uint8_t* header);
+
+// Walks the records from the first by their lengths; stops at a record that is incomplete, has
+// a version byte below the oldest read or a length that does not advance. Calls
+// visit(position, header).
+template <typename Visit> void WalkRecords(int file, int64_t length, Visit visit) {
+    int64_t position = HeaderBytes;
+    uint8_t bytes[HeaderBytes];
+    while (position + HeaderBytes <= length &&
+           platform::ReadHandleAt(file, bytes, HeaderBytes, position) == HeaderBytes) {
+        const int64_t recordLength = platform::ReadI32LE(bytes + 2);
+        if (bytes[0] < OldestVersion || recordLength < HeaderBytes || recordLength > length - position) {
+            return;
+        }
+        visit(position, bytes);
+        position += recordLength;
+    }
+}
+
+// Requests refused because a file is read through a linked drawing.
+bool RefusedWhileLinked(const draFileRec& rec, const std::string& what);
+// The open files whose last object came through a linked drawing.
+const std::vector<const draFileRec*>& FilesReadThroughLinks();
+
+} // namespace draRecords
