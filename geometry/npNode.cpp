@@ -624,8 +624,12 @@ void Tnet::DissolveSharedBoundaries() {
     // links one removal at a time.
     std::vector<int32_t> merged(static_cast<size_t>(std::max(inputPolygonCounter + 1, 1)));
     std::iota(merged.begin(), merged.end(), 0);
+    // A damaged file can name polygons outside the numbers handed out: those are not merged.
+    const auto known = [&](int32_t polygon) {
+        return polygon >= 0 && static_cast<size_t>(polygon) < merged.size();
+    };
     auto current = [&](int32_t polygon) {
-        if (polygon < 0 || static_cast<size_t>(polygon) >= merged.size()) {
+        if (!known(polygon)) {
             return polygon;
         }
         while (merged[polygon] != polygon) {
@@ -644,10 +648,6 @@ void Tnet::DissolveSharedBoundaries() {
         RemoveLink(static_cast<int32_t>(i));
         const int32_t left = current(link.leftPolygon);
         const int32_t right = current(link.rightPolygon);
-        // A damaged file can name polygons outside the numbers handed out: those are not merged.
-        const auto known = [&](int32_t polygon) {
-            return polygon >= 0 && static_cast<size_t>(polygon) < merged.size();
-        };
         if (left != right && known(left) && known(right)) {
             merged[left] = right;
         }
