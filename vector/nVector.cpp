@@ -5,7 +5,9 @@
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "formats/ConverterVectorFile.h"
+#include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
+#include "formats/niReadXY.h"
 #include "vector/bgeom.h"
 #include "vector/niReadKTE.h"
 
@@ -41,13 +43,13 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, nullptr},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
-    {FileTypeSurvey, "XY survey text", VectorFormatReads, nullptr},
+    {FileTypeSurvey, "XY survey text", VectorFormatReads, MakeConverterFile<Treadxy>},
     {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
     // Listed as a vector type, but no format opens it.
     {FileTypeNtfLandLine, "vector file type 28", VectorFormatListed, nullptr},
     {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},
     {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
-    {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadLIN>},
 };
 
 const TvectorFormatRow* FormatOf(int32_t code) {

@@ -392,12 +392,12 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
         {9, "NTF", true, false, false, true, false},
         {15, "dBase point table", true, true, false, true, false},
         {16, "Access point table", true, false, false, true, false},
-        {22, "XY survey text", true, false, false, false, false},
+        {22, "XY survey text", true, false, false, false, true},
         {24, "Excel point table", true, false, false, true, false},
         {28, "vector file type 28", false, false, false, true, false},
         {53, "Idrisi vector", true, true, false, false, false},
         {54, "export file", true, true, false, true, true},
-        {66, "line list", true, true, false, true, false},
+        {66, "line list", true, true, false, true, true},
     };
     const auto table = VectorFormatTable();
     ASSERT_EQ(table.size(), std::size(expected));
