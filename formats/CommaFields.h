@@ -18,6 +18,11 @@
 
 // The fields of the line, at most `maxFields` of them (0: all); the rest of the line is ignored.
 std::vector<std::string> SplitCommaFields(const std::string& line, size_t maxFields = 0);
+// The same into `fields`, whose texts are reused (for readers that split a line at a time).
+void SplitCommaFields(const std::string& line, size_t maxFields, std::vector<std::string>& fields);
+// A number field: a decimal with a point (blanks round it allowed); 0 for an empty field and for
+// a text that is no number.
+double FieldNumber(const std::string& text);
 // The text as one field of a written line.
 std::string CommaFieldText(const std::string& text);
 // Line breaks (CR and LF) become blanks.

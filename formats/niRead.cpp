@@ -249,9 +249,30 @@ bool Tread::ReadLine(std::string& text) {
     text.clear();
     m_lineStart = m_position;
     while (m_position < m_fileSize) {
-        const uint8_t byte = ReadChar();
+        uint8_t byte = 0;
+        if (m_outputMode) {
+            byte = ReadChar();
+        } else {
+            if ((m_position < m_windowStart || m_position >= m_windowEnd) && !LoadWindowAt(m_position)) {
+                break;
+            }
+            // The run of the line inside the window is taken at once.
+            const uint8_t* begin = m_window.data() + (m_position - m_windowStart);
+            const uint8_t* end = m_window.data() + (m_windowEnd - m_windowStart);
+            const uint8_t* stop = begin;
+            while (stop != end && *stop != CarriageReturn && *stop != LineFeed) {
+                ++stop;
+            }
+            text.append(reinterpret_cast<const char*>(begin), static_cast<size_t>(stop - begin));
+            m_position += stop - begin;
+            if (stop == end) {
+                continue;
+            }
+            byte = *stop;
+            ++m_position;
+        }
+        m_previousChar = byte;
         if (byte == CarriageReturn) {
-            m_previousChar = byte;
             // The LF of a CR LF pair belongs to this line end.
             if (m_position < m_fileSize) {
                 const int64_t afterCR = m_position;
@@ -263,7 +284,6 @@ bool Tread::ReadLine(std::string& text) {
             }
             break;
         }
-        m_previousChar = byte;
         if (byte == LineFeed) {
             break;
         }

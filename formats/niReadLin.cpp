@@ -37,7 +37,7 @@ bool IsEnd(const std::string& value) {
 }
 
 double Number(const std::string& text) {
-    return static_cast<double>(NumberOrZero(text));
+    return FieldNumber(text);
 }
 
 std::string RightAligned(const std::string& text, size_t width) {

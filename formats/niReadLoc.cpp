@@ -18,7 +18,7 @@ bool IsBlankLine(const std::string& line) {
 }
 
 double NumberField(const std::string& text) {
-    return static_cast<double>(NumberOrZero(text));
+    return FieldNumber(text);
 }
 
 int32_t IntegerField(const std::string& text) {
@@ -119,7 +119,7 @@ bool Tloc::ReadObject(gobRec* obj) {
         if (IsBlankLine(line)) {
             continue;
         }
-        values = SplitCommaFields(line, columns);
+        SplitCommaFields(line, columns, values);
         if (values.size() == 1) {
             return ReadMultiLineObject(obj, values[0]);
         }

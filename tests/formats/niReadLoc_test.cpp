@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/niReadLoc.h"
 
+#include "formats/CommaFields.h"
 #include "platform/MessageService.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -255,6 +261,70 @@ TEST(LocationListFront, CoordinatesAreWrittenWithTheFrontsDecimals) {
         out.WriteObject(line.get());
     }
     EXPECT_EQ(folder.read("short.loc"), "id,x,y\r\nP,1.5,2.123\r\nL\r\n1,2\r\n3.25,4\r\nend\r\n");
+}
+
+// GDAL's CSV driver reads the points of our lists (the multi-line form is ours alone): the same
+// ids and coordinates, quoted ids with commas included.
+TEST(LocationListInterop, OgrCsvDriverReadsOurPointsWithEqualIdsAndCoordinates) {
+    const QString ogr2ogr = QStandardPaths::findExecutable("ogr2ogr");
+    if (ogr2ogr.isEmpty()) {
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    }
+    testsupport::TempFolder folder;
+    struct Point {
+        std::string id;
+        double x, y;
+    };
+    const std::vector<Point> points = {{"P1", -0.1276, 51.5072},
+                                       {"two, with comma", 530123.456789, 180000.5},
+                                       {"3", -1e-6, 0},
+                                       {"quote \"q\"", 7, -8}};
+    {
+        Tvector out;
+        out.locationCaptions = true;
+        out.SetDecimals(-9);
+        ASSERT_TRUE(out.CreateFile(folder.file("points.loc")));
+        for (const Point& point : points) {
+            gobRecPtr obj = MakeObject(ObjectPoint, point.id, "cap " + point.id, {{point.x, point.y}});
+            ASSERT_TRUE(out.WriteObject(obj.get()));
+        }
+    }
+    std::filesystem::copy_file(folder.file("points.loc"), folder.file("points.csv"));
+    QProcess process;
+    process.start(ogr2ogr, {"-f", "CSV", QString::fromStdString(folder.file("out.csv")),
+                            QString::fromStdString(folder.file("points.csv")), "-oo", "X_POSSIBLE_NAMES=x",
+                            "-oo", "Y_POSSIBLE_NAMES=y", "-lco", "GEOMETRY=AS_XY"});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    // Made by the command above: X and Y of the geometry, then our columns.
+    std::vector<std::string> lines;
+    std::string text = folder.read("out.csv");
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = text.find_first_of("\r\n", start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : text.find_first_not_of("\r\n", end);
+    }
+    ASSERT_EQ(lines.size(), points.size() + 1) << text;
+    EXPECT_EQ(SplitCommaFields(lines[0]), (std::vector<std::string>{"X", "Y", "id", "x", "y", "caption"}));
+    Tvector ours;
+    ASSERT_TRUE(ours.Open(folder.file("points.loc")));
+    gobRecPtr obj = NewObjectRecord();
+    for (size_t i = 0; i < points.size(); ++i) {
+        SCOPED_TRACE(points[i].id);
+        ASSERT_TRUE(ours.ReadObject(obj.get()));
+        const std::vector<std::string> fields = SplitCommaFields(lines[i + 1]);
+        ASSERT_EQ(fields.size(), 6u) << lines[i + 1];
+        EXPECT_EQ(fields[2], GetObjectLongString(obj->id));
+        EXPECT_EQ(fields[2], points[i].id);
+        EXPECT_EQ(fields[5], GetObjectLongString(obj->name));
+        // Both read the same text; the object holds 6-byte reals (about 12 significant digits).
+        EXPECT_NEAR(std::stod(fields[0]), static_cast<double>(obj->first->x),
+                    1e-12 * (1 + std::fabs(points[i].x)) + 1e-9);
+        EXPECT_NEAR(std::stod(fields[1]), static_cast<double>(obj->first->y),
+                    1e-12 * (1 + std::fabs(points[i].y)) + 1e-9);
+        EXPECT_NEAR(std::stod(fields[0]), points[i].x, 1e-6);
+        EXPECT_NEAR(std::stod(fields[1]), points[i].y, 1e-6);
+    }
 }
 
 } // namespace
