@@ -87,6 +87,12 @@ bool Tloc::IsEmptyRecord() const {
 
 void Tloc::RecordInvalid(const std::string& firstLine) {
     headerValid = false;
+    // The front's extents pass meets the same record before the reading pass does: one message.
+    const std::string place = m_path + "\n" + std::to_string(LineStart());
+    if (place == m_invalidLineShownAt) {
+        return;
+    }
+    m_invalidLineShownAt = place;
     Report("invalid line: " + firstLine);
     TellUser("invalid line: " + firstLine);
 }

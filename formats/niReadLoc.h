@@ -61,4 +61,5 @@ private:
     std::string Coordinate(const Real48& value) const;
 
     std::string m_invalidHeaderShownFor;
+    std::string m_invalidLineShownAt;
 };

@@ -158,6 +158,12 @@ TEST(LocationListRecords, ARecordThatCannotBeBuiltStopsTheRead) {
     ASSERT_EQ(VectorLogLines().size(), 1u);
     EXPECT_EQ(VectorLogLines()[0], "bad.loc: invalid line: road");
     platform::ClearRecordedMessages();
+    // Through the front the extents pass meets the record first: still one message.
+    Tvector front;
+    ASSERT_TRUE(front.Open(folder.file("bad.loc")));
+    EXPECT_EQ(ReadAll(front).size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages().size(), 1u);
+    platform::ClearRecordedMessages();
     ClearVectorLogLines();
 }
 
