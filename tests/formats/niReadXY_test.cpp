@@ -92,6 +92,7 @@ TEST(XyRead, OnePointPerEntryMethod) {
          {10 * std::sin(30.25 * M_PI / 180), 10 * std::cos(30.25 * M_PI / 180)}},
         {"defined point by reference", "DEFINE,a,10,20\nxy,A\n", {10, 20}},
         {"remarks are dropped", "12 (easting),7 (northing)\n", {12, 7}},
+        {"last line without a line end", "METRES\r\n7,8", {7, 8}},
     };
     testsupport::TempFolder folder;
     for (const PointCase& c : cases) {
