@@ -4,6 +4,10 @@
 #include "base/LogBook.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
+#include "formats/ConverterVectorFile.h"
+#include "formats/niReadLin.h"
+#include "formats/niReadLoc.h"
+#include "formats/niReadXY.h"
 #include "vector/bgeom.h"
 #include "vector/niReadKTE.h"
 
@@ -32,20 +36,20 @@ constexpr unsigned ReadsAndWrites = VectorFormatReads | VectorFormatWrites;
 constexpr TvectorFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", ReadsAndWrites | VectorFormatAppends | VectorFormatListed,
      Make<TdrawingVectorFile>},
-    {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<Tloc>},
     {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, nullptr},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
-    {FileTypeSurvey, "XY survey text", VectorFormatReads, nullptr},
+    {FileTypeSurvey, "XY survey text", VectorFormatReads, MakeConverterFile<Treadxy>},
     {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
     // Listed as a vector type, but no format opens it.
     {FileTypeNtfLandLine, "vector file type 28", VectorFormatListed, nullptr},
     {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},
     {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
-    {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadLIN>},
 };
 
 const TvectorFormatRow* FormatOf(int32_t code) {

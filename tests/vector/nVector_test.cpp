@@ -316,8 +316,8 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
         const char* format;
     };
     const Case cases[] = {
-        {"a.loc", "location list"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
-        {"a.mif", "MIF"},           {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
+        {"a.shp", "shapefile"},         {"a.dxf", "DXF"}, {"a.mif", "MIF"}, {"a.ntf", "NTF"},
+        {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,19 +385,19 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
     };
     const Row expected[] = {
         {1, "drawing file", true, true, true, true, true},
-        {2, "location list", true, true, false, true, false},
+        {2, "location list", true, true, false, true, true},
         {6, "shapefile", true, true, false, true, false},
         {7, "DXF", true, true, false, true, false},
         {8, "MIF", true, true, false, true, false},
         {9, "NTF", true, false, false, true, false},
         {15, "dBase point table", true, true, false, true, false},
         {16, "Access point table", true, false, false, true, false},
-        {22, "XY survey text", true, false, false, false, false},
+        {22, "XY survey text", true, false, false, false, true},
         {24, "Excel point table", true, false, false, true, false},
         {28, "vector file type 28", false, false, false, true, false},
         {53, "Idrisi vector", true, true, false, false, false},
         {54, "export file", true, true, false, true, true},
-        {66, "line list", true, true, false, true, false},
+        {66, "line list", true, true, false, true, true},
     };
     const auto table = VectorFormatTable();
     ASSERT_EQ(table.size(), std::size(expected));
