@@ -47,3 +47,61 @@ std::string NtfDataSetName(const std::string& path) {
     }
     return LowerText(BasicTrimBlanks(field));
 }
+
+int NtfProductOfName(const std::string& name) {
+    static const struct {
+        const char* part;
+        int product;
+    } products[] = {{"oscar_asset", 12}, {"oscar_traffic", 11}, {"code_point", 5}, {"address", 4},
+                    {"boundary", 10},    {"strat", 6},          {"meridian", 7},   {"_dtm", 3},
+                    {"_con", 9},         {"largescale", 13},    {"land-line", 8}};
+    for (const auto& row : products) {
+        if (name.find(row.part) != std::string::npos) {
+            return row.product;
+        }
+    }
+    return 0;
+}
+
+int NtfProductOfFile(const std::string& path) {
+    return NtfProductOfName(NtfDataSetName(path));
+}
+
+int DefaultNtfStyle(int featureCode) {
+    switch (featureCode) {
+    case 11:
+    case 13:
+        return 7;
+    case 26:
+        return 25;
+    case 49:
+        return 26;
+    case 69:
+        return 35;
+    case 321:
+    case 323:
+        return 22;
+    case 377:
+    case 378:
+    case 388:
+    case 389:
+    case 1211:
+        return 20;
+    case 379:
+    case 380:
+        return 29;
+    case 382:
+        return 34;
+    case 384:
+    case 385:
+    case 386:
+        return 28;
+    case 387:
+    case 390:
+        return 24;
+    case 392:
+        return 31;
+    default:
+        return featureCode % 1000;
+    }
+}
