@@ -99,14 +99,14 @@ bool SquareOfSheetName(const std::string& fileName, double& minX, double& minY, 
         size = 50000;
         return AddQuadrant(name[2], name[3], 50000, minX, minY);
     case 6:
-        minX += kTenKm * DigitValue(name[2]);
-        minY += kTenKm * DigitValue(name[3]);
         if (IsDigit(name[4])) {
-            minX += 1000 * DigitValue(name[4]);
-            minY += 1000 * DigitValue(name[5]);
+            minX += kTenKm * DigitValue(name[2]) + 1000 * DigitValue(name[3]);
+            minY += kTenKm * DigitValue(name[4]) + 1000 * DigitValue(name[5]);
             size = 1000;
             return IsDigit(name[2]) && IsDigit(name[3]) && IsDigit(name[5]);
         }
+        minX += kTenKm * DigitValue(name[2]);
+        minY += kTenKm * DigitValue(name[3]);
         size = 5000;
         return AddQuadrant(name[4], name[5], 5000, minX, minY) && IsDigit(name[2]) && IsDigit(name[3]);
     default:

@@ -226,7 +226,7 @@ bool NtfRecognise(const std::string& fileName) {
         if (type == NtfFeatureClass) {
             // The feature code, then the description up to three characters before the end mark.
             const size_t end = line.rfind('%');
-            const size_t last = end == std::string::npos || end < 3 ? line.size() : end - 3;
+            const size_t last = end == std::string::npos || end < 2 ? line.size() : end - 2;
             std::string text(Characters(line, 3, 6));
             if (last >= 37) {
                 text += Characters(line, 37, last);
