@@ -6,6 +6,7 @@
 #include "base/nTypes.h"
 #include "formats/ConverterVectorFile.h"
 #include "formats/niReadLoc.h"
+#include "formats/niReadNTF.h"
 #include "vector/bgeom.h"
 #include "vector/niReadKTE.h"
 
@@ -38,13 +39,14 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},
-    {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadNTF>},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
     {FileTypeSurvey, "XY survey text", VectorFormatReads, nullptr},
     {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
-    // Listed as a vector type, but no format opens it.
-    {FileTypeNtfLandLine, "vector file type 28", VectorFormatListed, nullptr},
+    // Land-Line NTF, as the picker names it: read as any NTF file.
+    {FileTypeNtfLandLine, "Land-Line NTF", VectorFormatReads | VectorFormatListed,
+     MakeConverterFile<TreadNTF>},
     {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},
     {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
     {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, nullptr},
