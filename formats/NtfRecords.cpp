@@ -4,6 +4,7 @@
 #include "platform/TextCodec.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -80,7 +81,8 @@ double NtfFieldNumber(std::string_view data, size_t from, size_t to) {
     }
     double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+    // "inf" and "nan" are no numbers of a file.
+    return error == std::errc() && end == text.data() + text.size() && std::isfinite(value) ? value : 0;
 }
 
 std::string WithoutLeadingZeros(std::string_view text) {

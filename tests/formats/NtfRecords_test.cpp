@@ -70,6 +70,10 @@ TEST(NtfFields, PositionsPastTheEndReadBlank) {
         EXPECT_EQ(NtfFieldText(data, row.from, row.to), row.text) << row.from << "-" << row.to;
         EXPECT_EQ(NtfFieldInteger(data, row.from, row.to), row.integer) << row.from << "-" << row.to;
     }
+    EXPECT_EQ(NtfFieldNumber(" 12.5 ", 1, 6), 12.5);
+    for (const char* odd : {"inf", "nan", "-inf", "1e999", "0x10"}) {
+        EXPECT_EQ(NtfFieldNumber(odd, 1, 10), 0) << odd;
+    }
     EXPECT_EQ(WithoutLeadingZeros("0021"), "21");
     EXPECT_EQ(WithoutLeadingZeros("000"), "0");
     EXPECT_EQ(WithoutLeadingZeros(""), "");
