@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -22,8 +24,9 @@ using Points = std::vector<std::pair<double, double>>;
 
 struct Feature {
     std::string layer;
-    std::string code; // FEAT_CODE or TEXT_CODE
-    std::string text; // TEXT of a name
+    std::string code;     // FEAT_CODE or TEXT_CODE
+    std::string text;     // TEXT of a name
+    std::string postcode; // POSTCODE or UNIT_POSTCODE
     Points points;
 };
 
@@ -59,7 +62,7 @@ std::vector<Feature> PeerFeatures(const std::string& output) {
         if (line.rfind("Layer name: ", 0) == 0) {
             layer = line.substr(12);
         } else if (line.rfind("OGRFeature(", 0) == 0) {
-            features.push_back({layer, {}, {}, {}});
+            features.push_back({layer, {}, {}, {}, {}});
         } else if (features.empty()) {
             continue;
         } else if (!field("FEAT_CODE").empty()) {
@@ -68,7 +71,9 @@ std::vector<Feature> PeerFeatures(const std::string& output) {
             features.back().code = field("TEXT_CODE");
         } else if (!field("TEXT").empty()) {
             features.back().text = field("TEXT");
-        } else if (line.rfind("  POINT (", 0) == 0 || line.rfind("  LINESTRING (", 0) == 0) {
+        } else if (!field("POSTCODE").empty() || !field("UNIT_POSTCODE").empty()) {
+            features.back().postcode = field("POSTCODE") + field("UNIT_POSTCODE");
+        } else if (line.rfind("  POINT", 0) == 0 || line.rfind("  LINESTRING", 0) == 0) {
             features.back().points = ParseGeometry(line);
         }
     }
@@ -181,6 +186,93 @@ TEST(NtfPeer, BothReadersGiveTheCoordinatesAndNamesOgrinfoGives) {
     EXPECT_EQ(OfLayer(peer, "LANDLINE_POINT").at(0).code, "0049");
     ExpectSameFeatures(OursFromTreadNTF(path), peer, "TreadNTF");
     ExpectSameFeatures(OursFromTlandLine(path), peer, "TlandLine");
+}
+
+std::optional<std::vector<Feature>> Peer(const std::string& path) {
+    const auto output = platform::RunAndRead("ogrinfo", {"-ro", "-al", "-q", path}, 20000);
+    if (!output) {
+        return std::nullopt;
+    }
+    return PeerFeatures(*output);
+}
+
+// Address-Point and Code-Point: the point and the postcode, which our Code-Point objects carry
+// as their id and our Address-Point objects as their name (the default attribute text).
+TEST(NtfPeer, PostalPointsHaveThePeersPlaceAndPostcode) {
+    if (platform::ResolveProgram("ogrinfo").empty()) {
+        GTEST_SKIP() << "ogrinfo is not installed";
+    }
+    testsupport::TempFolder folder;
+    for (const char* database : {"ADDRESS_POINT", "CODE_POINT"}) {
+        SCOPED_TRACE(database);
+        const std::string path =
+            folder.write(std::string(database) + ".ntf", testsupport::PostalPoints(database));
+        const auto peer = Peer(path);
+        ASSERT_TRUE(peer.has_value());
+        ASSERT_EQ(peer->size(), 1u);
+        TreadNTF reader;
+        reader.OpenNtfFile(path);
+        auto obj = NewObjectRecord();
+        ASSERT_TRUE(reader.ReadObject(obj.get()));
+        ASSERT_EQ(peer->at(0).points.size(), 1u);
+        EXPECT_NEAR(static_cast<double>(obj->first->x), peer->at(0).points[0].first, 1e-6);
+        EXPECT_NEAR(static_cast<double>(obj->first->y), peer->at(0).points[0].second, 1e-6);
+        EXPECT_EQ(GetObjectString(obj->name), peer->at(0).postcode);
+        EXPECT_FALSE(reader.ReadObject(obj.get()));
+    }
+}
+
+// Contours: the peer's profile lines and points, vertex for vertex.
+TEST(NtfPeer, ContourLinesAndSpotHeightsLieWhereThePeersDo) {
+    if (platform::ResolveProgram("ogrinfo").empty()) {
+        GTEST_SKIP() << "ogrinfo is not installed";
+    }
+    testsupport::TempFolder folder;
+    const std::string path = folder.write("contours.ntf", testsupport::Contours("L-F_PROFILE_CON"));
+    const auto peer = Peer(path);
+    ASSERT_TRUE(peer.has_value());
+    const auto lines = OfLayer(*peer, "PROFILE_LINE");
+    const auto points = OfLayer(*peer, "PROFILE_POINT");
+    ASSERT_EQ(lines.size(), 1u);
+    ASSERT_EQ(points.size(), 1u);
+    TreadNTF reader;
+    reader.OpenNtfFile(path);
+    auto obj = NewObjectRecord();
+    for (const Feature& expected : {lines[0], points[0]}) {
+        ASSERT_TRUE(reader.ReadObject(obj.get()));
+        Points ours;
+        for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get()) {
+            ours.emplace_back(static_cast<double>(v->x), static_cast<double>(v->y));
+        }
+        EXPECT_EQ(ours, expected.points);
+    }
+}
+
+// A Landranger height grid: the peer gives a point per cell it reads, from the south-west
+// corner up; every one lies on our grid (same origin, cell size and extent).
+TEST(NtfPeer, HeightGridCellsLieOnThePeersLattice) {
+    if (platform::ResolveProgram("ogrinfo").empty()) {
+        GTEST_SKIP() << "ogrinfo is not installed";
+    }
+    testsupport::TempFolder folder;
+    const std::string path = folder.write("dtm.ntf", testsupport::LandrangerGrid());
+    const auto peer = Peer(path);
+    ASSERT_TRUE(peer.has_value());
+    ASSERT_FALSE(peer->empty());
+    TreadNTF reader;
+    reader.OpenNtfFile(path);
+    ASSERT_EQ(peer->at(0).points.size(), 1u);
+    EXPECT_DOUBLE_EQ(peer->at(0).points[0].first, reader.form.originX);
+    EXPECT_DOUBLE_EQ(peer->at(0).points[0].second, reader.form.originY);
+    for (const Feature& cell : *peer) {
+        ASSERT_EQ(cell.points.size(), 1u);
+        const double column = (cell.points[0].first - reader.form.originX) / reader.cellWidth;
+        const double row = (cell.points[0].second - reader.form.originY) / reader.cellHeight;
+        EXPECT_EQ(column, std::floor(column));
+        EXPECT_EQ(row, std::floor(row));
+        EXPECT_LT(column, reader.gridColumns);
+        EXPECT_LT(row, reader.gridRows);
+    }
 }
 
 } // namespace

@@ -16,9 +16,12 @@
 
 namespace {
 
+using testsupport::BoundaryLine;
+using testsupport::Contours;
 using testsupport::NtfDigits;
 using testsupport::NtfFileBuilder;
 using testsupport::NtfPad;
+using testsupport::PostalPoints;
 
 // An object as short text: kind, style, id, name, then the vertices "x y" joined by ",".
 struct Object {
@@ -223,30 +226,6 @@ TEST(TreadNTF, EscapeStopsReadingAndDamageEndsQuietly) {
     }
 }
 
-// Boundary-Line: an area-code list, two lines, a polygon whose chain takes the second line
-// backwards, and the collection that names it.
-std::string BoundaryLine(int year, const char* areaCode = "CTY") {
-    NtfFileBuilder file;
-    file.Volume(3).Database("BOUNDARY-LINE", "A10N_FC", year);
-    file.Add(42, NtfPad("", 10) + "AC" + NtfPad("", 5) + "002" + "CTY\\County\\DIS\\District\\");
-    file.Section(400000, 100000, 6, 10, 1250, 1000, 1000);
-    file.Add(23, NtfDigits(1, 6) + NtfDigits(1, 6) + "00" + "0000");
-    file.Geometry(1, {{0, 0}, {10000, 0}, {10000, 10000}});
-    file.Add(23, NtfDigits(2, 6) + NtfDigits(2, 6) + "00" + "0000");
-    file.Geometry(2, {{0, 0}, {0, 10000}, {10000, 10000}});
-    file.Add(31, NtfDigits(7, 6) + "0001");
-    file.Add(24, NtfDigits(7, 6) + "0002" + NtfDigits(1, 6) + "1" + NtfDigits(2, 6) + "2");
-    file.Add(34, NtfDigits(9, 6) + "0001" + "31" + NtfDigits(7, 6));
-    if (year < 2002) {
-        file.Add(14, NtfDigits(9, 6) + NtfPad("", 10) + NtfPad("Wessex", 6) + NtfPad("", 6) + areaCode +
-                         "  " + "Wessex County\\");
-    } else {
-        file.Add(14, NtfDigits(9, 6) + NtfPad("", 24) + NtfPad("Wessex", 7) + NtfPad("", 6) + areaCode +
-                         "  " + "Wessex County\\");
-    }
-    return file.End().Bytes();
-}
-
 TEST(TreadNTF, BoundaryPolygonsAreBuiltFromTheirChainsAndNamedByTheirCollection) {
     testsupport::TempFolder folder;
     for (int year : {1999, 2002}) {
@@ -291,21 +270,6 @@ TEST(TreadNTF, BoundaryPolygonsAreBuiltFromTheirChainsAndNamedByTheirCollection)
     header.ntf.headerOnly = true;
     header.ntf.OpenNtfFile(folder.write("bl.ntf", BoundaryLine(1999)));
     EXPECT_TRUE(header.ntf.collections.empty());
-}
-
-// Address-Point and Code-Point: attribute descriptions, then a point with its attributes.
-std::string PostalPoints(const std::string& database) {
-    NtfFileBuilder file;
-    file.Volume(2).Database(database);
-    file.Add(40, "PC" + NtfPad("", 3) + "A" + NtfPad("", 4) + "Postcode\\");
-    file.Add(40, "BN" + std::string("  ") + " " + "I" + NtfPad("", 4) + "RM Building number\\");
-    file.Add(40, "TN" + std::string("  ") + " " + "A" + NtfPad("", 4) + "RM Thoroughfare\\");
-    file.Add(40, "RV" + std::string("008") + "A" + NtfPad("", 4) + "RM Version Date\\");
-    file.Section(0, 0, 8, 100, 1250);
-    file.Add(15, NtfDigits(1, 6) + NtfDigits(1, 6) + "00" + "0000");
-    file.Geometry(1, {{4123456, 1234567}}, 8);
-    file.Add(14, NtfDigits(1, 6) + "PCSO16 7BA\\BN0012\\TNHigh Street\\RV20010101" + "0");
-    return file.End().Bytes();
 }
 
 TEST(TreadNTF, AddressPointsAreNamedByTheirAttributesInEachMode) {
@@ -354,18 +318,6 @@ TEST(TreadNTF, AddressPointsAreNamedByTheirAttributesInEachMode) {
     EXPECT_EQ(codes[0].name, "SO16 7BA");
 }
 
-// Contours: lines with heights in the line record, spot heights named from their geometry.
-std::string Contours(const std::string& database) {
-    NtfFileBuilder file;
-    file.Volume(2).Database(database).Section(400000, 100000, 6, 1000);
-    file.Add(23, NtfDigits(1, 6) + "H" + "0" + "001250" + "0201");
-    file.Geometry(1, {{0, 0}, {100, 100}});
-    file.Add(14, NtfDigits(1, 6) + "HT" + "012500" + "0");
-    file.Add(15, NtfDigits(2, 6) + NtfDigits(2, 6) + "00" + "0301");
-    file.Add(21, NtfDigits(2, 6) + "1" + "0001" + "000050000050" + "0" + "0012345");
-    return file.End().Bytes();
-}
-
 TEST(TreadNTF, ContourLinesAreNamedByHeightAndTheProfileFlagIsEachReadersOwn) {
     testsupport::TempFolder folder;
     Reader profile(folder);
@@ -397,14 +349,8 @@ TEST(TreadNTF, ReadsHeightGridsInBothHeaderForms) {
     {
         // Level 5, the "0" form: columns 11-14, rows 15-18, origin 23-42, 50 m cells; a column's
         // index at 25-28 and its heights from 82, four characters each.
-        NtfFileBuilder file;
-        file.Volume(5).Database("OS_LANDRANGER_DTM").Section(0, 0);
-        file.Add(50, "0" + NtfPad("", 9) + "0002" + "0003" + NtfPad("", 4) + NtfDigits(400000, 10) +
-                         NtfDigits(100000, 10));
-        file.Add(51, NtfPad("", 24) + "0001" + NtfPad("", 53) + "0010" + "0020" + "0030");
-        file.Add(51, NtfPad("", 24) + "0002" + NtfPad("", 53) + "0040" + "0050");
         Reader reader(folder);
-        reader.ntf.OpenNtfFile(folder.write("dtm.ntf", file.End().Bytes()));
+        reader.ntf.OpenNtfFile(folder.write("dtm.ntf", testsupport::LandrangerGrid()));
         EXPECT_EQ(reader.ntf.product, 3);
         EXPECT_EQ(reader.ntf.structure, 3);
         EXPECT_EQ(reader.ntf.levelText, "digital elevation model");

@@ -128,4 +128,67 @@ inline std::string LandLineSample() {
     return file.End().Bytes();
 }
 
+// Boundary-Line: an area-code list, two lines, a polygon whose chain takes the second line
+// backwards, and the collection that names it.
+inline std::string BoundaryLine(int year, const char* areaCode = "CTY") {
+    NtfFileBuilder file;
+    file.Volume(3).Database("BOUNDARY-LINE", "A10N_FC", year);
+    file.Add(42, NtfPad("", 10) + "AC" + NtfPad("", 5) + "002" + "CTY\\County\\DIS\\District\\");
+    file.Section(400000, 100000, 6, 10, 1250, 1000, 1000);
+    file.Add(23, NtfDigits(1, 6) + NtfDigits(1, 6) + "00" + "0000");
+    file.Geometry(1, {{0, 0}, {10000, 0}, {10000, 10000}});
+    file.Add(23, NtfDigits(2, 6) + NtfDigits(2, 6) + "00" + "0000");
+    file.Geometry(2, {{0, 0}, {0, 10000}, {10000, 10000}});
+    file.Add(31, NtfDigits(7, 6) + "0001");
+    file.Add(24, NtfDigits(7, 6) + "0002" + NtfDigits(1, 6) + "1" + NtfDigits(2, 6) + "2");
+    file.Add(34, NtfDigits(9, 6) + "0001" + "31" + NtfDigits(7, 6));
+    if (year < 2002) {
+        file.Add(14, NtfDigits(9, 6) + NtfPad("", 10) + NtfPad("Wessex", 6) + NtfPad("", 6) + areaCode +
+                         "  " + "Wessex County\\");
+    } else {
+        file.Add(14, NtfDigits(9, 6) + NtfPad("", 24) + NtfPad("Wessex", 7) + NtfPad("", 6) + areaCode +
+                         "  " + "Wessex County\\");
+    }
+    return file.End().Bytes();
+}
+
+// Address-Point and Code-Point: attribute descriptions, then a point with its attributes.
+inline std::string PostalPoints(const std::string& database) {
+    NtfFileBuilder file;
+    file.Volume(2).Database(database);
+    file.Add(40, "PC" + NtfPad("", 3) + "A" + NtfPad("", 4) + "Postcode\\");
+    file.Add(40, "BN" + std::string("  ") + " " + "I" + NtfPad("", 4) + "RM Building number\\");
+    file.Add(40, "TN" + std::string("  ") + " " + "A" + NtfPad("", 4) + "RM Thoroughfare\\");
+    file.Add(40, "RV" + std::string("008") + "A" + NtfPad("", 4) + "RM Version Date\\");
+    file.Section(0, 0, 8, 100, 1250);
+    file.Add(15, NtfDigits(1, 6) + NtfDigits(1, 6) + "00" + "0000");
+    file.Geometry(1, {{4123456, 1234567}}, 8);
+    file.Add(14, NtfDigits(1, 6) + "PCSO16 7BA\\BN0012\\TNHigh Street\\RV20010101" + "0");
+    return file.End().Bytes();
+}
+
+// Contours: lines with heights in the line record, spot heights named from their geometry.
+inline std::string Contours(const std::string& database) {
+    NtfFileBuilder file;
+    file.Volume(2).Database(database).Section(400000, 100000, 6, 1000);
+    file.Add(23, NtfDigits(1, 6) + "H" + "0" + "001250" + "0201");
+    file.Geometry(1, {{0, 0}, {100, 100}});
+    file.Add(14, NtfDigits(1, 6) + "HT" + "012500" + "0");
+    file.Add(15, NtfDigits(2, 6) + NtfDigits(2, 6) + "00" + "0301");
+    file.Add(21, NtfDigits(2, 6) + "1" + "0001" + "000050000050" + "0" + "0012345");
+    return file.End().Bytes();
+}
+
+// A height grid in the Landranger form: 2 columns of 3 rows of 50 m cells at (400000, 100000),
+// the second column one height short.
+inline std::string LandrangerGrid() {
+    NtfFileBuilder file;
+    file.Volume(5).Database("OS_LANDRANGER_DTM").Section(0, 0);
+    file.Add(50, "0" + NtfPad("", 9) + "0002" + "0003" + NtfPad("", 4) + NtfDigits(400000, 10) +
+                     NtfDigits(100000, 10));
+    file.Add(51, NtfPad("", 24) + "0001" + NtfPad("", 53) + "0010" + "0020" + "0030");
+    file.Add(51, NtfPad("", 24) + "0002" + NtfPad("", 53) + "0040" + "0050");
+    return file.End().Bytes();
+}
+
 } // namespace testsupport
