@@ -30,11 +30,11 @@ struct Feature {
     Points points;
 };
 
-// "POINT (1 2)" or "LINESTRING (1 2,3 4)".
+// "POINT (1 2)", "LINESTRING (1 2,3 4)" or the one ring of "POLYGON ((1 2,3 4,1 2))".
 Points ParseGeometry(const std::string& wkt) {
     Points points;
-    const size_t open = wkt.find('(');
-    const size_t close = wkt.rfind(')');
+    const size_t open = wkt.rfind('(');
+    const size_t close = wkt.find(')');
     if (open == std::string::npos || close == std::string::npos) {
         return points;
     }
@@ -73,7 +73,8 @@ std::vector<Feature> PeerFeatures(const std::string& output) {
             features.back().text = field("TEXT");
         } else if (!field("POSTCODE").empty() || !field("UNIT_POSTCODE").empty()) {
             features.back().postcode = field("POSTCODE") + field("UNIT_POSTCODE");
-        } else if (line.rfind("  POINT", 0) == 0 || line.rfind("  LINESTRING", 0) == 0) {
+        } else if (line.rfind("  POINT", 0) == 0 || line.rfind("  LINESTRING", 0) == 0 ||
+                   line.rfind("  POLYGON ((", 0) == 0) {
             features.back().points = ParseGeometry(line);
         }
     }
@@ -220,6 +221,35 @@ TEST(NtfPeer, PostalPointsHaveThePeersPlaceAndPostcode) {
         EXPECT_EQ(GetObjectString(obj->name), peer->at(0).postcode);
         EXPECT_FALSE(reader.ReadObject(obj.get()));
     }
+}
+
+// Boundary-Line: the links, and the ring the peer assembles from the polygon's chain (one link
+// taken backwards) is the ring of our polygon, vertex for vertex.
+TEST(NtfPeer, BoundaryPolygonHasThePeersRing) {
+    if (platform::ResolveProgram("ogrinfo").empty()) {
+        GTEST_SKIP() << "ogrinfo is not installed";
+    }
+    testsupport::TempFolder folder;
+    const std::string path = folder.write("bl.ntf", testsupport::BoundaryLine(2002));
+    const auto peer = Peer(path);
+    ASSERT_TRUE(peer.has_value());
+    const auto links = OfLayer(*peer, "BL2000_LINK");
+    const auto polygons = OfLayer(*peer, "BL2000_POLY");
+    ASSERT_EQ(links.size(), 2u);
+    ASSERT_EQ(polygons.size(), 1u);
+    TreadNTF reader;
+    reader.OpenNtfFile(path);
+    auto obj = NewObjectRecord();
+    for (const Feature& expected : {links[0], links[1], polygons[0]}) {
+        ASSERT_TRUE(reader.ReadObject(obj.get()));
+        Points ours;
+        for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get()) {
+            ours.emplace_back(static_cast<double>(v->x), static_cast<double>(v->y));
+        }
+        EXPECT_EQ(ours, expected.points);
+    }
+    EXPECT_EQ(obj->kind, ObjectPolygon);
+    EXPECT_EQ(GetObjectString(obj->name), "Wessex County");
 }
 
 // Contours: the peer's profile lines and points, vertex for vertex.

@@ -131,15 +131,20 @@ inline std::string LandLineSample() {
 // Boundary-Line: an area-code list, two lines, a polygon whose chain takes the second line
 // backwards, and the collection that names it.
 inline std::string BoundaryLine(int year, const char* areaCode = "CTY") {
+    // Each link and the polygon carry an (empty) attribute record, as the data sets' record
+    // groups do; the product version names the layout of 2000 from 2002 on.
     NtfFileBuilder file;
-    file.Volume(3).Database("BOUNDARY-LINE", "A10N_FC", year);
+    file.Volume(3).Database("BOUNDARY-LINE", year < 2002 ? "A10N_FC" : "A20N_FC", year);
     file.Add(42, NtfPad("", 10) + "AC" + NtfPad("", 5) + "002" + "CTY\\County\\DIS\\District\\");
     file.Section(400000, 100000, 6, 10, 1250, 1000, 1000);
     file.Add(23, NtfDigits(1, 6) + NtfDigits(1, 6) + "00" + "0000");
     file.Geometry(1, {{0, 0}, {10000, 0}, {10000, 10000}});
+    file.Add(14, NtfDigits(1, 6) + "0");
     file.Add(23, NtfDigits(2, 6) + NtfDigits(2, 6) + "00" + "0000");
     file.Geometry(2, {{0, 0}, {0, 10000}, {10000, 10000}});
+    file.Add(14, NtfDigits(2, 6) + "0");
     file.Add(31, NtfDigits(7, 6) + "0001");
+    file.Add(14, NtfDigits(7, 6) + "0");
     file.Add(24, NtfDigits(7, 6) + "0002" + NtfDigits(1, 6) + "1" + NtfDigits(2, 6) + "2");
     file.Add(34, NtfDigits(9, 6) + "0001" + "31" + NtfDigits(7, 6));
     if (year < 2002) {
