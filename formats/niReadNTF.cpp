@@ -329,8 +329,8 @@ void TreadNTF::ReadGridHeader() {
     // Every height of a column takes at least four characters of the file: a grid the file
     // cannot hold is taken as empty.
     const int64_t fileSize = static_cast<int64_t>(FileSize());
-    if (columns <= 0 || rows <= 0 || rows > fileSize / 4 || columns > fileSize / 4 ||
-        columns * rows > fileSize / 4) {
+    const int64_t cells = fileSize / 4;
+    if (columns <= 0 || rows <= 0 || rows > cells || columns > cells / rows) {
         columns = rows = 0;
     }
     gridColumns = static_cast<int>(columns);
