@@ -64,7 +64,13 @@ bool Logged(const std::string& part) {
                        [&](const std::string& line) { return line.find(part) != std::string::npos; });
 }
 
-TEST(NewerVectorFront, FormatTableHasOneRowPerCodeInCodeOrder) {
+// The front's log is shared by the whole test program: each test leaves it empty.
+class NewerVectorFront : public ::testing::Test {
+protected:
+    void TearDown() override { ClearVectorLogLines(); }
+};
+
+TEST_F(NewerVectorFront, FormatTableHasOneRowPerCodeInCodeOrder) {
     std::set<int32_t> codes;
     int32_t last = -1;
     for (const av_file::TvecFormatRow& row : av_file::VecFormatTable()) {
@@ -78,7 +84,7 @@ TEST(NewerVectorFront, FormatTableHasOneRowPerCodeInCodeOrder) {
     EXPECT_EQ(av_file::VecFormatOf(90)->emptyAtMost, av_file::NoSizeRule);
 }
 
-TEST(NewerVectorFront, DrawingRoundTripGrowsTheExtentAndKeepsTheTexts) {
+TEST_F(NewerVectorFront, DrawingRoundTripGrowsTheExtentAndKeepsTheTexts) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("three.dra");
     const av_file::Textent written = WriteThrough(path, ThreeObjects);
@@ -111,7 +117,7 @@ TEST(NewerVectorFront, DrawingRoundTripGrowsTheExtentAndKeepsTheTexts) {
     EXPECT_FALSE(front.NextObjectInBox(0, 0, 0, 0));
 }
 
-TEST(NewerVectorFront, DrawingReadsOnlyObjectsMeetingTheBoxUnlessX1EqualsX2) {
+TEST_F(NewerVectorFront, DrawingReadsOnlyObjectsMeetingTheBoxUnlessX1EqualsX2) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("three.dra");
     WriteThrough(path, ThreeObjects);
@@ -122,7 +128,7 @@ TEST(NewerVectorFront, DrawingReadsOnlyObjectsMeetingTheBoxUnlessX1EqualsX2) {
     EXPECT_EQ(ReadIds(front, 7, 100, 7, -100), std::vector<std::string>({"P1", "L1", "G1"}));
 }
 
-TEST(NewerVectorFront, DrawingOf79BytesIsEmptyAnd80BytesIsRead) {
+TEST_F(NewerVectorFront, DrawingOf79BytesIsEmptyAnd80BytesIsRead) {
     testsupport::TempFolder folder;
     WriteThrough(folder.file("none.dra"), {});
     const std::string header = folder.read("none.dra");
@@ -138,7 +144,7 @@ TEST(NewerVectorFront, DrawingOf79BytesIsEmptyAnd80BytesIsRead) {
     }
 }
 
-TEST(NewerVectorFront, TopologyFileGivesItsPolygons) {
+TEST_F(NewerVectorFront, TopologyFileGivesItsPolygons) {
     testsupport::TempFolder folder;
     const std::string path =
         folder.write("t.sdf", "[header]\nunits=m\nbounds=0,0,10,10\n[links]\na=start=0,finish=4\n"
@@ -183,7 +189,7 @@ constexpr av_file::TvecFormatRow TestFormats[] = {
     {90, "test library", av_file::NoSizeRule, av_file::MakeReader<LineReader>, nullptr},
 };
 
-TEST(NewerVectorFront, SizeRuleOfTheRowDecidesWhetherAFileIsEmpty) {
+TEST_F(NewerVectorFront, SizeRuleOfTheRowDecidesWhetherAFileIsEmpty) {
     testsupport::TempFolder folder;
     struct Case {
         const char* name;
@@ -205,7 +211,7 @@ TEST(NewerVectorFront, SizeRuleOfTheRowDecidesWhetherAFileIsEmpty) {
     }
 }
 
-TEST(NewerVectorFront, DataLibraryHandsOutItsOwnObjectAndDefaultTextSettings) {
+TEST_F(NewerVectorFront, DataLibraryHandsOutItsOwnObjectAndDefaultTextSettings) {
     testsupport::TempFolder folder;
     const std::string path = folder.write(
         "site.qbb", "[header]\r\nunits=metres\r\nbounds=0,0,100,100\r\n[points]\r\n"
@@ -227,7 +233,7 @@ TEST(NewerVectorFront, DataLibraryHandsOutItsOwnObjectAndDefaultTextSettings) {
     EXPECT_FALSE(front.NextObjectInBox(0, 0, 0, 0));
 }
 
-TEST(NewerVectorFront, UnknownCodesOpenAsEmptyAndCreateNothingWithALogLine) {
+TEST_F(NewerVectorFront, UnknownCodesOpenAsEmptyAndCreateNothingWithALogLine) {
     testsupport::TempFolder folder;
     ClearVectorLogLines();
     TvectorFile front;
@@ -252,7 +258,7 @@ TEST(NewerVectorFront, UnknownCodesOpenAsEmptyAndCreateNothingWithALogLine) {
     EXPECT_TRUE(Logged("out.bmp: nothing created"));
 }
 
-TEST(NewerVectorFront, CloseEndsReadingAndForgetsTheFile) {
+TEST_F(NewerVectorFront, CloseEndsReadingAndForgetsTheFile) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("three.dra");
     WriteThrough(path, ThreeObjects);
@@ -266,7 +272,7 @@ TEST(NewerVectorFront, CloseEndsReadingAndForgetsTheFile) {
     EXPECT_TRUE(front.fileName.empty());
 }
 
-TEST(NewerVectorFront, MissingFileOpensAsEmpty) {
+TEST_F(NewerVectorFront, MissingFileOpensAsEmpty) {
     testsupport::TempFolder folder;
     TvectorFile front;
     EXPECT_FALSE(front.Open(folder.file("missing.dra")));
