@@ -6,6 +6,7 @@
 #include "base/nOS.h"
 #include "base/nTypes.h"
 #include "vector/av_fileDra.h"
+#include "vector/av_fileLandLine.h"
 #include "vector/av_fileQBB.h"
 #include "vector/av_fileTopology.h"
 
@@ -15,6 +16,7 @@ namespace {
 
 constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
+    {FileTypeNtf, "Land-Line", 100, MakeReader<TlandLineReader>, nullptr},
     {nOS::LibraryFileTypeTopology, "topology file", 100, MakeReader<TtopologyReader>, nullptr},
     {FileTypeQuarrybook, "data-library file", NoSizeRule, MakeReader<TdataLibraryReader>, nullptr},
 };

@@ -3,6 +3,8 @@
 
 #include "tests/support/NtfFixture.h"
 #include "tests/support/TempFolder.h"
+#include "vector/av_file.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +124,48 @@ TEST(TlandLine, TakesTheCoordinateFormOfTheSectionHeaderAndPassesOverHeights) {
     ASSERT_EQ(objects[0].points.size(), 2u);
     EXPECT_DOUBLE_EQ(objects[0].points[1].x, 400001.7);
     EXPECT_DOUBLE_EQ(objects[0].points[1].y, 100002.6);
+}
+
+TEST(TlandLine, TheNewerFrontReadsLandLineWithCaptionsBasesAndTextSettings) {
+    testsupport::TempFolder folder;
+    av_file::TvectorFile front;
+    ASSERT_TRUE(front.Open(folder.write("SU12NE.NTF", testsupport::LandLineSample())));
+    EXPECT_EQ(front.fileType, 9);
+    EXPECT_EQ(front.minX, 415000);
+    EXPECT_EQ(front.maxY, 126000);
+    struct Row {
+        int32_t kind;
+        const char* caption;
+        const char* base;
+    } rows[] = {{VecKind::Line, "", "Building outline"},
+                {VecKind::Point, "", "Spot height"},
+                {VecKind::Text, "Church", "1211"}};
+    for (const Row& row : rows) {
+        ASSERT_TRUE(front.NextObjectInBox(0, 0, 0, 0)) << row.base;
+        EXPECT_EQ(front.CurrentObject().GetKind(), row.kind);
+        EXPECT_EQ(front.CurrentObject().GetCaption(), row.caption);
+        EXPECT_EQ(front.CurrentObject().GetBase(), row.base);
+        EXPECT_EQ(front.featureCode, row.base);
+    }
+    EXPECT_EQ(front.HorizontalAlignment(), 6);
+    EXPECT_EQ(front.VerticalAlignment(), 6);
+    EXPECT_DOUBLE_EQ(front.TextHeight(), 10.5);
+    EXPECT_DOUBLE_EQ(front.LabelRotation(), 90);
+    EXPECT_FALSE(front.NextObjectInBox(0, 0, 0, 0));
+    front.Close();
+
+    // The box may come with its corners in any order.
+    ASSERT_TRUE(front.Open(folder.write("SU12NE.NTF", testsupport::LandLineSample())));
+    ASSERT_TRUE(front.NextObjectInBox(415012, 125020, 415000, 125000));
+    EXPECT_EQ(front.CurrentObject().GetKind(), VecKind::Line);
+    EXPECT_FALSE(front.NextObjectInBox(415012, 125020, 415000, 125000));
+    front.Close();
+
+    // A file of 100 bytes or less opens empty.
+    const std::string sample = testsupport::LandLineSample();
+    EXPECT_FALSE(front.Open(folder.write("short.ntf", sample.substr(0, 100))));
+    EXPECT_FALSE(front.NextObjectInBox(0, 0, 0, 0));
+    ClearVectorLogLines();
 }
 
 } // namespace
