@@ -3,7 +3,7 @@
 // $TMPDIR/kt-peers/data, or the file given first) are written as the line records of a
 // Land-Line-like NTF file (repeated to the given number of copies), which is then
 //   - read through the vector front `Tvector` (the NTF converter) into a drawing file,
-//   - read through the Land-Line reader of the newer front, object by object,
+//   - read through the newer front `TvectorFile` (its Land-Line reader), object by object,
 //   - converted by GDAL (`ogr2ogr -f "ESRI Shapefile"`), the peer,
 // each three times, the best run counting. Objects per second and the ratios are printed.
 //   niReadNTF_bench [lines.shp] [copies]
@@ -11,7 +11,7 @@
 #include "bench/ShapePolylines.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
-#include "vector/av_LandLine.h"
+#include "vector/av_file.h"
 #include "vector/nVector.h"
 
 #include <algorithm>
@@ -104,13 +104,13 @@ int64_t ThroughTvector(const std::string& ntf, const std::string& drawing) {
     return read;
 }
 
-int64_t ThroughLandLine(const std::string& ntf) {
-    shapeRec geometry;
-    av_LandLine::TlandLine reader(geometry);
+int64_t ThroughTvectorFile(const std::string& ntf) {
+    av_file::TvectorFile front;
     int64_t read = 0;
-    if (reader.Open(ntf))
-        while (reader.ReadObject(0, 0, 0, 0))
+    if (front.Open(ntf))
+        while (front.NextObjectInBox(0, 0, 0, 0))
             ++read;
+    front.Close();
     return read;
 }
 
@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
         benchtiming::BestSeconds(3, [&] { read = ThroughTvector(ntf, (folder / "out.dra").string()); });
     std::printf("  Tvector NTF -> drawing file: %7.3f s, %9.0f objects/s, %6.1f MB/s (%lld objects)\n", front,
                 read / front, megabytes / front, static_cast<long long>(read));
-    const double newer = benchtiming::BestSeconds(3, [&] { read = ThroughLandLine(ntf); });
-    std::printf("  TlandLine, all objects:      %7.3f s, %9.0f objects/s, %6.1f MB/s (%lld objects)\n", newer,
+    const double newer = benchtiming::BestSeconds(3, [&] { read = ThroughTvectorFile(ntf); });
+    std::printf("  TvectorFile, all objects:    %7.3f s, %9.0f objects/s, %6.1f MB/s (%lld objects)\n", newer,
                 read / newer, megabytes / newer, static_cast<long long>(read));
 
     if (platform::ResolveProgram("ogr2ogr").empty()) {
@@ -163,7 +163,7 @@ int main(int argc, char** argv) {
     std::printf("  ogr2ogr NTF -> shapefile:    %7.3f s, %9.0f objects/s, %6.1f MB/s\n", peer,
                 sheet.objects / peer, megabytes / peer);
     std::printf("    ratio ogr2ogr / Tvector:   %5.2f (above 1: ours is faster)\n", peer / front);
-    std::printf("    ratio ogr2ogr / TlandLine: %5.2f\n", peer / newer);
+    std::printf("    ratio ogr2ogr / TvectorFile: %5.2f\n", peer / newer);
     std::filesystem::remove_all(folder);
     return 0;
 }
