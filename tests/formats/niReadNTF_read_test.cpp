@@ -189,6 +189,20 @@ TEST(TreadNTF, StylesComeFromFeaturesIniOrTheBuiltInTableOnce) {
     EXPECT_EQ(obj->styleNumber, 26);
 }
 
+TEST(TreadNTF, ARecordMissingItsGeometryGivesNoObjectAndTheNextRecordIsRead) {
+    testsupport::TempFolder folder;
+    NtfFileBuilder file;
+    file.Volume(2).Database("LAND-LINE.93").Section(415000, 125000);
+    file.Line(1, 1).Point(2, 49).Geometry(2, {{100, 100}});
+    file.Name(3, 1211, "Ford").Point(4, 49).Geometry(4, {{200, 200}});
+    Reader reader(folder);
+    reader.ntf.OpenNtfFile(folder.write("SU12NE.ntf", file.End().Bytes()));
+    const auto objects = ReadAll(reader.ntf);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].id, "000002");
+    EXPECT_EQ(objects[1].id, "000004");
+}
+
 TEST(TreadNTF, ALongLineContinuesOverSeveralRecordLines) {
     testsupport::TempFolder folder;
     std::vector<std::pair<int64_t, int64_t>> points;
