@@ -3,6 +3,7 @@
 
 #include "base/bbase.h"
 #include "base/nTypes.h"
+#include "formats/breadNTF.h"
 #include "platform/FileLocks.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
@@ -20,7 +21,7 @@
 namespace {
 
 std::string g_volumeFileSystem;
-NtfProductReader g_ntfProductReader = nullptr;
+NtfProductReader g_ntfProductReader = NtfProductCode;
 
 std::string WithSeparator(std::string folder) {
     AddBackslash(folder);
@@ -315,7 +316,7 @@ bool SubfolderPaths(const std::string& folder, std::vector<std::string>& list) {
 }
 
 void SetNtfProductReader(NtfProductReader reader) {
-    g_ntfProductReader = reader;
+    g_ntfProductReader = reader != nullptr ? reader : NtfProductCode;
 }
 
 void ListFileTypesInFolder(const std::string& folder, TTaggedList& list) {

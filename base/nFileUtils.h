@@ -80,8 +80,8 @@ bool SubfolderPaths(const std::string& folder, std::vector<std::string>& list);
 // tagged with their file-type codes; an NTF file is refined by its product code; names without
 // a code are left out. The list is cleared first.
 void ListFileTypesInFolder(const std::string& folder, TTaggedList& list);
-// The Ordnance Survey product code of an NTF file (0 when unknown); the NTF reader installs it.
-// Until one is installed, NTF files keep code 9.
+// The Ordnance Survey product code of an NTF file (0 when unknown): the product recognition's
+// `NtfProductCode` unless another reader is installed (tests do); nil puts that one back.
 using NtfProductReader = int (*)(const std::string& path);
 void SetNtfProductReader(NtfProductReader reader);
 

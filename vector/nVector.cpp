@@ -7,6 +7,7 @@
 #include "formats/ConverterVectorFile.h"
 #include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
+#include "formats/niReadNTF.h"
 #include "formats/niReadXY.h"
 #include "vector/bgeom.h"
 #include "vector/niReadKTE.h"
@@ -40,13 +41,14 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},
-    {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadNTF>},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
     {FileTypeSurvey, "XY survey text", VectorFormatReads, MakeConverterFile<Treadxy>},
     {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
-    // Listed as a vector type, but no format opens it.
-    {FileTypeNtfLandLine, "vector file type 28", VectorFormatListed, nullptr},
+    // Land-Line NTF, as the picker names it: read as any NTF file.
+    {FileTypeNtfLandLine, "Land-Line NTF", VectorFormatReads | VectorFormatListed,
+     MakeConverterFile<TreadNTF>},
     {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},
     {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
     {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadLIN>},

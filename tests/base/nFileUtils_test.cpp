@@ -6,6 +6,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "platform/Mounts.h"
+#include "tests/support/NtfFixture.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -253,7 +254,7 @@ TEST(Listings, FileTypesPresentInAFolder) {
     EXPECT_EQ(types[0].text, "dra");
     EXPECT_EQ(types[0].tag, 1);
     EXPECT_EQ(types[1].text, "ntf");
-    EXPECT_EQ(types[1].tag, 9); // no NTF reader installed
+    EXPECT_EQ(types[1].tag, 9); // not NTF data: the product recognition gives 0
     EXPECT_EQ(types[2].text, "shp");
     EXPECT_EQ(types[2].tag, 6);
 
@@ -269,6 +270,24 @@ TEST(Listings, FileTypesPresentInAFolder) {
         EXPECT_EQ(types[1].tag, row.code) << row.content;
     }
     SetNtfProductReader(nullptr);
+}
+
+TEST(Listings, NtfFilesAreRefinedByTheirRecognisedProduct) {
+    Scratch folder;
+    struct Row {
+        const char* database;
+        int code;
+    } rows[] = {{"LAND-LINE.93", 28},      {"OS_LANDRANGER_CONT", 29}, {"L-F_PROFILE_CON", 29},
+                {"OS_LANDRANGER_DTM", 30}, {"L-F_PROFILE_DTM", 30},    {"OSCAR_ASSET", 9}};
+    for (const auto& row : rows) {
+        testsupport::NtfFileBuilder file;
+        file.Volume().Database(row.database).Section(415000, 125000);
+        folder.write("sheet.ntf", file.End().Bytes());
+        TTaggedList types;
+        ListFileTypesInFolder(folder.path(), types);
+        ASSERT_EQ(types.size(), 1u);
+        EXPECT_EQ(types[0].tag, row.code) << row.database;
+    }
 }
 
 TEST(Emptying, FilesGoHiddenOnesStayAndLinksAreNeverFollowed) {
