@@ -54,11 +54,14 @@ inline TpolyXyValues ParseWkt(const std::string& wkt) {
             --depth;
             ++i;
         } else if (depth > 0 && (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.')) {
-            char* end = nullptr;
-            const double x = std::strtod(wkt.c_str() + i, &end);
-            const double y = std::strtod(end, &end);
+            // A point is the numbers up to the next comma or parenthesis; z and m are left out.
+            const size_t end = wkt.find_first_of(",()", i);
+            const std::string tuple = wkt.substr(i, end - i);
+            char* next = nullptr;
+            const double x = std::strtod(tuple.c_str(), &next);
+            const double y = std::strtod(next, &next);
             current.push_back({x, y});
-            i = static_cast<size_t>(end - wkt.c_str());
+            i = end == std::string::npos ? wkt.size() : end;
         } else {
             ++i;
         }
