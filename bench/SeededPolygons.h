@@ -5,6 +5,7 @@
 // ogr2ogr converting a file to CSV in a scratch folder.
 #include "geometry/ag_Trig.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -26,6 +27,7 @@ inline std::optional<std::vector<TpolyXyValues>> Load(const std::string& shapefi
     if (ogr2ogr.isEmpty())
         return std::nullopt;
     const std::string csv = scratch + "polygons_wkt.csv";
+    QFile::remove(QString::fromStdString(csv));
     QProcess process;
     process.start(ogr2ogr, {"-f", "CSV", QString::fromStdString(csv), QString::fromStdString(shapefile),
                             "-lco", "GEOMETRY=AS_WKT", "-overwrite"});
@@ -75,6 +77,9 @@ inline double OgrConvertSeconds(const std::string& source, const std::string& la
                           "-overwrite"};
     if (!layer.empty())
         arguments << QString::fromStdString(layer);
+    // A CSV target is a file (or a folder of them) that ogr2ogr will not write over.
+    QFile::remove(QString::fromStdString(target));
+    QDir(QString::fromStdString(target)).removeRecursively();
     const auto start = std::chrono::steady_clock::now();
     QProcess process;
     process.start(ogr2ogr, arguments);
