@@ -42,7 +42,9 @@ extern TpassProgress* readerProgress;
 void ReportPassProgress(TpassProgress* progress, double percent);
 
 // Expands one compressed line as read (up to and with its closing "~}"): "~ c" stands for
-// (code of c - 32) blanks, "~" and a packed number for the number's text.
+// (code of c - 32) blanks, "~~" for a tilde, "~" and a packed number for the number's text. A
+// number ends at a blank (which is kept) or at a "~", after which the next character stands for
+// itself, as exporters write a sign or a letter that follows a number.
 std::string E00DecodeLine(const std::string& packed);
 
 class TreadE00 : public af_Read::Tread {

@@ -2,6 +2,7 @@
 // The compressed-line decoding of the export format and the shared pass progress.
 #include "vector/av_e00.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -82,43 +83,50 @@ std::string E00DecodeNumber(const std::string& packed) {
 std::string E00DecodeLine(const std::string& packed) {
     std::string line;
     line.reserve(packed.size() * 2);
-    bool inEscape = false;
-    std::string gathered;
-    for (size_t i = 0; i < packed.size(); ++i) {
-        const char c = packed[i];
-        if (!inEscape) {
-            if (c == '~') {
-                inEscape = true;
-                gathered.clear();
-            } else {
-                line += c;
-            }
+    const size_t length = packed.size();
+    size_t i = 0;
+    while (i < length) {
+        if (packed[i] != '~') {
+            line += packed[i++];
             continue;
         }
-        if (gathered.empty() && c == ' ') {
-            if (i + 1 < packed.size()) {
-                const int blanks = static_cast<unsigned char>(packed[++i]) - 32;
+        if (i + 1 >= length || packed[i + 1] == '}')
+            break;
+        const char next = packed[i + 1];
+        if (next == ' ') {
+            if (i + 2 < length) {
+                const int blanks = static_cast<unsigned char>(packed[i + 2]) - 32;
                 if (blanks > 0)
                     line.append(static_cast<size_t>(blanks), ' ');
             }
-            inEscape = false;
-        } else if (c == '~') {
-            // A "~" right after "~" closes the escape empty; after a number it starts the next.
-            if (gathered.empty()) {
-                inEscape = false;
-            } else {
-                line += E00DecodeNumber(gathered);
-                gathered.clear();
-            }
-        } else if (c == ' ') {
-            line += E00DecodeNumber(gathered);
-            line += ' ';
-            inEscape = false;
-        } else {
-            gathered += c;
+            i += 3;
+            continue;
         }
+        if (next == '~') {
+            line += '~';
+            i += 2;
+            continue;
+        }
+        // A packed number runs to the next blank or "~".
+        const size_t end = std::min(packed.find_first_of(" ~", i + 1), length);
+        line += E00DecodeNumber(packed.substr(i + 1, end - i - 1));
+        if (end >= length)
+            break;
+        if (packed[end] == ' ') {
+            line += ' ';
+            i = end + 1;
+            continue;
+        }
+        // The "~" that ends a number makes the character after it stand for itself (a sign, a
+        // letter), as it would otherwise read as one more digit pair; "~}", "~ " and "~~" keep
+        // their own meaning.
+        if (end + 1 < length && packed[end + 1] != '}' && packed[end + 1] != ' ' && packed[end + 1] != '~') {
+            line += packed[end + 1];
+            i = end + 2;
+            continue;
+        }
+        i = end;
     }
-    // What is gathered at the end is the "}" of the closing "~}".
     return line;
 }
 

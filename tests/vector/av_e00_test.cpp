@@ -160,7 +160,12 @@ TEST(E00Decode, ExpandsBlanksAndPackedNumbers) {
          "9.0000000E+01 9.1000000E+01"},
         {"odd digit count drops the padding", "~N-CS ~R-CS~}", "12345 1234.5"},
         {"odd digits with an exponent", "~^-CYg+ ~m-CYg+~}", "1.234567E+01 1.234567E-01"},
-        {"empty escape gives nothing", "a~~b~}", "ab"},
+        {"a doubled tilde is a tilde", "a~~b~}", "a~b"},
+        {"the character after a number's closing tilde stands for itself", "~10!!!!~-~17S!!!~}",
+         "1.5000000E+00-2.2500000E+00"},
+        {"a letter after a number", "~!-CYo~x~}", "12345678x"},
+        {"a tilde after a number", "~!-CYo~~~}", "12345678~"},
+        {"exponent minus", "~A-C&~}", "12.34E-05"},
         {"plain text stays", "ARC  2~}", "ARC  2"},
     };
     for (const Row& row : rows)
@@ -424,6 +429,44 @@ TEST_F(E00Test, PolygonsAndArcsMatchOgr) {
     ASSERT_EQ(lines.size(), lineArcs->size());
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_TRUE(ogrref::SameLine(lines[i].chains.at(0), (*lineArcs)[i].at(0))) << "arc " << i + 1;
+}
+
+// Labels of a label coverage, plain and through the reference compressor, against GDAL's LAB layer.
+TEST_F(E00Test, LabelsMatchOgrPlainAndCompressed) {
+    if (ogrref::Ogr2ogr().isEmpty())
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    std::string text = "EXP  0 /TMP/PLACES.E00\nLAB  2\n";
+    const Label labels[] = {{7, 1.5, -2.25}, {8, -3.125, 4.0}, {9, 1234.5, -0.015625}};
+    for (const Label& label : labels) {
+        text += Int10(label.id) + Int10(0) + Real14(label.x) + Real14(label.y) + "\n";
+        text += Real14(label.x) + Real14(label.y) + Real14(label.x) + Real14(label.y) + "\n";
+    }
+    text += Int10(-1) + Int10(0) + Real14(0) + Real14(0) + "\nEOS\n";
+    const std::string plain = folder.write("places.e00", text);
+    const auto reference = ogrref::ReadLayer(plain, "LAB");
+    ASSERT_TRUE(reference);
+    std::vector<std::string> paths = {plain};
+    testsupport::TempFolder packedFolder;
+    const QString e00conv = QStandardPaths::findExecutable("e00conv");
+    std::string output;
+    if (!e00conv.isEmpty()) {
+        paths.push_back(packedFolder.file("places.e00"));
+        ASSERT_TRUE(ogrref::RunTool(
+            e00conv, {QString::fromStdString(plain), QString::fromStdString(paths[1]), "FULL"}, output));
+    }
+    for (const std::string& path : paths) {
+        TreadE00 reader;
+        ASSERT_TRUE(reader.Open(path));
+        double minX, minY, maxX, maxY;
+        reader.GetExtents(minX, minY, maxX, maxY);
+        const std::vector<shapeRec> points = ReadAll(reader);
+        ASSERT_EQ(points.size(), reference->size()) << path;
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].id, labels[i].id);
+            EXPECT_TRUE(ogrref::SameLine(points[i].chains.at(0), (*reference)[i].at(0)))
+                << path << " label " << i << ": " << Text(points[i].chains);
+        }
+    }
 }
 
 } // namespace
