@@ -242,4 +242,23 @@ void TReadDLG::GetExtents(double& minX, double& minY, double& maxX, double& maxY
     maxY = m_maxY;
 }
 
+bool TDLGFormatReader::Open(const std::string& path, TvecObject& /*current*/) {
+    return m_reader.Open(path);
+}
+
+av_file::Textent TDLGFormatReader::Extent() const {
+    av_file::Textent extent;
+    m_reader.GetExtents(extent.minX, extent.minY, extent.maxX, extent.maxY);
+    return extent;
+}
+
+bool TDLGFormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) {
+    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                  std::max(y1, y2)))
+        return false;
+    current.idText = m_reader.Name();
+    current.SetCaption(m_reader.Name());
+    return true;
+}
+
 } // namespace av_DLG

@@ -3,6 +3,7 @@
 
 #include "geometry/ag_Trig.h"
 #include "vector/af_Read.h"
+#include "vector/av_file.h"
 
 #include <cstdint>
 #include <string>
@@ -68,6 +69,18 @@ private:
     int32_t m_objectIndex = 0;
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
     std::string m_idText;
+};
+
+// Digital Line Graphs in the newer vector file front: the reader's name is the object's id text
+// and caption.
+class TDLGFormatReader : public av_file::TvecFormatReader {
+public:
+    bool Open(const std::string& path, TvecObject& current) override;
+    av_file::Textent Extent() const override;
+    bool NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) override;
+
+private:
+    TReadDLG m_reader;
 };
 
 } // namespace av_DLG

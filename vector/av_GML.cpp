@@ -336,4 +336,15 @@ bool Tgml::ReadObject(TvecObject& object) {
     return ReadMember(object);
 }
 
+av_file::Textent TGmlFormatReader::Extent() const {
+    av_file::Textent extent;
+    m_reader.GetExtents(extent.minX, extent.minY, extent.maxX, extent.maxY);
+    return extent;
+}
+
+bool TGmlFormatReader::NextObjectInBox(TvecObject& current, double /*x1*/, double /*y1*/, double /*x2*/,
+                                       double /*y2*/) {
+    return m_reader.ReadObject(current);
+}
+
 } // namespace av_GML

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "vector/av_base.h"
+#include "vector/av_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -64,6 +65,18 @@ private:
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
     std::string m_theme;
     std::vector<std::string> m_classList;
+};
+
+// MasterMap GML in the newer vector file front: the reader fills the whole current object and
+// sets none of its switches; every member is read, whatever the box.
+class TGmlFormatReader : public av_file::TvecFormatReader {
+public:
+    bool Open(const std::string& path, TvecObject& /*current*/) override { return m_reader.Open(path); }
+    av_file::Textent Extent() const override;
+    bool NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) override;
+
+private:
+    Tgml m_reader;
 };
 
 } // namespace av_GML

@@ -150,4 +150,21 @@ void Tps::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
     RewindPaths();
 }
 
+bool TPostScriptFormatReader::Open(const std::string& path, TvecObject& /*current*/) {
+    if (!m_reader.Open(path))
+        return false;
+    m_reader.GetExtents(m_extent.minX, m_extent.minY, m_extent.maxX, m_extent.maxY);
+    return true;
+}
+
+bool TPostScriptFormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2,
+                                              double y2) {
+    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                  std::max(y1, y2)))
+        return false;
+    current.idText = m_reader.Name();
+    current.SetCaption(m_reader.Name());
+    return true;
+}
+
 } // namespace av_PostScript

@@ -3,6 +3,7 @@
 
 #include "geometry/ag_Trig.h"
 #include "vector/af_Read.h"
+#include "vector/av_file.h"
 
 #include <cstdint>
 #include <string>
@@ -50,6 +51,19 @@ private:
     TxyRec m_start;
     double m_mirrorY = 0;
     std::string m_idText;
+};
+
+// PostScript and EPS paths in the newer vector file front: the path's number is the object's
+// id text and caption.
+class TPostScriptFormatReader : public av_file::TvecFormatReader {
+public:
+    bool Open(const std::string& path, TvecObject& current) override;
+    av_file::Textent Extent() const override { return m_extent; }
+    bool NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) override;
+
+private:
+    Tps m_reader;
+    av_file::Textent m_extent;
 };
 
 } // namespace av_PostScript

@@ -181,4 +181,21 @@ void Ttiger::GetExtents(double& minX, double& minY, double& maxX, double& maxY) 
     m_recordCounter = 0;
 }
 
+bool TTigerFormatReader::Open(const std::string& path, TvecObject& /*current*/) {
+    if (!m_reader.Open(path))
+        return false;
+    m_reader.GetExtents(m_extent.minX, m_extent.minY, m_extent.maxX, m_extent.maxY);
+    return true;
+}
+
+bool TTigerFormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) {
+    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                  std::max(y1, y2)))
+        return false;
+    current.idText = m_reader.Id();
+    current.SetCaption(m_reader.Caption());
+    current.SetBase(m_reader.Category());
+    return true;
+}
+
 } // namespace av_TGR

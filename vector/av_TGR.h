@@ -3,6 +3,7 @@
 
 #include "geometry/ag_Trig.h"
 #include "vector/af_Read.h"
+#include "vector/av_file.h"
 
 #include <cstdint>
 #include <string>
@@ -64,6 +65,19 @@ private:
     std::string m_idText;
     std::string m_name;
     int32_t m_recordCounter = 0;
+};
+
+// TIGER/Line in the newer vector file front (default label mode): the reader's id, caption and
+// category are the object's id text, caption and base.
+class TTigerFormatReader : public av_file::TvecFormatReader {
+public:
+    bool Open(const std::string& path, TvecObject& current) override;
+    av_file::Textent Extent() const override { return m_extent; }
+    bool NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) override;
+
+private:
+    Ttiger m_reader;
+    av_file::Textent m_extent;
 };
 
 } // namespace av_TGR

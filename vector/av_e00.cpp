@@ -416,4 +416,20 @@ Tcolumns& TreadE00::Columns() {
     return *m_columns;
 }
 
+bool TE00FormatReader::Open(const std::string& path, TvecObject& /*current*/) {
+    if (!m_reader.Open(path))
+        return false;
+    m_reader.GetExtents(m_extent.minX, m_extent.minY, m_extent.maxX, m_extent.maxY);
+    return m_reader.Kind() != 0;
+}
+
+bool TE00FormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) {
+    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
+                                  std::max(y1, y2)))
+        return false;
+    current.idText = std::to_string(current.geometry.id);
+    current.SetCaption(current.idText);
+    return true;
+}
+
 } // namespace av_e00

@@ -4,6 +4,7 @@
 #include "data/ad_base.h"
 #include "geometry/ag_Trig.h"
 #include "vector/af_Read.h"
+#include "vector/av_file.h"
 
 #include <cstdint>
 #include <functional>
@@ -98,6 +99,21 @@ private:
     int32_t m_featuresRead = 0;
     int32_t m_palPrecision = 2;
     int32_t m_kind = 0;
+};
+
+// The export format in the newer vector file front: the feature's numeric id is its id text and
+// its caption; the PAT columns are handed out through the front.
+class TE00FormatReader : public av_file::TvecFormatReader {
+public:
+    // False (reads as empty) when the file opens neither an ARC nor a LAB section.
+    bool Open(const std::string& path, TvecObject& current) override;
+    av_file::Textent Extent() const override { return m_extent; }
+    bool NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) override;
+    const Tcolumns* Columns() override { return &m_reader.Columns(); }
+
+private:
+    TreadE00 m_reader;
+    av_file::Textent m_extent;
 };
 
 } // namespace av_e00

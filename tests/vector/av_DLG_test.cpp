@@ -2,6 +2,8 @@
 #include "vector/av_DLG.h"
 
 #include "tests/support/TempFolder.h"
+#include "vector/av_file.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -141,6 +143,21 @@ TEST_F(DLGTest, BadCountsAreNotTrusted) {
     const std::vector<shapeRec> objects = ReadAll(reader);
     ASSERT_EQ(objects.size(), 1u) << "only the area is left";
     EXPECT_TRUE(objects[0].chains.empty());
+}
+
+TEST_F(DLGTest, ReadsThroughTheVectorFileFront) {
+    av_file::TvectorFile front;
+    ASSERT_TRUE(front.Open(folder.write("graph.dlg", Records(GraphRecords, 0))));
+    EXPECT_EQ(front.minY, -1);
+    std::vector<std::string> ids;
+    while (front.NextObjectInBox(0, 0, 0, 0)) {
+        ids.push_back(front.CurrentObject().idText);
+        EXPECT_EQ(front.CurrentObject().GetCaption(), ids.back());
+    }
+    EXPECT_EQ(ids.size(), 7u);
+    EXPECT_EQ(ids[2], "3") << "a line takes its own number";
+    EXPECT_FALSE(front.Open(folder.write("tiny.dlg", "L    1  1 ")));
+    ClearVectorLogLines();
 }
 
 } // namespace

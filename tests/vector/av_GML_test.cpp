@@ -3,6 +3,8 @@
 
 #include "tests/support/TempFolder.h"
 #include "tests/vector/OgrReference.h"
+#include "vector/av_file.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -290,6 +292,22 @@ TEST_F(GmlTest, CoordinatesMatchOgr) {
         ASSERT_EQ(ours[i].size(), 1u);
         EXPECT_TRUE(ogrref::SameLine(ours[i][0], reference[i].at(0))) << "feature " << i;
     }
+}
+
+TEST_F(GmlTest, ReadsThroughTheVectorFileFront) {
+    av_file::TvectorFile front;
+    ASSERT_TRUE(front.Open(folder.write("sample.gml", Sample())));
+    EXPECT_EQ(front.maxX, 291000);
+    std::vector<int32_t> kinds;
+    std::vector<std::string> bases;
+    while (front.NextObjectInBox(1, 1, 2, 2)) {
+        kinds.push_back(front.CurrentObject().GetKind());
+        bases.push_back(front.CurrentObject().GetBase());
+    }
+    EXPECT_EQ(kinds, (std::vector<int32_t>{6, 1, 20, 1})) << "lines skipped, the box not applied";
+    EXPECT_EQ(bases[0], "Land");
+    EXPECT_FALSE(front.Open(folder.write("tiny.gml", std::string(100, ' '))));
+    ClearVectorLogLines();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "tests/support/TempFolder.h"
 #include "tests/vector/OgrReference.h"
+#include "vector/av_file.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,23 @@ TEST_F(PostScriptTest, StraightPathsMatchPstoedit) {
             point.y = reader.MirrorY() - point.y;
         EXPECT_TRUE(ogrref::SameLine(lines[i].chains.at(0), expected, 1e-3)) << "path " << i;
     }
+}
+
+TEST_F(PostScriptTest, ReadsThroughTheVectorFileFront) {
+    for (const char* name : {"sample.ps", "sample.eps"}) {
+        av_file::TvectorFile front;
+        ASSERT_TRUE(front.Open(folder.write(name, Eps(SamplePaths)))) << name;
+        EXPECT_EQ(front.minY, 0) << "the extents of the mirrored coordinates";
+        EXPECT_EQ(front.maxY, 170);
+        std::vector<std::string> ids;
+        while (front.NextObjectInBox(90, 85, 170, 95)) {
+            ids.push_back(front.CurrentObject().idText);
+            EXPECT_EQ(front.CurrentObject().GetCaption(), ids.back());
+        }
+        EXPECT_EQ(ids, (std::vector<std::string>{"1"})) << name;
+        EXPECT_FALSE(front.Open(folder.write(std::string("tiny") + name, "1 2 m\n3 4 ")));
+    }
+    ClearVectorLogLines();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "tests/support/TempFolder.h"
 #include "tests/vector/OgrReference.h"
+#include "vector/av_file.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +267,24 @@ TEST_F(TigerTest, ChainsMatchOgr) {
     ASSERT_EQ(features.size(), reference->size());
     for (size_t i = 0; i < features.size(); ++i)
         EXPECT_TRUE(ogrref::SameLine(features[i].points, (*reference)[i].at(0), 1e-9)) << "chain " << i + 1;
+}
+
+TEST_F(TigerTest, ReadsThroughTheVectorFileFront) {
+    av_file::TvectorFile front;
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_DOUBLE_EQ(front.minX, -122.02);
+    std::vector<std::string> ids;
+    while (front.NextObjectInBox(0, 0, 0, 0)) {
+        ids.push_back(front.CurrentObject().idText);
+        EXPECT_EQ(front.CurrentObject().GetBase(), "") << "the default mode sets no category";
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"000100|000200", "000300|000400"}));
+    ASSERT_TRUE(front.Open(path));
+    ASSERT_TRUE(front.NextObjectInBox(0, 0, 0, 0));
+    EXPECT_EQ(front.CurrentObject().GetCaption(), "Main St");
+    EXPECT_EQ(front.CurrentObject().ChainCount(), 1);
+    EXPECT_FALSE(front.Open(folder.write("TGR00009.RT1", "1000012345")));
+    ClearVectorLogLines();
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include "tests/support/TempFolder.h"
 #include "tests/vector/OgrReference.h"
+#include "vector/av_file.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -467,6 +469,27 @@ TEST_F(E00Test, LabelsMatchOgrPlainAndCompressed) {
                 << path << " label " << i << ": " << Text(points[i].chains);
         }
     }
+}
+
+// Through the newer vector file front: ids and captions are the numeric ids, the PAT columns
+// come through, and a file of 10 bytes or less, or one without a section, reads as empty.
+TEST_F(E00Test, ReadsThroughTheVectorFileFront) {
+    const std::string path = folder.write("squares.e00", Coverage("squares", SquareArcs, SquarePolygons));
+    av_file::TvectorFile front;
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_EQ(front.maxX, 20);
+    std::vector<std::string> ids;
+    while (front.NextObjectInBox(15, 1, 30, 9)) {
+        ids.push_back(front.CurrentObject().idText);
+        EXPECT_EQ(front.CurrentObject().GetCaption(), ids.back());
+        EXPECT_EQ(front.CurrentObject().GetKind(), VecKind::Polygon);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"1", "3"}));
+    ASSERT_NE(front.Columns(), nullptr);
+    EXPECT_EQ(front.Columns()->Count(), 5);
+    EXPECT_FALSE(front.Open(folder.write("tiny.e00", "EXP  0 /X\n")));
+    EXPECT_FALSE(front.Open(folder.write("cnt.e00", "EXP  0 /TMP/X.E00\nCNT  2\n")));
+    ClearVectorLogLines();
 }
 
 } // namespace
