@@ -8,7 +8,7 @@
 #include "bench/BestTime.h"
 #include "bench/SeededPolygons.h"
 #include "platform/FileSystem.h"
-#include "vector/av_GML.h"
+#include "vector/av_file.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -85,11 +85,10 @@ int main(int argc, char** argv) {
     const size_t vertices = seededpolygons::VertexCount(*polygons);
     size_t read = 0;
     const double ours = benchtiming::BestSeconds(3, [&] {
-        av_GML::Tgml reader;
-        reader.Open(gml);
-        TvecObject object;
+        av_file::TvectorFile front;
+        front.Open(gml);
         read = 0;
-        while (reader.ReadObject(object))
+        while (front.NextObjectInBox(0, 0, 0, 0))
             ++read;
     });
     double peer = 1e300;

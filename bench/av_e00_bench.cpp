@@ -8,7 +8,7 @@
 #include "bench/BestTime.h"
 #include "bench/SeededPolygons.h"
 #include "platform/FileSystem.h"
-#include "vector/av_e00.h"
+#include "vector/av_file.h"
 
 #include <cstdio>
 #include <fstream>
@@ -100,13 +100,10 @@ int main(int argc, char** argv) {
     const size_t vertices = seededpolygons::VertexCount(*polygons);
     size_t read = 0;
     const double ours = benchtiming::BestSeconds(3, [&] {
-        av_e00::TreadE00 reader;
-        reader.Open(coverage);
-        double minX = 0, minY = 0, maxX = 0, maxY = 0;
-        reader.GetExtents(minX, minY, maxX, maxY);
-        shapeRec geometry;
+        av_file::TvectorFile front;
+        front.Open(coverage);
         read = 0;
-        while (reader.ReadObjectInBox(geometry, 0, 0, 0, 0))
+        while (front.NextObjectInBox(0, 0, 0, 0))
             ++read;
     });
     double peer = 1e300;
