@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace av_DLG {
 
@@ -61,7 +62,7 @@ void TReadDLG::OnOpen() {
     Scan();
     Rewind();
     m_objectIndex = 0;
-    m_nextLine = 0;
+    m_nextLine = m_lines.begin();
     m_nextNode = 0;
 }
 
@@ -96,7 +97,6 @@ bool TReadDLG::NextWordOnward(std::string& record, std::string& word) {
 void TReadDLG::Scan() {
     m_areaRecords.clear();
     m_lines.clear();
-    m_lineDefined.clear();
     m_nodes.clear();
     m_nodeNumbers.clear();
     std::string record;
@@ -118,17 +118,11 @@ void TReadDLG::Scan() {
                 word = TakeWord(record);
             const int32_t pairCount = IntegerOf(word);
             const int64_t left = Size() - Position();
-            if (number < 1 || number > Size() || pairCount < 0 || pairCount > left)
+            if (number < 1 || pairCount < 0 || pairCount > left)
                 continue;
-            const size_t index = static_cast<size_t>(number) - 1;
-            if (m_lines.size() <= index) {
-                m_lines.resize(index + 1);
-                m_lineDefined.resize(index + 1, false);
-            }
-            Txyvalues& line = m_lines[index];
+            Txyvalues& line = m_lines[number];
             line.clear();
             line.reserve(static_cast<size_t>(pairCount));
-            m_lineDefined[index] = true;
             // The pairs start on the next record and run on over as many records as they need.
             record.clear();
             for (int32_t k = 0; k < pairCount; ++k) {
@@ -141,7 +135,7 @@ void TReadDLG::Scan() {
     }
     bool first = true;
     m_minX = m_minY = m_maxX = m_maxY = 0;
-    for (const Txyvalues& line : m_lines) {
+    for (const auto& [number, line] : m_lines) {
         for (const TxyRec& point : line)
             Widen(m_minX, m_minY, m_maxX, m_maxY, point, first);
     }
@@ -178,10 +172,12 @@ void TReadDLG::ReadArea(shapeRec& geometry, int64_t recordStart) {
             finishRing();
             continue;
         }
-        const int64_t index = (reference > 0 ? int64_t{reference} : -int64_t{reference}) - 1;
-        if (index >= static_cast<int64_t>(m_lines.size()) || !m_lineDefined[static_cast<size_t>(index)])
+        if (reference == std::numeric_limits<int32_t>::min())
             continue;
-        util.AppendXyListEx(ring, m_lines[static_cast<size_t>(index)], reference < 0);
+        const auto line = m_lines.find(reference > 0 ? reference : -reference);
+        if (line == m_lines.end())
+            continue;
+        util.AppendXyListEx(ring, line->second, reference < 0);
     }
     finishRing();
     bool first = true;
@@ -199,14 +195,12 @@ bool TReadDLG::ReadObject(shapeRec& geometry) {
         ++m_objectIndex;
         return true;
     }
-    while (m_nextLine < m_lines.size() && !m_lineDefined[m_nextLine])
-        ++m_nextLine;
-    if (m_nextLine < m_lines.size()) {
+    if (m_nextLine != m_lines.end()) {
         geometry.kind = 2;
-        geometry.chains = {m_lines[m_nextLine]};
+        geometry.chains = {m_nextLine->second};
         SharedTrig().ListBounds(geometry.minX, geometry.minY, geometry.maxX, geometry.maxY,
                                 geometry.chains[0]);
-        m_idText = std::to_string(m_nextLine + 1);
+        m_idText = std::to_string(m_nextLine->first);
         ++m_nextLine;
         ++m_objectIndex;
         return true;

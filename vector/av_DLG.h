@@ -6,6 +6,7 @@
 #include "vector/av_file.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,8 @@
 // references that follow it: 0 starts the next ring, a negative number walks its line backwards,
 // and references to lines that do not exist are passed over.
 //
-// Line numbers and pair counts are checked against the size of the file before they size
-// anything; a line record with a bad number or count is passed over.
+// Pair and reference counts are checked against the bytes left in the file before they size
+// anything; a line record with a number below 1 or a pair count past the file is passed over.
 namespace av_DLG {
 
 class TReadDLG : public af_Read::Tread {
@@ -59,10 +60,9 @@ private:
     int32_t m_recordLength = 80;
     int64_t m_recordStart = 0;
     std::vector<int64_t> m_areaRecords;
-    TpolyXyValues m_lines;
-    // Which line numbers the file defines; the others are holes in the list.
-    std::vector<bool> m_lineDefined;
-    size_t m_nextLine = 0;
+    // The lines by their numbers: numbers need not be dense, so none sizes a list.
+    std::map<int32_t, Txyvalues> m_lines;
+    std::map<int32_t, Txyvalues>::const_iterator m_nextLine;
     size_t m_nextNode = 0;
     Txyvalues m_nodes;
     std::vector<std::string> m_nodeNumbers;

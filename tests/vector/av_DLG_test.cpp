@@ -140,9 +140,12 @@ TEST_F(DLGTest, BadCountsAreNotTrusted) {
     };
     TReadDLG reader;
     ASSERT_TRUE(reader.Open(folder.write("bad.dlg", Records(records, 0))));
-    const std::vector<shapeRec> objects = ReadAll(reader);
-    ASSERT_EQ(objects.size(), 1u) << "only the area is left";
-    EXPECT_TRUE(objects[0].chains.empty());
+    std::vector<std::string> names;
+    const std::vector<shapeRec> objects = ReadAll(reader, &names);
+    ASSERT_EQ(objects.size(), 2u) << "the area and the one line whose count fits";
+    EXPECT_TRUE(objects[0].chains.empty()) << "a reference count past the file is not followed";
+    EXPECT_EQ(names[1], "2147483647") << "a sparse line number sizes nothing";
+    EXPECT_EQ(objects[1].chains.at(0).size(), 1u);
 }
 
 TEST_F(DLGTest, ReadsThroughTheVectorFileFront) {
