@@ -23,6 +23,8 @@ namespace nOS {
 enum LibraryFileTypeCode : int32_t {
     LibraryFileTypeUxData = 88,
     LibraryFileTypeTopology = 89,
+    LibraryFileTypePostScript = 114,
+    LibraryFileTypeEps = 115,
     LibraryFileTypeProjectVector = 116,
     LibraryFileTypeProjectVectorText = 136,
 };

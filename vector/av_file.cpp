@@ -96,6 +96,10 @@ TvecObject& TvectorFile::CurrentObject() {
     return *m_current;
 }
 
+const Tcolumns* TvectorFile::Columns() {
+    return m_reader ? m_reader->Columns() : nullptr;
+}
+
 TtextSettings TvectorFile::CurrentTextSettings() const {
     return m_reader ? m_reader->TextSettings(*m_current) : TtextSettings{};
 }

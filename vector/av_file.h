@@ -72,6 +72,8 @@ public:
     virtual std::string FeatureCode() const { return {}; }
     // The text settings of the object read last; `current` is the object handed out.
     virtual TtextSettings TextSettings(const TvecObject& /*current*/) const { return {}; }
+    // The attribute columns of the file, for formats that define them (nil: none).
+    virtual const Tcolumns* Columns() { return nullptr; }
 };
 
 // The writing half of one format. The front makes it on `CreateFile` and calls `Create` once;
@@ -145,6 +147,8 @@ public:
     // that one.
     TvecObject& CurrentObject();
     shapeRec& CurrentShape() { return CurrentObject().geometry; }
+    // The attribute columns the open file defines; nil when it defines none or nothing is open.
+    const Tcolumns* Columns();
     int32_t HorizontalAlignment() const;
     int32_t VerticalAlignment() const;
     double TextHeight() const;

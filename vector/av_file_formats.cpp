@@ -5,6 +5,11 @@
 
 #include "base/nOS.h"
 #include "base/nTypes.h"
+#include "vector/av_DLG.h"
+#include "vector/av_GML.h"
+#include "vector/av_PostScript.h"
+#include "vector/av_TGR.h"
+#include "vector/av_e00.h"
 #include "vector/av_fileDra.h"
 #include "vector/av_fileLandLine.h"
 #include "vector/av_fileQBB.h"
@@ -17,8 +22,15 @@ namespace {
 constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
     {FileTypeNtf, "Land-Line", 100, MakeReader<TlandLineReader>, nullptr},
+    {FileTypeArcInfoExport, "ArcInfo export", 10, MakeReader<av_e00::TE00FormatReader>, nullptr},
+    {FileTypeDigitalLineGraph, "DLG", 10, MakeReader<av_DLG::TDLGFormatReader>, nullptr},
+    {FileTypeTigerLine, "TIGER/Line", 10, MakeReader<av_TGR::TTigerFormatReader>, nullptr},
+    {FileTypeGml, "MasterMap GML", 100, MakeReader<av_GML::TGmlFormatReader>, nullptr},
     {nOS::LibraryFileTypeTopology, "topology file", 100, MakeReader<TtopologyReader>, nullptr},
     {FileTypeQuarrybook, "data-library file", NoSizeRule, MakeReader<TdataLibraryReader>, nullptr},
+    {nOS::LibraryFileTypePostScript, "PostScript", 10, MakeReader<av_PostScript::TPostScriptFormatReader>,
+     nullptr},
+    {nOS::LibraryFileTypeEps, "EPS", 10, MakeReader<av_PostScript::TPostScriptFormatReader>, nullptr},
 };
 
 } // namespace
