@@ -185,16 +185,11 @@ double YardsToMetres(double yards) {
 
 double MetresToUnit(int unit, double metres) {
     switch (unit) {
-    case 1:
-        return metres / 1000;
-    case 2:
-        return metres / kYard;
-    case 3:
-        return metres / kYard * 3;
-    case 4:
-        return metres / kYard / 1760;
-    default:
-        return metres;
+    case 1: return metres / 1000;
+    case 2: return metres / kYard;
+    case 3: return metres / kYard * 3;
+    case 4: return metres / kYard / 1760;
+    default: return metres;
     }
 }
 
@@ -204,18 +199,12 @@ double MetresToLinearUnit(double metres) {
 
 double LinearUnitToMetres(double x) {
     switch (LinearUnit) {
-    case 0:
-        return x;
-    case 1:
-        return x * 1000;
-    case 2:
-        return x * kYard;
-    case 3:
-        return x * kYard / 3;
-    case 4:
-        return x * kYard * 1760;
-    default:
-        return 0;
+    case 0: return x;
+    case 1: return x * 1000;
+    case 2: return x * kYard;
+    case 3: return x * kYard / 3;
+    case 4: return x * kYard * 1760;
+    default: return 0;
     }
 }
 
@@ -223,22 +212,14 @@ double LinearUnitToMetres(double x) {
 
 double SquareMetresToUnit(int unit, double squareMetres) {
     switch (unit) {
-    case 0:
-        return squareMetres;
-    case 1:
-        return squareMetres / 10000;
-    case 2:
-        return squareMetres / 1000000;
-    case 3:
-        return squareMetres / kSquareYard;
-    case 4:
-        return squareMetres / (kSquareYard * 4840);
-    case 5:
-        return squareMetres / (kSquareYard * 3097600);
-    case 6:
-        return squareMetres / kSquareYard * 9;
-    default:
-        return 0;
+    case 0: return squareMetres;
+    case 1: return squareMetres / 10000;
+    case 2: return squareMetres / 1000000;
+    case 3: return squareMetres / kSquareYard;
+    case 4: return squareMetres / (kSquareYard * 4840);
+    case 5: return squareMetres / (kSquareYard * 3097600);
+    case 6: return squareMetres / kSquareYard * 9;
+    default: return 0;
     }
 }
 
@@ -248,22 +229,14 @@ double SquareMetresToAreaUnit(double squareMetres) {
 
 double AreaUnitToSquareMetres(double x) {
     switch (AreaUnit) {
-    case 0:
-        return x;
-    case 1:
-        return x * 10000;
-    case 2:
-        return x * 1000000;
-    case 3:
-        return x * kSquareYard;
-    case 4:
-        return x * kSquareYard * 4840;
-    case 5:
-        return x * kSquareYard * 3097600;
-    case 6:
-        return x * kSquareYard / 9;
-    default:
-        return 0;
+    case 0: return x;
+    case 1: return x * 10000;
+    case 2: return x * 1000000;
+    case 3: return x * kSquareYard;
+    case 4: return x * kSquareYard * 4840;
+    case 5: return x * kSquareYard * 3097600;
+    case 6: return x * kSquareYard / 9;
+    default: return 0;
     }
 }
 
@@ -295,23 +268,17 @@ std::string VolumeText(double cubicMetres) {
 
 std::string LineWidthText(double millimetres) {
     switch (PaperUnit) {
-    case 1:
-        return FormatFixed(millimetres / kInch * 72, 1);
-    case 2:
-        return FormatFixed(millimetres / kInch, 3);
-    default:
-        return FormatFixed(millimetres, 1);
+    case 1: return FormatFixed(millimetres / kInch * 72, 1);
+    case 2: return FormatFixed(millimetres / kInch, 3);
+    default: return FormatFixed(millimetres, 1);
     }
 }
 
 std::string PaperUnitNameOf(int unit) {
     switch (unit) {
-    case 1:
-        return TextOfId(9602);
-    case 2:
-        return TextOfId(9603);
-    default:
-        return TextOfId(9601);
+    case 1: return TextOfId(9602);
+    case 2: return TextOfId(9603);
+    default: return TextOfId(9601);
     }
 }
 
@@ -420,23 +387,13 @@ bool TryParseGroundLength(const std::string& text, double& metres) {
     double x = 0;
     const bool read = os.TryTextToReal(text, x);
     if (!read)
-        x = LeadingValue(
-            text, [&os](const std::string& part, double& value) { return os.TryTextToReal(part, value); });
+        x = LeadingValue(text, [&os](const std::string& part, double& value) { return os.TryTextToReal(part, value); });
     switch (LinearUnit) {
-    case 1:
-        x *= 1000;
-        break;
-    case 2:
-        x *= kYard;
-        break;
-    case 3:
-        x *= kYard / 3;
-        break;
-    case 4:
-        x *= kYard * 1760;
-        break;
-    default:
-        break;
+    case 1: x *= 1000; break;
+    case 2: x *= kYard; break;
+    case 3: x *= kYard / 3; break;
+    case 4: x *= kYard * 1760; break;
+    default: break;
     }
     metres = x;
     return read;
@@ -482,8 +439,7 @@ std::string AreaUnitNameOf(int unit) {
 }
 
 std::string AreaUnitSymbolOf(int unit) {
-    constexpr const char* kSymbols[] = {"m\xC2\xB2",    "Ha", "Km\xC2\xB2", "Yd\xC2\xB2", "Acre",
-                                        "mile\xC2\xB2", ""};
+    constexpr const char* kSymbols[] = {"m\xC2\xB2", "Ha", "Km\xC2\xB2", "Yd\xC2\xB2", "Acre", "mile\xC2\xB2", ""};
     return unit >= 0 && unit < 7 ? kSymbols[unit] : "";
 }
 
@@ -590,8 +546,7 @@ std::string LatLongPart(int format, int decimals, bool isLatitude, double value)
     switch (format) {
     case 101:
     case 104:
-        text = degreeText + kDegreeSign + TwoDigitWhole(nOS::OS().RealToText(4, (absolute - degrees) * 60)) +
-               "'";
+        text = degreeText + kDegreeSign + TwoDigitWhole(nOS::OS().RealToText(4, (absolute - degrees) * 60)) + "'";
         break;
     case 102:
     case 105:
@@ -636,8 +591,7 @@ std::string GridRefText(int form, double x, double y) {
     const auto northingIndex = static_cast<int64_t>(y / 100000);
     if (eastingIndex > 1000000 || northingIndex > 1000000)
         return PlainPair(x, y);
-    const std::string letters =
-        GridSquareLetters(static_cast<int>(eastingIndex), static_cast<int>(northingIndex));
+    const std::string letters = GridSquareLetters(static_cast<int>(eastingIndex), static_cast<int>(northingIndex));
     const double eastWithin = std::fmod(x, 100000);
     const double northWithin = std::fmod(y, 100000);
     const auto kilometres = [&](double within) { return ZeroPadded(static_cast<int64_t>(within / 1000), 2); };
@@ -647,8 +601,7 @@ std::string GridRefText(int form, double x, double y) {
                std::to_string(static_cast<int64_t>(std::nearbyint(y / 10)) % 100);
     case -2:
         return letters + kilometres(eastWithin) + kilometres(northWithin) + "\r" +
-               ZeroPadded(static_cast<int64_t>(x / 10) % 100, 2) +
-               ZeroPadded(static_cast<int64_t>(y / 10) % 100, 2);
+               ZeroPadded(static_cast<int64_t>(x / 10) % 100, 2) + ZeroPadded(static_cast<int64_t>(y / 10) % 100, 2);
     case -3:
         return letters + kilometres(eastWithin) + kilometres(northWithin) + "\r" +
                ZeroPadded(static_cast<int64_t>(x) % 1000, 2) + ZeroPadded(static_cast<int64_t>(y) % 1000, 2);
@@ -671,14 +624,10 @@ std::string CoordinateTextIn(int code, double x, double y) {
         return code <= 102 ? latitude + ",  " + longitude : longitude + ",  " + latitude;
     }
     switch (code) {
-    case 200:
-        return WholeWithThousands(x) + "m, " + WholeWithThousands(y) + "m";
-    case 201:
-        return CompactLengthText(x) + ", " + CompactLengthText(y);
-    case 202:
-        return LatLongPart(202, 0, true, y) + "\r" + LatLongPart(202, 0, false, x);
-    default:
-        return PlainPair(x, y);
+    case 200: return WholeWithThousands(x) + "m, " + WholeWithThousands(y) + "m";
+    case 201: return CompactLengthText(x) + ", " + CompactLengthText(y);
+    case 202: return LatLongPart(202, 0, true, y) + "\r" + LatLongPart(202, 0, false, x);
+    default: return PlainPair(x, y);
     }
 }
 
