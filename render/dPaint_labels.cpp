@@ -123,7 +123,9 @@ void ReadLabelStyle(const TmyIniFile& project, const std::string& layerSection) 
     TlayerLabelStyle settings;
     settings.useStyle = ProjectYesNo(project, layerSection, "label style", false);
     if (settings.useStyle) {
-        ProjectTextOr(project, layerSection, "label font", settings.font, "Ariel");
+        // A missing key is "Ariel"; a stored "none" keeps the style's own font.
+        if (ProjectValue(project, layerSection, "label font"))
+            settings.font = ProjectText(project, layerSection, "label font");
         settings.bold = ProjectYesNo(project, layerSection, "label bold", false);
         settings.italic = ProjectYesNo(project, layerSection, "label italic", false);
         settings.size = ProjectDoubleOr(project, layerSection, "label size", 3.5);
