@@ -48,7 +48,8 @@ bool WriteLayer(const std::string& path, int count) {
         for (const double scale : {1.0, 0.5}) {
             for (int corner = 0; corner <= 6; ++corner) {
                 const double angle = (scale < 1 ? -corner : corner) * M_PI / 3;
-                AddObjectNode(object.get(), x + scale * radius * std::cos(angle), y + scale * radius * std::sin(angle));
+                AddObjectNode(object.get(), x + scale * radius * std::cos(angle),
+                              y + scale * radius * std::sin(angle));
             }
             if (scale == 1.0)
                 object->last->flag |= NodePenUp;
@@ -64,7 +65,8 @@ bool WriteLayer(const std::string& path, int count) {
 void PutStyle(const std::string& path, int number, const TStyleRec& style) {
     std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
     file.seekp(number * kStyleRecordNamed);
-    file.write(reinterpret_cast<const char*>(style.bytes.data()), static_cast<std::streamsize>(style.bytes.size()));
+    file.write(reinterpret_cast<const char*>(style.bytes.data()),
+               static_cast<std::streamsize>(style.bytes.size()));
 }
 
 } // namespace
@@ -126,7 +128,8 @@ int main(int argc, char** argv) {
     });
 
     std::printf("hexagons with holes: %d (%d in the view) on %d x %d\n", count, read, kWidth, kHeight);
-    std::printf("DrawVectorFile:      %.1f ms, %.0f objects/s\n", drawingSeconds * 1000, read / drawingSeconds);
+    std::printf("DrawVectorFile:      %.1f ms, %.0f objects/s\n", drawingSeconds * 1000,
+                read / drawingSeconds);
     std::printf("Tvector read alone:  %.1f ms, %.0f objects/s\n", reading * 1000, read / reading);
     std::printf("ratio draw / read:   %.2f\n", drawingSeconds / reading);
     return 0;

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 class TmyIniFile;
 class Tvector;
@@ -131,7 +132,10 @@ public:
     bool IsOpen() const { return m_file.IsOpen(); }
 
 private:
+    bool Flush();
+
     platform::StagedFile m_file;
+    std::vector<uint8_t> m_pending;
     bool m_failed = false;
 };
 

@@ -9,6 +9,7 @@
 #include "base/npWait.h"
 #include "data/nIniFile.h"
 #include "geometry/nTrim.h"
+#include "platform/MetafileCanvas.h"
 #include "render/npoly.h"
 #include "styles/nEmfTag.h"
 #include "styles/nStyleFile.h"
@@ -123,7 +124,9 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
     switch (object.kind) {
     case ObjectLine:
     case ObjectPolygon:
-        DrawMapObject(canvas, object, drawn, leftX, bottomY, metresPerPixel, pixelsPerMM, rect, 0, hitAble);
+        // Object tags only mean something in a recording.
+        DrawMapObject(canvas, object, drawn, leftX, bottomY, metresPerPixel, pixelsPerMM, rect, 0,
+                      hitAble && dynamic_cast<platform::MetafileCanvas*>(&canvas) != nullptr);
         break;
     case ObjectPoint: {
         if (!object.first)
