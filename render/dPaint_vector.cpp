@@ -189,8 +189,9 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     else
         DefaultStyle(0, templateStyle);
 
-    const platform::CanvasRect rect =
-        drawing.rect.value_or(platform::CanvasRect{0, 0, 0, drawing.rectHeight});
+    // Without a rectangle the objects are kept to the view itself.
+    const platform::CanvasRect rect = drawing.rect.value_or(platform::CanvasRect{
+        0, 0, RoundedPixel((drawing.rightX - drawing.leftX) / drawing.metresPerPixel), drawing.rectHeight});
     auto object = NewObjectRecord();
     TStyleRec style;
     try {

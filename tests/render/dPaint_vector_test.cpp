@@ -371,6 +371,26 @@ TEST(DrawLayerObject, PolygonsUnderFourVerticesAreSkipped) {
     }
 }
 
+// An object's own style is its alone: the objects after it start from the layer's style again.
+TEST_F(VectorLayerTest, OwnStyleDoesNotReachTheNextObject) {
+    TStyleRec red = BaseStyle(0);
+    red.SetFillType(FillOpaque);
+    red.SetFillColour(platform::RgbColour(230, 0, 0));
+    {
+        draFileRecPtr output;
+        ASSERT_TRUE(CreateDrawingFile(output, m_layer));
+        AddObject(*output, ObjectPolygon, "10 10, 60 10, 60 60, 10 60, 10 10", "OWN", 1, &red);
+        AddObject(*output, ObjectPolygon, "110 10, 160 10, 160 60, 110 60, 110 10", "NEXT", 1);
+        CloseDrawingFile(output);
+    }
+    TvectorFileDrawing drawing = Drawing();
+    drawing.styleNumber = 2;
+    drawing.rect.reset(); // the view's own size
+    const QImage image = Drawn(drawing);
+    EXPECT_EQ(At(image, 30, 30), QColor(230, 0, 0));
+    EXPECT_EQ(At(image, 130, 30), rendertest::ColourOf(kLakeBlue));
+}
+
 TEST_F(VectorLayerTest, ZeroScaleOrAMissingFileDrawsNothing) {
     TvectorFileDrawing drawing = Drawing(0);
     EXPECT_EQ(testsupport::CountColour(Drawn(drawing), kWhite, 0, 0, kWidth - 1, kHeight - 1),
