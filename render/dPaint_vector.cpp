@@ -163,6 +163,8 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     if (fileType == FileTypeQuarrybook)
         return;
 
+    // The live layer's display draws the objects' own styles; its markers are drawn by the
+    // label and marker painters.
     int32_t styleNumber = drawing.styleNumber == kLiveLayerDisplay ? kOwnStyles : drawing.styleNumber;
     std::unique_ptr<TmyIniFile> lookUp;
     if (!PaintLookUpFile.empty())
@@ -171,6 +173,8 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     platform::DeviceContext& canvas = drawing.layerCanvas != nullptr ? *drawing.layerCanvas : dc;
     ResetStyleCache();
 
+    // Whole objects are read, never the fast reader's pixel records: those carry neither the
+    // objects' own styles nor the vertices of points.
     Tvector reader;
     if (fileType == FileTypeAccess || fileType == FileTypeExcel)
         reader.SetAttributeTable(drawing.dataLayerTable);

@@ -4,6 +4,7 @@
 #include "base/af_Base.h"
 #include "base/nDefault.h"
 #include "base/nUtils.h"
+#include "base/npWait.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -389,6 +390,23 @@ TEST_F(VectorLayerTest, OwnStyleDoesNotReachTheNextObject) {
     const QImage image = Drawn(drawing);
     EXPECT_EQ(At(image, 30, 30), QColor(230, 0, 0));
     EXPECT_EQ(At(image, 130, 30), rendertest::ColourOf(kLakeBlue));
+}
+
+// The file's share of the layers' progress: from 40 to 60 percent, the last object read near 60.
+TEST_F(VectorLayerTest, ProgressMovesWithinTheFilesShare) {
+    TmyProgressBar strip;
+    strip.resize(200, 16);
+    strip.show();
+    strip.Start("Drawing");
+    SetMyProgressBar(&strip);
+    TvectorFileDrawing drawing = Drawing();
+    drawing.showProgress = true;
+    drawing.progressFrom = 40;
+    drawing.progressTo = 60;
+    Drawn(drawing);
+    SetMyProgressBar(nullptr);
+    EXPECT_GE(strip.LastPosition(), 50);
+    EXPECT_LE(strip.LastPosition(), 60);
 }
 
 TEST_F(VectorLayerTest, ZeroScaleOrAMissingFileDrawsNothing) {
