@@ -171,8 +171,10 @@ struct TvectorFileDrawing {
 void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing);
 
 // Draws one object with its style: polygons with fewer than 4 vertices are skipped; lines and
-// polygons by the object painter, points by their label and then their symbol; in SVG output
-// mode the hit-able object is wrapped in a group tag. The object's label text is its name.
+// polygons by the object painter (with their object tag when hit-able and recorded), points by
+// their symbol at the first vertex, turned by the object's angle, after a "point=" tag when
+// hit-able; in SVG output mode (2) a hit-able object is wrapped in a group tag. Labels on the
+// map, and the other kinds, belong to painters of their own.
 void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
                      int labelKind, double leftX, double bottomY, double metresPerPixel, double pixelsPerMM,
                      bool labelsVisible, const platform::CanvasRect& rect, bool hitAble);
