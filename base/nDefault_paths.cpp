@@ -279,7 +279,15 @@ std::string LayerStyleSet(const std::string& projectIni, const std::string& laye
     const std::string inFilenameFolder = JoinPath(FilenameFolder(projectIni), FileNameOf(styles));
     if (FileIsThere(inFilenameFolder))
         return inFilenameFolder;
+    // A working copy names its real project in "filename"; the copy may still carry its set.
+    const std::string besideProject = JoinPath(FolderOf(projectIni), FileNameOf(styles));
+    if (FileIsThere(besideProject))
+        return besideProject;
     return defaultStyles;
+}
+
+void LayerStyleFile(const std::string& projectFile, const std::string& layerSection, std::string& path) {
+    path = LayerStyleSet(projectFile, layerSection);
 }
 
 std::string StyleSetOfProject(const std::string& projectIni) {

@@ -58,9 +58,11 @@ std::string ProjectDatabase(const std::string& projectIni, const std::string& se
 
 // The style set file of a layer: [layer section] "styles" (default "default"); "none" and
 // "default" mean the project's [map] "style set". A missing file is looked for under the
-// project's drive and in the folder of [project] "filename"; the last resort is "default.stl" in
-// the configuration folder.
+// project's drive, in the folder of [project] "filename" and beside the project file; the last
+// resort is "default.stl" in the configuration folder.
 std::string LayerStyleSet(const std::string& projectIni, const std::string& layerSection);
+// `LayerStyleSet` for the painters; profile reads, so an alternate key prefix applies.
+void LayerStyleFile(const std::string& projectFile, const std::string& layerSection, std::string& path);
 
 // The project's [Map] "style set", or the style library when no project is given ("none" or
 // empty), the key is missing or the file cannot be found.

@@ -419,6 +419,10 @@ std::string AreaTextWithSymbol(double squareMetres) {
     return AreaText(squareMetres) + " " + AreaUnitSymbol();
 }
 
+std::string AreaTextShort(double squareMetres) {
+    return AreaTextWithSymbol(squareMetres);
+}
+
 std::string AreaUnitName() {
     if (ProjectionCode == kLatLongDegrees)
         return TextOfId(9609);

@@ -101,6 +101,8 @@ bool TryParseGroundLength(const std::string& text, double& metres);
 std::string AreaText(double squareMetres);
 std::string AreaTextWithUnit(double squareMetres);
 std::string AreaTextWithSymbol(double squareMetres);
+// The short form of labels: the area with the unit's symbol in place of its name.
+std::string AreaTextShort(double squareMetres);
 std::string AreaUnitName();
 std::string AreaUnitSymbol();
 std::string AreaUnitNameOf(int unit);

@@ -4,6 +4,7 @@
 #include "geometry/ag_Trig.h"
 #include "geometry/ag_spagMake.h"
 #include "geometry/ag_spagTrim.h"
+#include "vector/bPoly.h"
 #include "vector/bgeom.h"
 #include "vector/nVector.h"
 
@@ -301,5 +302,34 @@ bool ClipObjectToFile(Tvector& output, const gobRec& obj, Real48 xmin, Real48 ym
             ClearObjectNodes(ring.get());
         }
     }
+    return written;
+}
+
+bool TrimToBoxAndWrite(Tvector& writer, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax,
+                       Real48 ymax) {
+    if (obj.kind != ObjectLine && obj.kind != ObjectPolygon)
+        return true;
+    const long double boxMinX = xmin, boxMinY = ymin, boxMaxX = xmax, boxMaxY = ymax;
+    const long double minX = obj.xmin, minY = obj.ymin, maxX = obj.xmax, maxY = obj.ymax;
+    if (!BoxesOverlap(minX, minY, maxX, maxY, boxMinX, boxMinY, boxMaxX, boxMaxY))
+        return true;
+    if (minX >= boxMinX && maxX <= boxMaxX && minY >= boxMinY && maxY <= boxMaxY) {
+        gobRecPtr whole = CloneObject(&obj);
+        return writer.WriteObject(whole.get());
+    }
+    if (!TrimObjectToBox(obj, xmin, ymin, xmax, ymax)) {
+        // Too thin for the trimmer: a line along the box edge, or a sliver of a polygon.
+        return ClipObjectToFile(writer, obj, xmin, ymin, xmax, ymax);
+    }
+    bool written = true;
+    for (gobRecPtr& piece : TrimPieces) {
+        if (!piece)
+            continue;
+        piece->styleNumber = obj.styleNumber;
+        piece->name = obj.name;
+        piece->id = obj.id;
+        written = writer.WriteObject(piece.get()) && written;
+    }
+    TrimPieces.clear();
     return written;
 }

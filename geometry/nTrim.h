@@ -29,6 +29,12 @@ extern std::vector<gobRecPtr> TrimPieces;
 bool TrimObjectToBox(const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax, Real48 ymax);
 // True when every piece was written (and when there was none to write).
 bool ClipObjectToFile(Tvector& output, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax, Real48 ymax);
+// Writes a line or polygon trimmed to the box: whole when it lies in the box, nothing when its
+// extents miss the box (strictly), else the pieces of `TrimObjectToBox`, with the object's name,
+// id and style number (objects too thin for the trimmer are clipped as lines,
+// `ClipObjectToFile`). Other kinds write nothing. True when every write succeeded.
+bool TrimToBoxAndWrite(Tvector& writer, const gobRec& obj, Real48 xmin, Real48 ymin, Real48 xmax,
+                       Real48 ymax);
 
 bool InRange(long double v, long double a, long double b);
 bool PointInClipBox(long double x, long double y, long double xmin, long double ymin, long double xmax,

@@ -515,9 +515,12 @@ int MetafileCanvas::SaveState() {
 
 bool MetafileCanvas::RestoreState(int which) {
     const int index = SavedIndex(which);
+    const int saved = SavedStates();
     if (index < 0 || !DeviceContext::RestoreState(which))
         return false;
-    WriteValue(EmrRestoreDC, static_cast<uint32_t>(which));
+    // The format knows only the relative form (-1 the most recent state); readers refuse a
+    // positive number, so a state counted from the first is recorded by its distance.
+    WriteValue(EmrRestoreDC, static_cast<uint32_t>(index - saved));
     // The restored state selects the objects it held; the ones selected until now may go.
     std::vector<uint32_t> released = {m_penHandle, m_brushHandle, m_fontHandle};
     released.insert(released.end(), m_heldObjects.begin(), m_heldObjects.end());

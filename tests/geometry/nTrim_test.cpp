@@ -395,3 +395,66 @@ TEST(TrimGeometry, CrossingsAndSegmentClipping) {
 }
 
 } // namespace
+
+namespace {
+
+// What `TrimToBoxAndWrite` put into a new drawing file, read back.
+Written TrimThroughFile(const gobRec& obj) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("line.dra");
+    Written written;
+    {
+        Tvector output;
+        EXPECT_TRUE(output.CreateFile(path));
+        written.result = TrimToBoxAndWrite(output, obj, MinX, MinY, MaxX, MaxY);
+    }
+    Tvector input;
+    EXPECT_TRUE(input.Open(path));
+    gobRecPtr piece = NewObjectRecord();
+    while (input.ReadObject(piece.get())) {
+        written.objects.push_back(std::move(piece));
+        piece = NewObjectRecord();
+    }
+    return written;
+}
+
+} // namespace
+
+TEST_F(TrimTest, TrimToBoxAndWriteWritesWholeObjectsPiecesOrNothing) {
+    struct Case {
+        const char* name;
+        uint8_t kind;
+        const char* vertices;
+        size_t objects;
+    };
+    const Case cases[] = {
+        {"line inside", ObjectLine, "20 30, 60 50, 100 70", 1},
+        {"line leaving and re-entering", ObjectLine, "50 50, 50 90, 70 90, 70 30", 2},
+        {"line outside", ObjectLine, "200 200, 300 300", 0},
+        {"polygon inside", ObjectPolygon, "20 30, 60 30, 60 70, 20 70, 20 30", 1},
+        {"polygon straddling", ObjectPolygon, "60 30, 60 70, 150 70, 150 30, 60 30", 1},
+        {"point", ObjectPoint, "50 50", 0},
+    };
+    for (const Case& c : cases) {
+        gobRecPtr object = ObjectFromText(c.kind, c.vertices);
+        SetObjectString(object->id, "id-7");
+        const Written written = TrimThroughFile(*object);
+        EXPECT_TRUE(written.result) << c.name;
+        ASSERT_EQ(written.objects.size(), c.objects) << c.name;
+        for (const gobRecPtr& piece : written.objects) {
+            EXPECT_EQ(piece->kind, c.kind) << c.name;
+            EXPECT_EQ(GetObjectString(piece->id), "id-7") << c.name;
+            EXPECT_GE(static_cast<double>(piece->xmin), MinX - 1e-6) << c.name;
+            EXPECT_LE(static_cast<double>(piece->xmax), MaxX + 1e-6) << c.name;
+            EXPECT_LE(static_cast<double>(piece->ymax), MaxY + 1e-6) << c.name;
+        }
+    }
+    // The straddling polygon keeps the area GEOS gives for its part in the box.
+    gobRecPtr polygon = ObjectFromText(ObjectPolygon, "60 30, 60 70, 150 70, 150 30, 60 30");
+    const Written written = TrimThroughFile(*polygon);
+    ASSERT_EQ(written.objects.size(), 1u);
+    EXPECT_NEAR(RingArea(Parts(*written.objects[0])[0]),
+                geometrytest::GeosClippedArea(geometrytest::PolygonWkt(Parts(*polygon)), MinX, MinY, MaxX, MaxY),
+                1e-6);
+    EXPECT_TRUE(TrimPieces.empty()) << "the pieces are freed once written";
+}

@@ -145,6 +145,28 @@ TEST(MetafileCanvas, ObjectsAreRecordedOnceAndDeletedWhenNoStateCanBringThemBack
     EXPECT_EQ(TypesOf(metafile).size(), expected.size());
 }
 
+// Outside readers take only the relative form of a restore: a state counted from the first is
+// recorded by its distance from the most recent one.
+TEST(MetafileCanvas, RestoreOfAStateCountedFromTheFirstIsRecordedRelative) {
+    testsupport::QtTestApp();
+    EnhancedMetafile metafile;
+    MetafileCanvas canvas(metafile, ScreenCapabilities());
+    const int first = canvas.SaveState();
+    canvas.SaveState();
+    canvas.SaveState();
+    ASSERT_TRUE(canvas.RestoreState(first));
+    canvas.SaveState();
+    ASSERT_TRUE(canvas.RestoreState(-1));
+    canvas.Close();
+    std::vector<int32_t> restores;
+    for (const EmfRecordView& record : metafile.Records()) {
+        if (record.type == EmrRestoreDC)
+            restores.push_back(static_cast<int32_t>(EmrValue::Read(record)->value));
+    }
+    EXPECT_EQ(restores, (std::vector<int32_t>{-3, -1}));
+    EXPECT_EQ(canvas.SavedStates(), 0);
+}
+
 TEST(MetafileCanvas, PointsPickTheirWidthAndAPageWithoutSizeIsFramedByItsDrawing) {
     testsupport::QtTestApp();
     const DeviceCapabilities screen = ScreenCapabilities();

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "render/ProjectFile.h"
+
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
+#include "data/nIniFile.h"
+#include "platform/PlainText.h"
+#include "platform/TextCodec.h"
+
+namespace {
+
+// The profile readers' text buffer: 254 characters and the terminator.
+constexpr size_t kTextCharacters = 254;
+// No stored value can hold this byte: the loader splits lines at it.
+const std::string kMissing = "\n";
+
+bool SameName(const std::string& a, const std::string& b) {
+    return LowerText(a) == LowerText(b);
+}
+
+std::string Unquoted(const std::string& value) {
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+// The in-memory file keeps names as they stand before the "="; a hand-written "layers = 3"
+// keeps its blanks there. Such files are the rare case, so the exact look-up goes first.
+std::optional<std::string> StoredValue(const TmyIniFile& project, const std::string& section,
+                                       const std::string& key) {
+    std::string value;
+    project.ReadString(section, key, value, kMissing);
+    if (value != kMissing)
+        return value;
+    for (size_t s = 0; s < project.SectionNames.size() && s < project.Sections.size(); ++s) {
+        if (!SameName(platform::Trim(project.SectionNames[s].text, platform::kBlankAndTab), section))
+            continue;
+        const TiniSection& entries = project.Sections[s];
+        for (size_t k = 0; k < entries.keys.size() && k < entries.values.size(); ++k) {
+            if (SameName(platform::Trim(entries.keys[k], platform::kBlankAndTab), key))
+                return entries.values[k].text;
+        }
+        // The profile engine reads the first section of a name only.
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+std::string CutComment(std::string value) {
+    const size_t comment = value.find("//");
+    if (comment != std::string::npos)
+        value = TrimControlChars(value.substr(0, comment));
+    return value;
+}
+
+int32_t ColourOfFields(std::string text) {
+    const int32_t red = LeadingInteger(SplitFirstField(text, ','));
+    const int32_t green = LeadingInteger(SplitFirstField(text, ','));
+    const int32_t blue = LeadingInteger(SplitFirstField(text, ','));
+    return static_cast<int32_t>((static_cast<uint32_t>(red) & 0xFF) |
+                                ((static_cast<uint32_t>(green) & 0xFF) << 8) |
+                                ((static_cast<uint32_t>(blue) & 0xFF) << 16));
+}
+
+struct NamedColour {
+    const char* name;
+    int32_t value;
+};
+constexpr NamedColour kColourNames[] = {
+    {"white", 0xFFFFFF},    {"black", 0},         {"red", 0x0000FF},
+    {"green", 0x00FF00},    {"blue", 0xFF0000},   {"light gray", 0xC0C0C0},
+    {"mid gray", 0x808080}, {"yellow", 0x00FFFF}, {"none", -1},
+};
+
+} // namespace
+
+std::optional<std::string> ProjectValue(const TmyIniFile& project, const std::string& section,
+                                        const std::string& key) {
+    const auto stored = StoredValue(project, section, key);
+    if (!stored)
+        return std::nullopt;
+    return Unquoted(platform::Trim(*stored, platform::kBlankAndTab));
+}
+
+std::string ProjectText(const TmyIniFile& project, const std::string& section, const std::string& key) {
+    std::string value = ProjectValue(project, section, key).value_or("none");
+    value.resize(platform::Utf8PrefixLength(value, kTextCharacters));
+    return CutComment(value);
+}
+
+void ProjectTextOr(const TmyIniFile& project, const std::string& section, const std::string& key,
+                   std::string& value, const std::string& defaultValue) {
+    value = ProjectText(project, section, key);
+    if (value == "none")
+        value = defaultValue;
+}
+
+void ProjectLowerOr(const TmyIniFile& project, const std::string& section, const std::string& key,
+                    std::string& value, const std::string& defaultValue) {
+    value = LowerText(ProjectText(project, section, key));
+    if (value == "none")
+        value = defaultValue;
+}
+
+int32_t ProjectColour(const TmyIniFile& project, const std::string& section, const std::string& key) {
+    const std::string text = LowerText(ProjectText(project, section, key));
+    if (text.find(',') != std::string::npos)
+        return ColourOfFields(text);
+    int32_t value = 0;
+    if (ParseInteger(text, value))
+        return value;
+    for (const auto& colour : kColourNames) {
+        if (text == colour.name)
+            return colour.value;
+    }
+    return 0;
+}
+
+int32_t ProjectColourOr(const TmyIniFile& project, const std::string& section, const std::string& key,
+                        int32_t defaultValue) {
+    const std::string text = ProjectText(project, section, key);
+    if (text == "none")
+        return defaultValue;
+    int32_t value = 0;
+    if (ParseInteger(text, value))
+        return value;
+    if (text.find(',') != std::string::npos)
+        return ColourOfFields(text);
+    return defaultValue;
+}
+
+double ProjectDoubleOr(const TmyIniFile& project, const std::string& section, const std::string& key,
+                       double defaultValue) {
+    const std::string text = ProjectText(project, section, key);
+    double value = 0;
+    if (text == "none" || !ParseReal(text, value))
+        return defaultValue;
+    return value;
+}
+
+bool ProjectYesNo(const TmyIniFile& project, const std::string& section, const std::string& key,
+                  bool defaultValue) {
+    const std::string text = LowerText(ProjectText(project, section, key));
+    if (text == "none")
+        return defaultValue;
+    return text == "yes";
+}
+
+std::string LayerSectionName(int layerNumber) {
+    return "map-layer " + std::to_string(layerNumber);
+}
+
+int32_t ProjectLayerCount(const TmyIniFile& project) {
+    return ProjectColourOr(project, "map", "layers", 0);
+}
+
+double ProjectPixelsPerMM(const TmyIniFile& project, double screenPixelsPerMM) {
+    const double value = ProjectDoubleOr(project, "map", "pixels per mm", screenPixelsPerMM);
+    return value <= 0 ? 3.5 : value;
+}
+
+int32_t ProjectFurnitureMode(const TmyIniFile& project) {
+    return ProjectColourOr(project, "map", "furniture mode", 0);
+}
+
+std::vector<std::string> LayerFileNames(const TmyIniFile& project, const std::string& layerSection) {
+    std::vector<std::string> names;
+    const int32_t files = ProjectColourOr(project, layerSection, "files", 0);
+    // Numbers past the last "file <n>" key would all read "none": a count of a billion in a
+    // damaged file costs no more than the keys it holds.
+    std::vector<std::string> keys;
+    project.ReadKeys(layerSection, keys);
+    int32_t highest = 0;
+    for (const std::string& key : keys) {
+        const std::string name = LowerText(platform::Trim(key, platform::kBlankAndTab));
+        int32_t number = 0;
+        if (name.rfind("file ", 0) == 0 && ParseInteger(name.substr(5), number) && number > highest)
+            highest = number;
+    }
+    for (int32_t n = 1; n <= files && n <= highest; ++n)
+        names.push_back(ProjectText(project, layerSection, "file " + std::to_string(n)));
+    return names;
+}

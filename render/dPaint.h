@@ -1,0 +1,180 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/FileSystem.h"
+#include "styles/TStyleRec.h"
+#include "vector/btypes.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class TmyIniFile;
+class Tvector;
+
+// The painter of a project's layers: the vector files of a layer, object by object, with their
+// styles, label texts, hit records and the line file.
+//
+// Ground coordinates are metres of the project grid (or its units); pixels count from the left
+// and bottom of the view: x = round((X - left x) / metres per pixel), y = round((Y - bottom y) /
+// metres per pixel), halves to even. The canvas is expected to map y upwards from the bottom of
+// the view rectangle (the layer painter sets that mapping), so the objects are drawn without a
+// flip.
+//
+// The painter's state below is the program's one set (the map is drawn on the user-interface
+// thread only); the layer painter fills it for a layer and clears it afterwards.
+
+// Label kinds, from the lower-cased layer key "label" (`LabelKindOf`).
+enum LabelKind : int {
+    LabelObjectId = 1,
+    LabelDisplay = 2,
+    LabelArea = 3,
+    LabelLength = 4,
+    LabelStyleName = 5,
+    LabelNameAndArea = 6,
+    LabelIdAndArea = 7,
+    LabelIdAreaInSplitCircle = 8,
+    LabelNameAreaInSplitCircle = 9,
+    LabelDataValue = 10,
+    LabelDataTable = 11,
+    LabelDataChart = 12,
+    LabelAreaShort = 13,
+    LabelNameAndAreaShort = 14,
+    LabelIdAndAreaShort = 15,
+    LabelNameAndId = 16,
+    LabelCoordinate = 30,
+    LabelGridRef10 = 31,
+    LabelGridRef8 = 32,
+    LabelGridRef6 = 33,
+    LabelFieldNumber = 34,
+    LabelFieldReference = 35,
+    LabelFieldReference1m = 36,
+    LabelLatLong = 37,
+};
+
+// The label settings of the layer being drawn (`ReadLabelStyle`).
+struct TlayerLabelStyle {
+    bool useStyle = false; // "label style": the keys below replace the style's label fields
+    std::string font = "Ariel";
+    bool bold = false;
+    bool italic = false;
+    double size = 3.5;
+    int32_t colour = 0;
+    int32_t background = 0;
+    int32_t backgroundColour = 0;
+    double offsetX = 0; // "label x", ground units
+    double offsetY = 0; // "label y"
+    int justify = 0;    // 1 "Left", 2 "Centre", 3 "Right", 0 any other text
+};
+extern TlayerLabelStyle LayerLabelStyle;
+
+// Every layer gets display labels while this is on (set for drawings made without labels).
+extern bool PaintNoLabels;
+// The project being drawn: profile reads of the painter go to this file.
+extern std::string PaintProjectFile;
+// The look-up file of the layer being drawn; empty when the layer has none.
+extern std::string PaintLookUpFile;
+// The ids of [Map-layer N] "filtered ids"; when not empty only these objects are drawn.
+extern std::unordered_set<std::string> PaintFilteredIds;
+// The line file of the live layer, open for appending while a project is drawn on the map
+// panel; nil otherwise. Not owned.
+extern Tvector* PaintLineFile;
+
+// The label kind of a layer's "label" word (lower-cased before it is compared; "no label" and
+// unknown words give display labels). The data kinds (10 to 12) need the layer's "database":
+// when it cannot be found the layer is labelled with display labels for this drawing; the
+// project is not changed. With `PaintNoLabels` on every layer gets display labels. Loads the unit
+// settings of the project's [units] so that areas and lengths read in the project's units.
+int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
+                const std::string& layerSection);
+
+// Reads the label keys of the layer into `LayerLabelStyle`.
+void ReadLabelStyle(const TmyIniFile& project, const std::string& layerSection);
+// Copies the layer's label font, bold, italic, size (above 0), colour, background kind and
+// background colour (0 or above) into the style, when "label style" is yes.
+void ApplyLabelStyle(TStyleRec& style);
+// Lines, polygons and points: justify 1, 2, 3 set the label placement to 0, 1, 2; a non-zero
+// "label x" is added to the label offset x and a non-zero "label y" taken from the label offset y.
+void ApplyLabelLayout(gobRec& object);
+// The label text of the object for the kind (see the table in the source). The data kinds and
+// the latitude/longitude kind leave the text as it is.
+void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRec& style);
+
+// The style of an object from the look-up file (style number -4): the value of the key of the
+// object's id in [look up]. A value without "=" is a style number of the style set; any other
+// value starts from style 0 of the set and applies its comma-separated key=value items in
+// order: "style", "fill colour", "line colour", "line width", "line type" (a number, "none",
+// "dotted", "dashed"), "symbol colour", "symbol size", "symbol type". A missing or empty value
+// takes the value of "undefined" in the key=value form (a bare number there changes nothing).
+// False when the object is not to be drawn (style -1).
+bool LookUpStyle(const TmyIniFile& lookUp, const std::string& id, const std::string& styleSet,
+                 TStyleRec& style);
+
+// The hit records of a layer ("layer" + N + ".dat"): one 65-byte record per drawn object, its id
+// as a length byte and at most 24 characters (25 bytes), then the name of its style as a length
+// byte and at most 39 characters (40 bytes), Windows-1252, unused bytes zero. The file is written
+// beside its target and takes the target's place on `Close`, so a reader sees the old records
+// or the new ones.
+constexpr size_t kHitRecordIdBytes = 25;
+constexpr size_t kHitRecordStyleBytes = 40;
+constexpr size_t kHitRecordBytes = kHitRecordIdBytes + kHitRecordStyleBytes;
+
+class THitRecordFile {
+public:
+    // False when the file cannot be made.
+    bool Create(const std::string& path);
+    bool Write(const std::string& id, const std::string& styleName);
+    // Puts the records in place; false when that fails (the old file stays).
+    bool Close();
+    bool IsOpen() const { return m_file.IsOpen(); }
+
+private:
+    bool Flush();
+
+    platform::StagedFile m_file;
+    std::vector<uint8_t> m_pending;
+    bool m_failed = false;
+};
+
+// The arguments of `DrawVectorFile`.
+struct TvectorFileDrawing {
+    THitRecordFile* hitRecords = nullptr;           // not owned
+    platform::DeviceContext* layerCanvas = nullptr; // per-layer metafile canvas; not owned
+    std::string file;
+    std::string dataLayerTable, dataLayerXColumn, dataLayerYColumn, dataLayerLink, dataLayerStyleColumn;
+    std::optional<platform::CanvasRect> rect; // pixel rectangle of the view
+    double leftX = 0, bottomY = 0, rightX = 0, topY = 0;
+    double metresPerPixel = 0;
+    double pixelsPerMM = 3.5;
+    int rectHeight = 0;
+    std::string styleSet; // the layer's style set file ("embed" or missing: default styles)
+    bool hitAble = false;
+    std::string database, table, dataField, captionField;
+    bool ignoreBoundingBox = false;
+    TStyleRec templateStyle;
+    int32_t styleNumber = -1;
+    int32_t numericLabel = 0; // not used in drawing
+    bool bandsPresent = false;
+    double progressFrom = 0, progressTo = 100;
+    bool labelsVisible = true;
+    int labelKind = LabelDisplay;
+    int32_t boundaryStyle = -1, boundaryMinorStyle = -1, boundaryMode = -1;
+    bool showProgress = false; // an owner window shows the progress bar
+};
+
+// Draws every object of one vector file of a layer within the view (see the source for the
+// steps). A file that cannot be opened draws nothing; a failing object is skipped; a failure of
+// the object loop shows "Vector Drawing failed" and ends this file.
+void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing);
+
+// Draws one object with its style: polygons with fewer than 4 vertices are skipped; lines and
+// polygons by the object painter (with their object tag when hit-able and recorded), points by
+// their symbol at the first vertex, turned by the object's angle, after a "point=" tag when
+// hit-able; in SVG output mode (2) a hit-able object is wrapped in a group tag. Labels on the
+// map, and the other kinds, belong to painters of their own.
+void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
+                     int labelKind, double leftX, double bottomY, double metresPerPixel, double pixelsPerMM,
+                     bool labelsVisible, const platform::CanvasRect& rect, bool hitAble);

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The hit records of a layer, read by the cursor-over service.
+#include "render/dPaint.h"
+
+#include "base/ShortTextField.h"
+
+#include <array>
+
+namespace {
+
+// Records are gathered and written in blocks: a layer of many objects makes few writes.
+constexpr size_t kBlockBytes = 1000 * kHitRecordBytes;
+
+} // namespace
+
+bool THitRecordFile::Create(const std::string& path) {
+    m_failed = false;
+    m_pending.clear();
+    return m_file.Open(path);
+}
+
+bool THitRecordFile::Flush() {
+    if (!m_pending.empty() &&
+        !platform::WriteHandle(m_file.Handle(), m_pending.data(), static_cast<int64_t>(m_pending.size())))
+        m_failed = true;
+    m_pending.clear();
+    return !m_failed;
+}
+
+bool THitRecordFile::Write(const std::string& id, const std::string& styleName) {
+    if (!m_file.IsOpen())
+        return false;
+    std::array<uint8_t, kHitRecordBytes> record{};
+    WriteShortTextField(record.data(), kHitRecordIdBytes, id);
+    WriteShortTextField(record.data() + kHitRecordIdBytes, kHitRecordStyleBytes, styleName);
+    m_pending.insert(m_pending.end(), record.begin(), record.end());
+    if (m_pending.size() >= kBlockBytes)
+        return Flush();
+    return !m_failed;
+}
+
+bool THitRecordFile::Close() {
+    if (!m_file.IsOpen())
+        return false;
+    Flush();
+    // A file that lost a record would point the cursor at the wrong objects: the old one stays.
+    if (m_failed) {
+        m_file.Abandon();
+        return false;
+    }
+    return m_file.Commit();
+}

@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The objects of one vector file of a layer, and the painter of one object.
+#include "render/dPaint.h"
+
+#include "base/bbase.h"
+#include "base/nDefault.h"
+#include "base/nTypes.h"
+#include "base/nUtils.h"
+#include "base/npWait.h"
+#include "data/nIniFile.h"
+#include "geometry/nTrim.h"
+#include "platform/MetafileCanvas.h"
+#include "render/npoly.h"
+#include "styles/nEmfTag.h"
+#include "styles/nStyleFile.h"
+#include "styles/nSymb.h"
+#include "vector/bgeom.h"
+#include "vector/nVector.h"
+
+#include <cmath>
+#include <exception>
+#include <memory>
+
+namespace {
+
+// The live layer's display: the layer painter hands it over as style number -2.
+constexpr int32_t kLiveLayerDisplay = -2;
+constexpr int32_t kOwnStyles = -1;
+constexpr int32_t kLookUpStyles = -4;
+// The style number of a layer without a style set: objects keep their own styles, the rest
+// take the default style.
+constexpr int32_t kNoStyleSet = 999;
+constexpr int32_t kLastTemplateFromSet = 100;
+constexpr uint8_t kLabelAsLeader = 4;
+
+int RoundedPixel(double value) {
+    return static_cast<int>(std::nearbyint(value));
+}
+
+// Text, arrows, notes and dimensions carry their own texts: their labels are never made.
+bool KeepsItsText(uint8_t kind) {
+    return kind == ObjectText || kind == ObjectArrow || kind == ObjectNote || kind == ObjectDataLabel;
+}
+
+bool PassesFilter(const gobRec& object, const TvectorFileDrawing& drawing) {
+    if (object.kind == ObjectPoint) {
+        if (!object.first)
+            return false;
+        if (!PointInBox(object.first->x, object.first->y, drawing.leftX, drawing.bottomY, drawing.rightX,
+                        drawing.topY))
+            return false;
+    }
+    if (!PaintFilteredIds.empty() && PaintFilteredIds.count(GetObjectString(object.id)) == 0)
+        return false;
+    return true;
+}
+
+// The style of one object. Each object starts from the layer's template, so an object's own
+// style never reaches the objects after it. False when a look-up value hides the object.
+bool ObjectStyle(const gobRec& object, const TvectorFileDrawing& drawing, int32_t styleNumber,
+                 const TStyleRec& templateStyle, const TmyIniFile* lookUp, TStyleRec& style) {
+    style = templateStyle;
+    if (styleNumber == kLookUpStyles) {
+        if (lookUp != nullptr)
+            return LookUpStyle(*lookUp, GetObjectString(object.id), drawing.styleSet, style);
+        return true;
+    }
+    if (object.ownStyle) {
+        style = TStyleRec(*object.ownStyle);
+        return true;
+    }
+    if (styleNumber == kOwnStyles)
+        ReadStyle(style, drawing.styleSet, object.styleNumber);
+    return true;
+}
+
+void MakeLabelText(gobRec& object, const TvectorFileDrawing& drawing, const TStyleRec& style) {
+    if (drawing.labelKind == LabelDisplay || KeepsItsText(object.kind))
+        return;
+    std::string text = GetObjectString(object.name);
+    if (drawing.labelKind == LabelStyleName)
+        ReadStyleName(drawing.styleSet, static_cast<uint16_t>(object.styleNumber % 1000), text);
+    else
+        LabelText(object, drawing.labelKind, text, style);
+    SetObjectString(object.name, text);
+}
+
+// Copies a line or polygon into the live layer's line file for snapping and flood fill.
+void CopyToLineFile(gobRec& object, const TStyleRec& style, const TvectorFileDrawing& drawing) {
+    if (PaintLineFile == nullptr || !PreferenceSwitches.snapToVectorLines)
+        return;
+    if (object.kind != ObjectLine && object.kind != ObjectPolygon)
+        return;
+    const uint8_t lineType = style.LineType();
+    if ((lineType == LineDotted || lineType == LineDashed) && PreferenceSwitches.snapAndFloodToSolidLinesOnly)
+        return;
+    // The line work keeps no style of its layer; this is the object's last use.
+    object.styleNumber = 0;
+    object.ownStyle.reset();
+    TrimToBoxAndWrite(*PaintLineFile, object, drawing.leftX, drawing.bottomY, drawing.rightX, drawing.topY);
+}
+
+void ShowProgress(const TvectorFileDrawing& drawing, const Tvector& reader) {
+    if (!drawing.showProgress)
+        return;
+    const double done = reader.PercentDone() / 100.0;
+    ProgressBarPosition(
+        std::nearbyint(drawing.progressFrom + done * (drawing.progressTo - drawing.progressFrom)));
+}
+
+} // namespace
+
+void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
+                     int labelKind, double leftX, double bottomY, double metresPerPixel, double pixelsPerMM,
+                     bool /*labelsVisible*/, const platform::CanvasRect& rect, bool hitAble) {
+    if (object.kind == ObjectPolygon && object.count < 4)
+        return;
+    const bool group = DrawingOutputMode == 2 && hitAble;
+    if (group)
+        WriteEmfTagId(canvas, kEmfTagGroup, "<g ID=\"" + GetObjectString(object.id) + "\" >");
+    TStyleRec drawn = style;
+    if (DraftMode)
+        DraftStyle(drawn);
+    switch (object.kind) {
+    case ObjectLine:
+    case ObjectPolygon:
+        // Object tags only mean something in a recording.
+        DrawMapObject(canvas, object, drawn, leftX, bottomY, metresPerPixel, pixelsPerMM, rect, 0,
+                      hitAble && dynamic_cast<platform::MetafileCanvas*>(&canvas) != nullptr);
+        break;
+    case ObjectPoint: {
+        if (!object.first)
+            break;
+        const double x = static_cast<double>(object.first->x);
+        const double y = static_cast<double>(object.first->y);
+        if (hitAble) {
+            WriteEmfTag(canvas, "point=" + GetObjectString(object.id) + "," +
+                                    std::to_string(RoundedPixel((x - leftX) / metresPerPixel)) + "," +
+                                    std::to_string(RoundedPixel((y - bottomY) / metresPerPixel)));
+        }
+        if (labelKind != LabelDataTable && labelKind != LabelDataChart &&
+            object.placement != kLabelAsLeader) {
+            const bool translucentFills = (drawn.SymbolFlags() & SymbolTranslucentFills) != 0;
+            DrawStyleSymbol(canvas, drawn, translucentFills, true, pixelsPerMM, metresPerPixel, bottomY,
+                            leftX, object.angle / 10.0, y, x);
+        }
+        break;
+    }
+    default:
+        // Texts, arrows, notes and dimensions have painters of their own; other kinds are not
+        // drawn.
+        break;
+    }
+    if (group)
+        WriteEmfTagId(canvas, kEmfTagGroup, "</g>");
+}
+
+void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing) {
+    if (drawing.metresPerPixel == 0)
+        return;
+    const int32_t fileType = FileTypeOf(drawing.file);
+    // Quarrybook files have a painter of their own.
+    if (fileType == FileTypeQuarrybook)
+        return;
+
+    // The live layer's display draws the objects' own styles; its markers are drawn by the
+    // label and marker painters.
+    int32_t styleNumber = drawing.styleNumber == kLiveLayerDisplay ? kOwnStyles : drawing.styleNumber;
+    std::unique_ptr<TmyIniFile> lookUp;
+    if (!PaintLookUpFile.empty())
+        lookUp = std::make_unique<TmyIniFile>(PaintLookUpFile);
+
+    platform::DeviceContext& canvas = drawing.layerCanvas != nullptr ? *drawing.layerCanvas : dc;
+    ResetStyleCache();
+
+    // Whole objects are read, never the fast reader's pixel records: those carry neither the
+    // objects' own styles nor the vertices of points.
+    Tvector reader;
+    if (fileType == FileTypeAccess || fileType == FileTypeExcel)
+        reader.SetAttributeTable(drawing.dataLayerTable);
+    else
+        reader.SetAttributeTable(drawing.table);
+    if (!reader.Open(drawing.file))
+        return;
+    canvas.SelectPen(platform::DeviceContext::BlackPen());
+    dc.SetMixMode(platform::MixCopyPen);
+
+    if (!FileIsThere(drawing.styleSet))
+        styleNumber = kNoStyleSet;
+    TStyleRec templateStyle = drawing.templateStyle;
+    if (styleNumber <= kLastTemplateFromSet)
+        ReadStyle(templateStyle, drawing.styleSet, styleNumber);
+    else
+        DefaultStyle(0, templateStyle);
+
+    // Without a rectangle the objects are kept to the view itself.
+    const platform::CanvasRect rect = drawing.rect.value_or(platform::CanvasRect{
+        0, 0, RoundedPixel((drawing.rightX - drawing.leftX) / drawing.metresPerPixel), drawing.rectHeight});
+    auto object = NewObjectRecord();
+    TStyleRec style;
+    try {
+        const auto next = [&]() {
+            if (drawing.ignoreBoundingBox)
+                return reader.ReadObject(object.get());
+            // Objects that only touch the view still show a pixel of their edge.
+            return reader.ReadObjectInBox(object.get(), drawing.leftX - 1, drawing.bottomY - 1,
+                                          drawing.rightX + 1, drawing.topY + 1);
+        };
+        while (next()) {
+            if (!PassesFilter(*object, drawing))
+                continue;
+            ShowProgress(drawing, reader);
+            const bool shown = ObjectStyle(*object, drawing, styleNumber, templateStyle, lookUp.get(), style);
+            ApplyLabelStyle(style);
+            MakeLabelText(*object, drawing, style);
+            ApplyLabelLayout(*object);
+            if (drawing.hitRecords != nullptr)
+                drawing.hitRecords->Write(GetObjectString(object->id), LastStyleName);
+            if (shown) {
+                try {
+                    DrawLayerObject(canvas, *object, style, drawing.labelKind, drawing.leftX, drawing.bottomY,
+                                    drawing.metresPerPixel, drawing.pixelsPerMM, drawing.labelsVisible, rect,
+                                    drawing.hitAble);
+                } catch (const std::exception&) {
+                    // One object that cannot be drawn does not stop the layer.
+                }
+            }
+            CopyToLineFile(*object, style, drawing);
+        }
+    } catch (const std::exception&) {
+        InformUser("Vector Drawing failed");
+    }
+    reader.Close();
+}
