@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vector/MifText.h"
+
+#include "base/NumberFormat.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace mif {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The numbers in brackets of a type such as "char(20)" or "decimal(10,2)".
+void BracketNumbers(const std::string& type, int& first, int& second) {
+    const size_t open = type.find('(');
+    if (open == std::string::npos)
+        return;
+    double values[2] = {0, 0};
+    const int found = Numbers(std::string_view(type).substr(open + 1), values, 2);
+    const auto clamp = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 1000000.0)); };
+    if (found > 0)
+        first = clamp(values[0]);
+    if (found > 1)
+        second = clamp(values[1]);
+}
+
+} // namespace
+
+Words SplitWords(std::string_view line) {
+    line = Trimmed(line);
+    Words words;
+    size_t cut = 0;
+    while (cut < line.size() && !IsBlank(line[cut]))
+        ++cut;
+    words.first = std::string(line.substr(0, cut));
+    words.rest = std::string(Trimmed(line.substr(cut)));
+    if (!words.first.empty() && words.first.front() == '"')
+        words.first = words.first.size() >= 2 ? words.first.substr(1, words.first.size() - 2) : std::string();
+    return words;
+}
+
+Column ParseColumn(std::string_view line) {
+    const Words words = SplitWords(line);
+    Column column;
+    column.name = words.first;
+    for (char c : platform::LowerAscii(words.rest))
+        if (!IsBlank(c))
+            column.type += c;
+    const std::string& type = column.type;
+    if (type == "integer") {
+        column.letter = 'I';
+    } else if (type == "smallint") {
+        column.letter = 'A';
+    } else if (type == "float") {
+        column.letter = 'F';
+    } else if (type == "logical") {
+        column.letter = 'B';
+    } else if (type == "date") {
+        column.letter = 'T';
+    } else if (type.starts_with("char")) {
+        column.letter = 'S';
+        BracketNumbers(type, column.width, column.decimals);
+        column.decimals = 0;
+    } else if (type.starts_with("decimal")) {
+        column.letter = 'D';
+        BracketNumbers(type, column.width, column.decimals);
+    }
+    return column;
+}
+
+char DelimiterOf(const std::string& rest) {
+    return rest.size() >= 2 ? rest[1] : '\t';
+}
+
+std::string FromDisk(std::string_view bytes) {
+    return platform::DecodeTextBytes(bytes);
+}
+
+std::string ToDisk(std::string_view text) {
+    return platform::Utf8ToWindows1252(text);
+}
+
+bool NextNumber(std::string_view text, size_t& next, double& value) {
+    size_t at = next;
+    while (at < text.size() && (IsBlank(text[at]) || text[at] == ',' || text[at] == '(' || text[at] == ')'))
+        ++at;
+    value = 0;
+    const char* begin = text.data() + at;
+    const char* end = text.data() + text.size();
+    if (begin < end && *begin == '+')
+        ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc() && std::isfinite(value)) {
+        next = static_cast<size_t>(stop - text.data());
+        return true;
+    }
+    // Not a number: pass over this word so that a caller walking the text moves on.
+    while (at < text.size() && !IsBlank(text[at]) && text[at] != ',')
+        ++at;
+    next = at;
+    value = 0;
+    return false;
+}
+
+int Numbers(std::string_view text, double* values, int count) {
+    size_t next = 0;
+    int found = 0;
+    while (found < count && NextNumber(text, next, values[found]))
+        ++found;
+    return found;
+}
+
+long long Count(std::string_view text) {
+    double value = 0;
+    if (Numbers(text, &value, 1) != 1 || !(value > 0))
+        return 0;
+    return value > 9e15 ? 9000000000000000LL : static_cast<long long>(value);
+}
+
+std::string MidPathOf(const std::string& mifPath) {
+    const std::string exact = mifPath.size() >= 3 ? mifPath.substr(0, mifPath.size() - 3) + "mid" : "mid";
+    std::error_code error;
+    if (std::filesystem::exists(exact, error))
+        return exact;
+    const std::filesystem::path wanted(exact);
+    const std::filesystem::path folder = wanted.has_parent_path() ? wanted.parent_path() : ".";
+    const std::string name = platform::LowerAscii(wanted.filename().string());
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (platform::LowerAscii(entry->path().filename().string()) == name && entry->is_regular_file(error))
+            return entry->path().string();
+    }
+    return exact;
+}
+
+std::string CoordSysLine(const std::string& coordSys, double x1, double y1, double x2, double y2,
+                         int decimals) {
+    std::string text = coordSys;
+    if (platform::LowerAscii(text.substr(0, 9)) == "coordsys ")
+        text = text.substr(9);
+    if (text.empty() || platform::LowerAscii(text) == "none")
+        text = "Nonearth Units \"m\"";
+    if (x1 == y1)
+        return "CoordSys " + text;
+    const auto number = [decimals](double v) { return FormatFixed(v, std::max(decimals, 0)); };
+    return "CoordSys " + text + " Bounds ( " + number(x1) + "," + number(y1) + ") (" + number(x2) + "," +
+           number(y2) + ")";
+}
+
+std::vector<std::string> LeadLines() {
+    return {"Version 2", "Charset \"WindowsLatin1\"", "Delimiter \",\""};
+}
+
+} // namespace mif

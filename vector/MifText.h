@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The text rules of the MapInfo interchange pair (".mif" geometry, ".mid" rows) that both MIF
+// converters share: the words of a header or object line, the column types, the cutting of MID
+// rows and the quoting of written values, the numbers and the header lines written.
+//
+// Numbers are read and written with a point as decimal separator, whatever the desktop's
+// language: the format needs it. Text is Windows-1252 on disk and UTF-8 in memory.
+namespace mif {
+
+// The words of a line: the line is trimmed of blanks and TABs; the first word ends at the first
+// blank or TAB and the rest, trimmed, stays. A first word that begins with a double quote loses
+// its first and last characters.
+struct Words {
+    std::string first;
+    std::string rest;
+};
+Words SplitWords(std::string_view line);
+
+// A column of a "Columns" list, its type told by its letter: I integer, A smallint, F float,
+// B logical, T date, S char (width from the number in brackets), D decimal (width and
+// decimals); 0 for a type not known. Types are compared in lower case with blanks removed.
+struct Column {
+    char letter = 0;
+    std::string name;
+    int width = 0;
+    int decimals = 0;
+    std::string type; // the type as written, lower case, without blanks
+};
+Column ParseColumn(std::string_view line);
+
+// The "Delimiter" value: the character after the opening quote; TAB for a value too short.
+char DelimiterOf(const std::string& rest);
+
+// The text of a file line as UTF-8: valid UTF-8 stays, other bytes are read as Windows-1252.
+std::string FromDisk(std::string_view bytes);
+// UTF-8 text as the Windows-1252 bytes of the file.
+std::string ToDisk(std::string_view text);
+
+// The number at `next` after blanks, TABs, commas and brackets; `next` moves behind it. False,
+// with the value 0, when the next word is no number (`next` then moves behind that word).
+bool NextNumber(std::string_view text, size_t& next, double& value);
+// Up to `count` numbers of the text in order; the result is how many were found.
+int Numbers(std::string_view text, double* values, int count);
+// A count: the first number of the text, or 0; never below 0.
+long long Count(std::string_view text);
+
+// The ".mid" beside a ".mif": the path with its last three characters replaced by "mid". When
+// no file has that exact name, a file of the folder whose name matches it without regard to case
+// is taken; without either the exact name comes back.
+std::string MidPathOf(const std::string& mifPath);
+
+// The header lines up to and including "Columns n" are written by the caller; these are the
+// parts both writers build alike.
+// The "CoordSys" line: the text without a leading "coordsys " (any case), "Nonearth Units "m""
+// when the text is empty or "none"; with bounds when x1 differs from y1.
+std::string CoordSysLine(const std::string& coordSys, double x1, double y1, double x2, double y2,
+                         int decimals);
+// The lines before the coordinate system: "Version 2", "Charset "WindowsLatin1"",
+// "Delimiter ",""".
+std::vector<std::string> LeadLines();
+
+} // namespace mif

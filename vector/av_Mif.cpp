@@ -1,0 +1,442 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vector/av_Mif.h"
+
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
+#include "data/ColumnTypes.h"
+#include "platform/TextCodec.h"
+#include "vector/DelimitedText.h"
+#include "vector/MifText.h"
+
+#include <algorithm>
+
+namespace av_Mif {
+
+namespace {
+
+bool IsPassedOver(const std::string& keyword) {
+    return keyword == "none" || keyword == "arc" || keyword == "rect" || keyword == "roundrect" ||
+           keyword == "ellipse" || keyword == "text";
+}
+
+bool IsObject(const std::string& keyword) {
+    return keyword == "point" || keyword == "line" || keyword == "pline" || keyword == "region";
+}
+
+// The definition text of a declared column in the column model's terms.
+std::string DefinitionOf(const mif::Column& column) {
+    std::string type;
+    switch (column.letter) {
+    case 'S':
+        type = "string";
+        break;
+    case 'I':
+    case 'A':
+        type = "integer";
+        break;
+    case 'F':
+    case 'D':
+        type = "decimal";
+        break;
+    case 'B':
+        type = "boolean";
+        break;
+    case 'T':
+        type = "date";
+        break;
+    default:
+        type = "string";
+        break;
+    }
+    std::string text = "name=" + column.name + ",type=" + type;
+    if (column.letter == 'S' || column.letter == 'D')
+        text += ",width=" + std::to_string(column.width);
+    if (column.letter == 'D')
+        text += ",dec places=" + std::to_string(column.decimals);
+    return text;
+}
+
+bool IsTextColumn(const TcolumnRec& column) {
+    return column.type != ColumnTypeInteger && column.type != ColumnTypeShortInteger &&
+           column.type != ColumnTypeUnsigned && column.type != ColumnTypeDecimal &&
+           column.type != ColumnTypeYesNo && column.type != ColumnTypeDate;
+}
+
+std::string ColumnLine(const TcolumnRec& column) {
+    std::string name = column.name;
+    if (!name.empty() && name.front() == '\\')
+        name.erase(0, 1);
+    std::string type;
+    if (column.type == ColumnTypeDate)
+        type = "date";
+    else if (column.type == ColumnTypeYesNo)
+        type = "logical";
+    else if (column.type == ColumnTypeDecimal && column.decimals > 0)
+        type = "decimal (" + std::to_string(std::max(column.width, column.decimals + 2)) + "," +
+               std::to_string(column.decimals) + ")";
+    else if (!IsTextColumn(column))
+        type = "integer";
+    else
+        type = "char(" + std::to_string(column.width > 0 ? std::min(column.width, 254) : 254) + ")";
+    return "  " + mif::ToDisk(name) + " " + type;
+}
+
+} // namespace
+
+Tmif::Tmif() = default;
+
+Tmif::~Tmif() {
+    Finish();
+}
+
+bool Tmif::NextLine(std::string& line) {
+    if (m_hasPending) {
+        line = std::move(m_pending);
+        m_hasPending = false;
+        return true;
+    }
+    if (!ReadLine(line))
+        return false;
+    return true;
+}
+
+void Tmif::OnOpen() {
+    m_columns.Clear();
+    m_delimiter = '\t';
+    m_hasBounds = false;
+    m_mid.reset();
+    m_hasPending = m_failed = false;
+    m_sectionsLeft = 0;
+    objectCounter = 0;
+    std::string line;
+    while (ReadLine(line)) {
+        const mif::Words words = mif::SplitWords(line);
+        const std::string keyword = platform::LowerAscii(words.first);
+        if (keyword == "data")
+            break;
+        if (keyword == "delimiter") {
+            m_delimiter = mif::DelimiterOf(words.rest);
+        } else if (keyword == "coordsys") {
+            const std::string lower = platform::LowerAscii(words.rest);
+            const size_t bounds = lower.find("bounds");
+            if (bounds != std::string::npos)
+                m_hasBounds = mif::Numbers(std::string_view(lower).substr(bounds + 6), m_bounds, 4) == 4;
+        } else if (keyword == "columns") {
+            const long long count = mif::Count(words.rest);
+            // One line per declared column: the count only bounds the loop, the file ends it.
+            for (long long i = 0; i < count && ReadLine(line); ++i) {
+                const mif::Column column = mif::ParseColumn(mif::FromDisk(line));
+                const int index = m_columns.Count();
+                m_columns.SetCount(index + 1);
+                m_columns.ParseDefinition(index, DefinitionOf(column));
+            }
+        }
+    }
+    m_values.clear();
+    for (int i = 0; i < m_columns.Count(); ++i)
+        m_values.push_back(Tcolumns::DefaultValueOfType(m_columns.Column(i)->type));
+    if (m_columns.Count() > 0) {
+        auto mid = std::make_unique<af_Read::Tread>();
+        if (mid->Open(mif::MidPathOf(FileName())))
+            m_mid = std::move(mid);
+    }
+}
+
+bool Tmif::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const {
+    if (!m_hasBounds)
+        return false;
+    minX = m_bounds[0];
+    minY = m_bounds[1];
+    maxX = m_bounds[2];
+    maxY = m_bounds[3];
+    return true;
+}
+
+void Tmif::SetIdColumn(const std::string& name) {
+    m_idColumn = m_columns.IndexOfName(name);
+}
+
+void Tmif::SetCaptionColumn(const std::string& name) {
+    m_captionColumn = m_columns.IndexOfName(name);
+}
+
+void Tmif::TakeRow() {
+    m_id = std::to_string(objectCounter);
+    m_caption.clear();
+    if (counterIds || !m_mid)
+        return;
+    std::string row;
+    m_mid->ReadLine(row);
+    const std::vector<std::string> fields = delimited::SplitRow(mif::FromDisk(row), m_delimiter);
+    for (int i = 0; i < m_columns.Count(); ++i) {
+        const std::string field =
+            static_cast<size_t>(i) < fields.size() ? fields[static_cast<size_t>(i)] : "";
+        m_values[static_cast<size_t>(i)] = m_columns.TextToValue(i, field);
+        if (i == m_idColumn)
+            m_id = field;
+        if (i == m_captionColumn)
+            m_caption = field;
+    }
+}
+
+bool Tmif::Fail(const std::string& keyword, int64_t count) {
+    m_failed = true;
+    TellUser(keyword + " " + std::to_string(count));
+    return false;
+}
+
+bool Tmif::ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword) {
+    std::string line;
+    for (int64_t i = 0; i < count; ++i) {
+        double xy[2];
+        if (!NextLine(line) || mif::Numbers(line, xy, 2) != 2)
+            return Fail(keyword, count);
+        chain.push_back({xy[0], xy[1]});
+    }
+    return true;
+}
+
+bool Tmif::ReadSection(shapeRec& geometry) {
+    std::string line;
+    if (!NextLine(line))
+        return Fail("pline", 0);
+    geometry.kind = 2;
+    geometry.id = m_sectionId;
+    geometry.chains.emplace_back();
+    --m_sectionsLeft;
+    return ReadVertices(mif::Count(line), geometry.chains.back(), "pline");
+}
+
+bool Tmif::ReadObject(shapeRec& geometry) {
+    Tutil().ClearShape(geometry);
+    if (!IsOpen() || m_writing || m_failed)
+        return false;
+    bool read = false;
+    if (m_sectionsLeft > 0) {
+        read = ReadSection(geometry);
+    } else {
+        std::string line;
+        std::string keyword;
+        mif::Words words;
+        while (true) {
+            if (!NextLine(line))
+                return false;
+            words = mif::SplitWords(line);
+            keyword = platform::LowerAscii(words.first);
+            if (IsPassedOver(keyword)) {
+                // A text whose string stands on the next line: that line is no keyword.
+                if (keyword == "text" && words.rest.empty())
+                    NextLine(line);
+                TakeRow();
+                ++objectCounter;
+                continue;
+            }
+            if (IsObject(keyword))
+                break;
+        }
+        TakeRow();
+        geometry.id = objectCounter++;
+        const std::string rest = platform::LowerAscii(words.rest);
+        double xy[4];
+        if (keyword == "point") {
+            if (mif::Numbers(rest, xy, 2) != 2)
+                return Fail(keyword, 1);
+            geometry.kind = 1;
+            geometry.chains.push_back({{xy[0], xy[1]}});
+            read = true;
+        } else if (keyword == "line") {
+            if (mif::Numbers(rest, xy, 4) != 4)
+                return Fail(keyword, 2);
+            geometry.kind = 2;
+            geometry.chains.push_back({{xy[0], xy[1]}, {xy[2], xy[3]}});
+            read = true;
+        } else if (keyword == "pline") {
+            const mif::Words parts = mif::SplitWords(rest);
+            if (parts.first == "multiple") {
+                m_sectionsLeft = mif::Count(parts.rest);
+                m_sectionId = geometry.id;
+                if (m_sectionsLeft == 0)
+                    return Fail(keyword, 0);
+                read = ReadSection(geometry);
+            } else {
+                int64_t count = mif::Count(rest);
+                if (rest.empty()) {
+                    if (!NextLine(line))
+                        return Fail(keyword, 0);
+                    count = mif::Count(line);
+                }
+                geometry.kind = 2;
+                geometry.chains.emplace_back();
+                read = ReadVertices(count, geometry.chains.back(), keyword);
+            }
+        } else {
+            const int64_t polygons = rest.empty() ? 1 : mif::Count(rest);
+            geometry.kind = 6;
+            read = true;
+            for (int64_t i = 0; i < polygons && read; ++i) {
+                if (!NextLine(line))
+                    return Fail(keyword, 0);
+                geometry.chains.emplace_back();
+                read = ReadVertices(mif::Count(line), geometry.chains.back(), keyword);
+            }
+        }
+    }
+    if (!read)
+        return false;
+    bool first = true;
+    for (const Txyvalues& chain : geometry.chains) {
+        for (const TxyRec& p : chain) {
+            if (first) {
+                geometry.minX = geometry.maxX = p.x;
+                geometry.minY = geometry.maxY = p.y;
+                first = false;
+            }
+            geometry.minX = std::min(geometry.minX, p.x);
+            geometry.maxX = std::max(geometry.maxX, p.x);
+            geometry.minY = std::min(geometry.minY, p.y);
+            geometry.maxY = std::max(geometry.maxY, p.y);
+        }
+    }
+    return true;
+}
+
+bool Tmif::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
+    while (ReadObject(geometry)) {
+        if (minX == maxX ||
+            (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY))
+            return true;
+    }
+    return false;
+}
+
+bool Tmif::CreateFile(const std::string& path, const Tcolumns* columns, const std::string& coordSys) {
+    Finish();
+    Close();
+    m_path = path;
+    m_coordSys = coordSys;
+    m_columns.Clear();
+    m_ownColumns = columns == nullptr;
+    if (columns != nullptr)
+        m_columns.Assign(*columns);
+    m_body.clear();
+    m_hasBounds = false;
+    m_midWriter = std::make_unique<af_Read::Tread>();
+    m_writing = path.size() > 3 && m_midWriter->CreateFile(path.substr(0, path.size() - 3) + "mid");
+    if (!m_writing)
+        m_midWriter.reset();
+    return m_writing;
+}
+
+void Tmif::SetBounds(double minX, double minY, double maxX, double maxY) {
+    m_bounds[0] = minX;
+    m_bounds[1] = minY;
+    m_bounds[2] = maxX;
+    m_bounds[3] = maxY;
+    m_hasBounds = true;
+}
+
+void Tmif::AppendVertices(const Txyvalues& chain) {
+    for (const TxyRec& p : chain)
+        m_body.append(FormatFixed(p.x, decimals))
+            .append(" ")
+            .append(FormatFixed(p.y, decimals))
+            .append("\r\n");
+}
+
+std::string Tmif::RowOf(const std::string& idText, const std::string& caption,
+                        const std::vector<TVariant>& values) const {
+    if (m_ownColumns)
+        return delimited::Quoted(idText) + "," + delimited::Quoted(caption);
+    std::string row;
+    for (int i = 0; i < m_columns.Count(); ++i) {
+        const TcolumnRec& column = *m_columns.Column(i);
+        const TVariant value =
+            static_cast<size_t>(i) < values.size() ? values[static_cast<size_t>(i)] : column.defaultValue;
+        if (i > 0)
+            row += ',';
+        if (column.type == ColumnTypeInteger || column.type == ColumnTypeShortInteger ||
+            column.type == ColumnTypeUnsigned)
+            row += std::to_string(VarToInteger(value));
+        else if (column.type == ColumnTypeDecimal)
+            row += FormatFixed(VarToReal(value), std::max(column.decimals, 0));
+        else if (column.type == ColumnTypeYesNo)
+            row += VarToBoolean(value) ? "T" : "F";
+        else if (column.type == ColumnTypeDate)
+            row += value.IsNull() ? std::string() : m_columns.ValueText(i, value);
+        else
+            row += delimited::Quoted(VarToText(value));
+    }
+    return row;
+}
+
+bool Tmif::WriteGeometry(const shapeRec& geometry, const std::string& idText, const std::string& caption,
+                         const std::vector<TVariant>& values) {
+    if (!m_writing)
+        return false;
+    const TpolyXyValues& chains = geometry.chains;
+    if (geometry.kind == 1) {
+        if (chains.empty() || chains[0].empty())
+            return false;
+        m_body += "point " + FormatFixed(chains[0][0].x, decimals) + " " +
+                  FormatFixed(chains[0][0].y, decimals) + "\r\n    symbol(34,255,10)\r\n";
+    } else if (geometry.kind == 2) {
+        if (chains.empty())
+            return false;
+        // Every part of a line is written: a line of several parts as a multiple polyline.
+        if (chains.size() > 1)
+            m_body += "pline multiple " + std::to_string(chains.size()) + "\r\n";
+        else
+            m_body += "pline\r\n";
+        for (const Txyvalues& chain : chains) {
+            m_body += "  " + std::to_string(chain.size()) + "\r\n";
+            AppendVertices(chain);
+        }
+        m_body += "    pen(1,2,0)\r\n";
+    } else if (geometry.kind == 6) {
+        m_body += "region " + std::to_string(chains.size()) + "\r\n";
+        for (const Txyvalues& chain : chains) {
+            m_body += "  " + std::to_string(chain.size()) + "\r\n";
+            AppendVertices(chain);
+        }
+        m_body += "    pen(1,2,0)\r\n    brush(2,12632256,12632256)\r\n";
+    } else {
+        return false;
+    }
+    return m_midWriter->WriteLine(mif::ToDisk(RowOf(idText, caption, values)));
+}
+
+bool Tmif::Finish() {
+    if (!m_writing)
+        return true;
+    m_writing = false;
+    std::string header;
+    for (const std::string& line : mif::LeadLines())
+        header += line + "\r\n";
+    header += mif::CoordSysLine(m_coordSys, m_hasBounds ? m_bounds[0] : 0, m_hasBounds ? m_bounds[1] : 0,
+                                m_hasBounds ? m_bounds[2] : 0, m_hasBounds ? m_bounds[3] : 0, decimals) +
+              "\r\n";
+    if (m_ownColumns) {
+        header += "Columns 2\r\n  ID char(20)\r\n  Label char(35)\r\n";
+    } else {
+        header += "Columns " + std::to_string(m_columns.Count()) + "\r\n";
+        for (int i = 0; i < m_columns.Count(); ++i)
+            header += ColumnLine(*m_columns.Column(i)) + "\r\n";
+    }
+    header += "Data\r\n\r\n";
+    af_Read::Tread mifWriter;
+    bool written = mifWriter.CreateFile(m_path) &&
+                   mifWriter.WriteBytes(header.data(), static_cast<int64_t>(header.size())) &&
+                   mifWriter.WriteBytes(m_body.data(), static_cast<int64_t>(m_body.size()));
+    m_body.clear();
+    if (!written) {
+        mifWriter.Abandon();
+        m_midWriter->Abandon();
+        m_midWriter.reset();
+        return false;
+    }
+    written = m_midWriter->Close() && mifWriter.Close();
+    m_midWriter.reset();
+    return written;
+}
+
+} // namespace av_Mif
