@@ -19,7 +19,8 @@ int ReadAll(const std::string& path, bool inBox, av_Mif::Tmif* writer) {
     reader.SetCaptionColumn(reader.Columns().ColumnName(1));
     shapeRec geometry;
     int read = 0;
-    while (read < 100000 && (inBox ? reader.ReadObjectInBox(geometry, -50, -50, 50, 50) : reader.ReadObject(geometry))) {
+    while (read < 100000 &&
+           (inBox ? reader.ReadObjectInBox(geometry, -50, -50, 50, 50) : reader.ReadObject(geometry))) {
         ++read;
         if (writer)
             writer->WriteGeometry(geometry, reader.IdText(), reader.CaptionText(), reader.Values());

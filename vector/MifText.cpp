@@ -166,4 +166,152 @@ std::vector<std::string> LeadLines() {
     return {"Version 2", "Charset \"WindowsLatin1\"", "Delimiter \",\""};
 }
 
+namespace {
+
+bool IsObjectKeyword(const std::string& keyword) {
+    return keyword == "point" || keyword == "line" || keyword == "pline" || keyword == "region" ||
+           keyword == "text" || keyword == "none" || keyword == "arc" || keyword == "rect" ||
+           keyword == "roundrect" || keyword == "ellipse";
+}
+
+// A text string: the quoted part of the text, or the trimmed text when it holds no quote.
+std::string Unquoted(std::string_view text) {
+    text = Trimmed(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return std::string(text.substr(1, text.size() - 2));
+    return std::string(text);
+}
+
+} // namespace
+
+void ObjectReader::Restart() {
+    m_hasPending = false;
+    m_pending.clear();
+    m_sectionsLeft = 0;
+    failed = false;
+}
+
+bool ObjectReader::NextLine(std::string& line) {
+    if (m_hasPending) {
+        line = std::move(m_pending);
+        m_hasPending = false;
+        return true;
+    }
+    return m_source(line);
+}
+
+bool ObjectReader::Fail(const std::string& keyword, int64_t count) {
+    failed = true;
+    failedKeyword = keyword;
+    failedCount = count;
+    m_sectionsLeft = 0;
+    return false;
+}
+
+bool ObjectReader::ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword) {
+    std::string line;
+    for (int64_t i = 0; i < count; ++i) {
+        double xy[2];
+        if (!NextLine(line) || Numbers(line, xy, 2) != 2)
+            return Fail(keyword, count);
+        chain.push_back({xy[0], xy[1]});
+    }
+    return true;
+}
+
+bool ObjectReader::ReadSection(Object& object) {
+    std::string line;
+    if (!NextLine(line))
+        return Fail("pline", 0);
+    --m_sectionsLeft;
+    object.chains.emplace_back();
+    return ReadVertices(Count(line), object.chains.back(), "pline");
+}
+
+void ObjectReader::ReadTextOptions(Object& object) {
+    std::string line;
+    while (NextLine(line)) {
+        const Words words = SplitWords(line);
+        const std::string option = platform::LowerAscii(words.first);
+        if (option == "justify") {
+            object.justify = platform::LowerAscii(words.rest);
+        } else if (option == "angle") {
+            Numbers(words.rest, &object.angle, 1);
+        } else if (option != "font" && option != "spacing") {
+            m_pending = std::move(line);
+            m_hasPending = true;
+            return;
+        }
+    }
+}
+
+bool ObjectReader::Next(Object& object) {
+    object = Object();
+    if (failed)
+        return false;
+    if (m_sectionsLeft > 0) {
+        object.keyword = "pline";
+        object.laterSection = true;
+        return ReadSection(object);
+    }
+    std::string line;
+    Words words;
+    do {
+        if (!NextLine(line))
+            return false;
+        words = SplitWords(line);
+        object.keyword = platform::LowerAscii(words.first);
+    } while (!IsObjectKeyword(object.keyword));
+    const std::string& keyword = object.keyword;
+    const std::string rest = platform::LowerAscii(words.rest);
+    double xy[4];
+    if (keyword == "point") {
+        if (Numbers(rest, xy, 2) != 2)
+            return Fail(keyword, 1);
+        object.chains.push_back({{xy[0], xy[1]}});
+    } else if (keyword == "line") {
+        if (Numbers(rest, xy, 4) != 4)
+            return Fail(keyword, 2);
+        object.chains.push_back({{xy[0], xy[1]}, {xy[2], xy[3]}});
+    } else if (keyword == "pline") {
+        const Words parts = SplitWords(rest);
+        if (parts.first == "multiple") {
+            m_sectionsLeft = Count(parts.rest);
+            if (m_sectionsLeft == 0)
+                return Fail(keyword, 0);
+            return ReadSection(object);
+        }
+        int64_t count = Count(rest);
+        if (rest.empty()) {
+            if (!NextLine(line))
+                return Fail(keyword, 0);
+            count = Count(line);
+        }
+        object.chains.emplace_back();
+        return ReadVertices(count, object.chains.back(), keyword);
+    } else if (keyword == "region") {
+        const int64_t polygons = rest.empty() ? 1 : Count(rest);
+        for (int64_t i = 0; i < polygons; ++i) {
+            if (!NextLine(line))
+                return Fail(keyword, 0);
+            object.chains.emplace_back();
+            if (!ReadVertices(Count(line), object.chains.back(), keyword))
+                return false;
+        }
+    } else if (keyword == "text") {
+        // The string stands on the keyword line or on the next one.
+        if (words.rest.empty()) {
+            if (!NextLine(line))
+                return Fail(keyword, 1);
+            object.text = FromDisk(Unquoted(line));
+        } else {
+            object.text = FromDisk(Unquoted(words.rest));
+        }
+        if (!NextLine(line) || Numbers(line, object.corners, 4) != 4)
+            return Fail(keyword, 1);
+        ReadTextOptions(object);
+    }
+    return true;
+}
+
 } // namespace mif

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "geometry/ag_Trig.h"
+
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,5 +68,56 @@ std::string CoordSysLine(const std::string& coordSys, double x1, double y1, doub
 // The lines before the coordinate system: "Version 2", "Charset "WindowsLatin1"",
 // "Delimiter ",""".
 std::vector<std::string> LeadLines();
+
+// One object of the ".mif" body as both converters take it.
+struct Object {
+    // Lower case: "point", "line", "pline", "region", "text", or one of the kinds passed over
+    // ("none", "arc", "rect", "roundrect", "ellipse").
+    std::string keyword;
+    // point: one chain of one point; line: one chain of two; pline: the section read; region:
+    // one chain per polygon. Empty for the kinds passed over.
+    TpolyXyValues chains;
+    // A section of a multiple polyline after its first: it shares the first one's MID row.
+    bool laterSection = false;
+    // Text: the string, the corners x1 y1 x2 y2, the "Justify" word (lower case, empty without
+    // one) and the "Angle" in degrees.
+    std::string text;
+    double corners[4] = {0, 0, 0, 0};
+    std::string justify;
+    double angle = 0;
+};
+
+// Reads the objects of a ".mif" body from the lines a source hands out (true and the next line,
+// or false once there is none). Clause lines (pen, brush, symbol, ...) are passed over while
+// the next object keyword is looked for. A count read from the file is never used to allocate:
+// vertices are read one line at a time until the count is met.
+class ObjectReader {
+public:
+    using LineSource = std::function<bool(std::string&)>;
+    explicit ObjectReader(LineSource source) : m_source(std::move(source)) {}
+
+    // The next object; false at the end of the file or when an object cannot be read (the file
+    // ends inside it, a vertex line lacks two numbers): `failed` then tells, with the keyword
+    // and the point count of the object.
+    bool Next(Object& object);
+    // Forgets the pending line and the sections left, as at the start of the body.
+    void Restart();
+
+    bool failed = false;
+    std::string failedKeyword;
+    int64_t failedCount = 0;
+
+private:
+    bool NextLine(std::string& line);
+    bool Fail(const std::string& keyword, int64_t count);
+    bool ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword);
+    bool ReadSection(Object& object);
+    void ReadTextOptions(Object& object);
+
+    LineSource m_source;
+    std::string m_pending;
+    bool m_hasPending = false;
+    int64_t m_sectionsLeft = 0;
+};
 
 } // namespace mif

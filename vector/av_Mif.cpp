@@ -7,21 +7,13 @@
 #include "platform/TextCodec.h"
 #include "vector/DelimitedText.h"
 #include "vector/MifText.h"
+#include "vector/av_base.h"
 
 #include <algorithm>
 
 namespace av_Mif {
 
 namespace {
-
-bool IsPassedOver(const std::string& keyword) {
-    return keyword == "none" || keyword == "arc" || keyword == "rect" || keyword == "roundrect" ||
-           keyword == "ellipse" || keyword == "text";
-}
-
-bool IsObject(const std::string& keyword) {
-    return keyword == "point" || keyword == "line" || keyword == "pline" || keyword == "region";
-}
 
 // The definition text of a declared column in the column model's terms.
 std::string DefinitionOf(const mif::Column& column) {
@@ -89,24 +81,13 @@ Tmif::~Tmif() {
     Finish();
 }
 
-bool Tmif::NextLine(std::string& line) {
-    if (m_hasPending) {
-        line = std::move(m_pending);
-        m_hasPending = false;
-        return true;
-    }
-    if (!ReadLine(line))
-        return false;
-    return true;
-}
-
 void Tmif::OnOpen() {
     m_columns.Clear();
     m_delimiter = '\t';
     m_hasBounds = false;
     m_mid.reset();
-    m_hasPending = m_failed = false;
-    m_sectionsLeft = 0;
+    m_objects.Restart();
+    m_failShown = false;
     objectCounter = 0;
     std::string line;
     while (ReadLine(line)) {
@@ -179,110 +160,35 @@ void Tmif::TakeRow() {
     }
 }
 
-bool Tmif::Fail(const std::string& keyword, int64_t count) {
-    m_failed = true;
-    TellUser(keyword + " " + std::to_string(count));
-    return false;
-}
-
-bool Tmif::ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword) {
-    std::string line;
-    for (int64_t i = 0; i < count; ++i) {
-        double xy[2];
-        if (!NextLine(line) || mif::Numbers(line, xy, 2) != 2)
-            return Fail(keyword, count);
-        chain.push_back({xy[0], xy[1]});
-    }
-    return true;
-}
-
-bool Tmif::ReadSection(shapeRec& geometry) {
-    std::string line;
-    if (!NextLine(line))
-        return Fail("pline", 0);
-    geometry.kind = 2;
-    geometry.id = m_sectionId;
-    geometry.chains.emplace_back();
-    --m_sectionsLeft;
-    return ReadVertices(mif::Count(line), geometry.chains.back(), "pline");
-}
-
 bool Tmif::ReadObject(shapeRec& geometry) {
     Tutil().ClearShape(geometry);
-    if (!IsOpen() || m_writing || m_failed)
+    if (!IsOpen() || m_writing)
         return false;
-    bool read = false;
-    if (m_sectionsLeft > 0) {
-        read = ReadSection(geometry);
-    } else {
-        std::string line;
-        std::string keyword;
-        mif::Words words;
-        while (true) {
-            if (!NextLine(line))
-                return false;
-            words = mif::SplitWords(line);
-            keyword = platform::LowerAscii(words.first);
-            if (IsPassedOver(keyword)) {
-                // A text whose string stands on the next line: that line is no keyword.
-                if (keyword == "text" && words.rest.empty())
-                    NextLine(line);
-                TakeRow();
-                ++objectCounter;
-                continue;
+    mif::Object object;
+    while (true) {
+        if (!m_objects.Next(object)) {
+            if (m_objects.failed && !m_failShown) {
+                m_failShown = true;
+                TellUser(m_objects.failedKeyword + " " + std::to_string(m_objects.failedCount));
             }
-            if (IsObject(keyword))
-                break;
+            return false;
         }
+        if (object.laterSection)
+            break;
+        // Every object, also one passed over, takes its MID row.
         TakeRow();
-        geometry.id = objectCounter++;
-        const std::string rest = platform::LowerAscii(words.rest);
-        double xy[4];
-        if (keyword == "point") {
-            if (mif::Numbers(rest, xy, 2) != 2)
-                return Fail(keyword, 1);
-            geometry.kind = 1;
-            geometry.chains.push_back({{xy[0], xy[1]}});
-            read = true;
-        } else if (keyword == "line") {
-            if (mif::Numbers(rest, xy, 4) != 4)
-                return Fail(keyword, 2);
-            geometry.kind = 2;
-            geometry.chains.push_back({{xy[0], xy[1]}, {xy[2], xy[3]}});
-            read = true;
-        } else if (keyword == "pline") {
-            const mif::Words parts = mif::SplitWords(rest);
-            if (parts.first == "multiple") {
-                m_sectionsLeft = mif::Count(parts.rest);
-                m_sectionId = geometry.id;
-                if (m_sectionsLeft == 0)
-                    return Fail(keyword, 0);
-                read = ReadSection(geometry);
-            } else {
-                int64_t count = mif::Count(rest);
-                if (rest.empty()) {
-                    if (!NextLine(line))
-                        return Fail(keyword, 0);
-                    count = mif::Count(line);
-                }
-                geometry.kind = 2;
-                geometry.chains.emplace_back();
-                read = ReadVertices(count, geometry.chains.back(), keyword);
-            }
-        } else {
-            const int64_t polygons = rest.empty() ? 1 : mif::Count(rest);
-            geometry.kind = 6;
-            read = true;
-            for (int64_t i = 0; i < polygons && read; ++i) {
-                if (!NextLine(line))
-                    return Fail(keyword, 0);
-                geometry.chains.emplace_back();
-                read = ReadVertices(mif::Count(line), geometry.chains.back(), keyword);
-            }
+        if (object.keyword == "point" || object.keyword == "line" || object.keyword == "pline" ||
+            object.keyword == "region") {
+            m_sectionId = objectCounter++;
+            break;
         }
+        ++objectCounter;
     }
-    if (!read)
-        return false;
+    geometry.id = m_sectionId;
+    geometry.kind = object.keyword == "point"    ? VecKind::Point
+                    : object.keyword == "region" ? VecKind::Polygon
+                                                 : VecKind::Line;
+    geometry.chains = std::move(object.chains);
     bool first = true;
     for (const Txyvalues& chain : geometry.chains) {
         for (const TxyRec& p : chain) {

@@ -4,6 +4,7 @@
 #include "data/DataVariant.h"
 #include "data/ad_base.h"
 #include "geometry/ag_Trig.h"
+#include "vector/MifText.h"
 #include "vector/af_Read.h"
 
 #include <cstdint>
@@ -69,11 +70,7 @@ public:
     int32_t objectCounter = 0;
 
 private:
-    bool NextLine(std::string& line);
-    bool Fail(const std::string& keyword, int64_t count);
     void TakeRow();
-    bool ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword);
-    bool ReadSection(shapeRec& geometry);
     void AppendVertices(const Txyvalues& chain);
     std::string RowOf(const std::string& idText, const std::string& caption,
                       const std::vector<TVariant>& values) const;
@@ -83,10 +80,8 @@ private:
     bool m_hasBounds = false;
     double m_bounds[4] = {0, 0, 0, 0};
     std::unique_ptr<af_Read::Tread> m_mid;
-    std::string m_pending;
-    bool m_hasPending = false;
-    bool m_failed = false;
-    int64_t m_sectionsLeft = 0;
+    mif::ObjectReader m_objects{[this](std::string& line) { return ReadLine(line); }};
+    bool m_failShown = false;
     int32_t m_sectionId = 0;
     int m_idColumn = -1;
     int m_captionColumn = -1;
