@@ -168,6 +168,54 @@ std::vector<std::string> LeadLines() {
 
 namespace {
 
+void AppendChain(std::string& out, const Txyvalues& chain, int decimals) {
+    out.append("  ").append(std::to_string(chain.size())).append("\r\n");
+    for (const TxyRec& p : chain)
+        out.append(FormatFixed(p.x, decimals)).append(" ").append(FormatFixed(p.y, decimals)).append("\r\n");
+}
+
+} // namespace
+
+void AppendPoint(std::string& out, const TxyRec& point, int decimals) {
+    out.append("point ")
+        .append(FormatFixed(point.x, decimals))
+        .append(" ")
+        .append(FormatFixed(point.y, decimals));
+    out.append("\r\n    symbol(34,255,10)\r\n");
+}
+
+void AppendPline(std::string& out, const TpolyXyValues& chains, int decimals) {
+    // Every part of a line is written: a line of several parts as a multiple polyline.
+    if (chains.size() > 1)
+        out.append("pline multiple ").append(std::to_string(chains.size())).append("\r\n");
+    else
+        out.append("pline\r\n");
+    for (const Txyvalues& chain : chains)
+        AppendChain(out, chain, decimals);
+    out.append("    pen(1,2,0)\r\n");
+}
+
+void AppendRegion(std::string& out, const TpolyXyValues& chains, int decimals) {
+    out.append("region ").append(std::to_string(chains.size())).append("\r\n");
+    for (const Txyvalues& chain : chains)
+        AppendChain(out, chain, decimals);
+    // Light grey (192, 192, 192) as both fore- and background of the fill.
+    out.append("    pen(1,2,0)\r\n    brush(2,12632256,12632256)\r\n");
+}
+
+std::string HeaderText(const std::string& coordSysLine, const std::vector<std::string>& columnLines) {
+    std::string header;
+    for (const std::string& line : LeadLines())
+        header += line + "\r\n";
+    header += coordSysLine + "\r\n";
+    header += "Columns " + std::to_string(columnLines.size()) + "\r\n";
+    for (const std::string& line : columnLines)
+        header += line + "\r\n";
+    return header + "Data\r\n\r\n";
+}
+
+namespace {
+
 bool IsObjectKeyword(const std::string& keyword) {
     return keyword == "point" || keyword == "line" || keyword == "pline" || keyword == "region" ||
            keyword == "text" || keyword == "none" || keyword == "arc" || keyword == "rect" ||

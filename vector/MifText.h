@@ -69,6 +69,16 @@ std::string CoordSysLine(const std::string& coordSys, double x1, double y1, doub
 // "Delimiter ",""".
 std::vector<std::string> LeadLines();
 
+// The object lines both writers write, with CR LF line ends and the coordinates in `decimals`
+// decimals: a point with its symbol clause; a polyline (a line of several chains as a
+// multiple polyline) with its pen; a region of one polygon per chain with pen and brush.
+void AppendPoint(std::string& out, const TxyRec& point, int decimals);
+void AppendPline(std::string& out, const TpolyXyValues& chains, int decimals);
+void AppendRegion(std::string& out, const TpolyXyValues& chains, int decimals);
+// The whole header: the lead lines, the "CoordSys" line, "Columns n" with the column lines
+// (each "  name type"), "Data" and an empty line.
+std::string HeaderText(const std::string& coordSysLine, const std::vector<std::string>& columnLines);
+
 // One object of the ".mif" body as both converters take it.
 struct Object {
     // Lower case: "point", "line", "pline", "region", "text", or one of the kinds passed over

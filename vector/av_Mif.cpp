@@ -226,6 +226,7 @@ bool Tmif::CreateFile(const std::string& path, const Tcolumns* columns, const st
         m_columns.Assign(*columns);
     m_body.clear();
     m_hasBounds = false;
+    std::fill(std::begin(m_bounds), std::end(m_bounds), 0.0);
     m_midWriter = std::make_unique<af_Read::Tread>();
     m_writing = path.size() > 3 && m_midWriter->CreateFile(path.substr(0, path.size() - 3) + "mid");
     if (!m_writing)
@@ -239,14 +240,6 @@ void Tmif::SetBounds(double minX, double minY, double maxX, double maxY) {
     m_bounds[2] = maxX;
     m_bounds[3] = maxY;
     m_hasBounds = true;
-}
-
-void Tmif::AppendVertices(const Txyvalues& chain) {
-    for (const TxyRec& p : chain)
-        m_body.append(FormatFixed(p.x, decimals))
-            .append(" ")
-            .append(FormatFixed(p.y, decimals))
-            .append("\r\n");
 }
 
 std::string Tmif::RowOf(const std::string& idText, const std::string& caption,
@@ -280,34 +273,14 @@ bool Tmif::WriteGeometry(const shapeRec& geometry, const std::string& idText, co
     if (!m_writing)
         return false;
     const TpolyXyValues& chains = geometry.chains;
-    if (geometry.kind == 1) {
-        if (chains.empty() || chains[0].empty())
-            return false;
-        m_body += "point " + FormatFixed(chains[0][0].x, decimals) + " " +
-                  FormatFixed(chains[0][0].y, decimals) + "\r\n    symbol(34,255,10)\r\n";
-    } else if (geometry.kind == 2) {
-        if (chains.empty())
-            return false;
-        // Every part of a line is written: a line of several parts as a multiple polyline.
-        if (chains.size() > 1)
-            m_body += "pline multiple " + std::to_string(chains.size()) + "\r\n";
-        else
-            m_body += "pline\r\n";
-        for (const Txyvalues& chain : chains) {
-            m_body += "  " + std::to_string(chain.size()) + "\r\n";
-            AppendVertices(chain);
-        }
-        m_body += "    pen(1,2,0)\r\n";
-    } else if (geometry.kind == 6) {
-        m_body += "region " + std::to_string(chains.size()) + "\r\n";
-        for (const Txyvalues& chain : chains) {
-            m_body += "  " + std::to_string(chain.size()) + "\r\n";
-            AppendVertices(chain);
-        }
-        m_body += "    pen(1,2,0)\r\n    brush(2,12632256,12632256)\r\n";
-    } else {
+    if (geometry.kind == VecKind::Point && !chains.empty() && !chains[0].empty())
+        mif::AppendPoint(m_body, chains[0][0], decimals);
+    else if (geometry.kind == VecKind::Line && !chains.empty())
+        mif::AppendPline(m_body, chains, decimals);
+    else if (geometry.kind == VecKind::Polygon)
+        mif::AppendRegion(m_body, chains, decimals);
+    else
         return false;
-    }
     return m_midWriter->WriteLine(mif::ToDisk(RowOf(idText, caption, values)));
 }
 
@@ -315,20 +288,16 @@ bool Tmif::Finish() {
     if (!m_writing)
         return true;
     m_writing = false;
-    std::string header;
-    for (const std::string& line : mif::LeadLines())
-        header += line + "\r\n";
-    header += mif::CoordSysLine(m_coordSys, m_hasBounds ? m_bounds[0] : 0, m_hasBounds ? m_bounds[1] : 0,
-                                m_hasBounds ? m_bounds[2] : 0, m_hasBounds ? m_bounds[3] : 0, decimals) +
-              "\r\n";
+    std::vector<std::string> columnLines;
     if (m_ownColumns) {
-        header += "Columns 2\r\n  ID char(20)\r\n  Label char(35)\r\n";
+        columnLines = {"  ID char(20)", "  Label char(35)"};
     } else {
-        header += "Columns " + std::to_string(m_columns.Count()) + "\r\n";
         for (int i = 0; i < m_columns.Count(); ++i)
-            header += ColumnLine(*m_columns.Column(i)) + "\r\n";
+            columnLines.push_back(ColumnLine(*m_columns.Column(i)));
     }
-    header += "Data\r\n\r\n";
+    const std::string header = mif::HeaderText(
+        mif::CoordSysLine(m_coordSys, m_bounds[0], m_bounds[1], m_bounds[2], m_bounds[3], decimals),
+        columnLines);
     af_Read::Tread mifWriter;
     bool written = mifWriter.CreateFile(m_path) &&
                    mifWriter.WriteBytes(header.data(), static_cast<int64_t>(header.size())) &&

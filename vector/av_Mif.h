@@ -71,7 +71,6 @@ public:
 
 private:
     void TakeRow();
-    void AppendVertices(const Txyvalues& chain);
     std::string RowOf(const std::string& idText, const std::string& caption,
                       const std::vector<TVariant>& values) const;
 
