@@ -6,6 +6,8 @@
 #include "base/nTypes.h"
 #include "formats/ConverterVectorFile.h"
 #include "formats/niReadLoc.h"
+#include "formats/niReadMIF.h"
+#include "formats/niReadVXP.h"
 #include "vector/bgeom.h"
 #include "vector/niReadKTE.h"
 
@@ -37,7 +39,7 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<Tloc>},
     {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
-    {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadMif>},
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, nullptr},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
@@ -45,7 +47,7 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
     // Listed as a vector type, but no format opens it.
     {FileTypeNtfLandLine, "vector file type 28", VectorFormatListed, nullptr},
-    {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},
+    {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, MakeConverterFile<TidrisiV>},
     {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
     {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, nullptr},
 };

@@ -316,7 +316,7 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
         const char* format;
     };
     const Case cases[] = {
-        {"a.shp", "shapefile"},         {"a.dxf", "DXF"}, {"a.mif", "MIF"}, {"a.ntf", "NTF"},
+        {"a.shp", "shapefile"},         {"a.dxf", "DXF"}, {"a.ntf", "NTF"},
         {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
@@ -388,14 +388,14 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
         {2, "location list", true, true, false, true, true},
         {6, "shapefile", true, true, false, true, false},
         {7, "DXF", true, true, false, true, false},
-        {8, "MIF", true, true, false, true, false},
+        {8, "MIF", true, true, false, true, true},
         {9, "NTF", true, false, false, true, false},
         {15, "dBase point table", true, true, false, true, false},
         {16, "Access point table", true, false, false, true, false},
         {22, "XY survey text", true, false, false, false, false},
         {24, "Excel point table", true, false, false, true, false},
         {28, "vector file type 28", false, false, false, true, false},
-        {53, "Idrisi vector", true, true, false, false, false},
+        {53, "Idrisi vector", true, true, false, false, true},
         {54, "export file", true, true, false, true, true},
         {66, "line list", true, true, false, true, false},
     };
