@@ -52,13 +52,19 @@ int64_t ReadNewer(const std::string& path) {
     return read;
 }
 
-// The best time of the peer's run; a negative time when it is not installed or failed.
-double Peer(const QStringList& arguments) {
+// The best time of the peer's run; a negative time when it is not installed or failed. The
+// files of a MIF target are removed before each run: ogr2ogr does not overwrite them.
+double Peer(const QStringList& arguments, const std::string& mifTarget = "") {
     const QString program = QStandardPaths::findExecutable("ogr2ogr");
     if (program.isEmpty())
         return -1;
     bool failed = false;
     const double seconds = benchtiming::BestSeconds(Rounds, [&] {
+        if (!mifTarget.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(mifTarget, ignored);
+            std::filesystem::remove(mifTarget.substr(0, mifTarget.size() - 3) + "mid", ignored);
+        }
         QProcess process;
         process.setStandardOutputFile(QProcess::nullDevice());
         process.start(program, QStringList{"-overwrite"} + arguments);
@@ -88,8 +94,9 @@ int main(int argc, char** argv) {
                      source.c_str());
         return 1;
     }
-    const auto folder = std::filesystem::path(platform::SystemTempFolder()) /
-                        ("mif-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const auto folder =
+        std::filesystem::path(platform::SystemTempFolder()) /
+        ("mif-bench-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(folder);
     const std::string drawing = (folder / "polygons.dra").string();
     const std::string exported = (folder / "exported.mif").string();
@@ -102,12 +109,14 @@ int main(int argc, char** argv) {
 
     int64_t imported = 0, read = 0, written = 0;
     const double importSeconds = benchtiming::BestSeconds(Rounds, [&] { imported = Copy(source, drawing); });
-    const double importPeer = Peer({"-f", "ESRI Shapefile", QString::fromStdString(peerShape), QString::fromStdString(source)});
+    const double importPeer =
+        Peer({"-f", "ESRI Shapefile", QString::fromStdString(peerShape), QString::fromStdString(source)});
     const double readSeconds = benchtiming::BestSeconds(Rounds, [&] { read = ReadNewer(source); });
     const double readPeer = Peer({"-f", "Memory", "peer", QString::fromStdString(source)});
     const double exportSeconds = benchtiming::BestSeconds(Rounds, [&] { written = Copy(drawing, exported); });
-    const double exportPeer =
-        Peer({"-f", "MapInfo File", "-dsco", "FORMAT=MIF", QString::fromStdString(peerMif), QString::fromStdString(peerShape)});
+    const double exportPeer = Peer({"-f", "MapInfo File", "-dsco", "FORMAT=MIF",
+                                    QString::fromStdString(peerMif), QString::fromStdString(peerShape)},
+                                   peerMif);
 
     std::printf("MIF/MID %s (%.1f MB)\n", source.c_str(), megabytes);
     Print("import", imported, megabytes, importSeconds, importPeer);
