@@ -133,6 +133,31 @@ bool Tmif::GetExtents(double& minX, double& minY, double& maxX, double& maxY) co
     return true;
 }
 
+void Tmif::ScanExtents(double& minX, double& minY, double& maxX, double& maxY) {
+    if (!IsOpen() || m_writing)
+        return;
+    const int64_t start = Position();
+    shapeRec geometry;
+    bool first = true;
+    while (ReadObject(geometry)) {
+        if (geometry.chains.empty() || geometry.chains[0].empty())
+            continue;
+        if (first) {
+            minX = geometry.minX, minY = geometry.minY, maxX = geometry.maxX, maxY = geometry.maxY;
+            first = false;
+        }
+        minX = std::min(minX, geometry.minX);
+        minY = std::min(minY, geometry.minY);
+        maxX = std::max(maxX, geometry.maxX);
+        maxY = std::max(maxY, geometry.maxY);
+    }
+    Seek(start);
+    m_objects.Restart();
+    if (m_mid)
+        m_mid->Seek(0);
+    objectCounter = 0;
+}
+
 void Tmif::SetIdColumn(const std::string& name) {
     m_idColumn = m_columns.IndexOfName(name);
 }

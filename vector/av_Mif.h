@@ -42,6 +42,9 @@ public:
     void OnOpen() override;
     // The extents of the "Bounds" of the header; false when the header had none.
     bool GetExtents(double& minX, double& minY, double& maxX, double& maxY) const;
+    // The bounds of all objects, from one pass over them; the reading then starts again at the
+    // first object. The values stay as they were when there is no object.
+    void ScanExtents(double& minX, double& minY, double& maxX, double& maxY);
     bool ReadObject(shapeRec& geometry);
     // Reads on until an object whose bounds overlap the box strictly; a box whose minimum x
     // equals its maximum x lets every object through.

@@ -5,7 +5,11 @@
 
 #include "base/nOS.h"
 #include "base/nTypes.h"
+#include "vector/av_fileBNA.h"
+#include "vector/av_fileCsv.h"
 #include "vector/av_fileDra.h"
+#include "vector/av_fileIdrisi.h"
+#include "vector/av_fileMif.h"
 #include "vector/av_fileQBB.h"
 #include "vector/av_fileTopology.h"
 
@@ -15,6 +19,11 @@ namespace {
 
 constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
+    {FileTypeLocation, "location list", 10, MakeReader<TcsvReader>, nullptr},
+    {FileTypeMif, "MIF", 100, MakeReader<TmifReader>, MakeWriter<TmifWriter>},
+    {FileTypeCsv, "comma-separated points", 10, MakeReader<TcsvReader>, nullptr},
+    {FileTypeIdrisiVector, "Idrisi vector", 10, MakeReader<TidrisiReader>, MakeWriter<TidrisiWriter>},
+    {FileTypeAtlas, "BNA", 10, MakeReader<TbnaReader>, nullptr},
     {nOS::LibraryFileTypeTopology, "topology file", 100, MakeReader<TtopologyReader>, nullptr},
     {FileTypeQuarrybook, "data-library file", NoSizeRule, MakeReader<TdataLibraryReader>, nullptr},
 };
