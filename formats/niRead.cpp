@@ -249,6 +249,20 @@ bool Tread::ReadLine(std::string& text) {
     text.clear();
     m_lineStart = m_position;
     while (m_position < m_fileSize) {
+        // The bytes of the loaded window up to the next line end are taken in one go.
+        if (!m_outputMode && m_position >= m_windowStart && m_position < m_windowEnd) {
+            const uint8_t* from = m_window.data() + (m_position - m_windowStart);
+            const uint8_t* to = m_window.data() + (m_windowEnd - m_windowStart);
+            const uint8_t* end = from;
+            while (end < to && *end != CarriageReturn && *end != LineFeed)
+                ++end;
+            if (end > from) {
+                text.append(reinterpret_cast<const char*>(from), static_cast<size_t>(end - from));
+                m_position += end - from;
+                m_previousChar = end[-1];
+                continue;
+            }
+        }
         const uint8_t byte = ReadChar();
         if (byte == CarriageReturn) {
             m_previousChar = byte;
