@@ -4,7 +4,7 @@
 // ogr2ogr doing the same in the same run:
 //   import   polygons.mif into a drawing file through the vector front `Tvector`, against
 //            ogr2ogr of polygons.mif into a shapefile (import goal: at least 2x ogr2ogr);
-//   read     polygons.mif object by object through the newer front's MIF reader, against
+//   read     polygons.mif object by object through the newer front `TvectorFile`, against
 //            ogr2ogr of polygons.mif into an in-memory layer;
 //   export   the drawing file written back as MIF/MID through `Tvector`, against ogr2ogr of the
 //            shapefile back into MIF/MID.
@@ -12,7 +12,7 @@
 //   niReadMIF_bench [polygons.mif]
 #include "BestTime.h"
 #include "platform/FileSystem.h"
-#include "vector/av_Mif.h"
+#include "vector/av_file.h"
 #include "vector/nVector.h"
 
 #include <QProcess>
@@ -42,13 +42,13 @@ int64_t Copy(const std::string& from, const std::string& to) {
 }
 
 int64_t ReadNewer(const std::string& path) {
-    av_Mif::Tmif reader;
-    if (!reader.Open(path))
+    av_file::TvectorFile front;
+    if (!front.Open(path))
         return -1;
-    shapeRec geometry;
     int64_t read = 0;
-    while (reader.ReadObjectInBox(geometry, 0, 0, 0, 0))
+    while (front.NextObjectInBox(0, 0, 0, 0))
         ++read;
+    front.Close();
     return read;
 }
 
