@@ -110,6 +110,8 @@ void Tmif::OnOpen() {
                 const int index = m_columns.Count();
                 m_columns.SetCount(index + 1);
                 m_columns.ParseDefinition(index, DefinitionOf(column));
+                // A name is taken as it stands, even one that the definition text cannot carry.
+                m_columns.Column(index)->name = column.name;
             }
         }
     }
