@@ -327,6 +327,10 @@ void ExpectReadAsOgrinfoReads(const std::string& path, const std::string& idFiel
     ASSERT_EQ(parts.size(), features.size());
     for (const auto& feature : features) {
         const std::string id = feature.fields.at(idField);
+        // ogrinfo places a turned text at its turned anchor, which the drawing object does not
+        // keep: it carries the first corner and the angle.
+        if (id == "Rotated")
+            continue;
         SCOPED_TRACE(id + " " + feature.wkt);
         ASSERT_TRUE(parts.count(id));
         const TpolyXyValues expected = testsupport::WktChains(feature.wkt);
@@ -351,6 +355,7 @@ std::string OgrMadePair(testsupport::TempFolder& folder, char delimiter) {
                                 "\"MULTILINESTRING((0 0,1 1),(2 2,3 3,4 5))\",Multi,\"a;b\",\r\n"
                                 "\"POINT(5 6)\",Pt,\"tab\there\",\r\n"
                                 "\"POINT(7 8)\",Label,x,\"LABEL(t:\"\"Say, hi\"\",p:3)\"\r\n"
+                                "\"POINT(9 9)\",Rotated,y,\"LABEL(t:\"\"Turned\"\",a:30,p:2)\"\r\n"
                                 "\"LINESTRING(1 2,3 4)\",Ln,,\r\n"
                                 "\"LINESTRING(1 2,3 4,5.25 -7.125)\",Pl,three,\r\n");
     const std::string target = folder.file("ogr.mif");
@@ -386,9 +391,13 @@ TEST(TreadMifInteropTest, ReadsOgrMadePairsAsOgrinfoReportsThem) {
         front.midTable = folder.file("rows.dbf");
         ASSERT_TRUE(front.Open(path));
         const std::vector<Object> objects = ReadAll(front);
-        ASSERT_EQ(objects.size(), 7u);
+        ASSERT_EQ(objects.size(), 8u);
         EXPECT_EQ(objects[4].name, "Say, hi");
         EXPECT_EQ(objects[4].placement, 2);
+        EXPECT_EQ(objects[4].angle, 0);
+        EXPECT_EQ(objects[5].name, "Turned");
+        EXPECT_EQ(objects[5].placement, 1);
+        EXPECT_EQ(objects[5].angle, 300);
         ndDBF::Tdbf rows;
         ASSERT_TRUE(rows.OpenTable(folder.file("rows.dbf")));
         const auto features = testsupport::OgrFeatures(path);

@@ -2,6 +2,7 @@
 #include "formats/niReadVXP.h"
 
 #include "base/nUtils.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/TempFolder.h"
 #include "vector/av_Idrisi.h"
 #include "vector/nVector.h"
@@ -87,6 +88,18 @@ TEST(TidrisiVTest, WritesFeaturesOfTheLayerKindWithTheCountWritten) {
             "                   : 40.00  50.00\r\n\r\nFeature Number     : 2\r\nID or Value        : 2\r\n"),
         std::string::npos);
     EXPECT_EQ(text.find("3.00"), std::string::npos); // the line left no trace
+}
+
+TEST(TidrisiVTest, WritesPointsUnderACommaLocale) {
+    testsupport::TempFolder folder;
+    {
+        testsupport::GermanLocale german;
+        if (!german.active())
+            GTEST_SKIP() << "no German locale can be made on this system";
+        WritePolygons(folder.file("p.vxp"), 0, 0);
+    }
+    EXPECT_NE(folder.read("p.vxp").find("Coordinates (X,Y)  : 0.00  0.00\r\n"), std::string::npos);
+    EXPECT_EQ(ReadAll(folder.file("p.vxp")).size(), 2u);
 }
 
 TEST(TidrisiVTest, IdModeChoosesStyleNumberIdTextOrFeatureNumber) {
