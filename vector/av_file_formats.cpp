@@ -10,8 +10,12 @@
 #include "vector/av_PostScript.h"
 #include "vector/av_TGR.h"
 #include "vector/av_e00.h"
+#include "vector/av_fileBNA.h"
+#include "vector/av_fileCsv.h"
 #include "vector/av_fileDra.h"
+#include "vector/av_fileIdrisi.h"
 #include "vector/av_fileLandLine.h"
+#include "vector/av_fileMif.h"
 #include "vector/av_fileQBB.h"
 #include "vector/av_fileTopology.h"
 
@@ -21,11 +25,16 @@ namespace {
 
 constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
+    {FileTypeLocation, "location list", 10, MakeReader<TcsvReader>, nullptr},
+    {FileTypeMif, "MIF", 100, MakeReader<TmifReader>, MakeWriter<TmifWriter>},
     {FileTypeNtf, "Land-Line", 100, MakeReader<TlandLineReader>, nullptr},
+    {FileTypeCsv, "comma-separated points", 10, MakeReader<TcsvReader>, nullptr},
     {FileTypeArcInfoExport, "ArcInfo export", 10, MakeReader<av_e00::TE00FormatReader>, nullptr},
     {FileTypeDigitalLineGraph, "DLG", 10, MakeReader<av_DLG::TDLGFormatReader>, nullptr},
     {FileTypeTigerLine, "TIGER/Line", 10, MakeReader<av_TGR::TTigerFormatReader>, nullptr},
+    {FileTypeIdrisiVector, "Idrisi vector", 10, MakeReader<TidrisiReader>, MakeWriter<TidrisiWriter>},
     {FileTypeGml, "MasterMap GML", 100, MakeReader<av_GML::TGmlFormatReader>, nullptr},
+    {FileTypeAtlas, "BNA", 10, MakeReader<TbnaReader>, nullptr},
     {nOS::LibraryFileTypeTopology, "topology file", 100, MakeReader<TtopologyReader>, nullptr},
     {FileTypeQuarrybook, "data-library file", NoSizeRule, MakeReader<TdataLibraryReader>, nullptr},
     {nOS::LibraryFileTypePostScript, "PostScript", 10, MakeReader<av_PostScript::TPostScriptFormatReader>,

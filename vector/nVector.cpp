@@ -7,7 +7,9 @@
 #include "formats/ConverterVectorFile.h"
 #include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
+#include "formats/niReadMIF.h"
 #include "formats/niReadNTF.h"
+#include "formats/niReadVXP.h"
 #include "formats/niReadXY.h"
 #include "vector/bgeom.h"
 #include "vector/niReadKTE.h"
@@ -40,7 +42,7 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<Tloc>},
     {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
-    {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadMif>},
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadNTF>},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
@@ -49,7 +51,7 @@ constexpr TvectorFormatRow Formats[] = {
     // Land-Line NTF, as the picker names it: read as any NTF file.
     {FileTypeNtfLandLine, "Land-Line NTF", VectorFormatReads | VectorFormatListed,
      MakeConverterFile<TreadNTF>},
-    {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},
+    {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, MakeConverterFile<TidrisiV>},
     {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
     {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadLIN>},
 };

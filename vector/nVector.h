@@ -118,6 +118,17 @@ public:
     // Handed to the line list writer: how ids are written (0 serial number, 1 style number,
     // 2 the object's id).
     int32_t lineParameter = 0;
+    // MIF: ids are the object numbers, not the first field of the MID rows; the dBase table the
+    // MID rows are copied into when a file is opened (none when empty); the attribute table's
+    // column that holds the object ids when writing; the coordinate system written.
+    bool counterIds = false;
+    std::string midTable;
+    std::string attributeIdColumn;
+    std::string coordSys;
+    // Idrisi vector writer: the feature count of the header until the file is closed, and what
+    // "ID or Value" carries (1 the style number, 2 the object's id, else the feature number).
+    int32_t featureCount = 0;
+    int32_t idMode = 0;
     bool useFastReader = false;
     // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
     // object stays as it was.

@@ -4,7 +4,7 @@
 #include "base/bBasics.h"
 #include "base/bbase.h"
 #include "platform/Profile.h"
-#include "tests/support/ScopedEnvironment.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,11 +12,7 @@
 #include <clocale>
 #include <cstdio>
 #include <locale>
-#include <spawn.h>
 #include <stdexcept>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
@@ -345,52 +341,9 @@ TEST(TmyIniFile, AttachDataObjectFillsTheSlot) {
     EXPECT_TRUE(ini.SectionNames.empty());
 }
 
-// Switches the process (C and C++) to a German locale, built into a temporary folder when the
-// system has none installed; puts the old locale back at the end.
-class GermanLocale {
-public:
-    GermanLocale() : m_old(std::setlocale(LC_ALL, nullptr)) {
-        if (!TryGerman()) {
-            const std::string target = m_folder.path() + "de_DE.UTF-8";
-            const char* argv[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", target.c_str(), nullptr};
-            pid_t child = 0;
-            if (::posix_spawnp(&child, "localedef", nullptr, nullptr, const_cast<char**>(argv), environ) ==
-                0) {
-                int status = 0;
-                ::waitpid(child, &status, 0);
-            }
-            m_environment.set("LOCPATH", m_folder.path());
-            TryGerman();
-        }
-    }
-    ~GermanLocale() {
-        std::locale::global(std::locale::classic());
-        std::setlocale(LC_ALL, m_old.c_str());
-    }
-    bool active() const { return m_active; }
-
-private:
-    bool TryGerman() {
-        try {
-            std::locale::global(std::locale("de_DE.UTF-8"));
-            char text[16];
-            std::snprintf(text, sizeof text, "%.1f", 2.5);
-            m_active = std::string(text) == "2,5";
-        } catch (const std::runtime_error&) {
-            m_active = false;
-        }
-        return m_active;
-    }
-
-    std::string m_old;
-    testsupport::TempFolder m_folder;
-    testsupport::ScopedEnvironment m_environment;
-    bool m_active = false;
-};
-
 TEST(TmyIniFile, GermanLocaleDoesNotChangeNumberTexts) {
     testsupport::TempFolder folder;
-    GermanLocale german;
+    testsupport::GermanLocale german;
     if (!german.active())
         GTEST_SKIP() << "no German locale can be made on this system";
     const std::string path = folder.write("g.ini", "[n]\nx=1.25\ny=1,25\n");

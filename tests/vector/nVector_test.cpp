@@ -318,7 +318,6 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     const Case cases[] = {
         {"a.shp", "shapefile"},
         {"a.dxf", "DXF"},
-        {"a.mif", "MIF"},
         {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
@@ -390,14 +389,14 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
         {2, "location list", true, true, false, true, true},
         {6, "shapefile", true, true, false, true, false},
         {7, "DXF", true, true, false, true, false},
-        {8, "MIF", true, true, false, true, false},
+        {8, "MIF", true, true, false, true, true},
         {9, "NTF", true, false, false, true, true},
         {15, "dBase point table", true, true, false, true, false},
         {16, "Access point table", true, false, false, true, false},
         {22, "XY survey text", true, false, false, false, true},
         {24, "Excel point table", true, false, false, true, false},
         {28, "Land-Line NTF", true, false, false, true, true},
-        {53, "Idrisi vector", true, true, false, false, false},
+        {53, "Idrisi vector", true, true, false, false, true},
         {54, "export file", true, true, false, true, true},
         {66, "line list", true, true, false, true, true},
     };

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzz entry for the BNA reader: the input is taken as a BNA file, its extents taken and every
+// object read, with and without a box. A bad file must end the reading, never crash, hang or
+// allocate by a count it holds.
+#include "FuzzInput.h"
+#include "vector/av_BNA.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path =
+        fuzzinput::WriteFile("ktx-fuzz-bna.bna", std::string_view(reinterpret_cast<const char*>(data), size));
+    av_BNA::Tbna reader;
+    if (!reader.Open(path))
+        return 0;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    reader.GetExtents(minX, minY, maxX, maxY);
+    shapeRec geometry;
+    while (reader.ReadObjectInBox(geometry, -50, -50, 50, 50)) {
+    }
+    reader.GetExtents(minX, minY, maxX, maxY);
+    while (reader.ReadObject(geometry)) {
+    }
+    return 0;
+}
