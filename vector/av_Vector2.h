@@ -112,7 +112,7 @@ public:
     double maxX = 0;
     double maxY = 0;
 
-protected:
+    // Appends a new empty layer.
     TktLayer& AddLayer();
 
 private:

@@ -6,6 +6,7 @@
 #include "base/nOS.h"
 #include "base/nTypes.h"
 #include "vector/av_fileDra.h"
+#include "vector/av_fileKtVector.h"
 #include "vector/av_fileQBB.h"
 #include "vector/av_fileTopology.h"
 
@@ -17,6 +18,10 @@ constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
     {nOS::LibraryFileTypeTopology, "topology file", 100, MakeReader<TtopologyReader>, nullptr},
     {FileTypeQuarrybook, "data-library file", NoSizeRule, MakeReader<TdataLibraryReader>, nullptr},
+    {nOS::LibraryFileTypeProjectVector, "project vector file", NoSizeRule,
+     MakeReader<TprojectVectorReaderOf<false>>, MakeWriter<TprojectVectorWriterOf<false>>},
+    {nOS::LibraryFileTypeProjectVectorText, "project vector file (text)", NoSizeRule,
+     MakeReader<TprojectVectorReaderOf<true>>, MakeWriter<TprojectVectorWriterOf<true>>},
 };
 
 } // namespace
