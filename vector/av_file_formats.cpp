@@ -8,6 +8,7 @@
 #include "vector/av_fileDra.h"
 #include "vector/av_fileKtVector.h"
 #include "vector/av_fileQBB.h"
+#include "vector/av_fileTable.h"
 #include "vector/av_fileTopology.h"
 
 namespace av_file {
@@ -16,6 +17,7 @@ namespace {
 
 constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
+    {FileTypeDbase, "dBase table", NoSizeRule, MakeReader<TtablePointReader>, nullptr},
     {nOS::LibraryFileTypeTopology, "topology file", 100, MakeReader<TtopologyReader>, nullptr},
     {FileTypeQuarrybook, "data-library file", NoSizeRule, MakeReader<TdataLibraryReader>, nullptr},
     {nOS::LibraryFileTypeProjectVector, "project vector file", NoSizeRule,

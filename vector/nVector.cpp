@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "vector/bgeom.h"
+#include "vector/ndDataXY.h"
 #include "vector/niReadKTE.h"
 
 #include <algorithm>
@@ -37,10 +38,11 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, nullptr},
-    {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
-    {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, Make<TpointTableVectorFile>},
+    {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed,
+     Make<TpointTableVectorFile>},
     {FileTypeSurvey, "XY survey text", VectorFormatReads, nullptr},
-    {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, Make<TpointTableVectorFile>},
     // Listed as a vector type, but no format opens it.
     {FileTypeNtfLandLine, "vector file type 28", VectorFormatListed, nullptr},
     {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, nullptr},

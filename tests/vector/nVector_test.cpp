@@ -317,7 +317,7 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     };
     const Case cases[] = {
         {"a.loc", "location list"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
-        {"a.mif", "MIF"},           {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
+        {"a.mif", "MIF"},           {"a.ntf", "NTF"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,10 +390,10 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
         {7, "DXF", true, true, false, true, false},
         {8, "MIF", true, true, false, true, false},
         {9, "NTF", true, false, false, true, false},
-        {15, "dBase point table", true, true, false, true, false},
-        {16, "Access point table", true, false, false, true, false},
+        {15, "dBase point table", true, true, false, true, true},
+        {16, "Access point table", true, false, false, true, true},
         {22, "XY survey text", true, false, false, false, false},
-        {24, "Excel point table", true, false, false, true, false},
+        {24, "Excel point table", true, false, false, true, true},
         {28, "vector file type 28", false, false, false, true, false},
         {53, "Idrisi vector", true, true, false, false, false},
         {54, "export file", true, true, false, true, true},
