@@ -375,6 +375,20 @@ TEST(ProjectVectorDamage, TruncatedBinaryFileLoadsAsEmptyNamingFileAndNode) {
     ClearVectorLogLines();
 }
 
+TEST(ProjectVectorDamage, TextFileWithABadElementLoadsAsEmptyNamingFileAndElement) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.write(
+        "bad.ktxml", "<Kartolo>\r\n<layer_1>\r\n<vector>\r\n<point_1>\r\n<id>P</id>\r\n"
+                     "<when type=\"datetime\">99/99/9999 00:00:00</when>\r\n</point_1>\r\n</vector>\r\n"
+                     "</layer_1>\r\n</Kartolo>\r\n");
+    TktVector file;
+    EXPECT_FALSE(file.Load(path, true));
+    EXPECT_EQ(file.ObjectCount(), 0);
+    ASSERT_EQ(file.LogLines().size(), 1u);
+    EXPECT_NE(file.LogLines()[0].find("bad.ktxml"), std::string::npos) << file.LogLines()[0];
+    EXPECT_NE(file.LogLines()[0].find("when"), std::string::npos) << file.LogLines()[0];
+}
+
 TEST(ProjectVectorImages, PictureAndStoredImageBytesRoundTrip) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("images.vector");
