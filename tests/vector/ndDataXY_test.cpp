@@ -2,6 +2,8 @@
 #include "vector/ndDataXY.h"
 
 #include "PointTables.h"
+#include "data/ndColumn.h"
+#include "tests/base/RecordingCanvas.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
@@ -176,6 +178,28 @@ TEST_F(ColumnDialog, PreselectsXAndLatAndEnablesOkOnlyWithBoth) {
     EXPECT_TRUE(ok.isEnabled());
     frame.ComboBox2->setCurrentIndex(0);
     EXPECT_FALSE(ok.isEnabled());
+}
+
+TEST_F(ColumnDialog, ItemsAreDrawnByTheListPainters) {
+    const std::string path = Sites(folder);
+    nDataRead::TdataRead reader;
+    ASSERT_TRUE(reader.Open(path));
+    TDataXY frame;
+    const TRect rectangle{0, 0, 200, 18};
+    testsupport::RecordingCanvas none;
+    ComboBox1DrawItem(frame, none, *frame.ComboBox1, 0, rectangle, 0);
+    EXPECT_TRUE(none.OfKind("text").empty()) << "nothing is drawn without a reader";
+    frame.Setup(&reader);
+    testsupport::RecordingCanvas plain;
+    ComboBox1DrawItem(frame, plain, *frame.ComboBox1, 0, rectangle, 0);
+    ASSERT_EQ(plain.OfKind("text").size(), 1u);
+    EXPECT_EQ(plain.OfKind("text")[0].text, "not selected");
+    testsupport::RecordingCanvas column;
+    ComboBox1DrawItem(frame, column, *frame.ComboBox1, 2, rectangle, kItemSelected);
+    const auto texts = column.OfKind("text");
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].text, ColumnKindName(reader.ColumnKind(1)));
+    EXPECT_EQ(texts[1].text, "EAST");
 }
 
 TEST_F(ColumnDialog, OkGivesTheChosenNamesAndCancelKeepsThem) {
