@@ -168,16 +168,15 @@ const char* NameOfKind(int32_t kind) {
 // Builds the rings of polygons made of shared chains (see `BuildPolygonsFromChains`).
 class TringBuilder {
 public:
-    TringBuilder(const Tchains& chains, TobRec& entry, int32_t number) : m_chains(chains), m_entry(entry) {
-        for (int i = 0; i < chains.Count(); ++i) {
+    // `chainsOfEntry`: the chains that name the entry on either side, in chain order.
+    TringBuilder(const Tchains& chains, const std::vector<int>& chainsOfEntry, TobRec& entry, int32_t number)
+        : m_chains(chains), m_entry(entry), m_collected(chainsOfEntry) {
+        for (int i : m_collected) {
             const TchainRec& chain = chains.Item(i);
-            if (chain.left == number || chain.right == number) {
-                m_collected.push_back(i);
-                // A chain runs forward round the polygon on its right and backward round the
-                // one on its left; the other direction counts as walked already.
-                m_forwardDone.push_back(chain.right != number);
-                m_backwardDone.push_back(chain.left != number);
-            }
+            // A chain runs forward round the polygon on its right and backward round the one on
+            // its left; the other direction counts as walked already.
+            m_forwardDone.push_back(chain.right != number);
+            m_backwardDone.push_back(chain.left != number);
         }
         // Each chain is walked at most once each way, so no true ring needs more joins.
         m_joinLimit = static_cast<int32_t>(2 * m_collected.size());
@@ -276,11 +275,20 @@ private:
 };
 
 void BuildPolygonsFromChains(const Tchains& chains, TobList& objects) {
+    // The chains of each entry, found in one pass over the chains.
+    std::vector<std::vector<int>> chainsOf(static_cast<size_t>(objects.Count()));
+    for (int i = 0; i < chains.Count(); ++i) {
+        const TchainRec& chain = chains.Item(i);
+        for (int32_t side : {chain.left, chain.right}) {
+            if (side >= 0 && side < objects.Count() && (chainsOf[side].empty() || chainsOf[side].back() != i))
+                chainsOf[static_cast<size_t>(side)].push_back(i);
+        }
+    }
     for (int n = 0; n < objects.Count(); ++n) {
         TobRec& entry = objects.Item(n);
         if (!entry.rings.empty())
             continue;
-        TringBuilder(chains, entry, n).Build();
+        TringBuilder(chains, chainsOf[static_cast<size_t>(n)], entry, n).Build();
         if (!entry.rings.empty()) {
             SharedTrig().ListBounds(entry.minX, entry.minY, entry.maxX, entry.maxY, entry.rings.front());
         }

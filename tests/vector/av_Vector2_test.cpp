@@ -349,6 +349,45 @@ TEST(ProjectVectorChains, PolygonOfSharedChainsIsOneClosedClockwiseRing) {
     EXPECT_DOUBLE_EQ(SharedTrig().SignedArea(ring), 100);
 }
 
+TEST(ProjectVectorChains, NeighboursShareTheChainBetweenThem) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("neighbours.ktxml");
+    {
+        TktFile file;
+        TktLayer& layer = file.AddLayer();
+        layer.chains = std::make_unique<Tchains>();
+        // The middle chain has the left square on its right and the right square on its left.
+        const char* points[] = {"5 0, 0 0, 0 10, 5 10", "5 10, 5 0", "5 10, 10 10, 10 0, 5 0"};
+        const int32_t left[] = {-1, 1, -1};
+        const int32_t right[] = {0, 0, 1};
+        for (int c = 0; c < 3; ++c) {
+            TchainRec& chain = layer.chains->Add();
+            chain.points = geometrytest::Chain(points[c]);
+            chain.left = left[c];
+            chain.right = right[c];
+        }
+        layer.objects = std::make_unique<TobList>();
+        for (int n = 0; n < 2; ++n) {
+            TobRec& polygon = layer.objects->Add();
+            polygon.kind = VecKind::Polygon;
+            polygon.chainNumbers = {{n == 0 ? 0 : 2, 1}};
+        }
+        ASSERT_TRUE(file.Save(path, true));
+    }
+    TktVector file;
+    ASSERT_TRUE(file.Load(path, true));
+    TvecObject object;
+    const double minX[] = {0, 5};
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_TRUE(file.ReadObject(object)) << n;
+        ASSERT_EQ(object.geometry.chains.size(), 1u) << n;
+        const Txyvalues& ring = object.geometry.chains.front();
+        EXPECT_TRUE(SharedTrig().SamePoint(ring.front(), ring.back())) << n;
+        EXPECT_DOUBLE_EQ(SharedTrig().SignedArea(ring), 50) << n;
+        EXPECT_DOUBLE_EQ(object.geometry.minX, minX[n]) << n;
+    }
+}
+
 TEST(ProjectVectorDamage, TruncatedBinaryFileLoadsAsEmptyNamingFileAndNode) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("whole.vector");
