@@ -45,6 +45,8 @@ void TobList::SetCount(int count) {
     if (!ownsEntries || count < 0)
         return;
     if (count < Count()) {
+        // The nodes of the entries that go are let go before the entries are freed.
+        m_objects->Clear();
         m_entries.resize(static_cast<size_t>(count));
         Reattach();
         return;
