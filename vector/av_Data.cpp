@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cctype>
 
-namespace av_Data {
-
 namespace {
 
 std::string Lower(std::string text) {
@@ -75,5 +73,3 @@ void TvecData::Close() {
         m_table->Close();
     m_table.reset();
 }
-
-} // namespace av_Data

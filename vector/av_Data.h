@@ -14,8 +14,6 @@
 // latitude-longitude flag), the caption column the first named "caption", "name", "label" or
 // "id". A table without an x or a y column is closed again. Fields that hold no number read
 // as 0.
-namespace av_Data {
-
 class TvecData {
 public:
     TvecData();
@@ -46,5 +44,3 @@ public:
 private:
     std::unique_ptr<nDataRead::TdataRead> m_table;
 };
-
-} // namespace av_Data

@@ -18,7 +18,7 @@ public:
     bool NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) override;
 
 private:
-    av_Data::TvecData m_table;
+    TvecData m_table;
 };
 
 } // namespace av_file

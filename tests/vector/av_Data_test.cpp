@@ -11,7 +11,6 @@
 
 namespace {
 
-using av_Data::TvecData;
 using pointtables::MakeTable;
 
 TEST(TablePoints, CoordinateColumnsAreGuessedFromTheirNames) {
