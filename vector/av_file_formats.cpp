@@ -14,9 +14,11 @@
 #include "vector/av_fileCsv.h"
 #include "vector/av_fileDra.h"
 #include "vector/av_fileIdrisi.h"
+#include "vector/av_fileKtVector.h"
 #include "vector/av_fileLandLine.h"
 #include "vector/av_fileMif.h"
 #include "vector/av_fileQBB.h"
+#include "vector/av_fileTable.h"
 #include "vector/av_fileTopology.h"
 
 namespace av_file {
@@ -28,6 +30,7 @@ constexpr TvecFormatRow Formats[] = {
     {FileTypeLocation, "location list", 10, MakeReader<TcsvReader>, nullptr},
     {FileTypeMif, "MIF", 100, MakeReader<TmifReader>, MakeWriter<TmifWriter>},
     {FileTypeNtf, "Land-Line", 100, MakeReader<TlandLineReader>, nullptr},
+    {FileTypeDbase, "dBase table", NoSizeRule, MakeReader<TtablePointReader>, nullptr},
     {FileTypeCsv, "comma-separated points", 10, MakeReader<TcsvReader>, nullptr},
     {FileTypeArcInfoExport, "ArcInfo export", 10, MakeReader<av_e00::TE00FormatReader>, nullptr},
     {FileTypeDigitalLineGraph, "DLG", 10, MakeReader<av_DLG::TDLGFormatReader>, nullptr},
@@ -40,6 +43,10 @@ constexpr TvecFormatRow Formats[] = {
     {nOS::LibraryFileTypePostScript, "PostScript", 10, MakeReader<av_PostScript::TPostScriptFormatReader>,
      nullptr},
     {nOS::LibraryFileTypeEps, "EPS", 10, MakeReader<av_PostScript::TPostScriptFormatReader>, nullptr},
+    {nOS::LibraryFileTypeProjectVector, "project vector file", NoSizeRule,
+     MakeReader<TprojectVectorReaderOf<false>>, MakeWriter<TprojectVectorWriterOf<false>>},
+    {nOS::LibraryFileTypeProjectVectorText, "project vector file (text)", NoSizeRule,
+     MakeReader<TprojectVectorReaderOf<true>>, MakeWriter<TprojectVectorWriterOf<true>>},
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "formats/niReadVXP.h"
 #include "formats/niReadXY.h"
 #include "vector/bgeom.h"
+#include "vector/ndDataXY.h"
 #include "vector/niReadKTE.h"
 
 #include <algorithm>
@@ -44,10 +45,11 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadMif>},
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadNTF>},
-    {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, nullptr},
-    {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, Make<TpointTableVectorFile>},
+    {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed,
+     Make<TpointTableVectorFile>},
     {FileTypeSurvey, "XY survey text", VectorFormatReads, MakeConverterFile<Treadxy>},
-    {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, nullptr},
+    {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, Make<TpointTableVectorFile>},
     // Land-Line NTF, as the picker names it: read as any NTF file.
     {FileTypeNtfLandLine, "Land-Line NTF", VectorFormatReads | VectorFormatListed,
      MakeConverterFile<TreadNTF>},

@@ -112,6 +112,15 @@ public:
     bool writing = false;
     std::string filePath;
     std::string attributeTable;
+    // Handed to the point table reader (dBase, Access and Excel tables): the table within the
+    // file and the names of its columns.
+    std::string tableName;
+    std::string xColumnName;
+    std::string yColumnName;
+    std::string idColumnName;
+    std::string styleColumnName;
+    // The field list a new point table is made from; empty: the default list.
+    std::string pointTableFieldList;
     int32_t decimals = 6;
     // Handed to the location list writer: a caption column.
     bool locationCaptions = false;

@@ -227,6 +227,9 @@ TEST_F(NewerVectorFront, DataLibraryHandsOutItsOwnObjectAndDefaultTextSettings) 
     EXPECT_DOUBLE_EQ(front.TextHeight(), 5.0);
     EXPECT_DOUBLE_EQ(front.LabelRotation(), 0);
     EXPECT_FALSE(front.NextObjectInBox(50, 50, 100, 100));
+    // With x1 = x2 the data library takes every object.
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_EQ(ReadIds(front, 70, 0, 70, 0), std::vector<std::string>({"W1", "W2"}));
 
     const std::string broken = folder.write("broken.qbb", "not a data library\r\n");
     EXPECT_FALSE(front.Open(broken));

@@ -318,7 +318,6 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     const Case cases[] = {
         {"a.shp", "shapefile"},
         {"a.dxf", "DXF"},
-        {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,10 +390,10 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
         {7, "DXF", true, true, false, true, false},
         {8, "MIF", true, true, false, true, true},
         {9, "NTF", true, false, false, true, true},
-        {15, "dBase point table", true, true, false, true, false},
-        {16, "Access point table", true, false, false, true, false},
+        {15, "dBase point table", true, true, false, true, true},
+        {16, "Access point table", true, false, false, true, true},
         {22, "XY survey text", true, false, false, false, true},
-        {24, "Excel point table", true, false, false, true, false},
+        {24, "Excel point table", true, false, false, true, true},
         {28, "Land-Line NTF", true, false, false, true, true},
         {53, "Idrisi vector", true, true, false, false, true},
         {54, "export file", true, true, false, true, true},
