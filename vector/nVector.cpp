@@ -4,6 +4,8 @@
 #include "base/LogBook.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
+#include "formats/ConverterVectorFile.h"
+#include "formats/niReadLoc.h"
 #include "vector/bgeom.h"
 #include "vector/niReadKTE.h"
 
@@ -32,7 +34,7 @@ constexpr unsigned ReadsAndWrites = VectorFormatReads | VectorFormatWrites;
 constexpr TvectorFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", ReadsAndWrites | VectorFormatAppends | VectorFormatListed,
      Make<TdrawingVectorFile>},
-    {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<Tloc>},
     {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, nullptr},

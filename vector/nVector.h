@@ -32,6 +32,8 @@ Tcache& SharedCache();
 // 1. Its converter in a unit of its own (vector/<unit>.cpp and .h, listed in the folder's
 //    CMakeLists.txt): a class that implements `TvectorFile` (nVectorFile.h) for the abilities
 //    its row names, and nothing the front already does.
+//    A converter of the older family (formats/, a `niRead::Tread` subclass) is not wrapped by
+//    hand: its row names `MakeConverterFile<TheConverter>` (formats/ConverterVectorFile.h).
 // 2. Its file-type code: the named constant in base/nTypes.h, where the file type is registered.
 // 3. One row: set `make` to `Make<TheConverter>` in the format's row (or add the row, in the
 //    order of the codes), with the abilities the converter has; the row's name is what log lines
@@ -111,6 +113,11 @@ public:
     std::string filePath;
     std::string attributeTable;
     int32_t decimals = 6;
+    // Handed to the location list writer: a caption column.
+    bool locationCaptions = false;
+    // Handed to the line list writer: how ids are written (0 serial number, 1 style number,
+    // 2 the object's id).
+    int32_t lineParameter = 0;
     bool useFastReader = false;
     // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
     // object stays as it was.

@@ -316,8 +316,8 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
         const char* format;
     };
     const Case cases[] = {
-        {"a.loc", "location list"}, {"a.shp", "shapefile"}, {"a.dxf", "DXF"},
-        {"a.mif", "MIF"},           {"a.ntf", "NTF"},       {"a.dbf", "dBase point table"},
+        {"a.shp", "shapefile"},         {"a.dxf", "DXF"}, {"a.mif", "MIF"}, {"a.ntf", "NTF"},
+        {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -385,7 +385,7 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
     };
     const Row expected[] = {
         {1, "drawing file", true, true, true, true, true},
-        {2, "location list", true, true, false, true, false},
+        {2, "location list", true, true, false, true, true},
         {6, "shapefile", true, true, false, true, false},
         {7, "DXF", true, true, false, true, false},
         {8, "MIF", true, true, false, true, false},
