@@ -118,6 +118,10 @@ public:
     // Handed to the line list writer: how ids are written (0 serial number, 1 style number,
     // 2 the object's id).
     int32_t lineParameter = 0;
+    // Handed to the DXF reader before opening: not 0 ignores the header extents.
+    uint8_t dxfReadingOption = 0;
+    // Handed to the DXF writer: the layers of its LAYER table (none when empty).
+    std::vector<std::string> dxfOutputLayers;
     bool useFastReader = false;
     // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
     // object stays as it was.
