@@ -316,7 +316,8 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
         const char* format;
     };
     const Case cases[] = {
-        {"a.shp", "shapefile"},         {"a.dxf", "DXF"}, {"a.mif", "MIF"}, {"a.ntf", "NTF"},
+        {"a.mif", "MIF"},
+        {"a.ntf", "NTF"},
         {"a.dbf", "dBase point table"},
     };
     for (const Case& c : cases) {
@@ -332,9 +333,9 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     }
     ClearVectorLogLines();
     Tvector out;
-    EXPECT_FALSE(out.CreateFile(folder.file("out.shp")));
+    EXPECT_FALSE(out.CreateFile(folder.file("out.mif")));
     ASSERT_EQ(VectorLogLines().size(), 1u);
-    EXPECT_NE(VectorLogLines()[0].find("shapefile"), std::string::npos);
+    EXPECT_NE(VectorLogLines()[0].find("MIF"), std::string::npos);
     ClearVectorLogLines();
     EXPECT_FALSE(out.OpenAppend(folder.file("out.kte")));
     ASSERT_EQ(VectorLogLines().size(), 1u);
@@ -386,8 +387,8 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
     const Row expected[] = {
         {1, "drawing file", true, true, true, true, true},
         {2, "location list", true, true, false, true, true},
-        {6, "shapefile", true, true, false, true, false},
-        {7, "DXF", true, true, false, true, false},
+        {6, "shapefile", true, true, false, true, true},
+        {7, "DXF", true, true, false, true, true},
         {8, "MIF", true, true, false, true, false},
         {9, "NTF", true, false, false, true, false},
         {15, "dBase point table", true, true, false, true, false},
