@@ -356,7 +356,7 @@ TEST(VectorFrontFile, AFrontThatFailedToOpenRewindsToWhereItsFormatStarts) {
     testsupport::TempFolder folder;
     // A drawing file starts at its first record, behind the 24-byte header; the others at 0.
     const std::pair<const char*, int64_t> cases[] = {
-        {"missing.dra", 24}, {"missing.kte", 0}, {"missing.shp", 0}};
+        {"missing.dra", 24}, {"missing.kte", 0}, {"missing.mif", 0}};
     for (const auto& [name, start] : cases) {
         SCOPED_TRACE(name);
         Tvector front;
