@@ -273,6 +273,8 @@ void TreadDXF::ReadHeader() {
         double foundMinX = FoundExtentMin, foundMinY = FoundExtentMin;
         double foundMaxX = FoundExtentMax, foundMaxY = FoundExtentMax;
         m_headerDone = true;
+        // The objects are read again afterwards: their faults are told then, once.
+        m_quiet = true;
         gobRecPtr obj = NewObjectRecord();
         while (ReadObject(obj.get())) {
             if (obj->kind >= ObjectLine && obj->kind <= ObjectText) {
@@ -284,6 +286,8 @@ void TreadDXF::ReadHeader() {
         }
         attributeTags.clear();
         attributeValues.clear();
+        m_quiet = false;
+        m_expansionLogged = false;
         m_entityCounter = 0;
         m_expandedVertices = 0;
         m_expandedGroups = 0;
@@ -639,7 +643,7 @@ bool TreadDXF::StartInsert(gobRec* /*obj*/) {
     }
     if (static_cast<int>(m_inserts.size()) >= dxf::MaxInsertDepth ||
         m_expandedVertices >= dxf::MaxExpandedVertices || m_expandedGroups >= MaxExpandedGroups) {
-        if (!m_expansionLogged) {
+        if (!m_expansionLogged && !m_quiet) {
             Report("block " + insert.blockName +
                    " not expanded: inserts nested too deep or too many vertices");
             m_expansionLogged = true;
@@ -649,7 +653,9 @@ bool TreadDXF::StartInsert(gobRec* /*obj*/) {
     const auto block = std::find_if(m_blocks.begin(), m_blocks.end(),
                                     [&](const Block& b) { return b.name == insert.blockName; });
     if (block == m_blocks.end()) {
-        TellUser("block not found: " + insert.blockName);
+        if (!m_quiet) {
+            TellUser("block not found: " + insert.blockName);
+        }
         return false;
     }
     const dxf::TdxfPlacement own =
@@ -736,7 +742,9 @@ bool TreadDXF::ReadObject(gobRec* obj) {
         }
         if (name == "ENDBLK") {
             if (m_inserts.empty()) {
-                TellUser("insert not found");
+                if (!m_quiet) {
+                    TellUser("insert not found");
+                }
                 return false;
             }
             Seek(m_inserts.back().resume);

@@ -130,6 +130,7 @@ private:
     int64_t m_expandedVertices = 0;
     int64_t m_expandedGroups = 0;
     bool m_expansionLogged = false;
+    bool m_quiet = false; // while the extents are found by reading
     std::string m_insertLayer;
 
     // Writing.
