@@ -2,7 +2,8 @@
 // Shapefiles and DXF through both vector fronts, beside GDAL. For each of the seeded points.shp,
 // polygons.shp and polylines.dxf of the benchmark data ($TMPDIR/kt-peers/data, or the folder
 // given):
-//   - the older front `Tvector` reads every object and writes it to a drawing file;
+//   - the older front `Tvector` reads every object and writes it to a drawing file (and, for
+//     comparison, reads alone);
 //   - the newer readers read every object as the newer front does (in no box);
 //   - ogr2ogr converts the same file to a shapefile.
 // Each prints objects per second and the ratio of ogr2ogr's time to ours (above 1 we are faster).
@@ -40,6 +41,20 @@ int64_t ToDrawing(const std::string& input, const std::string& output) {
     return objects;
 }
 
+// The older front reading alone.
+int64_t ReadOlder(const std::string& input) {
+    Tvector reader;
+    if (!reader.Open(input)) {
+        return -1;
+    }
+    int64_t objects = 0;
+    gobRecPtr obj = NewObjectRecord();
+    while (reader.ReadObject(obj.get())) {
+        ++objects;
+    }
+    return objects;
+}
+
 // The newer readers, every object in no box.
 int64_t ReadNewer(const std::string& input) {
     shapeRec geometry;
@@ -67,8 +82,8 @@ bool Peer(const std::string& ogr2ogr, const std::string& input, const std::strin
 }
 
 void Line(const char* what, int64_t objects, double seconds, double peerSeconds) {
-    std::printf("  %-34s %9lld objects %8.3f s %12.0f objects/s", what, static_cast<long long>(objects), seconds,
-                objects / seconds);
+    std::printf("  %-34s %9lld objects %8.3f s %12.0f objects/s", what, static_cast<long long>(objects),
+                seconds, objects / seconds);
     if (peerSeconds > 0) {
         std::printf("   ratio %.2f", peerSeconds / seconds);
     }
@@ -78,8 +93,8 @@ void Line(const char* what, int64_t objects, double seconds, double peerSeconds)
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string data =
-        platform::WithTrailingSlash(argc > 1 ? std::string(argv[1]) : platform::SystemTempFolder() + "kt-peers/data");
+    const std::string data = platform::WithTrailingSlash(
+        argc > 1 ? std::string(argv[1]) : platform::SystemTempFolder() + "kt-peers/data");
     const std::string scratch = platform::SystemTempFolder() + "ShapeDxf_bench/";
     std::filesystem::create_directories(scratch);
     const std::string ogr2ogr = platform::ResolveProgram("ogr2ogr");
@@ -93,8 +108,8 @@ int main(int argc, char** argv) {
         double peerSeconds = 0;
         if (!ogr2ogr.empty()) {
             bool ok = true;
-            peerSeconds =
-                benchtiming::BestSeconds(Rounds, [&] { ok = Peer(ogr2ogr, input, scratch + "peer.shp") && ok; });
+            peerSeconds = benchtiming::BestSeconds(
+                Rounds, [&] { ok = Peer(ogr2ogr, input, scratch + "peer.shp") && ok; });
             std::printf("  %-34s %28.3f s%s\n", "ogr2ogr to a shapefile", peerSeconds, ok ? "" : " (failed)");
         } else {
             std::printf("  ogr2ogr is not installed: no ratio\n");
@@ -103,6 +118,8 @@ int main(int argc, char** argv) {
         const double older =
             benchtiming::BestSeconds(Rounds, [&] { objects = ToDrawing(input, scratch + "older.dra"); });
         Line("older front to a drawing file", objects, older, peerSeconds);
+        const double reading = benchtiming::BestSeconds(Rounds, [&] { objects = ReadOlder(input); });
+        Line("older front, reading alone", objects, reading, peerSeconds);
         const double newer = benchtiming::BestSeconds(Rounds, [&] { objects = ReadNewer(input); });
         Line("newer reader, every object", objects, newer, peerSeconds);
     }
