@@ -22,6 +22,9 @@ namespace nOS {
 // share) that code refers to; the rows themselves are in nOS.cpp.
 enum LibraryFileTypeCode : int32_t {
     LibraryFileTypeUxData = 88,
+    LibraryFileTypeTopology = 89,
+    LibraryFileTypeProjectVector = 116,
+    LibraryFileTypeProjectVectorText = 136,
 };
 
 class Tos {
