@@ -6,7 +6,9 @@
 #include "base/nOS.h"
 #include "base/nTypes.h"
 #include "vector/av_fileDra.h"
+#include "vector/av_fileDxf.h"
 #include "vector/av_fileQBB.h"
+#include "vector/av_fileShape.h"
 #include "vector/av_fileTopology.h"
 
 namespace av_file {
@@ -15,6 +17,8 @@ namespace {
 
 constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
+    {FileTypeShape, "shapefile", 100, MakeReader<TshpReader>, MakeWriter<TshpWriter>},
+    {FileTypeDxf, "DXF", 100, MakeReader<TdxfReader>, MakeWriter<TdxfWriter>},
     {nOS::LibraryFileTypeTopology, "topology file", 100, MakeReader<TtopologyReader>, nullptr},
     {FileTypeQuarrybook, "data-library file", NoSizeRule, MakeReader<TdataLibraryReader>, nullptr},
 };
