@@ -4,15 +4,14 @@
 // given):
 //   - the older front `Tvector` reads every object and writes it to a drawing file (and, for
 //     comparison, reads alone);
-//   - the newer readers read every object as the newer front does (in no box);
+//   - the newer front `TvectorFile` reads every object (in no box);
 //   - ogr2ogr converts the same file to a shapefile.
 // Each prints objects per second and the ratio of ogr2ogr's time to ours (above 1 we are faster).
 //   ShapeDxf_bench [data folder]
 #include "BestTime.h"
-#include "formats/av_DXFin.h"
-#include "formats/av_SHP.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "vector/av_file.h"
 #include "vector/nVector.h"
 
 #include <chrono>
@@ -55,23 +54,16 @@ int64_t ReadOlder(const std::string& input) {
     return objects;
 }
 
-// The newer readers, every object in no box.
+// The newer front, every object in no box.
 int64_t ReadNewer(const std::string& input) {
-    shapeRec geometry;
+    av_file::TvectorFile front;
     int64_t objects = 0;
-    if (input.ends_with(".dxf")) {
-        auto reader = TdxfIn::CreateReader(input);
-        reader->geometry = &geometry;
-        while (reader->ReadObject(0, 0, 0, 0)) {
-            ++objects;
-        }
-    } else {
-        auto reader = Tshp::CreateReader(input);
-        reader->geometry = &geometry;
-        while (reader->ReadObject(0, 0, 0, 0)) {
+    if (front.Open(input)) {
+        while (front.NextObjectInBox(0, 0, 0, 0)) {
             ++objects;
         }
     }
+    front.Close();
     return objects;
 }
 
@@ -121,7 +113,7 @@ int main(int argc, char** argv) {
         const double reading = benchtiming::BestSeconds(Rounds, [&] { objects = ReadOlder(input); });
         Line("older front, reading alone", objects, reading, peerSeconds);
         const double newer = benchtiming::BestSeconds(Rounds, [&] { objects = ReadNewer(input); });
-        Line("newer reader, every object", objects, newer, peerSeconds);
+        Line("newer front, every object", objects, newer, peerSeconds);
     }
     std::filesystem::remove_all(scratch);
     return 0;

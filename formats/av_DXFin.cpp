@@ -208,7 +208,9 @@ std::unique_ptr<TdxfIn> TdxfIn::CreateReader(const std::string& path) {
 }
 
 void TdxfIn::Log(const std::string& line) {
-    m_log.push_back(FileNameOf(m_fileName) + ": " + line);
+    if (!m_quiet) {
+        m_log.push_back(FileNameOf(m_fileName) + ": " + line);
+    }
 }
 
 void TdxfIn::Parse(const std::string& path) {
@@ -377,6 +379,9 @@ void TdxfIn::GetExtents(double& minX, double& minY, double& maxX, double& maxY) 
         const auto saved = m_stack;
         const int64_t savedVertices = m_expandedVertices;
         const int64_t savedReturned = m_returned;
+        const bool savedLogged = m_budgetLogged;
+        // The walk is done again when the entities are read: its faults are logged then.
+        m_quiet = true;
         Rewind();
         bool any = false;
         Tresolved next;
@@ -397,6 +402,8 @@ void TdxfIn::GetExtents(double& minX, double& minY, double& maxX, double& maxY) 
         m_stack = saved;
         m_expandedVertices = savedVertices;
         m_returned = savedReturned;
+        m_budgetLogged = savedLogged;
+        m_quiet = false;
         m_haveExtents = true;
     }
     minX = m_minX;

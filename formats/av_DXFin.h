@@ -105,6 +105,7 @@ private:
     std::vector<Frame> m_stack;
     int64_t m_expandedVertices = 0;
     bool m_budgetLogged = false;
+    bool m_quiet = false;
     int64_t m_returned = 0;
     bool m_haveExtents = false;
     double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
