@@ -24,6 +24,7 @@ public:
             m_pushed = false;
             return true;
         }
+        m_read = false;
         std::string codeLine;
         if (!m_file.ReadLine(codeLine)) {
             return false;
@@ -32,6 +33,7 @@ public:
             // A code without its value ends the file.
             return false;
         }
+        m_read = true;
         bool ok = false;
         code = dxf::ParseInteger(codeLine, &ok);
         if (!ok) {
@@ -47,7 +49,8 @@ public:
         }
         return true;
     }
-    void PushBack() { m_pushed = true; }
+    // Gives the group read last once more; after the end of the file there is none.
+    void PushBack() { m_pushed = m_read; }
     double Real() const { return dxf::ParseReal(value); }
     int32_t Integer() const { return dxf::ParseInteger(value); }
     std::string Text() const { return dxf::TextFromFile(value); }
@@ -59,6 +62,7 @@ private:
     af_Read::Tread& m_file;
     std::string m_raw;
     bool m_pushed = false;
+    bool m_read = false;
 };
 
 void AddLayer(std::vector<std::string>& layers, const std::string& name) {

@@ -74,6 +74,7 @@ bool TreadDXF::ReadGroup() {
     m_groupStart = Position();
     m_haveNumber = false;
     const bool read = m_mode == 1 ? ReadBinaryGroup() : ReadAsciiGroup();
+    m_lastRead = read;
     if (!read) {
         groupValue = "ENDSEC";
         return false;
@@ -187,6 +188,7 @@ void TreadDXF::DxfRewind() {
     m_blocks.clear();
     m_inserts.clear();
     m_pushed = false;
+    m_lastRead = false;
     if (m_mode == 1) {
         Seek(static_cast<int64_t>(dxf::BinarySentinel.size()));
     }

@@ -94,7 +94,8 @@ private:
     bool ReadGroup();
     bool ReadAsciiGroup();
     bool ReadBinaryGroup();
-    void PushBack() { m_pushed = true; }
+    // Gives the group read last once more; after the end of the file there is none.
+    void PushBack() { m_pushed = m_lastRead; }
     double Real() const;
     void DxfRewind();
     void ScanHeader();
@@ -115,6 +116,7 @@ private:
 
     int m_mode = -1; // -1 not known, 0 ASCII, 1 binary
     bool m_pushed = false;
+    bool m_lastRead = false;
     double m_number = 0;
     bool m_haveNumber = false;
     int64_t m_groupStart = 0;

@@ -98,6 +98,28 @@ TEST(TdxfIn, SearchBoxAndExtents) {
     EXPECT_EQ(ReadAll(*reader, 3, 0, 3, 100).size(), 2u);
 }
 
+// Every cut of a drawing ends the reading: at a header variable, inside a block, an entity or a
+// group pair.
+TEST(TdxfIn, EveryTruncationOfADrawingEnds) {
+    testsupport::TempFolder folder;
+    const std::string text =
+        Groups({{0, "SECTION"},
+                {2, "HEADER"},
+                {9, "$INSBASE"},
+                {10, "0"},
+                {20, "0"},
+                {9, "$DIMLFAC"},
+                {40, "1"},
+                {0, "ENDSEC"}}) +
+        Drawing(dxffixtures::BlockText("B", ""),
+                Groups({{0, "INSERT"}, {8, "L"}, {2, "B"}, {10, "1"}, {20, "1"}}) +
+                    Groups({{0, "POLYLINE"}, {8, "P"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "SEQEND"}}));
+    for (size_t length = 0; length <= text.size(); ++length) {
+        auto reader = TdxfIn::CreateReader(folder.write("cut.dxf", text.substr(0, length)));
+        EXPECT_LE(ReadAll(*reader).size(), 3u) << length;
+    }
+}
+
 // Inserts nest to any depth and any count in outside files; the reader stops expanding at its
 // bounds, says which block, and reads on.
 TEST(TdxfIn, BlockExpansionIsBounded) {

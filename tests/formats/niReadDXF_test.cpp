@@ -128,6 +128,31 @@ TEST(TreadDXF, EdgeCasesAsTable) {
     }
 }
 
+// Every cut of a drawing ends the reading: at a header variable, inside a block, an insert, an
+// entity or a group pair.
+TEST(TreadDXF, EveryTruncationOfADrawingEnds) {
+    testsupport::TempFolder folder;
+    const std::string text =
+        Header +
+        Drawing(dxffixtures::BlockText("B", ""),
+                Groups({{0, "INSERT"},
+                        {8, "L"},
+                        {2, "B"},
+                        {66, "1"},
+                        {10, "1"},
+                        {20, "1"},
+                        {0, "ATTRIB"},
+                        {1, "v"},
+                        {2, "T"},
+                        {0, "SEQEND"}}) +
+                    Groups({{0, "POLYLINE"}, {8, "P"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "SEQEND"}}));
+    platform::ClearRecordedMessages();
+    for (size_t length = 0; length <= text.size(); ++length) {
+        EXPECT_LE(ReadFile(folder.write("cut.dxf", text.substr(0, length))).size(), 3u) << length;
+    }
+    platform::ClearRecordedMessages();
+}
+
 TEST(TreadDXF, ExtentsWithoutAHeaderBoxAreThoseOfTheObjects) {
     testsupport::TempFolder folder;
     const std::string entities =
