@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "base/npWait.h"
 #include "platform/ByteOrder.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -303,6 +304,7 @@ void TreadDXF::ReadHeader() {
     }
     m_headerDone = true;
     m_highestPercent = std::max(m_highestPercent, 1.0);
+    ProgressPercent(1);
 }
 
 void TreadDXF::GetExtents(double& outMinX, double& outMinY, double& outMaxX, double& outMaxY) {
@@ -719,6 +721,9 @@ bool TreadDXF::ReadObject(gobRec* obj) {
     if (obj == nullptr || InOutputMode() || !IsOpen()) {
         return false;
     }
+    if (!ProgressPoll()) {
+        return false;
+    }
     if (!m_headerDone) {
         ReadHeader();
     }
@@ -727,7 +732,7 @@ bool TreadDXF::ReadObject(gobRec* obj) {
     ResetObjectRecord(obj);
     for (;;) {
         if (m_inserts.empty()) {
-            m_highestPercent = std::max(m_highestPercent, PercentRead());
+            ShowPercent();
         }
         if (!ReadGroup()) {
             return false;
@@ -784,11 +789,25 @@ bool TreadDXF::ReadObject(gobRec* obj) {
     }
 }
 
+void TreadDXF::ShowPercent() {
+    // Progress never goes back; the window hears of whole percents only.
+    const double percent = PercentRead();
+    if (std::floor(percent) > std::floor(m_highestPercent)) {
+        ProgressPercent(percent);
+    }
+    m_highestPercent = std::max(m_highestPercent, percent);
+}
+
 std::vector<std::string> TreadDXF::ListLayers() {
+    if (!ProgressPoll()) {
+        return {};
+    }
+    ProgressStage("Finding DXF layers");
     layers.clear();
     DxfRewind();
     bool found = false;
     while (ReadGroup()) {
+        ShowPercent();
         if (groupCode == 2 && (groupValue == "ENTITIES" || groupValue == "BLOCKS")) {
             break;
         }

@@ -113,6 +113,7 @@ private:
     void SkipEntity();
     void AddLayer(const std::string& name);
     void Flush();
+    void ShowPercent();
 
     int m_mode = -1; // -1 not known, 0 ASCII, 1 binary
     bool m_pushed = false;
