@@ -81,7 +81,7 @@ bool TreadDXF::ReadGroup() {
         return false;
     }
     if (!groupValue.empty() && groupValue.front() == '.') {
-        groupValue.insert(0, "0");
+        groupValue = std::string("0").append(groupValue);
     }
     if (groupCode != 1) {
         for (char& c : groupValue) {

@@ -57,8 +57,9 @@ void TreadSHP::ReadHeader() {
     } else {
         const std::string prj = shape::CompanionPath(m_path, "prj");
         if (FileIsThere(prj)) {
-            const std::string text = LowerText(platform::ReadWholeFile(prj).value_or(""));
-            projectionText.push_back(text);
+            const std::string original = platform::ReadWholeFile(prj).value_or("");
+            projectionText.push_back(original);
+            const std::string text = LowerText(original);
             if (text.find("foot_us") != std::string::npos) {
                 unitFactor = UsSurveyFeet;
             } else if (text.find("foot") != std::string::npos) {
