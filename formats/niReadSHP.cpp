@@ -197,6 +197,8 @@ bool TreadSHP::ReadObject(gobRec* obj) {
             m_inRecord = false;
             break;
         case shape::Family::Other:
+            // A null shape (or a type not read): an object without vertices and of no kind.
+            obj->kind = ObjectDeleted;
             m_inRecord = false;
             break;
         }

@@ -2,6 +2,7 @@
 #include "formats/av_SHP.h"
 
 #include "data/ad_base.h"
+#include "tests/formats/PeerShapefiles.h"
 #include "tests/formats/PeerTools.h"
 #include "tests/support/TempFolder.h"
 
@@ -238,60 +239,18 @@ TEST(Tshp, WrittenFilesPassShapelibAndGdal) {
 // Shapefiles made by ogr2ogr read as GDAL reports them: multipart lines part by part, polygons
 // with their holes, multipoints point by point, Z values dropped, null shapes passed over.
 TEST(Tshp, PeerMadeShapefilesReadAsGdalReportsThem) {
-    const std::string ogr2ogr = peers::Tool("ogr2ogr");
-    if (ogr2ogr.empty()) {
+    testsupport::TempFolder folder;
+    const auto files = peershapes::Make(folder);
+    if (!files) {
         GTEST_SKIP() << "ogr2ogr is not installed";
     }
-    testsupport::TempFolder folder;
-    struct Case {
-        const char* name;
-        const char* type;
-        const char* rows;
-    };
-    const Case cases[] = {
-        {"multilines", "MULTILINESTRING",
-         "\"MULTILINESTRING ((0 0,1 1,2 0),(5 5,6 6))\",a\n\"\",null\n\"LINESTRING (10 10,11 12)\",b\n"},
-        {"holes", "MULTIPOLYGON",
-         "\"POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))\",a\n"
-         "\"MULTIPOLYGON (((20 20,20 21,21 21,20 20)),((30 30,30 31,31 31,30 30)))\",b\n"},
-        {"multipoints", "MULTIPOINT", "\"MULTIPOINT ((1 2),(3 4),(5 6))\",a\n\"MULTIPOINT ((7 8))\",b\n"},
-        {"pointsz", "POINTZ", "\"POINT Z (1 2 3)\",a\n\"POINT Z (-4.5 6.25 7)\",b\n"},
-    };
-    for (const Case& c : cases) {
-        const std::string csv =
-            folder.write(std::string(c.name) + ".csv", std::string("WKT,name\n") + c.rows);
-        const std::string shp = folder.file(std::string(c.name) + ".shp");
-        ASSERT_TRUE(peers::Run(ogr2ogr, {"-f", "ESRI Shapefile", "-nlt", c.type, shp, csv})) << c.name;
-        const auto features = peers::Features(shp);
-        ASSERT_TRUE(features) << c.name;
-        // What GDAL reports, as our objects must come: each line part and each point on its own.
-        std::vector<std::pair<std::string, std::vector<Txyvalues>>> expected;
-        for (const peers::Feature& feature : *features) {
-            if (feature.type.empty()) {
-                continue;
-            }
-            if (feature.type.find("Polygon") != std::string::npos) {
-                expected.push_back({feature.properties.at("name"), feature.parts});
-                continue;
-            }
-            for (const Txyvalues& part : feature.parts) {
-                expected.push_back({feature.properties.at("name"), {part}});
-            }
-        }
-        const auto objects = ReadAll(shp, 0, 0, 0, 0, "name", "name");
-        ASSERT_EQ(objects.size(), expected.size()) << c.name;
+    for (const peershapes::File& file : *files) {
+        const auto objects = ReadAll(file.path, 0, 0, 0, 0, "name", "name");
+        ASSERT_EQ(objects.size(), file.objects.size()) << file.label;
         for (size_t i = 0; i < objects.size(); ++i) {
-            EXPECT_EQ(objects[i].idText, expected[i].first) << c.name << " object " << i;
-            ASSERT_EQ(objects[i].chains.size(), expected[i].second.size()) << c.name << " object " << i;
-            for (size_t k = 0; k < objects[i].chains.size(); ++k) {
-                const Txyvalues& ours = objects[i].chains[k];
-                const Txyvalues& theirs = expected[i].second[k];
-                ASSERT_EQ(ours.size(), theirs.size()) << c.name << " object " << i;
-                for (size_t p = 0; p < ours.size(); ++p) {
-                    EXPECT_DOUBLE_EQ(ours[p].x, theirs[p].x) << c.name;
-                    EXPECT_DOUBLE_EQ(ours[p].y, theirs[p].y) << c.name;
-                }
-            }
+            EXPECT_EQ(objects[i].idText, file.objects[i].name) << file.label << " object " << i;
+            EXPECT_TRUE(peershapes::SameParts(objects[i].chains, file.objects[i].parts))
+                << file.label << " object " << i;
         }
     }
 }

@@ -4,6 +4,7 @@
 #include "formats/av_SHP.h"
 #include "platform/ByteOrder.h"
 #include "platform/MessageService.h"
+#include "tests/formats/PeerShapefiles.h"
 #include "tests/formats/PeerTools.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
@@ -241,6 +242,43 @@ TEST(TreadSHP, DamageEndsTheReadingWithShapeImportError) {
     EXPECT_EQ(platform::RecordedMessages()[0].request.text, "ArcView Multi-Patch objects are not supported");
     platform::ClearRecordedMessages();
     ClearVectorLogLines();
+}
+
+// Shapefiles made by ogr2ogr read through the front as GDAL reports them; a null shape gives an
+// object without vertices.
+TEST(TreadSHP, PeerMadeShapefilesReadAsGdalReportsThem) {
+    testsupport::TempFolder folder;
+    const auto files = peershapes::Make(folder);
+    if (!files) {
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    }
+    for (const peershapes::File& file : *files) {
+        Tvector front;
+        ASSERT_TRUE(front.Open(file.path)) << file.label;
+        gobRecPtr obj = NewObjectRecord();
+        std::vector<std::vector<Txyvalues>> objects;
+        int empty = 0;
+        while (front.ReadObject(obj.get())) {
+            if (obj->count == 0) {
+                ++empty;
+                continue;
+            }
+            std::vector<Txyvalues> parts(1);
+            for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get()) {
+                parts.back().push_back({static_cast<double>(v->x), static_cast<double>(v->y)});
+                if ((v->flag & NodePenUp) != 0 && v->next != nullptr) {
+                    parts.emplace_back();
+                }
+            }
+            objects.push_back(parts);
+        }
+        EXPECT_EQ(empty, file.nullShapes) << file.label;
+        ASSERT_EQ(objects.size(), file.objects.size()) << file.label;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            EXPECT_TRUE(peershapes::SameParts(objects[i], file.objects[i].parts))
+                << file.label << " object " << i;
+        }
+    }
 }
 
 // With a table (as the import tools write), shapelib and GDAL read every record and field.
