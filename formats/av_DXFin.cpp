@@ -25,8 +25,7 @@ public:
             return true;
         }
         m_read = false;
-        std::string codeLine;
-        if (!m_file.ReadLine(codeLine)) {
+        if (!m_file.ReadLine(m_codeLine)) {
             return false;
         }
         if (!m_file.ReadLine(m_raw) && m_raw.empty() && m_file.AtEnd()) {
@@ -35,7 +34,7 @@ public:
         }
         m_read = true;
         bool ok = false;
-        code = dxf::ParseInteger(codeLine, &ok);
+        code = dxf::ParseInteger(m_codeLine, &ok);
         if (!ok) {
             code = -1;
         }
@@ -44,8 +43,14 @@ public:
             trimmed = trimmed.substr(0, dxf::MaxValueLength);
         }
         value.assign(trimmed);
-        if (code == 0 || code == 10 || code == 20) {
-            value = LowerText(value);
+        // Entity names compare in lower case; the coordinates of groups 10 and 20 read the same
+        // in either case.
+        if (code == 0) {
+            for (char& c : value) {
+                if (c >= 'A' && c <= 'Z') {
+                    c = static_cast<char>(c - 'A' + 'a');
+                }
+            }
         }
         return true;
     }
@@ -60,6 +65,7 @@ public:
 
 private:
     af_Read::Tread& m_file;
+    std::string m_codeLine;
     std::string m_raw;
     bool m_pushed = false;
     bool m_read = false;
@@ -80,6 +86,8 @@ void CloseRing(Txyvalues& chain) {
 
 // Reads the groups of one entity up to the next group 0, which is left for the caller.
 void ReadEntity(TpairReader& groups, const std::string& name, Tentity& entity) {
+    const bool lightPolyline = name == "lwpolyline";
+    const bool circle = name == "circle";
     double x = 0;
     bool haveX = false;
     int32_t vertexCount = -1;
@@ -107,7 +115,7 @@ void ReadEntity(TpairReader& groups, const std::string& name, Tentity& entity) {
             haveX = true;
             break;
         case 20:
-            if (name == "lwpolyline") {
+            if (lightPolyline) {
                 if (haveX && (vertexCount < 0 || static_cast<int32_t>(entity.chain.size()) < vertexCount)) {
                     entity.chain.push_back({x, groups.Real()});
                 }
@@ -126,7 +134,7 @@ void ReadEntity(TpairReader& groups, const std::string& name, Tentity& entity) {
             haveEnd = true;
             break;
         case 40:
-            if (name == "circle") {
+            if (circle) {
                 radius = groups.Real();
             } else {
                 entity.height = groups.Real();

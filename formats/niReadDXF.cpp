@@ -83,7 +83,8 @@ bool TreadDXF::ReadGroup() {
     if (!groupValue.empty() && groupValue.front() == '.') {
         groupValue = std::string("0").append(groupValue);
     }
-    if (groupCode != 1) {
+    // Upper case changes nothing a number reads as, so number groups are left as they are.
+    if (groupCode != 1 && dxf::BinaryValueType(groupCode) == dxf::ValueType::Text) {
         for (char& c : groupValue) {
             if (c >= 'a' && c <= 'z') {
                 c = static_cast<char>(c - 'a' + 'A');
@@ -100,18 +101,17 @@ bool TreadDXF::ReadAsciiGroup() {
     if (AtEnd()) {
         return false;
     }
-    std::string line;
-    ReadLine(line);
+    ReadLine(m_line);
     bool ok = false;
-    groupCode = dxf::ParseInteger(line, &ok);
+    groupCode = dxf::ParseInteger(m_line, &ok);
     if (!ok) {
         groupCode = -1;
     }
     if (AtEnd()) {
         return false;
     }
-    ReadLine(line);
-    std::string_view value = dxf::TrimControl(line);
+    ReadLine(m_line);
+    std::string_view value = dxf::TrimControl(m_line);
     groupValue.assign(value.substr(0, std::min(value.size(), dxf::MaxValueLength)));
     return true;
 }

@@ -116,6 +116,7 @@ private:
     void ShowPercent();
 
     int m_mode = -1; // -1 not known, 0 ASCII, 1 binary
+    std::string m_line;
     bool m_pushed = false;
     bool m_lastRead = false;
     double m_number = 0;
