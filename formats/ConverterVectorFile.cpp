@@ -63,6 +63,15 @@ bool TconverterVectorFile::WriteObject(gobRec* obj, TvectorPlace place) {
     return !m_converter->WriteFailed();
 }
 
+bool TconverterVectorFile::WriteObjectOnLayer(gobRec* obj, const std::string& layer, TvectorPlace place) {
+    if (!m_writing) {
+        return false;
+    }
+    WriteOnLayer(obj, layer);
+    place.position = m_converter->Position();
+    return !m_converter->WriteFailed();
+}
+
 double TconverterVectorFile::PercentDone() const {
     return m_converter->PercentRead();
 }

@@ -34,6 +34,7 @@ public:
     void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool ReadObject(gobRec* obj, TvectorPlace place) override;
     bool WriteObject(gobRec* obj, TvectorPlace place) override;
+    bool WriteObjectOnLayer(gobRec* obj, const std::string& layer, TvectorPlace place) override;
     double PercentDone() const override;
     void Rewind(TvectorPlace place) override;
     void Seek(int64_t to, TvectorPlace place) override;
@@ -44,6 +45,8 @@ public:
 protected:
     virtual void TakeSettings(const Tvector& /*front*/) {}
     virtual void PassDecimals(int /*decimals*/) {}
+    // A converter with layers writes the object on the layer; the others write it as it is.
+    virtual void WriteOnLayer(gobRec* obj, const std::string& /*layer*/) { m_converter->WriteObject(obj); }
 
 private:
     std::unique_ptr<niRead::Tread> m_converter;
@@ -67,6 +70,13 @@ protected:
     void PassDecimals(int decimals) override {
         if constexpr (requires(Converter & c) { c.SetDecimals(decimals); }) {
             m_typed.SetDecimals(decimals);
+        }
+    }
+    void WriteOnLayer(gobRec* obj, const std::string& layer) override {
+        if constexpr (requires(Converter & c) { c.WriteEntity(obj, layer); }) {
+            m_typed.WriteEntity(obj, layer);
+        } else {
+            m_typed.WriteObject(obj);
         }
     }
 

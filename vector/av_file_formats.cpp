@@ -13,11 +13,13 @@
 #include "vector/av_fileBNA.h"
 #include "vector/av_fileCsv.h"
 #include "vector/av_fileDra.h"
+#include "vector/av_fileDxf.h"
 #include "vector/av_fileIdrisi.h"
 #include "vector/av_fileKtVector.h"
 #include "vector/av_fileLandLine.h"
 #include "vector/av_fileMif.h"
 #include "vector/av_fileQBB.h"
+#include "vector/av_fileShape.h"
 #include "vector/av_fileTable.h"
 #include "vector/av_fileTopology.h"
 
@@ -28,6 +30,8 @@ namespace {
 constexpr TvecFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", 79, MakeReader<TdrawingReader>, MakeWriter<TdrawingWriter>},
     {FileTypeLocation, "location list", 10, MakeReader<TcsvReader>, nullptr},
+    {FileTypeShape, "shapefile", 100, MakeReader<TshpReader>, MakeWriter<TshpWriter>},
+    {FileTypeDxf, "DXF", 100, MakeReader<TdxfReader>, MakeWriter<TdxfWriter>},
     {FileTypeMif, "MIF", 100, MakeReader<TmifReader>, MakeWriter<TmifWriter>},
     {FileTypeNtf, "Land-Line", 100, MakeReader<TlandLineReader>, nullptr},
     {FileTypeDbase, "dBase table", NoSizeRule, MakeReader<TtablePointReader>, nullptr},

@@ -5,10 +5,12 @@
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "formats/ConverterVectorFile.h"
+#include "formats/niReadDXF.h"
 #include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
 #include "formats/niReadMIF.h"
 #include "formats/niReadNTF.h"
+#include "formats/niReadSHP.h"
 #include "formats/niReadVXP.h"
 #include "formats/niReadXY.h"
 #include "vector/bgeom.h"
@@ -41,8 +43,8 @@ constexpr TvectorFormatRow Formats[] = {
     {FileTypeDrawing, "drawing file", ReadsAndWrites | VectorFormatAppends | VectorFormatListed,
      Make<TdrawingVectorFile>},
     {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<Tloc>},
-    {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, nullptr},
-    {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, nullptr},
+    {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadSHP>},
+    {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadDXF>},
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadMif>},
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadNTF>},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, Make<TpointTableVectorFile>},
@@ -372,7 +374,7 @@ bool Tvector::WriteObject(gobRec* obj) {
     return WriteObjectOnLayer(obj, "0");
 }
 
-bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& /*layer: DXF output only*/) {
+bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& layer) {
     if (!open || !writing || obj == nullptr || obj->count < MinimumVertices(obj->kind) || !m_file) {
         return false;
     }
@@ -387,7 +389,7 @@ bool Tvector::WriteObjectOnLayer(gobRec* obj, const std::string& /*layer: DXF ou
     minY = std::min(minY, static_cast<double>(target->ymin));
     maxX = std::max(maxX, static_cast<double>(target->xmax));
     maxY = std::max(maxY, static_cast<double>(target->ymax));
-    return m_file->WriteObject(target, Place());
+    return m_file->WriteObjectOnLayer(target, layer, Place());
 }
 
 void Tvector::GetExtents(double& outMinX, double& outMinY, double& outMaxX, double& outMaxY) const {

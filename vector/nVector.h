@@ -138,6 +138,10 @@ public:
     // "ID or Value" carries (1 the style number, 2 the object's id, else the feature number).
     int32_t featureCount = 0;
     int32_t idMode = 0;
+    // Handed to the DXF reader before opening: not 0 ignores the header extents.
+    uint8_t dxfReadingOption = 0;
+    // Handed to the DXF writer: the layers of its LAYER table (none when empty).
+    std::vector<std::string> dxfOutputLayers;
     bool useFastReader = false;
     // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
     // object stays as it was.

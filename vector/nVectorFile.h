@@ -57,6 +57,10 @@ public:
     }
     // The object as it is to be stored (the front has divided it already where asked to).
     virtual bool WriteObject(gobRec* obj, TvectorPlace place) = 0;
+    // The same on a named layer, for the formats that have layers; the others ignore the name.
+    virtual bool WriteObjectOnLayer(gobRec* obj, const std::string& /*layer*/, TvectorPlace place) {
+        return WriteObject(obj, place);
+    }
 
     virtual double PercentDone() const = 0;
     virtual void Rewind(TvectorPlace place) = 0;

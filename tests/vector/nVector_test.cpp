@@ -309,15 +309,17 @@ TEST(VectorFrontFile, AppendingAddsToTheEndAndDeletingBlanksARecord) {
     EXPECT_DOUBLE_EQ(maxX, 6000);
 }
 
-TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
+TEST(VectorFrontFile, FormatsThatCannotOpenOrWriteAnswerFalseAndLogTheFormat) {
     testsupport::TempFolder folder;
     struct Case {
         const char* name;
         const char* format;
     };
+    // Every format has its converter now; the point tables of databases this build cannot read
+    // still answer false and name the format.
     const Case cases[] = {
-        {"a.shp", "shapefile"},
-        {"a.dxf", "DXF"},
+        {"a.mdb", "point table"},
+        {"a.xls", "point table"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,9 +334,9 @@ TEST(VectorFrontFile, FormatsWithoutAConverterAnswerFalseAndLogTheFormat) {
     }
     ClearVectorLogLines();
     Tvector out;
-    EXPECT_FALSE(out.CreateFile(folder.file("out.shp")));
+    EXPECT_FALSE(out.CreateFile(folder.file("out.mdb")));
     ASSERT_EQ(VectorLogLines().size(), 1u);
-    EXPECT_NE(VectorLogLines()[0].find("shapefile"), std::string::npos);
+    EXPECT_NE(VectorLogLines()[0].find("Access point table"), std::string::npos) << VectorLogLines()[0];
     ClearVectorLogLines();
     EXPECT_FALSE(out.OpenAppend(folder.file("out.kte")));
     ASSERT_EQ(VectorLogLines().size(), 1u);
@@ -355,7 +357,7 @@ TEST(VectorFrontFile, AFrontThatFailedToOpenRewindsToWhereItsFormatStarts) {
     testsupport::TempFolder folder;
     // A drawing file starts at its first record, behind the 24-byte header; the others at 0.
     const std::pair<const char*, int64_t> cases[] = {
-        {"missing.dra", 24}, {"missing.kte", 0}, {"missing.shp", 0}};
+        {"missing.dra", 24}, {"missing.kte", 0}, {"missing.mdb", 0}};
     for (const auto& [name, start] : cases) {
         SCOPED_TRACE(name);
         Tvector front;
@@ -386,8 +388,8 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
     const Row expected[] = {
         {1, "drawing file", true, true, true, true, true},
         {2, "location list", true, true, false, true, true},
-        {6, "shapefile", true, true, false, true, false},
-        {7, "DXF", true, true, false, true, false},
+        {6, "shapefile", true, true, false, true, true},
+        {7, "DXF", true, true, false, true, true},
         {8, "MIF", true, true, false, true, true},
         {9, "NTF", true, false, false, true, true},
         {15, "dBase point table", true, true, false, true, true},

@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "formats/DxfCommon.h"
+#include "formats/niRead.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class Tvector;
+
+// DXF drawings for the vector front `Tvector` and the import tools: ASCII and binary DXF read
+// entity by entity into drawing objects, block inserts expanded, and R12 ASCII DXF written.
+//
+// Reading. A file whose first line is "AutoCAD Binary DXF" is binary (2-byte group codes from
+// byte 22, values typed by their code); any other is ASCII (a code line and a value line, values
+// over 255 characters cut to 255). A value starting with "." reads as "0." and every value but a
+// text string (code 1) is upper-cased.
+//   POLYLINE / VERTEX    a line (kind 1); closed: a polygon (kind 2) ending on its first vertex;
+//                        polyface face records and spline frame points are passed over
+//   LWPOLYLINE           the same from its vertex list
+//   LINE, POINT          a line of two vertices, a point symbol (kind 3)
+//   CIRCLE               a line of 91 outline vertices (bearings 0, 4 ... 360 degrees)
+//   TEXT                 a text (kind 4) of two vertices along its angle, height x 1.3
+//   INSERT               the block's entities, placed at insertion + rotation x scale x (point -
+//                        block base point), composed over nested inserts
+// Objects are named after their layer (upper-cased, as every value); ids count the objects
+// returned. The header's "$EXTMIN"/"$EXTMAX" filter the objects (an object is kept when its box
+// overlaps them strictly) only when they form a box (min < max both ways) and `ignoreHeaderExtents`
+// is off; otherwise the extents are found by reading the file. A layer list filters by layer
+// (without regard to case). A block that is already being expanded is not expanded again; past
+// 32 levels of inserts, or once 10 million vertices (and expanded inserts) came from blocks, an
+// insert is not expanded: a log line names the block and reading goes on. A block that does not
+// exist ends the reading with "block not found: " and its name; an ENDBLK outside any insert with
+// "insert not found".
+//
+// Writing: see `WriteEntity`; coordinates with `decimals` decimals and a point as separator.
+class TreadDXF : public niRead::Tread {
+public:
+    TreadDXF();
+
+    void ReadHeader() override;
+    bool ReadObject(gobRec* obj) override;
+    void GetExtents(double& minX, double& minY, double& maxX, double& maxY) override;
+    void WriteHeader() override;
+    void WriteObject(gobRec* obj) override;
+    void WriteTrailer() override;
+    bool ExportDrawing(const std::string& drawingPath, const std::string& outputPath) override;
+
+    void TakeSettings(const Tvector& front);
+    void SetDecimals(int n);
+
+    // The header with a LAYER table of the layers (none when empty).
+    void WriteHeaderWithLayers(const std::vector<std::string>& layers);
+    // One object on the layer: a line of two vertices as LINE, other lines as POLYLINE; each
+    // part of a polygon (and of a line) as its own LINE or POLYLINE; a point symbol as POINT; a
+    // text as TEXT (height x 0.7, its angle, its alignment when not 0); an arrow as a LINE of its
+    // first two vertices and its text lines centred below the second at `arrowTextHeight`. Other
+    // kinds write nothing. The header extents grow by every vertex written.
+    void WriteEntity(gobRec* obj, const std::string& layer);
+
+    // The layers of the file: its LAYER table, else the layer of every entity; sorted.
+    std::vector<std::string> ListLayers();
+    // "G8040201" gives 201: characters 5 to 8 of an 8-character name starting "G8"; else 0.
+    static int32_t FeatureCode(const std::string& layer);
+    double Percent() const { return m_highestPercent; }
+
+    bool ignoreHeaderExtents = false;
+    int32_t decimals = 6;
+    double arrowTextHeight = 10;
+    std::string currentLayer;
+    // The layer list and filter: sorted, no duplicates.
+    std::vector<std::string> layers;
+    std::vector<std::string> attributeTags;
+    std::vector<std::string> attributeValues;
+    int32_t groupCode = 0;
+    std::string groupValue;
+
+private:
+    struct Block {
+        int64_t position = 0;
+        std::string name;
+        double baseX = 0, baseY = 0;
+    };
+    struct Insert {
+        int64_t resume = 0;
+        std::string blockName;
+        std::string layer;
+        double x = 0, y = 0, z = 0;
+        dxf::TdxfPlacement placement; // of the entities of its block, nested inserts included
+    };
+
+    bool ReadGroup();
+    bool ReadAsciiGroup();
+    bool ReadBinaryGroup();
+    // Gives the group read last once more; after the end of the file there is none.
+    void PushBack() { m_pushed = m_lastRead; }
+    double Real() const;
+    void DxfRewind();
+    void ScanHeader();
+    void ReadBlocks();
+    void Transform(double& x, double& y) const;
+    bool StartInsert(gobRec* obj);
+    void AddVertex(gobRec* obj, double x, double y, uint8_t flag = 0);
+    bool ReadPolyline(gobRec* obj);
+    bool ReadLwPolyline(gobRec* obj);
+    bool ReadLineOrPoint(gobRec* obj, bool point);
+    bool ReadCircle(gobRec* obj);
+    bool ReadText(gobRec* obj);
+    bool Accept(gobRec* obj);
+    void Finish(gobRec* obj);
+    void SkipEntity();
+    void AddLayer(const std::string& name);
+    void Flush();
+    void ShowPercent();
+
+    int m_mode = -1; // -1 not known, 0 ASCII, 1 binary
+    std::string m_line;
+    bool m_pushed = false;
+    bool m_lastRead = false;
+    double m_number = 0;
+    bool m_haveNumber = false;
+    int64_t m_groupStart = 0;
+    bool m_headerDone = false;
+    bool m_headerExtentsFound = false;
+    bool m_filterByExtents = false;
+    double m_extMinX = 0, m_extMinY = 0, m_extMaxX = 0, m_extMaxY = 0;
+    std::vector<Block> m_blocks;
+    std::vector<Insert> m_inserts;
+    bool m_attributesFollow = false;
+    int32_t m_entityCounter = 0;
+    double m_highestPercent = 0;
+    int64_t m_expandedVertices = 0;
+    int64_t m_expandedGroups = 0;
+    bool m_expansionLogged = false;
+    bool m_quiet = false; // while the extents are found by reading
+    std::string m_insertLayer;
+
+    // Writing.
+    dxf::TdxfR12Writer m_lines{6};
+};

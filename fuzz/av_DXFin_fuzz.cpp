@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzz entry for the newer DXF reader: the input is parsed as ASCII DXF, its extents are asked
+// and its resolved entities read with no box and with a box. Inserts may nest and repeat without
+// bound in the input: the reader must stop expanding, never recurse, hang or crash.
+#include "formats/av_DXFin.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string path = (folder / "ktx-fuzz-avdxfin.dxf").string();
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    auto reader = TdxfIn::CreateReader(path);
+    shapeRec geometry;
+    reader->geometry = &geometry;
+    double minX, minY, maxX, maxY;
+    reader->GetExtents(minX, minY, maxX, maxY);
+    for (int i = 0; i < 100000 && reader->ReadObject(0, 0, 0, 0); ++i) {
+    }
+    reader->Rewind();
+    for (int i = 0; i < 100000 && reader->ReadObject(-50, -50, 50, 50); ++i) {
+    }
+    return 0;
+}

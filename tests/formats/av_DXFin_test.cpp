@@ -1,0 +1,220 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/av_DXFin.h"
+
+#include "tests/formats/DxfFixtures.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using dxffixtures::Drawing;
+using dxffixtures::Groups;
+
+struct Entity {
+    int32_t kind;
+    Txyvalues chain;
+    std::string layer;
+    std::string caption;
+};
+
+std::vector<Entity> ReadAll(TdxfIn& reader, double x1 = 0, double y1 = 0, double x2 = 0, double y2 = 0) {
+    shapeRec geometry;
+    reader.geometry = &geometry;
+    std::vector<Entity> entities;
+    while (reader.ReadObject(x1, y1, x2, y2)) {
+        entities.push_back({geometry.kind, geometry.chains.at(0), reader.layer, reader.caption});
+    }
+    return entities;
+}
+
+std::vector<Entity> ReadText(const testsupport::TempFolder& folder, const std::string& text) {
+    auto reader = TdxfIn::CreateReader(folder.write("drawing.dxf", text));
+    return ReadAll(*reader);
+}
+
+TEST(TdxfIn, EntitiesBecomeTheirKinds) {
+    testsupport::TempFolder folder;
+    const std::string entities =
+        Groups({{0, "LWPOLYLINE"},
+                {8, "Walls"},
+                {90, "4"},
+                {70, "1"},
+                {10, "0"},
+                {20, "0"},
+                {10, "4"},
+                {20, "0"},
+                {10, "4"},
+                {20, "4"},
+                {10, "0"},
+                {20, "4"}}) +
+        Groups({{0, "POLYLINE"},
+                {8, "Roads"},
+                {66, "1"},
+                {70, "0"},
+                {0, "VERTEX"},
+                {10, ".5"},
+                {20, "1"},
+                {0, "VERTEX"},
+                {10, "2"},
+                {20, "3"},
+                {0, "SEQEND"}}) +
+        Groups(
+            {{0, "POLYLINE"}, {8, "Mesh"}, {70, "64"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "SEQEND"}}) +
+        Groups({{0, "POINT"}, {8, "Wells"}, {10, "7"}, {20, "8"}}) +
+        Groups({{0, "TEXT"}, {8, "Labels"}, {1, "Mixed Case"}, {10, "1"}, {20, "2"}, {40, "3"}}) +
+        Groups({{0, "LINE"}, {8, "Short"}, {10, "1"}, {20, "1"}}) +
+        Groups({{0, "CIRCLE"}, {8, "Rings"}, {10, "10"}, {20, "10"}, {40, "2"}});
+    const auto read = ReadText(folder, Drawing("", entities));
+    ASSERT_EQ(read.size(), 5u) << "the polyface mesh and the line without its end are passed over";
+    EXPECT_EQ(read[0].kind, 6);
+    EXPECT_EQ(read[0].chain.size(), 5u) << "a closed LWPOLYLINE of 4 vertices is a polygon of 5";
+    EXPECT_EQ(read[1].kind, 2);
+    EXPECT_DOUBLE_EQ(read[1].chain[0].x, 0.5);
+    EXPECT_EQ(read[2].kind, 1);
+    EXPECT_EQ(read[3].kind, 20);
+    EXPECT_EQ(read[3].caption, "Mixed Case");
+    EXPECT_EQ(read[3].layer, "Labels");
+    EXPECT_EQ(read[4].kind, 2);
+    ASSERT_EQ(read[4].chain.size(), 91u);
+    EXPECT_DOUBLE_EQ(read[4].chain[0].y, 12) << "the outline starts north of the centre";
+    EXPECT_EQ(read[4].caption, "Rings");
+}
+
+TEST(TdxfIn, SearchBoxAndExtents) {
+    testsupport::TempFolder folder;
+    const std::string entities =
+        Groups({{0, "POINT"}, {8, "A"}, {10, "1"}, {20, "1"}}) +
+        Groups({{0, "LINE"}, {8, "B"}, {10, "10"}, {20, "10"}, {11, "20"}, {21, "30"}});
+    auto reader = TdxfIn::CreateReader(folder.write("drawing.dxf", Drawing("", entities)));
+    double minX, minY, maxX, maxY;
+    reader->GetExtents(minX, minY, maxX, maxY);
+    EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({1, 1, 20, 30}));
+    EXPECT_EQ(ReadAll(*reader, 5, 5, 15, 15).size(), 1u);
+    reader->Rewind();
+    EXPECT_EQ(ReadAll(*reader, 3, 0, 3, 100).size(), 2u);
+}
+
+// Every cut of a drawing ends the reading: at a header variable, inside a block, an entity or a
+// group pair.
+TEST(TdxfIn, EveryTruncationOfADrawingEnds) {
+    testsupport::TempFolder folder;
+    const std::string text =
+        Groups({{0, "SECTION"},
+                {2, "HEADER"},
+                {9, "$INSBASE"},
+                {10, "0"},
+                {20, "0"},
+                {9, "$DIMLFAC"},
+                {40, "1"},
+                {0, "ENDSEC"}}) +
+        Drawing(dxffixtures::BlockText("B", ""),
+                Groups({{0, "INSERT"}, {8, "L"}, {2, "B"}, {10, "1"}, {20, "1"}}) +
+                    Groups({{0, "POLYLINE"}, {8, "P"}, {0, "VERTEX"}, {10, "0"}, {20, "0"}, {0, "SEQEND"}}));
+    for (size_t length = 0; length <= text.size(); ++length) {
+        auto reader = TdxfIn::CreateReader(folder.write("cut.dxf", text.substr(0, length)));
+        EXPECT_LE(ReadAll(*reader).size(), 3u) << length;
+    }
+}
+
+// Inserts nest to any depth and any count in outside files; the reader stops expanding at its
+// bounds, says which block, and reads on.
+TEST(TdxfIn, BlockExpansionIsBounded) {
+    testsupport::TempFolder folder;
+    const std::string selfInsert =
+        Drawing(dxffixtures::BlockText("LOOP", "LOOP"),
+                Groups({{0, "INSERT"}, {8, "L"}, {2, "LOOP"}, {10, "0"}, {20, "0"}}) +
+                    Groups({{0, "POINT"}, {8, "After"}, {10, "5"}, {20, "5"}}));
+    auto loop = TdxfIn::CreateReader(folder.write("loop.dxf", selfInsert));
+    const auto loopRead = ReadAll(*loop);
+    ASSERT_EQ(loopRead.size(), 2u) << "the block's line once, then the point after the insert";
+    EXPECT_EQ(loopRead[1].layer, "After");
+    ASSERT_FALSE(loop->LogLines().empty());
+    EXPECT_NE(loop->LogLines()[0].find("LOOP"), std::string::npos);
+
+    std::string blocks;
+    for (int level = 0; level < 40; ++level) {
+        blocks += dxffixtures::BlockText("B" + std::to_string(level),
+                                         level < 39 ? "B" + std::to_string(level + 1) : "");
+    }
+    auto deep = TdxfIn::CreateReader(folder.write(
+        "deep.dxf", Drawing(blocks, Groups({{0, "INSERT"}, {8, "L"}, {2, "B0"}, {10, "0"}, {20, "0"}}))));
+    EXPECT_EQ(ReadAll(*deep).size(), 32u) << "32 levels of inserts expanded";
+    ASSERT_FALSE(deep->LogLines().empty());
+    EXPECT_NE(deep->LogLines()[0].find("B32"), std::string::npos) << deep->LogLines()[0];
+
+    // Ten levels of ten inserts each would be 10^10 lines: the vertex budget ends it.
+    std::string fan;
+    for (int level = 0; level < 10; ++level) {
+        std::string block = Groups({{0, "BLOCK"}, {2, "F" + std::to_string(level)}, {10, "0"}, {20, "0"}});
+        block += Groups({{0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
+        for (int copy = 0; copy < 10 && level < 9; ++copy) {
+            block +=
+                Groups({{0, "INSERT"}, {8, "L"}, {2, "F" + std::to_string(level + 1)}, {10, "0"}, {20, "0"}});
+        }
+        fan += block + Groups({{0, "ENDBLK"}});
+    }
+    auto wide = TdxfIn::CreateReader(folder.write(
+        "fan.dxf", Drawing(fan, Groups({{0, "INSERT"}, {8, "L"}, {2, "F0"}, {10, "0"}, {20, "0"}}))));
+    shapeRec geometry;
+    wide->geometry = &geometry;
+    int64_t count = 0;
+    while (wide->ReadObject(0, 0, 0, 0)) {
+        ++count;
+    }
+    EXPECT_LE(count, dxf::MaxExpandedVertices);
+    EXPECT_GT(count, dxf::MaxExpandedVertices / 4);
+}
+
+// ezdxf's drawing (closed LWPOLYLINE, POLYLINE, CIRCLE, TEXT, nested inserts with base points,
+// rotation and scale) gives GDAL's coordinates, entity by entity.
+TEST(TdxfIn, EzdxfDrawingGivesGdalCoordinates) {
+    testsupport::TempFolder folder;
+    if (!dxffixtures::MakeEzdxfFixtures(folder.path())) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    const auto features =
+        peers::Features(folder.file("entities.dxf"), {"--config", "DXF_MERGE_BLOCK_GEOMETRIES", "FALSE"});
+    if (!features) {
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    }
+    auto reader = TdxfIn::CreateReader(folder.file("entities.dxf"));
+    const auto read = ReadAll(*reader);
+    ASSERT_EQ(read.size(), features->size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        const Txyvalues& theirs = (*features)[i].parts.at(0);
+        const Txyvalues& ours = read[i].chain;
+        if (ours.size() == 91) {
+            // A circle: GDAL's outline has other vertices; the boxes agree within the sag of
+            // our 4-degree steps (radius 5).
+            const auto box = [](const Txyvalues& chain) {
+                double minX = chain[0].x, maxX = chain[0].x, minY = chain[0].y, maxY = chain[0].y;
+                for (const TxyRec& p : chain) {
+                    minX = std::min(minX, p.x);
+                    maxX = std::max(maxX, p.x);
+                    minY = std::min(minY, p.y);
+                    maxY = std::max(maxY, p.y);
+                }
+                return std::vector<double>{minX, minY, maxX, maxY};
+            };
+            const auto a = box(ours);
+            const auto b = box(theirs);
+            for (size_t k = 0; k < 4; ++k) {
+                EXPECT_NEAR(a[k], b[k], 5 * (1 - std::cos(2 * 3.14159265358979 / 180)) + 1e-9) << "circle";
+            }
+            continue;
+        }
+        ASSERT_EQ(ours.size(), theirs.size()) << "entity " << i;
+        for (size_t p = 0; p < ours.size(); ++p) {
+            EXPECT_NEAR(ours[p].x, theirs[p].x, 1e-9) << "entity " << i << " point " << p;
+            EXPECT_NEAR(ours[p].y, theirs[p].y, 1e-9) << "entity " << i << " point " << p;
+        }
+    }
+    EXPECT_EQ(read[0].kind, 6);
+    EXPECT_EQ(read[3].caption, "Hello World");
+}
+
+} // namespace
