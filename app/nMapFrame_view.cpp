@@ -3,6 +3,7 @@
 #include "app/nMapFrame.h"
 
 #include "app/nMapPanel.h"
+#include "app/nZoomBar.h"
 #include "base/ProcessRequest.h"
 #include "base/Real48.h"
 #include "base/aError.h"

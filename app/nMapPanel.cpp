@@ -34,7 +34,13 @@ int Round(double x) {
 
 QImage PanelImage(int width, int height, QImage::Format format = QImage::Format_RGB32) {
     QImage image(std::max(width, 1), std::max(height, 1), format);
-    image.fill(Qt::white);
+    if (format == QImage::Format_Mono) {
+        // A set bit of the mask is black: ANDed onto the picture it darkens.
+        image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+        image.fill(0);
+    } else {
+        image.fill(Qt::white);
+    }
     return image;
 }
 
