@@ -254,8 +254,8 @@ bool SetMovedRootMapping(const TmyIniFile& project);
 
 // A path of a layer key: with the moved-root mapping a path that begins with the old root gets
 // the new one; otherwise the key is resolved against the project's location.
-std::string LayerPath(const TmyIniFile& project, const std::string& projectFile, const std::string& layerSection,
-                      const std::string& key);
+std::string LayerPath(const TmyIniFile& project, const std::string& projectFile,
+                      const std::string& layerSection, const std::string& key);
 // File n of a layer: [section] "directory" (with a separator, when the key is there) joined with
 // "file <n>"; when that is missing, the moved-root form of it, else the name in the folder of
 // [project] "filename"; when that is missing too, the first form on the project file's drive.
@@ -272,14 +272,21 @@ int32_t LayerStyleNumber(const TmyIniFile& project, const std::string& projectFi
 
 // Mask modes of a layer ("mask"): drawn only inside the mask polygons, only outside, outside
 // lightened by the intensity and then inside, outside darkened and grey and then inside.
-enum LayerMaskKind : int { MaskNone = 0, MaskInside = 1, MaskOutside = 2, MaskLightened = 3, MaskDarkened = 4 };
+enum LayerMaskKind : int {
+    MaskNone = 0,
+    MaskInside = 1,
+    MaskOutside = 2,
+    MaskLightened = 3,
+    MaskDarkened = 4
+};
 
 // Clips the canvas to the polygons of the mask file and keeps them (in pixels, y up from the
 // bottom of the view, as the objects are drawn) in `LayerMask` for the object painters: inside
 // them for mode 1, outside them for modes 2 to 4, always within the rectangle. A mask file that
 // cannot be read leaves the clip as it was.
-void ApplyLayerMask(platform::DeviceContext& canvas, const std::string& maskFile, const platform::CanvasRect& rect,
-                    int mode, double leftX, double bottomY, double metresPerPixel);
+void ApplyLayerMask(platform::DeviceContext& canvas, const std::string& maskFile,
+                    const platform::CanvasRect& rect, int mode, double leftX, double bottomY,
+                    double metresPerPixel);
 
 // Draws the layers [Map-layer 1] to [Map-layer n] of the project into the view box (see the
 // source for the steps): vector files with their styles, labels, masks and hit records, page
@@ -288,23 +295,25 @@ void ApplyLayerMask(platform::DeviceContext& canvas, const std::string& maskFile
 // metafile of its own that is copied when the layer is done; otherwise everything is recorded
 // into one intermediate metafile that is played into the rectangle at the end. False when a
 // layer failed past its own guards; what was drawn up to then is still shown.
-bool DrawProjectLayers(platform::DeviceContext& dc, const std::string& projectFile, const platform::CanvasRect& rect,
-                       double leftX, double bottomY, double rightX, double topY, double metresPerPixel,
-                       double pixelsPerMM, platform::WindowId ownerWindow, bool drawDirect,
-                       const std::string& lineFile, const TafterLayer& afterLayer);
+bool DrawProjectLayers(platform::DeviceContext& dc, const std::string& projectFile,
+                       const platform::CanvasRect& rect, double leftX, double bottomY, double rightX,
+                       double topY, double metresPerPixel, double pixelsPerMM, platform::WindowId ownerWindow,
+                       bool drawDirect, const std::string& lineFile, const TafterLayer& afterLayer);
 
 // Draws a project (".geo", ".ptp") or a bare drawing file (".dra") into the rectangle of the
 // context for the view centred on the point at the scale (metres per pixel x 1000 x pixels per
 // millimetre). A negative pixels per millimetre is 10; a scale of 0 draws nothing. Without
 // DrawDirect the drawing is marked with a "calibration=" tag for metafile output. Furniture
 // modes: 0 none, 1 over the map, 2 in the paper rectangle, 3 furniture only.
-void DrawProject(platform::DeviceContext& dc, const std::string& projectFile, const platform::CanvasRect& rect,
-                 double centreX, double centreY, double scale, double pixelsPerMM, platform::WindowId ownerWindow,
-                 int furnitureMode, bool drawDirect, const std::string& lineFile, const TafterLayer& afterLayer);
+void DrawProject(platform::DeviceContext& dc, const std::string& projectFile,
+                 const platform::CanvasRect& rect, double centreX, double centreY, double scale,
+                 double pixelsPerMM, platform::WindowId ownerWindow, int furnitureMode, bool drawDirect,
+                 const std::string& lineFile, const TafterLayer& afterLayer);
 
 // A drawing file in the view box with its objects' own styles (or style `styleNumber` of the set),
 // recorded into "emf1.emf" in the temporary folder and played into the rectangle.
-void DrawDrawingFile(platform::DeviceContext& dc, const std::string& drawingFile, const platform::CanvasRect& rect,
-                     double leftX, double bottomY, double rightX, double topY, double metresPerPixel,
-                     double pixelsPerMM, const std::string& styleSet, const std::string& database,
-                     int32_t styleNumber, double progressFrom, double progressTo, platform::WindowId ownerWindow);
+void DrawDrawingFile(platform::DeviceContext& dc, const std::string& drawingFile,
+                     const platform::CanvasRect& rect, double leftX, double bottomY, double rightX,
+                     double topY, double metresPerPixel, double pixelsPerMM, const std::string& styleSet,
+                     const std::string& database, int32_t styleNumber, double progressFrom, double progressTo,
+                     platform::WindowId ownerWindow);

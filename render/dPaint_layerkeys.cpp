@@ -34,12 +34,12 @@ struct SeparatorWord {
     char character;
 };
 constexpr std::array<SeparatorWord, 7> kSeparators{{{"line", '\r'},
-                                                     {"comma", ','},
-                                                     {"slash", '/'},
-                                                     {"dash", '-'},
-                                                     {"colon", ':'},
-                                                     {"stop", '.'},
-                                                     {"space", ' '}}};
+                                                    {"comma", ','},
+                                                    {"slash", '/'},
+                                                    {"dash", '-'},
+                                                    {"colon", ':'},
+                                                    {"stop", '.'},
+                                                    {"space", ' '}}};
 
 // Lower case with "/" for every separator, so stored Windows paths compare with ours.
 std::string ComparablePath(const std::string& path) {
@@ -156,8 +156,8 @@ bool SetMovedRootMapping(const TmyIniFile& project) {
     return true;
 }
 
-std::string LayerPath(const TmyIniFile& project, const std::string& projectFile, const std::string& layerSection,
-                      const std::string& key) {
+std::string LayerPath(const TmyIniFile& project, const std::string& projectFile,
+                      const std::string& layerSection, const std::string& key) {
     const std::string stored = ProjectText(project, layerSection, key);
     if (!MovedOldRoot.empty()) {
         // A path outside the old root has nothing to move: it is resolved as without a mapping.
@@ -204,8 +204,8 @@ int32_t LayerStyleNumber(const TmyIniFile& project, const std::string& projectFi
     const bool isWord = choice == "internal" || choice == "look up" || choice == "data" ||
                         choice == "data bands" || dataPoint;
     int32_t style = kOwnStyles;
-    if (ProjectText(project, layerSection, "mode") == "-2" && ProjectYesNo(project, layerSection, "spots", true) &&
-        !isNumber && !isWord)
+    if (ProjectText(project, layerSection, "mode") == "-2" &&
+        ProjectYesNo(project, layerSection, "spots", true) && !isNumber && !isWord)
         style = kLiveLayerDisplay;
     if (choice == "internal")
         style = kOwnStyles;
@@ -218,8 +218,9 @@ int32_t LayerStyleNumber(const TmyIniFile& project, const std::string& projectFi
     if (choice == "data bands")
         style = kDataBands;
     if (dataPoint) {
-        const std::string code =
-            choice.size() > kDataPointCodeStart ? choice.substr(kDataPointCodeStart, kDataPointCodeLength) : "";
+        const std::string code = choice.size() > kDataPointCodeStart
+                                     ? choice.substr(kDataPointCodeStart, kDataPointCodeLength)
+                                     : "";
         style = kDataPoint + LeadingInteger(code);
     }
     return style;

@@ -54,8 +54,8 @@ bool IsVectorType(int32_t type) {
 }
 
 bool KeepsHitRecords(int32_t type) {
-    return type == FileTypeDrawing || type == FileTypeLocation || type == FileTypeShape || type == FileTypeDxf ||
-           type == FileTypeNtf;
+    return type == FileTypeDrawing || type == FileTypeLocation || type == FileTypeShape ||
+           type == FileTypeDxf || type == FileTypeNtf;
 }
 
 int Rounded(double value) {
@@ -66,7 +66,8 @@ int Rounded(double value) {
 // metafile that is played into the caller's rectangle at the end.
 class TlayerTarget {
 public:
-    TlayerTarget(DeviceContext& dc, const CanvasRect& rect, bool direct) : m_dc(dc), m_rect(rect), m_direct(direct) {
+    TlayerTarget(DeviceContext& dc, const CanvasRect& rect, bool direct)
+        : m_dc(dc), m_rect(rect), m_direct(direct) {
         m_local = CanvasRect{0, 0, rect.Width(), rect.Height()};
         if (direct) {
             m_savedMapping = dc.MappingState();
@@ -220,8 +221,8 @@ TStyleRec LayerTemplate(const TlayerRun& run, const std::string& section, const 
     return style;
 }
 
-void DrawVectorLayerFile(const TlayerRun& run, TlayerState& layer, TlayerTarget& target, const std::string& path,
-                         int fileIndex, int files) {
+void DrawVectorLayerFile(const TlayerRun& run, TlayerState& layer, TlayerTarget& target,
+                         const std::string& path, int fileIndex, int files) {
     const std::string& section = layer.section;
     const TmyIniFile& project = run.project;
     PaintLookUpFile.clear();
@@ -356,12 +357,14 @@ bool PrepareLayer(const TlayerRun& run, TlayerState& layer, TlayerTarget& target
             if (layer.repeat && (mode == MaskLightened || mode == MaskDarkened))
                 mode = MaskInside;
             if (mode <= MaskDarkened) {
-                ApplyLayerMask(layer.LayerCanvas(target), maskFile, target.Local(), mode, run.leftX, run.bottomY,
-                               run.metresPerPixel);
+                ApplyLayerMask(layer.LayerCanvas(target), maskFile, target.Local(), mode, run.leftX,
+                               run.bottomY, run.metresPerPixel);
                 // The second run is told apart by `repeat`; the mode that marks it stays.
                 layer.maskMode = layer.repeat ? IniColourOr(run.projectFile, section, "mask", 0) : mode;
             }
-            StyleTint = mode == MaskLightened ? layer.maskIntensity : mode == MaskDarkened ? -layer.maskIntensity : 0;
+            StyleTint = mode == MaskLightened  ? layer.maskIntensity
+                        : mode == MaskDarkened ? -layer.maskIntensity
+                                               : 0;
             LayerGrey = mode == MaskDarkened;
         }
     }
@@ -408,24 +411,18 @@ void ApplyLayerMask(DeviceContext& canvas, const std::string& maskFile, const Ca
     canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
 }
 
-bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const CanvasRect& rect, double leftX,
-                       double bottomY, double rightX, double topY, double metresPerPixel, double pixelsPerMM,
-                       platform::WindowId ownerWindow, bool drawDirect, const std::string& lineFile,
-                       const TafterLayer& afterLayer) {
+bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const CanvasRect& rect,
+                       double leftX, double bottomY, double rightX, double topY, double metresPerPixel,
+                       double pixelsPerMM, platform::WindowId ownerWindow, bool drawDirect,
+                       const std::string& lineFile, const TafterLayer& afterLayer) {
     const TmyIniFile project(projectFile);
     SetMovedRootMapping(project);
-    const TlayerRun run{project,
-                        projectFile,
-                        rect,
-                        leftX,
-                        bottomY,
-                        rightX,
-                        topY,
-                        metresPerPixel,
-                        pixelsPerMM,
-                        metresPerPixel * pixelsPerMM * 1000,
-                        ownerWindow,
-                        ProjectLayerCount(project)};
+    const TlayerRun run{project,     projectFile,
+                        rect,        leftX,
+                        bottomY,     rightX,
+                        topY,        metresPerPixel,
+                        pixelsPerMM, metresPerPixel * pixelsPerMM * 1000,
+                        ownerWindow, ProjectLayerCount(project)};
 
     std::unique_ptr<Tvector> lineWriter;
     if (!lineFile.empty() && IsFolder(FolderPart(lineFile))) {

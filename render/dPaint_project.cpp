@@ -49,8 +49,8 @@ private:
 };
 
 void FillWithColour(platform::DeviceContext& dc, const platform::CanvasRect& rect, int32_t colour) {
-    const platform::BrushSpec brush =
-        dc.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, static_cast<platform::ColourRef>(colour)});
+    const platform::BrushSpec brush = dc.SelectBrush(
+        platform::BrushSpec{platform::BrushStyle::Solid, static_cast<platform::ColourRef>(colour)});
     FillRect(dc, rect);
     dc.SelectBrush(brush);
 }
@@ -75,8 +75,11 @@ void MapViewDown(platform::DeviceContext& dc, const platform::CanvasRect& rect) 
 
 TpixelMetafile::TpixelMetafile(const platform::CanvasRect& local) : m_local(local) {
     const platform::DeviceCapabilities reference = platform::ScreenCapabilities();
-    m_metafile.SetHundredthMmWidth(Rounded(local.Width() * 2540.0 / reference.logicalDpiX));
-    m_metafile.SetHundredthMmHeight(Rounded(local.Height() * 2540.0 / reference.logicalDpiY));
+    // The picture frame covers the view's pixels as the reference device measures its pixels, so
+    // that the recording plays back pixel for pixel.
+    m_metafile.SetHundredthMmWidth(Rounded(local.Width() * reference.mmWidth * 100.0 / reference.pixelWidth));
+    m_metafile.SetHundredthMmHeight(
+        Rounded(local.Height() * reference.mmHeight * 100.0 / reference.pixelHeight));
     m_metafile.SetPixelWidth(local.Width());
     m_metafile.SetPixelHeight(local.Height());
     m_canvas = std::make_unique<platform::MetafileCanvas>(m_metafile, reference);
@@ -88,9 +91,10 @@ platform::EnhancedMetafile& TpixelMetafile::Close() {
     return m_metafile;
 }
 
-void DrawProject(platform::DeviceContext& dc, const std::string& projectFile, const platform::CanvasRect& rect,
-                 double centreX, double centreY, double scale, double pixelsPerMM, platform::WindowId ownerWindow,
-                 int furnitureMode, bool drawDirect, const std::string& lineFile, const TafterLayer& afterLayer) {
+void DrawProject(platform::DeviceContext& dc, const std::string& projectFile,
+                 const platform::CanvasRect& rect, double centreX, double centreY, double scale,
+                 double pixelsPerMM, platform::WindowId ownerWindow, int furnitureMode, bool drawDirect,
+                 const std::string& lineFile, const TafterLayer& afterLayer) {
     if (pixelsPerMM < 0)
         pixelsPerMM = 10;
     PaintProjectFile = projectFile;
@@ -130,13 +134,14 @@ void DrawProject(platform::DeviceContext& dc, const std::string& projectFile, co
     }
     SetBaseClipRect(&rect);
     if (furnitureMode != kFurnitureOnly) {
-        if (!DrawProjectLayers(dc, projectFile, rect, box.leftX, box.bottomY, box.rightX, box.topY, metresPerPixel,
-                               pixelsPerMM, ownerWindow, drawDirect, lineFile, afterLayer)) {
+        if (!DrawProjectLayers(dc, projectFile, rect, box.leftX, box.bottomY, box.rightX, box.topY,
+                               metresPerPixel, pixelsPerMM, ownerWindow, drawDirect, lineFile, afterLayer)) {
             metresPerPixel = kRetryMetresPerPixel;
             DrawingScale.metresPerPixel = metresPerPixel;
             box = BoxAround(centreX, centreY, metresPerPixel, rect);
             if (!DrawProjectLayers(dc, projectFile, rect, box.leftX, box.bottomY, box.rightX, box.topY,
-                                   metresPerPixel, pixelsPerMM, ownerWindow, drawDirect, lineFile, afterLayer))
+                                   metresPerPixel, pixelsPerMM, ownerWindow, drawDirect, lineFile,
+                                   afterLayer))
                 InformUser("Redraw failed [4]");
         }
     }
@@ -144,10 +149,11 @@ void DrawProject(platform::DeviceContext& dc, const std::string& projectFile, co
     RestoreBaseClip(dc);
 }
 
-void DrawDrawingFile(platform::DeviceContext& dc, const std::string& drawingFile, const platform::CanvasRect& rect,
-                     double leftX, double bottomY, double rightX, double topY, double metresPerPixel,
-                     double pixelsPerMM, const std::string& styleSet, const std::string& database,
-                     int32_t styleNumber, double progressFrom, double progressTo, platform::WindowId ownerWindow) {
+void DrawDrawingFile(platform::DeviceContext& dc, const std::string& drawingFile,
+                     const platform::CanvasRect& rect, double leftX, double bottomY, double rightX,
+                     double topY, double metresPerPixel, double pixelsPerMM, const std::string& styleSet,
+                     const std::string& database, int32_t styleNumber, double progressFrom, double progressTo,
+                     platform::WindowId ownerWindow) {
     const platform::CanvasRect local{0, 0, rect.Width(), rect.Height()};
     TpixelMetafile recording(local);
     recording.Canvas().IntersectClipRect(local.left, local.top, local.right, local.bottom);

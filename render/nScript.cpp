@@ -164,7 +164,8 @@ void DrawOnce(const DrawRequest& request) {
         LetMessagesRun();
         try {
             DrawProject(*dc, projectFile, rect, centreX, centreY, scale, pixelsPerMM, request.ownerWindow,
-                        ProjectFurnitureMode(project), request.drawDirect, request.lineFile, request.afterLayer);
+                        ProjectFurnitureMode(project), request.drawDirect, request.lineFile,
+                        request.afterLayer);
         } catch (const std::exception&) {
             InformUser("Redraw failed [3]");
         }
@@ -184,7 +185,8 @@ void DrawOnce(const DrawRequest& request) {
 void ScriptDraw(platform::DeviceContext* canvas, int left, int top, int width, int height,
                 const std::string& projectFile, platform::WindowId ownerWindow, const std::string& lineFile,
                 bool drawDirect, const TafterLayer& afterLayer) {
-    DrawRequest request{canvas, left, top, width, height, projectFile, ownerWindow, lineFile, drawDirect, afterLayer};
+    DrawRequest request{canvas,      left,        top,      width,      height,
+                        projectFile, ownerWindow, lineFile, drawDirect, afterLayer};
     const std::string target = TargetOf(request);
     for (auto& active : ActiveDrawings) {
         if (active.target == target) {
@@ -208,8 +210,8 @@ void ScriptDraw(platform::DeviceContext* canvas, int left, int top, int width, i
     }
 }
 
-void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int width, int height, bool withLabels,
-              double x1, double y1, double x2, double y2, double pixelsPerMM) {
+void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int width, int height,
+              bool withLabels, double x1, double y1, double x2, double y2, double pixelsPerMM) {
     const WaitCursor cursor;
     std::string step = "a";
     const bool noLabels = PaintNoLabels;
@@ -244,10 +246,12 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
         step = "e";
         PaintNoLabels = !withLabels;
         if (ProjectKind(projectFile) == kPageProject) {
-            DrawProject(canvas, projectFile, rect, centreX, centreY, scale, pixelsPerMM, 0, 1, false, "", nullptr);
+            DrawProject(canvas, projectFile, rect, centreX, centreY, scale, pixelsPerMM, 0, 1, false, "",
+                        nullptr);
             step = "e1";
         } else {
-            DrawProject(canvas, projectFile, rect, centreX, centreY, scale, pixelsPerMM, 0, 0, false, "", nullptr);
+            DrawProject(canvas, projectFile, rect, centreX, centreY, scale, pixelsPerMM, 0, 0, false, "",
+                        nullptr);
             step = "e2";
         }
         step = "f";
@@ -267,9 +271,9 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
     }
 }
 
-bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width, double centreX,
-                          double centreY, double metresPerPixel, int height, double pixelsPerMM, bool withLabels,
-                          const std::string& /*calibration*/) {
+bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width,
+                          double centreX, double centreY, double metresPerPixel, int height,
+                          double pixelsPerMM, bool withLabels, const std::string& /*calibration*/) {
     const double leftX = centreX - width * metresPerPixel / 2;
     const double bottomY = centreY - height * metresPerPixel / 2;
     const double rightX = centreX + width * metresPerPixel / 2;
@@ -293,8 +297,8 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
     return platform::ReplaceFileContent(targetFile, bytes.str());
 }
 
-void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate, const std::string& emfFile,
-                    double previewScale) {
+void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate,
+                    const std::string& emfFile, double previewScale) {
     const std::string copy = TempFolder() + "tempgeo.geo";
     DeleteFileIfThere(copy);
     if (!CopyFileChecked(pageTemplate, copy))
@@ -325,9 +329,9 @@ void PreviewPageEmf(const std::string& mapProject, const std::string& pageTempla
     DeleteFileIfThere(copy);
 }
 
-void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile, const std::string& /*borderStyle*/,
-                double paperWidth, double paperHeight, double /*margin*/, double /*centreX*/, double /*centreY*/,
-                double /*scale*/, double /*borderWidth*/) {
+void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile,
+                const std::string& /*borderStyle*/, double paperWidth, double paperHeight, double /*margin*/,
+                double /*centreX*/, double /*centreY*/, double /*scale*/, double /*borderWidth*/) {
     Temf metafile;
     metafile.SetWidthMm(paperWidth);
     metafile.SetHeightMm(paperHeight);

@@ -32,23 +32,23 @@ void ScriptDraw(platform::DeviceContext* canvas, int left, int top, int width, i
 // `width` pixels of 1 / pixelsPerMM millimetre; its height follows from the box's shape. A page
 // project takes its paper size (millimetres as metres of the box) at 10 pixels per millimetre.
 // Failures show "nScript GeoToEMF error: " and the step reached.
-void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int width, int height, bool withLabels,
-              double x1, double y1, double x2, double y2, double pixelsPerMM);
+void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int width, int height,
+              bool withLabels, double x1, double y1, double x2, double y2, double pixelsPerMM);
 
 // Renders the view into the target through "image.emf" of the temporary folder. An ".emf"
 // target takes the metafile, written beside the target and renamed over it, so that a failed
 // render leaves the old file; raster targets and every other type answer false.
-bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width, double centreX,
-                          double centreY, double metresPerPixel, int height, double pixelsPerMM, bool withLabels,
-                          const std::string& calibration);
+bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width,
+                          double centreX, double centreY, double metresPerPixel, int height,
+                          double pixelsPerMM, bool withLabels, const std::string& calibration);
 
 // The page template with the map project in its last empty "geo" map box, rendered into the
 // metafile through the working copy "tempgeo.geo" of the temporary folder.
-void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate, const std::string& emfFile,
-                    double previewScale);
+void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate,
+                    const std::string& emfFile, double previewScale);
 
 // A metafile of the paper size for a map frame definition, saved to the file. The frame itself
 // is drawn by the furniture painters, which are not part of this build yet: the page stays blank.
 void FrameToEmf(const std::string& frameFile, const std::string& emfFile, const std::string& borderStyle,
-                double paperWidth, double paperHeight, double margin, double centreX, double centreY, double scale,
-                double borderWidth);
+                double paperWidth, double paperHeight, double margin, double centreX, double centreY,
+                double scale, double borderWidth);
