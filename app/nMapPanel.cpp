@@ -9,6 +9,7 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "base/npWait.h"
+#include "render/nScript.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -100,6 +102,10 @@ TMapPanel::~TMapPanel() {
 
 void TMapPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    FitPictures();
+}
+
+void TMapPanel::FitPictures() {
     auto resized = [this](const QImage& old, QImage::Format format) {
         QImage image = PanelImage(width(), height(), format);
         QPainter painter(&image);
@@ -121,6 +127,9 @@ void TMapPanel::Draw(double m, double x, double y) {
             PreviewZoom(metresPerPixel / m);
         return;
     }
+    // A panel resized while hidden hears of its size only when shown.
+    if (m_picture.size() != size())
+        FitPictures();
     ShowProgress(TextOfId(9343, "Re-drawing"));
     metresPerPixel = m;
     centreX = x;
@@ -132,6 +141,13 @@ void TMapPanel::Draw(double m, double x, double y) {
     m_picture.fill(Qt::white);
     IniWriteInteger(projectFile, "Map", "furniture mode", 0);
     QApplication::processEvents();
+    try {
+        platform::PainterCanvas canvas(&m_picture);
+        ScriptDraw(&canvas, 0, 0, width(), height(), projectFile, MainFormWindow(), lineDrawing, true,
+                   afterDraw);
+    } catch (const std::exception&) {
+        InformUser("Redraw failed [1]");
+    }
     IniWriteInteger(projectFile, "Map", "furniture mode", 1);
     HideProgress();
     if (afterHit)
