@@ -18,6 +18,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 double MapMetresPerPixel = 1;
@@ -39,7 +40,8 @@ bool ParseWholeReal(const std::string& text, double& value) {
         return false;
     char* end = nullptr;
     const double parsed = std::strtod(trimmed.c_str(), &end);
-    if (end == trimmed.c_str() || *end != '\0')
+    // "nan" and "inf" are texts strtod takes, but no view can be built on them.
+    if (end == trimmed.c_str() || *end != '\0' || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapPanel.h"
 
+#include "app/PanelPixels.h"
+
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
@@ -29,10 +31,6 @@ constexpr int kGraticuleCursor = 83;
 constexpr int kSnapshotBandTool = 32;
 constexpr int kLargestClick = 3;
 constexpr int kSmallestBand = 16;
-
-int Round(double x) {
-    return static_cast<int>(std::nearbyint(x));
-}
 
 QImage PanelImage(int width, int height, QImage::Format format = QImage::Format_RGB32) {
     QImage image(std::max(width, 1), std::max(height, 1), format);
@@ -81,7 +79,7 @@ bool IsRubberBandTool(int tool) {
 int ProportionalRow(int dragStartX, int dragStartY, int column, int panelWidth, int panelHeight) {
     if (panelWidth <= 0)
         return dragStartY;
-    return dragStartY + Round(static_cast<double>(panelHeight) / panelWidth * (column - dragStartX));
+    return dragStartY + RoundToPixel(static_cast<double>(panelHeight) / panelWidth * (column - dragStartX));
 }
 
 TMapPanel::TMapPanel(QWidget* owner) : QWidget(owner), m_animation(std::make_unique<Tanimate>(this)) {
@@ -122,7 +120,7 @@ void TMapPanel::FitPictures() {
 void TMapPanel::Draw(double m, double x, double y) {
     if (quickPreview || projectFile.empty()) {
         if (m == metresPerPixel)
-            PreviewShift(Round((centreX - x) / m), Round((y - centreY) / m));
+            PreviewShift(RoundToPixel((centreX - x) / m), RoundToPixel((y - centreY) / m));
         else
             PreviewZoom(metresPerPixel / m);
         return;
@@ -207,10 +205,10 @@ void TMapPanel::paintEvent(QPaintEvent*) {
     case Showing::Stretched: {
         const double w = width();
         const double h = height();
-        const int left = Round(w / 2 * (1 - m_stretch));
-        const int top = Round(h / 2 * (1 - m_stretch));
-        const int right = Round(w / 2 * (1 + m_stretch));
-        const int bottom = Round(h / 2 * (1 + m_stretch));
+        const int left = RoundToPixel(w / 2 * (1 - m_stretch));
+        const int top = RoundToPixel(h / 2 * (1 - m_stretch));
+        const int right = RoundToPixel(w / 2 * (1 + m_stretch));
+        const int bottom = RoundToPixel(h / 2 * (1 + m_stretch));
         dc.StretchImage(left, top, right, bottom, *shown);
         return;
     }
