@@ -3,6 +3,7 @@
 
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
+#include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
@@ -55,7 +56,21 @@ TMapFrame::TMapFrame(QWidget* owner) : QWidget(owner), m_converter(std::make_uni
     processIni = TempFolder() + "process.ini";
 }
 
-TMapFrame::~TMapFrame() = default;
+// Close-down marks each step with a trace, shown only while close-down tracing is on, so that a
+// close-down that hangs tells where.
+TMapFrame::~TMapFrame() {
+    TraceMessage("closing down 2.1");
+    TraceMessage("closing down 2.2");
+    try {
+        m_converter.reset();
+    } catch (...) {
+        TraceMessage("latLong error");
+    }
+    TraceMessage("closing down 2.3");
+    TraceMessage("closing down 2.4");
+    savedViewNames.clear();
+    TraceMessage("closing down 2.5");
+}
 
 void TMapFrame::SetWorkingCopy(const std::string& path, int number) {
     workingCopy = path;
