@@ -32,7 +32,10 @@ std::string Folder() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QApplication application(*argc, *argv);
+    // Never destroyed: the message layer's windows outlive the input runs, and an application
+    // object torn down at exit would take them down after the layer's own registry is gone.
+    static QApplication* application = new QApplication(*argc, *argv);
+    (void)application;
     SetTempFolder(Folder());
     ConfigFolder = Folder();
     return 0;
