@@ -459,8 +459,14 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
             layer.repeat = false;
         if (failed)
             break;
-        if (afterLayer)
-            afterLayer();
+        try {
+            // The caller's repaint between layers fails the drawing as a layer would.
+            if (afterLayer)
+                afterLayer();
+        } catch (const std::exception&) {
+            failed = true;
+            break;
+        }
         if (EscapePressed())
             break;
     }

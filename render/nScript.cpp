@@ -297,6 +297,30 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
     return platform::ReplaceFileContent(targetFile, bytes.str());
 }
 
+int SetPreviewMapBox(const std::string& pageCopy, const std::string& mapProject, double previewScale) {
+    int box = 0;
+    const int boxes = IniColourOr(pageCopy, "Map", "boxes", 0);
+    for (int n = 1; n <= boxes; ++n) {
+        const std::string section = "Map-box " + std::to_string(n);
+        std::string type, filename;
+        IniLower(pageCopy, section, "type", type);
+        IniText(pageCopy, section, "filename", filename);
+        if (type == "geo" && (filename.empty() || filename == "none"))
+            box = n;
+    }
+    const std::string section = "Map-box " + std::to_string(box);
+    std::string value;
+    IniText(mapProject, "Map", "centre x", value);
+    IniWriteText(pageCopy, section, "frame-preview x", value);
+    IniText(mapProject, "Map", "centre y", value);
+    IniWriteText(pageCopy, section, "frame-preview y", value);
+    IniText(mapProject, "Map", "scale", value);
+    IniWriteText(pageCopy, section, "frame-preview scale", value);
+    IniWriteText(pageCopy, section, "frame-preview scale", FormatReal(6, previewScale));
+    IniWriteText(pageCopy, section, "filename", mapProject);
+    return box;
+}
+
 void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate,
                     const std::string& emfFile, double previewScale) {
     const std::string copy = TempFolder() + "tempgeo.geo";
@@ -305,26 +329,7 @@ void PreviewPageEmf(const std::string& mapProject, const std::string& pageTempla
         return;
     const int paperWidth = Rounded(IniDoubleOr(copy, "project", "paper width", 0) * 10);
     const int paperHeight = Rounded(IniDoubleOr(copy, "project", "paper height", 0) * 10);
-    int box = 0;
-    const int boxes = IniColourOr(copy, "Map", "boxes", 0);
-    for (int n = 1; n <= boxes; ++n) {
-        const std::string section = "Map-box " + std::to_string(n);
-        std::string type, filename;
-        IniLower(copy, section, "type", type);
-        IniText(copy, section, "filename", filename);
-        if (type == "geo" && (filename.empty() || filename == "none"))
-            box = n;
-    }
-    const std::string section = "Map-box " + std::to_string(box);
-    std::string value;
-    IniText(mapProject, "Map", "centre x", value);
-    IniWriteText(copy, section, "frame-preview x", value);
-    IniText(mapProject, "Map", "centre y", value);
-    IniWriteText(copy, section, "frame-preview y", value);
-    IniText(mapProject, "Map", "scale", value);
-    IniWriteText(copy, section, "frame-preview scale", value);
-    IniWriteText(copy, section, "frame-preview scale", FormatReal(6, previewScale));
-    IniWriteText(copy, section, "filename", mapProject);
+    SetPreviewMapBox(copy, mapProject, previewScale);
     GeoToEMF(copy, emfFile, paperWidth, paperHeight, true, 0, 0, 0, 0, kPagePixelsPerMM);
     DeleteFileIfThere(copy);
 }

@@ -73,7 +73,8 @@ TEST_F(LayerKeysTest, AlternateIsTheHighestWhoseScaleIsReached) {
         double scale;
         const char* prefix;
         const char* styles;
-    } rows[] = {{30000, "2", "two.stl"}, {10000, "1", "one.stl"}, {4000, "", "plain.stl"}, {20000, "2", "two.stl"}};
+    } rows[] = {
+        {30000, "2", "two.stl"}, {10000, "1", "one.stl"}, {4000, "", "plain.stl"}, {20000, "2", "two.stl"}};
     for (const auto& row : rows) {
         SelectAlternate(project, kLayer, row.scale);
         EXPECT_EQ(IniKeyPrefix(), row.prefix) << row.scale;
@@ -118,9 +119,9 @@ TEST_F(LayerKeysTest, LabelSeparatorWords) {
     const struct {
         const char* word;
         const char* joined;
-    } rows[] = {{"slash", "a/b/c"},   {"comma", "a,b,c"}, {"dash", "a-b-c"},  {"colon", "a:b:c"},
-                {"stop", "a.b.c"},    {"space", "a b c"}, {"Line", "a\rb\rc"}, {"unknown", "a\rb\rc"},
-                {"slash", "a/b/c"},   {"other", "a/b/c"}};
+    } rows[] = {{"slash", "a/b/c"}, {"comma", "a,b,c"}, {"dash", "a-b-c"},   {"colon", "a:b:c"},
+                {"stop", "a.b.c"},  {"space", "a b c"}, {"Line", "a\rb\rc"}, {"unknown", "a\rb\rc"},
+                {"slash", "a/b/c"}, {"other", "a/b/c"}};
     for (const auto& row : rows) {
         SelectLabelSeparator(row.word);
         EXPECT_EQ(SeparatedDataValues("a|b|c"), row.joined) << row.word;
@@ -130,10 +131,12 @@ TEST_F(LayerKeysTest, LabelSeparatorWords) {
 TEST_F(LayerKeysTest, MovedRootMapsLayerPathsToTheNewRoot) {
     const std::string newRoot = m_folder.path() + "maps/";
     m_folder.write("maps/roads.dra", "");
-    const std::string file = Project("[Project]\nroot=C:\\Old\\\noriginal filename=c:\\old\\survey\\keys.geo\n"
-                                     "filename=" +
-                                     newRoot + "survey/keys.geo\n[Map-layer 1]\nmask file=C:\\OLD\\roads.dra\n"
-                                               "look up=elsewhere/look.txt\n");
+    const std::string file =
+        Project("[Project]\nroot=C:\\Old\\\noriginal filename=c:\\old\\survey\\keys.geo\n"
+                "filename=" +
+                newRoot +
+                "survey/keys.geo\n[Map-layer 1]\nmask file=C:\\OLD\\roads.dra\n"
+                "look up=elsewhere/look.txt\n");
     const TmyIniFile project(file);
     ASSERT_TRUE(SetMovedRootMapping(project));
     EXPECT_EQ(MovedOldRoot, "C:\\Old\\");
@@ -154,21 +157,24 @@ TEST_F(LayerKeysTest, LayerFileNameFallsBackInItsOrder) {
     const std::string home = m_folder.path() + "home/";
     const std::string file = Project("[Project]\nroot=c:\\old\\\noriginal filename=c:\\old\\p\\keys.geo\n"
                                      "filename=" +
-                                     m_folder.path() + "moved/p/keys.geo\n"
-                                                       "[Map-layer 1]\ndirectory=" +
+                                     m_folder.path() +
+                                     "moved/p/keys.geo\n"
+                                     "[Map-layer 1]\ndirectory=" +
                                      m_folder.path() +
                                      "data\nfile 1=a.dra\nfile 2=c.dra\n"
                                      "[Map-layer 2]\ndirectory=c:\\old\nfile 1=b.dra\nfile 2=gone.dra\n");
     const TmyIniFile project(file);
     SetMovedRootMapping(project);
-    EXPECT_EQ(LayerFileName(project, file, kLayer, 1), m_folder.path() + "data\\a.dra") << "where it is stored";
-    EXPECT_EQ(LayerFileName(project, file, "map-layer 2", 1), m_folder.path() + "moved/b.dra") << "moved root";
+    EXPECT_EQ(LayerFileName(project, file, kLayer, 1), m_folder.path() + "data\\a.dra")
+        << "where it is stored";
+    EXPECT_EQ(LayerFileName(project, file, "map-layer 2", 1), m_folder.path() + "moved/b.dra")
+        << "moved root";
     // Not in the directory and not under the moved root: the drive letter goes, the path
     // counts from the root of this system.
     EXPECT_EQ(LayerFileName(project, file, "map-layer 2", 2), "\\old\\gone.dra");
 
-    const std::string plain =
-        Project("[Project]\nfilename=" + home + "keys.geo\n[Map-layer 1]\ndirectory=c:\\nowhere\nfile 1=c.dra\n");
+    const std::string plain = Project("[Project]\nfilename=" + home +
+                                      "keys.geo\n[Map-layer 1]\ndirectory=c:\\nowhere\nfile 1=c.dra\n");
     const TmyIniFile plainProject(plain);
     SetMovedRootMapping(plainProject);
     EXPECT_EQ(LayerFileName(plainProject, plain, kLayer, 1), home + "c.dra") << "beside [project] filename";

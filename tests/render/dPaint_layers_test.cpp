@@ -41,7 +41,8 @@ public:
         platform::ReleaseAllKeys();
         m_field = m_fixture.Drawing("field.dra", {ProjectFixture::Square(0, 0, 200, "F1", 1)});
         // The mask covers the lower left of the view: placed y up, as the objects are.
-        m_mask = m_fixture.Drawing("mask.dra", {{ObjectPolygon, "-10 -10, 100 -10, 100 60, -10 60, -10 -10", "M", 0}});
+        m_mask = m_fixture.Drawing("mask.dra",
+                                   {{ObjectPolygon, "-10 -10, 100 -10, 100 60, -10 60, -10 -10", "M", 0}});
     }
     void TearDown() override { platform::ReleaseAllKeys(); }
 
@@ -50,8 +51,8 @@ public:
     QImage Drawn(const std::string& project, bool direct, const TafterLayer& afterLayer = nullptr) {
         QImage image = testsupport::WhiteImage(kViewWidth, kViewHeight);
         platform::PainterCanvas canvas(&image);
-        m_result = DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, kViewWidth, kViewHeight,
-                                     1, 4, 0, direct, "", [&]() {
+        m_result = DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, kViewWidth,
+                                     kViewHeight, 1, 4, 0, direct, "", [&]() {
                                          ++m_layersDone;
                                          if (afterLayer)
                                              afterLayer();
@@ -60,10 +61,11 @@ public:
     }
 
     std::string MaskedProject(int mode) {
-        return m_fixture.write("masked.geo", m_fixture.MapSection(1) +
-                                                 m_fixture.Layer(1, m_field,
-                                                                 "mask=" + std::to_string(mode) + "\nmask file=" + m_mask +
-                                                                     "\nmask intensity=60\n"));
+        return m_fixture.write("masked.geo",
+                               m_fixture.MapSection(1) +
+                                   m_fixture.Layer(1, m_field,
+                                                   "mask=" + std::to_string(mode) + "\nmask file=" + m_mask +
+                                                       "\nmask intensity=60\n"));
     }
 
     ProjectFixture m_fixture;
@@ -106,8 +108,9 @@ TEST_F(LayerPainterTest, MaskModesClipInsideOutsideAndDrawTwiceUnderOneNumber) {
 }
 
 TEST_F(LayerPainterTest, MissingMaskFileTurnsTheMaskOff) {
-    const std::string project = m_fixture.write(
-        "nomask.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_field, "mask=3\nmask file=missing.dra\n"));
+    const std::string project =
+        m_fixture.write("nomask.geo", m_fixture.MapSection(1) +
+                                          m_fixture.Layer(1, m_field, "mask=3\nmask file=missing.dra\n"));
     const QImage image = Drawn(project, true);
     EXPECT_EQ(At(image, 150, 75), ColourOf(kFieldGreen));
     EXPECT_EQ(m_layersDone, 1);
@@ -117,15 +120,16 @@ TEST_F(LayerPainterTest, HiddenLayersAreSkippedUnlessTheyAreTheLiveLayer) {
     const std::string hidden =
         m_fixture.write("hidden.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_field, "hidden=yes\n"));
     EXPECT_EQ(At(Drawn(hidden, true), 50, 75), kWhite);
-    const std::string live =
-        m_fixture.write("live.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_field, "hidden=yes\nmode=-2\n"));
+    const std::string live = m_fixture.write(
+        "live.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_field, "hidden=yes\nmode=-2\n"));
     EXPECT_EQ(At(Drawn(live, true), 50, 75), ColourOf(kFieldGreen));
 }
 
 TEST_F(LayerPainterTest, LayersOfOtherTypesOrWithoutFilesDrawNothing) {
     m_fixture.write("roads.mif", "Version 300\n");
     const std::string project = m_fixture.write(
-        "others.geo", m_fixture.MapSection(2) + m_fixture.Layer(1, m_fixture.file("roads.mif"), "", "internal", "mif") +
+        "others.geo", m_fixture.MapSection(2) +
+                          m_fixture.Layer(1, m_fixture.file("roads.mif"), "", "internal", "mif") +
                           "[Map-layer 2]\nfile type=dra\nfiles=0\nfile 1=" + m_field + "\n");
     const QImage image = Drawn(project, false);
     EXPECT_EQ(testsupport::CountColour(image, kWhite, 0, 0, kViewWidth - 1, kViewHeight - 1),
@@ -137,8 +141,9 @@ TEST_F(LayerPainterTest, LayersOfOtherTypesOrWithoutFilesDrawNothing) {
 TEST_F(LayerPainterTest, EscapeDuringTheThirdOfFiveLayersStopsButStillShowsTheMetafile) {
     std::string text = m_fixture.MapSection(5);
     for (int n = 1; n <= 5; ++n) {
-        const std::string drawing = m_fixture.Drawing(
-            "strip" + std::to_string(n) + ".dra", {ProjectFixture::Square(n * 35 - 30, 10, 30, "S", n % 2 + 1)});
+        const std::string drawing =
+            m_fixture.Drawing("strip" + std::to_string(n) + ".dra",
+                              {ProjectFixture::Square(n * 35 - 30, 10, 30, "S", n % 2 + 1)});
         text += m_fixture.Layer(n, drawing);
     }
     const std::string project = m_fixture.write("five.geo", text);
@@ -160,14 +165,14 @@ TEST_F(LayerPainterTest, PageMetafileLayerIsPlacedByItsPaperSize) {
     page.Canvas().Rectangle(0, 0, 1001, 751);
     ASSERT_TRUE(page.SaveToFile(m_fixture.file("page.emf")));
     const std::string project =
-        m_fixture.write("page.geo", m_fixture.MapSection(1) +
-                                        m_fixture.Layer(1, m_fixture.file("page.emf"), "", "internal", "emf"));
+        m_fixture.write("page.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_fixture.file("page.emf"),
+                                                                              "", "internal", "emf"));
     // A view of paper metres: 1 mm a pixel, the page in the lower left corner.
     QImage image = testsupport::WhiteImage(kViewWidth, kViewHeight);
     {
         platform::PainterCanvas canvas(&image);
-        EXPECT_TRUE(DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, 0.2, 0.15, 0.001, 4,
-                                      0, true, "", nullptr));
+        EXPECT_TRUE(DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, 0.2, 0.15,
+                                      0.001, 4, 0, true, "", nullptr));
     }
     EXPECT_EQ(At(image, 50, 40), ColourOf(kRoadRed));
     EXPECT_EQ(At(image, 150, 40), kWhite);
@@ -179,11 +184,10 @@ TEST_F(LayerPainterTest, PageMetafileLayerIsPlacedByItsPaperSize) {
 }
 
 TEST_F(LayerPainterTest, DrawingDirectlyIntoAnOffsetRectangleMatchesTheRecordedDrawing) {
-    const std::string project = m_fixture.write("offset.geo", m_fixture.MapSection(1) +
-                                                                  m_fixture.Layer(1, m_fixture.Drawing(
-                                                                                         "small.dra",
-                                                                                         {ProjectFixture::Square(
-                                                                                             20, 20, 40, "Q", 2)})));
+    const std::string project = m_fixture.write(
+        "offset.geo",
+        m_fixture.MapSection(1) +
+            m_fixture.Layer(1, m_fixture.Drawing("small.dra", {ProjectFixture::Square(20, 20, 40, "Q", 2)})));
     QImage images[2];
     for (const bool direct : {true, false}) {
         QImage& image = images[direct ? 0 : 1];
