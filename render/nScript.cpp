@@ -154,7 +154,8 @@ void DrawOnce(const DrawRequest& request) {
         DeleteFileIfThere(request.lineFile);
 
     if (dc != nullptr) {
-        const int backgrounds = ProjectColourOr(project, "map", "backgrounds", 0);
+        const int backgrounds = std::min(ProjectColourOr(project, "map", "backgrounds", 0),
+                                         HighestNumberedSection(project, "map-background "));
         for (int i = 1; i <= backgrounds; ++i) {
             const std::string background =
                 ReadProjectPath(projectFile, "map-background " + std::to_string(i), "filename");
@@ -299,7 +300,8 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
 
 int SetPreviewMapBox(const std::string& pageCopy, const std::string& mapProject, double previewScale) {
     int box = 0;
-    const int boxes = IniColourOr(pageCopy, "Map", "boxes", 0);
+    const int boxes = std::min(IniColourOr(pageCopy, "Map", "boxes", 0),
+                               HighestNumberedSection(TmyIniFile(pageCopy), "map-box "));
     for (int n = 1; n <= boxes; ++n) {
         const std::string section = "Map-box " + std::to_string(n);
         std::string type, filename;

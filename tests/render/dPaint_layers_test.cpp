@@ -199,3 +199,17 @@ TEST_F(LayerPainterTest, DrawingDirectlyIntoAnOffsetRectangleMatchesTheRecordedD
     EXPECT_EQ(images[0].pixelColor(70, 20 + kViewHeight - 40), ColourOf(kLakeBlue));
     EXPECT_LT(testsupport::DifferingPixelShareWithSlack(images[0], images[1], 48, 1), 0.002);
 }
+
+// Counts come from the file, which may hold any number: a count beyond the sections and keys the
+// project holds draws what is there and stops.
+TEST_F(LayerPainterTest, CountsBeyondWhatTheProjectHoldsStopAtItsLastLayerAndFile) {
+    const std::string project = m_fixture.write(
+        "counts.geo", m_fixture.MapSection(2000000000) +
+                          "[Map-layer 1]\nfile type=dra\nfiles=2000000000\nfile 1=" + m_field +
+                          "\nstyles=" + m_fixture.styles +
+                          "\nstyle choice=internal\nalternates=2000000000\nalternate 1=0\n");
+    const QImage image = Drawn(project, true);
+    EXPECT_TRUE(m_result);
+    EXPECT_EQ(m_layersDone, 1);
+    EXPECT_EQ(At(image, 50, 75), ColourOf(kFieldGreen));
+}
