@@ -197,7 +197,12 @@ void ScriptDraw(platform::DeviceContext* canvas, int left, int top, int width, i
     }
     ActiveDrawings.push_back({target, std::nullopt});
     for (;;) {
-        DrawOnce(request);
+        try {
+            DrawOnce(request);
+        } catch (const std::exception&) {
+            // A background project failed past its painters' guards; the entry must still go.
+            InformUser("Redraw failed [3]");
+        }
         // The entry is looked up afresh: drawings of other targets may have come and gone.
         auto active = std::find_if(ActiveDrawings.begin(), ActiveDrawings.end(),
                                    [&](const ActiveDrawing& entry) { return entry.target == target; });
