@@ -137,16 +137,31 @@ CanvasRect MetafileCanvas::DeviceBoundsOf(const std::vector<std::pair<double, do
     }
     const CanvasRect bounds{ClampToInt(std::floor(minX - widen)), ClampToInt(std::floor(minY - widen)),
                             ClampToInt(std::ceil(maxX + widen)), ClampToInt(std::ceil(maxY + widen))};
-    if (!m_haveBounds) {
-        m_bounds = bounds;
-        m_haveBounds = true;
-    } else {
-        m_bounds.left = std::min(m_bounds.left, bounds.left);
-        m_bounds.top = std::min(m_bounds.top, bounds.top);
-        m_bounds.right = std::max(m_bounds.right, bounds.right);
-        m_bounds.bottom = std::max(m_bounds.bottom, bounds.bottom);
-    }
+    // A figure of a path covers nothing until the path is stroked or filled; a path made the
+    // clip never does.
+    if (m_inPath)
+        JoinBounds(m_pathBounds, m_havePathBounds, bounds);
+    else
+        JoinBounds(m_bounds, m_haveBounds, bounds);
     return bounds;
+}
+
+void MetafileCanvas::JoinBounds(CanvasRect& into, bool& have, const CanvasRect& bounds) {
+    if (!have) {
+        into = bounds;
+        have = true;
+        return;
+    }
+    into.left = std::min(into.left, bounds.left);
+    into.top = std::min(into.top, bounds.top);
+    into.right = std::max(into.right, bounds.right);
+    into.bottom = std::max(into.bottom, bounds.bottom);
+}
+
+void MetafileCanvas::PaintPathBounds() {
+    if (m_havePathBounds)
+        JoinBounds(m_bounds, m_haveBounds, m_pathBounds);
+    m_havePathBounds = false;
 }
 
 CanvasRect MetafileCanvas::DeviceBoundsOf(const CanvasPoint* points, int count, bool withPen) {
@@ -436,6 +451,7 @@ void MetafileCanvas::BeginPath() {
         WriteEmptyRecord(m_body, EmrBeginPath);
         Counted();
     }
+    m_havePathBounds = false;
     DeviceContext::BeginPath();
 }
 
@@ -455,6 +471,7 @@ void MetafileCanvas::CloseFigure() {
 }
 
 void MetafileCanvas::StrokePath() {
+    PaintPathBounds();
     if (Recording()) {
         EmrBox{EmrStrokePath, m_haveBounds ? m_bounds : CanvasRect{0, 0, -1, -1}}.Write(m_body);
         Counted();
@@ -463,6 +480,7 @@ void MetafileCanvas::StrokePath() {
 }
 
 void MetafileCanvas::FillPath() {
+    PaintPathBounds();
     if (Recording()) {
         EmrBox{EmrFillPath, m_haveBounds ? m_bounds : CanvasRect{0, 0, -1, -1}}.Write(m_body);
         Counted();
@@ -471,6 +489,7 @@ void MetafileCanvas::FillPath() {
 }
 
 void MetafileCanvas::StrokeAndFillPath() {
+    PaintPathBounds();
     if (Recording()) {
         EmrBox{EmrStrokeAndFillPath, m_haveBounds ? m_bounds : CanvasRect{0, 0, -1, -1}}.Write(m_body);
         Counted();
@@ -480,6 +499,7 @@ void MetafileCanvas::StrokeAndFillPath() {
 
 void MetafileCanvas::SelectClipPath(ClipCombine combine) {
     WriteValue(EmrSelectClipPath, static_cast<uint32_t>(combine));
+    m_havePathBounds = false;
     m_inPath = false;
 }
 

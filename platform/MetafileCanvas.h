@@ -93,6 +93,9 @@ private:
     // Device bounds of what a drawing call covers, widened by the pen; joined into the header.
     CanvasRect DeviceBoundsOf(const CanvasPoint* points, int count, bool withPen);
     CanvasRect DeviceBoundsOf(const std::vector<std::pair<double, double>>& devicePoints, bool withPen);
+    static void JoinBounds(CanvasRect& into, bool& have, const CanvasRect& bounds);
+    // The figures of the path being built join the bounds once they are painted.
+    void PaintPathBounds();
     void WritePoly(uint32_t type16, uint32_t type32, const CanvasPoint* points, int count);
 
     EnhancedMetafile& m_target;
@@ -110,6 +113,8 @@ private:
     std::vector<uint32_t> m_heldObjects;
     bool m_haveBounds = false;
     CanvasRect m_bounds;
+    bool m_havePathBounds = false;
+    CanvasRect m_pathBounds;
     bool m_closed = false;
 };
 

@@ -233,6 +233,12 @@ void SelectLabelSeparator(const std::string& word);
 // The labels-file line of a data value label with each "|" replaced by the separator.
 std::string SeparatedDataValues(std::string line);
 
+// Counts read from a project are kept to what the file holds: the highest n of a section named
+// prefix + n (`HighestNumberedSection`), or of a key of the section named prefix + n
+// (`HighestNumberedKey`); names are compared without regard to case; 0 when there is none.
+int HighestNumberedSection(const TmyIniFile& project, const std::string& prefix);
+int HighestNumberedKey(const TmyIniFile& project, const std::string& section, const std::string& prefix);
+
 // [section] "hidden" yes hides the layer; otherwise it shows when "drop in" (default 0) < scale
 // < "drop out" (default 1e9, 0 read as 1e9), both bounds excluded.
 bool LayerVisibleAtScale(const TmyIniFile& project, const std::string& layerSection, double scale);

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <vector>
 
 char PaintLabelSeparator = '\r';
 
@@ -82,7 +83,43 @@ bool IsWholeNumber(const std::string& text, int32_t& value) {
     return ParseInteger(text, value);
 }
 
+// The number after the prefix of a name such as "Map-layer 12"; 0 when the name is not one.
+int NumberAfter(const std::string& name, const std::string& lowerPrefix) {
+    const std::string lower = BasicTrimBlanks(LowerText(name));
+    if (lower.size() <= lowerPrefix.size() || lower.compare(0, lowerPrefix.size(), lowerPrefix) != 0)
+        return 0;
+    const std::string digits = BasicTrimBlanks(lower.substr(lowerPrefix.size()));
+    constexpr size_t kMostDigits = 9;
+    if (digits.empty() || digits.size() > kMostDigits)
+        return 0;
+    for (const char c : digits) {
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return 0;
+    }
+    return std::stoi(digits);
+}
+
+int HighestIn(const std::vector<std::string>& names, const std::string& prefix) {
+    const std::string lowerPrefix = LowerText(prefix);
+    int highest = 0;
+    for (const auto& name : names)
+        highest = std::max(highest, NumberAfter(name, lowerPrefix));
+    return highest;
+}
+
 } // namespace
+
+int HighestNumberedSection(const TmyIniFile& project, const std::string& prefix) {
+    std::vector<std::string> sections;
+    project.ReadSections(sections);
+    return HighestIn(sections, prefix);
+}
+
+int HighestNumberedKey(const TmyIniFile& project, const std::string& section, const std::string& prefix) {
+    std::vector<std::string> keys;
+    project.ReadKeys(section, keys);
+    return HighestIn(keys, prefix);
+}
 
 void SelectLabelSeparator(const std::string& word) {
     const std::string lower = LowerText(word);
@@ -123,7 +160,8 @@ bool LabelsVisibleAtScale(const TmyIniFile& project, const std::string& layerSec
 
 void SelectAlternate(const TmyIniFile& project, const std::string& layerSection, double scale) {
     ClearAlternate();
-    const int32_t alternates = ProjectColourOr(project, layerSection, "alternates", 0);
+    const int32_t alternates = std::min(ProjectColourOr(project, layerSection, "alternates", 0),
+                                        HighestNumberedKey(project, layerSection, "alternate "));
     for (int32_t b = alternates; b >= 1; --b) {
         if (ProjectDoubleOr(project, layerSection, "alternate " + std::to_string(b), 0) <= scale) {
             SetIniKeyPrefix(std::to_string(b));

@@ -20,6 +20,7 @@
 #include "styles/nStyleFile.h"
 #include "vector/nVector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -298,7 +299,8 @@ void DrawVectorLayerFile(const TlayerRun& run, TlayerState& layer, TlayerTarget&
 }
 
 void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& target) {
-    const int files = ProjectColourOr(run.project, layer.section, "files", 0);
+    const int files = std::min(ProjectColourOr(run.project, layer.section, "files", 0),
+                               HighestNumberedKey(run.project, layer.section, "file "));
     for (int i = 1; i <= files; ++i) {
         const std::string path = LayerFileName(run.project, run.projectFile, layer.section, i);
         if (IsVectorType(layer.fileType)) {
@@ -417,12 +419,13 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
                        const std::string& lineFile, const TafterLayer& afterLayer) {
     const TmyIniFile project(projectFile);
     SetMovedRootMapping(project);
-    const TlayerRun run{project,     projectFile,
-                        rect,        leftX,
-                        bottomY,     rightX,
-                        topY,        metresPerPixel,
-                        pixelsPerMM, metresPerPixel * pixelsPerMM * 1000,
-                        ownerWindow, ProjectLayerCount(project)};
+    const TlayerRun run{
+        project,     projectFile,
+        rect,        leftX,
+        bottomY,     rightX,
+        topY,        metresPerPixel,
+        pixelsPerMM, metresPerPixel * pixelsPerMM * 1000,
+        ownerWindow, std::min(ProjectLayerCount(project), HighestNumberedSection(project, "map-layer "))};
 
     std::unique_ptr<Tvector> lineWriter;
     if (!lineFile.empty() && IsFolder(FolderPart(lineFile))) {
@@ -459,8 +462,14 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
             layer.repeat = false;
         if (failed)
             break;
-        if (afterLayer)
-            afterLayer();
+        try {
+            // The caller's repaint between layers fails the drawing as a layer would.
+            if (afterLayer)
+                afterLayer();
+        } catch (const std::exception&) {
+            failed = true;
+            break;
+        }
         if (EscapePressed())
             break;
     }

@@ -154,7 +154,8 @@ void DrawOnce(const DrawRequest& request) {
         DeleteFileIfThere(request.lineFile);
 
     if (dc != nullptr) {
-        const int backgrounds = ProjectColourOr(project, "map", "backgrounds", 0);
+        const int backgrounds = std::min(ProjectColourOr(project, "map", "backgrounds", 0),
+                                         HighestNumberedSection(project, "map-background "));
         for (int i = 1; i <= backgrounds; ++i) {
             const std::string background =
                 ReadProjectPath(projectFile, "map-background " + std::to_string(i), "filename");
@@ -196,7 +197,12 @@ void ScriptDraw(platform::DeviceContext* canvas, int left, int top, int width, i
     }
     ActiveDrawings.push_back({target, std::nullopt});
     for (;;) {
-        DrawOnce(request);
+        try {
+            DrawOnce(request);
+        } catch (const std::exception&) {
+            // A background project failed past its painters' guards; the entry must still go.
+            InformUser("Redraw failed [3]");
+        }
         // The entry is looked up afresh: drawings of other targets may have come and gone.
         auto active = std::find_if(ActiveDrawings.begin(), ActiveDrawings.end(),
                                    [&](const ActiveDrawing& entry) { return entry.target == target; });
@@ -297,6 +303,31 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
     return platform::ReplaceFileContent(targetFile, bytes.str());
 }
 
+int SetPreviewMapBox(const std::string& pageCopy, const std::string& mapProject, double previewScale) {
+    int box = 0;
+    const int boxes = std::min(IniColourOr(pageCopy, "Map", "boxes", 0),
+                               HighestNumberedSection(TmyIniFile(pageCopy), "map-box "));
+    for (int n = 1; n <= boxes; ++n) {
+        const std::string section = "Map-box " + std::to_string(n);
+        std::string type, filename;
+        IniLower(pageCopy, section, "type", type);
+        IniText(pageCopy, section, "filename", filename);
+        if (type == "geo" && (filename.empty() || filename == "none"))
+            box = n;
+    }
+    const std::string section = "Map-box " + std::to_string(box);
+    std::string value;
+    IniText(mapProject, "Map", "centre x", value);
+    IniWriteText(pageCopy, section, "frame-preview x", value);
+    IniText(mapProject, "Map", "centre y", value);
+    IniWriteText(pageCopy, section, "frame-preview y", value);
+    IniText(mapProject, "Map", "scale", value);
+    IniWriteText(pageCopy, section, "frame-preview scale", value);
+    IniWriteText(pageCopy, section, "frame-preview scale", FormatReal(6, previewScale));
+    IniWriteText(pageCopy, section, "filename", mapProject);
+    return box;
+}
+
 void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate,
                     const std::string& emfFile, double previewScale) {
     const std::string copy = TempFolder() + "tempgeo.geo";
@@ -305,26 +336,7 @@ void PreviewPageEmf(const std::string& mapProject, const std::string& pageTempla
         return;
     const int paperWidth = Rounded(IniDoubleOr(copy, "project", "paper width", 0) * 10);
     const int paperHeight = Rounded(IniDoubleOr(copy, "project", "paper height", 0) * 10);
-    int box = 0;
-    const int boxes = IniColourOr(copy, "Map", "boxes", 0);
-    for (int n = 1; n <= boxes; ++n) {
-        const std::string section = "Map-box " + std::to_string(n);
-        std::string type, filename;
-        IniLower(copy, section, "type", type);
-        IniText(copy, section, "filename", filename);
-        if (type == "geo" && (filename.empty() || filename == "none"))
-            box = n;
-    }
-    const std::string section = "Map-box " + std::to_string(box);
-    std::string value;
-    IniText(mapProject, "Map", "centre x", value);
-    IniWriteText(copy, section, "frame-preview x", value);
-    IniText(mapProject, "Map", "centre y", value);
-    IniWriteText(copy, section, "frame-preview y", value);
-    IniText(mapProject, "Map", "scale", value);
-    IniWriteText(copy, section, "frame-preview scale", value);
-    IniWriteText(copy, section, "frame-preview scale", FormatReal(6, previewScale));
-    IniWriteText(copy, section, "filename", mapProject);
+    SetPreviewMapBox(copy, mapProject, previewScale);
     GeoToEMF(copy, emfFile, paperWidth, paperHeight, true, 0, 0, 0, 0, kPagePixelsPerMM);
     DeleteFileIfThere(copy);
 }

@@ -47,6 +47,11 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
 void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate,
                     const std::string& emfFile, double previewScale);
 
+// Points the last "geo" map box of the page copy whose "filename" is empty at the map project
+// (box 0 when there is none): its centre and scale as the map project stores them, then the
+// preview scale. Answers the box number.
+int SetPreviewMapBox(const std::string& pageCopy, const std::string& mapProject, double previewScale);
+
 // A metafile of the paper size for a map frame definition, saved to the file. The frame itself
 // is drawn by the furniture painters, which are not part of this build yet: the page stays blank.
 void FrameToEmf(const std::string& frameFile, const std::string& emfFile, const std::string& borderStyle,

@@ -188,3 +188,33 @@ TEST(MetafileCanvas, PointsPickTheirWidthAndAPageWithoutSizeIsFramedByItsDrawing
                 1);
     EXPECT_NEAR(header.frame.top, header.bounds.top * screen.mmHeight * 100.0 / screen.pixelHeight, 1);
 }
+
+// Outside readers size their picture by the header's bounds: a clip path covers nothing, a path
+// covers what it paints once it is stroked or filled.
+TEST(MetafileCanvas, BoundsHoldPaintedPathsButNotClipPaths) {
+    testsupport::QtTestApp();
+    EnhancedMetafile metafile;
+    {
+        MetafileCanvas canvas(metafile, ScreenCapabilities());
+        canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+        const CanvasPoint square[4] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+        canvas.Polygon(square, 4);
+        canvas.BeginPath();
+        canvas.MoveTo(0, 0);
+        canvas.LineTo(32000, 32000);
+        canvas.LineTo(0, 32000);
+        canvas.EndPath();
+        canvas.SelectClipPath(ClipCombine::Copy);
+        canvas.BeginPath();
+        canvas.MoveTo(60, 20);
+        canvas.LineTo(80, 20);
+        canvas.LineTo(80, 70);
+        canvas.EndPath();
+        canvas.FillPath();
+    }
+    const EmfHeader header = metafile.Header();
+    EXPECT_NEAR(header.bounds.left, 10, 1);
+    EXPECT_NEAR(header.bounds.top, 10, 1);
+    EXPECT_NEAR(header.bounds.right, 80, 1) << "the filled path counts";
+    EXPECT_NEAR(header.bounds.bottom, 70, 1) << "the clip path does not";
+}

@@ -96,9 +96,10 @@ public:
     }
     // A layer section drawing one file with the layer's style set and style choice.
     std::string Layer(int number, const std::string& drawing, const std::string& more = "",
-                      const std::string& choice = "internal") const {
-        return "[Map-layer " + std::to_string(number) + "]\nfile type=dra\nfiles=1\nfile 1=" + drawing +
-               "\nstyles=" + styles + "\nstyle choice=" + choice + "\n" + more;
+                      const std::string& choice = "internal", const std::string& type = "dra") const {
+        return "[Map-layer " + std::to_string(number) + "]\nfile type=" + type +
+               "\nfiles=1\nfile 1=" + drawing + "\nstyles=" + styles + "\nstyle choice=" + choice + "\n" +
+               more;
     }
 
     const std::string styles = m_folder.file("fixture.stl");

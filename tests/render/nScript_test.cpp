@@ -2,9 +2,16 @@
 #include "render/nScript.h"
 
 #include "base/nDefault.h"
+#include "data/nIniFile.h"
 #include "platform/Canvas.h"
+#include "platform/EnhancedMetafile.h"
+#include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/MessageService.h"
+#include "platform/MetafilePlayer.h"
+#include "platform/Process.h"
+#include "render/ProjectFile.h"
+#include "styles/nEmfTag.h"
 #include "tests/render/ProjectFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
@@ -13,7 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
+#include <cstdio>
 #include <cstdlib>
 
 using namespace rendertest;
@@ -173,4 +182,216 @@ TEST_F(ScriptDrawTest, ADrawingOfTheSameCanvasAskedMeanwhileIsQueued) {
     };
     ScriptDraw(&canvas, 0, 0, kViewWidth, kViewHeight, project, 0, "", true, afterLayer);
     EXPECT_EQ(layersDrawn, 22) << "the first drawing's two layers, then the queued drawing's two";
+}
+
+namespace {
+
+// The calibration tags of a metafile file, and its page size in hundredths of a millimetre.
+struct SavedMetafile {
+    bool loaded = false;
+    int hundredthMmWidth = 0;
+    int hundredthMmHeight = 0;
+    std::vector<std::string> calibrations;
+};
+
+SavedMetafile ReadSaved(const std::string& path) {
+    SavedMetafile saved;
+    platform::EnhancedMetafile metafile;
+    std::string message;
+    if (!metafile.LoadFromFile(path, message))
+        return saved;
+    saved.loaded = true;
+    saved.hundredthMmWidth = metafile.HundredthMmWidth();
+    saved.hundredthMmHeight = metafile.HundredthMmHeight();
+    for (const auto& record : metafile.Records()) {
+        if (const auto tag = ReadEmfTag(record); tag && tag->text.rfind("calibration=", 0) == 0)
+            saved.calibrations.push_back(tag->text);
+    }
+    return saved;
+}
+
+class DrawingEntriesTest : public ScriptDrawTest {
+public:
+    // A project whose [map] "image" names the file; drawn without a canvas.
+    SavedMetafile DrawnToImage(const std::string& image, const std::string& mapKeys) {
+        const std::string project = m_fixture.write(
+            "imaged.geo", m_fixture.MapSection(1, "image=" + m_fixture.file(image) + "\n" + mapKeys) +
+                              m_fixture.Layer(1, m_fields));
+        ScriptDraw(nullptr, 0, 0, kViewWidth, kViewHeight, project, 0, "", false, nullptr);
+        return ReadSaved(m_fixture.file(image));
+    }
+};
+
+} // namespace
+
+TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerPixel) {
+    // The fixture's "pixels per mm=4" comes first in [Map]; these rows put their own before it.
+    const auto at = [&](const std::string& ppmm) {
+        const std::string project = m_fixture.write(
+            "degrees.geo", "[Project]\ntype=map\n[projection]\ncode=100\n[Map]\npixels per mm=" + ppmm +
+                               "\nimage=" + m_fixture.file("degrees.emf") +
+                               "\nlayers=0\nmetres per pixel=111.333\ncentre x=0\ncentre y=0\n");
+        ScriptDraw(nullptr, 0, 0, kViewWidth, kViewHeight, project, 0, "", false, nullptr);
+        return ReadSaved(m_fixture.file("degrees.emf"));
+    };
+    const SavedMetafile ten = at("10");
+    ASSERT_EQ(ten.calibrations.size(), 1u);
+    EXPECT_EQ(ten.calibrations[0], "calibration=-0.10,-0.07,0.00100000") << "scale 10";
+    const SavedMetafile tenAndAHalf = at("10.5");
+    ASSERT_EQ(tenAndAHalf.calibrations.size(), 1u);
+    EXPECT_EQ(tenAndAHalf.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000");
+    const SavedMetafile zero = at("0");
+    ASSERT_EQ(zero.calibrations.size(), 1u);
+    EXPECT_EQ(zero.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000") << "0 is drawn at 3.5";
+}
+
+TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
+    const SavedMetafile page = DrawnToImage("map.bmp.emf", "");
+    ASSERT_TRUE(page.loaded) << "a later match wins";
+    EXPECT_EQ(page.hundredthMmWidth, 2000) << "(left + width) / 10 millimetres";
+    EXPECT_EQ(page.hundredthMmHeight, 1500);
+    EXPECT_EQ(page.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
+    EXPECT_TRUE(DrawnToImage("map.emf.bmp", "").loaded) << "\".emf\" is tested last";
+    // Bitmaps are drawn, but their writer comes with the raster images.
+    EXPECT_FALSE(DrawnToImage("map.bmp", "").loaded);
+    EXPECT_FALSE(FileIsThere(m_fixture.file("map.bmp")));
+}
+
+TEST_F(DrawingEntriesTest, GeoToEmfTakesItsHeightFromTheBox) {
+    const std::string project = TwoLayerProject();
+    GeoToEMF(project, m_fixture.file("box.emf"), 1000, 0, true, 0, 0, 200, 100, 4);
+    const SavedMetafile saved = ReadSaved(m_fixture.file("box.emf"));
+    ASSERT_TRUE(saved.loaded);
+    EXPECT_EQ(saved.hundredthMmWidth, 10000);
+    EXPECT_EQ(saved.hundredthMmHeight, 5000) << "height 500";
+    EXPECT_EQ(saved.calibrations, std::vector<std::string>{"calibration=0.00,0.00,0.20000000"});
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+    EXPECT_FALSE(PaintNoLabels);
+}
+
+TEST_F(DrawingEntriesTest, GeoToEmfOfAPageTakesThePaperSize) {
+    const std::string page = m_fixture.write(
+        "a4.geo", "[Project]\ntype=page\npaper width=297\npaper height=210\n[Map]\nlayers=0\n");
+    GeoToEMF(page, m_fixture.file("a4.emf"), 500, 0, false, 0, 0, 1, 1, 4);
+    const SavedMetafile saved = ReadSaved(m_fixture.file("a4.emf"));
+    ASSERT_TRUE(saved.loaded);
+    EXPECT_EQ(saved.hundredthMmWidth, 29700);
+    EXPECT_EQ(saved.hundredthMmHeight, 21000);
+    ASSERT_EQ(saved.calibrations.size(), 1u);
+    double left = 1, bottom = 1;
+    std::sscanf(saved.calibrations[0].c_str(), "calibration=%lf,%lf", &left, &bottom);
+    EXPECT_NEAR(left, 0, 0.005);
+    EXPECT_NEAR(bottom, 0, 0.005);
+    EXPECT_TRUE(saved.calibrations[0].ends_with(",0.00010000")) << saved.calibrations[0];
+}
+
+TEST_F(DrawingEntriesTest, GeoToEmfReportsABoxWithoutWidthOrHeight) {
+    const std::string project = TwoLayerProject();
+    const std::string target = m_fixture.write("flat.emf", "old");
+    GeoToEMF(project, target, 1000, 0, true, 0, 50, 200, 50, 4);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "nScript GeoToEMF error: b");
+    EXPECT_EQ(m_fixture.read("flat.emf"), "old");
+}
+
+TEST_F(DrawingEntriesTest, PreviewFillsTheLastEmptyGeoBox) {
+    const std::string map =
+        m_fixture.write("map.geo", "[Map]\ncentre x=1200.5\ncentre y=3400\nscale=25000\n");
+    const std::string copy = m_fixture.write(
+        "copy.ptp", "[Project]\ntype=page\n[Map]\nboxes=4\n[Map-box 1]\ntype=GEO\n[Map-box 2]\ntype=text\n"
+                    "[Map-box 3]\ntype=GEO\nfilename=\n[Map-box 4]\ntype=geo\nfilename=other.geo\n");
+    EXPECT_EQ(SetPreviewMapBox(copy, map, 12500), 3);
+    const TmyIniFile written(copy);
+    EXPECT_EQ(ProjectText(written, "Map-box 3", "frame-preview x"), "1200.5");
+    EXPECT_EQ(ProjectText(written, "Map-box 3", "frame-preview y"), "3400");
+    EXPECT_EQ(ProjectText(written, "Map-box 3", "frame-preview scale"), "12500.000000");
+    EXPECT_EQ(ProjectText(written, "Map-box 3", "filename"), map);
+    EXPECT_EQ(ProjectText(written, "Map-box 1", "filename"), "none");
+
+    const std::string bare = m_fixture.write("bare.ptp", "[Map]\nboxes=1\n[Map-box 1]\ntype=text\n");
+    EXPECT_EQ(SetPreviewMapBox(bare, map, 1), 0);
+    EXPECT_EQ(ProjectText(TmyIniFile(bare), "Map-box 0", "filename"), map);
+}
+
+TEST_F(DrawingEntriesTest, PreviewRendersThePageAndRemovesItsWorkingCopy) {
+    const std::string map = TwoLayerProject();
+    const std::string page = m_fixture.write(
+        "page.ptp", "[Project]\ntype=page\npaper width=210\npaper height=148\n[Map]\nboxes=1\nlayers=0\n"
+                    "[Map-box 1]\ntype=geo\n");
+    PreviewPageEmf(map, page, m_fixture.file("preview.emf"), 5000);
+    const SavedMetafile saved = ReadSaved(m_fixture.file("preview.emf"));
+    ASSERT_TRUE(saved.loaded);
+    EXPECT_EQ(saved.hundredthMmWidth, 21000);
+    EXPECT_EQ(saved.hundredthMmHeight, 14800);
+    EXPECT_FALSE(FileIsThere(m_fixture.file("tempgeo.geo")));
+    EXPECT_EQ(m_fixture.read("page.ptp").find("frame-preview"), std::string::npos)
+        << "the template is untouched";
+}
+
+TEST_F(DrawingEntriesTest, RenderProjectToImageWritesMetafilesAndRefusesOtherTargets) {
+    const std::string project = TwoLayerProject();
+    const std::string target = m_fixture.write("view.emf", "old picture");
+    EXPECT_TRUE(RenderProjectToImage(project, target, 200, 100, 75, 1, 150, 4, true, "none"));
+    const SavedMetafile saved = ReadSaved(target);
+    ASSERT_TRUE(saved.loaded);
+    EXPECT_EQ(saved.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
+
+    for (const char* name : {"view.bmp", "view.tif", "view.jpg", "view.xyz"}) {
+        EXPECT_FALSE(
+            RenderProjectToImage(project, m_fixture.file(name), 200, 100, 75, 1, 150, 4, true, "world"))
+            << name;
+        EXPECT_FALSE(FileIsThere(m_fixture.file(name))) << name;
+    }
+    // A render that fails leaves the old file, and an earlier render's scratch file is not taken
+    // for this one's.
+    const std::string kept = m_fixture.write("kept.emf", "old picture");
+    EXPECT_FALSE(RenderProjectToImage(project, kept, 200, 100, 75, 1, 0, 4, true, "none"));
+    EXPECT_EQ(m_fixture.read("kept.emf"), "old picture");
+}
+
+// The metafile of a render is read whole by an outside reader, and its picture there matches our
+// own playback:
+//   emf2svg-conv -v -i fixture.emf -o fixture.svg
+//   rsvg-convert -w 400 -h 300 -b white fixture.svg -o fixture.png
+TEST_F(DrawingEntriesTest, RenderedMetafilePassesAnOutsideReaderAndLooksTheSameThere) {
+    const std::string emf = m_fixture.file("fixture.emf");
+    GeoToEMF(TwoLayerProject(), emf, 400, 300, true, 0, 0, 200, 150, 4);
+    platform::EnhancedMetafile metafile;
+    std::string message;
+    ASSERT_TRUE(metafile.LoadFromFile(emf, message)) << message;
+    const QImage ours = platform::RenderMetafile(metafile, 400, 300);
+    EXPECT_EQ(ours.pixelColor(40, 300 - 40), ColourOf(kFieldGreen));
+
+    const std::string converter = platform::ResolveProgram("emf2svg-conv");
+    const std::string rasteriser = platform::ResolveProgram("rsvg-convert");
+    if (converter.empty() || rasteriser.empty())
+        GTEST_SKIP() << "emf2svg-conv or rsvg-convert is not installed";
+    const std::string svg = m_fixture.file("fixture.svg");
+    const auto dump = platform::RunAndRead(converter, {"-v", "-i", emf, "-o", svg}, 20000);
+    ASSERT_TRUE(dump) << "emf2svg-conv failed";
+    EXPECT_EQ(dump->find("corrupt"), std::string::npos) << *dump;
+    EXPECT_EQ(dump->find("ABORTING"), std::string::npos);
+    EXPECT_NE(dump->find("EMR_EOF"), std::string::npos);
+    // The converter draws in device pixels of the recording's reference, the picture cut to the
+    // header's bounds: rasterised at our pixels per device pixel and put back at the bounds.
+    const platform::EmfHeader header = metafile.Header();
+    const double zoom = (400.0 / header.frame.right) /
+                        (static_cast<double>(header.device.width) / (header.millimetres.width * 100.0));
+    const std::string png = m_fixture.file("fixture.png");
+    ASSERT_TRUE(
+        platform::RunAndRead(rasteriser, {"-z", std::to_string(zoom), "-b", "white", svg, "-o", png}, 20000));
+    const QImage drawn(QString::fromStdString(png));
+    ASSERT_FALSE(drawn.isNull());
+    QImage theirs = testsupport::WhiteImage(400, 300);
+    {
+        QPainter painter(&theirs);
+        painter.drawImage(QPointF(header.bounds.left * zoom, header.bounds.top * zoom), drawn);
+    }
+    if (std::getenv("KTX_KEEP_IMAGES")) {
+        ours.save(QString::fromStdString(std::string(std::getenv("KTX_KEEP_IMAGES")) + "/ours.png"));
+        theirs.save(QString::fromStdString(std::string(std::getenv("KTX_KEEP_IMAGES")) + "/theirs.png"));
+    }
+    if (std::getenv("KTX_KEEP_IMAGES"))
+        platform::CopyFileReplacing(emf, std::string(std::getenv("KTX_KEEP_IMAGES")) + "/fixture.emf");
+    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(ours, theirs, 64, 2), 0.01);
 }

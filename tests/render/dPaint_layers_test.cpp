@@ -1,0 +1,215 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "render/dPaint.h"
+
+#include "platform/Canvas.h"
+#include "platform/KeyState.h"
+#include "platform/MessageService.h"
+#include "render/npoly.h"
+#include "styles/nEmf.h"
+#include "tests/render/ProjectFixture.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+using namespace rendertest;
+
+namespace {
+
+const QColor kWhite(255, 255, 255);
+
+QColor At(const QImage& image, int x, int y) {
+    return image.pixelColor(x, kViewHeight - y);
+}
+
+QColor Tinted(platform::ColourRef colour, int tint) {
+    const int saved = StyleTint;
+    StyleTint = tint;
+    uint32_t value = colour;
+    TintColour(value);
+    StyleTint = saved;
+    return ColourOf(value);
+}
+
+class LayerPainterTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        testsupport::QtTestApp();
+        platform::ClearRecordedMessages();
+        platform::ReleaseAllKeys();
+        m_field = m_fixture.Drawing("field.dra", {ProjectFixture::Square(0, 0, 200, "F1", 1)});
+        // The mask covers the lower left of the view: placed y up, as the objects are.
+        m_mask = m_fixture.Drawing("mask.dra",
+                                   {{ObjectPolygon, "-10 -10, 100 -10, 100 60, -10 60, -10 -10", "M", 0}});
+    }
+    void TearDown() override { platform::ReleaseAllKeys(); }
+
+    // The layers of the project in the view of the fixture, drawn as the project painter draws
+    // them; counts the after-layer calls.
+    QImage Drawn(const std::string& project, bool direct, const TafterLayer& afterLayer = nullptr) {
+        QImage image = testsupport::WhiteImage(kViewWidth, kViewHeight);
+        platform::PainterCanvas canvas(&image);
+        m_result = DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, kViewWidth,
+                                     kViewHeight, 1, 4, 0, direct, "", [&]() {
+                                         ++m_layersDone;
+                                         if (afterLayer)
+                                             afterLayer();
+                                     });
+        return image;
+    }
+
+    std::string MaskedProject(int mode) {
+        return m_fixture.write("masked.geo",
+                               m_fixture.MapSection(1) +
+                                   m_fixture.Layer(1, m_field,
+                                                   "mask=" + std::to_string(mode) + "\nmask file=" + m_mask +
+                                                       "\nmask intensity=60\n"));
+    }
+
+    ProjectFixture m_fixture;
+    std::string m_field, m_mask;
+    int m_layersDone = 0;
+    bool m_result = false;
+};
+
+} // namespace
+
+TEST_F(LayerPainterTest, MaskModesClipInsideOutsideAndDrawTwiceUnderOneNumber) {
+    const QColor green = ColourOf(kFieldGreen);
+    const struct {
+        int mode;
+        QColor inside, outside;
+        int runs;
+    } rows[] = {
+        {1, green, kWhite, 1},
+        {2, kWhite, green, 1},
+        {3, green, Tinted(kFieldGreen, 60), 2},
+        {4, green, Tinted(kFieldGreen, -60), 2},
+    };
+    for (const bool direct : {true, false}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE("mask mode " + std::to_string(row.mode) + (direct ? " direct" : " recorded"));
+            m_layersDone = 0;
+            const QImage image = Drawn(MaskedProject(row.mode), direct);
+            EXPECT_TRUE(m_result);
+            EXPECT_EQ(At(image, 50, 30), row.inside);
+            EXPECT_EQ(At(image, 150, 30), row.outside);
+            EXPECT_EQ(At(image, 50, 120), row.outside);
+            EXPECT_EQ(m_layersDone, row.runs);
+            EXPECT_EQ(m_fixture.read("layer2.dat"), "") << "the second run keeps the layer's number";
+            EXPECT_EQ(m_fixture.read("layer1.dat").size(), kHitRecordBytes);
+            EXPECT_EQ(StyleTint, 0);
+            EXPECT_FALSE(LayerGrey);
+            EXPECT_TRUE(LayerMask.Empty());
+        }
+    }
+}
+
+TEST_F(LayerPainterTest, MissingMaskFileTurnsTheMaskOff) {
+    const std::string project =
+        m_fixture.write("nomask.geo", m_fixture.MapSection(1) +
+                                          m_fixture.Layer(1, m_field, "mask=3\nmask file=missing.dra\n"));
+    const QImage image = Drawn(project, true);
+    EXPECT_EQ(At(image, 150, 75), ColourOf(kFieldGreen));
+    EXPECT_EQ(m_layersDone, 1);
+}
+
+TEST_F(LayerPainterTest, HiddenLayersAreSkippedUnlessTheyAreTheLiveLayer) {
+    const std::string hidden =
+        m_fixture.write("hidden.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_field, "hidden=yes\n"));
+    EXPECT_EQ(At(Drawn(hidden, true), 50, 75), kWhite);
+    const std::string live = m_fixture.write(
+        "live.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_field, "hidden=yes\nmode=-2\n"));
+    EXPECT_EQ(At(Drawn(live, true), 50, 75), ColourOf(kFieldGreen));
+}
+
+TEST_F(LayerPainterTest, LayersOfOtherTypesOrWithoutFilesDrawNothing) {
+    m_fixture.write("roads.mif", "Version 300\n");
+    const std::string project = m_fixture.write(
+        "others.geo", m_fixture.MapSection(2) +
+                          m_fixture.Layer(1, m_fixture.file("roads.mif"), "", "internal", "mif") +
+                          "[Map-layer 2]\nfile type=dra\nfiles=0\nfile 1=" + m_field + "\n");
+    const QImage image = Drawn(project, false);
+    EXPECT_EQ(testsupport::CountColour(image, kWhite, 0, 0, kViewWidth - 1, kViewHeight - 1),
+              kViewWidth * kViewHeight);
+    EXPECT_EQ(m_fixture.read("layer1.dat"), "") << "no hit records for a MapInfo file";
+    EXPECT_EQ(m_layersDone, 2) << "the callback follows every layer";
+}
+
+TEST_F(LayerPainterTest, EscapeDuringTheThirdOfFiveLayersStopsButStillShowsTheMetafile) {
+    std::string text = m_fixture.MapSection(5);
+    for (int n = 1; n <= 5; ++n) {
+        const std::string drawing =
+            m_fixture.Drawing("strip" + std::to_string(n) + ".dra",
+                              {ProjectFixture::Square(n * 35 - 30, 10, 30, "S", n % 2 + 1)});
+        text += m_fixture.Layer(n, drawing);
+    }
+    const std::string project = m_fixture.write("five.geo", text);
+    const QImage image = Drawn(project, false, [&]() {
+        if (m_layersDone == 3)
+            platform::SetKeyDown(platform::KeyEscape, true);
+    });
+    EXPECT_EQ(m_layersDone, 3);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(At(image, n * 35 - 15, 25) != kWhite, n <= 3) << "layer " << n;
+}
+
+TEST_F(LayerPainterTest, PageMetafileLayerIsPlacedByItsPaperSize) {
+    Temf page;
+    page.SetWidthMm(100);
+    page.SetHeightMm(75);
+    page.Canvas().SelectBrush({platform::BrushStyle::Solid, kRoadRed});
+    page.Canvas().SelectPen({platform::PenStyle::Null, 0, 0});
+    page.Canvas().Rectangle(0, 0, 1001, 751);
+    ASSERT_TRUE(page.SaveToFile(m_fixture.file("page.emf")));
+    const std::string project =
+        m_fixture.write("page.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_fixture.file("page.emf"),
+                                                                              "", "internal", "emf"));
+    // A view of paper metres: 1 mm a pixel, the page in the lower left corner.
+    QImage image = testsupport::WhiteImage(kViewWidth, kViewHeight);
+    {
+        platform::PainterCanvas canvas(&image);
+        EXPECT_TRUE(DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, 0.2, 0.15,
+                                      0.001, 4, 0, true, "", nullptr));
+    }
+    EXPECT_EQ(At(image, 50, 40), ColourOf(kRoadRed));
+    EXPECT_EQ(At(image, 150, 40), kWhite);
+    EXPECT_EQ(At(image, 50, 110), kWhite);
+    EXPECT_GT(testsupport::CountColour(image, QColor(128, 128, 128), 100, 75, 115, 150) +
+                  testsupport::CountColour(image, QColor(192, 192, 192), 100, 75, 115, 150),
+              0)
+        << "the first layer's page lies on a sheet with its shadow";
+}
+
+TEST_F(LayerPainterTest, DrawingDirectlyIntoAnOffsetRectangleMatchesTheRecordedDrawing) {
+    const std::string project = m_fixture.write(
+        "offset.geo",
+        m_fixture.MapSection(1) +
+            m_fixture.Layer(1, m_fixture.Drawing("small.dra", {ProjectFixture::Square(20, 20, 40, "Q", 2)})));
+    QImage images[2];
+    for (const bool direct : {true, false}) {
+        QImage& image = images[direct ? 0 : 1];
+        image = testsupport::WhiteImage(kViewWidth + 30, kViewHeight + 20);
+        platform::PainterCanvas canvas(&image);
+        DrawProjectLayers(canvas, project, {30, 20, kViewWidth + 30, kViewHeight + 20}, 0, 0, kViewWidth,
+                          kViewHeight, 1, 4, 0, direct, "", nullptr);
+    }
+    EXPECT_EQ(images[0].pixelColor(70, 20 + kViewHeight - 40), ColourOf(kLakeBlue));
+    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(images[0], images[1], 48, 1), 0.002);
+}
+
+// Counts come from the file, which may hold any number: a count beyond the sections and keys the
+// project holds draws what is there and stops.
+TEST_F(LayerPainterTest, CountsBeyondWhatTheProjectHoldsStopAtItsLastLayerAndFile) {
+    const std::string project = m_fixture.write(
+        "counts.geo", m_fixture.MapSection(2000000000) +
+                          "[Map-layer 1]\nfile type=dra\nfiles=2000000000\nfile 1=" + m_field +
+                          "\nstyles=" + m_fixture.styles +
+                          "\nstyle choice=internal\nalternates=2000000000\nalternate 1=0\n");
+    const QImage image = Drawn(project, true);
+    EXPECT_TRUE(m_result);
+    EXPECT_EQ(m_layersDone, 1);
+    EXPECT_EQ(At(image, 50, 75), ColourOf(kFieldGreen));
+}
