@@ -4,14 +4,13 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault_recent.h"
+#include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "project/nProjectLayers.h"
 
 namespace {
-
-constexpr int32_t FileTypeMetafile = 18;
 
 void Run(const std::function<void()>& step) {
     if (step)

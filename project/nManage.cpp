@@ -6,6 +6,7 @@
 #include "base/nDefault.h"
 #include "base/nIniList.h"
 #include "base/nScale.h"
+#include "base/nTypes.h"
 #include "base/nTypes_colours.h"
 #include "base/nUtils.h"
 #include "platform/Canvas.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr int32_t FileTypeMetafile = 18;
 constexpr int RoundButtonCount = 1; // the "file" button; the "live" button joins with the live layer
 
 bool KeyIsYes(const std::string& file, const std::string& section, const std::string& key) {
@@ -212,7 +212,8 @@ void Tmanager::LayerAction(int layerNumber, int code) {
         PostCommand(8690, layerNumber);
         break;
     case LayerActionHitable:
-        IniWriteText(m_projectFile, section, "hit-able", KeyIsYes(m_projectFile, section, "hit-able") ? "no" : "yes");
+        IniWriteText(m_projectFile, section, "hit-able",
+                     KeyIsYes(m_projectFile, section, "hit-able") ? "no" : "yes");
         PostCommand(8689, layerNumber);
         break;
     case LayerActionMoveDown:
@@ -232,7 +233,8 @@ void Tmanager::LayerAction(int layerNumber, int code) {
         PostCommand(1108, 0);
         break;
     case LayerActionHide:
-        IniWriteText(m_projectFile, section, "hidden", KeyIsYes(m_projectFile, section, "hidden") ? "no" : "yes");
+        IniWriteText(m_projectFile, section, "hidden",
+                     KeyIsYes(m_projectFile, section, "hidden") ? "no" : "yes");
         PostCommand(8689, layerNumber);
         break;
     default:

@@ -134,8 +134,8 @@ using TlayerActionCallback = std::function<void(int layerNumber, int code)>;
 // One button of the manager: a layer (section [Map-layer N]) or the round "live" or "file".
 class Tlaybutton : public QWidget {
 public:
-    Tlaybutton(QWidget* owner, const std::string& projectFile, const std::vector<QPixmap>* imageList, int layerNumber,
-               TlayerActionCallback action);
+    Tlaybutton(QWidget* owner, const std::string& projectFile, const std::vector<QPixmap>* imageList,
+               int layerNumber, TlayerActionCallback action);
     ~Tlaybutton() override;
 
     void SetOpen(bool open);
@@ -222,3 +222,14 @@ QFont ManagerCaptionFont();
 QFont ManagerTitleFont();
 // "Arial" at the scaled base font height, as the menus and information boxes draw.
 QFont ManagerMenuFont();
+
+// The icons of an owner-drawn layer menu item, by the item's tag: a tag whose low 16 bits are 0
+// names layer N in its high 16 bits, and the icons follow the file type of the manager's button
+// N: for drawings, location lists, shapefiles, DXF and NTF icon 0, and icon 4 beside it when the
+// layer is hit-able; for images icon 2 when "colour depth" is "1", else icon 1. Offsets are from
+// the item's left edge (the top offset is always 2).
+struct TmenuIcon {
+    int index = 0;
+    int left = 0;
+};
+std::vector<TmenuIcon> LayerMenuItemIcons(int32_t tag, const Tmanager& manager);

@@ -68,7 +68,8 @@ void TlayInfo::paintEvent(QPaintEvent*) {
     painter.setFont(ManagerMenuFont());
     painter.setPen(Qt::black);
     for (int i = 0; i < m_lines.size(); ++i)
-        painter.drawText(ScaledPixels(5), ScaledPixels(14 * i + 5) + painter.fontMetrics().ascent(), m_lines[i]);
+        painter.drawText(ScaledPixels(5), ScaledPixels(14 * i + 5) + painter.fontMetrics().ascent(),
+                         m_lines[i]);
 }
 
 // ---- Tlaymenu
@@ -222,9 +223,11 @@ int Tlaybutton::MenuRowAt(int x, int y) const {
         return -1;
     if (!m_menu || !m_menu->isVisible())
         return -2;
-    const QPoint inParent = m_menu->parentWidget() ? mapTo(m_menu->parentWidget()->window(), QPoint(x, y)) : QPoint(x, y);
-    const QPoint menuOrigin =
-        m_menu->parentWidget() ? m_menu->mapTo(m_menu->parentWidget()->window(), QPoint(0, 0)) : m_menu->pos();
+    const QPoint inParent =
+        m_menu->parentWidget() ? mapTo(m_menu->parentWidget()->window(), QPoint(x, y)) : QPoint(x, y);
+    const QPoint menuOrigin = m_menu->parentWidget()
+                                  ? m_menu->mapTo(m_menu->parentWidget()->window(), QPoint(0, 0))
+                                  : m_menu->pos();
     const QRect menuRect(menuOrigin, m_menu->size());
     if (!menuRect.contains(inParent))
         return -2;
@@ -395,7 +398,8 @@ void Tlaybutton::paintEvent(QPaintEvent*) {
         IniLower(m_projectFile, section, "hit-able", hitable);
         std::string depth;
         IniText(m_projectFile, section, "colour depth", depth);
-        const int icon = LayerButtonIcon(fileType, hitable == "yes", depth == "none" ? 1 : ParseInteger(depth));
+        const int icon =
+            LayerButtonIcon(fileType, hitable == "yes", depth == "none" ? 1 : ParseInteger(depth));
         if (icon >= 0 && m_imageList && icon < static_cast<int>(m_imageList->size()))
             painter.drawPixmap(2, 2, (*m_imageList)[icon]);
     }

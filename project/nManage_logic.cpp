@@ -20,13 +20,22 @@ bool KeyIsYes(const std::string& file, const std::string& section, const std::st
     return value == "yes";
 }
 
-void Add(std::vector<Tlaymenuitem>& items, const std::string& caption, int code, int kind, bool checked = false) {
+void Add(std::vector<Tlaymenuitem>& items, const std::string& caption, int code, int kind,
+         bool checked = false) {
     items.push_back(Tlaymenuitem{caption, code, checked, kind});
 }
 
 bool IsObjectLayer(int32_t code) {
     switch (code) {
-    case 1: case 2: case 6: case 7: case 9: case 15: case 16: case 24: case 90:
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 9:
+    case 15:
+    case 16:
+    case 24:
+    case 90:
         return true;
     default:
         return false;
@@ -169,4 +178,39 @@ std::vector<std::string> LayerInfoLines(const std::string& projectFile, int laye
         lines.push_back("file " + std::to_string(k) + ": " + file + "  " + SizeText(directory + file));
     }
     return lines;
+}
+
+std::vector<TmenuIcon> LayerMenuItemIcons(int32_t tag, const Tmanager& manager) {
+    std::vector<TmenuIcon> icons;
+    if (tag == 0 || (tag & 0xFFFF) != 0)
+        return icons;
+    const int layerNumber = static_cast<int>(static_cast<uint32_t>(tag) >> 16);
+    if (layerNumber < 1 || layerNumber > manager.LayerCount() || !manager.Buttons()[layerNumber - 1])
+        return icons;
+    const int32_t code = manager.Buttons()[layerNumber - 1]->fileType;
+    const std::string section = LayerSection(layerNumber);
+    switch (code) {
+    case 1:
+    case 2:
+    case 6:
+    case 7:
+    case 9:
+        icons.push_back({0, 2});
+        if (KeyIsYes(manager.ProjectFile(), section, "hit-able"))
+            icons.push_back({4, 15});
+        break;
+    case 3:
+    case 4:
+    case 5:
+    case 12:
+    case 13: {
+        std::string depth;
+        IniText(manager.ProjectFile(), section, "colour depth", depth);
+        icons.push_back({depth == "1" ? 2 : 1, 2});
+        break;
+    }
+    default:
+        break;
+    }
+    return icons;
 }

@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int32_t FileTypeEcw = 14;
-constexpr int32_t FileTypeJpeg2000 = 100;
-constexpr int32_t FileTypeMrSid = 131;
-
 // A stored whole number, or `fallback` when the key is missing or holds anything else.
 int StoredInteger(const std::string& file, const std::string& section, const std::string& key, int fallback) {
     std::string text;
@@ -40,8 +36,8 @@ int ReadLayerCount(const std::string& projectFile) {
     return StoredInteger(projectFile, "Map", "layers", -1);
 }
 
-int AddProjectLayer(const std::string& projectFile, const std::string& directory, const std::string& layerFile,
-                    const std::string& label) {
+int AddProjectLayer(const std::string& projectFile, const std::string& directory,
+                    const std::string& layerFile, const std::string& label) {
     (void)layerFile; // only the refused-file and table branches look at the file itself
     const int count = ReadLayerCount(projectFile);
     const int number = (count < 0 ? 0 : count) + 1;

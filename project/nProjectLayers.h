@@ -15,8 +15,8 @@
 // trailing separator) and answers its number N. The entry gets "name" = "unknown" (until the
 // caller names it), "directory", "files" = 0 and, when not empty, "label". A missing or
 // unreadable count counts as no layers.
-int AddProjectLayer(const std::string& projectFile, const std::string& directory, const std::string& layerFile,
-                    const std::string& label);
+int AddProjectLayer(const std::string& projectFile, const std::string& directory,
+                    const std::string& layerFile, const std::string& label);
 int AddProjectLayerNoLabel(const std::string& projectFile, const std::string& directory,
                            const std::string& layerFile);
 
