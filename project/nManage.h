@@ -193,7 +193,6 @@ public:
     // The first layer of file-type code 18 (metafile); -1 when none.
     int FirstMetafileLayer() const;
     bool IsShown() const { return !notInUse; }
-    void ReadInUse();
     void RelayoutNames();
     void SetImageList(const std::vector<QPixmap>* images) { m_imageList = images; }
     const std::vector<QPointer<Tlaybutton>>& Buttons() const { return m_buttons; }

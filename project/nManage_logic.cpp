@@ -8,9 +8,11 @@
 #include "base/nOS.h"
 #include "base/nTypes.h"
 #include "platform/FileSystem.h"
+#include "platform/Profile.h"
 #include "project/nProjectLayers.h"
 
 #include <cctype>
+#include <charconv>
 
 namespace {
 
@@ -50,6 +52,23 @@ std::string SizeText(const std::string& path) {
     const platform::FileStatus status = platform::StatPath(path);
     const long long size = status.exists && !status.isFolder ? static_cast<long long>(status.size) : -1;
     return std::to_string(size) + " bytes";
+}
+
+// The highest K of the section's "file K" keys, 0 when none.
+int HighestFileNumber(const std::string& projectFile, const std::string& section) {
+    int highest = 0;
+    for (const std::string& line : platform::GetPrivateProfileSection(section, projectFile)) {
+        const size_t equals = line.find('=');
+        const std::string key = LowerText(BasicTrimBlanks(line.substr(0, equals)));
+        if (key.rfind("file ", 0) != 0)
+            continue;
+        const std::string digits = BasicTrimBlanks(key.substr(5));
+        int number = 0;
+        const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+        if (error == std::errc() && stop == digits.data() + digits.size())
+            highest = std::max(highest, number);
+    }
+    return highest;
 }
 
 } // namespace
@@ -167,11 +186,12 @@ std::vector<std::string> LayerInfoLines(const std::string& projectFile, int laye
     }
     lines.push_back("directory: " + directory);
     int count = 0;
-    try {
-        count = files == "none" ? 0 : std::stoi(files);
-    } catch (...) {
+    const auto [stop, error] = std::from_chars(files.data(), files.data() + files.size(), count);
+    if (error != std::errc() || stop != files.data() + files.size())
         count = 0;
-    }
+    // A count past the last "file K" key of the section would only list missing names; bounding
+    // it there keeps a damaged count from holding the interface up.
+    count = std::min(count, HighestFileNumber(projectFile, section));
     for (int k = 1; k <= count; ++k) {
         std::string file;
         IniText(projectFile, section, "file " + std::to_string(k), file);

@@ -227,6 +227,9 @@ TEST_F(ManagerTest, TitlesAndInformationLines) {
     EXPECT_EQ(two[2], "directory: " + m_folder.path());
     EXPECT_EQ(two[3], "file 1: roads.dra  1234 bytes");
     EXPECT_EQ(two[4], "file 2: gone.dra  -1 bytes");
+    // A damaged count lists no more than the file keys the section holds.
+    IniWriteText(project, "Map-layer 1", "files", "2000000000");
+    EXPECT_EQ(LayerInfoLines(project, 1).size(), 5u);
 }
 
 TEST_F(ManagerTest, MenuItemIconsComeFromTheTaggedLayer) {
