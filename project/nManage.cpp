@@ -12,7 +12,9 @@
 #include "platform/Canvas.h"
 #include "project/nProjectLayers.h"
 
+#include <QMenu>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace {
 
@@ -252,4 +254,28 @@ void Tmanager::paintEvent(QPaintEvent*) {
     DrawUpwardText(painter, 0, ScaledPixels(45) + titleWidth, title);
     painter.setPen(platform::QColorOf(UiMidGrey));
     painter.drawLine(width() - 1, 0, width() - 1, height());
+}
+
+void Tmanager::resizeEvent(QResizeEvent* event) {
+    const int shift = event->size().height() - event->oldSize().height();
+    if (event->oldSize().height() < 0 || shift == 0)
+        return;
+    for (auto& button : m_buttons) {
+        if (button)
+            button->move(button->x(), button->y() + shift);
+    }
+}
+
+void Tmanager::ClearMenuLayerItems(QMenu* menu) {
+    if (!menu)
+        return;
+    while (menu->actions().size() > 4)
+        menu->removeAction(menu->actions().at(2));
+}
+
+void Tmanager::ClearPopupLayerItems(QMenu* menu) {
+    if (!menu)
+        return;
+    while (menu->actions().size() > 4 && !menu->actions().at(4)->isSeparator())
+        menu->removeAction(menu->actions().at(4));
 }

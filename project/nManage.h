@@ -89,6 +89,7 @@ std::vector<std::string> LayerInfoLines(const std::string& projectFile, int laye
 
 // ---- widgets
 
+class QMenu;
 class Tlaybutton;
 class Tmanager;
 
@@ -197,6 +198,11 @@ public:
     void SetImageList(const std::vector<QPixmap>* images) { m_imageList = images; }
     const std::vector<QPointer<Tlaybutton>>& Buttons() const { return m_buttons; }
     bool ProjectHasLayers() const { return m_hasLayers; }
+    // Remove the layer entries of a menu of the main window: from the "Current project" menu the
+    // entry at index 2 until four entries remain; from a popup menu the entry at index 4 until
+    // the entry there is a separator.
+    static void ClearMenuLayerItems(QMenu* menu);
+    static void ClearPopupLayerItems(QMenu* menu);
 
     // True when the manager is switched off; the map frame sets it from its configuration.
     bool notInUse = false;
@@ -204,6 +210,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // The buttons keep their distance from the bottom edge.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FreeButtons();

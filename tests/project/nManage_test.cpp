@@ -7,6 +7,7 @@
 #include "platform/Profile.h"
 #include "tests/project/ProjectFixture.h"
 
+#include <QMenu>
 #include <QMouseEvent>
 
 namespace {
@@ -143,6 +144,29 @@ TEST_F(ManagerTest, ButtonsStackFromTheBottomWithTextHeights) {
     EXPECT_EQ(buttons[3]->section, "file");
     EXPECT_LT(buttons[3]->y(), bottom);
     EXPECT_TRUE(m_manager->ProjectHasLayers());
+    // Anchored to the bottom: a taller panel moves the stack down with its edge.
+    m_frame->show();
+    const int firstTop = buttons[0]->y();
+    m_manager->resize(m_manager->width(), m_manager->height() + 50);
+    EXPECT_EQ(buttons[0]->y(), firstTop + 50);
+}
+
+TEST(ManagerMenus, LayerEntriesAreRemovedFromTheMainWindowMenus) {
+    testsupport::QtTestApp();
+    QMenu current;
+    for (const char* caption : {"Open", "Save", "roads", "photo", "rivers", "Close", "Exit"})
+        current.addAction(caption);
+    Tmanager::ClearMenuLayerItems(&current);
+    ASSERT_EQ(current.actions().size(), 4);
+    EXPECT_EQ(current.actions().at(2)->text(), "Close");
+    QMenu popup;
+    for (const char* caption : {"a", "b", "c", "d", "roads", "photo"})
+        popup.addAction(caption);
+    popup.addSeparator();
+    popup.addAction("Properties");
+    Tmanager::ClearPopupLayerItems(&popup);
+    ASSERT_EQ(popup.actions().size(), 6);
+    EXPECT_TRUE(popup.actions().at(4)->isSeparator());
 }
 
 TEST(ManagerLayout, ManyButtonsShrinkEvenlyAndStayClosed) {
