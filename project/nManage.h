@@ -240,3 +240,7 @@ struct TmenuIcon {
     int left = 0;
 };
 std::vector<TmenuIcon> LayerMenuItemIcons(int32_t tag, const Tmanager& manager);
+
+// The layer-kind icons the map frame hands to the manager, by index: 0 a drawing, 1 a colour
+// image, 2 a two-colour image, 3 unused, 4 a drawing whose objects can be hit.
+std::vector<QPixmap> MakeLayerKindIcons();

@@ -412,3 +412,43 @@ void Tlaybutton::paintEvent(QPaintEvent*) {
     painter.drawLine(0, height() - 1, width() - 1, height() - 1);
     painter.drawLine(width() - 1, 0, width() - 1, height() - 1);
 }
+
+std::vector<QPixmap> MakeLayerKindIcons() {
+    const int side = ScaledPixels(12);
+    std::vector<QPixmap> icons;
+    for (int index = 0; index < 5; ++index) {
+        QPixmap icon(side, side);
+        icon.fill(Qt::transparent);
+        QPainter painter(&icon);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPolygonF line{
+            {1.0, side - 2.0}, {side * 0.4, side * 0.35}, {side * 0.65, side * 0.7}, {side - 1.0, 1.0}};
+        switch (index) {
+        case 0:
+            painter.setPen(QPen(Navy, 1.5));
+            painter.drawPolyline(line);
+            break;
+        case 1:
+            painter.fillRect(0, 0, side / 2, side / 2, Qt::red);
+            painter.fillRect(side / 2, 0, side - side / 2, side / 2, Qt::green);
+            painter.fillRect(0, side / 2, side / 2, side - side / 2, Qt::blue);
+            painter.fillRect(side / 2, side / 2, side - side / 2, side - side / 2, Qt::yellow);
+            break;
+        case 2:
+            painter.fillRect(0, 0, side, side, Qt::white);
+            painter.fillRect(0, 0, side / 2, side / 2, Qt::black);
+            painter.fillRect(side / 2, side / 2, side - side / 2, side - side / 2, Qt::black);
+            break;
+        case 4:
+            painter.setPen(QPen(Navy, 1.5));
+            painter.drawPolyline(line);
+            painter.setPen(QPen(Qt::red, 1.5));
+            painter.drawEllipse(QPointF(side * 0.4, side * 0.35), side * 0.25, side * 0.25);
+            break;
+        default:
+            break;
+        }
+        icons.push_back(icon);
+    }
+    return icons;
+}

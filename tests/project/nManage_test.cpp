@@ -256,6 +256,22 @@ TEST_F(ManagerTest, TitlesAndInformationLines) {
     EXPECT_EQ(LayerInfoLines(project, 1).size(), 5u);
 }
 
+TEST(ManagerIcons, TheUsedIconsHavePictures) {
+    testsupport::QtTestApp();
+    const auto icons = MakeLayerKindIcons();
+    ASSERT_EQ(icons.size(), 5u);
+    for (const int index : {0, 1, 2, 4}) {
+        SCOPED_TRACE(index);
+        const QImage image = icons[index].toImage();
+        bool painted = false;
+        for (int y = 0; y < image.height() && !painted; ++y)
+            for (int x = 0; x < image.width() && !painted; ++x)
+                painted = qAlpha(image.pixel(x, y)) != 0;
+        EXPECT_TRUE(painted);
+    }
+    EXPECT_NE(icons[0].toImage(), icons[4].toImage());
+}
+
 TEST_F(ManagerTest, MenuItemIconsComeFromTheTaggedLayer) {
     const std::string project = Project(projecttest::ThreeLayers());
     m_manager->SetProject(project);
