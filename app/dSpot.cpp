@@ -9,7 +9,8 @@
 
 namespace {
 
-QPolygon RoundedPoints(int count, double step, double radiusEven, double radiusOdd, int x, int y, int shiftX) {
+QPolygon RoundedPoints(int count, double step, double radiusEven, double radiusOdd, int x, int y,
+                       int shiftX) {
     QPolygon points;
     for (int i = 0; i < count; ++i) {
         const double angle = i * step;
@@ -32,7 +33,8 @@ void DrawSpotMark(QPainter& painter, int x, int y, int mark, int shape) {
         painter.drawRect(QRect(x - 5, y - 5, 10, 10));
         break;
     case 2:
-        painter.drawPolygon(QPolygon({QPoint(x - 5, y), QPoint(x, y - 5), QPoint(x + 5, y), QPoint(x, y + 5)}));
+        painter.drawPolygon(
+            QPolygon({QPoint(x - 5, y), QPoint(x, y - 5), QPoint(x + 5, y), QPoint(x, y + 5)}));
         break;
     case 3:
         painter.drawPolygon(QPolygon({QPoint(x - 5, y + 5), QPoint(x, y - 3), QPoint(x + 5, y + 5)}));

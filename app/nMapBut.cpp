@@ -28,13 +28,13 @@ struct CommandBitmap {
 };
 
 constexpr CommandBitmap kCommandBitmaps[] = {
-    {1, "zoomtool"},    {2, "pantool"},     {3, "datatool"},     {5, "tapetool"},   {6, "areatool"},
-    {7, "angletool"},   {10, "calibtool"},  {20, "linetool"},    {21, "polytool"},  {22, "symbtool"},
-    {23, "texttool"},   {25, "arrtool"},    {26, "floodtool"},   {31, "notetool"},  {60, "edittool"},
-    {61, "cuttool"},    {62, "jointool"},   {64, "snaptool"},    {66, "selecttool"}, {1001, "exit"},
-    {1109, "INSPECTBM2"}, {1112, "left80"}, {1113, "left20"},    {1114, "right20"}, {1115, "right80"},
-    {1116, "up80"},     {1117, "up20"},     {1118, "down20"},    {1119, "down80"},  {1127, "rat"},
-    {1136, "showall"},  {1138, "extract"},  {1166, "natural"},   {8624, "minimize"},
+    {1, "zoomtool"},      {2, "pantool"},    {3, "datatool"},   {5, "tapetool"},    {6, "areatool"},
+    {7, "angletool"},     {10, "calibtool"}, {20, "linetool"},  {21, "polytool"},   {22, "symbtool"},
+    {23, "texttool"},     {25, "arrtool"},   {26, "floodtool"}, {31, "notetool"},   {60, "edittool"},
+    {61, "cuttool"},      {62, "jointool"},  {64, "snaptool"},  {66, "selecttool"}, {1001, "exit"},
+    {1109, "INSPECTBM2"}, {1112, "left80"},  {1113, "left20"},  {1114, "right20"},  {1115, "right80"},
+    {1116, "up80"},       {1117, "up20"},    {1118, "down20"},  {1119, "down80"},   {1127, "rat"},
+    {1136, "showall"},    {1138, "extract"}, {1166, "natural"}, {8624, "minimize"},
 };
 
 // Fills the 4-connected area of the seed's colour with the new colour.
@@ -149,7 +149,8 @@ QImage TmapBut::Picture() const {
             const int side = bitmap.height();
             if (factor != 1 && !caption.empty()) {
                 const int stretched = static_cast<int>(std::lround(side * factor));
-                painter.drawImage(QRect(w + offset - stretched - 1, offset + 1, stretched, stretched), bitmap);
+                painter.drawImage(QRect(w + offset - stretched - 1, offset + 1, stretched, stretched),
+                                  bitmap);
             } else if (factor > 1) {
                 painter.drawImage(QPoint((w - bitmap.width()) / 2 + offset, (h - side) / 2 + offset), bitmap);
             } else {

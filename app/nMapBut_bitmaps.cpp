@@ -88,7 +88,8 @@ const std::vector<NamedDrawing>& Drawings() {
          [](QPainter& p) {
              p.setPen(kInk);
              p.setBrush(QBrush(kNavy, Qt::BDiagPattern));
-             p.drawPolygon(QPolygon({QPoint(1, 12), QPoint(3, 2), QPoint(11, 1), QPoint(12, 9), QPoint(6, 12)}));
+             p.drawPolygon(
+                 QPolygon({QPoint(1, 12), QPoint(3, 2), QPoint(11, 1), QPoint(12, 9), QPoint(6, 12)}));
          }},
         {"angletool",
          [](QPainter& p) {
@@ -113,7 +114,8 @@ const std::vector<NamedDrawing>& Drawings() {
          [](QPainter& p) {
              p.setPen(kNavy);
              p.setBrush(QColor(128, 160, 255));
-             p.drawPolygon(QPolygon({QPoint(1, 11), QPoint(2, 3), QPoint(9, 1), QPoint(12, 8), QPoint(6, 12)}));
+             p.drawPolygon(
+                 QPolygon({QPoint(1, 11), QPoint(2, 3), QPoint(9, 1), QPoint(12, 8), QPoint(6, 12)}));
          }},
         {"symbtool",
          [](QPainter& p) {
@@ -148,7 +150,8 @@ const std::vector<NamedDrawing>& Drawings() {
          [](QPainter& p) {
              p.setPen(kInk);
              p.setBrush(QColor(255, 255, 128));
-             p.drawPolygon(QPolygon({QPoint(2, 1), QPoint(12, 1), QPoint(12, 9), QPoint(8, 12), QPoint(2, 12)}));
+             p.drawPolygon(
+                 QPolygon({QPoint(2, 1), QPoint(12, 1), QPoint(12, 9), QPoint(8, 12), QPoint(2, 12)}));
              p.drawLine(4, 4, 10, 4);
              p.drawLine(4, 7, 10, 7);
          }},

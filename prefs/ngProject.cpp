@@ -43,7 +43,8 @@ std::string ParentOf(const std::string& root) {
 // look as if it lay under the root.
 std::string FolderOfTarget(const std::string& target) {
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(platform::NativePathAsWritten(target), error);
+    const std::filesystem::path absolute =
+        std::filesystem::absolute(platform::NativePathAsWritten(target), error);
     if (error)
         return {};
     return WithSlash(absolute.parent_path().string());
@@ -122,7 +123,8 @@ bool WriteSortedIni(const std::string& source, const std::string& target, const 
     return platform::ReplaceFileContent(platform::NativePathAsWritten(target), out);
 }
 
-bool SaveProjectSorted(const std::string& source, const std::string& target, const std::string& firstSection) {
+bool SaveProjectSorted(const std::string& source, const std::string& target,
+                       const std::string& firstSection) {
     const bool relative = ReadPreference("Miscellaneous:Use relative paths in projects") == "yes";
     return WriteSortedIni(source, target, firstSection, relative);
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,13 +20,14 @@ class ToolButtons : public ::testing::Test {
 protected:
     void SetUp() override {
         testsupport::QtTestApp();
+        m_row = std::make_unique<QWidget>();
         m_savedFactor = ScreenScalingFactor;
         ScreenScalingFactor = 1;
     }
     void TearDown() override { ScreenScalingFactor = m_savedFactor; }
 
     TmapBut* Button(int32_t command, int mode, std::vector<int32_t>& fired) {
-        auto* button = new TmapBut(&m_row);
+        auto* button = new TmapBut(m_row.get());
         button->SetCommand(command);
         button->SetMode(mode);
         button->resize(16, 16);
@@ -33,7 +35,7 @@ protected:
         return button;
     }
 
-    QWidget m_row;
+    std::unique_ptr<QWidget> m_row;
     double m_savedFactor = 1;
 };
 
@@ -83,7 +85,7 @@ TEST_F(ToolButtons, CommandGivesBitmapAndHintFromTheInterfaceTexts) {
     const struct {
         int32_t command;
         const char* bitmap;
-    } rows[] = {{1, "zoomtool"}, {66, "selecttool"}, {1112, "left80"}, {1119, "down80"},
+    } rows[] = {{1, "zoomtool"}, {66, "selecttool"}, {1112, "left80"},     {1119, "down80"},
                 {1127, "rat"},   {8624, "minimize"}, {1109, "INSPECTBM2"}, {1138, "extract"}};
     for (const auto& row : rows) {
         TmapBut* button = Button(row.command, 0, fired);
@@ -120,8 +122,9 @@ TEST_F(ToolButtons, NavigationButtonIsASpotOnGreen) {
     TmapBut* button = Button(1111, 0, fired);
     const QImage face = button->Picture();
     EXPECT_GT(CountColour(face, QColor(0, 255, 0)), 100);
-    EXPECT_EQ(face.pixelColor(7, 7), QColor(0, 0, 0)) << "the cross lines of mark 1";
-    EXPECT_EQ(face.pixelColor(7, 2), QColor(0, 0, 0)) << "the circle's top";
+    EXPECT_EQ(face.pixelColor(8, 6), QColor(0, 0, 0)) << "the cross lines of mark 1";
+    EXPECT_EQ(face.pixelColor(8, 3), QColor(0, 0, 0)) << "the circle's top";
+    EXPECT_EQ(face.pixelColor(6, 6), QColor(0, 255, 0)) << "filled green";
 }
 
 TEST_F(ToolButtons, CaptionIsCutToFifteenCharactersAndDrawn) {
@@ -150,7 +153,7 @@ TEST(SpotMark, ShapesAndMarks) {
     EXPECT_EQ(draw(0, 1).pixelColor(10, 10), QColor(255, 0, 0)) << "filled";
     EXPECT_EQ(draw(2, 1).pixelColor(11, 10), QColor(0, 0, 0)) << "mark 2 is black";
     EXPECT_EQ(draw(1, 0).pixelColor(10, 8), QColor(0, 0, 255)) << "mark 1 cross";
-    EXPECT_EQ(draw(1, 3).pixelColor(10, 8), QColor(255, 0, 0)) << "no cross on a triangle";
+    EXPECT_EQ(draw(1, 3).pixelColor(10, 12), QColor(255, 0, 0)) << "no cross on a triangle";
     EXPECT_EQ(draw(2, 3).pixelColor(10, 12), QColor(0, 0, 0)) << "the triangle's mark sits lower";
     EXPECT_EQ(draw(1, 6), draw(0, 6)) << "shape 6 draws nothing";
     QImage blank(20, 20, QImage::Format_RGB32);

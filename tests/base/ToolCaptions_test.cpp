@@ -17,8 +17,9 @@ TEST(ToolCaptions, NameEveryToolAndNothingElse) {
 TEST(ToolCaptions, EveryCaptionGivesItsCodeBack) {
     for (int32_t code = 0; code < 100; ++code) {
         const std::string caption = ToolCaption(code);
-        if (!caption.empty())
+        if (!caption.empty()) {
             EXPECT_EQ(ToolModeOfCaption(caption), code) << caption;
+        }
     }
 }
 
@@ -26,9 +27,15 @@ TEST(ToolCaptions, CaptionsAreComparedWithoutRegardToCase) {
     const struct {
         const char* caption;
         int32_t code;
-    } rows[] = {{"area measurer", 6}, {"COLOUR VALUE MEASURER", 8}, {"color value measurer", 8},
-                {"3d viewpoint", 80}, {"none", 13},          {"aree measurer", 13},
-                {"", 13},             {"Edit object", 60},   {"edit", 13}};
+    } rows[] = {{"area measurer", 6},
+                {"COLOUR VALUE MEASURER", 8},
+                {"color value measurer", 8},
+                {"3d viewpoint", 80},
+                {"none", 13},
+                {"aree measurer", 13},
+                {"", 13},
+                {"Edit object", 60},
+                {"edit", 13}};
     for (const auto& row : rows)
         EXPECT_EQ(ToolModeOfCaption(row.caption), row.code) << row.caption;
 }

@@ -89,9 +89,11 @@ TEST_F(SortedIni, RelativePathsAreWrittenWithTokensAndResolvedAgainElsewhere) {
     const std::string target = projects + "Roads.geo";
     ASSERT_TRUE(WriteSortedIni(source, target, "project", true));
     EXPECT_EQ(platform::GetPrivateProfileString("Map-layer 1", "file", "", target), "<root>roads.dra");
-    EXPECT_EQ(platform::GetPrivateProfileString("Map-layer 2", "file", "", target), "<root parent>data/rivers.dra");
+    EXPECT_EQ(platform::GetPrivateProfileString("Map-layer 2", "file", "", target),
+              "<root parent>data/rivers.dra");
     EXPECT_EQ(platform::GetPrivateProfileString("Map-layer 3", "file", "", target), "/Other/X.dra");
-    EXPECT_EQ(platform::GetPrivateProfileString("project", "title", "", target), "Roads") << "only paths change";
+    EXPECT_EQ(platform::GetPrivateProfileString("project", "title", "", target), "Roads")
+        << "only paths change";
 
     // A copy of the whole tree opened from elsewhere finds its files there.
     const std::string copy = m_folder.path() + "Copy/";
@@ -120,7 +122,8 @@ TEST_F(SortedIni, SaveProjectSortedFollowsTheRelativePathsPreference) {
 }
 
 TEST_F(SortedIni, ResolveKeepsLinesWithoutTokensAndTheLineEnds) {
-    const std::string file = m_folder.write("w.geo", "[a]\r\nx=<root>b.dra\r\ny=c<root>d\r\nz=<root parent>e\r\n");
+    const std::string file =
+        m_folder.write("w.geo", "[a]\r\nx=<root>b.dra\r\ny=c<root>d\r\nz=<root parent>e\r\n");
     ASSERT_TRUE(ResolveRootPaths(file, "/Top/Sub"));
     EXPECT_EQ(m_folder.read("w.geo"), "[a]\r\nx=/Top/Sub/b.dra\r\ny=c<root>d\r\nz=/Top/e\r\n");
     const std::string top = m_folder.write("t.geo", "[a]\nz=<root parent>e\n");
