@@ -107,7 +107,8 @@ void TMapFrame::BuildControls() {
     for (QScrollBar* bar : {m_scroll1.data(), m_scroll2.data()}) {
         bar->setRange(0, TscrollSetting::Max);
         bar->installEventFilter(this);
-        connect(bar, &QScrollBar::actionTriggered, this, [this, bar](int action) { ScrollAction(bar, action); });
+        connect(bar, &QScrollBar::actionTriggered, this,
+                [this, bar](int action) { ScrollAction(bar, action); });
     }
     controlsBuilt = true;
 }
@@ -220,8 +221,8 @@ void TMapFrame::GoTo(double x, double y) {
 }
 
 bool TMapFrame::CheckLatLongLimits() {
-    const bool inRange = ReadPreference("Miscellaneous:Assume Lat/Long if in range") != "no" && XMinLimit() >= -181 &&
-                         YMinLimit() >= -91 && XMaxLimit() <= 181 && YMaxLimit() <= 91;
+    const bool inRange = ReadPreference("Miscellaneous:Assume Lat/Long if in range") != "no" &&
+                         XMinLimit() >= -181 && YMinLimit() >= -91 && XMaxLimit() <= 181 && YMaxLimit() <= 91;
     MapInDegrees = inRange;
     return inRange;
 }
@@ -241,13 +242,15 @@ void TMapFrame::ShowCursorPosition() {
         PlainCoordinates = true;
         MapInDegrees = false;
     }
-    std::string text = MapInDegrees ? CoordinateTextIn(LatLongFormat, cursorX, cursorY) : CoordinateText(cursorX, cursorY);
-    if (ReadPreference("Screen:Show Lat/Long coordinates") == "yes" && !MapInDegrees && width() > kWideFrame &&
-        ProjectionCode >= 0 && ProjectionCode != 100 && ProjectionCode != 101) {
+    std::string text =
+        MapInDegrees ? CoordinateTextIn(LatLongFormat, cursorX, cursorY) : CoordinateText(cursorX, cursorY);
+    if (ReadPreference("Screen:Show Lat/Long coordinates") == "yes" && !MapInDegrees &&
+        width() > kWideFrame && ProjectionCode >= 0 && ProjectionCode != 100 && ProjectionCode != 101) {
         double longitude = 0;
         double latitude = 0;
         if (m_converter->GridToLatLongD(longitude, latitude, cursorX, cursorY))
-            text += "    " + CoordinateTextIn(LatLongFormat >= 100 ? LatLongFormat : 102, longitude, latitude);
+            text +=
+                "    " + CoordinateTextIn(LatLongFormat >= 100 ? LatLongFormat : 102, longitude, latitude);
     }
     if (m_statusPanel)
         m_statusPanel->setText(QString::fromStdString(text));

@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/nMapPanel.h"
+#include "app/nZoomBar.h"
+
+#include <QLabel>
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <cstdint>
@@ -9,11 +14,7 @@
 #include <string>
 #include <vector>
 
-class QLabel;
-class QScrollBar;
-class TMapPanel;
 class TgLL;
-class TzoomBar;
 
 // One view: centre and metres per pixel (ground units are metres of the project grid).
 struct TzoomEntry {

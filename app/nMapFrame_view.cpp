@@ -33,8 +33,8 @@ int Round(double x) {
 }
 
 bool IsRasterImageType(int32_t code) {
-    return code == FileTypeBitmap || code == FileTypeTiff || code == FileTypeJpeg || code == FileTypeOrthoquad ||
-           code == FileTypeEcw || code == FileTypeJpeg2000;
+    return code == FileTypeBitmap || code == FileTypeTiff || code == FileTypeJpeg ||
+           code == FileTypeOrthoquad || code == FileTypeEcw || code == FileTypeJpeg2000;
 }
 
 bool IsTableType(int32_t code) {
@@ -214,7 +214,8 @@ void TMapFrame::HorizontalScroll(int scrollCode, int position) {
     viewRight = viewLeft + MetresPerPixel() * PanelWidth();
     SetCentreX((viewLeft + viewRight) / 2);
     if (m_panel)
-        m_panel->quickPreview = scrollCode == ScrollPageUp || scrollCode == ScrollPageDown || scrollCode == ScrollTrack;
+        m_panel->quickPreview =
+            scrollCode == ScrollPageUp || scrollCode == ScrollPageDown || scrollCode == ScrollTrack;
     UpdateViewExtent();
     Redraw();
 }
@@ -224,7 +225,8 @@ void TMapFrame::VerticalScroll(int scrollCode, int position) {
     viewBottom = viewTop - MetresPerPixel() * PanelHeight();
     SetCentreY((viewTop + viewBottom) / 2);
     if (m_panel)
-        m_panel->quickPreview = scrollCode == ScrollPageUp || scrollCode == ScrollPageDown || scrollCode == ScrollTrack;
+        m_panel->quickPreview =
+            scrollCode == ScrollPageUp || scrollCode == ScrollPageDown || scrollCode == ScrollTrack;
     UpdateViewExtent();
     Redraw();
 }
@@ -359,7 +361,8 @@ void TMapFrame::TrackPoint(double x, double y) {
         overlay.ringY = y;
         overlay.ringShown = true;
     }
-    const bool kept = CentreX() - w / 3 <= x && x <= CentreX() + w / 3 && CentreY() - h / 3 <= y && y <= CentreY() + h / 3;
+    const bool kept =
+        CentreX() - w / 3 <= x && x <= CentreX() + w / 3 && CentreY() - h / 3 <= y && y <= CentreY() + h / 3;
     if (!kept) {
         SetCentreX(x);
         SetCentreY(y);

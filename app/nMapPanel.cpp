@@ -45,7 +45,8 @@ QImage PanelImage(int width, int height, QImage::Format format = QImage::Format_
 }
 
 bool BandCursorTool(int tool) {
-    return tool == kZoomToBoxTool || tool == kFurnitureTool || tool == kSnapshotTool || tool == kSnapshotBandTool;
+    return tool == kZoomToBoxTool || tool == kFurnitureTool || tool == kSnapshotTool ||
+           tool == kSnapshotBandTool;
 }
 
 TpanelButton ButtonOf(Qt::MouseButton button) {
@@ -241,7 +242,8 @@ void TMapPanel::PaintCallout(TDC& dc) {
     // The grey only darkens what lies below.
     const int oldMix = dc.SetMixMode(platform::MixMaskPen);
     if (calloutShape == 0 || calloutShape == 4) {
-        dc.Ellipse(mouseX - calloutRadius, mouseY - calloutRadius, mouseX + calloutRadius, mouseY + calloutRadius);
+        dc.Ellipse(mouseX - calloutRadius, mouseY - calloutRadius, mouseX + calloutRadius,
+                   mouseY + calloutRadius);
         if (calloutLinked && calloutDialog) {
             const QRect box(mapFromGlobal(calloutDialog->frameGeometry().topLeft()),
                             calloutDialog->frameGeometry().size());

@@ -247,3 +247,7 @@ void TzoomBar::paintEvent(QPaintEvent* event) {
     painter.drawLine(2, centre + half - 1, 2, centre - half);
     painter.drawLine(2, centre - half, w - 2, centre - half);
 }
+
+void TzoomBar::SetMapPanel(TMapPanel* panel) {
+    m_panel = panel;
+}

@@ -47,7 +47,7 @@ public:
     // Keeps the part of the text after its first blank ("Metres per pixel" gives "per pixel").
     void SetUnitWords(const std::string& text);
     void SetZoomWords(const std::string& zoomIn, const std::string& zoomOut);
-    void SetMapPanel(TMapPanel* panel) { m_panel = panel; }
+    void SetMapPanel(TMapPanel* panel);
     // The value with 3 decimals, a blank and the unit words.
     std::string ValueText(long double metresPerPixel) const;
     int StepAt(int row) const;

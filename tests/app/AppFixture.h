@@ -4,6 +4,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nScale.h"
 #include "base/nUtils.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/QtTestApp.h"

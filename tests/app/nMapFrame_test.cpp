@@ -93,13 +93,15 @@ TEST_F(MapFrameTest, ZeroMetresPerPixelBecomesANanometreAndEveryoneHearsOfIt) {
     EXPECT_NE(Key("metres per pixel").find("E-"), std::string::npos) << "the scientific form";
     std::string screen;
     IniText(m_workingCopy, "project", "screen", screen);
-    EXPECT_EQ(screen, std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight()));
+    EXPECT_EQ(screen,
+              std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight()));
     EXPECT_EQ(MapMetresPerPixel, 1e-9);
     EXPECT_TRUE(MapScaleChanging);
     EXPECT_EQ(m_frame->ZoomBar()->Value(), static_cast<long double>(1e-9));
     EXPECT_EQ(m_frame->MapPanel()->Animation().metresPerPixel, 1e-9);
     const auto commands = PostedCommands();
-    EXPECT_EQ(commands, (std::vector<std::pair<intptr_t, intptr_t>>{{1143, 0}})) << "the zoom bar is not told back";
+    EXPECT_EQ(commands, (std::vector<std::pair<intptr_t, intptr_t>>{{1143, 0}}))
+        << "the zoom bar is not told back";
     m_frame->SetMetresPerPixel(-3);
     EXPECT_EQ(m_frame->metresPerPixel, -3) << "negative values are kept";
 }
@@ -152,11 +154,23 @@ TEST_F(MapFrameTest, PreviousViewRestoresTheViewBeforeTheLastRedraw) {
     EXPECT_EQ(m_frame->CentreX(), 100);
     EXPECT_EQ(m_frame->CentreY(), 200);
     EXPECT_EQ(m_frame->MetresPerPixel(), 2);
-    ASSERT_EQ(m_frame->zoomHistory.size(), 2u) << "the restored view is appended again";
+    // The history is cut before the restored view, which the redraw appends again: a further
+    // step back then reaches the view before it.
+    ASSERT_EQ(m_frame->zoomHistory.size(), 1u);
     EXPECT_EQ(m_frame->zoomHistory.back().centreX, 100);
-    m_frame->ReturnToFirstView();
-    EXPECT_EQ(m_frame->zoomHistory.size(), 1u);
+    m_frame->SetCentreX(400);
+    m_frame->Redraw();
+    m_frame->SetCentreX(500);
+    m_frame->Redraw();
+    m_frame->ReturnToPreviousView();
+    EXPECT_EQ(m_frame->CentreX(), 400);
+    m_frame->ReturnToPreviousView();
     EXPECT_EQ(m_frame->CentreX(), 100);
+    m_frame->SetCentreX(700);
+    m_frame->Redraw();
+    m_frame->ReturnToFirstView();
+    EXPECT_EQ(m_frame->CentreX(), 100);
+    EXPECT_EQ(m_frame->zoomHistory.size(), 1u);
 }
 
 TEST_F(MapFrameTest, ReturningWithoutHistoryDoesNothing) {

@@ -140,7 +140,8 @@ TEST_F(MapPanelTest, PanDragMovesThePictureAndPaintsTheStripsWhite) {
     const QImage shown = m_panel->grab().toImage();
     EXPECT_EQ(testsupport::CountColour(shown, Qt::white, 0, 0, 29, kHeight - 1), 30 * kHeight);
     EXPECT_EQ(testsupport::CountColour(shown, Qt::white, 0, 0, kWidth - 1, 19), kWidth * 20);
-    EXPECT_EQ(testsupport::CountColour(shown, Qt::blue, 30, 20, kWidth - 1, kHeight - 1), (kWidth - 30) * (kHeight - 20));
+    EXPECT_EQ(testsupport::CountColour(shown, Qt::blue, 30, 20, kWidth - 1, kHeight - 1),
+              (kWidth - 30) * (kHeight - 20));
     QTest::mouseRelease(m_panel.get(), Qt::LeftButton, {}, QPoint(80, 70));
     int dx = 0, dy = 0;
     m_panel->DragOffset(dx, dy);

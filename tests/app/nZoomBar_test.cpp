@@ -48,6 +48,7 @@ TEST_F(ZoomBarTest, SetValueClampsToTheBoundsAndPostsTheZoomCommand) {
         EXPECT_EQ(ZoomBarValue, stored);
     }
     EXPECT_EQ(ZoomCommands(), 3);
+    m_mainForm->received.clear();
     m_bar->ShowValue(42);
     EXPECT_EQ(m_bar->Value(), 42);
     EXPECT_EQ(ZoomCommands(), 0) << "showing a value posts nothing";
@@ -59,8 +60,10 @@ TEST_F(ZoomBarTest, StepGrowsFromTwoAtTheKnobToSixteenAtEitherEnd) {
         int step;
     };
     const Row rows[] = {
-        {kCentre - 7, -2}, {2, -16}, {40, -4},  // above: zoom in
-        {kCentre + 6, 2},  {kBarHeight - 2, 16}, {160, 8},
+        {kCentre - 7, -2}, {2, -16},
+        {40, -4}, // above: zoom in
+        {kCentre + 6, 2},  {kBarHeight - 2, 16},
+        {160, 8},
     };
     for (const auto& row : rows)
         EXPECT_EQ(m_bar->StepAt(row.row), row.step) << "row " << row.row;
@@ -113,8 +116,12 @@ TEST_F(ZoomBarTest, TipTellsWhatAClickOrTheKnobWouldDo) {
     QTest::mouseMove(m_bar, QPoint(8, kCentre));
     EXPECT_TRUE(m_bar->Tip()->isVisible());
     EXPECT_EQ(m_bar->Tip()->text().toStdString(), "Screen scale 1: " + ScaleText(2.5));
+    // The tip's row is kept within the knob's travel, so at the very top it tells of the step
+    // at the travel's end.
     QTest::mouseMove(m_bar, QPoint(8, 2));
-    EXPECT_EQ(m_bar->Tip()->text().toStdString(), "Zoom in: 16 x");
+    EXPECT_EQ(m_bar->Tip()->text().toStdString(), "Zoom in: 8 x");
+    QTest::mouseMove(m_bar, QPoint(8, 40));
+    EXPECT_EQ(m_bar->Tip()->text().toStdString(), "Zoom in: 4 x");
     QTest::mouseMove(m_bar, QPoint(8, kCentre + 6));
     EXPECT_EQ(m_bar->Tip()->text().toStdString(), "Zoom out: 2 x");
     EXPECT_LT(m_bar->Tip()->x() + m_bar->Tip()->width(), m_bar->x()) << "the tip lies left of the bar";

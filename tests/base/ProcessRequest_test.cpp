@@ -36,7 +36,8 @@ TEST(RunProcessRequest, FileExtentIsWrittenAsFourCommaSeparatedNumbers) {
     IniWriteText(processIni, "process", "file name", drawing);
     RunProcessRequest(processIni);
     EXPECT_EQ(ProcessKey(processIni, "extent"), ExtentText(-12.5, 100, 2000, 1000.25));
-    EXPECT_EQ(ExtentText(-12.5, 100, 2000, 1000.25), "-12.500000000,100.000000000,2000.000000000,1000.250000000");
+    EXPECT_EQ(ExtentText(-12.5, 100, 2000, 1000.25),
+              "-12.500000000,100.000000000,2000.000000000,1000.250000000");
 }
 
 TEST(RunProcessRequest, FileWithoutExtentLeavesNoAnswerOfAnEarlierRequest) {
