@@ -34,6 +34,7 @@ using MessageLong = intptr_t;   // lParam and results
 
 constexpr uint32_t kNullMessage = 0;
 constexpr uint32_t kCopyDataMessage = 0x004A; // WM_COPYDATA
+constexpr uint32_t kCommandMessage = 0x0111;  // WM_COMMAND
 // The registered-message range.
 constexpr uint32_t kFirstRegisteredMessage = 0xC000;
 constexpr uint32_t kLastRegisteredMessage = 0xFFFF;

@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "app/nMapBut.h"
+#include "app/nMapPanel.h"
+#include "app/nZoomBar.h"
+#include "base/npWait.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QScrollBar>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class TgLL;
+
+// One view: centre and metres per pixel (ground units are metres of the project grid).
+struct TzoomEntry {
+    long double centreX = 0;
+    long double centreY = 0;
+    long double metresPerPixel = 0;
+};
+// The zoom history (every redraw appends its view; no size limit) and the named views.
+using TzoomList = std::vector<TzoomEntry>;
+
+// Program-wide view values that the map frame keeps up to date for furniture boxes, scale texts
+// and exports.
+extern double MapMetresPerPixel; // the current metres per pixel
+extern bool MapScaleChanging;    // set while a new scale is applied, cleared by the next redraw
+extern bool MapInDegrees;        // the map limits lie within -181..181 and -91..91
+
+// Scroll codes of the scroll-bar handlers.
+enum TscrollCode : int {
+    ScrollLineUp = 0,
+    ScrollLineDown = 1,
+    ScrollPageUp = 2,
+    ScrollPageDown = 3,
+    ScrollPosition = 4,
+    ScrollTrack = 5,
+    ScrollTop = 6,
+    ScrollBottom = 7,
+    ScrollEnd = 8,
+};
+
+// How a scroll bar shows a view inside the limits; `Max` is the bars' fixed maximum.
+struct TscrollSetting {
+    static constexpr int Max = 100000;
+    bool enabled = false;
+    int pageSize = 0;
+    int position = 0;
+    int largeChange = Max / 20;
+};
+// The bar for a view of `viewSize` ground units whose start lies `fromStart` past the start of
+// limits `range` long: disabled unless the limits are larger than the view.
+TscrollSetting ScrollSettingFor(double range, double viewSize, double fromStart);
+
+// The map window inside the main window and the single owner of the view state: metres per
+// pixel, centre, the limits of the map area, the visible extent, the last cursor position and the
+// zoom history. Every change of scale or centre goes through the setters, each of which writes
+// the working copy's [Map] section at once (the working copy in the temporary folder, not the
+// project file, is the state on disk while a project is open) and hands the value on to the
+// objects that draw with it (the map panel's overlay, the zoom bar).
+//
+// A field holding its unset value (-999999, 0 for the scale) is read from the working copy on
+// first use; a missing key is then written with its default. The frame's child controls exist
+// once `BuildControls` ran; until then the setters skip them and the extent is not worked out.
+class TMapFrame : public QWidget {
+public:
+    static constexpr double Unset = -999999;
+
+    explicit TMapFrame(QWidget* owner);
+    ~TMapFrame() override;
+
+    // The working copy "KT" + frame number + ".geo" in the temporary folder, and the process
+    // file beside it.
+    void SetWorkingCopy(const std::string& path, int number);
+    // The map panel, the zoom bar, the scroll bars and the status panel.
+    void BuildControls();
+
+    // Getters: the field, read from [Map] of the working copy while it is unset.
+    double MetresPerPixel();
+    double XMinLimit();
+    double YMinLimit();
+    double XMaxLimit();
+    double YMaxLimit();
+    double CentreX();
+    double CentreY();
+    // [Map] key of the working copy: its number when present, not "none" and a number, else
+    // the default; a missing (or "none") key is then written with the default, 6 decimals.
+    double ReadMapReal(const std::string& key, double defaultValue);
+
+    void SetXMinLimit(double x);
+    void SetYMinLimit(double y);
+    void SetXMaxLimit(double x);
+    void SetYMaxLimit(double y);
+    void SetCentreX(double x);
+    void SetCentreY(double y);
+    // Exactly 0 becomes 1e-9; negative values are kept.
+    void SetMetresPerPixel(double m);
+
+    void PixelToGround(double& x, double& y, int column, int row) const;
+    void GoTo(double x, double y);
+    void SetWindowMode(int mode) { windowMode = mode; }
+    void SetFurnitureMode(bool on) { furnitureMode = on; }
+    bool CheckLatLongLimits();
+    void SetEditCursor(int mode);
+    void PanelDrawn();
+    void ShowCursorPosition();
+    // "Return to previous view" (count - 2) and "Return to first view" (0).
+    void ReturnToView(int index);
+    void ReturnToPreviousView();
+    void ReturnToFirstView();
+
+    // Redraw and view extent.
+    void Redraw();
+    void UpdateViewExtent();
+    void HorizontalScroll(int scrollCode, int position);
+    void VerticalScroll(int scrollCode, int position);
+    // 0 the limits, 2 the limits and the live layer (which this build does not have yet).
+    void ZoomToExtent(int kind);
+    void TakeInFileExtent(const std::string& file, bool isList);
+    void TrackPoint(double x, double y);
+
+    TMapPanel* MapPanel() const { return m_panel; }
+    TzoomBar* ZoomBar() const { return m_zoomBar; }
+    QScrollBar* HorizontalBar() const { return m_scroll1; }
+    QScrollBar* VerticalBar() const { return m_scroll2; }
+    QLabel* StatusPanel() const { return m_statusPanel; }
+    // The coordinate converter of the open project (set up when a project is opened).
+    TgLL& Converter() { return *m_converter; }
+    const TscrollSetting& HorizontalSetting() const { return m_horizontal; }
+    const TscrollSetting& VerticalSetting() const { return m_vertical; }
+
+    // Opening a project (nMapFrame_open.cpp). The working copy "KT" + number + ".geo" in the
+    // temporary folder receives the project (an empty file name makes a blank map); the project
+    // file itself is only read. Configuration codes: 0 standard, 1 to 999 a user configuration,
+    // 1001 to 1005 the built-in ones.
+    void OpenProject(const std::string& file, int number, int configuration);
+    // Shows, hides and places the child controls for a configuration.
+    void ArrangeControls(int configuration);
+    // Posts the tool of a project's tool word (see `ToolCodeOfWord`) to the main window, as
+    // command 1140 with the code and as the tool's own command.
+    void SelectTool(const std::string& word);
+    // The open's own words ("zoom to box", "aree measurer", "edit" ...), else the tool names;
+    // 13 (no tool) for anything else.
+    static int32_t ToolCodeOfWord(const std::string& word);
+
+    // Saving (nMapFrame_save.cpp). Every write goes to a temporary file beside the target,
+    // renamed over it: a failed save leaves the old project as it was.
+    void SaveProject(const std::string& file);
+    void SaveProjectTo(const std::string& file, bool warn);
+    // Kind 1 a page template, anything else a project.
+    void SaveProjectAs(int kind);
+    // True to go on (the project saved or not wanted), false when the user cancelled.
+    bool ConfirmClear();
+
+    // The tool button of a command (nullptr when there is none), and the zoom buttons "PLUS",
+    // "MINUS" and "EXTENT" (index 0 to 2).
+    TmapBut* ToolButton(int32_t command) const;
+    QAbstractButton* ZoomButton(int index) const;
+    TmyProgressBar* ProgressBar() const { return m_progress; }
+
+    // View state.
+    double metresPerPixel = 0;
+    double xMinLimit = Unset;
+    double yMinLimit = Unset;
+    double xMaxLimit = Unset;
+    double yMaxLimit = Unset;
+    double centreX = Unset;
+    double centreY = Unset;
+    double viewLeft = 0;
+    double viewBottom = 0;
+    double viewRight = 0;
+    double viewTop = 0;
+    double cursorX = 0;
+    double cursorY = 0;
+
+    // Project and state.
+    std::string workingCopy;
+    std::string projectFile;
+    int frameNumber = 1;
+    std::string processIni;
+    std::string layerSection;
+    TzoomList zoomHistory;
+    TzoomList savedViews;
+    std::vector<std::string> savedViewNames;
+    bool furnitureMode = false;
+    int windowMode = 0;
+    int configurationCode = 0;
+    bool hideBorders = false;
+    bool layerManagerOn = false;
+    bool keepView = false;
+    bool emptyMap = false;
+    bool modified = false;
+    bool controlsBuilt = false;
+    bool statusVisible = true;
+    int paintCount = 0;
+    int editCursorMode = 0;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void CheckScreenSize();
+    void CopyProjectStyleSet();
+    void BuildButtons();
+    // The places of the controls as they are built, for the frame's present size.
+    void PlaceControls();
+    // The page fit of a page project: limits, centre and the scale that shows the whole sheet.
+    double FitPage();
+    bool HasMetafileLayer();
+    // The sorted copy of the working copy; false (after telling the user) when it failed.
+    bool WriteSortedProject(const std::string& target);
+    void CopyStyleSetTo(const std::string& target);
+    double Limit(double& field, const char* key, double defaultValue);
+    void WriteMapReal(const char* key, double value);
+    void ApplyScrollSetting(QScrollBar* bar, const TscrollSetting& setting);
+    void ScrollAction(QScrollBar* bar, int action);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void ReadFileExtent(const std::string& file);
+    void FitToExtent(double minX, double minY, double maxX, double maxY, int fileType);
+    int PanelWidth() const;
+    int PanelHeight() const;
+
+    std::unique_ptr<TgLL> m_converter;
+    QPointer<TMapPanel> m_panel;
+    QPointer<TzoomBar> m_zoomBar;
+    QPointer<QScrollBar> m_scroll1;
+    QPointer<QScrollBar> m_scroll2;
+    QPointer<QLabel> m_statusPanel;
+    QPointer<TmyProgressBar> m_progress;
+    std::vector<QPointer<TmapBut>> m_toolButtons;
+    std::vector<QPointer<QAbstractButton>> m_zoomButtons;
+    TscrollSetting m_horizontal;
+    TscrollSetting m_vertical;
+    // Set while the frame itself moves a scroll bar, so that the bar's signals are not taken for
+    // the user's scrolling.
+    bool m_settingBars = false;
+};

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+
+// Requests between parts of the program through a process file ("process.ini" in the temporary
+// folder): the caller writes [process] "type" and the keys of the request, runs it, and reads
+// the answer back from the same section.
+//
+// Type 8, the extent of a file: [process] "file name" and "file type" (the file-type code) name
+// the file; the answer is [process] "extent", min x, min y, max x, max y separated by commas, in
+// ground units. Any answer of an earlier request is removed first, so that a file whose extent
+// cannot be found leaves no extent at all. Vector files are read through the vector front; other
+// kinds of file give no extent in this build.
+//
+// The wait cursor shows while a request runs. Unknown types do nothing.
+void RunProcessRequest(const std::string& processIni);
+
+// The text of an extent as type 8 writes it.
+std::string ExtentText(double minX, double minY, double maxX, double maxY);
