@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nManage.h"
 
+#include "app/nMapFrame.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
@@ -8,6 +9,7 @@
 #include "base/nScale.h"
 #include "base/nTypes.h"
 #include "base/nTypes_colours.h"
+#include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "platform/Canvas.h"
 #include "project/nProjectLayers.h"
@@ -252,6 +254,13 @@ void Tmanager::paintEvent(QPaintEvent*) {
     const QString title = QString::fromStdString(SpacedTitle(ManagerTitle(m_projectFile, isPage, fileName)));
     const int titleWidth = painter.fontMetrics().horizontalAdvance(title);
     DrawUpwardText(painter, 0, ScaledPixels(45) + titleWidth, title);
+    if (m_buttons.empty()) {
+        std::string author;
+        IniTextOr(m_projectFile, "project", "author", author, "");
+        painter.setFont(ManagerTitleFont());
+        DrawUpwardText(painter, 0, height() - 4,
+                       QString::fromStdString(author + "   1: " + ScaleText(MapMetresPerPixel)));
+    }
     painter.setPen(platform::QColorOf(UiMidGrey));
     painter.drawLine(width() - 1, 0, width() - 1, height());
 }
