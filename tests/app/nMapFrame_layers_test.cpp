@@ -122,4 +122,12 @@ TEST_F(MapFrameLayersTest, TaggedMenuItemDrawsTheLayersIcons) {
     EXPECT_NE(drawn(2 * 65536), empty);
 }
 
+TEST_F(MapFrameLayersTest, SendToOwnerDeliversBeforeItReturns) {
+    m_frame->SendToOwner(1041, 7);
+    ASSERT_FALSE(m_mainForm->received.empty());
+    EXPECT_EQ(m_mainForm->received.back().message, InternalCommandMessage);
+    EXPECT_EQ(m_mainForm->received.back().command, 1041);
+    EXPECT_EQ(m_mainForm->received.back().argument, 7);
+}
+
 } // namespace

@@ -100,6 +100,19 @@ TEST_F(AddLayerTest, FailureMidwayLeavesTheWorkingCopyByteForByte) {
     EXPECT_EQ(messages.back().request.text, "Add layer failed");
 }
 
+TEST_F(AddLayerTest, NoLayerIsAddedWithoutABackup) {
+    const std::string before = projecttest::ThreeLayers();
+    const std::string project = Project(before);
+    const std::string file = m_folder.write("roads2.dra", "x");
+    // A temporary folder that does not exist takes no "old.geo".
+    SetTempFolder(m_folder.path() + "missing/");
+    EXPECT_EQ(AddLayerToProject(project, file, "", true, true, Recording()), 0);
+    EXPECT_EQ(m_folder.read("KT1.geo"), before);
+    EXPECT_TRUE(m_steps.empty());
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "Add layer failed");
+}
+
 TEST_F(AddLayerTest, ListFileMakesOneLayerNamedAfterTheFolder) {
     const std::string project = Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\nname=a\r\n");
     const std::string list = m_folder.write(
