@@ -135,6 +135,7 @@ void Tmanager::BuildButtons() {
     for (size_t i = 0; i < places.size(); ++i)
         m_buttons[i]->setGeometry(0, places[i].top, row - 1, places[i].height);
     AddRoundButtons(runningTop);
+    m_laidOutHeight = height();
 }
 
 void Tmanager::AddRoundButtons(int runningTop) {
@@ -194,6 +195,7 @@ void Tmanager::RelayoutNames() {
         m_buttons.back()->move(0, runningTop - row + 1 - side);
         m_buttons.back()->raise();
     }
+    m_laidOutHeight = height();
 }
 
 void Tmanager::LayerAction(int layerNumber, int code) {
@@ -265,9 +267,12 @@ void Tmanager::paintEvent(QPaintEvent*) {
     painter.drawLine(width() - 1, 0, width() - 1, height());
 }
 
-void Tmanager::resizeEvent(QResizeEvent* event) {
-    const int shift = event->size().height() - event->oldSize().height();
-    if (event->oldSize().height() < 0 || shift == 0)
+void Tmanager::resizeEvent(QResizeEvent*) {
+    // Measured from the height the stack was laid out for: a hidden panel gets its resize
+    // events late and without the old size.
+    const int shift = height() - m_laidOutHeight;
+    m_laidOutHeight = height();
+    if (shift == 0)
         return;
     for (auto& button : m_buttons) {
         if (button)

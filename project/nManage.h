@@ -222,6 +222,7 @@ private:
     const std::vector<QPixmap>* m_imageList = nullptr;
     std::vector<QPointer<Tlaybutton>> m_buttons;
     bool m_hasLayers = false;
+    int m_laidOutHeight = 0;
 };
 
 // Fonts of the manager: the upward caption (ScaledPixels(11)) and the bold title (13).

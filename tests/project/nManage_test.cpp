@@ -144,11 +144,14 @@ TEST_F(ManagerTest, ButtonsStackFromTheBottomWithTextHeights) {
     EXPECT_EQ(buttons[3]->section, "file");
     EXPECT_LT(buttons[3]->y(), bottom);
     EXPECT_TRUE(m_manager->ProjectHasLayers());
-    // Anchored to the bottom: a taller panel moves the stack down with its edge.
-    m_frame->show();
+    // Anchored to the bottom: a taller panel moves the stack down with its edge, also when the
+    // panel was hidden while it grew.
     const int firstTop = buttons[0]->y();
     m_manager->resize(m_manager->width(), m_manager->height() + 50);
+    m_frame->show();
     EXPECT_EQ(buttons[0]->y(), firstTop + 50);
+    m_manager->resize(m_manager->width(), m_manager->height() - 20);
+    EXPECT_EQ(buttons[0]->y(), firstTop + 30);
 }
 
 TEST(ManagerMenus, LayerEntriesAreRemovedFromTheMainWindowMenus) {
