@@ -33,6 +33,9 @@ TEST_F(MapFrameLayersTest, OpenGivesTheManagerTheWorkingCopyAndThePageFlag) {
     EXPECT_EQ(manager->x(), 0);
     EXPECT_EQ(manager->width(), ScaledItemHeight());
     EXPECT_EQ(m_frame->MapPanel()->x(), ScaledItemHeight());
+    // The stack stands on the manager's bottom edge after the arrangement placed it.
+    const Tlaybutton* first = manager->Buttons().front();
+    EXPECT_EQ(first->y() + first->height(), manager->height());
 
     m_frame->OpenProject(Project("page.geo", "[Project]\ntype=page\npaper width=297\npaper height=210\n"), 1,
                          0);
