@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/nMapBut.h"
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
+#include "base/npWait.h"
+#include "project/nManage.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QWidget>
@@ -14,7 +18,11 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
+class QPainter;
+class QRect;
 class TgLL;
+struct TaddLayerSteps;
 
 // One view: centre and metres per pixel (ground units are metres of the project grid).
 struct TzoomEntry {
@@ -133,6 +141,54 @@ public:
     const TscrollSetting& HorizontalSetting() const { return m_horizontal; }
     const TscrollSetting& VerticalSetting() const { return m_vertical; }
 
+    // Opening a project (nMapFrame_open.cpp). The working copy "KT" + number + ".geo" in the
+    // temporary folder receives the project (an empty file name makes a blank map); the project
+    // file itself is only read. Configuration codes: 0 standard, 1 to 999 a user configuration,
+    // 1001 to 1005 the built-in ones.
+    void OpenProject(const std::string& file, int number, int configuration);
+    // Shows, hides and places the child controls for a configuration.
+    void ArrangeControls(int configuration);
+    // Posts the tool of a project's tool word (see `ToolCodeOfWord`) to the main window, as
+    // command 1140 with the code and as the tool's own command.
+    void SelectTool(const std::string& word);
+    // The open's own words ("zoom to box", "aree measurer", "edit" ...), else the tool names;
+    // 13 (no tool) for anything else.
+    static int32_t ToolCodeOfWord(const std::string& word);
+
+    // Saving (nMapFrame_save.cpp). Every write goes to a temporary file beside the target,
+    // renamed over it: a failed save leaves the old project as it was.
+    void SaveProject(const std::string& file);
+    void SaveProjectTo(const std::string& file, bool warn);
+    // Kind 1 a page template, anything else a project.
+    void SaveProjectAs(int kind);
+    // True to go on (the project saved or not wanted), false when the user cancelled.
+    bool ConfirmClear();
+
+    // The tool button of a command (nullptr when there is none), and the zoom buttons "PLUS",
+    // "MINUS" and "EXTENT" (index 0 to 2).
+    TmapBut* ToolButton(int32_t command) const;
+    QAbstractButton* ZoomButton(int index) const;
+
+    // Layers of the open project (nMapFrame_layers.cpp). Each adds one layer to the working copy
+    // (or the given project) and answers its number, 0 when none was added; see nAddLayer.
+    int AddLayer(const std::string& file, bool skipSetUp, bool redraw);
+    int AddLayerWithKeys(const std::string& file, bool skipSetUp, const std::string& keyList, bool redraw);
+    int AddLayerTo(const std::string& project, const std::string& file, const std::string& keyList,
+                   bool redraw, bool skipSetUp);
+    int AddLayerList(const std::string& listFile, bool redraw);
+    // Sends the internal command to the frame's owner, the main window, and waits for it.
+    void SendToOwner(int32_t command, intptr_t argument);
+    // The layer icons of an owner-drawn menu item whose tag names a layer (layer N in the high
+    // 16 bits, low 16 bits 0).
+    void DrawLayerMenuItem(QPainter& painter, const QRect& rectangle, int32_t tag);
+    // Rebuilds the on-screen layer manager when it exists.
+    void RebuildLayerManager();
+    // The on-screen layer manager; made with the controls.
+    Tmanager* LayerManager() const { return m_manager; }
+    // The layer-kind icons of the layer manager and the layer menus.
+    std::vector<QPixmap> imageList;
+    TmyProgressBar* ProgressBar() const { return m_progress; }
+
     // View state.
     double metresPerPixel = 0;
     double xMinLimit = Unset;
@@ -170,7 +226,21 @@ public:
     int paintCount = 0;
     int editCursorMode = 0;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void CheckScreenSize();
+    void CopyProjectStyleSet();
+    void BuildButtons();
+    // The places of the controls as they are built, for the frame's present size.
+    void PlaceControls();
+    // The page fit of a page project: limits, centre and the scale that shows the whole sheet.
+    double FitPage();
+    bool HasMetafileLayer();
+    // The sorted copy of the working copy; false (after telling the user) when it failed.
+    bool WriteSortedProject(const std::string& target);
+    void CopyStyleSetTo(const std::string& target);
     double Limit(double& field, const char* key, double defaultValue);
     void WriteMapReal(const char* key, double value);
     void ApplyScrollSetting(QScrollBar* bar, const TscrollSetting& setting);
@@ -182,11 +252,16 @@ private:
     int PanelHeight() const;
 
     std::unique_ptr<TgLL> m_converter;
+    TaddLayerSteps AddLayerSteps();
+    QPointer<Tmanager> m_manager;
     QPointer<TMapPanel> m_panel;
     QPointer<TzoomBar> m_zoomBar;
     QPointer<QScrollBar> m_scroll1;
     QPointer<QScrollBar> m_scroll2;
     QPointer<QLabel> m_statusPanel;
+    QPointer<TmyProgressBar> m_progress;
+    std::vector<QPointer<TmapBut>> m_toolButtons;
+    std::vector<QPointer<QAbstractButton>> m_zoomButtons;
     TscrollSetting m_horizontal;
     TscrollSetting m_vertical;
     // Set while the frame itself moves a scroll bar, so that the bar's signals are not taken for
