@@ -9,8 +9,8 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string project =
-        fuzzinput::WriteFile("ktx-fuzz-project.geo", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string project = fuzzinput::WriteFile(
+        "ktx-fuzz-project.geo", std::string_view(reinterpret_cast<const char*>(data), size));
     const std::string sorted = fuzzinput::WriteFile("ktx-fuzz-sorted.geo", {});
     ResolveRootPaths(project, "/maps/Projects");
     ResolveRootPaths(project, "/");
