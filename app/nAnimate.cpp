@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nAnimate.h"
 
+#include "app/PanelPixels.h"
+
 #include <QWidget>
 
 #include <cmath>
@@ -14,8 +16,8 @@ constexpr int kRingRadius = 16;
 void Tanimate::RingPixel(int width, int height, int& column, int& row) const {
     const double left = centreX - width / 2.0 * metresPerPixel;
     const double bottom = centreY - height / 2.0 * metresPerPixel;
-    column = static_cast<int>(std::nearbyint((ringX - left) / metresPerPixel));
-    row = static_cast<int>(std::nearbyint(height - (ringY - bottom) / metresPerPixel));
+    column = RoundToPixel((ringX - left) / metresPerPixel);
+    row = RoundToPixel(height - (ringY - bottom) / metresPerPixel);
 }
 
 void Tanimate::Paint(TDC& dc) const {

@@ -3,6 +3,7 @@
 
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
+#include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 double MapMetresPerPixel = 1;
@@ -39,7 +41,8 @@ bool ParseWholeReal(const std::string& text, double& value) {
         return false;
     char* end = nullptr;
     const double parsed = std::strtod(trimmed.c_str(), &end);
-    if (end == trimmed.c_str() || *end != '\0')
+    // "nan" and "inf" are texts strtod takes, but no view can be built on them.
+    if (end == trimmed.c_str() || *end != '\0' || !std::isfinite(parsed))
         return false;
     value = parsed;
     return true;
@@ -53,7 +56,21 @@ TMapFrame::TMapFrame(QWidget* owner) : QWidget(owner), m_converter(std::make_uni
     processIni = TempFolder() + "process.ini";
 }
 
-TMapFrame::~TMapFrame() = default;
+// Close-down marks each step with a trace, shown only while close-down tracing is on, so that a
+// close-down that hangs tells where.
+TMapFrame::~TMapFrame() {
+    TraceMessage("closing down 2.1");
+    TraceMessage("closing down 2.2");
+    try {
+        m_converter.reset();
+    } catch (...) {
+        TraceMessage("latLong error");
+    }
+    TraceMessage("closing down 2.3");
+    TraceMessage("closing down 2.4");
+    savedViewNames.clear();
+    TraceMessage("closing down 2.5");
+}
 
 void TMapFrame::SetWorkingCopy(const std::string& path, int number) {
     workingCopy = path;

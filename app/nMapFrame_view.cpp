@@ -2,6 +2,7 @@
 // The map frame's redraw, visible extent, scroll bars and the zooms to extents.
 #include "app/nMapFrame.h"
 
+#include "app/PanelPixels.h"
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
 #include "base/ProcessRequest.h"
@@ -27,10 +28,6 @@ namespace {
 constexpr double kDefaultMapHeightMM = 180;
 constexpr double kSmallestFittedScale = 0.00005;
 constexpr double kEmptyLimit = 9.9e32;
-
-int Round(double x) {
-    return static_cast<int>(std::nearbyint(x));
-}
 
 bool IsRasterImageType(int32_t code) {
     return code == FileTypeBitmap || code == FileTypeTiff || code == FileTypeJpeg ||
@@ -75,8 +72,8 @@ TscrollSetting ScrollSettingFor(double range, double viewSize, double fromStart)
     TscrollSetting setting;
     if (range > viewSize) {
         setting.enabled = true;
-        setting.pageSize = Round(viewSize / range * TscrollSetting::Max) - 1;
-        setting.position = Round(fromStart / range * TscrollSetting::Max);
+        setting.pageSize = RoundToPixel(viewSize / range * TscrollSetting::Max) - 1;
+        setting.position = RoundToPixel(fromStart / range * TscrollSetting::Max);
     }
     return setting;
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapPanel.h"
 
+#include "app/PanelPixels.h"
+
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
@@ -9,6 +11,7 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "base/npWait.h"
+#include "render/nScript.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -27,10 +31,6 @@ constexpr int kGraticuleCursor = 83;
 constexpr int kSnapshotBandTool = 32;
 constexpr int kLargestClick = 3;
 constexpr int kSmallestBand = 16;
-
-int Round(double x) {
-    return static_cast<int>(std::nearbyint(x));
-}
 
 QImage PanelImage(int width, int height, QImage::Format format = QImage::Format_RGB32) {
     QImage image(std::max(width, 1), std::max(height, 1), format);
@@ -79,7 +79,7 @@ bool IsRubberBandTool(int tool) {
 int ProportionalRow(int dragStartX, int dragStartY, int column, int panelWidth, int panelHeight) {
     if (panelWidth <= 0)
         return dragStartY;
-    return dragStartY + Round(static_cast<double>(panelHeight) / panelWidth * (column - dragStartX));
+    return dragStartY + RoundToPixel(static_cast<double>(panelHeight) / panelWidth * (column - dragStartX));
 }
 
 TMapPanel::TMapPanel(QWidget* owner) : QWidget(owner), m_animation(std::make_unique<Tanimate>(this)) {
@@ -100,6 +100,10 @@ TMapPanel::~TMapPanel() {
 
 void TMapPanel::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    FitPictures();
+}
+
+void TMapPanel::FitPictures() {
     auto resized = [this](const QImage& old, QImage::Format format) {
         QImage image = PanelImage(width(), height(), format);
         QPainter painter(&image);
@@ -116,11 +120,14 @@ void TMapPanel::resizeEvent(QResizeEvent* event) {
 void TMapPanel::Draw(double m, double x, double y) {
     if (quickPreview || projectFile.empty()) {
         if (m == metresPerPixel)
-            PreviewShift(Round((centreX - x) / m), Round((y - centreY) / m));
+            PreviewShift(RoundToPixel((centreX - x) / m), RoundToPixel((y - centreY) / m));
         else
             PreviewZoom(metresPerPixel / m);
         return;
     }
+    // A panel resized while hidden hears of its size only when shown.
+    if (m_picture.size() != size())
+        FitPictures();
     ShowProgress(TextOfId(9343, "Re-drawing"));
     metresPerPixel = m;
     centreX = x;
@@ -132,6 +139,13 @@ void TMapPanel::Draw(double m, double x, double y) {
     m_picture.fill(Qt::white);
     IniWriteInteger(projectFile, "Map", "furniture mode", 0);
     QApplication::processEvents();
+    try {
+        platform::PainterCanvas canvas(&m_picture);
+        ScriptDraw(&canvas, 0, 0, width(), height(), projectFile, MainFormWindow(), lineDrawing, true,
+                   afterDraw);
+    } catch (const std::exception&) {
+        InformUser("Redraw failed [1]");
+    }
     IniWriteInteger(projectFile, "Map", "furniture mode", 1);
     HideProgress();
     if (afterHit)
@@ -191,10 +205,10 @@ void TMapPanel::paintEvent(QPaintEvent*) {
     case Showing::Stretched: {
         const double w = width();
         const double h = height();
-        const int left = Round(w / 2 * (1 - m_stretch));
-        const int top = Round(h / 2 * (1 - m_stretch));
-        const int right = Round(w / 2 * (1 + m_stretch));
-        const int bottom = Round(h / 2 * (1 + m_stretch));
+        const int left = RoundToPixel(w / 2 * (1 - m_stretch));
+        const int top = RoundToPixel(h / 2 * (1 - m_stretch));
+        const int right = RoundToPixel(w / 2 * (1 + m_stretch));
+        const int bottom = RoundToPixel(h / 2 * (1 + m_stretch));
         dc.StretchImage(left, top, right, bottom, *shown);
         return;
     }

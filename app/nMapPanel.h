@@ -145,6 +145,8 @@ private:
     // stand in for it until the next full paint.
     enum class Showing { Map, Shifted, Stretched, Band, Masked };
 
+    // Every picture gets the panel's size (keeping what it shows); the main one is shown.
+    void FitPictures();
     void MouseDown(QMouseEvent* event);
     void PanelClick(const QPoint& at, Qt::KeyboardModifiers modifiers);
     void PanelDblClick();

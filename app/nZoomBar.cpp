@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nZoomBar.h"
 
+#include "app/PanelPixels.h"
 #include "app/nMapPanel.h"
 #include "base/nDefault.h"
 #include "base/nUnits.h"
@@ -22,10 +23,6 @@ namespace {
 constexpr int kZoomCommand = 1141;
 constexpr int kTipHeight = 16;
 
-int RoundHalfEven(double x) {
-    return static_cast<int>(std::nearbyint(x));
-}
-
 } // namespace
 
 int ZoomKnobHalf(int clientWidth) {
@@ -37,12 +34,12 @@ int ZoomStepAt(int clientWidth, int clientHeight, int centre, int row) {
     if (row < centre) {
         const double travel = centre - half - 2;
         const double share = travel > 0 ? (centre - half - row) / travel : 1;
-        const int n = RoundHalfEven(1 / (1 - 0.75 * share));
+        const int n = RoundToPixel(1 / (1 - 0.75 * share));
         return -(1 << std::clamp(n, 0, 30));
     }
     const double travel = clientHeight - 2 - centre - half;
     const double share = travel > 0 ? (row - centre - half) / travel : 1;
-    const int n = RoundHalfEven(3 * share + 1);
+    const int n = RoundToPixel(3 * share + 1);
     return 1 << std::clamp(n, 0, 30);
 }
 
@@ -234,7 +231,7 @@ void TzoomBar::paintEvent(QPaintEvent* event) {
     const int half = ZoomKnobHalf(w);
     painter.setPen(QColor(0, 0, 128));
     for (int a = 1; a <= half - 1; ++a) {
-        const int row = RoundHalfEven(a * (h - 4.0) / half + 2);
+        const int row = RoundToPixel(a * (h - 4.0) / half + 2);
         for (int column = w / 2 + a - half; column <= half + w / 2 - a; column += 2)
             painter.drawPoint(column, row);
     }

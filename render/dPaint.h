@@ -2,11 +2,16 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/EnhancedMetafile.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageService.h"
+#include "platform/MetafileCanvas.h"
 #include "styles/TStyleRec.h"
 #include "vector/btypes.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -178,3 +183,137 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
 void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
                      int labelKind, double leftX, double bottomY, double metresPerPixel, double pixelsPerMM,
                      bool labelsVisible, const platform::CanvasRect& rect, bool hitAble);
+
+// ---- the project and layer painters
+
+// The section of the layer being drawn ("map-layer " and its number).
+extern std::string PaintLayerSection;
+
+// Maps the context for drawing in pixels of the view rectangle: logical (0, 0) at its bottom-left
+// corner with y up (`MapViewUp`), or at its top-left corner with y down (`MapViewDown`).
+void MapViewUp(platform::DeviceContext& dc, const platform::CanvasRect& rect);
+void MapViewDown(platform::DeviceContext& dc, const platform::CanvasRect& rect);
+
+// A metafile recorded in pixels of a view against the screen, its canvas mapped y up from the
+// bottom of the view (the mapping the object painters expect).
+class TpixelMetafile {
+public:
+    explicit TpixelMetafile(const platform::CanvasRect& local);
+    platform::DeviceContext& Canvas() { return *m_canvas; }
+    // Ends the recording; the metafile holds what was drawn.
+    platform::EnhancedMetafile& Close();
+    const platform::CanvasRect& Local() const { return m_local; }
+
+private:
+    platform::CanvasRect m_local;
+    platform::EnhancedMetafile m_metafile;
+    std::unique_ptr<platform::MetafileCanvas> m_canvas;
+};
+
+// Called after each layer, so that the caller can show what is drawn so far.
+using TafterLayer = std::function<void()>;
+
+// The drawing scale state: pixels per millimetre, millimetres per pixel (always 1 / pixels per
+// millimetre) and metres per pixel of the project being drawn. `DrawProject` sets them for its
+// project and puts the values it found back when it is done; legend items and style samples
+// read them.
+struct TdrawingScale {
+    double pixelsPerMM = 3.5;
+    double mmPerPixel = 1 / 3.5;
+    double metresPerPixel = 1;
+};
+extern TdrawingScale DrawingScale;
+
+// The character that replaces "|" between the values of a data value label; a carriage return
+// at start.
+extern char PaintLabelSeparator;
+// The separator of a layer's "label separator" word: "line" carriage return, "comma", "slash",
+// "dash", "colon", "stop", "space"; any other word keeps the one in force.
+void SelectLabelSeparator(const std::string& word);
+// The labels-file line of a data value label with each "|" replaced by the separator.
+std::string SeparatedDataValues(std::string line);
+
+// [section] "hidden" yes hides the layer; otherwise it shows when "drop in" (default 0) < scale
+// < "drop out" (default 1e9, 0 read as 1e9), both bounds excluded.
+bool LayerVisibleAtScale(const TmyIniFile& project, const std::string& layerSection, double scale);
+// No labels when "label" is "no label" (any case); otherwise "label drop in scale" (default 0) <
+// scale < "label drop out scale" (default 1e8, 0 read as 1e8).
+bool LabelsVisibleAtScale(const TmyIniFile& project, const std::string& layerSection, double scale);
+// Clears the alternate key prefix, then takes the highest b of 1 to [section] "alternates" whose
+// "alternate <b>" (0 when missing) is not above the scale and makes b the prefix of the profile
+// reads ("2-styles" is read before "styles"). `ClearAlternate` clears it again.
+void SelectAlternate(const TmyIniFile& project, const std::string& layerSection, double scale);
+void ClearAlternate();
+
+// The moved-root mapping of a project copied elsewhere as a whole: when [project] "root" is set
+// and [project] "original filename" begins with it, the rest of the original name is looked for
+// in [project] "filename", and what lies before it there is the new root. Sets the moved-root pair
+// of the path readers (base/nDefault_paths.h), or clears it when there is no mapping; answers
+// whether there is one.
+bool SetMovedRootMapping(const TmyIniFile& project);
+
+// A path of a layer key: with the moved-root mapping a path that begins with the old root gets
+// the new one; otherwise the key is resolved against the project's location.
+std::string LayerPath(const TmyIniFile& project, const std::string& projectFile,
+                      const std::string& layerSection, const std::string& key);
+// File n of a layer: [section] "directory" (with a separator, when the key is there) joined with
+// "file <n>"; when that is missing, the moved-root form of it, else the name in the folder of
+// [project] "filename"; when that is missing too, the first form on the project file's drive.
+std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
+                          const std::string& layerSection, int n);
+
+// The style number a vector layer hands to `DrawVectorFile`, from "style choice" and "mode":
+// n for a number, -1 "internal" (and an empty or unknown choice), -2 the live layer's display
+// ("mode" -2 with "spots" on and a choice that is none of the words), -4 "look up" and "data"
+// with an existing database ("data" without it is -1), 1000 "data bands", 2000 + n
+// "data point n".
+int32_t LayerStyleNumber(const TmyIniFile& project, const std::string& projectFile,
+                         const std::string& layerSection);
+
+// Mask modes of a layer ("mask"): drawn only inside the mask polygons, only outside, outside
+// lightened by the intensity and then inside, outside darkened and grey and then inside.
+enum LayerMaskKind : int {
+    MaskNone = 0,
+    MaskInside = 1,
+    MaskOutside = 2,
+    MaskLightened = 3,
+    MaskDarkened = 4
+};
+
+// Clips the canvas to the polygons of the mask file and keeps them (in pixels, y up from the
+// bottom of the view, as the objects are drawn) in `LayerMask` for the object painters: inside
+// them for mode 1, outside them for modes 2 to 4, always within the rectangle. A mask file that
+// cannot be read leaves the clip as it was.
+void ApplyLayerMask(platform::DeviceContext& canvas, const std::string& maskFile,
+                    const platform::CanvasRect& rect, int mode, double leftX, double bottomY,
+                    double metresPerPixel);
+
+// Draws the layers [Map-layer 1] to [Map-layer n] of the project into the view box (see the
+// source for the steps): vector files with their styles, labels, masks and hit records, page
+// metafiles, the line file's copy of the line work and the box outline at its end. Drawing
+// directly maps the context y up from the rectangle's bottom and draws each vector layer into a
+// metafile of its own that is copied when the layer is done; otherwise everything is recorded
+// into one intermediate metafile that is played into the rectangle at the end. False when a
+// layer failed past its own guards; what was drawn up to then is still shown.
+bool DrawProjectLayers(platform::DeviceContext& dc, const std::string& projectFile,
+                       const platform::CanvasRect& rect, double leftX, double bottomY, double rightX,
+                       double topY, double metresPerPixel, double pixelsPerMM, platform::WindowId ownerWindow,
+                       bool drawDirect, const std::string& lineFile, const TafterLayer& afterLayer);
+
+// Draws a project (".geo", ".ptp") or a bare drawing file (".dra") into the rectangle of the
+// context for the view centred on the point at the scale (metres per pixel x 1000 x pixels per
+// millimetre). A negative pixels per millimetre is 10; a scale of 0 draws nothing. Without
+// DrawDirect the drawing is marked with a "calibration=" tag for metafile output. Furniture
+// modes: 0 none, 1 over the map, 2 in the paper rectangle, 3 furniture only.
+void DrawProject(platform::DeviceContext& dc, const std::string& projectFile,
+                 const platform::CanvasRect& rect, double centreX, double centreY, double scale,
+                 double pixelsPerMM, platform::WindowId ownerWindow, int furnitureMode, bool drawDirect,
+                 const std::string& lineFile, const TafterLayer& afterLayer);
+
+// A drawing file in the view box with its objects' own styles (or style `styleNumber` of the set),
+// recorded into "emf1.emf" in the temporary folder and played into the rectangle.
+void DrawDrawingFile(platform::DeviceContext& dc, const std::string& drawingFile,
+                     const platform::CanvasRect& rect, double leftX, double bottomY, double rightX,
+                     double topY, double metresPerPixel, double pixelsPerMM, const std::string& styleSet,
+                     const std::string& database, int32_t styleNumber, double progressFrom, double progressTo,
+                     platform::WindowId ownerWindow);

@@ -71,6 +71,10 @@ TEST_F(MapFrameTest, ReadMapRealTakesNumbersAndLeavesOtherTextsAlone) {
     EXPECT_EQ(Key("x min limit"), "twelve") << "a text that is no number stays as it stands";
     IniWriteText(m_workingCopy, "Map", "centre x", "99");
     EXPECT_EQ(m_frame->CentreX(), 1234.5) << "a field once read is kept";
+    IniWriteText(m_workingCopy, "Map", "y min limit", "nan");
+    IniWriteText(m_workingCopy, "Map", "y max limit", "-inf");
+    EXPECT_EQ(m_frame->YMinLimit(), 0) << "no view is built on a number that is none";
+    EXPECT_EQ(m_frame->YMaxLimit(), 10000);
 }
 
 TEST_F(MapFrameTest, SettersWriteTheWorkingCopyAtOnce) {

@@ -70,6 +70,15 @@ TEST_F(MapFrameViewTest, HorizontalBarShowsAThousandMetreViewInTenThousand) {
     EXPECT_EQ(m_frame->VerticalBar()->value(), 46250);
 }
 
+TEST_F(MapFrameViewTest, ViewFarOutsideTheLimitsKeepsTheBarsInRange) {
+    Limits(0, 0, 1000, 1000);
+    View(1e300, -1e300, 1e-9);
+    EXPECT_TRUE(m_frame->HorizontalSetting().enabled);
+    EXPECT_EQ(m_frame->HorizontalSetting().position, 1 << 30);
+    EXPECT_EQ(m_frame->VerticalSetting().position, 1 << 30);
+    EXPECT_EQ(m_frame->HorizontalBar()->value(), m_frame->HorizontalBar()->maximum());
+}
+
 TEST_F(MapFrameViewTest, LimitsThatEqualTheViewDisableBothBars) {
     Limits(0, 0, 1000, 750);
     View(500, 375, 1.25);

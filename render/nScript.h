@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/MessageService.h"
+#include "render/dPaint.h"
+
+#include <string>
+
+// The entries through which the program turns a project file (".geo", a page template ".ptp" or
+// a bare drawing file ".dra") into a picture. Each reads the project's keys and hands the drawing
+// to `DrawProject`; none keeps state between calls except the queue of `ScriptDraw` below.
+// User-interface thread only.
+
+// Draws the project onto the canvas in the pixel rectangle (left, top, left + width, top +
+// height) for the view of its [map] keys ("centre x", "centre y", "metres per pixel", "pixels
+// per mm"): its [map-background i] projects first, then the project with its [Map] "furniture
+// mode". Without a canvas the picture goes to the file of [map] "image": ".emf" names get a page
+// metafile; bitmap names are drawn but not yet written.
+//
+// The line file, when named, is deleted and filled anew with the line work of every vector
+// layer and the outline of the view box; vector layers of drawing, location, shape, DXF and NTF
+// files leave their hit records in "layer<N>.dat" of the temporary folder. `afterLayer` is
+// called after every layer. Queued window messages are let through before and after the main
+// project is drawn; a drawing of the same canvas (or image file) asked for meanwhile is queued
+// and drawn once the first is done, never inside it.
+void ScriptDraw(platform::DeviceContext* canvas, int left, int top, int width, int height,
+                const std::string& projectFile, platform::WindowId ownerWindow, const std::string& lineFile,
+                bool drawDirect, const TafterLayer& afterLayer);
+
+// Renders the project into an enhanced metafile at paper size: the box (x1, y1)-(x2, y2) across
+// `width` pixels of 1 / pixelsPerMM millimetre; its height follows from the box's shape. A page
+// project takes its paper size (millimetres as metres of the box) at 10 pixels per millimetre.
+// Failures show "nScript GeoToEMF error: " and the step reached.
+void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int width, int height,
+              bool withLabels, double x1, double y1, double x2, double y2, double pixelsPerMM);
+
+// Renders the view into the target through "image.emf" of the temporary folder. An ".emf"
+// target takes the metafile, written beside the target and renamed over it, so that a failed
+// render leaves the old file; raster targets and every other type answer false.
+bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width,
+                          double centreX, double centreY, double metresPerPixel, int height,
+                          double pixelsPerMM, bool withLabels, const std::string& calibration);
+
+// The page template with the map project in its last empty "geo" map box, rendered into the
+// metafile through the working copy "tempgeo.geo" of the temporary folder.
+void PreviewPageEmf(const std::string& mapProject, const std::string& pageTemplate,
+                    const std::string& emfFile, double previewScale);
+
+// A metafile of the paper size for a map frame definition, saved to the file. The frame itself
+// is drawn by the furniture painters, which are not part of this build yet: the page stays blank.
+void FrameToEmf(const std::string& frameFile, const std::string& emfFile, const std::string& borderStyle,
+                double paperWidth, double paperHeight, double margin, double centreX, double centreY,
+                double scale, double borderWidth);
