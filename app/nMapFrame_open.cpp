@@ -7,6 +7,7 @@
 #include "base/ToolCaptions.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nDefault_paths.h"
 #include "base/nDefault_recent.h"
@@ -268,7 +269,7 @@ void TMapFrame::BuildButtons() {
         button->setIcon(QIcon(QPixmap::fromImage(ButtonBitmap(each.glyph))));
         button->setToolTip(each.hint);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
+        button->setCursor(ScreenCursor(kStockHandPoint));
         button->resize(item, item);
         m_zoomButtons.emplace_back(button);
     }
