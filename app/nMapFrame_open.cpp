@@ -7,6 +7,7 @@
 #include "base/ToolCaptions.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nDefault_paths.h"
 #include "base/nDefault_recent.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -90,6 +92,13 @@ std::string WithStlExtension(const std::string& file) {
     if (file.size() < 3)
         return file;
     return file.substr(0, file.size() - 3) + "stl";
+}
+
+// The folder of the project file as an absolute path (a bare name lies in the current folder).
+std::string FolderOfProject(const std::string& file) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::NativePath(file), error);
+    return error ? FolderPart(platform::NativePath(file)) : absolute.parent_path().string();
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
@@ -186,10 +195,12 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
     if (!file.empty()) {
         if (!SamePath(file, workingCopy)) {
             FlushIniCache();
-            // The copy replaces the working copy in one step: no moment without one.
-            platform::CopyFileReplacing(file, workingCopy);
+            // The copy replaces the working copy in one step: no moment without one. A project
+            // that cannot be read leaves an empty working copy, never the previous project's.
+            if (!platform::CopyFileReplacing(file, workingCopy))
+                platform::ReplaceFileContent(workingCopy, {});
             platform::MakeWritable(workingCopy);
-            ResolveRootPaths(workingCopy, FolderPart(platform::NativePath(file)));
+            ResolveRootPaths(workingCopy, FolderOfProject(file));
             std::string stored;
             IniText(workingCopy, "Project", "filename", stored);
             IniWriteText(workingCopy, "Project", "original filename", stored);
@@ -263,7 +274,7 @@ void TMapFrame::BuildButtons() {
         button->setIcon(QIcon(QPixmap::fromImage(ButtonBitmap(each.glyph))));
         button->setToolTip(each.hint);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setCursor(Qt::PointingHandCursor);
+        button->setCursor(ScreenCursor(kStockHandPoint));
         button->resize(item, item);
         m_zoomButtons.emplace_back(button);
     }

@@ -243,3 +243,14 @@ TEST_F(ProjectTest, ConfigurationsShowAndHideTheBorderControls) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ProjectTest, ProjectThatCannotBeReadLeavesNoTraceOfThePreviousOne) {
+    m_frame->OpenProject(Project("roads.geo", kRoads), 1, 0);
+    m_frame->OpenProject(Maps() + "missing.geo", 1, 0);
+    EXPECT_EQ(Value(Working(), "Map-layer 1", "file"), "<missing>");
+    EXPECT_EQ(Value(Working(), "Project", "filename"), Maps() + "missing.geo");
+}
+
+} // namespace
