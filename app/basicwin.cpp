@@ -149,7 +149,7 @@ platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::Mess
 }
 
 void TKartolo::QueueCommandText(std::string text) {
-    m_pendingTexts.push_back(std::move(text));
+    m_pendingTexts.push_back({std::move(text), std::chrono::steady_clock::now()});
     m_timer2Tag = CommandTextTag;
     if (!m_timer2.isActive())
         m_timer2.start();
@@ -256,7 +256,7 @@ void TKartolo::Timer2Fired() {
             m_timer2Tag = 0;
             return;
         }
-        std::string text = std::move(m_pendingTexts.front());
+        const TpendingCommand taken = std::move(m_pendingTexts.front());
         m_pendingTexts.pop_front();
         if (m_pendingTexts.empty()) {
             // A redraw after an open that came meanwhile still follows.
@@ -265,7 +265,7 @@ void TKartolo::Timer2Fired() {
                 m_timer2.stop();
         }
         if (onCommandTextTaken)
-            onCommandTextTaken(text);
+            onCommandTextTaken(taken);
         return;
     }
     if (platform::IsKeyDown(platform::KeyControl))

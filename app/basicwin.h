@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -27,6 +29,12 @@ class TMapFrame;
 // Command texts received by `WM_COPYDATA` and atoms that carry text queue in arrival order and
 // are taken off one per firing of `Timer2`, so a text is never replaced by a later one and never
 // runs inside the message that brought it. User-interface thread only.
+// A command text waiting for `Timer2`, with the time it arrived.
+struct TpendingCommand {
+    std::string text;
+    std::chrono::steady_clock::time_point arrived;
+};
+
 class TKartolo : public QWidget {
 public:
     static constexpr const char* ClassName = "TKartolo";
@@ -71,7 +79,7 @@ public:
     platform::WindowId MessageHandle() const;
     int WindowMode() const { return m_windowMode; }
     const std::vector<std::string>& BackList() const { return m_backList; }
-    const std::deque<std::string>& PendingCommandTexts() const { return m_pendingTexts; }
+    const std::deque<TpendingCommand>& PendingCommandTexts() const { return m_pendingTexts; }
     const std::string& PendingLayerFile() const { return m_pendingLayerFile; }
     const std::string& ConfigFile() const { return m_configFile; }
     QTimer& Timer1() { return m_timer1; }
@@ -82,7 +90,7 @@ public:
 
     // Called with each queued command text as `Timer2` takes it off the queue, before it runs;
     // the command log and the tests watch the order here.
-    std::function<void(const std::string&)> onCommandTextTaken;
+    std::function<void(const TpendingCommand&)> onCommandTextTaken;
     // Called with each line of a "ddeMapRequest" macro, in order.
     std::function<void(const std::string&)> onMapRequestLine;
 
@@ -107,7 +115,7 @@ private:
     void WritePositionAtClose();
     void ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
 
-    std::deque<std::string> m_pendingTexts;
+    std::deque<TpendingCommand> m_pendingTexts;
     std::string m_pendingLayerFile;
     std::string m_configFile;
     std::vector<std::string> m_backList;
