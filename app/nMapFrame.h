@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/nMapBut.h"
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
+#include "base/npWait.h"
 #include "platform/WindowMessages.h"
 
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class TgLL;
 
 // One view: centre and metres per pixel (ground units are metres of the project grid).
@@ -166,6 +169,34 @@ public:
     void ApplyScaleBox(int64_t value);
     // The owner's sizing counts as ended once it has not been resized for this long.
     static constexpr int kSizingQuietMs = 200;
+    // Opening a project (nMapFrame_open.cpp). The working copy "KT" + number + ".geo" in the
+    // temporary folder receives the project (an empty file name makes a blank map); the project
+    // file itself is only read. Configuration codes: 0 standard, 1 to 999 a user configuration,
+    // 1001 to 1005 the built-in ones.
+    void OpenProject(const std::string& file, int number, int configuration);
+    // Shows, hides and places the child controls for a configuration.
+    void ArrangeControls(int configuration);
+    // Posts the tool of a project's tool word (see `ToolCodeOfWord`) to the main window, as
+    // command 1140 with the code and as the tool's own command.
+    void SelectTool(const std::string& word);
+    // The open's own words ("zoom to box", "aree measurer", "edit" ...), else the tool names;
+    // 13 (no tool) for anything else.
+    static int32_t ToolCodeOfWord(const std::string& word);
+
+    // Saving (nMapFrame_save.cpp). Every write goes to a temporary file beside the target,
+    // renamed over it: a failed save leaves the old project as it was.
+    void SaveProject(const std::string& file);
+    void SaveProjectTo(const std::string& file, bool warn);
+    // Kind 1 a page template, anything else a project.
+    void SaveProjectAs(int kind);
+    // True to go on (the project saved or not wanted), false when the user cancelled.
+    bool ConfirmClear();
+
+    // The tool button of a command (nullptr when there is none), and the zoom buttons "PLUS",
+    // "MINUS" and "EXTENT" (index 0 to 2).
+    TmapBut* ToolButton(int32_t command) const;
+    QAbstractButton* ZoomButton(int index) const;
+    TmyProgressBar* ProgressBar() const { return m_progress; }
 
     // View state.
     double metresPerPixel = 0;
@@ -209,7 +240,21 @@ public:
     int previousMode = 0;
     bool rotateFlag = false;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void CheckScreenSize();
+    void CopyProjectStyleSet();
+    void BuildButtons();
+    // The places of the controls as they are built, for the frame's present size.
+    void PlaceControls();
+    // The page fit of a page project: limits, centre and the scale that shows the whole sheet.
+    double FitPage();
+    bool HasMetafileLayer();
+    // The sorted copy of the working copy; false (after telling the user) when it failed.
+    bool WriteSortedProject(const std::string& target);
+    void CopyStyleSetTo(const std::string& target);
     double Limit(double& field, const char* key, double defaultValue);
     void WriteMapReal(const char* key, double value);
     void ApplyScrollSetting(QScrollBar* bar, const TscrollSetting& setting);
@@ -244,6 +289,9 @@ private:
     QPointer<QScrollBar> m_scroll1;
     QPointer<QScrollBar> m_scroll2;
     QPointer<QLabel> m_statusPanel;
+    QPointer<TmyProgressBar> m_progress;
+    std::vector<QPointer<TmapBut>> m_toolButtons;
+    std::vector<QPointer<QAbstractButton>> m_zoomButtons;
     TscrollSetting m_horizontal;
     TscrollSetting m_vertical;
     // Set while the frame itself moves a scroll bar, so that the bar's signals are not taken for

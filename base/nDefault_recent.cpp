@@ -218,6 +218,10 @@ void SaveAsDefaultProject(const std::string& projectFile) {
     IniWriteText(templateFile, "project", "filename", "");
 }
 
+double BlankProjectScale() {
+    return BlankScale() / (PixelsPerMM() * 1000);
+}
+
 void CreateBlankProject(const std::string& file, int kind) {
     const std::string config = PathOfConfigFile();
     DeleteFileIfThere(file);
@@ -234,7 +238,7 @@ void CreateBlankProject(const std::string& file, int kind) {
     IniWriteText(file, "Project", "title", title);
     IniWriteText(file, "Project", "author", ReadPreference("Blank project:Author"));
     IniWriteText(file, "Project", "organization", ReadPreference("Blank project:Organization"));
-    IniWriteReal(file, "Map", "metres per pixel", BlankScale() / (1000 * PixelsPerMM()));
+    IniWriteReal(file, "Map", "metres per pixel", BlankProjectScale());
     IniWriteText(file, "Map", "style set", StyleSetOfProject(config));
     std::string printerScale = ReadPreference("scale");
     if (printerScale.empty() || printerScale == "none")

@@ -30,6 +30,9 @@ void SaveAsDefaultProject(const std::string& projectFile);
 // project:...", "Page template:..."), the unit settings and, for maps, the projection, datum,
 // legend and data query of the main configuration file.
 void CreateBlankProject(const std::string& file, int kind);
+// Metres per pixel of a new project: the scale of "Blank project:Scale" (only its digits and
+// points; 10000 when that leaves no number above 0) at the screen's pixels per millimetre.
+double BlankProjectScale();
 
 // The entries of a recent list as callers show them: the age in days (right-aligned in 12
 // characters, 8 decimals), a comma and the path, so that sorting the texts puts the newest

@@ -371,3 +371,20 @@ TEST_F(RecentFiles, BlankPageProject) {
     EXPECT_EQ(Stored(project, "Printer", "scale"), "2500");
     EXPECT_EQ(Stored(project, "projection", "projection code"), "<missing>");
 }
+
+namespace {
+
+TEST_F(RecentFiles, BlankProjectScaleUsesOnlyDigitsAndPointsOfThePreference) {
+    File("screen.ini", "[screen]\npixels per mm=4\n");
+    const struct {
+        const char* preference;
+        double denominator;
+    } rows[] = {{"Blank project:Scale=string,25,000 m\n", 25000}, {"Blank project:Scale=string,abc\n", 10000},
+                {"", 10000}, {"Blank project:Scale=string,2.5e3\n", 2.53}};
+    for (const auto& row : rows) {
+        File("ktd.ini", std::string("[preferences]\n") + row.preference);
+        EXPECT_DOUBLE_EQ(BlankProjectScale(), row.denominator / 4000) << row.preference;
+    }
+}
+
+} // namespace

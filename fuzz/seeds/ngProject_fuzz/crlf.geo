@@ -1,0 +1,6 @@
+[a]
+x=<root>
+[A]
+y= <root parent>
+=
+noequals
