@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/basicwin.h"
 
+#include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
 #include "base/bPolyIni.h"
@@ -21,7 +22,6 @@ intptr_t TKartolo::LastCommandResult = 0;
 
 namespace {
 
-constexpr int KeyBackspace = 8;
 constexpr size_t kMaxAtomRead = 255;
 
 // The atom's text, cut to the read buffer, and the atom deleted before the text is used.
@@ -303,20 +303,28 @@ void TKartolo::FormCreate() {
     }
 }
 
-bool TKartolo::FormKeyDown(int key, bool, bool) {
-    if (key == KeyBackspace && !m_backList.empty()) {
+bool TKartolo::FormKeyDown(int key, bool shift, bool control) {
+    if (key == kKeyBackspace && !m_backList.empty()) {
         const std::string previous = m_backList.back();
         m_backList.pop_back();
         OpenProject(previous, true);
         return true;
     }
-    return false;
+    return m_mapFrame && m_mapFrame->KeyPress(key, true, control, shift);
 }
 
 void TKartolo::keyPressEvent(QKeyEvent* event) {
-    const int key = event->key() == Qt::Key_Backspace ? KeyBackspace : event->key();
+    const int key = VirtualKeyOf(event->key(), event->modifiers());
     if (!FormKeyDown(key, event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier))
         QWidget::keyPressEvent(event);
+}
+
+void TKartolo::keyReleaseEvent(QKeyEvent* event) {
+    if (m_mapFrame)
+        m_mapFrame->KeyPress(VirtualKeyOf(event->key(), event->modifiers()), false,
+                             event->modifiers() & Qt::ControlModifier,
+                             event->modifiers() & Qt::ShiftModifier);
+    QWidget::keyReleaseEvent(event);
 }
 
 void TKartolo::resizeEvent(QResizeEvent* event) {

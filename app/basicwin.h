@@ -70,7 +70,8 @@ public:
 
     // Form events.
     void FormCreate();
-    // Answers whether the key was taken.
+    // Backspace reopens the previous project; other keys go to the map frame. Answers whether
+    // the key was taken.
     bool FormKeyDown(int key, bool shift, bool control);
     // Closing: tracking off, the position written in window mode 0, the frame freed.
     void FormClose();
@@ -100,6 +101,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -81,7 +81,6 @@ void DrawForOutsideProcess(int32_t argument) {
 
 void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& configuration, int32_t command,
                    int32_t argument, intptr_t flag, const std::string& text) {
-    (void)frame;
     (void)configuration;
     (void)flag;
     (void)text;
@@ -99,6 +98,9 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
             mainWindow->showMinimized();
         return;
     default:
+        // 8690 and every number this table does not hold: the map frame's dispatcher.
+        if (frame)
+            frame->DoCommand(command, argument);
         return;
     }
 }
