@@ -23,6 +23,7 @@ intptr_t TKartolo::LastCommandResult = 0;
 namespace {
 
 constexpr size_t kMaxAtomRead = 255;
+constexpr int kTimer2Interval = 50;
 
 // The atom's text, cut to the read buffer, and the atom deleted before the text is used.
 std::string TakeAtomText(platform::MessageLong lParam) {
@@ -52,7 +53,9 @@ TKartolo::TKartolo() {
     setWindowTitle("Kartolo");
     setAutoFillBackground(true);
     m_timer1.setInterval(100);
-    m_timer2.setInterval(50);
+    m_timer2.setInterval(kTimer2Interval);
+    // A coarse timer may fire a little early; a received text must wait its full interval.
+    m_timer2.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer1, &QTimer::timeout, this, [this] { Timer1Fired(); });
     QObject::connect(&m_timer2, &QTimer::timeout, this, [this] { Timer2Fired(); });
     m_window = std::make_unique<platform::MessageWindow>(
@@ -256,6 +259,10 @@ void TKartolo::Timer2Fired() {
             m_timer2Tag = 0;
             return;
         }
+        // A text that came while the timer was already running waits for a later firing.
+        if (std::chrono::steady_clock::now() - m_pendingTexts.front().arrived <
+            std::chrono::milliseconds(kTimer2Interval))
+            return;
         const TpendingCommand taken = std::move(m_pendingTexts.front());
         m_pendingTexts.pop_front();
         if (m_pendingTexts.empty()) {

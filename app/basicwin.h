@@ -144,3 +144,5 @@ int UserListKey();
 // Whether the running user may open the project: its [project] "password" is empty, or the
 // unscrambled list holds the login name (without regard to case). A refused name is told.
 bool CheckProjectUser(const std::string& file);
+// The same check for the given name; an empty name is refused without a message.
+bool CheckProjectUserNamed(const std::string& file, const std::string& name);

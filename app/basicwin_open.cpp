@@ -10,6 +10,8 @@
 #include "platform/LoginName.h"
 #include "platform/Profile.h"
 
+#include <QString>
+
 #include <algorithm>
 #include <cctype>
 
@@ -31,13 +33,16 @@ std::string BlankProjectFile() {
 } // namespace
 
 std::string ScrambleUserList(const std::string& text, int key) {
-    std::string result = text;
-    for (char& c : result) {
-        const int code = static_cast<unsigned char>(c);
-        if (code >= 32)
-            c = static_cast<char>(static_cast<unsigned char>(key - code));
+    // Characters, not bytes: the stored form is text of the ini file like any other. A code
+    // the key cannot mirror within 32 .. key - 32 stays as it is, so that the step still undoes
+    // itself.
+    std::u32string codes = QString::fromStdString(text).toStdU32String();
+    for (char32_t& code : codes) {
+        const auto value = static_cast<int64_t>(code);
+        if (value >= 32 && value <= key - 32)
+            code = static_cast<char32_t>(key - value);
     }
-    return result;
+    return QString::fromStdU32String(codes).toStdString();
 }
 
 int UserListKey() {
@@ -54,12 +59,15 @@ int UserListKey() {
 }
 
 bool CheckProjectUser(const std::string& file) {
+    // The running user's own login name is checked: a name typed into a box would prove
+    // nothing about who is asking.
+    return CheckProjectUserNamed(file, platform::LoginName());
+}
+
+bool CheckProjectUserNamed(const std::string& file, const std::string& name) {
     const std::string stored = platform::GetPrivateProfileString("project", "password", "", file);
     if (stored.empty())
         return true;
-    // The running user's own login name is checked: a name typed into a box would prove
-    // nothing about who is asking.
-    const std::string name = platform::LoginName();
     if (name.empty())
         return false;
     const std::string list = "," + Lower(ScrambleUserList(stored, UserListKey())) + ",";

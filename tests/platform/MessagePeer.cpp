@@ -44,6 +44,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     const uint16_t atom = platform::GlobalAddAtom(argv[5]);
+    if (mode == "postatom") {
+        // The atom's number, so that the caller can see whether the receiver deleted it.
+        std::cout << (platform::PostMessage(window, message, wParam, atom) ? atom : 0) << std::endl;
+        return 0;
+    }
     if (mode == "post") {
         std::cout << (platform::PostMessage(window, message, wParam, atom) ? "posted" : "refused")
                   << std::endl;
