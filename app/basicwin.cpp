@@ -4,11 +4,15 @@
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
+#include "base/aError.h"
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nCursors.h"
 #include "base/nDefault.h"
+#include "base/nFilePick.h"
 #include "base/nLanguage.h"
 #include "base/nUtils.h"
+#include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/Profile.h"
 #include "platform/Screen.h"
@@ -24,6 +28,10 @@ namespace {
 
 constexpr size_t kMaxAtomRead = 255;
 constexpr int kTimer2Interval = 50;
+constexpr int kProjectPickerSlot = 4;
+constexpr int kGrabPickerSlot = 10;
+// The configuration whose map frame keeps its own size.
+constexpr int kFixedScreenConfiguration = 1004;
 
 // The atom's text, cut to the read buffer, and the atom deleted before the text is used.
 std::string TakeAtomText(platform::MessageLong lParam) {
@@ -69,6 +77,8 @@ TKartolo::TKartolo() {
 }
 
 TKartolo::~TKartolo() {
+    TraceMessage("close down 4");
+    TraceMessage("close down 5");
     if (MainFormWindow() == m_window->Handle())
         SetMainFormWindow(0);
 }
@@ -208,8 +218,14 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         return false;
     case 1001:
     case 10050:
+        if (lParam == 1)
+            ActivateOrRun("", BaseFolder + "RIdedaro.exe",
+                          std::to_string(QCoreApplication::applicationPid()));
         close();
         return true;
+    case 1040:
+        SaveGrab();
+        return false;
     case 1143:
         RefreshCaption();
         return false;
@@ -232,6 +248,12 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
 
 void TKartolo::HandleCommand(int32_t command, intptr_t argument, intptr_t flag, const std::string& text) {
     switch (command) {
+    case 8625: {
+        std::string file;
+        if (ChooseFile(kProjectPickerSlot, file, "geo"))
+            OpenProject(file, true);
+        return;
+    }
     case 9500:
     case 9505:
         OpenProject(text, true);
@@ -248,6 +270,8 @@ void TKartolo::Timer1Fired() {
         RestoreWindowPosition();
     else if (m_timer1Tag == 2 && m_mapFrame)
         m_mapFrame->show();
+    else
+        GrabToTempFile(this, false);
     m_timer1Tag = 0;
     m_timer1.setInterval(100);
 }
@@ -336,8 +360,8 @@ void TKartolo::keyReleaseEvent(QKeyEvent* event) {
 
 void TKartolo::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    if (m_mapFrame && m_windowMode == 0)
-        m_mapFrame->setGeometry(rect());
+    if (m_mapFrame && m_windowMode == 0 && m_mapFrame->configurationCode != kFixedScreenConfiguration)
+        m_mapFrame->FitToOwner();
 }
 
 void TKartolo::WritePositionAtClose() {
@@ -353,13 +377,31 @@ void TKartolo::WritePositionAtClose() {
 }
 
 void TKartolo::FormClose() {
+    TraceMessage("closing down 1");
     WritePositionAtClose();
+    TraceMessage("closing down 2");
+    TraceMessage("closing down 2.01");
     m_backList.clear();
+    TraceMessage("closing down 2.02");
+    TraceMessage("closing down 2.03");
+    TraceMessage("closing down 2.04");
+    TraceMessage("closing down 2.05");
     if (m_mapFrame) {
         delete m_mapFrame;
         m_mapFrame = nullptr;
     }
+    DeleteFileIfThere(platform::SystemTempFolder() + "copygroup.dra");
+    TraceMessage("closing down 3");
     m_closed = true;
+}
+
+void TKartolo::SaveGrab() {
+    std::string target;
+    if (!ChooseSaveFile(kGrabPickerSlot, target, "bmp"))
+        return;
+    const std::string grab = GrabFolder() + "grab.bmp";
+    if (CopyFileChecked(grab, target))
+        DeleteFileIfThere(grab);
 }
 
 void TKartolo::closeEvent(QCloseEvent* event) {

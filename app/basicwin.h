@@ -115,6 +115,8 @@ private:
     void Timer2Fired();
     void RestoreWindowPosition();
     void WritePositionAtClose();
+    // 1040: the last grab is copied to a bitmap file the user names, then deleted.
+    void SaveGrab();
     void ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
 
     std::deque<TpendingCommand> m_pendingTexts;

@@ -423,3 +423,18 @@ TEST_F(MainWindowTest, MapRequestMacroReachesItsHandlerLineByLine) {
               "executed");
     EXPECT_EQ(lines, (std::vector<std::string>{"one.ini", "two.ini", "three.ini"}));
 }
+
+TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {
+    const std::string savedBase = BaseFolder;
+    BaseFolder = m_folder.path();
+    const std::string started = m_folder.file("started.txt");
+    const std::string updater =
+        m_folder.write("RIdedaro.exe", "#!/bin/sh\necho \"$1\" > '" + started + "'\n");
+    std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+    SendCommand(1001, 1);
+    BaseFolder = savedBase;
+    EXPECT_TRUE(m_window->Closed());
+    ProcessUntil([&] { return platform::ReadWholeFile(started).value_or("").ends_with("\n"); });
+    EXPECT_EQ(platform::ReadWholeFile(started).value_or(""),
+              std::to_string(QCoreApplication::applicationPid()) + "\n");
+}
