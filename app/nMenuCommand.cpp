@@ -86,7 +86,25 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     (void)text;
     switch (command) {
     case 1109:
-        // The preference pages and the live layer's object editing join here with their units.
+    case 1110:
+    case 1127:
+    case 1135:
+    case 1137:
+    case 1151:
+    case 1167:
+    case 1169:
+    case 1998:
+    case 1999:
+    case 8501:
+    case 8512:
+    case 8514:
+    case 8604:
+    case 8622:
+    case 8623:
+    case 8636:
+    case 8654:
+        // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
+        // own units; none of them is the map frame's.
         return;
     case 1139:
         DrawForOutsideProcess(argument);
