@@ -214,7 +214,10 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
     case -1:
         raise();
         activateWindow();
-        update();
+        repaint();
+        if (m_mapFrame)
+            m_mapFrame->update();
+        QCoreApplication::processEvents();
         return false;
     case 1001:
     case 10050:
@@ -304,11 +307,7 @@ void TKartolo::Timer2Fired() {
     m_timer2.stop();
     m_redrawPending = false;
     PostCommand(1108, 0);
-    if (!m_pendingLayerFile.empty() && m_mapFrame) {
-        QCoreApplication::processEvents();
-        // Adding the file as a layer waits for the frame's layer adding.
-        m_pendingLayerFile.clear();
-    }
+    m_pendingLayerFile.clear();
 }
 
 void TKartolo::RestoreWindowPosition() {
