@@ -276,6 +276,8 @@ private:
     void PanByDrag();
     void StepBackZoom();
     void InstallHooks();
+    // Each zoom button's click goes to `ZoomButtonClick`; called once the buttons exist.
+    void ConnectZoomButtons();
     void FrameResize();
     void OwnerResized();
     void SizingEnded();

@@ -30,6 +30,8 @@ constexpr int32_t kShowNavigationBox = 8606;
 constexpr int32_t kSetCentreX = 9681;
 constexpr int32_t kSetCentreY = 9682;
 constexpr int32_t kClearMap = 1000;
+constexpr int32_t kSaveProjectTo = 1004;
+constexpr int32_t kSaveProjectAs = 1005;
 constexpr int32_t kModified = 1041;
 constexpr int32_t kOwnerEvent = 1109;
 constexpr int32_t kUpdateCursor = 1130;
@@ -39,6 +41,10 @@ constexpr int32_t kMinimise = 8624;
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
 // its terminating place, as the system's atom read does.
 constexpr size_t kGoToPointBuffer = 128;
+constexpr size_t kSaveProjectBuffer = 255;
+// Tool selection with this argument comes from a tool menu item, which is clicked in place of
+// pressing the button.
+constexpr int32_t kFromMenuItem = -1;
 
 // The atom's text cut to the buffer; the atom is deleted unless it is to stay.
 std::string AtomText(int32_t atom, size_t buffer, bool keepAtom) {
@@ -123,6 +129,14 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kClearMap:
         ClearMap();
         break;
+    case kSaveProjectTo:
+        // Below 1 there is no text: -1 saves quietly, 0 warns of a read-only target.
+        SaveProjectTo(argument >= 1 ? AtomText(argument, kSaveProjectBuffer, false) : std::string(),
+                      argument >= 0);
+        break;
+    case kSaveProjectAs:
+        SaveProjectAs(argument);
+        break;
     case kModified:
         modified = true;
         break;
@@ -145,7 +159,7 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     }
 }
 
-void TMapFrame::SelectToolMode(int32_t mode, int32_t /*argument*/) {
+void TMapFrame::SelectToolMode(int32_t mode, int32_t argument) {
     if (!m_panel)
         return;
     const int current = m_panel->tool;
@@ -156,6 +170,18 @@ void TMapFrame::SelectToolMode(int32_t mode, int32_t /*argument*/) {
                             (current == kSelectTool && mode == kEditObjectTool);
     if (editChange)
         m_panel->Paint();
+    TmapBut* zoomButton = ToolButton(kZoomToBoxTool);
+    TmapBut* panButton = ToolButton(kPanTool);
+    if (mode == kZoomToBoxTool || mode == kPanTool) {
+        // From a menu item the item itself is clicked, which the menus of the main window do.
+        TmapBut* button = mode == kZoomToBoxTool ? zoomButton : panButton;
+        if (button && argument != kFromMenuItem)
+            button->PressQuietly();
+    } else {
+        for (TmapBut* button : {zoomButton, panButton})
+            if (button)
+                button->Release();
+    }
 }
 
 void TMapFrame::SetScale(int32_t scale) {

@@ -14,6 +14,7 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -181,9 +182,14 @@ void TMapFrame::ArrangeStatusBar() {
         m_converter->Description(description);
         m_statusPanel->setToolTip(QString::fromStdString(description));
     }
+    int left = boxWidth;
+    for (int32_t command : kStatusButtons) {
+        if (TmapBut* button = ToolButton(command))
+            button->move(left, button->y());
+        left += item;
+    }
     // The bar keeps its right end and starts behind the two buttons that follow the box.
     const int right = m_scroll1->x() + m_scroll1->width();
-    const int left = boxWidth + static_cast<int>(std::size(kStatusButtons)) * item;
     m_scroll1->setGeometry(left, m_scroll1->y(), std::max(0, right - left), m_scroll1->height());
 }
 
@@ -233,6 +239,13 @@ void TMapFrame::SetScreenConfiguration(int code) {
 
 bool TMapFrame::HasLayers() {
     return IniDoubleOr(workingCopy, "Map", "layers", 0) > 0;
+}
+
+void TMapFrame::ConnectZoomButtons() {
+    for (int index = 0; index < 3; ++index) {
+        if (QAbstractButton* button = ZoomButton(index))
+            connect(button, &QAbstractButton::clicked, this, [this, index] { ZoomButtonClick(index); });
+    }
 }
 
 void TMapFrame::InstallHooks() {
