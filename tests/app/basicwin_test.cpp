@@ -342,6 +342,9 @@ TEST_F(MainWindowTest, UserCheckComparesTheLoginNameWithThePermittedUsers) {
     ::setenv("LOGNAME", "bo", 1);
     m_window->OpenProject(file, true);
     EXPECT_EQ(m_window->MapFrame()->projectFile, m_roads) << "a refused project leaves the current one open";
+    ::setenv("LOGNAME", "BOB", 1);
+    m_window->OpenProject(file, true);
+    EXPECT_EQ(m_window->MapFrame()->projectFile, file);
 }
 
 TEST_F(MainWindowTest, UserListKeyIsASettingAndTheScramblingUndoesItself) {
@@ -437,4 +440,13 @@ TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {
     ProcessUntil([&] { return platform::ReadWholeFile(started).value_or("").ends_with("\n"); });
     EXPECT_EQ(platform::ReadWholeFile(started).value_or(""),
               std::to_string(QCoreApplication::applicationPid()) + "\n");
+}
+
+TEST_F(MainWindowTest, SaveRowSavesTheProjectWhereTheAtomSays) {
+    Open(m_roads);
+    const std::string target = m_folder.file("maps/saved.geo");
+    RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "11", QString::fromStdString(target)});
+    ProcessUntil([&] { return platform::ReadWholeFile(target).has_value(); });
+    EXPECT_EQ(platform::ReadProfileValue(target, "Project", "title").value_or("<missing>"),
+              "Roads of the valley");
 }
