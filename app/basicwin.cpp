@@ -83,6 +83,10 @@ TKartolo::~TKartolo() {
         SetMainFormWindow(0);
 }
 
+TMapFrame* TKartolo::MapFrame() const {
+    return m_mapFrame;
+}
+
 platform::WindowId TKartolo::MessageHandle() const {
     return m_window->Handle();
 }

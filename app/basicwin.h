@@ -76,7 +76,7 @@ public:
     // Closing: tracking off, the position written in window mode 0, the frame freed.
     void FormClose();
 
-    TMapFrame* MapFrame() const { return m_mapFrame; }
+    TMapFrame* MapFrame() const;
     platform::WindowId MessageHandle() const;
     int WindowMode() const { return m_windowMode; }
     const std::vector<std::string>& BackList() const { return m_backList; }
