@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A second process for the window-message tests: finds a window by its class and posts or sends
 // to it, then prints what happened.
+#include "platform/DdeConversation.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,11 @@ int main(int argc, char** argv) {
     if (argc < 3)
         return 2;
     const std::string mode = argv[1];
+    if (mode == "dde" && argc >= 5) {
+        std::cout << (platform::DdeExecuteMacro(argv[2], argv[3], argv[4]) ? "executed" : "refused")
+                  << std::endl;
+        return 0;
+    }
     if (mode == "register") {
         std::cout << platform::RegisterWindowMessage(argv[2]) << std::endl;
         return 0;
@@ -31,7 +37,18 @@ int main(int argc, char** argv) {
         return 2;
     const uint32_t message = platform::RegisterWindowMessage(argv[3]);
     const auto wParam = static_cast<platform::MessageParam>(std::stoll(argv[4]));
+    if (mode == "postnumber") {
+        const auto number = static_cast<platform::MessageLong>(std::stoll(argv[5]));
+        std::cout << (platform::PostMessage(window, message, wParam, number) ? "posted" : "refused")
+                  << std::endl;
+        return 0;
+    }
     const uint16_t atom = platform::GlobalAddAtom(argv[5]);
+    if (mode == "postatom") {
+        // The atom's number, so that the caller can see whether the receiver deleted it.
+        std::cout << (platform::PostMessage(window, message, wParam, atom) ? atom : 0) << std::endl;
+        return 0;
+    }
     if (mode == "post") {
         std::cout << (platform::PostMessage(window, message, wParam, atom) ? "posted" : "refused")
                   << std::endl;

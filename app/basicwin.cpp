@@ -1,0 +1,420 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/basicwin.h"
+
+#include "app/MapKeys.h"
+#include "app/nMapFrame.h"
+#include "app/nMenuCommand.h"
+#include "base/aError.h"
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nCursors.h"
+#include "base/nDefault.h"
+#include "base/nFilePick.h"
+#include "base/nLanguage.h"
+#include "base/nUtils.h"
+#include "platform/FileSystem.h"
+#include "platform/KeyState.h"
+#include "platform/Profile.h"
+#include "platform/Screen.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+
+intptr_t TKartolo::LastCommandResult = 0;
+
+namespace {
+
+constexpr size_t kMaxAtomRead = 255;
+constexpr int kTimer2Interval = 50;
+constexpr int kProjectPickerSlot = 4;
+constexpr int kGrabPickerSlot = 10;
+// The configuration whose map frame keeps its own size.
+constexpr int kFixedScreenConfiguration = 1004;
+
+// The atom's text, cut to the read buffer, and the atom deleted before the text is used.
+std::string TakeAtomText(platform::MessageLong lParam) {
+    const auto atom = static_cast<uint16_t>(lParam);
+    std::string text = platform::GlobalGetAtomName(atom).value_or(std::string());
+    platform::GlobalDeleteAtom(atom);
+    if (text.size() > kMaxAtomRead)
+        text.resize(kMaxAtomRead);
+    return text;
+}
+
+std::string ScreenValue(const std::string& file, const char* key, const char* defaultValue) {
+    return platform::GetPrivateProfileString("screen", key, defaultValue, file);
+}
+
+int ScreenInt(const std::string& file, const char* key, int defaultValue) {
+    try {
+        return std::stoi(ScreenValue(file, key, std::to_string(defaultValue).c_str()));
+    } catch (...) {
+        return defaultValue;
+    }
+}
+
+} // namespace
+
+TKartolo::TKartolo() {
+    setWindowTitle("Kartolo");
+    setAutoFillBackground(true);
+    m_timer1.setInterval(100);
+    m_timer2.setInterval(kTimer2Interval);
+    // A coarse timer may fire a little early; a received text must wait its full interval.
+    m_timer2.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer1, &QTimer::timeout, this, [this] { Timer1Fired(); });
+    QObject::connect(&m_timer2, &QTimer::timeout, this, [this] { Timer2Fired(); });
+    m_window = std::make_unique<platform::MessageWindow>(
+        ClassName, [this](uint32_t message, platform::MessageParam wParam, platform::MessageLong lParam) {
+            return WindowProcedure(message, wParam, lParam);
+        });
+    SetMainFormWindow(m_window->Handle());
+    m_ddeMapRequest = std::make_unique<platform::DdeServerConversation>(
+        platform::DdeServiceName(), "ddeMapRequest",
+        [this](const std::vector<std::string>& lines) { ddeMapRequestExecuteMacro(lines); });
+}
+
+TKartolo::~TKartolo() {
+    TraceMessage("close down 4");
+    TraceMessage("close down 5");
+    if (MainFormWindow() == m_window->Handle())
+        SetMainFormWindow(0);
+}
+
+TMapFrame* TKartolo::MapFrame() const {
+    return m_mapFrame;
+}
+
+platform::WindowId TKartolo::MessageHandle() const {
+    return m_window->Handle();
+}
+
+void TKartolo::CreateMapFrame(int mode) {
+    SetWindowMode(mode);
+    m_mapFrame = new TMapFrame(this);
+    LoadToolCursors();
+    m_mapFrame->SetWindowMode(mode);
+}
+
+void TKartolo::SetConfigFile(const std::string& path) {
+    m_configFile = path;
+    PostCommand(1135, 0);
+}
+
+void TKartolo::SetWindowMode(int mode) {
+    m_windowMode = mode;
+    if (m_mapFrame)
+        m_mapFrame->SetWindowMode(mode);
+    Qt::WindowFlags flags = windowFlags();
+    switch (mode) {
+    case 0:
+        setWindowFlags(flags & ~Qt::FramelessWindowHint);
+        if (m_mapFrame)
+            RefreshCaption();
+        break;
+    case 1: {
+        setWindowFlags(flags | Qt::FramelessWindowHint);
+        // The borders lie beyond the screen on every side.
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
+        setGeometry(-3, -3, area.width() + 6, area.height() + 6);
+        break;
+    }
+    case 3:
+        setWindowFlags(flags & ~Qt::FramelessWindowHint);
+        break;
+    default:
+        break;
+    }
+}
+
+std::string TKartolo::CaptionProjectText() const {
+    if (!m_mapFrame || m_mapFrame->workingCopy.empty())
+        return TextOfId(9314, "Unnamed");
+    const char* key =
+        ReadPreference("Screen:On caption bar show current project as") == "1" ? "filename" : "title";
+    std::string value = platform::GetPrivateProfileString("project", key, "", m_mapFrame->workingCopy);
+    if (value.empty() || value == "none")
+        value = TextOfId(9314, "Unnamed");
+    return value;
+}
+
+void TKartolo::RefreshCaption() {
+    if (m_windowMode == 1)
+        return;
+    setWindowTitle(QString::fromStdString("Kartolo - " + CaptionProjectText()));
+}
+
+platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::MessageParam wParam,
+                                                platform::MessageLong lParam) {
+    platform::MessageLong result = 0;
+    if (message == platform::kCopyDataMessage) {
+        if (lParam != 0)
+            QueueCommandText(reinterpret_cast<const platform::CopyDataBlock*>(lParam)->bytes);
+        return 1;
+    }
+    if (OutsideCommandMessage != 0 && message == OutsideCommandMessage)
+        OutsideCommand(wParam, lParam);
+    if (InternalCommandMessage != 0 && message == InternalCommandMessage) {
+        if (InternalCommand(static_cast<intptr_t>(wParam), lParam, result))
+            return result;
+    }
+    LastCommandResult = result;
+    return result;
+}
+
+void TKartolo::QueueCommandText(std::string text) {
+    m_pendingTexts.push_back({std::move(text), std::chrono::steady_clock::now()});
+    m_timer2Tag = CommandTextTag;
+    if (!m_timer2.isActive())
+        m_timer2.start();
+}
+
+void TKartolo::OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam) {
+    switch (wParam) {
+    case 0:
+        QueueCommandText(TakeAtomText(lParam));
+        break;
+    case 1:
+        SendCommand(1001, lParam);
+        break;
+    case 2:
+        if (m_mapFrame)
+            m_mapFrame->Redraw();
+        break;
+    case 3:
+        SendCommand(8637, 3);
+        break;
+    case 4:
+        SendCommand(static_cast<int32_t>(lParam), 0);
+        break;
+    case 5:
+        SendCommand(1020, 0);
+        break;
+    case 8: {
+        const std::string file = TakeAtomText(lParam);
+        OpenProject(file, false);
+        break;
+    }
+    case 9:
+    case 10:
+        // Their receivers (the media opener, the tracker) are not part of this build; the atom
+        // is still taken so that it does not stay in the table.
+        TakeAtomText(lParam);
+        break;
+    case 11:
+        SendCommand(1004, lParam);
+        break;
+    default:
+        break;
+    }
+}
+
+bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
+                               platform::MessageLong& result) {
+    switch (command) {
+    case -1:
+        raise();
+        activateWindow();
+        repaint();
+        if (m_mapFrame)
+            m_mapFrame->update();
+        QCoreApplication::processEvents();
+        return false;
+    case 1001:
+    case 10050:
+        if (lParam == 1)
+            ActivateOrRun("", BaseFolder + "RIdedaro.exe",
+                          std::to_string(QCoreApplication::applicationPid()));
+        close();
+        return true;
+    case 1040:
+        SaveGrab();
+        return false;
+    case 1143:
+        RefreshCaption();
+        return false;
+    case 1145:
+        FormKeyDown(static_cast<int>(lParam & 0xFFFF), ((lParam >> 16) & 1) != 0, false);
+        return false;
+    case 1149:
+        showNormal();
+        return false;
+    case 8598:
+        HandleCommand(1109, 8598, lParam, {});
+        return false;
+    default:
+        HandleCommand(static_cast<int32_t>(command), lParam, 1,
+                      m_mapFrame ? m_mapFrame->workingCopy : std::string());
+        result = 0;
+        return false;
+    }
+}
+
+void TKartolo::HandleCommand(int32_t command, intptr_t argument, intptr_t flag, const std::string& text) {
+    switch (command) {
+    case 8625: {
+        std::string file;
+        if (ChooseFile(kProjectPickerSlot, file, "geo"))
+            OpenProject(file, true);
+        return;
+    }
+    case 9500:
+    case 9505:
+        OpenProject(text, true);
+        return;
+    default:
+        DoMenuCommand(this, m_mapFrame, m_configFile, command, static_cast<int32_t>(argument), flag, text);
+        return;
+    }
+}
+
+void TKartolo::Timer1Fired() {
+    m_timer1.stop();
+    if (m_timer1Tag == 1)
+        RestoreWindowPosition();
+    else if (m_timer1Tag == 2 && m_mapFrame)
+        m_mapFrame->show();
+    else
+        GrabToTempFile(this, false);
+    m_timer1Tag = 0;
+    m_timer1.setInterval(100);
+}
+
+void TKartolo::Timer2Fired() {
+    if (m_timer2Tag == CommandTextTag) {
+        if (m_pendingTexts.empty()) {
+            m_timer2.stop();
+            m_timer2Tag = 0;
+            return;
+        }
+        // A text that came while the timer was already running waits for a later firing.
+        if (std::chrono::steady_clock::now() - m_pendingTexts.front().arrived <
+            std::chrono::milliseconds(kTimer2Interval))
+            return;
+        const TpendingCommand taken = std::move(m_pendingTexts.front());
+        m_pendingTexts.pop_front();
+        if (m_pendingTexts.empty()) {
+            // A redraw after an open that came meanwhile still follows.
+            m_timer2Tag = 0;
+            if (!m_redrawPending)
+                m_timer2.stop();
+        }
+        if (onCommandTextTaken)
+            onCommandTextTaken(taken);
+        return;
+    }
+    if (platform::IsKeyDown(platform::KeyControl))
+        return;
+    m_timer2.stop();
+    m_redrawPending = false;
+    PostCommand(1108, 0);
+    m_pendingLayerFile.clear();
+}
+
+void TKartolo::RestoreWindowPosition() {
+    const std::string file = PathOfConfigFile();
+    setGeometry(ScreenInt(file, "left", 80), ScreenInt(file, "top", 80), ScreenInt(file, "width", 400),
+                ScreenInt(file, "height", 300));
+    raise();
+    showNormal();
+}
+
+void TKartolo::FormCreate() {
+    QPalette colours = palette();
+    colours.setBrush(QPalette::Window, QBrush(QColor(240, 240, 240), Qt::CrossPattern));
+    setPalette(colours);
+    if (m_windowMode != 0)
+        return;
+    const std::string maximized = ScreenValue(PathOfConfigFile(), "maximized", "yes");
+    if (maximized == "yes") {
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        setWindowState(Qt::WindowNoState);
+        RestoreWindowPosition();
+    }
+}
+
+bool TKartolo::FormKeyDown(int key, bool shift, bool control) {
+    if (key == kKeyBackspace && !m_backList.empty()) {
+        const std::string previous = m_backList.back();
+        m_backList.pop_back();
+        OpenProject(previous, true);
+        return true;
+    }
+    return m_mapFrame && m_mapFrame->KeyPress(key, true, control, shift);
+}
+
+void TKartolo::keyPressEvent(QKeyEvent* event) {
+    const int key = VirtualKeyOf(event->key(), event->modifiers());
+    if (!FormKeyDown(key, event->modifiers() & Qt::ShiftModifier, event->modifiers() & Qt::ControlModifier))
+        QWidget::keyPressEvent(event);
+}
+
+void TKartolo::keyReleaseEvent(QKeyEvent* event) {
+    if (m_mapFrame)
+        m_mapFrame->KeyPress(VirtualKeyOf(event->key(), event->modifiers()), false,
+                             event->modifiers() & Qt::ControlModifier,
+                             event->modifiers() & Qt::ShiftModifier);
+    QWidget::keyReleaseEvent(event);
+}
+
+void TKartolo::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (m_mapFrame && m_windowMode == 0 && m_mapFrame->configurationCode != kFixedScreenConfiguration)
+        m_mapFrame->FitToOwner();
+}
+
+void TKartolo::WritePositionAtClose() {
+    if (m_windowMode != 0)
+        return;
+    const std::string file = PathOfConfigFile();
+    const QRect place = isMaximized() ? normalGeometry() : geometry();
+    platform::WritePrivateProfileString("screen", "left", std::to_string(place.left()), file);
+    platform::WritePrivateProfileString("screen", "top", std::to_string(place.top()), file);
+    platform::WritePrivateProfileString("screen", "width", std::to_string(place.width()), file);
+    platform::WritePrivateProfileString("screen", "height", std::to_string(place.height()), file);
+    platform::WritePrivateProfileString("screen", "maximized", isMaximized() ? "yes" : "no", file);
+}
+
+void TKartolo::FormClose() {
+    TraceMessage("closing down 1");
+    WritePositionAtClose();
+    TraceMessage("closing down 2");
+    TraceMessage("closing down 2.01");
+    m_backList.clear();
+    TraceMessage("closing down 2.02");
+    TraceMessage("closing down 2.03");
+    TraceMessage("closing down 2.04");
+    TraceMessage("closing down 2.05");
+    if (m_mapFrame) {
+        delete m_mapFrame;
+        m_mapFrame = nullptr;
+    }
+    DeleteFileIfThere(platform::SystemTempFolder() + "copygroup.dra");
+    TraceMessage("closing down 3");
+    m_closed = true;
+}
+
+void TKartolo::SaveGrab() {
+    std::string target;
+    if (!ChooseSaveFile(kGrabPickerSlot, target, "bmp"))
+        return;
+    const std::string grab = GrabFolder() + "grab.bmp";
+    if (CopyFileChecked(grab, target))
+        DeleteFileIfThere(grab);
+}
+
+void TKartolo::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {
+    for (const std::string& line : lines) {
+        if (onMapRequestLine)
+            onMapRequestLine(line);
+    }
+}

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/DdeConversation.h"
+#include "platform/WindowMessages.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMapFrame;
+
+// The program's main window, the one top-level window other programs look for by its class
+// "TKartolo". It owns the map frame, the back list of projects opened before the current one,
+// the two DDE server conversations and its timers. Internal commands ("wm_kartolo") arrive at
+// its message window; the few numbers it keeps are handled here, the rest go on through
+// `HandleCommand` to the menu-command dispatcher. Other programs of the same user drive it with
+// "wm_kartolo_command" and `WM_COPYDATA`; the message layer checks that every peer is one.
+//
+// Command texts received by `WM_COPYDATA` and atoms that carry text queue in arrival order and
+// are taken off one per firing of `Timer2`, so a text is never replaced by a later one and never
+// runs inside the message that brought it. User-interface thread only.
+// A command text waiting for `Timer2`, with the time it arrived.
+struct TpendingCommand {
+    std::string text;
+    std::chrono::steady_clock::time_point arrived;
+};
+
+class TKartolo : public QWidget {
+public:
+    static constexpr const char* ClassName = "TKartolo";
+    // Tag of `Timer2` while it carries a received command text.
+    static constexpr int CommandTextTag = 99;
+
+    TKartolo();
+    ~TKartolo() override;
+
+    // The window mode, the map frame (owned, a child of this form) and its owner callback; the
+    // command messages are registered.
+    void CreateMapFrame(int mode);
+    // Stores the path and posts internal command 1135 with argument 0.
+    void SetConfigFile(const std::string& path);
+    // 0 normal screen, 1 clean screen, 3 menu strip with caption.
+    void SetWindowMode(int mode);
+    void HandleCommand(int32_t command, intptr_t argument, intptr_t flag, const std::string& text);
+    // The caption rule: "Kartolo - " and the open project's file name or title.
+    void RefreshCaption();
+    // What the map frame's working copy shows as the caption's project part.
+    std::string CaptionProjectText() const;
+
+    // Opening (basicwin_open.cpp): the user check, the frame's question, the back list, the
+    // frame's open, the caption and the deferred redraw.
+    void OpenProject(const std::string& file, bool forgetBackList);
+    // A recent-project or project-menu item: copied over the working copy, added to the recent
+    // projects and opened.
+    void OpenProjectFromMenu(const std::string& file);
+    // "Clear - (create blank project)": a blank map "KT1.geo" in the temporary folder, opened.
+    void OpenBlankProject();
+    // A blank map with the file waiting to become its first layer.
+    void NewMapFromLayerFile(const std::string& file);
+
+    // Form events.
+    void FormCreate();
+    // Backspace reopens the previous project; other keys go to the map frame. Answers whether
+    // the key was taken.
+    bool FormKeyDown(int key, bool shift, bool control);
+    // Closing: tracking off, the position written in window mode 0, the frame freed.
+    void FormClose();
+
+    TMapFrame* MapFrame() const;
+    platform::WindowId MessageHandle() const;
+    int WindowMode() const { return m_windowMode; }
+    const std::vector<std::string>& BackList() const { return m_backList; }
+    const std::deque<TpendingCommand>& PendingCommandTexts() const { return m_pendingTexts; }
+    const std::string& PendingLayerFile() const { return m_pendingLayerFile; }
+    const std::string& ConfigFile() const { return m_configFile; }
+    QTimer& Timer1() { return m_timer1; }
+    QTimer& Timer2() { return m_timer2; }
+    int Timer1Tag() const { return m_timer1Tag; }
+    int Timer2Tag() const { return m_timer2Tag; }
+    bool Closed() const { return m_closed; }
+
+    // Called with each queued command text as `Timer2` takes it off the queue, before it runs;
+    // the command log and the tests watch the order here.
+    std::function<void(const TpendingCommand&)> onCommandTextTaken;
+    // Called with each line of a "ddeMapRequest" macro, in order.
+    std::function<void(const std::string&)> onMapRequestLine;
+
+    // The process-wide result of the last message the window procedure saw.
+    static intptr_t LastCommandResult;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    platform::MessageLong WindowProcedure(uint32_t message, platform::MessageParam wParam,
+                                          platform::MessageLong lParam);
+    void OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam);
+    // Answers false when the message goes on to the default handling.
+    bool InternalCommand(intptr_t command, platform::MessageLong lParam, platform::MessageLong& result);
+    void QueueCommandText(std::string text);
+    void Timer1Fired();
+    void Timer2Fired();
+    void RestoreWindowPosition();
+    void WritePositionAtClose();
+    // 1040: the last grab is copied to a bitmap file the user names, then deleted.
+    void SaveGrab();
+    void ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
+
+    std::deque<TpendingCommand> m_pendingTexts;
+    std::string m_pendingLayerFile;
+    std::string m_configFile;
+    std::vector<std::string> m_backList;
+    QPointer<TMapFrame> m_mapFrame;
+    bool m_started = false;
+    int m_windowMode = 0;
+    intptr_t m_lastKeyData = 0;
+    bool m_closed = false;
+    bool m_redrawPending = false;
+
+    QTimer m_timer1;
+    QTimer m_timer2;
+    int m_timer1Tag = 0;
+    int m_timer2Tag = 0;
+    std::unique_ptr<platform::MessageWindow> m_window;
+    std::unique_ptr<platform::DdeServerConversation> m_ddeMapRequest;
+};
+
+// The user-list scrambling: every character of code 32 or more becomes `key` minus its code,
+// the others stay; applying it twice gives the text back. The key is the main configuration
+// file's [application] "user list key" (287 by default).
+std::string ScrambleUserList(const std::string& text, int key);
+int UserListKey();
+// Whether the running user may open the project: its [project] "password" is empty, or the
+// unscrambled list holds the login name (without regard to case). A refused name is told.
+bool CheckProjectUser(const std::string& file);
+// The same check for the given name; an empty name is refused without a message.
+bool CheckProjectUserNamed(const std::string& file, const std::string& name);

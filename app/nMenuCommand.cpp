@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nMenuCommand.h"
+
+#include "app/basicwin.h"
+#include "app/nMapFrame.h"
+#include "base/bbase.h"
+#include "base/nDefault.h"
+#include "platform/CanvasTable.h"
+#include "platform/Profile.h"
+#include "platform/WindowMessages.h"
+#include "render/nScript.h"
+
+#include <QWidget>
+
+namespace {
+
+constexpr size_t kAtomBuffer = 127; // 128 characters with the terminator
+constexpr size_t kProjectPathCut = 255;
+
+std::string ProcessValue(const std::string& file, const char* key) {
+    return platform::GetPrivateProfileString("process", key, "", file);
+}
+
+int ProcessInt(const std::string& file, const char* key) {
+    try {
+        return std::stoi(ProcessValue(file, key));
+    } catch (...) {
+        return 0;
+    }
+}
+
+double ProcessReal(const std::string& file, const char* key) {
+    try {
+        return std::stod(ProcessValue(file, key));
+    } catch (...) {
+        return 0;
+    }
+}
+
+uint64_t ProcessHandle(const std::string& file) {
+    try {
+        return std::stoull(ProcessValue(file, "handle"));
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+void ReadAtomText(uint16_t atom, std::string& text) {
+    text = platform::GlobalGetAtomName(atom).value_or(std::string());
+    if (text.size() > kAtomBuffer)
+        text.resize(kAtomBuffer);
+}
+
+void LoadPreferencesAtStart() {
+    LoadPreferences();
+}
+
+void DrawForOutsideProcess(int32_t argument) {
+    const std::string file = TempFolder() + "process.ini";
+    if (argument == 0) {
+        GeoToEMF(ProcessValue(file, "source"), ProcessValue(file, "target"), ProcessInt(file, "width"),
+                 ProcessInt(file, "height"), ProcessValue(file, "with labels") == "yes",
+                 ProcessReal(file, "x1"), ProcessReal(file, "y1"), ProcessReal(file, "x2"),
+                 ProcessReal(file, "y2"), ProcessReal(file, "res"));
+        return;
+    }
+    if (argument != 1)
+        return;
+    // The handle names a canvas of this program's table; a number that names none draws nothing.
+    platform::DeviceContext* canvas = platform::CanvasOfHandle(ProcessHandle(file));
+    if (canvas == nullptr)
+        return;
+    std::string source = ProcessValue(file, "source");
+    if (source.size() > kProjectPathCut)
+        source.resize(kProjectPathCut);
+    ScriptDraw(canvas, ProcessInt(file, "left x"), ProcessInt(file, "top y"), ProcessInt(file, "width"),
+               ProcessInt(file, "height"), source, 0, "", false, {});
+}
+
+void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& configuration, int32_t command,
+                   int32_t argument, intptr_t flag, const std::string& text) {
+    (void)configuration;
+    (void)flag;
+    (void)text;
+    switch (command) {
+    case 1109:
+    case 1110:
+    case 1127:
+    case 1135:
+    case 1137:
+    case 1151:
+    case 1167:
+    case 1169:
+    case 1998:
+    case 1999:
+    case 8501:
+    case 8512:
+    case 8514:
+    case 8604:
+    case 8622:
+    case 8623:
+    case 8636:
+    case 8654:
+        // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
+        // own units; none of them is the map frame's.
+        return;
+    case 1139:
+        DrawForOutsideProcess(argument);
+        return;
+    case 8621:
+        return;
+    case 8624:
+        if (mainWindow)
+            mainWindow->showMinimized();
+        return;
+    default:
+        // 8690 and every number this table does not hold: the map frame's dispatcher.
+        if (frame)
+            frame->DoCommand(command, argument);
+        return;
+    }
+}

@@ -1,0 +1,3 @@
+[Project]
+type=map
+password=Þ±±ºóÝ°½

@@ -1,0 +1,452 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/basicwin.h"
+
+#include "app/MapKeys.h"
+#include "app/nMapFrame.h"
+#include "app/nMenuCommand.h"
+#include "base/nDefault_recent.h"
+#include "platform/CanvasTable.h"
+#include "platform/DdeConversation.h"
+#include "platform/KeyState.h"
+#include "tests/app/MapFrameProject.h"
+#include "tests/render/ProjectFixture.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kRoads[] = "[Project]\ntype=map\ntitle=Roads of the valley\n"
+                          "[Map]\nlayers=0\nmetres per pixel=2.5\nx min limit=100\nx max limit=900\n"
+                          "y min limit=200\ny max limit=800\ncentre x=500\ncentre y=500\n";
+constexpr char kRivers[] = "[Project]\ntype=map\ntitle=Rivers\n"
+                           "[Map]\nlayers=0\nmetres per pixel=5\nx min limit=0\nx max limit=2000\n"
+                           "y min limit=0\ny max limit=2000\ncentre x=1000\ncentre y=1000\n";
+
+void ProcessUntil(const std::function<bool()>& done, int limitMs = 3000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+    while (!done() && std::chrono::steady_clock::now() < end)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+void ProcessFor(int ms) {
+    ProcessUntil([] { return false; }, ms);
+}
+
+// A main window with its map frame over the test folder; internal commands reach the main
+// window itself unless a test hands them to the recorder.
+class MainWindowTest : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ConfigFileOverride.clear();
+        platform::ClearRecordedMessages();
+        platform::ReleaseAllKeys();
+        std::filesystem::create_directories(m_folder.path() + "maps");
+        m_folder.write("ktx.stl", "library styles");
+        m_folder.write("screen.ini", "[screen]\npixels per mm=4\n");
+        m_window = std::make_unique<TKartolo>();
+        m_window->resize(640, 480);
+        m_window->CreateMapFrame(0);
+        m_window->MapFrame()->resize(640, 480);
+        m_roads = m_folder.write("maps/roads.geo", kRoads);
+        m_rivers = m_folder.write("maps/rivers.geo", kRivers);
+    }
+    void TearDown() override {
+        platform::ReleaseAllKeys();
+        ProcessFor(60);
+        m_window.reset();
+        platform::ClearRecordedMessages();
+        ::unsetenv("LOGNAME");
+        AppTest::TearDown();
+    }
+    // Internal commands go to the recorder from now on.
+    void RecordCommands() { SetMainFormWindow(m_mainForm->Handle()); }
+    // Opens the project and lets the deferred redraw after it pass.
+    void Open(const std::string& file, bool forget = true) {
+        m_window->OpenProject(file, forget);
+        ProcessUntil([&] { return !m_window->Timer2().isActive(); });
+    }
+    std::string RunPeer(const QStringList& arguments) {
+        QProcess peer;
+        QEventLoop loop;
+        QObject::connect(&peer, &QProcess::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        peer.start(MESSAGE_PEER_PATH, arguments);
+        loop.exec();
+        peer.waitForFinished(1000);
+        return peer.readAllStandardOutput().trimmed().toStdString();
+    }
+    std::string ScreenKey(const std::string& key) {
+        return platform::ReadProfileValue(PathOfConfigFile(), "screen", key).value_or("<missing>");
+    }
+    std::string Protected(const std::string& users) {
+        const std::string file = m_folder.write("maps/protected.geo", kRoads);
+        platform::WritePrivateProfileString("project", "password", ScrambleUserList(users, UserListKey()),
+                                            file);
+        return file;
+    }
+
+    std::unique_ptr<TKartolo> m_window;
+    std::string m_roads;
+    std::string m_rivers;
+};
+
+} // namespace
+
+TEST_F(MainWindowTest, AnotherProcessDrivesEveryOutsideCommandRow) {
+    Open(m_roads);
+    RecordCommands();
+    struct Row {
+        const char* label;
+        int wParam;
+        int lParam;
+        std::vector<std::pair<intptr_t, intptr_t>> sent;
+    };
+    const std::vector<Row> rows = {
+        {"close", 1, 1, {{1001, 1}}},
+        {"refresh", 3, 9, {{8637, 3}}},
+        {"run the number", 4, 1108, {{1108, 0}}},
+        {"clear live layer", 5, 7, {{1020, 0}}},
+        {"none", 6, 5, {}},
+        {"none", 7, 5, {}},
+        {"save", 11, 4, {{1004, 4}}},
+        {"unknown", 12, 5, {}},
+    };
+    for (const Row& row : rows) {
+        m_mainForm->received.clear();
+        EXPECT_EQ(RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", QString::number(row.wParam),
+                           QString::number(row.lParam)}),
+                  "posted");
+        EXPECT_EQ(PostedCommands(), row.sent) << row.label;
+        EXPECT_TRUE(m_window->PendingCommandTexts().empty()) << row.label;
+    }
+    EXPECT_FALSE(m_window->Closed()) << "the close went to the recorder";
+
+    const size_t views = m_window->MapFrame()->zoomHistory.size();
+    EXPECT_EQ(RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", "2", "0"}), "posted");
+    ProcessUntil([&] { return m_window->MapFrame()->zoomHistory.size() > views; });
+    EXPECT_EQ(m_window->MapFrame()->zoomHistory.size(), views + 1) << "2 redraws the map";
+}
+
+TEST_F(MainWindowTest, AtomRowsDeleteTheAtomBeforeUsingItsText) {
+    Open(m_roads);
+    std::vector<std::string> taken;
+    m_window->onCommandTextTaken = [&](const TpendingCommand& command) { taken.push_back(command.text); };
+
+    const std::string text =
+        RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "command=zoom,scale=5000"});
+    ASSERT_NE(text, "0");
+    ProcessUntil([&] { return !taken.empty(); });
+    EXPECT_EQ(taken, std::vector<std::string>{"command=zoom,scale=5000"});
+    EXPECT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(std::stoi(text))).has_value());
+
+    const std::string open =
+        RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "8", QString::fromStdString(m_rivers)});
+    ProcessUntil([&] { return m_window->MapFrame()->projectFile == m_rivers; });
+    EXPECT_EQ(m_window->MapFrame()->projectFile, m_rivers);
+    EXPECT_EQ(m_window->BackList(), std::vector<std::string>{m_roads}) << "8 keeps the back list";
+    EXPECT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(std::stoi(open))).has_value());
+}
+
+TEST_F(MainWindowTest, OnlyTheUsersOwnProcessesReachTheWindow) {
+    EXPECT_TRUE(m_window->MessageHandle() != 0);
+    EXPECT_EQ(RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", "6", "0"}), "posted");
+    EXPECT_TRUE(platform::PeerUserAccepted(static_cast<uint32_t>(::geteuid())));
+    EXPECT_FALSE(platform::PeerUserAccepted(static_cast<uint32_t>(::geteuid()) + 1))
+        << "a forged id is refused";
+}
+
+TEST_F(MainWindowTest, InternalCloseClosesTheWindow) {
+    RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", "1", "0"});
+    ProcessUntil([&] { return m_window->Closed(); });
+    EXPECT_TRUE(m_window->Closed());
+    EXPECT_EQ(m_window->MapFrame(), nullptr) << "the map frame is freed at close";
+}
+
+TEST_F(MainWindowTest, RunNumberReachesTheMapFrameDispatcher) {
+    Open(m_roads);
+    RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", "4", "5"});
+    ProcessUntil([&] { return m_window->MapFrame()->MapPanel()->tool == 5; });
+    EXPECT_EQ(m_window->MapFrame()->MapPanel()->tool, 5) << "command 5 selects the tape measure";
+}
+
+TEST_F(MainWindowTest, CopyDataTextsQueueInOrderAndRunFromTimer2) {
+    std::vector<TpendingCommand> taken;
+    std::vector<std::chrono::steady_clock::time_point> takenAt;
+    m_window->onCommandTextTaken = [&](const TpendingCommand& command) {
+        taken.push_back(command);
+        takenAt.push_back(std::chrono::steady_clock::now());
+    };
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "1");
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "5"}), "1");
+    ProcessUntil([&] { return taken.size() == 2; });
+    ASSERT_EQ(taken.size(), 2u) << "the second text does not replace the first";
+    EXPECT_EQ(taken[0].text, "ccc!");
+    EXPECT_EQ(taken[1].text, "ccccc!");
+    for (size_t i = 0; i < taken.size(); ++i)
+        EXPECT_GE(takenAt[i] - taken[i].arrived, 50ms) << "text " << i;
+    EXPECT_GE(takenAt[1] - takenAt[0], 40ms) << "one text per firing";
+    EXPECT_FALSE(m_window->Timer2().isActive());
+}
+
+TEST_F(MainWindowTest, AtomTextPostedAfterALongTextRunsAfterIt) {
+    std::vector<std::string> taken;
+    m_window->onCommandTextTaken = [&](const TpendingCommand& command) { taken.push_back(command.text); };
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "2000"}), "1");
+    RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "short"});
+    ProcessUntil([&] { return taken.size() == 2; });
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[0].size(), 2001u);
+    EXPECT_EQ(taken[1], "short");
+}
+
+TEST_F(MainWindowTest, HeldControlDelaysTheRedrawAfterAnOpen) {
+    RecordCommands();
+    platform::SetKeyDown(platform::KeyControl, true);
+    m_window->OpenProject(m_roads, true);
+    ProcessFor(200);
+    auto redraws = [&] {
+        int count = 0;
+        for (const auto& [command, argument] : PostedCommands())
+            count += command == 1108;
+        return count;
+    };
+    EXPECT_EQ(redraws(), 0);
+    EXPECT_TRUE(m_window->Timer2().isActive());
+    platform::SetKeyDown(platform::KeyControl, false);
+    ProcessUntil([&] { return redraws() > 0; });
+    ProcessFor(120);
+    EXPECT_EQ(redraws(), 1);
+    EXPECT_FALSE(m_window->Timer2().isActive());
+}
+
+TEST_F(MainWindowTest, BackspaceReopensThePreviousProject) {
+    Open(m_roads);
+    EXPECT_FALSE(m_window->FormKeyDown(kKeyBackspace, false, false) && !m_window->BackList().empty());
+    Open(m_rivers, false);
+    ASSERT_EQ(m_window->BackList(), std::vector<std::string>{m_roads});
+    EXPECT_TRUE(m_window->FormKeyDown(kKeyBackspace, false, false));
+    EXPECT_EQ(m_window->MapFrame()->projectFile, m_roads);
+    EXPECT_TRUE(m_window->BackList().empty()) << "the reopen forgets the back list";
+    Open(m_rivers);
+    EXPECT_TRUE(m_window->BackList().empty()) << "every other open forgets it too";
+}
+
+TEST_F(MainWindowTest, CaptionShowsTitleOrFileNameAndUnnamedForNone) {
+    Open(m_roads);
+    const std::string working = m_window->MapFrame()->workingCopy;
+    struct Row {
+        const char* preference;
+        const char* title;
+        std::string caption;
+    };
+    const std::vector<Row> rows = {
+        {"integer,0", "Roads of the valley", "Kartolo - Roads of the valley"},
+        {"integer,1", "Roads of the valley", "Kartolo - " + m_roads},
+        {"integer,0", "none", "Kartolo - Unnamed"},
+        {"integer,0", "", "Kartolo - Unnamed"},
+    };
+    for (const Row& row : rows) {
+        Preference("Screen:On caption bar show current project as", row.preference);
+        platform::WritePrivateProfileString("project", "title", row.title, working);
+        m_window->RefreshCaption();
+        EXPECT_EQ(m_window->windowTitle().toStdString(), row.caption) << row.title;
+    }
+    m_window->SetWindowMode(1);
+    platform::WritePrivateProfileString("project", "title", "Changed", working);
+    m_window->RefreshCaption();
+    EXPECT_EQ(m_window->windowTitle().toStdString(), "Kartolo - Unnamed") << "clean screen keeps no caption";
+}
+
+TEST_F(MainWindowTest, WindowModesSetCaptionStyleAndPlace) {
+    Open(m_roads);
+    m_window->SetWindowMode(1);
+    EXPECT_TRUE(m_window->windowFlags() & Qt::FramelessWindowHint);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(m_window->geometry(), QRect(-3, -3, screen.width() + 6, screen.height() + 6));
+    EXPECT_EQ(m_window->MapFrame()->windowMode, 1);
+
+    m_window->SetWindowMode(3);
+    EXPECT_FALSE(m_window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(m_window->MapFrame()->windowMode, 3);
+
+    m_window->setWindowTitle("stale");
+    m_window->SetWindowMode(0);
+    EXPECT_FALSE(m_window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(m_window->windowTitle().toStdString(), "Kartolo - Roads of the valley");
+    EXPECT_EQ(m_window->WindowMode(), 0);
+}
+
+TEST_F(MainWindowTest, PositionIsWrittenAtCloseInNormalScreenOnly) {
+    m_window->setGeometry(30, 40, 500, 350);
+    m_window->FormClose();
+    EXPECT_EQ(ScreenKey("left"), "30");
+    EXPECT_EQ(ScreenKey("top"), "40");
+    EXPECT_EQ(ScreenKey("width"), "500");
+    EXPECT_EQ(ScreenKey("height"), "350");
+    EXPECT_EQ(ScreenKey("maximized"), "no");
+
+    TKartolo clean;
+    clean.SetWindowMode(3);
+    platform::DeleteProfileSection(PathOfConfigFile(), "screen");
+    clean.FormClose();
+    EXPECT_EQ(ScreenKey("left"), "<missing>");
+}
+
+TEST_F(MainWindowTest, FormCreateMaximisesOrRestoresTheSavedPlace) {
+    m_window->FormCreate();
+    EXPECT_TRUE(m_window->windowState() & Qt::WindowMaximized) << "a missing key maximises";
+
+    platform::WritePrivateProfileString("screen", "maximized", "no", PathOfConfigFile());
+    platform::WritePrivateProfileString("screen", "left", "11", PathOfConfigFile());
+    TKartolo second;
+    second.FormCreate();
+    EXPECT_FALSE(second.windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(second.geometry(), QRect(11, 80, 400, 300)) << "missing keys take their defaults";
+}
+
+TEST_F(MainWindowTest, UserCheckComparesTheLoginNameWithThePermittedUsers) {
+    const std::string file = Protected("Anne,Bob");
+    struct Row {
+        const char* login;
+        bool opens;
+    };
+    for (const Row& row : {Row{"bob", true}, Row{"BOB", true}, Row{"anne", true}, Row{"bo", false}}) {
+        platform::ClearRecordedMessages();
+        ::setenv("LOGNAME", row.login, 1);
+        EXPECT_EQ(CheckProjectUser(file), row.opens) << row.login;
+        if (!row.opens) {
+            ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+            EXPECT_EQ(platform::RecordedMessages()[0].request.text,
+                      std::string("\"") + row.login + "\" is not a permitted user");
+        }
+    }
+    platform::ClearRecordedMessages();
+    EXPECT_FALSE(CheckProjectUserNamed(file, ""));
+    EXPECT_TRUE(platform::RecordedMessages().empty()) << "an empty name is refused without a message";
+    EXPECT_TRUE(CheckProjectUserNamed(m_roads, "")) << "a project without a list opens for anyone";
+
+    Open(m_roads);
+    ::setenv("LOGNAME", "bo", 1);
+    m_window->OpenProject(file, true);
+    EXPECT_EQ(m_window->MapFrame()->projectFile, m_roads) << "a refused project leaves the current one open";
+    ::setenv("LOGNAME", "BOB", 1);
+    m_window->OpenProject(file, true);
+    EXPECT_EQ(m_window->MapFrame()->projectFile, file);
+}
+
+TEST_F(MainWindowTest, UserListKeyIsASettingAndTheScramblingUndoesItself) {
+    EXPECT_EQ(UserListKey(), 287);
+    const std::string list = "Anne,Bob";
+    EXPECT_NE(ScrambleUserList(list, 287), list);
+    EXPECT_EQ(ScrambleUserList(ScrambleUserList(list, 287), 287), list);
+    EXPECT_EQ(ScrambleUserList("\t\r", 287), "\t\r") << "control characters stay";
+    EXPECT_EQ(ScrambleUserList("\xE5\x8C\x97", 287), "\xE5\x8C\x97") << "codes beyond the mirror stay";
+
+    platform::WritePrivateProfileString("application", "user list key", "290", PathOfConfigFile());
+    EXPECT_EQ(UserListKey(), 290);
+    const std::string file = Protected("Anne,Bob");
+    ::setenv("LOGNAME", "anne", 1);
+    EXPECT_TRUE(CheckProjectUser(file));
+    platform::WritePrivateProfileString("application", "user list key", "287", PathOfConfigFile());
+    EXPECT_FALSE(CheckProjectUser(file)) << "another key reads another list";
+}
+
+TEST_F(MainWindowTest, MenuDispatcherHandsUnknownNumbersToTheMapFrameUnchanged) {
+    Open(m_roads);
+    TMapFrame* frame = m_window->MapFrame();
+    DoMenuCommand(m_window.get(), frame, "", 1120, 12500, 0, "");
+    EXPECT_DOUBLE_EQ(frame->MetresPerPixel(), 12.5);
+    DoMenuCommand(m_window.get(), frame, "", 5, 0, 0, "");
+    EXPECT_EQ(frame->MapPanel()->tool, 5);
+
+    RecordCommands();
+    DoMenuCommand(m_window.get(), frame, "", 1109, 8598, 0, "");
+    EXPECT_TRUE(PostedCommands().empty()) << "1109 with 8598 does nothing, not even the frame's owner event";
+    EXPECT_DOUBLE_EQ(frame->MetresPerPixel(), 12.5);
+}
+
+TEST_F(MainWindowTest, OutsideDrawingRendersTheSourceToAMetafile) {
+    const std::string target = m_folder.file("out.emf");
+    m_folder.write("process.ini",
+                   "[process]\nsource=" + m_roads + "\ntarget=" + target +
+                       "\nwidth=200\nheight=100\nwith labels=no\nx1=100\ny1=200\nx2=900\ny2=600\nres=4\n");
+    DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 1139, 0, 0, "");
+    const std::string bytes = platform::ReadWholeFile(target).value_or("");
+    ASSERT_GE(bytes.size(), 44u);
+    EXPECT_EQ(bytes.substr(40, 4), " EMF");
+}
+
+TEST_F(MainWindowTest, OutsideDrawingUsesOnlyARegisteredCanvasAndLeavesItUsable) {
+    rendertest::ProjectFixture project;
+    const std::string fields =
+        project.Drawing("fields.dra", {rendertest::ProjectFixture::Square(0, 0, 200, "F1", 1)});
+    const std::string source = project.write("fields.geo", project.MapSection(1) + project.Layer(1, fields));
+    QImage image(64, 64, QImage::Format_RGB32);
+    const QRgb blank = qRgb(1, 2, 3);
+    image.fill(blank);
+    auto canvas = std::make_unique<platform::PainterCanvas>(&image);
+    platform::RegisteredCanvas entry(canvas.get());
+    auto request = [&](uint64_t handle) {
+        // The request file lies in the temporary folder, which the fixture has made its own.
+        project.write("process.ini", "[process]\nsource=" + source + "\nhandle=" + std::to_string(handle) +
+                                         "\nleft x=0\ntop y=0\nwidth=64\nheight=64\n");
+        DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 1139, 1, 0, "");
+    };
+    request(entry.Handle() + 1);
+    request(0);
+    EXPECT_EQ(image.pixel(32, 32), blank) << "an unknown handle draws nothing";
+
+    request(entry.Handle());
+    EXPECT_EQ(image.pixel(32, 32), qRgb(64, 192, 64)) << "the project was drawn";
+    EXPECT_EQ(platform::CanvasOfHandle(entry.Handle()), canvas.get());
+    canvas->SelectBrush(platform::BrushSpec{});
+    image.fill(blank);
+    canvas->Rectangle(0, 0, 64, 64);
+    EXPECT_EQ(image.pixel(32, 32), qRgb(255, 255, 255)) << "the canvas still draws";
+}
+
+TEST_F(MainWindowTest, MapRequestMacroReachesItsHandlerLineByLine) {
+    std::vector<std::string> lines;
+    m_window->onMapRequestLine = [&](const std::string& line) { lines.push_back(line); };
+    EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
+                       "one.ini\r\ntwo.ini\r\nthree.ini"}),
+              "executed");
+    EXPECT_EQ(lines, (std::vector<std::string>{"one.ini", "two.ini", "three.ini"}));
+}
+
+TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {
+    const std::string savedBase = BaseFolder;
+    BaseFolder = m_folder.path();
+    const std::string started = m_folder.file("started.txt");
+    const std::string updater =
+        m_folder.write("RIdedaro.exe", "#!/bin/sh\necho \"$1\" > '" + started + "'\n");
+    std::filesystem::permissions(updater, std::filesystem::perms::owner_all);
+    SendCommand(1001, 1);
+    BaseFolder = savedBase;
+    EXPECT_TRUE(m_window->Closed());
+    ProcessUntil([&] { return platform::ReadWholeFile(started).value_or("").ends_with("\n"); });
+    EXPECT_EQ(platform::ReadWholeFile(started).value_or(""),
+              std::to_string(QCoreApplication::applicationPid()) + "\n");
+}
+
+TEST_F(MainWindowTest, SaveRowSavesTheProjectWhereTheAtomSays) {
+    Open(m_roads);
+    const std::string target = m_folder.file("maps/saved.geo");
+    RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "11", QString::fromStdString(target)});
+    ProcessUntil([&] { return platform::ReadWholeFile(target).has_value(); });
+    EXPECT_EQ(platform::ReadProfileValue(target, "Project", "title").value_or("<missing>"),
+              "Roads of the valley");
+}
