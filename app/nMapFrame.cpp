@@ -14,6 +14,7 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 #include "platform/Screen.h"
+#include "project/nManage.h"
 
 #include <QLabel>
 #include <QScrollBar>
@@ -88,6 +89,13 @@ void TMapFrame::BuildControls() {
     const int statusWidth = ScaledPixels(200);
     const int w = std::max(width(), 4 * item);
     const int h = std::max(height(), zoomPlace + item);
+
+    imageList = MakeLayerKindIcons();
+    m_manager = new Tmanager(this);
+    m_manager->SetImageList(&imageList);
+    m_manager->notInUse = !layerManagerOn;
+    m_manager->setGeometry(0, 0, item, hideBorders ? h : h - item);
+    m_manager->setVisible(layerManagerOn || windowMode == 1); // 1: full screen
 
     m_panel = new TMapPanel(this);
     m_panel->setGeometry(0, 0, w - item, h - item);
@@ -223,6 +231,9 @@ void TMapFrame::SetMetresPerPixel(double m) {
         m_panel->Animation().metresPerPixel = m;
     if (m_zoomBar)
         m_zoomBar->ShowValue(m);
+    // The manager's buttons show scale-dependent visibility.
+    if (m_manager)
+        m_manager->update();
     PostCommand(kScaleNotifyCommand, 0);
     UpdateViewExtent();
 }

@@ -6,8 +6,10 @@
 #include "app/nZoomBar.h"
 #include "base/npWait.h"
 #include "platform/WindowMessages.h"
+#include "project/nManage.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
@@ -19,7 +21,10 @@
 #include <vector>
 
 class QAbstractButton;
+class QPainter;
+class QRect;
 class TgLL;
+struct TaddLayerSteps;
 
 // One view: centre and metres per pixel (ground units are metres of the project grid).
 struct TzoomEntry {
@@ -196,6 +201,25 @@ public:
     // "MINUS" and "EXTENT" (index 0 to 2).
     TmapBut* ToolButton(int32_t command) const;
     QAbstractButton* ZoomButton(int index) const;
+
+    // Layers of the open project (nMapFrame_layers.cpp). Each adds one layer to the working copy
+    // (or the given project) and answers its number, 0 when none was added; see nAddLayer.
+    int AddLayer(const std::string& file, bool skipSetUp, bool redraw);
+    int AddLayerWithKeys(const std::string& file, bool skipSetUp, const std::string& keyList, bool redraw);
+    int AddLayerTo(const std::string& project, const std::string& file, const std::string& keyList,
+                   bool redraw, bool skipSetUp);
+    int AddLayerList(const std::string& listFile, bool redraw);
+    // Sends the internal command to the frame's owner, the main window, and waits for it.
+    void SendToOwner(int32_t command, intptr_t argument);
+    // The layer icons of an owner-drawn menu item whose tag names a layer (layer N in the high
+    // 16 bits, low 16 bits 0).
+    void DrawLayerMenuItem(QPainter& painter, const QRect& rectangle, int32_t tag);
+    // Rebuilds the on-screen layer manager when it exists.
+    void RebuildLayerManager();
+    // The on-screen layer manager; made with the controls.
+    Tmanager* LayerManager() const { return m_manager; }
+    // The layer-kind icons of the layer manager and the layer menus.
+    std::vector<QPixmap> imageList;
     TmyProgressBar* ProgressBar() const { return m_progress; }
 
     // View state.
@@ -286,6 +310,8 @@ private:
     QPointer<QTimer> m_sizingTimer;
 
     std::unique_ptr<TgLL> m_converter;
+    TaddLayerSteps AddLayerSteps();
+    QPointer<Tmanager> m_manager;
     QPointer<TMapPanel> m_panel;
     QPointer<TzoomBar> m_zoomBar;
     QPointer<QScrollBar> m_scroll1;

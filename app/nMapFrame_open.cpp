@@ -21,6 +21,7 @@
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
 #include "prefs/ngProject.h"
+#include "project/nManage.h"
 #include "styles/nEmf.h"
 
 #include <QApplication>
@@ -240,7 +241,11 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         BuildControls();
         BuildButtons();
     }
+    if (m_manager)
+        m_manager->SetProject(workingCopy);
     ArrangeControls(configuration);
+    if (m_manager)
+        m_manager->isPage = page;
 
     SetMetresPerPixel(page ? FitPage() : metresPerPixel);
     UpdateViewExtent();
@@ -431,6 +436,10 @@ void TMapFrame::ArrangeControls(int configuration) {
     }
     const bool fullScreen = windowMode == kCleanScreenMode;
     const int strip = !layerManagerOn && !fullScreen ? 0 : s;
+    if (m_manager && m_manager->notInUse == layerManagerOn) {
+        m_manager->notInUse = !layerManagerOn;
+        m_manager->Rebuild();
+    }
     const int cw = width();
     const int ch = height();
     const int arrow = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -455,6 +464,8 @@ void TMapFrame::ArrangeControls(int configuration) {
     } else if (code == 1005) {
         if (panel)
             panel->setGeometry(strip, 0, cw - strip, ch);
+        if (m_manager)
+            m_manager->setGeometry(0, 0, s, ch);
     } else if (code == 0) {
         if (VerticalBar())
             VerticalBar()->setGeometry(cw - s, 4 * s - arrow, s, std::max(0, ch + 2 * arrow - z - 10 * s));
@@ -463,11 +474,16 @@ void TMapFrame::ArrangeControls(int configuration) {
         const int border = hideBorders ? 0 : s;
         if (panel)
             panel->setGeometry(strip, 0, cw - strip - border, ch - border);
+        if (m_manager)
+            m_manager->setGeometry(0, 0, s, ch - border);
         place(1001, 0);
         place(8624, s);
     }
     if (VerticalBar() && HorizontalBar())
         VerticalBar()->setVisible(HorizontalBar()->isVisibleTo(this));
+    // Outside full-screen mode a manager that is not used has no strip to stand in.
+    if (m_manager && (code == 0 || (code >= 1002 && code <= 1005)))
+        m_manager->setVisible(strip > 0);
     if (TmapBut* about = ToolButton(1127))
         about->move(4, std::max(0, about->parentWidget()->height() - about->height() - 4));
 }

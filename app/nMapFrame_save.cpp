@@ -84,6 +84,9 @@ void TMapFrame::SaveProjectTo(const std::string& file, bool warn) {
     if (FileIsThere(WithStlExtension(workingCopy)) &&
         ReadPreference("Editing:Suppress project style sets") != "yes")
         CopyStyleSetTo(target);
+    // The manager stays on the working copy, which now equals the target: its changes must
+    // reach the map that is drawn from the working copy, not the saved file.
+    RebuildLayerManager();
     modified = false;
     SetMetresPerPixel(MetresPerPixel());
 }
@@ -110,6 +113,7 @@ void TMapFrame::SaveProjectAs(int kind) {
         return;
     if (FileIsThere(WithStlExtension(workingCopy)))
         CopyStyleSetTo(name);
+    RebuildLayerManager();
     modified = false;
 }
 

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "project/nAddLayer.h"
+
+#include "base/bPolyIni.h"
+#include "base/nDefault_recent.h"
+#include "platform/FileSystem.h"
+#include "tests/project/ProjectFixture.h"
+
+#include <stdexcept>
+
+namespace {
+
+using projecttest::ProjectTest;
+
+std::string Key(const std::string& file, const std::string& section, const std::string& key) {
+    std::string value;
+    IniText(file, section, key, value);
+    return value;
+}
+
+class AddLayerTest : public ProjectTest {
+protected:
+    // Steps that record what the frame was asked to do.
+    TaddLayerSteps Recording() {
+        TaddLayerSteps steps;
+        steps.rebuildLayerManager = [this] { m_steps.push_back("rebuild"); };
+        steps.switchFurnitureOn = [this] { m_steps.push_back("furniture"); };
+        steps.setLayerSection = [this](const std::string& section) {
+            m_steps.push_back("section " + section);
+        };
+        steps.takeInFileExtent = [this](const std::string& file, bool isList) {
+            m_steps.push_back("extent " + FileNameOf(file) + (isList ? " list" : ""));
+        };
+        steps.redraw = [this] { m_steps.push_back("redraw"); };
+        return steps;
+    }
+    std::vector<std::string> m_steps;
+};
+
+TEST_F(AddLayerTest, DrawingFileBecomesANamedLayerWithItsExtentTakenIn) {
+    const std::string project = Project("[Map]\r\nlayers=0\r\n");
+    const std::string file = m_folder.write("roads.dra", "x");
+    EXPECT_EQ(AddLayerToProject(project, file, "", true, true, Recording()), 1);
+    EXPECT_EQ(Key(project, "Map", "layers"), "1");
+    EXPECT_EQ(Key(project, "Map-layer 1", "name"), "roads");
+    EXPECT_EQ(Key(project, "Map-layer 1", "directory"), m_folder.path());
+    EXPECT_EQ(Key(project, "Map-layer 1", "file 1"), "roads.dra");
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"rebuild", "section Map-layer 1", "extent roads.dra",
+                                                 "redraw", "rebuild"}));
+    // Layer 1's file enters the recent layer files; the backup is gone.
+    std::vector<std::string> recent;
+    ReadRecentLayers(recent);
+    ASSERT_EQ(recent.size(), 1u);
+    EXPECT_EQ(recent.front().substr(recent.front().find(',') + 1), file);
+    EXPECT_FALSE(platform::StatPath(m_folder.file("old.geo")).exists);
+}
+
+TEST_F(AddLayerTest, KeyListItemsGoIntoTheNewLayerAndTheSecondLayerIsNotRecent) {
+    const std::string project = Project(projecttest::ThreeLayers());
+    const std::string file = m_folder.write("meta.emf", "x");
+    const int number = AddLayerToProject(project, "", "filename=" + file + ",hidden=yes,\"label=a,b\"", false,
+                                         false, Recording());
+    EXPECT_EQ(number, 4);
+    EXPECT_EQ(Key(project, "Map-layer 4", "hidden"), "yes");
+    EXPECT_EQ(Key(project, "Map-layer 4", "label"), "a,b");
+    EXPECT_EQ(Key(project, "Map-layer 4", "filename"), "none");
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"rebuild", "furniture", "section Map-layer 4",
+                                                 "extent meta.emf", "rebuild"}));
+    std::vector<std::string> recent;
+    ReadRecentLayers(recent);
+    EXPECT_TRUE(recent.empty());
+}
+
+TEST_F(AddLayerTest, KeyListWithoutFileNameGoesIntoTheNextSectionAndLeavesTheCount) {
+    const std::string project = Project(projecttest::ThreeLayers());
+    EXPECT_EQ(AddLayerToProject(project, "", "colour=red,width=2", true, true, Recording()), 0);
+    EXPECT_EQ(Key(project, "Map", "layers"), "3");
+    EXPECT_EQ(Key(project, "Map-layer 4", "colour"), "red");
+    EXPECT_EQ(Key(project, "Map-layer 4", "width"), "2");
+    EXPECT_TRUE(m_steps.empty());
+    // Without a count the keys go into layer 1.
+    const std::string fresh = m_folder.write("fresh.geo", "[project]\r\n");
+    AddLayerToProject(fresh, "", "a=1", true, true, {});
+    EXPECT_EQ(Key(fresh, "Map-layer 1", "a"), "1");
+}
+
+TEST_F(AddLayerTest, FailureMidwayLeavesTheWorkingCopyByteForByte) {
+    const std::string before = projecttest::ThreeLayers();
+    const std::string project = Project(before);
+    const std::string file = m_folder.write("roads2.dra", "x");
+    TaddLayerSteps steps = Recording();
+    steps.takeInFileExtent = [](const std::string&, bool) { throw std::runtime_error("extent"); };
+    EXPECT_EQ(AddLayerToProject(project, file, "", true, true, steps), 0);
+    EXPECT_EQ(m_folder.read("KT1.geo"), before);
+    EXPECT_EQ(Key(project, "Map", "layers"), "3");
+    EXPECT_EQ(Key(project, "Map-layer 4", "name"), "none");
+    EXPECT_FALSE(platform::StatPath(m_folder.file("old.geo")).exists);
+    const auto& messages = platform::RecordedMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.back().request.text, "Add layer failed");
+}
+
+TEST_F(AddLayerTest, NoLayerIsAddedWithoutABackup) {
+    const std::string before = projecttest::ThreeLayers();
+    const std::string project = Project(before);
+    const std::string file = m_folder.write("roads2.dra", "x");
+    // A temporary folder that does not exist takes no "old.geo".
+    SetTempFolder(m_folder.path() + "missing/");
+    EXPECT_EQ(AddLayerToProject(project, file, "", true, true, Recording()), 0);
+    EXPECT_EQ(m_folder.read("KT1.geo"), before);
+    EXPECT_TRUE(m_steps.empty());
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "Add layer failed");
+}
+
+TEST_F(AddLayerTest, ListFileMakesOneLayerNamedAfterTheFolder) {
+    const std::string project = Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\nname=a\r\n");
+    const std::string list = m_folder.write(
+        "list.txt", "/data/sheets/a1.tif\r\n/data/sheets/a2.tif\r\n\r\n/data/sheets/a3.tif\r\n");
+    EXPECT_EQ(AddLayerListToProject(project, list, true, Recording()), 2);
+    EXPECT_EQ(Key(project, "Map-layer 2", "name"), "sheets");
+    EXPECT_EQ(Key(project, "Map-layer 2", "directory"), "/data/sheets/");
+    EXPECT_EQ(Key(project, "Map-layer 2", "files"), "3");
+    EXPECT_EQ(Key(project, "Map-layer 2", "file 3"), "a3.tif");
+    EXPECT_EQ(Key(project, "Map-layer 2", "file type"), "TIF");
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"rebuild", "section Map-layer 2", "extent list.txt list",
+                                                 "redraw", "rebuild"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1109:8632"}));
+}
+
+TEST(KeyLists, ItemsSplitAtTheFirstEquals) {
+    const auto items = KeyListItems("a=1,b=x=y,\"c=p,q\",flag");
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(items[1], (std::pair<std::string, std::string>{"b", "x=y"}));
+    EXPECT_EQ(items[2], (std::pair<std::string, std::string>{"c", "p,q"}));
+    EXPECT_EQ(items[3], (std::pair<std::string, std::string>{"flag", ""}));
+    EXPECT_EQ(LayerNameOfFile("C:\\maps\\roads.dra"), "roads");
+}
+
+} // namespace
