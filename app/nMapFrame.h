@@ -295,6 +295,7 @@ private:
     void GoToPoint(int32_t atom);
     void BoxFromNavigationFile();
     void ClearMap();
+    void AddLayersByPicker(int32_t argument);
     void PanelMouseEvent();
     void ZoomToDraggedBox();
     void PanByDrag();
