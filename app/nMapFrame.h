@@ -5,8 +5,8 @@
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
 #include "base/npWait.h"
-#include "project/nManage.h"
 #include "platform/WindowMessages.h"
+#include "project/nManage.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -295,6 +295,7 @@ private:
     void GoToPoint(int32_t atom);
     void BoxFromNavigationFile();
     void ClearMap();
+    void AddLayersByPicker(int32_t argument);
     void PanelMouseEvent();
     void ZoomToDraggedBox();
     void PanByDrag();

@@ -7,7 +7,10 @@
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nFilePick.h"
+#include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "project/nProjectLayers.h"
 
 #include <cstdint>
 #include <string>
@@ -30,9 +33,12 @@ constexpr int32_t kShowNavigationBox = 8606;
 constexpr int32_t kSetCentreX = 9681;
 constexpr int32_t kSetCentreY = 9682;
 constexpr int32_t kClearMap = 1000;
+constexpr int32_t kAddLayers = 1003;
 constexpr int32_t kSaveProjectTo = 1004;
 constexpr int32_t kSaveProjectAs = 1005;
 constexpr int32_t kModified = 1041;
+constexpr int32_t kAddLayerWithKeys = 1042;
+constexpr int32_t kFurnitureModeFromLayers = 8689;
 constexpr int32_t kOwnerEvent = 1109;
 constexpr int32_t kUpdateCursor = 1130;
 constexpr int32_t kCloseProgram = 1001;
@@ -42,6 +48,8 @@ constexpr int32_t kMinimise = 8624;
 // its terminating place, as the system's atom read does.
 constexpr size_t kGoToPointBuffer = 128;
 constexpr size_t kSaveProjectBuffer = 255;
+constexpr size_t kLayerKeysBuffer = 5000;
+constexpr int kLayerPickerSlot = 5;
 // Tool selection with this argument comes from a tool menu item, which is clicked in place of
 // pressing the button.
 constexpr int32_t kFromMenuItem = -1;
@@ -137,8 +145,17 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kSaveProjectAs:
         SaveProjectAs(argument);
         break;
+    case kAddLayers:
+        AddLayersByPicker(argument);
+        break;
     case kModified:
         modified = true;
+        break;
+    case kAddLayerWithKeys:
+        AddLayerWithKeys({}, true, AtomText(argument, kLayerKeysBuffer, false), true);
+        break;
+    case kFurnitureModeFromLayers:
+        SetFurnitureMode(m_manager && (m_manager->isPage || m_manager->FirstMetafileLayer() >= 0));
         break;
     case kOwnerEvent:
         SendCommand(kOwnerEvent, argument);
@@ -217,7 +234,26 @@ void TMapFrame::BoxFromNavigationFile() {
 }
 
 void TMapFrame::ClearMap() {
+    RemoveAllLayers(workingCopy);
     zoomBoxStack.clear();
     zoomHistory.clear();
+    RebuildLayerManager();
     Redraw();
+}
+
+void TMapFrame::AddLayersByPicker(int32_t argument) {
+    if (argument < 0) {
+        // Several files of one type become one layer.
+        const std::string list = TempFolder() + "results.txt";
+        if (ChooseFiles(kLayerPickerSlot, list, FileTypeExtension(-argument)))
+            AddLayerList(list, false);
+        return;
+    }
+    std::string file;
+    if (argument == 0) {
+        if (ChooseLayerFile(kLayerPickerSlot, file))
+            AddLayer(file, false, true);
+    } else if (ChooseFile(kLayerPickerSlot, file, FileTypeExtension(argument))) {
+        AddLayer(file, false, false);
+    }
 }

@@ -199,7 +199,9 @@ void TMapFrame::FitToOwner() {
         return;
     int frameWidth = owner->width();
     int frameHeight = owner->height();
-    const int barWidth = m_scroll2 ? m_scroll2->width() : 0;
+    // The layer manager's strip lies beside the map, so it counts with the vertical bar.
+    const int managerWidth = m_manager && m_manager->isVisibleTo(this) ? m_manager->width() : 0;
+    const int barWidth = (m_scroll2 ? m_scroll2->width() : 0) + managerWidth;
     const int barHeight = m_scroll1 ? m_scroll1->height() : 0;
     if (MapAspectRatio > 0) {
         const double mapWidth = frameWidth - barWidth;

@@ -140,4 +140,53 @@ TEST_F(MapFrameProjectCommandTest, StatusBarButtonsFollowTheCoordinateBox) {
     EXPECT_EQ(m_frame->HorizontalBar()->x(), box + 2 * item);
 }
 
+TEST_F(MapFrameProjectCommandTest, ClearingTheMapRemovesEveryLayer) {
+    m_frame->layerManagerOn = true;
+    m_frame->OpenProject(Project("two.geo", "[Map]\nlayers=2\n[Map-layer 1]\nname=roads\nfile type=DRA\n"
+                                            "[Map-layer 2]\nname=rivers\nfile type=DRA\n"),
+                         1, 0);
+    ASSERT_EQ(m_frame->LayerManager()->LayerCount(), 2);
+    m_frame->zoomBoxStack.push_back({1, 2, 3});
+    m_frame->DoCommand(1000, 0);
+    EXPECT_EQ(Value(Working(), "Map", "layers"), "0");
+    EXPECT_EQ(Value(Working(), "Map-layer 1", "name"), "<missing>");
+    EXPECT_EQ(m_frame->LayerManager()->LayerCount(), 0) << "the manager was rebuilt";
+    EXPECT_TRUE(m_frame->zoomBoxStack.empty());
+}
+
+TEST_F(MapFrameProjectCommandTest, AddLayersWithACancelledPickerAddsNothing) {
+    for (int32_t argument : {-1, 0, 1}) {
+        bool pickerShown = false;
+        CancelNextModal(pickerShown);
+        m_frame->DoCommand(1003, argument);
+        EXPECT_TRUE(pickerShown) << argument;
+        EXPECT_EQ(Value(Working(), "Map", "layers"), "0") << argument;
+    }
+}
+
+TEST_F(MapFrameProjectCommandTest, AddLayerWithKeysTakesTheAtomsText) {
+    const std::string drawing = Maps() + "roads.dra";
+    apptest::WriteDrawing(drawing, 1, {{1000, 2000}, {3000, 4000}});
+    const uint16_t atom = platform::GlobalAddAtom("filename=" + drawing + ",hit-able=yes");
+    ASSERT_NE(atom, 0);
+    m_frame->DoCommand(1042, atom);
+    EXPECT_EQ(Value(Working(), "Map", "layers"), "1");
+    EXPECT_EQ(Value(Working(), "Map-layer 1", "hit-able"), "yes");
+    EXPECT_FALSE(platform::GlobalGetAtomName(atom).has_value()) << "the atom is deleted";
+}
+
+TEST_F(MapFrameProjectCommandTest, FurnitureModeFollowsPageAndMetafileLayers) {
+    m_frame->layerManagerOn = true;
+    m_frame->OpenProject(m_project, 1, 0);
+    m_frame->SetFurnitureMode(true);
+    m_frame->DoCommand(8689, 0);
+    EXPECT_FALSE(m_frame->furnitureMode) << "a map without metafile layers";
+    m_frame->OpenProject(Project("emf.geo", "[Map]\nlayers=1\n[Map-layer 1]\nname=plan\nfile type=EMF\n"), 1,
+                         0);
+    m_frame->SetFurnitureMode(false);
+    m_frame->DoCommand(8689, 0);
+    ASSERT_EQ(m_frame->LayerManager()->FirstMetafileLayer(), 1);
+    EXPECT_TRUE(m_frame->furnitureMode) << "a metafile layer";
+}
+
 } // namespace

@@ -233,6 +233,14 @@ TEST_F(MapFrameOwnerTest, FitToOwnerKeepsAFixedAspectRatio) {
     MapAspectRatio = 2;
     SizeOwner(800 + barWidth, 600 + barHeight);
     EXPECT_EQ(m_frame->geometry(), QRect(0, 0, 800 + barWidth, 400 + barHeight)) << "cut to the width";
+    m_frame->layerManagerOn = true;
+    m_frame->ArrangeControls(0);
+    ASSERT_TRUE(m_frame->LayerManager()->isVisibleTo(m_frame));
+    const int strip = m_frame->LayerManager()->width();
+    MapAspectRatio = 1;
+    SizeOwner(1000 + barWidth + strip, 600 + barHeight);
+    EXPECT_EQ(m_frame->width(), 600 + barWidth + strip) << "the layer manager's strip lies beside the map";
+    EXPECT_EQ(MapAreaWidth, 600);
     MapAspectRatio = 0;
     SizeOwner(640, 480);
     EXPECT_EQ(m_frame->geometry(), QRect(0, 0, 640, 480));
