@@ -65,6 +65,14 @@ TEST_F(Install, PresentRequiredFilesRecordTheProgramFolder) {
               BaseFolder);
 }
 
+TEST_F(Install, BuildPutsEveryRequiredFileInTheProgramFolder) {
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", m_folder.path() + "xdg");
+    BaseFolder = KTX_PROGRAM_FOLDER;
+    EXPECT_TRUE(CheckRequiredFiles());
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
 TEST_F(Install, MergeAddsSectionsAndDefaultsAndDropsStalePreferencesButKeepsUserValues) {
     const std::string shipped =
         m_folder.write("ktd.in_", "[preferences]\nScreen:No exit=boolean,no\n"
