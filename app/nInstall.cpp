@@ -6,6 +6,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nUtils.h"
+#include "platform/FileAssociations.h"
 #include "platform/FileLocks.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
@@ -17,6 +18,7 @@
 namespace {
 
 const char* const kProgramKey = "\\SOFTWARE\\Kartolo\\3.0";
+const char* const kAssociationKey = "\\SOFTWARE\\Classes\\.dra\\options";
 const char* const kRequiredFiles[] = {"ktd.in_", "ktx.st_", "ktxterms.txt", "credits.txt", "ktxbanner.jpg"};
 
 std::string KeyOf(const std::string& line) {
@@ -119,4 +121,18 @@ void ApplyConfigurationParameter(const std::string& parameter) {
             chosen = entry.number;
     if (chosen > 0)
         SelectConfiguration(chosen);
+}
+
+bool AssociateFileTypes(const std::string& programPath, bool readOnlyInstallation, bool showStepMessages) {
+    if (readOnlyInstallation || platform::ReadUserRegistryText(kAssociationKey, "associated"))
+        return false;
+    // Marked first, as the registration is tried once however it ends.
+    if (!platform::WriteUserRegistryText(kAssociationKey, "associated", "1"))
+        return false;
+    const bool registered = platform::RegisterDocumentTypes(
+        "ktx", programPath,
+        {{"geo", "Project", "Kartolo Project file"}, {"dra", "Drawing", "Kartolo Drawing file"}});
+    if (!registered && showStepMessages)
+        OsTellUser("registry update failed");
+    return registered;
 }

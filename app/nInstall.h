@@ -29,3 +29,8 @@ void AddNewConfiguration();
 // "veskal and print" the built-in ones, otherwise the user configuration whose name, in lower
 // case, equals it (the last one wins).
 void ApplyConfigurationParameter(const std::string& parameter);
+
+// Registers projects (".geo") and drawings (".dra") to open with the program, once per user:
+// the user's registry holds "associated" once done. Nothing on a read-only installation. A
+// failure is shown only with the step messages on. True when the types were registered now.
+bool AssociateFileTypes(const std::string& programPath, bool readOnlyInstallation, bool showStepMessages);

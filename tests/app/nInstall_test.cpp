@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "platform/MessageService.h"
+#include "platform/Process.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -115,6 +116,36 @@ TEST_F(Install, NewConfigurationIsAddedSelectedAndItsFileDeleted) {
     EXPECT_EQ(Read("Configuration 3", "name", ini), "Walk-in");
     EXPECT_EQ(ReadPreference("Screen:Configuration"), "3");
     EXPECT_FALSE(fs::exists(BaseFolder + "newconfig.ini"));
+}
+
+TEST_F(Install, FileTypesAreRegisteredOncePerUserAndNeverReadOnly) {
+    if (platform::ResolveProgram("xdg-mime").empty())
+        GTEST_SKIP() << "xdg-mime is not installed";
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", m_folder.path() + "xdg-config");
+    environment.set("XDG_DATA_HOME", m_folder.path() + "xdg-data");
+    environment.set("XDG_CURRENT_DESKTOP", "");
+    const std::string program = BaseFolder + "ktx";
+
+    EXPECT_FALSE(AssociateFileTypes(program, true, true));
+    EXPECT_FALSE(fs::exists(m_folder.path() + "xdg-data/applications/ktx.desktop"));
+
+    ASSERT_TRUE(AssociateFileTypes(program, false, true));
+    for (const char* type : {"application/x-kartolo-project", "application/x-kartolo-drawing"}) {
+        const auto answer = platform::RunAndRead("xdg-mime", {"query", "default", type});
+        EXPECT_EQ(answer.value_or(""), "ktx.desktop\n") << type;
+    }
+    // The user's mime database was rebuilt with the two globs.
+    const std::string globs = m_folder.read("xdg-data/mime/globs2");
+    EXPECT_NE(globs.find("application/x-kartolo-project:*.geo"), std::string::npos) << globs;
+    EXPECT_NE(globs.find("application/x-kartolo-drawing:*.dra"), std::string::npos) << globs;
+    const std::string entry = m_folder.read("xdg-data/applications/ktx.desktop");
+    EXPECT_NE(entry.find("Exec=\"" + program + "\" %f"), std::string::npos) << entry;
+
+    fs::remove(m_folder.path() + "xdg-data/applications/ktx.desktop");
+    EXPECT_FALSE(AssociateFileTypes(program, false, true));
+    EXPECT_FALSE(fs::exists(m_folder.path() + "xdg-data/applications/ktx.desktop"));
+    EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
 } // namespace
