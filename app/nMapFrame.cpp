@@ -102,6 +102,7 @@ void TMapFrame::BuildControls() {
     m_panel->projectFile = workingCopy;
     m_panel->afterDraw = [this] { PanelDrawn(); };
     m_panel->SetTool(0);
+    m_panel->SetFrameWindow(FrameWindow());
 
     m_statusPanel = new QLabel(this);
     m_statusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -136,6 +137,7 @@ void TMapFrame::BuildControls() {
                 [this, bar](int action) { ScrollAction(bar, action); });
     }
     controlsBuilt = true;
+    InstallHooks();
 }
 
 double TMapFrame::ReadMapReal(const std::string& key, double defaultValue) {

@@ -5,12 +5,14 @@
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
 #include "base/npWait.h"
+#include "platform/WindowMessages.h"
 #include "project/nManage.h"
 
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -38,6 +40,9 @@ using TzoomList = std::vector<TzoomEntry>;
 extern double MapMetresPerPixel; // the current metres per pixel
 extern bool MapScaleChanging;    // set while a new scale is applied, cleared by the next redraw
 extern bool MapInDegrees;        // the map limits lie within -181..181 and -91..91
+// A fixed width / height of the map area (0: none), and the map width it gave.
+extern double MapAspectRatio;
+extern int MapAreaWidth;
 
 // Scroll codes of the scroll-bar handlers.
 enum TscrollCode : int {
@@ -141,6 +146,34 @@ public:
     const TscrollSetting& HorizontalSetting() const { return m_horizontal; }
     const TscrollSetting& VerticalSetting() const { return m_vertical; }
 
+    // Commands (nMapFrame_commands.cpp, nMapFrame_tools.cpp). One number space serves menus,
+    // tool buttons, posted program commands and the map panel's mouse events (1015, 1019);
+    // commands 0 to 99 select that tool. An argument may be a global atom holding a text. An
+    // unknown number does nothing.
+    void DoCommand(int32_t command, int32_t argument);
+    // The window `WM_COMMAND` reaches the frame through, made on first use; every command it
+    // receives goes to `DoCommand`. The map panel reports its events there.
+    platform::WindowId FrameWindow();
+
+    // Keyboard, zoom buttons, scale box and window hooks (nMapFrame_keys.cpp). `KeyPress` takes
+    // the key codes of app/MapKeys.h and answers whether the key did something.
+    bool KeyPress(int key, bool down, bool ctrl, bool shift);
+    // 0 "Zoom in 2x", 1 "Zoom out 2x", 2 "Zoom to extent of map".
+    void ZoomButtonClick(int button);
+    void ArrangeStatusBar();
+    // Fills the owner's client area, cut to `MapAspectRatio` when one is set.
+    void FitToOwner();
+    // Brings the ground box into view unless it lies inside the visible extent already.
+    void ShowBox(double x1, double y1, double x2, double y2);
+    void AddView(const std::string& name, double metresPerPixel);
+    void SetScreenConfiguration(int code);
+    bool HasLayers();
+    // The scale box's offer (the current scale as a whole number) and what its OK does with the
+    // number entered: above 0 it becomes the scale, anything else changes nothing.
+    int64_t ScaleBoxValue();
+    void ApplyScaleBox(int64_t value);
+    // The owner's sizing counts as ended once it has not been resized for this long.
+    static constexpr int kSizingQuietMs = 200;
     // Opening a project (nMapFrame_open.cpp). The working copy "KT" + number + ".geo" in the
     // temporary folder receives the project (an empty file name makes a blank map); the project
     // file itself is only read. Configuration codes: 0 standard, 1 to 999 a user configuration,
@@ -225,6 +258,11 @@ public:
     bool statusVisible = true;
     int paintCount = 0;
     int editCursorMode = 0;
+    // Views pushed by zoom to box, popped by a right click in zoom-to-box mode.
+    TzoomList zoomBoxStack;
+    // The panel's tool before the last tool selection, and the Shift state of the last key.
+    int previousMode = 0;
+    bool rotateFlag = false;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -250,6 +288,27 @@ private:
     void FitToExtent(double minX, double minY, double maxX, double maxY, int fileType);
     int PanelWidth() const;
     int PanelHeight() const;
+
+    // Commands and hooks.
+    void SelectToolMode(int32_t mode, int32_t argument);
+    void SetScale(int32_t scale);
+    void GoToPoint(int32_t atom);
+    void BoxFromNavigationFile();
+    void ClearMap();
+    void AddLayersByPicker(int32_t argument);
+    void PanelMouseEvent();
+    void ZoomToDraggedBox();
+    void PanByDrag();
+    void StepBackZoom();
+    void InstallHooks();
+    // Each zoom button's click goes to `ZoomButtonClick`; called once the buttons exist.
+    void ConnectZoomButtons();
+    void FrameResize();
+    void OwnerResized();
+    void SizingEnded();
+    std::unique_ptr<platform::MessageWindow> m_messageWindow;
+    QPointer<QObject> m_hooks;
+    QPointer<QTimer> m_sizingTimer;
 
     std::unique_ptr<TgLL> m_converter;
     TaddLayerSteps AddLayerSteps();

@@ -300,6 +300,7 @@ void TMapFrame::BuildButtons() {
             button->setVisible(windowMode == kCleanScreenMode);
     }
     PlaceControls();
+    ConnectZoomButtons();
 }
 
 TmapBut* TMapFrame::ToolButton(int32_t command) const {

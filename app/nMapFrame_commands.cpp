@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The map frame's command dispatcher: tool selection, the view commands, the project commands
+// and the window that receives the frame's WM_COMMAND messages.
+#include "app/nMapFrame.h"
+
+#include "app/nMapPanel.h"
+#include "app/nZoomBar.h"
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nFilePick.h"
+#include "base/nTypes.h"
+#include "base/nUtils.h"
+#include "project/nProjectLayers.h"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr int32_t kLastToolCommand = 99;
+constexpr int32_t kRedraw = 1108;
+constexpr int32_t kMoveView[] = {1112, 1113, 1114, 1115, 1116, 1117, 1118, 1119};
+// The share of the view width or height each of 1112 to 1119 moves the centre by.
+constexpr double kMoveShare[] = {-0.8, -0.2, 0.2, 0.8, 0.8, 0.2, -0.2, -0.8};
+constexpr int32_t kSetMetresPerPixel = 1120;
+constexpr int32_t kSetScale = 1141;
+constexpr int32_t kZoomToExtent = 1144;
+constexpr int32_t kScaleBy = 1159;
+constexpr int32_t kMoveUpByPercent = 1160;
+constexpr int32_t kMoveRightByPercent = 1161;
+constexpr int32_t kGoToPoint = 8511;
+constexpr int32_t kShowNavigationBox = 8606;
+constexpr int32_t kSetCentreX = 9681;
+constexpr int32_t kSetCentreY = 9682;
+constexpr int32_t kClearMap = 1000;
+constexpr int32_t kAddLayers = 1003;
+constexpr int32_t kSaveProjectTo = 1004;
+constexpr int32_t kSaveProjectAs = 1005;
+constexpr int32_t kModified = 1041;
+constexpr int32_t kAddLayerWithKeys = 1042;
+constexpr int32_t kFurnitureModeFromLayers = 8689;
+constexpr int32_t kOwnerEvent = 1109;
+constexpr int32_t kUpdateCursor = 1130;
+constexpr int32_t kCloseProgram = 1001;
+constexpr int32_t kMinimise = 8624;
+
+// Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
+// its terminating place, as the system's atom read does.
+constexpr size_t kGoToPointBuffer = 128;
+constexpr size_t kSaveProjectBuffer = 255;
+constexpr size_t kLayerKeysBuffer = 5000;
+constexpr int kLayerPickerSlot = 5;
+// Tool selection with this argument comes from a tool menu item, which is clicked in place of
+// pressing the button.
+constexpr int32_t kFromMenuItem = -1;
+
+// The atom's text cut to the buffer; the atom is deleted unless it is to stay.
+std::string AtomText(int32_t atom, size_t buffer, bool keepAtom) {
+    if (atom <= 0 || atom > UINT16_MAX)
+        return {};
+    const auto id = static_cast<uint16_t>(atom);
+    std::string text = platform::GlobalGetAtomName(id).value_or("");
+    if (text.size() > buffer - 1)
+        text.resize(buffer - 1);
+    if (!keepAtom)
+        platform::GlobalDeleteAtom(id);
+    return text;
+}
+
+} // namespace
+
+platform::WindowId TMapFrame::FrameWindow() {
+    if (!m_messageWindow) {
+        m_messageWindow = std::make_unique<platform::MessageWindow>(
+            "", [this](uint32_t message, platform::MessageParam wParam, platform::MessageLong lParam) {
+                if (message == platform::kCommandMessage)
+                    DoCommand(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam));
+                return platform::MessageLong(0);
+            });
+    }
+    return m_messageWindow->Handle();
+}
+
+void TMapFrame::DoCommand(int32_t command, int32_t argument) {
+    if (command >= 0 && command <= kLastToolCommand) {
+        SelectToolMode(command, argument);
+        return;
+    }
+    for (size_t i = 0; i < std::size(kMoveView); ++i) {
+        if (command != kMoveView[i])
+            continue;
+        const double m = MetresPerPixel();
+        if (i < 4)
+            GoTo(CentreX() + kMoveShare[i] * m * PanelWidth(), CentreY());
+        else
+            GoTo(CentreX(), CentreY() + kMoveShare[i] * m * PanelHeight());
+        return;
+    }
+    switch (command) {
+    case kRedraw:
+        Redraw();
+        break;
+    case kSetMetresPerPixel:
+        SetMetresPerPixel(argument / 1000.0);
+        UpdateViewExtent();
+        Redraw();
+        break;
+    case kSetScale:
+        SetScale(argument);
+        break;
+    case kZoomToExtent:
+        ZoomToExtent(argument);
+        break;
+    case kScaleBy:
+        SetMetresPerPixel(MetresPerPixel() * argument / 1000.0);
+        UpdateViewExtent();
+        Redraw();
+        break;
+    case kMoveUpByPercent:
+        GoTo(CentreX(), CentreY() + MetresPerPixel() * PanelHeight() * argument / 100.0);
+        break;
+    case kMoveRightByPercent:
+        GoTo(CentreX() + MetresPerPixel() * PanelWidth() * argument / 100.0, CentreY());
+        break;
+    case kGoToPoint:
+        GoToPoint(argument);
+        break;
+    case kShowNavigationBox:
+        BoxFromNavigationFile();
+        break;
+    case kSetCentreX:
+        SetCentreX(argument);
+        break;
+    case kSetCentreY:
+        SetCentreY(argument);
+        break;
+    case kClearMap:
+        ClearMap();
+        break;
+    case kSaveProjectTo:
+        // Below 1 there is no text: -1 saves quietly, 0 warns of a read-only target.
+        SaveProjectTo(argument >= 1 ? AtomText(argument, kSaveProjectBuffer, false) : std::string(),
+                      argument >= 0);
+        break;
+    case kSaveProjectAs:
+        SaveProjectAs(argument);
+        break;
+    case kAddLayers:
+        AddLayersByPicker(argument);
+        break;
+    case kModified:
+        modified = true;
+        break;
+    case kAddLayerWithKeys:
+        AddLayerWithKeys({}, true, AtomText(argument, kLayerKeysBuffer, false), true);
+        break;
+    case kFurnitureModeFromLayers:
+        SetFurnitureMode(m_manager && (m_manager->isPage || m_manager->FirstMetafileLayer() >= 0));
+        break;
+    case kOwnerEvent:
+        SendCommand(kOwnerEvent, argument);
+        break;
+    case kPanelMouseCommand:
+        PanelMouseEvent();
+        break;
+    case kUpdateCursor:
+        if (m_panel)
+            m_panel->UpdateCursor();
+        break;
+    case kCloseProgram:
+    case kMinimise:
+        PostCommand(command, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMapFrame::SelectToolMode(int32_t mode, int32_t argument) {
+    if (!m_panel)
+        return;
+    const int current = m_panel->tool;
+    previousMode = current;
+    m_panel->SetTool(mode);
+    // The edit and select tools show the live layer differently.
+    const bool editChange = (current == kEditObjectTool && mode == kSelectTool) ||
+                            (current == kSelectTool && mode == kEditObjectTool);
+    if (editChange)
+        m_panel->Paint();
+    TmapBut* zoomButton = ToolButton(kZoomToBoxTool);
+    TmapBut* panButton = ToolButton(kPanTool);
+    if (mode == kZoomToBoxTool || mode == kPanTool) {
+        // From a menu item the item itself is clicked, which the menus of the main window do.
+        TmapBut* button = mode == kZoomToBoxTool ? zoomButton : panButton;
+        if (button && argument != kFromMenuItem)
+            button->PressQuietly();
+    } else {
+        for (TmapBut* button : {zoomButton, panButton})
+            if (button)
+                button->Release();
+    }
+}
+
+void TMapFrame::SetScale(int32_t scale) {
+    if (scale == 0)
+        SetMetresPerPixel(static_cast<double>(ZoomBarValue));
+    else if (scale > 0)
+        SetMetresPerPixel(scale / (PixelsPerMM() * 1000));
+    else
+        // A negative scale is a denominator in millionths.
+        SetMetresPerPixel(-static_cast<double>(scale) / (PixelsPerMM() * 1e9));
+    UpdateViewExtent();
+}
+
+void TMapFrame::GoToPoint(int32_t atom) {
+    // This atom stays in the table: its sender may post the same point again.
+    std::string text = AtomText(atom, kGoToPointBuffer, true);
+    const double x = ParseReal(TakeFirstField(text));
+    const double y = ParseReal(TakeFirstField(text));
+    SetCentreX(x);
+    SetCentreY(y);
+    UpdateViewExtent();
+    Redraw();
+}
+
+void TMapFrame::BoxFromNavigationFile() {
+    const std::string file = TempFolder() + "ktnav.ini";
+    const double x1 = IniReal(file, "box", "x1");
+    const double y1 = IniReal(file, "box", "y1");
+    const double x2 = IniReal(file, "box", "x2");
+    const double y2 = IniReal(file, "box", "y2");
+    ShowBox(x1, y1, x2, y2);
+    DeleteFileIfThere(file);
+}
+
+void TMapFrame::ClearMap() {
+    RemoveAllLayers(workingCopy);
+    zoomBoxStack.clear();
+    zoomHistory.clear();
+    RebuildLayerManager();
+    Redraw();
+}
+
+void TMapFrame::AddLayersByPicker(int32_t argument) {
+    if (argument < 0) {
+        // Several files of one type become one layer.
+        const std::string list = TempFolder() + "results.txt";
+        if (ChooseFiles(kLayerPickerSlot, list, FileTypeExtension(-argument)))
+            AddLayerList(list, false);
+        return;
+    }
+    std::string file;
+    if (argument == 0) {
+        if (ChooseLayerFile(kLayerPickerSlot, file))
+            AddLayer(file, false, true);
+    } else if (ChooseFile(kLayerPickerSlot, file, FileTypeExtension(argument))) {
+        AddLayer(file, false, false);
+    }
+}

@@ -1,0 +1,302 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The map frame's keyboard commands, zoom buttons, scale box, status-bar layout, its fitting into
+// the owner and the hooks on its own and its owner's resizing.
+#include "app/nMapFrame.h"
+
+#include "app/MapKeys.h"
+#include "app/PanelPixels.h"
+#include "app/nMapPanel.h"
+#include "base/bPolyIni.h"
+#include "base/nDefault.h"
+#include "base/nOS.h"
+#include "base/nScale.h"
+#include "base/nUnits.h"
+#include "base/nUtils.h"
+#include "geodesy/ngLL.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <cmath>
+#include <functional>
+#include <utility>
+
+double MapAspectRatio = 0;
+int MapAreaWidth = 0;
+
+namespace {
+
+constexpr int32_t kRedraw = 1108;
+constexpr int32_t kLayerSetUp = 1131;
+constexpr int32_t kShowBanner = 1135;
+constexpr int32_t kEditStyleSet = 1134;
+constexpr int32_t kZoomToExtent = 1144;
+constexpr int32_t kStandardConfiguration = 0;
+constexpr int kNarrowCoordinates = 200;
+constexpr int kWideCoordinates = 400;
+// The buttons just behind the coordinate box.
+constexpr int32_t kStatusButtons[] = {1112, 1113};
+constexpr double kShowBoxShare = 0.8;
+
+// The frame's and its owner's events, each handed to the frame's own routine.
+class FrameHooks : public QObject {
+public:
+    FrameHooks(QObject* owner, std::function<bool(QObject*, QEvent*)> filter)
+        : QObject(owner), m_filter(std::move(filter)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_filter(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_filter;
+};
+
+// Whether the digit or letter key is the one given.
+bool IsKey(int key, char character) {
+    return key == static_cast<unsigned char>(character);
+}
+
+} // namespace
+
+int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
+    if (modifiers.testFlag(Qt::KeypadModifier)) {
+        if (qtKey == Qt::Key_Plus)
+            return kKeyPadAdd;
+        if (qtKey == Qt::Key_Minus)
+            return kKeyPadSubtract;
+    }
+    switch (qtKey) {
+    case Qt::Key_Backspace:
+        return kKeyBackspace;
+    case Qt::Key_Escape:
+        return kKeyEscape;
+    case Qt::Key_Home:
+        return kKeyHome;
+    case Qt::Key_Left:
+        return kKeyLeft;
+    case Qt::Key_Up:
+        return kKeyUp;
+    case Qt::Key_Right:
+        return kKeyRight;
+    case Qt::Key_Down:
+        return kKeyDown;
+    case Qt::Key_Insert:
+        return kKeyInsert;
+    case Qt::Key_Delete:
+        return kKeyDelete;
+    default:
+        break;
+    }
+    if ((qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) || (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return qtKey; // Qt's codes of digits and letters are their upper-case characters
+    return 0;
+}
+
+bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
+    rotateFlag = shift;
+    if (!down)
+        return false;
+    const struct {
+        int key;
+        int32_t command;
+    } viewKeys[] = {{kKeyLeft, 1113}, {kKeyUp, 1117}, {kKeyRight, 1114}, {kKeyDown, 1118}};
+    for (const auto& each : viewKeys) {
+        if (key == each.key) {
+            DoCommand(each.command, 0);
+            return true;
+        }
+    }
+    if (key == kKeyHome) {
+        DoCommand(kZoomToExtent, 0);
+        return true;
+    }
+    if (key == kKeyPadAdd || key == kKeyPadSubtract) {
+        SetMetresPerPixel(key == kKeyPadAdd ? MetresPerPixel() / 2 : MetresPerPixel() * 2);
+        DoCommand(kRedraw, 0);
+        return true;
+    }
+    if (key >= '1' && key <= '9') {
+        if (configurationCode != kStandardConfiguration)
+            return false;
+        PostCommand(kLayerSetUp, key - kKeyDigit0);
+        return true;
+    }
+    if (ctrl)
+        return false;
+    if (IsKey(key, 'Z')) {
+        PostCommand(kZoomToBoxTool, 0);
+        return true;
+    }
+    if (IsKey(key, 'L')) {
+        // 1: the banner's logo stays shown until the user closes it.
+        PostCommand(kShowBanner, 1);
+        return true;
+    }
+    if (IsKey(key, 'S') && configurationCode == kStandardConfiguration) {
+        PostCommand(kEditStyleSet, 0);
+        return true;
+    }
+    return false;
+}
+
+void TMapFrame::ZoomButtonClick(int button) {
+    if (button == 0 || button == 1) {
+        SetMetresPerPixel(button == 0 ? MetresPerPixel() / 2 : MetresPerPixel() * 2);
+        DoCommand(kRedraw, 0);
+    } else if (button == 2) {
+        ZoomToExtent(2);
+    }
+    setFocus();
+}
+
+int64_t TMapFrame::ScaleBoxValue() {
+    std::string digits;
+    const char separator = nOS::OS().ThousandsSeparator;
+    for (char each : ScaleText(MetresPerPixel()))
+        if (each != separator)
+            digits += each;
+    return std::llround(ParseReal(digits));
+}
+
+void TMapFrame::ApplyScaleBox(int64_t value) {
+    if (value <= 0)
+        return;
+    SetMetresPerPixel(static_cast<double>(value) * TextMagnification / (PixelsPerMM() * 100000));
+    Redraw();
+}
+
+void TMapFrame::ArrangeStatusBar() {
+    if (!m_scroll1)
+        return;
+    const int32_t code = m_converter->ProjectionCode;
+    const bool latLong =
+        ReadPreference("Screen:Show Lat/Long coordinates") == "yes" && code != 101 && code >= 0;
+    const int boxWidth = ScaledPixels(latLong ? kWideCoordinates : kNarrowCoordinates);
+    const int item = ScaledItemHeight();
+    if (m_statusPanel) {
+        m_statusPanel->resize(boxWidth, m_statusPanel->height());
+        std::string description;
+        m_converter->Description(description);
+        m_statusPanel->setToolTip(QString::fromStdString(description));
+    }
+    int left = boxWidth;
+    for (int32_t command : kStatusButtons) {
+        if (TmapBut* button = ToolButton(command))
+            button->move(left, button->y());
+        left += item;
+    }
+    // The bar keeps its right end and starts behind the two buttons that follow the box.
+    const int right = m_scroll1->x() + m_scroll1->width();
+    m_scroll1->setGeometry(left, m_scroll1->y(), std::max(0, right - left), m_scroll1->height());
+}
+
+void TMapFrame::FitToOwner() {
+    QWidget* owner = parentWidget();
+    if (!owner)
+        return;
+    int frameWidth = owner->width();
+    int frameHeight = owner->height();
+    // The layer manager's strip lies beside the map, so it counts with the vertical bar.
+    const int managerWidth = m_manager && m_manager->isVisibleTo(this) ? m_manager->width() : 0;
+    const int barWidth = (m_scroll2 ? m_scroll2->width() : 0) + managerWidth;
+    const int barHeight = m_scroll1 ? m_scroll1->height() : 0;
+    if (MapAspectRatio > 0) {
+        const double mapWidth = frameWidth - barWidth;
+        const double mapHeight = frameHeight - barHeight;
+        if (mapHeight > 0 && MapAspectRatio < mapWidth / mapHeight)
+            frameWidth = RoundToPixel(MapAspectRatio * mapHeight) + barWidth;
+        else
+            frameHeight = RoundToPixel(mapWidth / MapAspectRatio) + barHeight;
+        MapAreaWidth = frameWidth - barWidth;
+    }
+    setGeometry(0, 0, std::max(0, frameWidth), std::max(0, frameHeight));
+}
+
+void TMapFrame::ShowBox(double x1, double y1, double x2, double y2) {
+    if (y2 <= viewTop && y1 >= viewBottom && x2 <= viewRight && x1 >= viewLeft)
+        return;
+    SetCentreX((x1 + x2) / 2);
+    SetCentreY((y1 + y2) / 2);
+    const double boxWidth = x2 - x1;
+    const double boxHeight = y2 - y1;
+    if (boxWidth > MetresPerPixel() * PanelWidth() && PanelWidth() > 0)
+        SetMetresPerPixel(boxWidth / (kShowBoxShare * PanelWidth()));
+    if (boxHeight > MetresPerPixel() * PanelHeight() && PanelHeight() > 0)
+        SetMetresPerPixel(boxHeight / (kShowBoxShare * PanelHeight()));
+    UpdateViewExtent();
+    Redraw();
+}
+
+void TMapFrame::AddView(const std::string& name, double m) {
+    savedViews.push_back({CentreX(), CentreY(), m});
+    savedViewNames.push_back(name);
+}
+
+void TMapFrame::SetScreenConfiguration(int code) {
+    configurationCode = code;
+}
+
+bool TMapFrame::HasLayers() {
+    return IniDoubleOr(workingCopy, "Map", "layers", 0) > 0;
+}
+
+void TMapFrame::ConnectZoomButtons() {
+    for (int index = 0; index < 3; ++index) {
+        if (QAbstractButton* button = ZoomButton(index))
+            connect(button, &QAbstractButton::clicked, this, [this, index] { ZoomButtonClick(index); });
+    }
+}
+
+void TMapFrame::InstallHooks() {
+    if (m_hooks)
+        return;
+    m_sizingTimer = new QTimer(this);
+    m_sizingTimer->setSingleShot(true);
+    m_sizingTimer->setInterval(kSizingQuietMs);
+    connect(m_sizingTimer, &QTimer::timeout, this, [this] { SizingEnded(); });
+    QWidget* owner = parentWidget();
+    m_hooks = new FrameHooks(this, [this, owner](QObject* watched, QEvent* event) {
+        if (event->type() != QEvent::Resize)
+            return false;
+        if (watched == this) {
+            // The frame lays out its controls first, so that the view is worked out for the
+            // panel's new size.
+            static_cast<QObject*>(this)->event(event);
+            FrameResize();
+            return true;
+        }
+        if (watched == owner)
+            OwnerResized();
+        return false;
+    });
+    installEventFilter(m_hooks);
+    if (owner)
+        owner->installEventFilter(m_hooks);
+}
+
+void TMapFrame::FrameResize() {
+    UpdateViewExtent();
+    if (controlsBuilt) {
+        ArrangeStatusBar();
+        Redraw();
+    }
+}
+
+void TMapFrame::OwnerResized() {
+    // While the owner is being sized the map only moves its last picture; the quiet after the
+    // last resize ends the sizing.
+    if (m_panel)
+        m_panel->quickPreview = true;
+    if (m_sizingTimer)
+        m_sizingTimer->start();
+}
+
+void TMapFrame::SizingEnded() {
+    if (!m_panel || !m_panel->quickPreview)
+        return;
+    m_panel->quickPreview = false;
+    Redraw();
+}

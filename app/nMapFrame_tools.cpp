@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the view tools of the map frame do with the map panel's mouse events: zoom to box with
+// its stack of views, pan by dragging, and the right release that steps back.
+#include "app/nMapFrame.h"
+
+#include "app/nMapPanel.h"
+
+#include <cstdlib>
+
+namespace {
+
+// A pan drag shorter than this in both directions is taken for a shaky click.
+constexpr int kSmallestPan = 9;
+
+} // namespace
+
+void TMapFrame::PanelMouseEvent() {
+    if (!m_panel)
+        return;
+    PixelToGround(cursorX, cursorY, m_panel->mouseX, m_panel->mouseY);
+    const int mode = m_panel->toolAtEvent;
+    switch (m_panel->eventKind) {
+    case kLeftButtonUpEvent:
+        if (mode == kZoomToBoxTool)
+            ZoomToDraggedBox();
+        else if (mode == kPanTool)
+            PanByDrag();
+        break;
+    case kRightButtonUpEvent:
+        if (mode == kZoomToBoxTool)
+            StepBackZoom();
+        else if (mode == kFurnitureTool)
+            m_panel->Paint();
+        break;
+    default:
+        break;
+    }
+    ShowCursorPosition();
+}
+
+void TMapFrame::ZoomToDraggedBox() {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    m_panel->DragRect(left, top, right, bottom);
+    // A box without width has no scale to zoom to.
+    if (right <= left || PanelWidth() <= 0)
+        return;
+    double x = 0;
+    double y = 0;
+    PixelToGround(x, y, 0, 0);
+    x += (left + right) / 2.0 * MetresPerPixel();
+    y -= (top + bottom) / 2.0 * MetresPerPixel();
+    zoomBoxStack.push_back({CentreX(), CentreY(), MetresPerPixel()});
+    SetCentreX(x);
+    SetCentreY(y);
+    SetMetresPerPixel(MetresPerPixel() * (right - left) / PanelWidth());
+    UpdateViewExtent();
+    Redraw();
+}
+
+void TMapFrame::PanByDrag() {
+    int dx = 0;
+    int dy = 0;
+    m_panel->DragOffset(dx, dy);
+    if (std::abs(dx) >= kSmallestPan || std::abs(dy) >= kSmallestPan) {
+        const double m = MetresPerPixel();
+        GoTo(CentreX() - dx * m, CentreY() + dy * m);
+    } else {
+        m_panel->PreviewShift(0, 0);
+    }
+}
+
+void TMapFrame::StepBackZoom() {
+    if (zoomBoxStack.empty()) {
+        SetMetresPerPixel(MetresPerPixel() * 2);
+    } else {
+        const TzoomEntry view = zoomBoxStack.back();
+        zoomBoxStack.pop_back();
+        SetCentreX(static_cast<double>(view.centreX));
+        SetCentreY(static_cast<double>(view.centreY));
+        SetMetresPerPixel(static_cast<double>(view.metresPerPixel));
+    }
+    UpdateViewExtent();
+    Redraw();
+}
