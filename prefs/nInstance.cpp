@@ -2,6 +2,7 @@
 #include "prefs/nInstance.h"
 
 #include "base/bbase.h"
+#include "base/nDefault.h"
 #include "base/nFileUtils.h"
 #include "platform/FileLocks.h"
 #include "platform/Profile.h"
@@ -96,7 +97,9 @@ void SetInstanceNumber(int number) {
 }
 
 std::string NotifyFileName() {
-    std::string file = platform::GetPrivateProfileString("application", "user file", "none", mainConfig);
+    // Before the copy counted itself in, the main configuration file of the run.
+    const std::string config = mainConfig.empty() ? PathOfConfigFile() : mainConfig;
+    std::string file = platform::GetPrivateProfileString("application", "user file", "none", config);
     if (file != "none" && !HasSeparator(file))
         file = BaseFolder + file;
     if (file == "none" || !PathIsUsable(file))
