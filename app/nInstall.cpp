@@ -5,6 +5,7 @@
 #include "base/af_OS.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nFileUtils.h"
 #include "base/nUtils.h"
 #include "platform/FileAssociations.h"
 #include "platform/FileLocks.h"
@@ -12,6 +13,7 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
+#include <fstream>
 #include <set>
 #include <vector>
 
@@ -135,4 +137,30 @@ bool AssociateFileTypes(const std::string& programPath, bool readOnlyInstallatio
     if (!registered && showStepMessages)
         OsTellUser("registry update failed");
     return registered;
+}
+
+bool InstallationIsReadOnly() {
+    return FolderIsReadOnly(BaseFolder) || FileIsThere(BaseFolder + "readonly.txt");
+}
+
+bool FoldersFromTempDirFile(std::string& temporaryFolder, std::string& configFolder) {
+    std::ifstream file(BaseFolder + "tempdir.txt");
+    if (!file)
+        return false;
+    std::string lines[2];
+    for (std::string& line : lines) {
+        std::getline(file, line);
+        line = BasicTrimBlanks(TrimControlChars(line));
+        if (line.empty())
+            return false;
+        const bool absolute = line.find(':') != std::string::npos || line[0] == '/' || line[0] == '\\';
+        if (!absolute)
+            line = BaseFolder + line;
+        AddBackslash(line);
+    }
+    if (!IsFolder(lines[0]) || !IsFolder(lines[1]))
+        return false;
+    temporaryFolder = lines[0];
+    configFolder = lines[1];
+    return true;
 }

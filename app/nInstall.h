@@ -34,3 +34,11 @@ void ApplyConfigurationParameter(const std::string& parameter);
 // the user's registry holds "associated" once done. Nothing on a read-only installation. A
 // failure is shown only with the step messages on. True when the types were registered now.
 bool AssociateFileTypes(const std::string& programPath, bool readOnlyInstallation, bool showStepMessages);
+
+// The program folder is read-only (a read-only medium or folder) or holds "readonly.txt".
+bool InstallationIsReadOnly();
+
+// The two folders "tempdir.txt" of the program folder names: its first line the temporary
+// folder, its second the configuration folder, each counted from the program folder when it
+// holds no ":" or leading separator. True, with both set, only when both exist as folders.
+bool FoldersFromTempDirFile(std::string& temporaryFolder, std::string& configFolder);

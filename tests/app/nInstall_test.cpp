@@ -148,4 +148,25 @@ TEST_F(Install, FileTypesAreRegisteredOncePerUserAndNeverReadOnly) {
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
+TEST_F(Install, ReadOnlyMarkerMakesTheInstallationReadOnly) {
+    EXPECT_FALSE(InstallationIsReadOnly());
+    std::ofstream(BaseFolder + "readonly.txt") << "";
+    EXPECT_TRUE(InstallationIsReadOnly());
+}
+
+TEST_F(Install, TempDirFileGivesBothFoldersOnlyWhenBothExist) {
+    std::string temporary = "unchanged";
+    std::string config = "unchanged";
+    EXPECT_FALSE(FoldersFromTempDirFile(temporary, config));
+    const std::string elsewhere = m_folder.path() + "elsewhere/";
+    fs::create_directories(BaseFolder + "scratch");
+    std::ofstream(BaseFolder + "tempdir.txt") << "scratch\r\n" << elsewhere << "\r\n";
+    EXPECT_FALSE(FoldersFromTempDirFile(temporary, config));
+    EXPECT_EQ(temporary, "unchanged");
+    fs::create_directories(elsewhere);
+    ASSERT_TRUE(FoldersFromTempDirFile(temporary, config));
+    EXPECT_EQ(temporary, BaseFolder + "scratch/");
+    EXPECT_EQ(config, elsewhere);
+}
+
 } // namespace
