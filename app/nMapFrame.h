@@ -293,6 +293,8 @@ private:
     void SelectToolMode(int32_t mode, int32_t argument);
     void SetScale(int32_t scale);
     void GoToPoint(int32_t atom);
+    // The tracked point, the centre or the scale that another program left in the notify file.
+    void ViewFromNotifyFile(int32_t argument);
     void BoxFromNavigationFile();
     void ClearMap();
     void AddLayersByPicker(int32_t argument);

@@ -29,6 +29,7 @@ constexpr int32_t kScaleBy = 1159;
 constexpr int32_t kMoveUpByPercent = 1160;
 constexpr int32_t kMoveRightByPercent = 1161;
 constexpr int32_t kGoToPoint = 8511;
+constexpr int32_t kViewFromNotifyFile = 1148;
 constexpr int32_t kShowNavigationBox = 8606;
 constexpr int32_t kSetCentreX = 9681;
 constexpr int32_t kSetCentreY = 9682;
@@ -124,6 +125,9 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         break;
     case kGoToPoint:
         GoToPoint(argument);
+        break;
+    case kViewFromNotifyFile:
+        ViewFromNotifyFile(argument);
         break;
     case kShowNavigationBox:
         BoxFromNavigationFile();
