@@ -372,10 +372,15 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         return false;
     }
     if (rec->newReader != nullptr) {
-        return rec->newReader->ReadObject(obj, noBoxTest, static_cast<double>(static_cast<long double>(x1)),
-                                          static_cast<double>(static_cast<long double>(y1)),
-                                          static_cast<double>(static_cast<long double>(x2)),
-                                          static_cast<double>(static_cast<long double>(y2)));
+        const bool read =
+            rec->newReader->ReadObject(obj, noBoxTest, static_cast<double>(static_cast<long double>(x1)),
+                                       static_cast<double>(static_cast<long double>(y1)),
+                                       static_cast<double>(static_cast<long double>(x2)),
+                                       static_cast<double>(static_cast<long double>(y2)));
+        if (!rec->newReader->LastFault().empty()) {
+            g_lastError = rec->newReader->LastFault();
+        }
+        return read;
     }
     const long double boxMinX = x1, boxMinY = y1, boxMaxX = x2, boxMaxY = y2;
     std::vector<uint8_t> payload;
