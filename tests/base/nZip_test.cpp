@@ -262,6 +262,46 @@ TEST(ZipUpdate, DamagedAndMissingArchivesFail) {
     EXPECT_EQ(FolderTree(work.file("out/")), Strings{});
 }
 
+// Sets the uncompressed size that the local and the central header of every entry declare.
+std::string WithDeclaredSizes(std::string bytes, uint32_t size) {
+    const auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    for (size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4))
+        put(at + 24);
+    return bytes;
+}
+
+TEST(ZipSafety, AnEntryThatInflatesPastItsDeclaredSizeIsStoppedAndRemoved) {
+    Scratch work;
+    WriteFixture(work.file("a.zip"), {{"zeros.bin", std::string(300000, '\0')}});
+    work.write("bomb.zip", WithDeclaredSizes(work.read("a.zip"), 1000));
+    EXPECT_FALSE(UnzipAll(work.file("bomb.zip"), work.file("out")));
+    EXPECT_NE(ZipErrorText().find("zeros.bin: inflates past its declared size of 1000 bytes"),
+              std::string::npos)
+        << ZipErrorText();
+    EXPECT_EQ(FolderTree(work.file("out/")), Strings{}) << "nothing of the archive is written";
+}
+
+TEST(ZipSafety, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
+    Scratch work;
+    const auto free = platform::FreeSpaceAt(work.file("out/"));
+    ASSERT_TRUE(free.has_value());
+    // Entries that declare nearly 4 GiB each (all ones would point to a 64-bit field), enough of them to pass
+    // the space there is.
+    std::vector<FixtureEntry> entries;
+    for (uint64_t declared = 0; declared <= *free; declared += 0xFFFFFFFEull)
+        entries.push_back({"part" + std::to_string(entries.size()) + ".bin", std::string(1000, 'x')});
+    WriteFixture(work.file("a.zip"), entries);
+    work.write("huge.zip", WithDeclaredSizes(work.read("a.zip"), 0xFFFFFFFEu));
+    EXPECT_FALSE(UnzipAll(work.file("huge.zip"), work.file("out")));
+    EXPECT_NE(ZipErrorText().find("huge.zip: the entries need"), std::string::npos) << ZipErrorText();
+    EXPECT_EQ(FolderTree(work.file("out/")), Strings{});
+}
+
 TEST(ZipFiles, FilesArePackedUnderTheirNamesAlone) {
     Scratch work;
     work.write("one/a.dra", "a");
