@@ -6,7 +6,7 @@
 #include "base/bPolyIni.h"
 #include "platform/Profile.h"
 
-#include <unistd.h>
+#include "FuzzScratch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -17,8 +17,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("ktx-fuzz-" + std::to_string(::getpid()) + ".ini")).string();
+    static const std::string path = (fuzzscratch::Folder("profile") / "settings.ini").string();
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
@@ -37,15 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             IniColour(path, section, key);
             IniYesNo(path, section, key, false);
             IniExtended(path, section, key);
-            IniDate(path, section, key, 0);
-            IniTime(path, section, key, 0);
+            IniDate(path, section, key, "1/1/2000");
+            IniTime(path, section, key, "12:00");
             for (size_t bytes : {size_t(1), size_t(4), sizeof block})
                 platform::GetPrivateProfileStruct(section, key, block, bytes, path);
         }
         platform::WritePrivateProfileString(section, "fuzz key", "written", path);
         platform::WritePrivateProfileStruct(section, "fuzz block", "\x01\x02\xFF", 3, path);
         platform::GetPrivateProfileStruct(section, "fuzz block", block, 3, path);
-        platform::DeleteProfileKey(path, section, lines.empty() ? "x" : lines.front().substr(0, lines.front().find('=')));
+        platform::DeleteProfileKey(path, section,
+                                   lines.empty() ? "x" : lines.front().substr(0, lines.front().find('=')));
     }
     platform::WritePrivateProfileSection("fuzz", {"a=1", "b=2"}, path);
     platform::GetPrivateProfileSection("fuzz", path);

@@ -6,21 +6,21 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
-#include <stdlib.h>
-#include <unistd.h>
+#include "FuzzScratch.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <stdlib.h>
 #include <string>
 #include <vector>
 
 namespace {
 
 std::filesystem::path ScratchFolder() {
-    const auto folder = std::filesystem::temp_directory_path() / ("ktx-fuzz-registry-" + std::to_string(::getpid()));
+    const auto folder = fuzzscratch::Folder("registry");
     std::filesystem::create_directories(folder / "user" / "Kartolo");
     std::filesystem::create_directories(folder / "machine" / "Kartolo");
     ::setenv("XDG_CONFIG_HOME", (folder / "user").c_str(), 1);

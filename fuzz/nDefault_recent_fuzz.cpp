@@ -4,7 +4,7 @@
 // must read as what it holds, never crash, hang or allocate without bound.
 #include "base/nDefault_recent.h"
 
-#include <unistd.h>
+#include "FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,8 +14,7 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ktx-fuzz-recent-" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = fuzzscratch::Folder("recent");
     std::filesystem::create_directories(folder);
     const std::string list = (folder / "recent.txt").string();
     {

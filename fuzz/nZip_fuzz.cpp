@@ -5,7 +5,7 @@
 // folder, never crash, hang, write outside or write past what it declares.
 #include "base/nZip.h"
 
-#include <unistd.h>
+#include "FuzzScratch.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,9 +13,14 @@
 #include <fstream>
 #include <string>
 
+// libzip is built without frame pointers: only the slow unwinder sees past it to the call that a
+// suppression of fuzz/lsan.supp names.
+extern "C" const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ktx-fuzz-zip-" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = fuzzscratch::Folder("zip");
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string archive = (folder / "in.zip").string();

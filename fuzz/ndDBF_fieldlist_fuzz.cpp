@@ -4,7 +4,7 @@
 // list must be refused or give the columns it holds, never crash, hang or allocate without bound.
 #include "data/ndDBF.h"
 
-#include <unistd.h>
+#include "FuzzScratch.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -23,8 +23,7 @@ void Write(const std::string& path, const void* bytes, size_t size) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("ktx-fuzz-fields-" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = fuzzscratch::Folder("fields");
     std::filesystem::create_directories(folder);
     const std::string list = (folder / "fields.txt").string();
     const std::string made = (folder / "made.dbf").string();
