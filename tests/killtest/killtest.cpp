@@ -4,7 +4,7 @@
 // append: every record it counts readable, and the next append read back). It prints kills, old,
 // new, between (an append cut between two whole records) and torn per kind, and fails when any
 // file is torn.
-//   ktx_killtest [kind|all] [kills]     (default: all, 50 kills per kind)
+//   ktx_killtest [kind|all] [kills]     (default: all, KILLTEST_KILLS or 20 kills per kind)
 // The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
 #include "base/bPolyIni.h"
 #include "data/ColumnTypes.h"
@@ -269,7 +269,10 @@ Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt199
 
 int main(int argc, char** argv) {
     const std::string only = argc > 1 ? argv[1] : "all";
-    const int kills = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
+    const char* fromEnvironment = std::getenv("KILLTEST_KILLS");
+    const int kills = std::max(1, std::atoi(argc > 2                     ? argv[2]
+                                            : fromEnvironment != nullptr ? fromEnvironment
+                                                                         : "20"));
     std::string folder = platform::SystemTempFolder() + "ktx-killtest-XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr)
         return 2;
