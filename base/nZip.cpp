@@ -210,11 +210,10 @@ bool ExtractEntry(zip_t* archive, const std::string& zipFile, const std::string&
     EntryReader reader(zip_fopen_index(archive, entry.index, 0));
     if (!reader)
         return Fail(zipFile + ": " + entry.name + ": " + zip_strerror(archive));
-    std::string temporary;
-    for (int number = 0; temporary.empty() || platform::StatPath(temporary, false).exists; ++number)
-        temporary = folder + ".~" + FileNamePart(target) + "." + std::to_string(number) + ".part";
-    int handle = -1;
-    if (!CreateToWrite(handle, temporary))
+    // Written beside the target under a temporary name and put in its place whole; what a killed
+    // extraction leaves there is removed by the next writer of the file.
+    platform::StagedFile staged;
+    if (!staged.Open(target))
         return Fail(zipFile + ": " + entry.name + " cannot be written");
     std::vector<char> buffer(65536);
     bool written = true;
@@ -237,19 +236,18 @@ bool ExtractEntry(zip_t* archive, const std::string& zipFile, const std::string&
             written = false;
             break;
         }
-        if (!WriteBytes(handle, buffer.data(), got)) {
+        if (!WriteBytes(staged.Handle(), buffer.data(), got)) {
             fault = "the disk refused the data";
             written = false;
             break;
         }
     }
-    CloseFileHandle(handle);
     if (written && zip_fclose(reader.release()) != 0) {
         fault = "the entry is damaged";
         written = false;
     }
-    if (!written || !platform::ReplaceByRename(temporary, target)) {
-        platform::RemoveFile(temporary);
+    if (!written || !staged.Commit()) {
+        staged.Abandon();
         return Fail(zipFile + ": " + entry.name + ": " + (fault.empty() ? "cannot be put in place" : fault));
     }
     platform::SetModifiedTime(target, entry.modified);

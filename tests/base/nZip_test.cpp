@@ -15,7 +15,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Scratch = testsupport::TempFolder;
@@ -246,6 +248,28 @@ TEST(ZipUpdate, AnEntryIsWrittenOnlyOverAnOlderFile) {
     EXPECT_EQ(work.read("out/a.txt"), "from archive");
     // No temporary files stay behind.
     EXPECT_EQ(FolderTree(work.file("out/")), (Strings{"a.txt", "folder"}));
+}
+
+TEST(ZipUpdate, WhatAKilledExtractionLeftIsRemovedByTheNext) {
+    Scratch work;
+    const std::string archive = work.file("a.zip");
+    WriteFixture(archive, {{"a.txt", std::string(200000, 'a')}});
+    ASSERT_TRUE(CreateFolderPath(work.file("out")));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed in the middle of writing the entry's file.
+        platform::StagedFile staged;
+        if (staged.Open(work.file("out/a.txt")) && platform::WriteHandle(staged.Handle(), "aaa", 3))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(platform::FolderEntries(work.file("out")).size(), 1u) << "the killed writer's file is there";
+    ASSERT_TRUE(UnzipAll(archive, work.file("out")));
+    EXPECT_EQ(platform::FolderEntries(work.file("out")), Strings{"a.txt"});
+    EXPECT_EQ(work.read("out/a.txt"), std::string(200000, 'a'));
 }
 
 TEST(ZipUpdate, DamagedAndMissingArchivesFail) {
