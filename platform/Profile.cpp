@@ -223,7 +223,10 @@ public:
     void Write(const std::string& section, const std::string& key, const std::string& value) {
         if (Find(section) == nullptr)
             AppendSection(section);
-        const SectionIndex index = *Find(section);
+        const SectionIndex* written = Find(section);
+        if (written == nullptr)
+            return;
+        const SectionIndex index = *written;
         const int64_t found = FindKey(index, section, key);
         if (found >= 0) {
             Line& line = m_lines[static_cast<size_t>(found)];
@@ -277,7 +280,10 @@ public:
     void ReplaceSection(const std::string& section, const std::vector<std::string>& entries) {
         if (Find(section) == nullptr)
             AppendSection(section);
-        const SectionIndex index = *Find(section);
+        const SectionIndex* replaced = Find(section);
+        if (replaced == nullptr)
+            return;
+        const SectionIndex index = *replaced;
         // Entries go; comments and blank lines of the section stay where they are.
         std::vector<Line> kept;
         for (size_t i = index.header + 1; i < index.end; ++i) {
@@ -564,7 +570,14 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 namespace {
 
-// Runs the change on a copy of the file's parse and saves it when the change says so. A change
+// A section name that its header line gives back as it is: one line, no "]", no blanks or tabs at
+// its ends. Any other would be written as a section that no read finds again.
+bool SectionNameReadsBack(const std::string& section) {
+    return !section.empty() && section.find_first_of("]\r\n") == std::string::npos &&
+           Trim(section, kBlankAndTab) == section;
+}
+
+// Runs the change on the file's parse and saves it when the change says so. A change
 // that finds nothing to do leaves the file untouched and counts as success.
 //
 // Other processes write the same files (several instances share the main configuration file),
@@ -589,7 +602,7 @@ template <typename Change> bool ModifyProfile(const std::string& file, Change ch
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file) {
-    if (section.empty() || key.empty())
+    if (!SectionNameReadsBack(section) || key.empty())
         return false;
     return ModifyProfile(file, [&](IniDocument& document) {
         document.Write(section, key, value);
@@ -615,7 +628,7 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
 
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
                                 const std::string& file) {
-    if (section.empty())
+    if (!SectionNameReadsBack(section))
         return false;
     return ModifyProfile(file, [&](IniDocument& document) {
         document.ReplaceSection(section, lines);

@@ -314,3 +314,15 @@ TEST(Profile, ALargeFileCostsASmallMultipleOfItsSize) {
     EXPECT_LT(writing - idle, 6 * size) << "writing one key";
     EXPECT_EQ(ReadProfileValue(file, "part 3", "added"), "1");
 }
+
+TEST(Profile, WritesIntoSectionsNoHeaderGivesBackAreRefused) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[a]\nk=1\n");
+    for (const char* section : {" a", "b ", "c]d", "e\nf", "\tg"}) {
+        EXPECT_FALSE(WritePrivateProfileString(section, "k", "2", file)) << section;
+        EXPECT_FALSE(WritePrivateProfileSection(section, {"k=2"}, file)) << section;
+    }
+    EXPECT_EQ(ReadWholeFile(file), "[a]\nk=1\n");
+    EXPECT_TRUE(WritePrivateProfileString("a b", "k", "2", file));
+    EXPECT_EQ(ReadProfileValue(file, "A B", "k"), "2");
+}
