@@ -7,6 +7,7 @@
 //   ktx_killtest [kind|all] [kills]     (default: all, KILLTEST_KILLS or 20 kills per kind)
 // The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "data/ColumnTypes.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
@@ -15,6 +16,7 @@
 #include "vector/bReadDRA.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -259,6 +261,13 @@ Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt199
             break;
         case Outcome::Torn:
             ++tally.torn;
+            // KILLTEST_KEEP names a folder that keeps each torn file, with the old and the new.
+            if (const char* keep = std::getenv("KILLTEST_KEEP")) {
+                const std::string stem = std::string(keep) + "/" + kind.name + "-";
+                Put(stem + std::to_string(tally.torn) + ".torn", now);
+                Put(stem + "old", old);
+                Put(stem + "new", fresh);
+            }
             break;
         }
     }
@@ -277,6 +286,12 @@ int main(int argc, char** argv) {
     if (::mkdtemp(folder.data()) == nullptr)
         return 2;
     folder += "/";
+    // Work files of the saves (a rebuilt table, its field list) go to a folder of this run, as
+    // the program keeps them in a folder of its instance: another run beside it must not share
+    // them.
+    const std::string work = folder + "work/";
+    ::mkdir(work.c_str(), 0700);
+    SetTempFolder(work);
     std::mt19937 random(20);
     bool anyTorn = false;
     bool anyRun = false;
@@ -290,6 +305,9 @@ int main(int argc, char** argv) {
                     tally.between, tally.torn);
         anyTorn = anyTorn || tally.torn > 0 || tally.kills == 0;
     }
+    for (const std::string& name : platform::FolderEntries(work))
+        platform::RemoveFile(work + name);
+    ::rmdir(work.c_str());
     for (const std::string& name : platform::FolderEntries(folder))
         platform::RemoveFile(folder + name);
     ::rmdir(folder.c_str());
