@@ -162,8 +162,15 @@ struct PlannedEntry {
     std::string name;     // as stored, for messages
     std::string relative; // below the target
     bool isFolder = false;
-    int64_t modified = 0; // seconds since the Unix epoch
+    int64_t modified = 0;      // seconds since the Unix epoch
+    uint64_t declaredSize = 0; // uncompressed, as the archive states it
 };
+
+// An entry is written over an existing file only when it is newer than the file.
+bool IsKeptAsItIs(const std::string& target, const PlannedEntry& entry) {
+    const auto existing = platform::StatPath(target, false);
+    return existing.exists && existing.modifiedNanoseconds / 1000000000LL >= entry.modified;
+}
 
 // False when an existing part of the path below the base is a symbolic link, or a part that
 // must be a folder is something else.
@@ -197,22 +204,21 @@ bool ExtractEntry(zip_t* archive, const std::string& zipFile, const std::string&
     const std::string folder = FolderPart(target);
     if (!CreateFolderPath(folder) || !PathStaysBelow(base, entry.relative, false))
         return Fail(zipFile + ": folder of " + entry.name + " cannot be created");
-    const auto existing = platform::StatPath(target, false);
-    if (existing.exists && existing.modifiedNanoseconds / 1000000000LL >= entry.modified)
+    if (IsKeptAsItIs(target, entry))
         return true;
 
     EntryReader reader(zip_fopen_index(archive, entry.index, 0));
     if (!reader)
         return Fail(zipFile + ": " + entry.name + ": " + zip_strerror(archive));
-    std::string temporary;
-    for (int number = 0; temporary.empty() || platform::StatPath(temporary, false).exists; ++number)
-        temporary = folder + ".~" + FileNamePart(target) + "." + std::to_string(number) + ".part";
-    int handle = -1;
-    if (!CreateToWrite(handle, temporary))
+    // Written beside the target under a temporary name and put in its place whole; what a killed
+    // extraction leaves there is removed by the next writer of the file.
+    platform::StagedFile staged;
+    if (!staged.Open(target))
         return Fail(zipFile + ": " + entry.name + " cannot be written");
     std::vector<char> buffer(65536);
     bool written = true;
     std::string fault;
+    uint64_t total = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(reader.get(), buffer.data(), buffer.size());
         if (got < 0) {
@@ -222,19 +228,26 @@ bool ExtractEntry(zip_t* archive, const std::string& zipFile, const std::string&
         }
         if (got == 0)
             break;
-        if (!WriteBytes(handle, buffer.data(), got)) {
+        // The declared size is what the free space was checked against: a stream that gives more
+        // is stopped there, whatever it would inflate to.
+        total += static_cast<uint64_t>(got);
+        if (total > entry.declaredSize) {
+            fault = "inflates past its declared size of " + std::to_string(entry.declaredSize) + " bytes";
+            written = false;
+            break;
+        }
+        if (!WriteBytes(staged.Handle(), buffer.data(), got)) {
             fault = "the disk refused the data";
             written = false;
             break;
         }
     }
-    CloseFileHandle(handle);
     if (written && zip_fclose(reader.release()) != 0) {
         fault = "the entry is damaged";
         written = false;
     }
-    if (!written || !platform::RenamePath(temporary, target)) {
-        platform::RemoveFile(temporary);
+    if (!written || !staged.Commit()) {
+        staged.Abandon();
         return Fail(zipFile + ": " + entry.name + ": " + (fault.empty() ? "cannot be put in place" : fault));
     }
     platform::SetModifiedTime(target, entry.modified);
@@ -323,9 +336,20 @@ bool UnzipInto(const std::string& zipFile, const std::string& folder, const std:
             system == ZIP_OPSYS_UNIX && ((attributes >> 16) & kUnixTypeMask) == kUnixSymlink)
             return Fail(zipFile + ": the entry " + entry.name + " is a symbolic link");
         entry.modified = (stat.valid & ZIP_STAT_MTIME) != 0 ? static_cast<int64_t>(stat.mtime) : 0;
+        entry.declaredSize = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
         plan.push_back(std::move(entry));
     }
     const std::string base = root + "/";
+    // What the entries that will be written declare must fit the free space before any is.
+    uint64_t needed = 0;
+    for (const auto& entry : plan) {
+        if (!entry.isFolder && !IsKeptAsItIs(base + entry.relative, entry))
+            needed = needed > UINT64_MAX - entry.declaredSize ? UINT64_MAX : needed + entry.declaredSize;
+    }
+    const auto free = platform::FreeSpaceAt(base);
+    if (free && needed > *free)
+        return Fail(zipFile + ": the entries need " + std::to_string(needed) + " bytes; the folder " +
+                    folder + " has " + std::to_string(*free) + " free");
     for (const auto& entry : plan) {
         if (!ExtractEntry(archive.get(), zipFile, base, entry))
             return false;

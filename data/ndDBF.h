@@ -145,8 +145,11 @@ public:
 
 private:
     int KindOf(int column) const;
+    // Builds the table of the field list beside the old one, each record by `build`, lets
+    // `finish` change the built table while it is still apart, then puts it in the old one's place.
     bool RebuildFrom(const std::string& fieldList,
-                     const std::function<void(const std::vector<uint8_t>&, std::vector<uint8_t>&)>& build);
+                     const std::function<void(const std::vector<uint8_t>&, std::vector<uint8_t>&)>& build,
+                     const std::function<bool(Tdbf& built)>& finish = {});
     bool ReplaceTableWith(const std::string& builtTable);
 
     TdbfRecords m_records{*this};

@@ -128,7 +128,8 @@ bool Tdbf::ReplaceTableWith(const std::string& builtTable) {
 }
 
 bool Tdbf::RebuildFrom(const std::string& fieldList,
-                       const std::function<void(const std::vector<uint8_t>&, std::vector<uint8_t>&)>& build) {
+                       const std::function<void(const std::vector<uint8_t>&, std::vector<uint8_t>&)>& build,
+                       const std::function<bool(Tdbf& built)>& finish) {
     const std::string built = TempFolder() + "temp.dbf";
     const int newLength = WriteDbfHeader(built, fieldList, &m_error);
     DeleteFileIfThere(fieldList);
@@ -157,6 +158,18 @@ bool Tdbf::RebuildFrom(const std::string& fieldList,
     if (!platform::ReplaceFileContent(built, bytes)) {
         DeleteFileIfThere(built);
         return false;
+    }
+    if (finish) {
+        Tdbf table;
+        table.m_namedCodePage = CodePage();
+        const bool finished = table.OpenTable(built) && table.IsOpen() && finish(table);
+        if (!finished && m_error.empty())
+            m_error = FileNameOf(FileName()) + ": the rebuilt table cannot be completed";
+        table.CloseFile();
+        if (!finished) {
+            DeleteFileIfThere(built);
+            return false;
+        }
     }
     return ReplaceTableWith(built);
 }
@@ -332,13 +345,18 @@ bool Tdbf::AddColumnsFromList(const std::string& fieldListFile) {
     }
     if (!platform::ReplaceFileContent(list, *text))
         return false;
-    // The old fields keep their places; the new ones follow and get their defaults below.
-    if (!RebuildFrom(list, [](const std::vector<uint8_t>& old, std::vector<uint8_t>& fresh) { fresh = old; }))
-        return false;
-    for (int32_t r = 0; r < RecordCount(); ++r)
-        for (int c = oldCount; c < ColumnCount(); ++c)
-            WriteDefault(c, r);
-    return true;
+    // The old fields keep their places; the new ones follow with their defaults, written into the
+    // rebuilt table before it takes the old one's place, so that a killed run leaves the old table
+    // or the whole new one.
+    return RebuildFrom(
+        list, [](const std::vector<uint8_t>& old, std::vector<uint8_t>& fresh) { fresh = old; },
+        [oldCount](Tdbf& built) {
+            for (int32_t r = 0; r < built.RecordCount(); ++r)
+                for (int c = oldCount; c < built.ColumnCount(); ++c)
+                    if (!built.WriteDefault(c, r))
+                        return false;
+            return true;
+        });
 }
 
 } // namespace ndDBF

@@ -5,9 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -361,6 +363,77 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
     return true;
 }
 
+namespace {
+
+// ".<name>.XXXXXX.part": the random letters of mkostemps, and an ending no file of the user's
+// is likely to share.
+constexpr char TemporaryRandom[] = ".XXXXXX";
+constexpr char TemporaryEnding[] = ".part";
+constexpr size_t TemporaryTailLength = sizeof TemporaryRandom - 2 + sizeof TemporaryEnding - 1;
+// A temporary file that is still empty may be one another writer has only just made and not yet
+// locked; it is left alone for this long.
+constexpr int64_t FreshEmptySeconds = 5;
+
+std::string FolderOfNative(const std::string& native) {
+    const size_t slash = native.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
+}
+
+// Removes the temporary files that writers of the target killed while writing left beside it:
+// those no living writer holds the lock of (a writer locks its temporary file for as long as it
+// writes, and the lock goes with the process).
+void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
+    const std::string prefix = "." + name + ".";
+    for (const std::string& entry : FolderEntries(folder)) {
+        if (entry.size() != prefix.size() + TemporaryTailLength ||
+            entry.compare(0, prefix.size(), prefix) != 0 || !entry.ends_with(TemporaryEnding))
+            continue;
+        const std::string path = folder + "/" + entry;
+        FdCloser candidate(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        if (candidate.get() < 0 || ::fstat(candidate.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            ::flock(candidate.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (st.st_size == 0 && ::time(nullptr) - st.st_mtime < FreshEmptySeconds)
+            continue;
+        ::unlink(path.c_str());
+    }
+}
+
+} // namespace
+
+bool FlushToDisk(int handle) {
+    if (handle < 0)
+        return false;
+    while (::fsync(handle) != 0) {
+        if (errno != EINTR)
+            return false;
+    }
+    return true;
+}
+
+bool FlushFolderOf(const std::string& path) {
+    FdCloser folder(::open(FolderOfNative(NativePath(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return FlushToDisk(folder.get());
+}
+
+bool ReplaceByRename(const std::string& from, const std::string& to) {
+    const std::string source = NativePath(from);
+    {
+        FdCloser file(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!FlushToDisk(file.get()))
+            return false;
+    }
+    if (::rename(source.c_str(), NativePath(to).c_str()) != 0)
+        return false;
+    FlushFolderOf(to);
+    return true;
+}
+
+int DuplicateHandle(int handle) {
+    return handle < 0 ? -1 : ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
+}
+
 bool StagedFile::Open(const std::string& target) {
     Abandon();
     std::string native = NativePath(target);
@@ -370,12 +443,14 @@ bool StagedFile::Open(const std::string& target) {
         std::free(real);
     }
     const size_t slash = native.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
+    const std::string folder = FolderOfNative(native);
     const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
-    std::string temporary = folder + "/." + name + ".XXXXXX";
-    const int handle = ::mkostemp(temporary.data(), O_CLOEXEC);
+    RemoveAbandonedTemporaries(folder, name);
+    std::string temporary = folder + "/." + name + TemporaryRandom + TemporaryEnding;
+    const int handle = ::mkostemps(temporary.data(), sizeof TemporaryEnding - 1, O_CLOEXEC);
     if (handle < 0)
         return false;
+    ::flock(handle, LOCK_EX | LOCK_NB);
     struct stat st {};
     const bool existed = ::stat(native.c_str(), &st) == 0;
     ::fchmod(handle, existed ? (st.st_mode & 07777) : 0644);
@@ -388,13 +463,17 @@ bool StagedFile::Open(const std::string& target) {
 bool StagedFile::Commit() {
     if (m_handle < 0)
         return false;
+    // The bytes reach the disk before the name does, and the folder after it, so that a power
+    // cut too leaves the old file or the whole new one.
+    const bool flushed = FlushToDisk(m_handle);
     const bool closed = ::close(std::exchange(m_handle, -1)) == 0;
-    if (!closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (!flushed || !closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
         return false;
     }
     m_temporary.clear();
+    FlushFolderOf(m_target);
     return true;
 }
 

@@ -73,11 +73,24 @@ bool MakeWritable(const std::string& path);
 // Copies the bytes and the permission bits; an existing target is replaced.
 bool CopyFileReplacing(const std::string& source, const std::string& target);
 
+// Forces what was written through the handle onto the disk.
+bool FlushToDisk(int handle);
+// Forces the folder holding the path onto the disk, so that a rename in it is kept.
+bool FlushFolderOf(const std::string& path);
+// Puts a file written in full under another name in the target's place: flushed to disk first,
+// renamed over the target, then the folder flushed; false (nothing renamed) when a step fails.
+bool ReplaceByRename(const std::string& from, const std::string& to);
+// A second handle on the same open file, closed apart from the first; -1 when none can be made.
+int DuplicateHandle(int handle);
+
 // A file written under a temporary name in its target's folder and renamed over the target by
 // `Commit`, so that readers see either the old file or the whole new one, never a part, and a run
 // that is killed while writing leaves the old file as it was. The temporary file takes the
 // target's permission bits (0644 for a new file); a symbolic link as target is written through.
-// Without `Commit` the temporary file is removed when the object goes.
+// Without `Commit` the temporary file is removed when the object goes. `Commit` flushes the file to
+// disk before the rename and the folder after it. The writer holds a lock on its temporary file
+// while it writes; temporary files of the same target that no writer holds (left by a killed
+// run) are removed by the next `Open`.
 class StagedFile {
 public:
     StagedFile() = default;

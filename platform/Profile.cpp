@@ -25,88 +25,178 @@ std::string Unquote(const std::string& value) {
     return value;
 }
 
-enum class LineKind { Other, Header, Entry };
+enum class LineKind : uint8_t { Other, Header, Entry };
 
+// One line of an ini file: where its text lies in the document's store, and where its name (the
+// section of a header, the key of an entry) and its value (trimmed, quotes kept) lie within it.
+// Offsets rather than strings, so that a large file costs little more than its own bytes.
 struct Line {
+    uint64_t start = 0;
+    uint32_t length = 0;
+    uint32_t nameBegin = 0, nameLength = 0;
+    uint32_t valueBegin = 0, valueLength = 0;
     LineKind kind = LineKind::Other;
-    std::string raw;
-    std::string name;  // section name of a header, key of an entry
-    std::string value; // value of an entry, trimmed, quotes kept
 };
 
-Line ParseLine(const std::string& raw) {
+// The part of [begin, begin + length) of the text without blanks and tabs at its ends.
+void TrimRange(std::string_view text, uint32_t& begin, uint32_t& length) {
+    while (length > 0 && (text[begin] == ' ' || text[begin] == '\t')) {
+        ++begin;
+        --length;
+    }
+    while (length > 0 && (text[begin + length - 1] == ' ' || text[begin + length - 1] == '\t'))
+        --length;
+}
+
+// The kind, name and value of a line whose text is raw.
+Line ParseLine(std::string_view raw, uint64_t start) {
     Line line;
-    line.raw = raw;
-    const std::string text = Trim(raw, kBlankAndTab);
-    if (text.empty() || text[0] == ';')
+    line.start = start;
+    line.length = static_cast<uint32_t>(std::min<size_t>(raw.size(), UINT32_MAX));
+    raw = raw.substr(0, line.length);
+    uint32_t begin = 0, length = line.length;
+    TrimRange(raw, begin, length);
+    if (length == 0 || raw[begin] == ';')
         return line;
+    const std::string_view text = raw.substr(begin, length);
     if (text[0] == '[') {
         const size_t close = text.find(']');
         line.kind = LineKind::Header;
-        line.name =
-            Trim(text.substr(1, close == std::string::npos ? std::string::npos : close - 1), kBlankAndTab);
+        line.nameBegin = begin + 1;
+        line.nameLength = static_cast<uint32_t>(close == std::string_view::npos ? length - 1 : close - 1);
+        TrimRange(raw, line.nameBegin, line.nameLength);
         return line;
     }
     line.kind = LineKind::Entry;
     const size_t equals = text.find('=');
-    if (equals == std::string::npos) {
-        line.name = text;
-    } else {
-        line.name = Trim(text.substr(0, equals), kBlankAndTab);
-        line.value = Trim(text.substr(equals + 1), kBlankAndTab);
+    line.nameBegin = begin;
+    if (equals == std::string_view::npos) {
+        line.nameLength = length;
+        return line;
     }
+    line.nameLength = static_cast<uint32_t>(equals);
+    TrimRange(raw, line.nameBegin, line.nameLength);
+    line.valueBegin = begin + static_cast<uint32_t>(equals) + 1;
+    line.valueLength = length - static_cast<uint32_t>(equals) - 1;
+    TrimRange(raw, line.valueBegin, line.valueLength);
     return line;
 }
 
+char LowerByte(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// FNV-1a over the lower-cased bytes, continuing from seed.
+uint64_t LowerHash(std::string_view text, uint64_t seed = 14695981039346656037ull) {
+    for (const char c : text) {
+        seed ^= static_cast<unsigned char>(LowerByte(c));
+        seed *= 1099511628211ull;
+    }
+    return seed;
+}
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (LowerByte(a[i]) != LowerByte(b[i]))
+            return false;
+    }
+    return true;
+}
+
+// The first occurrence of a section: its header line and one past its last line.
 struct SectionIndex {
-    size_t header = 0; // line index of the header
-    size_t end = 0;    // one past the last line of the section
-    std::unordered_map<std::string, size_t> keys;
+    uint64_t hash = 0;
+    uint32_t header = 0;
+    uint32_t end = 0;
 };
 
-// One ini file in memory: its lines as read, and an index of the first occurrence of each
-// section and key.
+// A key of a section's first occurrence, by the hash of section and key name together.
+struct KeyIndex {
+    uint64_t hash = 0;
+    uint32_t line = 0;
+};
+
+uint64_t KeyHash(std::string_view section, std::string_view key) {
+    return LowerHash(key, LowerHash(section) ^ 0x9E3779B97F4A7C15ull);
+}
+
+// One ini file in memory: its text in one store, its lines as offsets into it, and sorted
+// indexes of the first occurrence of each section and of the keys in it. New and changed lines
+// are added to the end of the store; the store is laid out afresh when it holds more dead text
+// than live.
 class IniDocument {
 public:
-    void Parse(const std::string& bytes) {
-        const std::string text = DecodeTextBytes(bytes);
+    void Parse(std::string bytes) {
+        // Valid UTF-8 is the text as it stands: no second copy of a large file.
+        m_store = IsValidUtf8(bytes) ? std::move(bytes) : DecodeTextBytes(bytes);
         m_lines.clear();
         // The first line's end gives the style the file is written back in.
-        const size_t firstEnd = std::min(text.find('\n'), text.size());
-        m_crlf = firstEnd > 0 && text[firstEnd - 1] == '\r';
-        ForEachLine(text, LineEnds::LineFeed,
-                    [this](std::string_view raw) { m_lines.push_back(ParseLine(std::string(raw))); });
+        const size_t firstEnd = std::min(m_store.find('\n'), m_store.size());
+        m_crlf = firstEnd > 0 && m_store[firstEnd - 1] == '\r';
+        const std::string_view text = m_store;
+        m_lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+        ForEachLine(text, LineEnds::LineFeed, [&](std::string_view raw) {
+            m_lines.push_back(ParseLine(raw, static_cast<uint64_t>(raw.data() - text.data())));
+        });
+        m_liveBytes = 0;
+        for (const Line& line : m_lines)
+            m_liveBytes += line.length;
         Reindex();
     }
 
     std::string Serialize() const {
         const char* ending = m_crlf ? "\r\n" : "\n";
+        const size_t endingLength = m_crlf ? 2 : 1;
         std::string out;
+        out.reserve(m_liveBytes + m_lines.size() * endingLength);
         for (const auto& line : m_lines) {
-            out += line.raw;
-            out += ending;
+            out += Raw(line);
+            out.append(ending, endingLength);
         }
         return out;
     }
 
-    const SectionIndex* Find(const std::string& section) const {
-        auto it = m_sections.find(LowerAscii(section));
-        return it == m_sections.end() ? nullptr : &it->second;
+    const SectionIndex* Find(std::string_view section) const {
+        const uint64_t hash = LowerHash(section);
+        auto it =
+            std::lower_bound(m_sections.begin(), m_sections.end(), hash,
+                             [](const SectionIndex& entry, uint64_t value) { return entry.hash < value; });
+        for (; it != m_sections.end() && it->hash == hash; ++it) {
+            if (EqualNoCase(Name(m_lines[it->header]), section))
+                return &*it;
+        }
+        return nullptr;
     }
 
-    const Line* FindEntry(const std::string& section, const std::string& key) const {
+    // The line of the key's first occurrence in the section's first occurrence; -1 when none.
+    int64_t FindKey(const SectionIndex& index, std::string_view section, std::string_view key) const {
+        const uint64_t hash = KeyHash(section, key);
+        auto it = std::lower_bound(m_keys.begin(), m_keys.end(), hash,
+                                   [](const KeyIndex& entry, uint64_t value) { return entry.hash < value; });
+        for (; it != m_keys.end() && it->hash == hash; ++it) {
+            if (it->line > index.header && it->line < index.end && EqualNoCase(Name(m_lines[it->line]), key))
+                return it->line;
+        }
+        return -1;
+    }
+
+    std::optional<std::string> Value(const std::string& section, const std::string& key) const {
         const SectionIndex* index = Find(section);
         if (index == nullptr)
-            return nullptr;
-        auto it = index->keys.find(LowerAscii(key));
-        return it == index->keys.end() ? nullptr : &m_lines[it->second];
+            return std::nullopt;
+        const int64_t line = FindKey(*index, section, key);
+        if (line < 0)
+            return std::nullopt;
+        return std::string(ValueOf(m_lines[static_cast<size_t>(line)]));
     }
 
     std::vector<std::string> SectionNames() const {
         std::vector<std::string> names;
         for (const auto& line : m_lines) {
             if (line.kind == LineKind::Header)
-                names.push_back(line.name);
+                names.emplace_back(Name(line));
         }
         return names;
     }
@@ -120,37 +210,58 @@ public:
             const Line& line = m_lines[i];
             if (line.kind != LineKind::Entry)
                 continue;
-            const std::string text = Trim(line.raw, kBlankAndTab);
-            out.push_back(text.find('=') == std::string::npos ? text : line.name + "=" + line.value);
+            const std::string text = Trim(Raw(line), kBlankAndTab);
+            if (text.find('=') == std::string::npos)
+                out.push_back(text);
+            else
+                out.push_back(std::string(Name(line)) + "=" + std::string(ValueOf(line)));
         }
         return out;
     }
 
+    // A new key costs one pass over the lines and one over the key index: no re-sort.
     void Write(const std::string& section, const std::string& key, const std::string& value) {
-        const SectionIndex* index = Find(section);
-        if (index == nullptr) {
+        if (Find(section) == nullptr)
             AppendSection(section);
-            index = Find(section);
-        }
-        auto it = index->keys.find(LowerAscii(key));
-        if (it != index->keys.end()) {
-            Line& line = m_lines[it->second];
-            line = ParseLine(line.name + "=" + value);
+        const SectionIndex* written = Find(section);
+        if (written == nullptr)
+            return;
+        const SectionIndex index = *written;
+        const int64_t found = FindKey(index, section, key);
+        if (found >= 0) {
+            Line& line = m_lines[static_cast<size_t>(found)];
+            const std::string text = std::string(Name(line)) + "=" + value;
+            m_liveBytes -= line.length;
+            line = AddText(text);
             return;
         }
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(InsertionPoint(*index)),
-                       ParseLine(key + "=" + value));
-        Reindex();
+        const uint32_t point = InsertionPoint(index);
+        m_lines.insert(m_lines.begin() + point, AddText(key + "=" + value));
+        // The section written into grows by the line; those after it move down by one.
+        for (SectionIndex& entry : m_sections) {
+            if (entry.header >= point)
+                ++entry.header;
+            if (entry.end >= point)
+                ++entry.end;
+        }
+        for (KeyIndex& entry : m_keys) {
+            if (entry.line >= point)
+                ++entry.line;
+        }
+        const KeyIndex added{KeyHash(section, key), point};
+        m_keys.insert(std::upper_bound(m_keys.begin(), m_keys.end(), added, KeyOrder), added);
+        CompactWhenWasteful();
     }
 
     bool DeleteKey(const std::string& section, const std::string& key) {
         const SectionIndex* index = Find(section);
         if (index == nullptr)
             return false;
-        auto it = index->keys.find(LowerAscii(key));
-        if (it == index->keys.end())
+        const int64_t found = FindKey(*index, section, key);
+        if (found < 0)
             return false;
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(it->second));
+        m_liveBytes -= m_lines[static_cast<size_t>(found)].length;
+        m_lines.erase(m_lines.begin() + found);
         Reindex();
         return true;
     }
@@ -159,8 +270,9 @@ public:
         const SectionIndex* index = Find(section);
         if (index == nullptr)
             return false;
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index->header),
-                      m_lines.begin() + static_cast<std::ptrdiff_t>(index->end));
+        for (size_t i = index->header; i < index->end; ++i)
+            m_liveBytes -= m_lines[i].length;
+        m_lines.erase(m_lines.begin() + index->header, m_lines.begin() + index->end);
         Reindex();
         return true;
     }
@@ -168,36 +280,64 @@ public:
     void ReplaceSection(const std::string& section, const std::vector<std::string>& entries) {
         if (Find(section) == nullptr)
             AppendSection(section);
-        const SectionIndex index = *Find(section);
+        const SectionIndex* replaced = Find(section);
+        if (replaced == nullptr)
+            return;
+        const SectionIndex index = *replaced;
         // Entries go; comments and blank lines of the section stay where they are.
         std::vector<Line> kept;
         for (size_t i = index.header + 1; i < index.end; ++i) {
             if (m_lines[i].kind != LineKind::Entry)
                 kept.push_back(m_lines[i]);
+            else
+                m_liveBytes -= m_lines[i].length;
         }
         size_t trailingBlank = 0;
         while (trailingBlank < kept.size() &&
-               Trim(kept[kept.size() - 1 - trailingBlank].raw, kBlankAndTab).empty())
+               Trim(Raw(kept[kept.size() - 1 - trailingBlank]), kBlankAndTab).empty())
             ++trailingBlank;
         std::vector<Line> body(kept.begin(), kept.end() - static_cast<std::ptrdiff_t>(trailingBlank));
         for (const auto& entry : entries) {
-            Line line = ParseLine(entry);
+            Line line = AddText(entry);
             if (line.kind == LineKind::Entry)
                 body.push_back(line);
+            else
+                m_liveBytes -= line.length;
         }
         body.insert(body.end(), kept.end() - static_cast<std::ptrdiff_t>(trailingBlank), kept.end());
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(index.header + 1),
-                      m_lines.begin() + static_cast<std::ptrdiff_t>(index.end));
-        m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(index.header + 1), body.begin(),
-                       body.end());
+        m_lines.erase(m_lines.begin() + index.header + 1, m_lines.begin() + index.end);
+        m_lines.insert(m_lines.begin() + index.header + 1, body.begin(), body.end());
         Reindex();
+        CompactWhenWasteful();
     }
 
 private:
+    static bool KeyOrder(const KeyIndex& a, const KeyIndex& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.line < b.line;
+    }
+
+    std::string_view Raw(const Line& line) const {
+        return std::string_view(m_store).substr(line.start, line.length);
+    }
+    std::string_view Name(const Line& line) const {
+        return Raw(line).substr(line.nameBegin, line.nameLength);
+    }
+    std::string_view ValueOf(const Line& line) const {
+        return Raw(line).substr(line.valueBegin, line.valueLength);
+    }
+
+    // Adds the text to the store: the line that holds it.
+    Line AddText(const std::string& text) {
+        const uint64_t start = m_store.size();
+        m_store += text;
+        m_liveBytes += text.size();
+        return ParseLine(std::string_view(m_store).substr(start), start);
+    }
+
     // New keys go after the section's last entry, before its trailing comments and blanks.
-    size_t InsertionPoint(const SectionIndex& index) const {
-        size_t point = index.header + 1;
-        for (size_t i = index.header + 1; i < index.end; ++i) {
+    uint32_t InsertionPoint(const SectionIndex& index) const {
+        uint32_t point = index.header + 1;
+        for (uint32_t i = index.header + 1; i < index.end; ++i) {
             if (m_lines[i].kind == LineKind::Entry)
                 point = i + 1;
         }
@@ -205,36 +345,77 @@ private:
     }
 
     void AppendSection(const std::string& section) {
-        if (!m_lines.empty() && !Trim(m_lines.back().raw, kBlankAndTab).empty())
-            m_lines.push_back(ParseLine(""));
-        m_lines.push_back(ParseLine("[" + section + "]"));
+        if (!m_lines.empty() && !Trim(Raw(m_lines.back()), kBlankAndTab).empty())
+            m_lines.push_back(AddText(""));
+        m_lines.push_back(AddText("[" + section + "]"));
         Reindex();
     }
 
     void Reindex() {
         m_sections.clear();
-        SectionIndex* current = nullptr;
-        bool currentIsFirst = false;
-        for (size_t i = 0; i < m_lines.size(); ++i) {
-            const Line& line = m_lines[i];
-            if (line.kind == LineKind::Header) {
-                if (current != nullptr && currentIsFirst)
-                    current->end = i;
-                auto [it, inserted] = m_sections.try_emplace(LowerAscii(line.name));
-                currentIsFirst = inserted;
-                current = &it->second;
-                if (inserted)
-                    current->header = i;
-            } else if (line.kind == LineKind::Entry && current != nullptr && currentIsFirst) {
-                current->keys.try_emplace(LowerAscii(line.name), i);
+        m_keys.clear();
+        std::vector<SectionIndex> headers;
+        for (uint32_t i = 0; i < m_lines.size(); ++i) {
+            if (m_lines[i].kind == LineKind::Header)
+                headers.push_back({LowerHash(Name(m_lines[i])), i, 0});
+        }
+        // A section ends where the next header begins, whichever section that opens.
+        for (size_t h = 0; h < headers.size(); ++h)
+            headers[h].end =
+                h + 1 < headers.size() ? headers[h + 1].header : static_cast<uint32_t>(m_lines.size());
+        // Only the first occurrence of a name counts: a later header of it neither opens nor
+        // extends a section. Sorted by hash and place, the first of each name in a run of equal
+        // hashes is the first occurrence.
+        std::sort(headers.begin(), headers.end(), [](const SectionIndex& a, const SectionIndex& b) {
+            return a.hash != b.hash ? a.hash < b.hash : a.header < b.header;
+        });
+        for (size_t run = 0; run < headers.size();) {
+            size_t runEnd = run;
+            while (runEnd < headers.size() && headers[runEnd].hash == headers[run].hash)
+                ++runEnd;
+            const size_t firstOfRun = m_sections.size();
+            for (size_t h = run; h < runEnd; ++h) {
+                const std::string_view name = Name(m_lines[headers[h].header]);
+                bool seen = false;
+                for (size_t k = firstOfRun; k < m_sections.size() && !seen; ++k)
+                    seen = EqualNoCase(Name(m_lines[m_sections[k].header]), name);
+                if (!seen)
+                    m_sections.push_back(headers[h]);
+            }
+            run = runEnd;
+        }
+        m_keys.reserve(static_cast<size_t>(std::count_if(
+            m_lines.begin(), m_lines.end(), [](const Line& line) { return line.kind == LineKind::Entry; })));
+        for (const SectionIndex& section : m_sections) {
+            const std::string_view name = Name(m_lines[section.header]);
+            for (uint32_t i = section.header + 1; i < section.end; ++i) {
+                if (m_lines[i].kind == LineKind::Entry)
+                    m_keys.push_back({KeyHash(name, Name(m_lines[i])), i});
             }
         }
-        if (current != nullptr && currentIsFirst)
-            current->end = m_lines.size();
+        std::sort(m_keys.begin(), m_keys.end(), KeyOrder);
     }
 
+    // Changed lines leave their old text in the store: once that is most of it, the live lines
+    // are copied into a fresh store.
+    void CompactWhenWasteful() {
+        if (m_store.size() < 2 * m_liveBytes + (1u << 20))
+            return;
+        std::string fresh;
+        fresh.reserve(m_liveBytes);
+        for (Line& line : m_lines) {
+            const uint64_t start = fresh.size();
+            fresh += Raw(line);
+            line.start = start;
+        }
+        m_store = std::move(fresh);
+    }
+
+    std::string m_store;
+    uint64_t m_liveBytes = 0;
     std::vector<Line> m_lines;
-    std::unordered_map<std::string, SectionIndex> m_sections;
+    std::vector<SectionIndex> m_sections;
+    std::vector<KeyIndex> m_keys;
     bool m_crlf = false;
 };
 
@@ -300,7 +481,7 @@ public:
         std::optional<std::string> bytes;
         if (stamp.exists)
             bytes = ReadWholeFile(nativePath);
-        return Parsed(nativePath, stamp, bytes);
+        return Parsed(nativePath, stamp, std::move(bytes));
     }
 
     bool Save(const std::string& nativePath, const std::shared_ptr<IniDocument>& document) {
@@ -314,7 +495,8 @@ public:
         return true;
     }
 
-    // A writer works on its own copy, so a failed save leaves the cached parse as the disk has it.
+    // A writer changes the cached parse itself (a copy would double the memory of a large file);
+    // a failed save drops it from the cache, so the next read parses the file as the disk has it.
     // It runs under the file's lock and trusts the bytes on disk, not the stamp: another
     // process's rewrite can come back with the same size, the same coarse file time and an inode
     // number set free a moment before, and a write from a stale parse would undo it.
@@ -328,10 +510,10 @@ public:
             if (it != m_cache.end() && it->second.stamp.exists == stamp.exists &&
                 it->second.digest == (bytes ? DigestOf(*bytes) : 0)) {
                 it->second.stamp = stamp;
-                return std::make_shared<IniDocument>(*it->second.document);
+                return it->second.document;
             }
         }
-        return std::make_shared<IniDocument>(*Parsed(nativePath, stamp, bytes));
+        return Parsed(nativePath, stamp, std::move(bytes));
     }
 
     void SetEnabled(bool enabled) {
@@ -342,12 +524,13 @@ public:
 
 private:
     std::shared_ptr<IniDocument> Parsed(const std::string& nativePath, const Stamp& stamp,
-                                        const std::optional<std::string>& bytes) {
+                                        std::optional<std::string> bytes) {
         auto document = std::make_shared<IniDocument>();
+        const size_t digest = bytes ? DigestOf(*bytes) : 0;
         if (bytes)
-            document->Parse(*bytes);
+            document->Parse(std::move(*bytes));
         if (m_enabled)
-            m_cache[nativePath] = CachedFile{stamp, document, bytes ? DigestOf(*bytes) : 0};
+            m_cache[nativePath] = CachedFile{stamp, document, digest};
         return document;
     }
 
@@ -373,10 +556,10 @@ std::optional<std::string> ReadProfileValue(const std::string& file, const std::
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
     const auto document = store.Load(file);
-    const Line* line = document->FindEntry(section, key);
-    if (line == nullptr)
+    const auto value = document->Value(section, key);
+    if (!value)
         return std::nullopt;
-    return Unquote(line->value);
+    return Unquote(*value);
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
@@ -387,7 +570,14 @@ std::string GetPrivateProfileString(const std::string& section, const std::strin
 
 namespace {
 
-// Runs the change on a copy of the file's parse and saves it when the change says so. A change
+// A section name that its header line gives back as it is: one line, no "]", no blanks or tabs at
+// its ends. Any other would be written as a section that no read finds again.
+bool SectionNameReadsBack(const std::string& section) {
+    return !section.empty() && section.find_first_of("]\r\n") == std::string::npos &&
+           Trim(section, kBlankAndTab) == section;
+}
+
+// Runs the change on the file's parse and saves it when the change says so. A change
 // that finds nothing to do leaves the file untouched and counts as success.
 //
 // Other processes write the same files (several instances share the main configuration file),
@@ -412,7 +602,7 @@ template <typename Change> bool ModifyProfile(const std::string& file, Change ch
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file) {
-    if (section.empty() || key.empty())
+    if (!SectionNameReadsBack(section) || key.empty())
         return false;
     return ModifyProfile(file, [&](IniDocument& document) {
         document.Write(section, key, value);
@@ -438,7 +628,7 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
 
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
                                 const std::string& file) {
-    if (section.empty())
+    if (!SectionNameReadsBack(section))
         return false;
     return ModifyProfile(file, [&](IniDocument& document) {
         document.ReplaceSection(section, lines);

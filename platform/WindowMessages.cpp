@@ -440,6 +440,9 @@ void MessageWindow::Impl::Serve(FileDescriptor fd, const Frame& frame) {
     int64_t result = 0;
     switch (frame.kind) {
     case FramePost:
+        // As for a send: copy-data blocks hold pointers into the sender's memory.
+        if (frame.message == kCopyDataMessage)
+            return;
         QCoreApplication::postEvent(this,
                                     new MessageEvent(frame.message, static_cast<MessageParam>(frame.wParam),
                                                      static_cast<MessageLong>(frame.lParam)));

@@ -134,6 +134,42 @@ bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t co
     return true;
 }
 
+bool IsNewerVariantFile(int file) {
+    uint8_t mark[4];
+    return platform::ReadHandleAt(file, mark, 4, 4) == 4 && platform::ReadI32LE(mark) == NewerVariantMark;
+}
+
+int64_t CutTornLastRecord(int file, int64_t length, const std::string& path) {
+    // Newer-variant files have records of another layout, and are never written here.
+    if (IsNewerVariantFile(file)) {
+        return length;
+    }
+    int64_t end = HeaderBytes;
+    WalkRecords(file, length, [&](int64_t position, const uint8_t* header) {
+        end = position + platform::ReadI32LE(header + 2);
+    });
+    if (end >= length) {
+        return length;
+    }
+    if (end + HeaderBytes <= length) {
+        uint8_t header[HeaderBytes];
+        if (platform::ReadHandleAt(file, header, HeaderBytes, end) != HeaderBytes) {
+            return length;
+        }
+        const int64_t recordLength = platform::ReadI32LE(header + 2);
+        // Damage rather than a cut: a record that does not run past the end.
+        if (header[0] < OldestVersion || recordLength < HeaderBytes || recordLength <= length - end) {
+            return length;
+        }
+    }
+    if (!platform::TruncateHandle(file, end)) {
+        return -1;
+    }
+    Log().Add(FileNameOf(path) + ": the record at " + std::to_string(end) + " was cut short (" +
+              std::to_string(length - end) + " bytes); it was cut off");
+    return end;
+}
+
 bool IsLiveRecordAt(int file, int64_t position, int64_t length) {
     uint8_t bytes[2];
     return position >= HeaderBytes && position + HeaderBytes <= length &&
@@ -172,6 +208,12 @@ bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite)
         opened.reset();
         RewriteDrawingFile(path);
         return OpenForAppend(rec, path, false);
+    }
+    // What is appended behind a record cut short could never be read back.
+    opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path);
+    if (opened->fileLength < 0) {
+        NoteFault(path, "a record cut short cannot be cut off");
+        return false;
     }
     opened->position = HeaderBytes;
     rec = std::move(opened);
@@ -223,6 +265,11 @@ bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair) {
 draFileRec::draFileRec() = default;
 draFileRec::~draFileRec() {
     ForgetLinkReading(this);
+    // A created file whose record is dropped unclosed stays as written, header and all.
+    if (staged != nullptr) {
+        file.Reset();
+        staged->Commit();
+    }
 }
 
 std::string LastDrawingFileError() {
@@ -256,18 +303,31 @@ bool CreateDrawingFile(draFileRecPtr& rec, const std::string& path) {
         NoteFault(path, "the path cannot be used");
         return false;
     }
-    DeleteFileIfThere(path);
     auto created = NewDrawingFileRec();
     created->path = path;
-    created->file = platform::FileHandle(path, platform::OpenMode::CreateTruncate);
-    if (!created->file) {
-        NoteFault(path, "the file cannot be created");
-        return false;
+    if (FileIsThere(path)) {
+        // A drawing already there stays whole until the new one is closed and takes its place.
+        created->staged = std::make_unique<platform::StagedFile>();
+        if (created->staged->Open(path)) {
+            created->file = platform::FileHandle(platform::DuplicateHandle(created->staged->Handle()));
+        }
+        if (!created->file) {
+            created->staged.reset();
+            NoteFault(path, "the file cannot be created");
+            return false;
+        }
+    } else {
+        created->file = platform::FileHandle(path, platform::OpenMode::CreateTruncate);
+        if (!created->file) {
+            NoteFault(path, "the file cannot be created");
+            return false;
+        }
     }
     created->writing = true;
     uint8_t header[HeaderBytes];
     EncodeHeader(created->header, header);
     if (!WriteFileAt(created.get(), 0, header, HeaderBytes)) {
+        created->staged.reset();
         NoteFault(path, "the header cannot be written");
         return false;
     }
@@ -296,6 +356,13 @@ void CloseDrawingFile(draFileRecPtr& rec) {
         EncodeHeader(rec->header, header);
         WriteFileAt(rec.get(), 0, header, HeaderBytes);
     }
+    if (rec->staged != nullptr) {
+        rec->file.Reset();
+        if (!rec->staged->Commit()) {
+            NoteFault(rec->path, "the new file cannot take the old one's place");
+        }
+        rec->staged.reset();
+    }
     rec.reset();
 }
 
@@ -305,10 +372,15 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         return false;
     }
     if (rec->newReader != nullptr) {
-        return rec->newReader->ReadObject(obj, noBoxTest, static_cast<double>(static_cast<long double>(x1)),
-                                          static_cast<double>(static_cast<long double>(y1)),
-                                          static_cast<double>(static_cast<long double>(x2)),
-                                          static_cast<double>(static_cast<long double>(y2)));
+        const bool read =
+            rec->newReader->ReadObject(obj, noBoxTest, static_cast<double>(static_cast<long double>(x1)),
+                                       static_cast<double>(static_cast<long double>(y1)),
+                                       static_cast<double>(static_cast<long double>(x2)),
+                                       static_cast<double>(static_cast<long double>(y2)));
+        if (!rec->newReader->LastFault().empty()) {
+            g_lastError = rec->newReader->LastFault();
+        }
+        return read;
     }
     const long double boxMinX = x1, boxMinY = y1, boxMaxX = x2, boxMaxY = y2;
     std::vector<uint8_t> payload;

@@ -55,6 +55,10 @@ struct draFileRec {
     std::string path;
     int64_t recordPosition = 0; // file position of the header of the record read last
     platform::FileHandle file;
+    // A file created over an existing one: written under a temporary name beside its path and put
+    // in its place when it is closed (or its record dropped), so that the drawing it replaces
+    // stays whole until then. `file` is a second handle on it. A new file is written in place.
+    std::unique_ptr<platform::StagedFile> staged;
     bool writing = false;
     bool noteWritten = false; // a note was written: header byte 1 becomes 136 on closing
     draFileHeader header;

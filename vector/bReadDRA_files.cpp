@@ -80,6 +80,19 @@ int RecountDrawingObjects(const std::string& path) {
     if (!file) {
         return 0;
     }
+    // The newer variant keeps no count where the old one does (the bytes there are its extents):
+    // its objects are counted as read, and the file is left as it is.
+    if (IsNewerVariantFile(file.Get())) {
+        draFileRecPtr rec;
+        int count = 0;
+        if (OpenForReading(rec, path, false)) {
+            auto obj = NewObjectRecord();
+            while (ReadDrawingRecord(rec.get(), obj.get(), true, 0, 0, 0, 0)) {
+                ++count;
+            }
+        }
+        return count;
+    }
     const int64_t length = platform::HandleLength(file.Get());
     int count = 0;
     WalkRecords(file.Get(), length, [&](int64_t, const uint8_t* header) {
@@ -100,18 +113,21 @@ void RepairDrawingHeader(const std::string& path) {
     if (!file) {
         return;
     }
-    const int64_t length = platform::HandleLength(file.Get());
+    int64_t length = platform::HandleLength(file.Get());
     uint8_t bytes[HeaderBytes];
     if (length < HeaderBytes || platform::ReadHandleAt(file.Get(), bytes, HeaderBytes, 0) != HeaderBytes) {
         return;
     }
+    if (IsNewerVariantFile(file.Get())) {
+        return;
+    }
+    length = std::max<int64_t>(CutTornLastRecord(file.Get(), length, path), HeaderBytes);
     draFileHeader header;
     DecodeHeader(bytes, header);
     header.headerLength = HeaderBytes;
     header.minX = header.minY = 999999999;
     header.maxX = header.maxY = -999999999;
     int count = 0;
-    // Records cut short by an interrupted write are left out: the walk stops before them.
     WalkRecords(file.Get(), length, [&](int64_t, const uint8_t* record) {
         if (!RecordCountsAsObject(record)) {
             return;
@@ -157,7 +173,7 @@ void RewriteDrawingFile(const std::string& path) {
     CloseDrawingFile(source);
     CloseDrawingFile(target);
     // The copy takes the file's place in one step, so that a failed run leaves the file whole.
-    if (!platform::RenamePath(copy, path)) {
+    if (!platform::ReplaceByRename(copy, path)) {
         DeleteFileIfThere(copy);
     }
 }
@@ -262,7 +278,7 @@ void EmbedStyleSet(const std::string& drawingPath, const std::string& styleSetPa
         }
         CloseDrawingFile(rec);
     }
-    if (!done || !platform::RenamePath(building, drawingPath)) {
+    if (!done || !platform::ReplaceByRename(building, drawingPath)) {
         DeleteFileIfThere(building);
     }
 }

@@ -84,6 +84,16 @@ template <typename Visit> void WalkRecords(int file, int64_t length, Visit visit
     }
 }
 
+// A file of the newer variant (int32 100 at offset 4), whose layout the old-variant routines
+// must neither walk nor write.
+bool IsNewerVariantFile(int file);
+
+// Cuts a last record that a killed write left short (fewer bytes than its header, or fewer than
+// its stated length) off the open file, so that what is appended next is read back; the cut is
+// noted in the log. A file whose walk stops at damage before its end is left alone. Gives the
+// file's length afterwards (-1 when the cut fails).
+int64_t CutTornLastRecord(int file, int64_t length, const std::string& path);
+
 // Requests refused because a file is read through a linked drawing.
 bool RefusedWhileLinked(const draFileRec& rec, const std::string& what);
 // The open files whose last object came through a linked drawing.

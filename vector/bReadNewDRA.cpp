@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int64_t HeaderBytes = NewerRecordHeader::Bytes;
+// Uses of one stored edge a polygon record may make.
+constexpr int MostUsesOfAnEdge = 2;
 
 enum : int32_t {
     RecordPoint = 1,
@@ -137,7 +139,7 @@ uint8_t PlacementOf(int justification) {
 
 } // namespace
 
-TnewDra::TnewDra(const std::string& path) : m_file(path, platform::OpenMode::Read) {
+TnewDra::TnewDra(const std::string& path) : m_path(path), m_file(path, platform::OpenMode::Read) {
     if (!m_file) {
         return;
     }
@@ -280,6 +282,8 @@ bool TnewDra::DecodeRecord(gobRec* obj, const NewerRecordHeader& header) {
         if (!body.Count(count, 4)) {
             return false;
         }
+        m_edgeUses.clear();
+        m_decodingAt = position;
         std::vector<int32_t> ringIds(static_cast<size_t>(count));
         for (int32_t& ringId : ringIds) {
             body.Int32(ringId);
@@ -335,6 +339,13 @@ bool TnewDra::AppendEdgePoints(gobRec* obj, int64_t edgeId) {
     }
     const auto found = m_edges.find(static_cast<int32_t>(magnitude));
     if (found == m_edges.end()) {
+        return false;
+    }
+    if (++m_edgeUses[static_cast<int32_t>(magnitude)] > MostUsesOfAnEdge) {
+        const size_t slash = m_path.find_last_of("/\\");
+        m_fault = m_path.substr(slash == std::string::npos ? 0 : slash + 1) + ": the polygon record at " +
+                  std::to_string(m_decodingAt) + " uses edge " + std::to_string(magnitude) + " more than " +
+                  std::to_string(MostUsesOfAnEdge) + " times; it was refused";
         return false;
     }
     NewerRecordHeader edge;

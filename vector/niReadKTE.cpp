@@ -131,8 +131,9 @@ long TextRotation(const gobRec& obj) {
     if (tenths == 0 && obj.count == 2) {
         const gobNodeRec& a = *obj.first;
         const gobNodeRec& b = *obj.first->next;
-        const long double angle = SharedTrig().AngleExt(static_cast<long double>(a.y) - static_cast<long double>(b.y),
-                                                        static_cast<long double>(b.x) - static_cast<long double>(a.x));
+        const long double angle =
+            SharedTrig().AngleExt(static_cast<long double>(a.y) - static_cast<long double>(b.y),
+                                  static_cast<long double>(b.x) - static_cast<long double>(a.x));
         tenths = std::lrint(static_cast<double>(angle * 1800.0L / 3.14159265358979323846L));
     }
     return tenths;
@@ -240,18 +241,40 @@ bool TreadKTE::ReadHeader(const std::string& name) {
     fileName = name;
     m_ini = std::make_unique<TmyIniFile>(name);
     objects = m_ini->ReadInteger("header", "objects", 0);
-    const std::string units = platform::LowerAscii(TrimControlChars(IniString(*m_ini, "header", "units", "metres")));
+    const std::string units =
+        platform::LowerAscii(TrimControlChars(IniString(*m_ini, "header", "units", "metres")));
     unitFactor = units == "yards" ? Yard : units == "feet" ? Yard / 3.0 : 1.0;
     minX = m_ini->ReadFloat("header", "min x", 0) * unitFactor;
     minY = m_ini->ReadFloat("header", "min y", 0) * unitFactor;
     maxX = m_ini->ReadFloat("header", "max x", 0) * unitFactor;
     maxY = m_ini->ReadFloat("header", "max y", 0) * unitFactor;
     objectsDone = 0;
-    const int fieldCount = m_ini->ReadInteger("header", "fields", 0);
+    // Counts are held to what the file holds before anything loops over them: each object has a
+    // section of its own (a missing one would read as an empty point), each field a key of the
+    // header (a missing one gives no column).
+    objects = std::min(objects, HighestObjectSection());
+    std::vector<std::string> headerKeys;
+    m_ini->ReadKeys("header", headerKeys);
+    const int fieldCount =
+        std::min<int64_t>(m_ini->ReadInteger("header", "fields", 0), static_cast<int64_t>(headerKeys.size()));
     if (fieldCount > 0 && !attributeTable.empty()) {
         OpenAttributeTableForReading(fieldCount);
     }
     return objects > 0;
+}
+
+int32_t TreadKTE::HighestObjectSection() const {
+    const std::string prefix = "object "; // as ObjectSection names them
+    int32_t highest = 0;
+    for (const TobjectString& name : m_ini->SectionNames) {
+        const std::string lower = platform::LowerAscii(name.text);
+        int32_t n = 0;
+        if (lower.compare(0, prefix.size(), prefix) == 0 && ParseInteger(lower.substr(prefix.size()), n) &&
+            std::to_string(n) == lower.substr(prefix.size())) {
+            highest = std::max(highest, n);
+        }
+    }
+    return highest;
 }
 
 void TreadKTE::OpenAttributeTableForReading(int fieldCount) {
@@ -292,7 +315,8 @@ bool TreadKTE::ReadObject(gobRec* obj) {
     }
     ++objectsDone;
     const std::string section = ObjectSection(objectsDone);
-    const std::string type = platform::LowerAscii(TrimControlChars(IniString(*m_ini, section, "type", "point")));
+    const std::string type =
+        platform::LowerAscii(TrimControlChars(IniString(*m_ini, section, "type", "point")));
     int loops = 0;
     if (type == "point") {
         obj->kind = ObjectPoint;
@@ -462,7 +486,9 @@ void TreadKTE::ReadAttributes(const std::string& section, const std::string& id)
                 table.SetDate(q, record, ParseFileDate(text, date) ? date : Now());
             }
         } else if (letter == "L") {
-            table.SetBoolean(q, record, platform::LowerAscii(TrimControlChars(IniString(*m_ini, section, key, "N"))) == "y");
+            table.SetBoolean(q, record,
+                             platform::LowerAscii(TrimControlChars(IniString(*m_ini, section, key, "N"))) ==
+                                 "y");
         } else if (table.ColumnDecimals(q) > 0) {
             table.SetReal(q, record, m_ini->ReadFloat(section, key, 0));
         } else {
@@ -562,7 +588,8 @@ void TreadKTE::WriteObject(const gobRec* obj, bool withName, bool withStyle, boo
         WriteAttributes(*obj);
     }
     if (obj->kind == ObjectText) {
-        StageLine("height=" + FormatFixedLong(static_cast<long double>(Real48::FromBytes(obj->params.data())), decimals));
+        StageLine("height=" +
+                  FormatFixedLong(static_cast<long double>(Real48::FromBytes(obj->params.data())), decimals));
         StageLine(std::string("justification=") + JustificationName(obj->placement));
         const long tenths = TextRotation(*obj);
         if (tenths != 0) {
@@ -596,9 +623,10 @@ void TreadKTE::WriteObject(const gobRec* obj, bool withName, bool withStyle, boo
 void TreadKTE::WriteVertices(const gobNodeRec* from, const gobNodeRec* to, int32_t count) {
     StageLine("coordinates=" + std::to_string(count));
     int32_t k = 1;
-    for (const gobNodeRec* vertex = from; vertex != to && vertex != nullptr; vertex = vertex->next.get(), ++k) {
-        StageLine(std::to_string(k) + "=" + FormatFixedLong(static_cast<long double>(vertex->x), decimals) + "," +
-                  FormatFixedLong(static_cast<long double>(vertex->y), decimals));
+    for (const gobNodeRec* vertex = from; vertex != to && vertex != nullptr;
+         vertex = vertex->next.get(), ++k) {
+        StageLine(std::to_string(k) + "=" + FormatFixedLong(static_cast<long double>(vertex->x), decimals) +
+                  "," + FormatFixedLong(static_cast<long double>(vertex->y), decimals));
     }
 }
 

@@ -68,6 +68,8 @@ private:
     void WriteAttributes(const gobRec& obj);
     void WriteVertices(const gobNodeRec* from, const gobNodeRec* to, int32_t count);
     void StageLine(const std::string& line);
+    // The highest n of the file's "object n" sections: no more objects can be read.
+    int32_t HighestObjectSection() const;
     void OpenAttributeTableForReading(int fieldCount);
     void ReadAttributes(const std::string& section, const std::string& id);
     void ReadVertices(gobRec* obj, const std::string& section);

@@ -175,11 +175,13 @@ Bytes EncodeByFraction(long double value) {
         return bytes;
     const bool negative = std::signbit(value);
     int exponent = 0;
-    const long double fraction = std::frexp(std::fabs(value), &exponent);
-    auto significand = static_cast<uint64_t>(std::nearbyint(std::ldexp(fraction, 40)));
+    uint64_t significand = (1ULL << 40) - 1;
+    // An infinity has no fraction to convert: it takes the largest encoding.
     if (std::isinf(value)) {
-        significand = (1ULL << 40) - 1;
         exponent = 255 - 128;
+    } else {
+        const long double fraction = std::frexp(std::fabs(value), &exponent);
+        significand = static_cast<uint64_t>(std::nearbyint(std::ldexp(fraction, 40)));
     }
     if (significand == 1ULL << 40) {
         significand >>= 1;

@@ -15,7 +15,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Scratch = testsupport::TempFolder;
@@ -248,6 +250,28 @@ TEST(ZipUpdate, AnEntryIsWrittenOnlyOverAnOlderFile) {
     EXPECT_EQ(FolderTree(work.file("out/")), (Strings{"a.txt", "folder"}));
 }
 
+TEST(ZipUpdate, WhatAKilledExtractionLeftIsRemovedByTheNext) {
+    Scratch work;
+    const std::string archive = work.file("a.zip");
+    WriteFixture(archive, {{"a.txt", std::string(200000, 'a')}});
+    ASSERT_TRUE(CreateFolderPath(work.file("out")));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed in the middle of writing the entry's file.
+        platform::StagedFile staged;
+        if (staged.Open(work.file("out/a.txt")) && platform::WriteHandle(staged.Handle(), "aaa", 3))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(platform::FolderEntries(work.file("out")).size(), 1u) << "the killed writer's file is there";
+    ASSERT_TRUE(UnzipAll(archive, work.file("out")));
+    EXPECT_EQ(platform::FolderEntries(work.file("out")), Strings{"a.txt"});
+    EXPECT_EQ(work.read("out/a.txt"), std::string(200000, 'a'));
+}
+
 TEST(ZipUpdate, DamagedAndMissingArchivesFail) {
     Scratch work;
     EXPECT_FALSE(UnzipAll(work.file("missing.zip"), work.file("out")));
@@ -259,6 +283,46 @@ TEST(ZipUpdate, DamagedAndMissingArchivesFail) {
     work.write("damaged.zip", bytes);
     EXPECT_FALSE(UnzipAll(work.file("damaged.zip"), work.file("out")));
     EXPECT_FALSE(Exists(work.file("out/a.txt")));
+    EXPECT_EQ(FolderTree(work.file("out/")), Strings{});
+}
+
+// Sets the uncompressed size that the local and the central header of every entry declare.
+std::string WithDeclaredSizes(std::string bytes, uint32_t size) {
+    const auto put = [&](size_t at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    for (size_t at = bytes.find("PK\x03\x04"); at != std::string::npos; at = bytes.find("PK\x03\x04", at + 4))
+        put(at + 22);
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4))
+        put(at + 24);
+    return bytes;
+}
+
+TEST(ZipSafety, AnEntryThatInflatesPastItsDeclaredSizeIsStoppedAndRemoved) {
+    Scratch work;
+    WriteFixture(work.file("a.zip"), {{"zeros.bin", std::string(300000, '\0')}});
+    work.write("bomb.zip", WithDeclaredSizes(work.read("a.zip"), 1000));
+    EXPECT_FALSE(UnzipAll(work.file("bomb.zip"), work.file("out")));
+    EXPECT_NE(ZipErrorText().find("zeros.bin: inflates past its declared size of 1000 bytes"),
+              std::string::npos)
+        << ZipErrorText();
+    EXPECT_EQ(FolderTree(work.file("out/")), Strings{}) << "nothing of the archive is written";
+}
+
+TEST(ZipSafety, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
+    Scratch work;
+    const auto free = platform::FreeSpaceAt(work.file("out/"));
+    ASSERT_TRUE(free.has_value());
+    // Entries that declare nearly 4 GiB each (all ones would point to a 64-bit field), enough of them to pass
+    // the space there is.
+    std::vector<FixtureEntry> entries;
+    for (uint64_t declared = 0; declared <= *free; declared += 0xFFFFFFFEull)
+        entries.push_back({"part" + std::to_string(entries.size()) + ".bin", std::string(1000, 'x')});
+    WriteFixture(work.file("a.zip"), entries);
+    work.write("huge.zip", WithDeclaredSizes(work.read("a.zip"), 0xFFFFFFFEu));
+    EXPECT_FALSE(UnzipAll(work.file("huge.zip"), work.file("out")));
+    EXPECT_NE(ZipErrorText().find("huge.zip: the entries need"), std::string::npos) << ZipErrorText();
     EXPECT_EQ(FolderTree(work.file("out/")), Strings{});
 }
 

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 using namespace platform;
 using testsupport::TempFolder;
@@ -74,6 +79,52 @@ TEST(FileSystem, StagedFileReplacesTheTargetOnlyWhenCommitted) {
     EXPECT_FALSE(staged.Commit());
     EXPECT_EQ(folder.read("out.dra"), "new");
     EXPECT_EQ(FolderEntries(folder.path()).size(), 1u);
+}
+
+TEST(FileSystem, StagedFileRemovesTemporariesOfKilledWritersOnly) {
+    TempFolder folder;
+    const std::string path = folder.write("out.dra", "old");
+    // A writer killed before its commit leaves its temporary file.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        StagedFile staged;
+        if (staged.Open(path) && WriteHandle(staged.Handle(), "torn", 4))
+            ::kill(::getpid(), SIGKILL);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    folder.write(".out.dra.backup", "the user's own");
+    ASSERT_EQ(FolderEntries(folder.path()).size(), 3u);
+
+    // A writer still at work keeps its temporary file while the next one starts.
+    StagedFile living;
+    ASSERT_TRUE(living.Open(path));
+    ASSERT_TRUE(WriteHandle(living.Handle(), "busy", 4));
+    StagedFile next;
+    ASSERT_TRUE(next.Open(path));
+    auto entries = FolderEntries(folder.path());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries.size(), 4u) << "the killed writer's file goes, the living writer's stays";
+    EXPECT_TRUE(std::find(entries.begin(), entries.end(), ".out.dra.backup") != entries.end());
+    ASSERT_TRUE(WriteHandle(next.Handle(), "new", 3));
+    EXPECT_TRUE(next.Commit());
+    EXPECT_TRUE(living.Commit());
+    EXPECT_EQ(folder.read("out.dra"), "busy");
+    EXPECT_EQ(FolderEntries(folder.path()).size(), 2u);
+}
+
+TEST(FileSystem, ReplaceByRenamePutsTheFileInPlace) {
+    TempFolder folder;
+    const std::string target = folder.write("a.dbf", "old");
+    const std::string built = folder.write("a.dbf.new", "new");
+    EXPECT_TRUE(ReplaceByRename(built, target));
+    EXPECT_EQ(folder.read("a.dbf"), "new");
+    EXPECT_EQ(FolderEntries(folder.path()).size(), 1u);
+    EXPECT_FALSE(ReplaceByRename(folder.file("missing"), target));
+    EXPECT_EQ(folder.read("a.dbf"), "new");
 }
 
 TEST(FileSystem, FreeSpaceIsKnownForAFileNotYetMade) {

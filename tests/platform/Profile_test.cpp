@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,4 +248,81 @@ TEST(Profile, WorksWithTheCacheSwitchedOff) {
     ASSERT_TRUE(WritePrivateProfileString("a", "k", "2", file));
     EXPECT_EQ(ReadProfileValue(file, "a", "k"), "2");
     SetProfileCacheEnabled(true);
+}
+
+TEST(Profile, NewKeysKeepEveryOtherKeyFindable) {
+    TempFolder folder;
+    const std::string file =
+        folder.write("t.ini", "top=0\n[a]\nk=1\n; note\n\n[b]\nk=2\n[a]\nj=3\n[c]\nk=4\n");
+    ASSERT_TRUE(WritePrivateProfileString("B", "new", "5", file));
+    ASSERT_TRUE(WritePrivateProfileString("a", "added", "6", file));
+    ASSERT_TRUE(WritePrivateProfileString("c", "k", "7", file));
+    ASSERT_TRUE(WritePrivateProfileString("d", "k", "8", file));
+    EXPECT_EQ(ReadWholeFile(file),
+              "top=0\n[a]\nk=1\nadded=6\n; note\n\n[b]\nk=2\nnew=5\n[a]\nj=3\n[c]\nk=7\n\n[d]\nk=8\n");
+    const ReadCase cases[] = {
+        {"first section", "", "a", "k", "1"},
+        {"key added to the first section", "", "a", "added", "6"},
+        {"key of a later duplicate section", "", "a", "j", std::nullopt},
+        {"section moved down by an insertion", "", "b", "k", "2"},
+        {"key added to the middle section", "", "b", "new", "5"},
+        {"key changed in place", "", "c", "k", "7"},
+        {"new section", "", "d", "k", "8"},
+        {"line before any section", "", "", "top", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadProfileValue(file, c.section, c.key), c.expected) << c.label;
+        SetProfileCacheEnabled(false);
+        EXPECT_EQ(ReadProfileValue(file, c.section, c.key), c.expected) << c.label << ", parsed afresh";
+        SetProfileCacheEnabled(true);
+    }
+}
+
+// The peak memory (bytes) of a child process that runs the work.
+template <typename Work> int64_t PeakOfChild(const Work& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    ::wait4(child, &status, 0, &usage);
+    return static_cast<int64_t>(usage.ru_maxrss) * 1024;
+}
+
+TEST(Profile, ALargeFileCostsASmallMultipleOfItsSize) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__has_feature)
+#if defined(__SANITIZE_ADDRESS__) || __has_feature(address_sanitizer)
+    GTEST_SKIP() << "the address sanitizer's shadow memory would be counted";
+#endif
+#endif
+    TempFolder folder;
+    std::string content;
+    for (int s = 0; content.size() < 24u * 1024 * 1024; ++s) {
+        content += "[part " + std::to_string(s) + "]\n";
+        for (int k = 0; k < 1000; ++k)
+            content += "entry" + std::to_string(k) + "=" + std::to_string(k * 7 + s) + " // a remark\n";
+    }
+    const std::string file = folder.write("large.ini", content);
+    const auto size = static_cast<int64_t>(content.size());
+    content = std::string();
+    const int64_t idle = PeakOfChild([] {});
+    const int64_t reading = PeakOfChild([&] { ReadProfileValue(file, "part 3", "entry500"); });
+    const int64_t writing = PeakOfChild([&] { WritePrivateProfileString("part 3", "added", "1", file); });
+    EXPECT_LT(reading - idle, 6 * size) << "reading one key";
+    EXPECT_LT(writing - idle, 6 * size) << "writing one key";
+    EXPECT_EQ(ReadProfileValue(file, "part 3", "added"), "1");
+}
+
+TEST(Profile, WritesIntoSectionsNoHeaderGivesBackAreRefused) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[a]\nk=1\n");
+    for (const char* section : {" a", "b ", "c]d", "e\nf", "\tg"}) {
+        EXPECT_FALSE(WritePrivateProfileString(section, "k", "2", file)) << section;
+        EXPECT_FALSE(WritePrivateProfileSection(section, {"k=2"}, file)) << section;
+    }
+    EXPECT_EQ(ReadWholeFile(file), "[a]\nk=1\n");
+    EXPECT_TRUE(WritePrivateProfileString("a b", "k", "2", file));
+    EXPECT_EQ(ReadProfileValue(file, "A B", "k"), "2");
 }

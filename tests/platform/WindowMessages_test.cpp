@@ -246,6 +246,21 @@ TEST_F(WindowMessagesTest, MalformedAndOversizedFramesAreDropped) {
     EXPECT_EQ(exchange(header), 8) << "a good frame is answered";
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].message, 0xC010u);
+
+    // Copy data holds a pointer only within its own frame kind: posted or sent, the message
+    // would hand the handler the sender's number as a pointer.
+    std::string posted = header;
+    posted[6] = 1; // a post
+    posted[8] = static_cast<char>(kCopyDataMessage);
+    posted[9] = 0;
+    posted[20] = 0x34; // lParam 0x1234
+    posted[21] = 0x12;
+    exchange(posted);
+    posted[6] = 2; // a send
+    exchange(posted);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(received.size(), 1u) << "no copy-data message without its block";
 }
 
 TEST_F(WindowMessagesTest, AnotherProcessSendsLongCommandsByCopyData) {

@@ -2,6 +2,7 @@
 #include "vector/bReadDRA.h"
 
 #include "DrawingBytes.h"
+#include "NewerDrawingSample.h"
 #include "ObjectText.h"
 #include "base/bbase.h"
 #include "tests/support/TempFolder.h"
@@ -549,6 +550,7 @@ TEST(DrawingFile, InterruptedWriteIsRepairedOnOpen) {
     bytes += partial.bytes;
     folder.write("unclosed.dra", bytes);
 
+    ClearDrawingFileLogLines();
     draFileRecPtr rec;
     ASSERT_TRUE(OpenDrawingFile(rec, path));
     EXPECT_EQ(rec->header.count, 3);
@@ -562,9 +564,89 @@ TEST(DrawingFile, InterruptedWriteIsRepairedOnOpen) {
         ++read;
     }
     EXPECT_EQ(read, 3);
-    EXPECT_NE(LastDrawingFileError().find("unclosed.dra: record at"), std::string::npos)
-        << LastDrawingFileError();
     CloseDrawingFile(rec);
+    // The repair cut the torn record off, and said so.
+    EXPECT_EQ(folder.read("unclosed.dra").size(), bytes.size() - partial.bytes.size());
+    ASSERT_EQ(DrawingFileLogLines().size(), 1u);
+    EXPECT_NE(DrawingFileLogLines()[0].find("unclosed.dra: the record at"), std::string::npos)
+        << DrawingFileLogLines()[0];
+}
+
+TEST(DrawingFile, CreatingOverADrawingKeepsTheOldOneWholeUntilClosed) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("over.dra");
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(3, "4 4");
+    WriteAll(path, {a.get(), b.get()});
+    const std::string old = folder.read("over.dra");
+
+    draFileRecPtr rec;
+    ASSERT_TRUE(CreateDrawingFile(rec, path));
+    auto c = ObjectFromText(1, "5 5, 6 6, 7 5");
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), c.get()));
+    EXPECT_EQ(folder.read("over.dra"), old) << "the old drawing is untouched while the new one is written";
+    EXPECT_EQ(ReadAll(path).size(), 2u);
+    CloseDrawingFile(rec);
+    const auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->count, 3);
+    EXPECT_EQ(platform::FolderEntries(folder.path()).size(), 1u) << "no temporary file is left";
+
+    // A record dropped without closing still puts its file in place, as it was written.
+    ASSERT_TRUE(CreateDrawingFile(rec, path));
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), a.get()));
+    rec.reset();
+    EXPECT_EQ(uint8_t(folder.read("over.dra")[22]), 0);
+    EXPECT_EQ(ReadAll(path).size(), 1u);
+}
+
+TEST(DrawingFile, AppendingCutsATornLastRecordOffFirst) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("torn.dra");
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(3, "4 4");
+    WriteAll(path, {a.get(), b.get()});
+    const std::string whole = folder.read("torn.dra");
+    // A record header that promises more than the file holds, and a header itself cut short.
+    DrawingBytes cutRecord;
+    cutRecord.u8(240).u8(1).i32(200).i32(0).i32(0).i32(100).i32(100).u16(14).u8(1);
+    for (const std::string& tail : {cutRecord.bytes, cutRecord.bytes.substr(0, 9)}) {
+        SCOPED_TRACE(tail.size());
+        folder.write("torn.dra", whole + tail);
+        ClearDrawingFileLogLines();
+        draFileRecPtr rec;
+        ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+        EXPECT_EQ(rec->fileLength, static_cast<int64_t>(whole.size()));
+        rec->position = rec->fileLength;
+        auto c = ObjectFromText(1, "5 5, 6 6");
+        ASSERT_TRUE(WriteDrawingObject(rec.get(), c.get()));
+        CloseDrawingFile(rec);
+        EXPECT_EQ(ReadAll(path).size(), 3u) << "every counted record is read back";
+        EXPECT_EQ(uint8_t(folder.read("torn.dra")[22]), 3);
+        ASSERT_EQ(DrawingFileLogLines().size(), 1u);
+        EXPECT_NE(DrawingFileLogLines()[0].find("torn.dra: the record at " + std::to_string(whole.size())),
+                  std::string::npos)
+            << DrawingFileLogLines()[0];
+    }
+    // A damaged record in the middle is no cut: the file stays as it is.
+    std::string damaged = whole;
+    damaged[24] = 0;
+    folder.write("torn.dra", damaged);
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    EXPECT_EQ(rec->fileLength, static_cast<int64_t>(damaged.size()));
+    CloseDrawingFile(rec);
+}
+
+TEST(DrawingFile, RecountingAndRepairingLeaveNewerVariantFilesAlone) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.write("new.dra", newerdrawing::SampleFile());
+    const std::string before = folder.read("new.dra");
+    const size_t objects = ReadAll(path).size();
+    ASSERT_GT(objects, 0u);
+    EXPECT_EQ(RecountDrawingObjects(path), static_cast<int>(objects));
+    RepairDrawingHeader(path);
+    EXPECT_EQ(folder.read("new.dra"), before);
 }
 
 TEST(DrawingFile, BadFilesGiveFalseAndNameTheFault) {

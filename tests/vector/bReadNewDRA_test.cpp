@@ -111,6 +111,42 @@ TEST(NewerDrawing, DamagedRecordsNeitherLoopNorReadPastTheRecord) {
     EXPECT_FALSE(missing.ReadObject(obj.get(), true, 0, 0, 0, 0));
 }
 
+TEST(NewerDrawing, APolygonUsingAnEdgeMoreThanTwiceIsRefusedAndNamed) {
+    testsupport::TempFolder folder;
+    std::string file = NewRecord(100, {0, 0, 9, 9}, 0, "", "");
+    file += NewRecord(2, {0, 0, 9, 9}, 10, "", Points({{0, 0}, {9, 0}, {9, 9}}));
+    file += NewRecord(5, {0, 0, 9, 9}, 100, "", Ids({10, -10}, true));
+    // A ring that runs round one edge a thousand times, and a polygon using a sound ring thrice:
+    // a small file would otherwise ask for vertices without end.
+    DrawingBytes looping;
+    looping.i32(0).i32(1000);
+    for (int i = 0; i < 1000; ++i) {
+        looping.i32(10);
+    }
+    file += NewRecord(5, {0, 0, 9, 9}, 101, "", looping.bytes);
+    file += NewRecord(52, {0, 0, 9, 9}, 200, "", Ids({101}, false));
+    const size_t thriceAt = file.size();
+    file += NewRecord(52, {0, 0, 9, 9}, 201, "", Ids({100, 100, 100}, false));
+    file += NewRecord(52, {0, 0, 9, 9}, 202, "object.caption=Sound", Ids({100}, false));
+    const std::string path = folder.write("edges.dra", file);
+
+    TnewDra reader(path);
+    auto objects = ReadAll(reader, true);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(GetObjectString(objects[0]->id), "10");
+    EXPECT_EQ(GetObjectString(objects[1]->name), "Sound");
+    EXPECT_EQ(objects[1]->count, 5) << "the edge there and back, the repeated corner once";
+    EXPECT_EQ(reader.LastFault(), "edges.dra: the polygon record at " + std::to_string(thriceAt) +
+                                      " uses edge 10 more than 2 times; it was refused");
+
+    auto obj = NewObjectRecord();
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingFile(rec, path));
+    while (ReadDrawingObject(rec.get(), obj.get())) {
+    }
+    EXPECT_NE(LastDrawingFileError().find("edges.dra: the polygon record at"), std::string::npos);
+}
+
 TEST(NewerDrawing, EachOpenFileHasItsOwnReader) {
     testsupport::TempFolder folder;
     const std::string path = folder.write("new.dra", SampleFile());

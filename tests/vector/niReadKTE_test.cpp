@@ -155,16 +155,18 @@ TEST_F(ExportFile, RoundTripOfAComplexPolygonWithItsAttributes) {
                          0),
               0u)
         << text;
-    EXPECT_NE(text.find("\r\n[object 1]\r\ntype=complex polygon\r\nloops=2\r\nid=P1\r\nname=parcel\r\nstyle=12\r\n"
-                        "field 1=Mrs \xC5gren\r\nfield 2=9600.25\r\nfield 3=4\r\nfield 4=Y\r\nfield 5=5/3/2021\r\n"
-                        "\r\n[object 1-loop 1]\r\ncoordinates=5\r\n1=0.00,0.00\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("\r\n[object 1]\r\ntype=complex polygon\r\nloops=2\r\nid=P1\r\nname=parcel\r\nstyle=12\r\n"
+                  "field 1=Mrs \xC5gren\r\nfield 2=9600.25\r\nfield 3=4\r\nfield 4=Y\r\nfield 5=5/3/2021\r\n"
+                  "\r\n[object 1-loop 1]\r\ncoordinates=5\r\n1=0.00,0.00\r\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("[object 1-loop 2]\r\ncoordinates=4\r\n1=20.00,20.00\r\n"), std::string::npos);
-    EXPECT_NE(text.find("[object 2]\r\ntype=line\r\nid=L1\r\nname=name of L1\r\nstyle=0\r\nfield 1=council\r\n"
-                        "field 2=0.00\r\nfield 3=0\r\nfield 4=N\r\nfield 5=\r\ncoordinates=2\r\n1=-50.00,10.00\r\n"
-                        "2=250.13,30.00\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("[object 2]\r\ntype=line\r\nid=L1\r\nname=name of L1\r\nstyle=0\r\nfield 1=council\r\n"
+                  "field 2=0.00\r\nfield 3=0\r\nfield 4=N\r\nfield 5=\r\ncoordinates=2\r\n1=-50.00,10.00\r\n"
+                  "2=250.13,30.00\r\n"),
+        std::string::npos)
         << text;
 
     const std::string rebuilt = folder.file("rebuilt.dbf");
@@ -182,9 +184,11 @@ TEST_F(ExportFile, RoundTripOfAComplexPolygonWithItsAttributes) {
     EXPECT_EQ(GetObjectString(obj->id), "P1");
     EXPECT_EQ(GetObjectString(obj->name), "parcel");
     EXPECT_EQ(obj->styleNumber, 12);
-    EXPECT_EQ(Vertices(*obj), (Points{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {20, 20}, {40, 20}, {40, 40},
-                                      {20, 20}}));
-    EXPECT_EQ(Flags(*obj), (std::vector<uint8_t>{NodeKeep, 0, 0, 0, NodeKeep | NodePenUp, NodeKeep, 0, 0, NodeKeep}));
+    EXPECT_EQ(
+        Vertices(*obj),
+        (Points{{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}, {20, 20}, {40, 20}, {40, 40}, {20, 20}}));
+    EXPECT_EQ(Flags(*obj),
+              (std::vector<uint8_t>{NodeKeep, 0, 0, 0, NodeKeep | NodePenUp, NodeKeep, 0, 0, NodeKeep}));
     EXPECT_DOUBLE_EQ(in.PercentDone(), 50);
     ASSERT_TRUE(in.ReadObject(obj.get()));
     EXPECT_EQ(obj->kind, ObjectLine);
@@ -213,18 +217,18 @@ TEST_F(ExportFile, RoundTripOfAComplexPolygonWithItsAttributes) {
 }
 
 TEST_F(ExportFile, AHandWrittenFileReadsAsDescribed) {
-    const std::string path = folder.write("hand.kte",
-                                          "[header]\r\nobjects=7\r\nmin x=0\r\nmin y=0\r\nmax x=3000\r\nmax y=600\r\n"
-                                          "units=Feet\r\n"
-                                          "\r\n[object 1]\r\ntype= Line \r\nid=A7\r\nstyle=-4\r\ncoordinates=3\r\n"
-                                          "1=1000,0\r\n2=2000,300\r\n3=3000\r\n"
-                                          "\r\n[object 2]\r\ntype=note\r\ncolour=10,20,30\r\ncoordinates=1\r\n1=5,5\r\n"
-                                          "\r\n[object 3]\r\ntype=note\r\ncolour=-1\r\n"
-                                          "\r\n[object 4]\r\ntype=TEXT\r\nheight=-2\r\nname=label\r\n"
-                                          "coordinates=1\r\n1=1,2\r\n"
-                                          // object 5 has no section at all
-                                          "\r\n[object 6]\r\ntype=circle\r\n"
-                                          "\r\n[object 7]\r\ntype=line\r\n");
+    const std::string path = folder.write(
+        "hand.kte", "[header]\r\nobjects=7\r\nmin x=0\r\nmin y=0\r\nmax x=3000\r\nmax y=600\r\n"
+                    "units=Feet\r\n"
+                    "\r\n[object 1]\r\ntype= Line \r\nid=A7\r\nstyle=-4\r\ncoordinates=3\r\n"
+                    "1=1000,0\r\n2=2000,300\r\n3=3000\r\n"
+                    "\r\n[object 2]\r\ntype=note\r\ncolour=10,20,30\r\ncoordinates=1\r\n1=5,5\r\n"
+                    "\r\n[object 3]\r\ntype=note\r\ncolour=-1\r\n"
+                    "\r\n[object 4]\r\ntype=TEXT\r\nheight=-2\r\nname=label\r\n"
+                    "coordinates=1\r\n1=1,2\r\n"
+                    // object 5 has no section at all
+                    "\r\n[object 6]\r\ntype=circle\r\n"
+                    "\r\n[object 7]\r\ntype=line\r\n");
     TreadKTE reader;
     ASSERT_TRUE(reader.ReadHeader(path));
     EXPECT_EQ(reader.objects, 7);
@@ -255,7 +259,8 @@ TEST_F(ExportFile, AHandWrittenFileReadsAsDescribed) {
     EXPECT_EQ(GetObjectString(obj->id), "none");
 
     ASSERT_TRUE(reader.ReadObject(obj.get()));
-    EXPECT_EQ((std::vector<int>{obj->params[0], obj->params[1], obj->params[2]}), (std::vector<int>{255, 255, 220}))
+    EXPECT_EQ((std::vector<int>{obj->params[0], obj->params[1], obj->params[2]}),
+              (std::vector<int>{255, 255, 220}))
         << "a negative colour is pale yellow";
 
     ASSERT_TRUE(reader.ReadObject(obj.get()));
@@ -281,11 +286,11 @@ TEST_F(ExportFile, AHandWrittenFileReadsAsDescribed) {
 }
 
 TEST_F(ExportFile, CountsBeyondTheKeysPresentReadAsMissingVertices) {
-    const std::string path = folder.write("sparse.kte",
-                                          "[header]\r\nobjects=2\r\n"
-                                          "[object 1]\r\ntype=line\r\ncoordinates=6\r\n1=5,5\r\n3=7,7\r\n"
-                                          "[object 2]\r\ntype=complex polygon\r\nloops=2000000000\r\n"
-                                          "[object 2-loop 3]\r\ncoordinates=2000000000\r\n1=1,1\r\n2=2,1\r\n");
+    const std::string path =
+        folder.write("sparse.kte", "[header]\r\nobjects=2\r\n"
+                                   "[object 1]\r\ntype=line\r\ncoordinates=6\r\n1=5,5\r\n3=7,7\r\n"
+                                   "[object 2]\r\ntype=complex polygon\r\nloops=2000000000\r\n"
+                                   "[object 2-loop 3]\r\ncoordinates=2000000000\r\n1=1,1\r\n2=2,1\r\n");
     TreadKTE reader;
     ASSERT_TRUE(reader.ReadHeader(path));
     gobRecPtr obj = NewObjectRecord();
@@ -297,6 +302,32 @@ TEST_F(ExportFile, CountsBeyondTheKeysPresentReadAsMissingVertices) {
     ASSERT_TRUE(reader.ReadObject(obj.get())) << "a huge count must not hang the reader";
     EXPECT_EQ(Vertices(*obj), (Points{{1, 1}, {2, 1}, {0, 0}}));
     EXPECT_EQ(Flags(*obj), (std::vector<uint8_t>{NodeKeep, 0, NodeKeep | NodePenUp}));
+}
+
+TEST_F(ExportFile, HeaderCountsAreHeldToWhatTheFileHolds) {
+    // 27 bytes that once asked for two thousand million fields, and objects far beyond the
+    // sections present: neither loops its count.
+    const std::string path =
+        folder.write("counts.kte", "[header]\r\nfields=2000000000\r\nfield 1=I,PLOTS\r\n"
+                                   "objects=2000000000\r\n"
+                                   "[object 1]\r\ntype=point\r\ncoordinates=1\r\n1=3,4\r\nfield 1=7\r\n"
+                                   "[object 3]\r\ntype=line\r\ncoordinates=2\r\n1=0,0\r\n2=1,1\r\n");
+    {
+        TreadKTE reader;
+        reader.attributeTable = folder.file("counts.dbf");
+        ASSERT_TRUE(reader.ReadHeader(path));
+        EXPECT_EQ(reader.objects, 3) << "the highest object section bounds the count";
+        gobRecPtr obj = NewObjectRecord();
+        std::vector<int> kinds;
+        while (reader.ReadObject(obj.get())) {
+            kinds.push_back(obj->kind);
+        }
+        EXPECT_EQ(kinds, (std::vector<int>{ObjectPoint, ObjectPoint, ObjectLine}));
+    }
+    TdataRead table;
+    table.Open(folder.file("counts.dbf"));
+    ASSERT_EQ(table.ColumnCount(), 2);
+    EXPECT_EQ(table.GetInteger(1, 0), 7);
 }
 
 TEST_F(ExportFile, WritingPassesOverOtherKindsAndWritesTextsNotesAndExtraKeys) {
@@ -325,7 +356,8 @@ TEST_F(ExportFile, WritingPassesOverOtherKindsAndWritesTextsNotesAndExtraKeys) {
         note->params[0] = 10;
         note->params[1] = 20;
         note->params[2] = 30;
-        writer.WriteObject(note.get(), false, false, false, R"( layer=roads ,"area=12.5",no pair here,length=)");
+        writer.WriteObject(note.get(), false, false, false,
+                           R"( layer=roads ,"area=12.5",no pair here,length=)");
         auto polygon = TwoPartPolygon("P1");
         writer.WriteObject(polygon.get(), false, false, false, "");
         EXPECT_EQ(writer.objectsDone, 4);
@@ -354,7 +386,8 @@ TEST_F(ExportFile, WritingPassesOverOtherKindsAndWritesTextsNotesAndExtraKeys) {
     ASSERT_TRUE(reader.ReadObject(obj.get()));
     ASSERT_TRUE(reader.ReadObject(obj.get()));
     EXPECT_EQ(obj->kind, ObjectNote);
-    EXPECT_EQ((std::vector<int>{obj->params[0], obj->params[1], obj->params[2]}), (std::vector<int>{10, 20, 30}));
+    EXPECT_EQ((std::vector<int>{obj->params[0], obj->params[1], obj->params[2]}),
+              (std::vector<int>{10, 20, 30}));
 }
 
 TEST_F(ExportFile, WritingNoObjectsGivesTheEmptyExtents) {

@@ -1,0 +1,319 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The kill harness: for each kind of save it forks a child that saves, kills it with SIGKILL at a
+// random moment of the save, and looks at the file: it must be the old one or the new one (an
+// append: every record it counts readable, and the next append read back). It prints kills, old,
+// new, between (an append cut between two whole records) and torn per kind, and fails when any
+// file is torn.
+//   ktx_killtest [kind|all] [kills]     (default: all, KILLTEST_KILLS or 20 kills per kind)
+// The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "data/ColumnTypes.h"
+#include "data/ndDBF.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "vector/bPoly.h"
+#include "vector/bReadDRA.h"
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+enum class Outcome { Old, New, Between, Torn };
+
+struct Kind {
+    const char* name;
+    // Writes the file as it is before the save.
+    std::function<void(const std::string& file)> prepare;
+    // The save the child runs.
+    std::function<void(const std::string& file)> save;
+    // For a file that is neither the old nor the new one: whether it is sound all the same.
+    std::function<Outcome(const std::string& file, const std::string& old)> judge;
+};
+
+std::string Bytes(const std::string& file) {
+    return platform::ReadWholeFile(file).value_or(std::string());
+}
+
+void Put(const std::string& file, const std::string& bytes) {
+    if (!platform::ReplaceFileContent(file, bytes)) {
+        std::fprintf(stderr, "%s cannot be written\n", file.c_str());
+        std::exit(2);
+    }
+}
+
+Outcome NeverSound(const std::string&, const std::string&) {
+    return Outcome::Torn;
+}
+
+// ---- ini files
+
+std::string IniText(int variant) {
+    std::string text;
+    for (int s = 0; s < 20; ++s) {
+        text += "[section " + std::to_string(s) + "]\n";
+        for (int k = s; k < 2000; k += 20)
+            text += "key" + std::to_string(k) + "=" + std::to_string(k * 3 + variant) + " // remark\n";
+        text += "\n";
+    }
+    return text;
+}
+
+void IniSave(const std::string& file) {
+    IniWriteInteger(file, "section 7", "key1507", 123456);
+}
+
+// ---- drawing files
+
+gobRecPtr Line(int seed, const char* name, int vertices = 20) {
+    auto obj = NewObjectRecord();
+    obj->kind = 1;
+    for (int v = 0; v < vertices; ++v)
+        AddObjectNode(obj.get(), seed * 10.0 + v, seed * 5.0 + (v % 3));
+    SetObjectString(obj->name, name);
+    RecalcObjectExtents(obj.get());
+    return obj;
+}
+
+void WriteDrawing(const std::string& file, int objects, int seed) {
+    draFileRecPtr rec;
+    if (!CreateDrawingFile(rec, file))
+        std::exit(2);
+    for (int i = 0; i < objects; ++i) {
+        auto obj = Line(seed + i, "object");
+        WriteDrawingObject(rec.get(), obj.get());
+    }
+    CloseDrawingFile(rec);
+}
+
+void AppendDrawing(const std::string& file, int objects, const char* name) {
+    draFileRecPtr rec;
+    if (!OpenDrawingForAppend(rec, file))
+        std::exit(3);
+    rec->position = rec->fileLength;
+    // Records of some 50 KB: a kill can cut the write of one short.
+    for (int i = 0; i < objects; ++i) {
+        auto obj = Line(1000 + i, name, 4000);
+        WriteDrawingObject(rec.get(), obj.get());
+    }
+    CloseDrawingFile(rec);
+}
+
+// What a cut append must allow: the records it counts read back, the old ones kept, and the next
+// append read back too.
+Outcome JudgeAppend(const std::string& file, const std::string& old) {
+    const auto countOf = [&]() {
+        const std::string bytes = Bytes(file);
+        return bytes.size() >= 24 ? uint8_t(bytes[22]) | uint8_t(bytes[23]) << 8 : -1;
+    };
+    const int counted = countOf();
+    const int oldCount = uint8_t(old[22]) | uint8_t(old[23]) << 8;
+    AppendDrawing(file, 1, "next");
+    draFileRecPtr rec;
+    if (!OpenDrawingFile(rec, file))
+        return Outcome::Torn;
+    int read = 0;
+    bool nextRead = false;
+    auto obj = NewObjectRecord();
+    while (ReadDrawingObject(rec.get(), obj.get())) {
+        ++read;
+        nextRead = GetObjectString(obj->name) == "next";
+    }
+    CloseDrawingFile(rec);
+    const bool sound = nextRead && read >= oldCount + 1 && read >= counted + 1 && countOf() <= read;
+    return sound ? Outcome::Between : Outcome::Torn;
+}
+
+// ---- tables
+
+void WriteTable(const std::string& file, int records) {
+    ndDBF::TdbfMake make;
+    make.AddField("NAME", 'C', 20, 0);
+    make.AddField("N", 'N', 8, 0);
+    if (!make.MakeTable(file))
+        std::exit(2);
+    ndDBF::Tdbf table;
+    if (!table.OpenTable(file))
+        std::exit(2);
+    for (int r = 0; r < records; ++r) {
+        const int32_t record = table.AppendBlankRecord();
+        table.WriteText(0, record, "record " + std::to_string(r));
+        table.WriteInteger(1, record, r);
+    }
+    table.CloseFile();
+}
+
+// Every record the header counts lies whole in the file, and the table opens with them (the
+// reader also takes a whole record that the kill left uncounted).
+Outcome JudgeTableAppend(const std::string& file, const std::string&) {
+    const std::string bytes = Bytes(file);
+    if (bytes.size() < 32)
+        return Outcome::Torn;
+    const auto u16 = [&](size_t at) { return uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8; };
+    const uint64_t count = uint8_t(bytes[4]) | uint8_t(bytes[5]) << 8 | uint8_t(bytes[6]) << 16 |
+                           uint64_t(uint8_t(bytes[7])) << 24;
+    ndDBF::Tdbf table;
+    const bool whole = u16(8) + count * u16(10) <= bytes.size();
+    return whole && table.OpenTable(file) && table.RecordCount() >= static_cast<int32_t>(count)
+               ? Outcome::Between
+               : Outcome::Torn;
+}
+
+std::vector<Kind> Kinds() {
+    return {
+        {"ini write", [](const std::string& file) { Put(file, IniText(0)); }, IniSave, NeverSound},
+        {"drawing create", [](const std::string& file) { WriteDrawing(file, 100, 0); },
+         [](const std::string& file) { WriteDrawing(file, 300, 7); }, NeverSound},
+        {"drawing append", [](const std::string& file) { WriteDrawing(file, 100, 0); },
+         [](const std::string& file) { AppendDrawing(file, 100, "appended"); }, JudgeAppend},
+        {"table rebuild", [](const std::string& file) { WriteTable(file, 3000); },
+         [](const std::string& file) {
+             ndDBF::Tdbf table;
+             if (table.OpenTable(file))
+                 table.InsertColumn(1, ColumnTypeInteger, 6, 0, "ADDED");
+         },
+         NeverSound},
+        {"column add", [](const std::string& file) { WriteTable(file, 3000); },
+         [](const std::string& file) { AddColumnsToDbf(file, "EXTRA,6,N,0\r\nMORE,4,C,0"); }, NeverSound},
+        {"record append", [](const std::string& file) { WriteTable(file, 100); },
+         [](const std::string& file) {
+             ndDBF::Tdbf table;
+             if (!table.OpenTable(file))
+                 return;
+             for (int r = 0; r < 500; ++r) {
+                 const int32_t record = table.AppendBlankRecord();
+                 table.WriteText(0, record, "appended " + std::to_string(r));
+             }
+             table.CloseFile();
+         },
+         JudgeTableAppend},
+    };
+}
+
+struct Tally {
+    int kills = 0, old = 0, fresh = 0, between = 0, torn = 0;
+};
+
+// Runs the save in a child; kills it after the delay unless it is done first. True when it was
+// killed.
+bool RunChild(const Kind& kind, const std::string& file, std::chrono::nanoseconds delay) {
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        std::perror("fork");
+        std::exit(2);
+    }
+    if (child == 0) {
+        kind.save(file);
+        ::_exit(0);
+    }
+    if (delay.count() >= 0) {
+        std::this_thread::sleep_for(delay);
+        ::kill(child, SIGKILL);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt19937& random) {
+    const std::string file = folder + "target";
+    kind.prepare(file);
+    const std::string old = Bytes(file);
+    const auto start = std::chrono::steady_clock::now();
+    RunChild(kind, file, std::chrono::nanoseconds(-1));
+    const auto duration = std::chrono::steady_clock::now() - start;
+    const std::string fresh = Bytes(file);
+    // Kills spread over the whole save and a little past it.
+    std::uniform_int_distribution<int64_t> delays(
+        0, std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() * 5 / 4);
+    Tally tally;
+    for (int attempt = 0; tally.kills < kills && attempt < kills * 20; ++attempt) {
+        Put(file, old);
+        if (!RunChild(kind, file, std::chrono::nanoseconds(delays(random))))
+            continue;
+        ++tally.kills;
+        const std::string now = Bytes(file);
+        const Outcome outcome = now == old     ? Outcome::Old
+                                : now == fresh ? Outcome::New
+                                               : kind.judge(file, old);
+        switch (outcome) {
+        case Outcome::Old:
+            ++tally.old;
+            break;
+        case Outcome::New:
+            ++tally.fresh;
+            break;
+        case Outcome::Between:
+            ++tally.between;
+            break;
+        case Outcome::Torn:
+            ++tally.torn;
+            // KILLTEST_KEEP names a folder that keeps each torn file, with the old and the new.
+            if (const char* keep = std::getenv("KILLTEST_KEEP")) {
+                const std::string stem = std::string(keep) + "/" + kind.name + "-";
+                Put(stem + std::to_string(tally.torn) + ".torn", now);
+                Put(stem + "old", old);
+                Put(stem + "new", fresh);
+            }
+            break;
+        }
+    }
+    return tally;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "all";
+    const char* fromEnvironment = std::getenv("KILLTEST_KILLS");
+    const int kills = std::max(1, std::atoi(argc > 2                     ? argv[2]
+                                            : fromEnvironment != nullptr ? fromEnvironment
+                                                                         : "20"));
+    std::string folder = platform::SystemTempFolder() + "ktx-killtest-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr)
+        return 2;
+    folder += "/";
+    // Work files of the saves (a rebuilt table, its field list) go to a folder of this run, as
+    // the program keeps them in a folder of its instance: another run beside it must not share
+    // them.
+    const std::string work = folder + "work/";
+    ::mkdir(work.c_str(), 0700);
+    SetTempFolder(work);
+    std::mt19937 random(20);
+    bool anyTorn = false;
+    bool anyRun = false;
+    std::printf("%-16s %7s %7s %7s %8s %7s\n", "kind", "kills", "old", "new", "between", "torn");
+    for (const Kind& kind : Kinds()) {
+        if (only != "all" && only != kind.name)
+            continue;
+        anyRun = true;
+        const Tally tally = RunKind(kind, folder, kills, random);
+        std::printf("%-16s %7d %7d %7d %8d %7d\n", kind.name, tally.kills, tally.old, tally.fresh,
+                    tally.between, tally.torn);
+        anyTorn = anyTorn || tally.torn > 0 || tally.kills == 0;
+    }
+    for (const std::string& name : platform::FolderEntries(work))
+        platform::RemoveFile(work + name);
+    ::rmdir(work.c_str());
+    for (const std::string& name : platform::FolderEntries(folder))
+        platform::RemoveFile(folder + name);
+    ::rmdir(folder.c_str());
+    if (!anyRun) {
+        std::fprintf(stderr, "no kind \"%s\"\n", only.c_str());
+        return 2;
+    }
+    return anyTorn ? 1 : 0;
+}
