@@ -124,8 +124,11 @@ void TmapBut::Fire() {
 void TmapBut::ReleaseOthers() {
     if (!parentWidget())
         return;
-    for (TmapBut* other : parentWidget()->findChildren<TmapBut*>(Qt::FindDirectChildrenOnly)) {
-        if (other != this && other->tag == ToolTag)
+    // The class has no meta-object of its own, so a Qt cast would take any sibling widget for a
+    // button: the siblings are told apart by their C++ type.
+    for (QObject* child : parentWidget()->children()) {
+        auto* other = dynamic_cast<TmapBut*>(child);
+        if (other && other != this && other->tag == ToolTag)
             other->Release();
     }
 }
