@@ -35,9 +35,11 @@ std::string InstallationStepMessage(const TstartState& state) {
 } // namespace
 
 std::string StepMarkerOf(const std::string& programFile) {
-    if (programFile.size() < 3)
-        return programFile + "bug";
-    return programFile.substr(0, programFile.size() - 3) + "bug";
+    // The program file of this system has no extension letters to replace: "ktx" gets "ktx.bug".
+    const size_t folderEnd = programFile.find_last_of("/\\");
+    const size_t dot = programFile.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd);
+    return (hasExtension ? programFile.substr(0, dot) : programFile) + ".bug";
 }
 
 std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window) {
@@ -45,7 +47,7 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
     steps.push_back({"1", "Install: Initialization failed", StartExit::GoOn, [] { return Message("step 1"); },
                      [&state] {
                          af_OS::EnsureNamedOS(kInstallationName, state.programFile);
-                         EnsureOS(state.programFile);
+                         nOS::EnsureOS(state.programFile);
                          InitBaseFolders(state.programFile);
                          return true;
                      }});

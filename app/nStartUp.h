@@ -38,7 +38,7 @@ struct TstartResult {
     std::string failedStep;
 };
 
-// The step-message marker: the program file with its last three letters replaced by "bug".
+// The step-message marker beside the program file: its name with the extension "bug".
 std::string StepMarkerOf(const std::string& programFile);
 
 // The program's own steps over `state`; `window` is set by step 11 and used by the later ones.

@@ -99,9 +99,10 @@ TEST(StartUp, AStepAnsweringFalseFailsLikeOneThatThrows) {
     EXPECT_EQ(RunStartSteps(steps, false).exit, StartExit::CloseDownPath);
 }
 
-TEST(StartUp, TheStepMarkerReplacesTheLastThreeLettersOfTheProgramFile) {
+TEST(StartUp, TheStepMarkerIsTheProgramFileWithTheExtensionBug) {
     EXPECT_EQ(StepMarkerOf("/opt/ktx/ktx.exe"), "/opt/ktx/ktx.bug");
-    EXPECT_EQ(StepMarkerOf("/opt/ktx/ktx"), "/opt/ktx/bug");
+    EXPECT_EQ(StepMarkerOf("/opt/ktx/ktx"), "/opt/ktx/ktx.bug");
+    EXPECT_EQ(StepMarkerOf("/opt/k.tx/ktx"), "/opt/k.tx/ktx.bug");
 }
 
 } // namespace
