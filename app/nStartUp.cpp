@@ -4,6 +4,7 @@
 #include "app/basicwin.h"
 #include "app/nInstall.h"
 #include "app/nMenuCommand.h"
+#include "app/nScreenConfig.h"
 #include "base/aError.h"
 #include "base/af_OS.h"
 #include "base/bbase.h"
@@ -58,6 +59,7 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
     steps.push_back({"2", "", StartExit::GoOn, [&state] { return "step 2\n" + state.parameter; },
                      [&state] {
                          state.parameter = LowerText(state.parameter);
+                         SetStartedWithParameters(!state.parameter.empty());
                          return true;
                      }});
     steps.push_back({"3", "", StartExit::CloseDownPath, [] { return Message("step 3"); },
