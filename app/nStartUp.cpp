@@ -108,6 +108,7 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                      [] { return Message("step 11"); },
                      [&window] {
                          window = new TKartolo();
+                         window->FormCreate();
                          return true;
                      }});
     steps.push_back({"12", "Install: Record instance failed", StartExit::EndAtOnce,
@@ -119,6 +120,12 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                      }});
     steps.push_back({"12a", "", StartExit::GoOn, nullptr, [&window] {
                          window->SetConfigFile(PathOfConfigFile());
+                         return true;
+                     }});
+    steps.push_back({"13", "Install: Start window failed", StartExit::EndAtOnce,
+                     [] { return Message("step 13"); },
+                     [&state, &window] {
+                         window->StartWindow(state.mainIni, state.parameter);
                          return true;
                      }});
     steps.push_back({"13a", "", StartExit::GoOn, nullptr, [] {

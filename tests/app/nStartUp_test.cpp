@@ -51,6 +51,7 @@ TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
         {"10", "Install: Start up failed", StartExit::EndAtOnce, "10"},
         {"11", "Install: Form creation failed", StartExit::EndAtOnce, "11"},
         {"12", "Install: Record instance failed", StartExit::EndAtOnce, "12"},
+        {"13", "Install: Start window failed", StartExit::EndAtOnce, "13"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("step " + c.step);
