@@ -183,7 +183,7 @@ void CheckInstallation(std::string& mainIni, std::string& parameter, const std::
         throw std::runtime_error("folders of the installation");
     TempDataFolder = temporary;
     ConfigFolder = config;
-    if (parameter == "restore") {
+    if (LowerText(parameter) == "restore") {
         DeleteFileIfThere(ConfigFolder + mainName);
         EmptyFolder(TempDataFolder, true);
     }

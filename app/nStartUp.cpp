@@ -58,7 +58,8 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                      }});
     steps.push_back({"2", "", StartExit::GoOn, [&state] { return "step 2\n" + state.parameter; },
                      [&state] {
-                         state.parameter = LowerText(state.parameter);
+                         // Forms are compared in lower case; the text itself keeps its case, as
+                         // file names on this system depend on it.
                          SetStartedWithParameters(!state.parameter.empty());
                          return true;
                      }});
@@ -66,7 +67,7 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                      [] { return CheckRequiredFiles(); }});
     steps.push_back({"4", "", StartExit::GoOn, [] { return Message("step 4"); },
                      [&state] {
-                         if (state.parameter == "etnyzn")
+                         if (LowerText(state.parameter) == "etnyzn")
                              state.parameter.clear();
                          // The installer hand-off is left to the add-on installer, of which none
                          // ships: a parameter with "=" is forgotten.

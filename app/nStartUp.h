@@ -20,7 +20,7 @@ struct TstartState {
     std::string programFile;
     bool stepMessages = false; // the marker file beside the program is there
     std::string mainIni;       // the main configuration file
-    std::string parameter;     // the first command-line parameter, lower case
+    std::string parameter;     // the first command-line parameter
     int cleanScreen = 0;
 };
 
