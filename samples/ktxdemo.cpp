@@ -95,7 +95,8 @@ bool WriteProject(const std::string& folder, const std::string& styleSet,
     auto put = [&project](const std::string& section, const std::string& key, const std::string& value) {
         return platform::WritePrivateProfileString(section, key, value, project);
     };
-    bool ok = put("Project", "type", "map") && put("Map", "layers", std::to_string(drawings.size())) &&
+    bool ok = put("Project", "type", "map") && put("Project", "title", "Kartolo demo") &&
+              put("Map", "layers", std::to_string(drawings.size())) &&
               put("Map", "metres per pixel", "2.5") && put("Map", "centre x", std::to_string(kWidth / 2)) &&
               put("Map", "centre y", std::to_string(kHeight / 2)) && put("Map", "style set", styleSet);
     for (size_t n = 0; n < drawings.size(); ++n) {
