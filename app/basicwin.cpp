@@ -4,6 +4,7 @@
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
+#include "app/nScreenConfig.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -16,6 +17,7 @@
 #include "platform/KeyState.h"
 #include "platform/Profile.h"
 #include "platform/Screen.h"
+#include "prefs/nInstance.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -388,10 +390,19 @@ void TKartolo::FormClose() {
     TraceMessage("closing down 2.02");
     TraceMessage("closing down 2.03");
     TraceMessage("closing down 2.04");
+    ResetConfigurationAtClose();
     TraceMessage("closing down 2.05");
     if (m_mapFrame) {
         delete m_mapFrame;
         m_mapFrame = nullptr;
+    }
+    // Only a running program has an instance folder of its own to remove.
+    if (InstanceNumber() >= 0) {
+        try {
+            RemoveInstanceFolder();
+        } catch (...) {
+            // A folder that cannot be removed is left for the next start's "restore".
+        }
     }
     DeleteFileIfThere(platform::SystemTempFolder() + "copygroup.dra");
     TraceMessage("closing down 3");

@@ -57,6 +57,10 @@ public:
     // What the map frame's working copy shows as the caption's project part.
     std::string CaptionProjectText() const;
 
+    // Start-up's last step (basicwin_start.cpp): sets up the map frame and the window, then opens
+    // the start-up file: the parameter when it names a file, else "Start up:Load project".
+    void StartWindow(const std::string& mainIni, const std::string& parameter);
+
     // Opening (basicwin_open.cpp): the user check, the frame's question, the back list, the
     // frame's open, the caption and the deferred redraw.
     void OpenProject(const std::string& file, bool forgetBackList);

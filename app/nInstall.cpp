@@ -9,12 +9,14 @@
 #include "base/nUtils.h"
 #include "platform/FileAssociations.h"
 #include "platform/FileLocks.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
 #include <fstream>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -163,4 +165,42 @@ bool FoldersFromTempDirFile(std::string& temporaryFolder, std::string& configFol
     temporaryFolder = lines[0];
     configFolder = lines[1];
     return true;
+}
+
+void CheckInstallation(std::string& mainIni, std::string& parameter, const std::string& programFile,
+                       bool showStepMessages) {
+    const bool readOnly = InstallationIsReadOnly();
+    std::string temporary;
+    std::string config;
+    if (!FoldersFromTempDirFile(temporary, config)) {
+        const af_OS::Tos& os = af_OS::EnsureNamedOS("ktx", programFile);
+        temporary = os.TempDataFolder;
+        config = os.ConfigFolder;
+    }
+    const std::string mainName = "ktd.ini";
+    const bool configExisted = IsFolder(config);
+    if (!MakeFolderPath(temporary) || !MakeFolderPath(config))
+        throw std::runtime_error("folders of the installation");
+    TempDataFolder = temporary;
+    ConfigFolder = config;
+    if (LowerText(parameter) == "restore") {
+        DeleteFileIfThere(ConfigFolder + mainName);
+        EmptyFolder(TempDataFolder, true);
+    }
+    AssociateFileTypes(programFile, readOnly, showStepMessages);
+
+    const std::string defaults = BaseFolder + "ktd.in_";
+    const bool userCopyThere = FileIsThere(ConfigFolder + mainName);
+    if (!userCopyThere && FileIsThere(defaults))
+        CopyFileChecked(defaults, ConfigFolder + mainName);
+    if (configExisted && userCopyThere)
+        MergeDefaultConfiguration(defaults, ConfigFolder + mainName);
+    mainIni = ConfigFolder + mainName;
+    if (!FileIsThere(ConfigFolder + "ktx.stl") && FileIsThere(BaseFolder + "ktx.st_")) {
+        CopyFileChecked(BaseFolder + "ktx.st_", ConfigFolder + "ktx.stl");
+        if (readOnly)
+            platform::MakeWritable(ConfigFolder + "ktx.stl");
+    }
+    AddNewConfiguration();
+    ApplyConfigurationParameter(parameter);
 }

@@ -42,3 +42,10 @@ bool InstallationIsReadOnly();
 // folder, its second the configuration folder, each counted from the program folder when it
 // holds no ":" or leading separator. True, with both set, only when both exist as folders.
 bool FoldersFromTempDirFile(std::string& temporaryFolder, std::string& configFolder);
+
+// The installation check at start-up over the program folder: the folders ("tempdir.txt" or
+// the named environment's), "restore", the first-run copy of "ktd.in_" or its merge into the
+// user's copy, the style library, file associations, a new configuration and the parameter's
+// configuration. `mainIni` becomes the user's "ktd.ini". Throws when a folder cannot be made.
+void CheckInstallation(std::string& mainIni, std::string& parameter, const std::string& programFile,
+                       bool showStepMessages);

@@ -169,4 +169,41 @@ TEST_F(Install, TempDirFileGivesBothFoldersOnlyWhenBothExist) {
     EXPECT_EQ(config, elsewhere);
 }
 
+TEST_F(Install, CheckInstallationCopiesForAFreshUserMergesLaterAndRestoresOnRequest) {
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", m_folder.path() + "xdg-config");
+    environment.set("XDG_DATA_HOME", m_folder.path() + "xdg-data");
+    const std::string savedTemporary = TempDataFolder;
+    const std::string user = m_folder.path() + "user/";
+    fs::create_directories(BaseFolder + "scratch");
+    fs::create_directories(user);
+    std::ofstream(BaseFolder + "tempdir.txt") << "scratch\n" << user << "\n";
+    std::ofstream(BaseFolder + "ktd.in_") << "[preferences]\nScreen:No exit=boolean,no\n";
+    std::ofstream(BaseFolder + "ktx.st_") << "styles";
+
+    std::string mainIni = BaseFolder + "ktd.ini";
+    std::string parameter;
+    CheckInstallation(mainIni, parameter, BaseFolder + "ktx", false);
+    EXPECT_EQ(mainIni, user + "ktd.ini");
+    EXPECT_EQ(TempDataFolder, BaseFolder + "scratch/");
+    EXPECT_EQ(Read("preferences", "Screen:No exit", mainIni), "boolean,no");
+    EXPECT_TRUE(fs::exists(user + "ktx.stl"));
+
+    // A later run merges: the user's value stays, a new default joins.
+    platform::WritePrivateProfileString("preferences", "Screen:No exit", "boolean,yes", mainIni);
+    std::ofstream(BaseFolder + "ktd.in_")
+        << "[preferences]\nScreen:No exit=boolean,no\nScreen:clean screen=boolean,no\n";
+    CheckInstallation(mainIni, parameter, BaseFolder + "ktx", false);
+    EXPECT_EQ(Read("preferences", "Screen:No exit", mainIni), "boolean,yes");
+    EXPECT_EQ(Read("preferences", "Screen:clean screen", mainIni), "boolean,no");
+
+    // "Restore" in any case starts the user's copy afresh and empties the temporary folder.
+    std::ofstream(BaseFolder + "scratch/left over.txt") << "x";
+    parameter = "Restore";
+    CheckInstallation(mainIni, parameter, BaseFolder + "ktx", false);
+    EXPECT_EQ(Read("preferences", "Screen:No exit", mainIni), "boolean,no");
+    EXPECT_FALSE(fs::exists(BaseFolder + "scratch/left over.txt"));
+    TempDataFolder = savedTemporary;
+}
+
 } // namespace

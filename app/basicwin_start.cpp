@@ -1,0 +1,103 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The start window: the map frame's set-up and the start-up file, as a chain of guarded blocks;
+// a failing block shows its own text and the chain goes on.
+#include "app/basicwin.h"
+
+#include "app/nMapFrame.h"
+#include "app/nScreenConfig.h"
+#include "base/af_OS.h"
+#include "base/bbase.h"
+#include "base/nDefault.h"
+#include "base/nDefault_recent.h"
+#include "base/nTypes.h"
+#include "base/nUtils.h"
+#include "platform/Profile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace {
+
+constexpr int kDrawingFileType = 1;
+constexpr int kProjectFileType = 17;
+constexpr int kPackagedProjectFileType = 26;
+constexpr int kMapKind = 0;
+
+void Guarded(const std::string& failureText, const std::function<void()>& block) {
+    try {
+        block();
+    } catch (const std::exception&) {
+        OsTellUser(failureText);
+    } catch (...) {
+        OsTellUser(failureText);
+    }
+}
+
+bool HasDrive(const std::string& name) {
+    return name.find(':') != std::string::npos || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
+}
+
+} // namespace
+
+void TKartolo::StartWindow(const std::string& mainIni, const std::string& parameter) {
+    (void)mainIni; // the main configuration is read through the preferences from here on
+    std::string startFile;
+    if (!parameter.empty() && FileIsThere(parameter)) {
+        startFile = parameter;
+        QDir::setCurrent(QString::fromStdString(FolderPart(parameter)));
+    } else {
+        startFile = ReadPreference("Start up:Load project");
+    }
+    if (LowerText(startFile) == "none")
+        startFile.clear();
+    if (!startFile.empty() && !HasDrive(startFile) && !FileIsThere(startFile))
+        startFile = BaseFolder + startFile;
+    if (!startFile.empty() && !FileIsThere(startFile))
+        startFile.clear();
+
+    std::string drawing;
+    std::string project;
+    if (!startFile.empty()) {
+        Guarded("Start up: start up file failed (" + startFile + ")", [&] {
+            const int32_t type = FileTypeOf(startFile);
+            if (type == kDrawingFileType) {
+                drawing = startFile;
+                return;
+            }
+            if (type == kProjectFileType || type == kPackagedProjectFileType)
+                AddRecentProject(kMapKind, startFile);
+            project = startFile;
+        });
+    }
+
+    Guarded("Start up: map frame initialization failed", [&] {
+        m_mapFrame->layerManagerOn = LowerText(ReadPreference("Screen:use on-screen layer manager")) == "yes";
+        m_mapFrame->OpenProject("", 1, ScreenConfiguration());
+    });
+    if (!drawing.empty())
+        m_mapFrame->AddLayer(drawing, true, true);
+    m_started = true;
+
+    const std::string maximized =
+        platform::GetPrivateProfileString("screen", "maximized", "", PathOfConfigFile());
+    if (maximized.empty() || LowerText(maximized) == "yes") {
+        setWindowState(Qt::WindowMaximized);
+    } else {
+        m_timer1Tag = 1;
+        m_timer1.start();
+    }
+    Guarded("Start up: map frame manager failed", [&] {
+        if (m_mapFrame->layerManagerOn)
+            m_mapFrame->RebuildLayerManager();
+        RefreshCaption();
+    });
+
+    // Posted commands (the configuration file's 1135 among them) run before the project opens.
+    QCoreApplication::processEvents();
+    if (!project.empty())
+        OpenProject(project, true);
+}

@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nStartUp.h"
+
+#include "app/basicwin.h"
+#include "app/nInstall.h"
+#include "app/nMenuCommand.h"
+#include "app/nScreenConfig.h"
+#include "base/aError.h"
+#include "base/af_OS.h"
+#include "base/bbase.h"
+#include "base/nDefault.h"
+#include "base/nOS.h"
+#include "base/nUtils.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageService.h"
+#include "platform/WindowMessages.h"
+#include "prefs/nInstance.h"
+
+#include <QApplication>
+
+#include <exception>
+
+namespace {
+
+const char* const kInstallationName = "ktx";
+
+std::string Message(const std::string& text) {
+    return text;
+}
+
+// Step 6: the installation check, which may change the main ini path and the parameter.
+std::string InstallationStepMessage(const TstartState& state) {
+    return "step 6.3: \n" + state.mainIni + "\n" + state.parameter;
+}
+
+} // namespace
+
+std::string StepMarkerOf(const std::string& programFile) {
+    // The program file of this system has no extension letters to replace: "ktx" gets "ktx.bug".
+    const size_t folderEnd = programFile.find_last_of("/\\");
+    const size_t dot = programFile.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (folderEnd == std::string::npos || dot > folderEnd);
+    return (hasExtension ? programFile.substr(0, dot) : programFile) + ".bug";
+}
+
+std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window) {
+    std::vector<TstartStep> steps;
+    steps.push_back({"1", "Install: Initialization failed", StartExit::GoOn, [] { return Message("step 1"); },
+                     [&state] {
+                         af_OS::EnsureNamedOS(kInstallationName, state.programFile);
+                         nOS::EnsureOS(state.programFile);
+                         InitBaseFolders(state.programFile);
+                         return true;
+                     }});
+    steps.push_back({"1a", "", StartExit::GoOn, nullptr, [] {
+                         platform::RegisterWindowMessage("wm_kartolo_command");
+                         return true;
+                     }});
+    steps.push_back({"2", "", StartExit::GoOn, [&state] { return "step 2\n" + state.parameter; },
+                     [&state] {
+                         // Forms are compared in lower case; the text itself keeps its case, as
+                         // file names on this system depend on it.
+                         SetStartedWithParameters(!state.parameter.empty());
+                         return true;
+                     }});
+    steps.push_back({"3", "", StartExit::CloseDownPath, [] { return Message("step 3"); },
+                     [] { return CheckRequiredFiles(); }});
+    steps.push_back({"4", "", StartExit::GoOn, [] { return Message("step 4"); },
+                     [&state] {
+                         if (LowerText(state.parameter) == "etnyzn")
+                             state.parameter.clear();
+                         // The installer hand-off is left to the add-on installer, of which none
+                         // ships: a parameter with "=" is forgotten.
+                         if (state.parameter.find('=') != std::string::npos)
+                             state.parameter.clear();
+                         return true;
+                     }});
+    steps.push_back({"5", "", StartExit::GoOn, [] { return Message("step 5"); },
+                     [&state] {
+                         ShowErrorCaption = "Kartolo";
+                         state.mainIni = BaseFolder + "ktd.ini";
+                         return true;
+                     }});
+    steps.push_back({"6", "Install: Check installation failed", StartExit::CloseDownPath,
+                     [&state] { return InstallationStepMessage(state); },
+                     [&state] {
+                         CheckInstallation(state.mainIni, state.parameter, state.programFile,
+                                           state.stepMessages);
+                         return true;
+                     }});
+    steps.push_back({"8", "Install: Get instance failed", StartExit::EndAtOnce,
+                     [] { return Message("step 8"); },
+                     [&state] {
+                         CountInstances(state.mainIni);
+                         return true;
+                     }});
+    steps.push_back({"10", "Install: Start up failed", StartExit::EndAtOnce,
+                     [] { return Message("step 10"); },
+                     [] {
+                         LoadPreferencesAtStart();
+                         return true;
+                     }});
+    steps.push_back({"10a", "", StartExit::GoOn, nullptr, [&state] {
+                         state.cleanScreen =
+                             LowerText(ReadPreference("Screen:clean screen")) == "yes" ? 1 : 0;
+                         return true;
+                     }});
+    steps.push_back({"11", "Install: Form creation failed", StartExit::EndAtOnce,
+                     [] { return Message("step 11"); },
+                     [&window] {
+                         window = new TKartolo();
+                         window->FormCreate();
+                         return true;
+                     }});
+    steps.push_back({"12", "Install: Record instance failed", StartExit::EndAtOnce,
+                     [] { return Message("step 12"); },
+                     [&state, &window] {
+                         window->CreateMapFrame(state.cleanScreen);
+                         PublishInstance(window->MessageHandle());
+                         return true;
+                     }});
+    steps.push_back({"12a", "", StartExit::GoOn, nullptr, [&window] {
+                         window->SetConfigFile(PathOfConfigFile());
+                         return true;
+                     }});
+    steps.push_back({"13", "Install: Start window failed", StartExit::EndAtOnce,
+                     [] { return Message("step 13"); },
+                     [&state, &window] {
+                         window->StartWindow(state.mainIni, state.parameter);
+                         return true;
+                     }});
+    steps.push_back({"13a", "", StartExit::GoOn, nullptr, [] {
+                         InitShutdownTrace(BaseFolder);
+                         return true;
+                     }});
+    return steps;
+}
+
+TstartResult RunStartSteps(const std::vector<TstartStep>& steps, bool stepMessages) {
+    for (const TstartStep& step : steps) {
+        if (stepMessages && step.stepMessage)
+            ShowError(step.stepMessage());
+        bool done = false;
+        try {
+            done = step.work();
+        } catch (const std::exception&) {
+            done = false;
+        } catch (...) {
+            done = false;
+        }
+        if (done)
+            continue;
+        if (!step.failureText.empty())
+            ShowError(step.failureText);
+        if (step.onFailure != StartExit::GoOn)
+            return {step.onFailure, step.number};
+    }
+    return {StartExit::GoOn, ""};
+}
+
+void CloseDown(TKartolo*& window, bool pathOnly) {
+    if (!pathOnly) {
+        try {
+            TraceMessage("close down 3.1");
+            delete window;
+            window = nullptr;
+            TraceMessage("close down 6.1");
+            TraceMessage("close down 7");
+        } catch (...) {
+            // Close-down goes on whatever the main window's destruction threw.
+        }
+    }
+    DeleteFileIfThere(platform::SystemTempFolder() + "tempktd.ini");
+    TraceMessage("close down 8");
+}
+
+int RunProgram(int argc, char** argv) {
+    QApplication application(argc, argv);
+    platform::SetMessagePresenter(platform::WidgetMessagePresenter());
+
+    TstartState state;
+    state.programFile = platform::ProgramFilePath();
+    state.stepMessages = FileIsThere(StepMarkerOf(state.programFile));
+    if (argc > 1)
+        state.parameter = argv[1];
+
+    TKartolo* window = nullptr;
+    const TstartResult result = RunStartSteps(ProgramStartSteps(state, window), state.stepMessages);
+    if (result.exit == StartExit::EndAtOnce)
+        return 1;
+    if (result.exit == StartExit::CloseDownPath) {
+        CloseDown(window, true);
+        return 1;
+    }
+
+    if (state.stepMessages)
+        ShowError("step 14");
+    // The message loop runs until the main window has closed.
+    window->setAttribute(Qt::WA_QuitOnClose, true);
+    window->show();
+    const int code = application.exec();
+    CloseDown(window, false);
+    return code;
+}

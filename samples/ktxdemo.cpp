@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Writes the demo project into the folder given as the only argument: a style set made from a
+// style list, three drawing files (polygons with holes, lines and point symbols) and the project
+// "demo.geo" that shows them, all through the program's own writers. `scripts/run` starts the
+// program on it.
+
+#include "platform/Profile.h"
+#include "styles/nStyleWrite.h"
+#include "vector/bReadDRA.h"
+#include "vector/btypes.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Part {
+    std::vector<std::pair<double, double>> points;
+};
+
+struct DemoObject {
+    uint8_t kind;
+    std::vector<Part> parts; // the first part is the outline; further parts of a polygon are holes
+    std::string id;
+    int32_t style;
+};
+
+constexpr double kWidth = 2000;
+constexpr double kHeight = 1500;
+
+Part Ring(double left, double bottom, double right, double top) {
+    return {{{left, bottom}, {right, bottom}, {right, top}, {left, top}, {left, bottom}}};
+}
+
+gobRecPtr RecordOf(const DemoObject& object) {
+    gobRecPtr record = NewObjectRecord();
+    record->kind = object.kind;
+    for (size_t p = 0; p < object.parts.size(); ++p) {
+        if (p > 0) {
+            record->last->flag |= NodePenUp;
+            record->flags |= ObjectSeveralParts;
+        }
+        for (const auto& [x, y] : object.parts[p].points)
+            AddObjectNode(record.get(), x, y);
+    }
+    SetObjectString(record->id, object.id);
+    SetObjectString(record->name, object.id);
+    record->styleNumber = object.style;
+    return record;
+}
+
+bool WriteDrawing(const std::string& path, const std::vector<DemoObject>& objects) {
+    draFileRecPtr output;
+    if (!CreateDrawingFile(output, path))
+        return false;
+    bool written = true;
+    for (const DemoObject& object : objects) {
+        gobRecPtr record = RecordOf(object);
+        written = WriteDrawingObject(output.get(), record.get()) && written;
+    }
+    CloseDrawingFile(output);
+    return written;
+}
+
+// Colours as the style records keep them: red in the low byte.
+std::string Colour(int red, int green, int blue) {
+    return std::to_string(red | green << 8 | blue << 16);
+}
+
+bool WriteStyles(const std::string& folder, const std::string& styleSet) {
+    const std::string list = folder + "demo styles.txt";
+    {
+        std::ofstream out(list);
+        out << "Meadow, 150, 205, 120, line colour=" << Colour(90, 140, 70) << "\n"
+            << "Lake, 110, 160, 215, line colour=" << Colour(40, 90, 160) << "\n"
+            << "Woods, 40, 120, 60, line colour=" << Colour(20, 80, 30) << "\n"
+            << "Road, line colour=" << Colour(200, 30, 30) << ", line width=1.2\n"
+            << "River, line colour=" << Colour(40, 90, 200) << ", line width=0.8\n"
+            << "Town, symbol colour=" << Colour(30, 30, 30) << ", symbol size=3\n";
+        if (!out)
+            return false;
+    }
+    const bool imported = ImportStyleList(list, styleSet);
+    std::remove(list.c_str());
+    return imported;
+}
+
+bool WriteProject(const std::string& folder, const std::string& styleSet,
+                  const std::vector<std::string>& drawings) {
+    const std::string project = folder + "demo.geo";
+    std::remove(project.c_str());
+    auto put = [&project](const std::string& section, const std::string& key, const std::string& value) {
+        return platform::WritePrivateProfileString(section, key, value, project);
+    };
+    bool ok = put("Project", "type", "map") && put("Project", "title", "Kartolo demo") &&
+              put("Map", "layers", std::to_string(drawings.size())) &&
+              put("Map", "metres per pixel", "2.5") && put("Map", "centre x", std::to_string(kWidth / 2)) &&
+              put("Map", "centre y", std::to_string(kHeight / 2)) && put("Map", "style set", styleSet);
+    for (size_t n = 0; n < drawings.size(); ++n) {
+        const std::string section = "Map-layer " + std::to_string(n + 1);
+        ok = ok && put(section, "file type", "dra") && put(section, "files", "1") &&
+             put(section, "file 1", drawings[n]) && put(section, "styles", styleSet) &&
+             put(section, "style choice", "internal");
+    }
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: ktxdemo <folder>\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    if (folder.back() != '/')
+        folder += '/';
+    const std::string styleSet = folder + "demo.stl";
+    const std::string land = folder + "land.dra";
+    const std::string ways = folder + "ways.dra";
+    const std::string places = folder + "places.dra";
+
+    // A meadow with a lake in it, the lake with an island of woods, and woods with a clearing.
+    const std::vector<DemoObject> landObjects = {
+        {ObjectPolygon, {Ring(100, 100, 1900, 1400), Ring(700, 500, 1300, 1000)}, "M1", 1},
+        {ObjectPolygon, {Ring(700, 500, 1300, 1000), Ring(900, 650, 1100, 850)}, "L1", 2},
+        {ObjectPolygon, {Ring(900, 650, 1100, 850)}, "W1", 3},
+        {ObjectPolygon, {Ring(1450, 200, 1850, 600), Ring(1550, 300, 1700, 450)}, "W2", 3},
+    };
+    const std::vector<DemoObject> wayObjects = {
+        {ObjectLine, {{{{0, 1200}, {600, 1150}, {1400, 1250}, {2000, 1200}}}}, "R1", 4},
+        {ObjectLine, {{{{300, 0}, {350, 600}, {250, 1500}}}}, "R2", 4},
+        {ObjectLine, {{{{1300, 750}, {1600, 800}, {1750, 1000}, {2000, 1050}}}}, "V1", 5},
+    };
+    const std::vector<DemoObject> placeObjects = {
+        {ObjectPoint, {{{{330, 1170}}}}, "Northbridge", 6},
+        {ObjectPoint, {{{{1600, 1230}}}}, "Eastfield", 6},
+        {ObjectPoint, {{{{360, 300}}}}, "Southend", 6},
+    };
+    if (!WriteStyles(folder, styleSet) || !WriteDrawing(land, landObjects) ||
+        !WriteDrawing(ways, wayObjects) || !WriteDrawing(places, placeObjects) ||
+        !WriteProject(folder, styleSet, {land, ways, places})) {
+        std::fprintf(stderr, "ktxdemo: cannot write the demo project into %s\n", folder.c_str());
+        return 1;
+    }
+    std::printf("%sdemo.geo\n", folder.c_str());
+    return 0;
+}

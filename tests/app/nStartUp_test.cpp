@@ -1,0 +1,109 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nStartUp.h"
+
+#include "app/basicwin.h"
+#include "platform/MessageService.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace {
+
+std::vector<std::string> ShownTexts() {
+    std::vector<std::string> texts;
+    for (const platform::RecordedMessage& message : platform::RecordedMessages())
+        texts.push_back(message.request.text);
+    return texts;
+}
+
+// The program's steps with their work replaced, so a fault can be put into any one of them.
+std::vector<TstartStep> StepsWithFaultIn(const std::string& faulty, std::vector<std::string>& ran) {
+    TstartState state;
+    TKartolo* window = nullptr;
+    std::vector<TstartStep> steps = ProgramStartSteps(state, window);
+    for (TstartStep& step : steps) {
+        const std::string number = step.number;
+        step.work = [number, faulty, &ran]() -> bool {
+            ran.push_back(number);
+            if (number == faulty)
+                throw std::runtime_error("injected");
+            return true;
+        };
+        if (step.stepMessage)
+            step.stepMessage = [number] { return "step " + number; };
+    }
+    return steps;
+}
+
+TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
+    struct Case {
+        std::string step;
+        std::string text; // empty: nothing shown
+        StartExit exit;
+        std::string lastRun;
+    };
+    const Case cases[] = {
+        {"1", "Install: Initialization failed", StartExit::GoOn, "13a"},
+        {"3", "", StartExit::CloseDownPath, "3"},
+        {"6", "Install: Check installation failed", StartExit::CloseDownPath, "6"},
+        {"8", "Install: Get instance failed", StartExit::EndAtOnce, "8"},
+        {"10", "Install: Start up failed", StartExit::EndAtOnce, "10"},
+        {"11", "Install: Form creation failed", StartExit::EndAtOnce, "11"},
+        {"12", "Install: Record instance failed", StartExit::EndAtOnce, "12"},
+        {"13", "Install: Start window failed", StartExit::EndAtOnce, "13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("step " + c.step);
+        platform::ClearRecordedMessages();
+        std::vector<std::string> ran;
+        const TstartResult result = RunStartSteps(StepsWithFaultIn(c.step, ran), false);
+        EXPECT_EQ(result.exit, c.exit);
+        EXPECT_EQ(result.failedStep, c.exit == StartExit::GoOn ? "" : c.step);
+        ASSERT_FALSE(ran.empty());
+        EXPECT_EQ(ran.back(), c.lastRun);
+        const std::vector<std::string> shown = ShownTexts();
+        if (c.text.empty())
+            EXPECT_TRUE(shown.empty());
+        else
+            EXPECT_EQ(shown, std::vector<std::string>{c.text});
+    }
+}
+
+TEST(StartUp, StepsRunInTheirFixedOrder) {
+    std::vector<std::string> ran;
+    RunStartSteps(StepsWithFaultIn("", ran), false);
+    const std::vector<std::string> order = {"1",  "1a",  "2",  "3",  "4",   "5",  "6",  "8",
+                                            "10", "10a", "11", "12", "12a", "13", "13a"};
+    EXPECT_EQ(ran, order);
+}
+
+TEST(StartUp, StepMessagesShowOnlyWithTheMarkerAndFailureTextsAlways) {
+    std::vector<std::string> ran;
+    platform::ClearRecordedMessages();
+    RunStartSteps(StepsWithFaultIn("8", ran), true);
+    EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"step 1", "step 2", "step 3", "step 4", "step 5",
+                                                      "step 6", "step 8", "Install: Get instance failed"}));
+
+    platform::ClearRecordedMessages();
+    ran.clear();
+    RunStartSteps(StepsWithFaultIn("", ran), false);
+    EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST(StartUp, AStepAnsweringFalseFailsLikeOneThatThrows) {
+    platform::ClearRecordedMessages();
+    std::vector<TstartStep> steps = {
+        {"3", "", StartExit::CloseDownPath, nullptr, [] { return false; }},
+        {"4", "", StartExit::GoOn, nullptr, [] { return true; }},
+    };
+    EXPECT_EQ(RunStartSteps(steps, false).exit, StartExit::CloseDownPath);
+}
+
+TEST(StartUp, TheStepMarkerIsTheProgramFileWithTheExtensionBug) {
+    EXPECT_EQ(StepMarkerOf("/opt/ktx/ktx.exe"), "/opt/ktx/ktx.bug");
+    EXPECT_EQ(StepMarkerOf("/opt/ktx/ktx"), "/opt/ktx/ktx.bug");
+    EXPECT_EQ(StepMarkerOf("/opt/k.tx/ktx"), "/opt/k.tx/ktx.bug");
+}
+
+} // namespace
