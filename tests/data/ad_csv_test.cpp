@@ -18,6 +18,9 @@ struct ColumnCase {
     int32_t x, y, caption;
 };
 
+// Test names and failure messages show the row's label, not its raw bytes.
+void PrintTo(const ColumnCase& row, std::ostream* out) { *out << row.label; }
+
 class CsvColumns : public ::testing::TestWithParam<ColumnCase> {};
 
 TEST_P(CsvColumns, FindsXYAndCaptionColumnsByName) {

@@ -38,6 +38,9 @@ struct BnaCase {
     std::vector<BnaObject> expected;
 };
 
+// Test names and failure messages show the row's label, not its raw bytes.
+void PrintTo(const BnaCase& row, std::ostream* out) { *out << row.label; }
+
 class BnaCases : public ::testing::TestWithParam<BnaCase> {};
 
 TEST_P(BnaCases, ReadsObjectsAsTheFormatDescribes) {
