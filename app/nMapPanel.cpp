@@ -136,16 +136,23 @@ void TMapPanel::Draw(double m, double x, double y) {
     IniWriteReal6(projectFile, "Map", "pixels per mm", ZoomedPixelsPerMM());
     // Paper mode (a light grey page behind the map) belongs to the furniture stack, which this
     // build does not have yet; the map is drawn on white.
-    m_picture.fill(Qt::white);
     IniWriteInteger(projectFile, "Map", "furniture mode", 0);
     QApplication::processEvents();
+    // The drawing pumps events, and a resize among them refits the panel's pictures: the map is
+    // drawn into a picture of its own and taken over when it is done, so no refit can replace
+    // the image being painted.
+    QImage picture = m_picture.copy();
+    picture.fill(Qt::white);
     try {
-        platform::PainterCanvas canvas(&m_picture);
-        ScriptDraw(&canvas, 0, 0, width(), height(), projectFile, MainFormWindow(), lineDrawing, true,
-                   afterDraw);
+        platform::PainterCanvas canvas(&picture);
+        ScriptDraw(&canvas, 0, 0, picture.width(), picture.height(), projectFile, MainFormWindow(),
+                   lineDrawing, true, afterDraw);
     } catch (const std::exception&) {
         InformUser("Redraw failed [1]");
     }
+    m_picture = picture;
+    if (m_picture.size() != size())
+        FitPictures();
     IniWriteInteger(projectFile, "Map", "furniture mode", 1);
     HideProgress();
     if (afterHit)
