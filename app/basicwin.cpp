@@ -392,8 +392,11 @@ void TKartolo::FormClose() {
     TraceMessage("closing down 2.04");
     ResetConfigurationAtClose();
     TraceMessage("closing down 2.05");
+    // A close can arrive among the events a redraw pumps, with the frame's drawing still on the
+    // stack: the frame goes once control is back in the event loop, never under its own feet.
     if (m_mapFrame) {
-        delete m_mapFrame;
+        m_mapFrame->hide();
+        m_mapFrame->deleteLater();
         m_mapFrame = nullptr;
     }
     // Only a running program has an instance folder of its own to remove.
