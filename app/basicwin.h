@@ -60,6 +60,9 @@ public:
     // Start-up's last step (basicwin_start.cpp): sets up the map frame and the window, then opens
     // the start-up file: the parameter when it names a file, else "Start up:Load project".
     void StartWindow(const std::string& mainIni, const std::string& parameter);
+    // 0 the full menu, 1001 to 1005 the reduced one; set by the start window from the screen
+    // configuration.
+    int MenuChoice() const { return m_menuChoice; }
 
     // Opening (basicwin_open.cpp): the user check, the frame's question, the back list, the
     // frame's open, the caption and the deferred redraw.
@@ -101,6 +104,8 @@ public:
 
     // The process-wide result of the last message the window procedure saw.
     static intptr_t LastCommandResult;
+    // The preference "Screen:large menu text", taken by the start window.
+    static bool LargeMenuText;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -129,6 +134,7 @@ private:
     std::vector<std::string> m_backList;
     QPointer<TMapFrame> m_mapFrame;
     bool m_started = false;
+    int m_menuChoice = 0;
     int m_windowMode = 0;
     intptr_t m_lastKeyData = 0;
     bool m_closed = false;

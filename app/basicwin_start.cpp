@@ -3,6 +3,7 @@
 // a failing block shows its own text and the chain goes on.
 #include "app/basicwin.h"
 
+#include "app/nInstall.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
 #include "base/af_OS.h"
@@ -43,8 +44,27 @@ bool HasDrive(const std::string& name) {
 
 } // namespace
 
+bool TKartolo::LargeMenuText = false;
+
 void TKartolo::StartWindow(const std::string& mainIni, const std::string& parameter) {
     (void)mainIni; // the main configuration is read through the preferences from here on
+    Guarded("Start up: step 1 failed", [&] {
+        // The screen template's main map box is measured by the page templates' unit; until
+        // then no template aspect holds.
+        MapAspectRatio = 0;
+        LargeMenuText = ReadPreference("Screen:large menu text") == "yes";
+        m_menuChoice = 0;
+        EditTextInteger(ReadPreference("Screen:Configuration"), m_menuChoice);
+    });
+    std::string startProject;
+    if (ScreenConfiguration() != kFullMenuConfiguration) {
+        Guarded("Start up: Ombrin configuration failed", [&] {
+            if (ScreenConfiguration() < 1000)
+                m_menuChoice = ConfigurationMenu();
+            startProject = PlanProjectMenu(InstallationIsReadOnly()).startProject;
+        });
+    }
+
     std::string startFile;
     if (!parameter.empty() && FileIsThere(parameter)) {
         startFile = parameter;
@@ -52,8 +72,8 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     } else {
         startFile = ReadPreference("Start up:Load project");
     }
-    if (LowerText(startFile) == "none")
-        startFile.clear();
+    if (startFile.empty() || LowerText(startFile) == "none")
+        startFile = startProject;
     if (!startFile.empty() && !HasDrive(startFile) && !FileIsThere(startFile))
         startFile = BaseFolder + startFile;
     if (!startFile.empty() && !FileIsThere(startFile))
@@ -75,6 +95,7 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     }
 
     Guarded("Start up: map frame initialization failed", [&] {
+        m_mapFrame->hideBorders = ReadPreference("Screen:Hide scroll bars") == "yes";
         m_mapFrame->layerManagerOn = LowerText(ReadPreference("Screen:use on-screen layer manager")) == "yes";
         m_mapFrame->OpenProject("", 1, ScreenConfiguration());
     });
@@ -94,6 +115,10 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         if (m_mapFrame->layerManagerOn)
             m_mapFrame->RebuildLayerManager();
         RefreshCaption();
+    });
+    Guarded("start up: step 2 failed", [&] {
+        if (ScreenConfiguration() != kFullMenuConfiguration)
+            PreferenceSwitches.liveSpots = false;
     });
 
     // Posted commands (the configuration file's 1135 among them) run before the project opens.

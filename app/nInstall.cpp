@@ -16,7 +16,6 @@
 
 #include <fstream>
 #include <set>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -155,9 +154,7 @@ bool FoldersFromTempDirFile(std::string& temporaryFolder, std::string& configFol
         line = BasicTrimBlanks(TrimControlChars(line));
         if (line.empty())
             return false;
-        const bool absolute = line.find(':') != std::string::npos || line[0] == '/' || line[0] == '\\';
-        if (!absolute)
-            line = BaseFolder + line;
+        line = FromProgramFolder(line);
         AddBackslash(line);
     }
     if (!IsFolder(lines[0]) || !IsFolder(lines[1]))
@@ -165,42 +162,4 @@ bool FoldersFromTempDirFile(std::string& temporaryFolder, std::string& configFol
     temporaryFolder = lines[0];
     configFolder = lines[1];
     return true;
-}
-
-void CheckInstallation(std::string& mainIni, std::string& parameter, const std::string& programFile,
-                       bool showStepMessages) {
-    const bool readOnly = InstallationIsReadOnly();
-    std::string temporary;
-    std::string config;
-    if (!FoldersFromTempDirFile(temporary, config)) {
-        const af_OS::Tos& os = af_OS::EnsureNamedOS("ktx", programFile);
-        temporary = os.TempDataFolder;
-        config = os.ConfigFolder;
-    }
-    const std::string mainName = "ktd.ini";
-    const bool configExisted = IsFolder(config);
-    if (!MakeFolderPath(temporary) || !MakeFolderPath(config))
-        throw std::runtime_error("folders of the installation");
-    TempDataFolder = temporary;
-    ConfigFolder = config;
-    if (LowerText(parameter) == "restore") {
-        DeleteFileIfThere(ConfigFolder + mainName);
-        EmptyFolder(TempDataFolder, true);
-    }
-    AssociateFileTypes(programFile, readOnly, showStepMessages);
-
-    const std::string defaults = BaseFolder + "ktd.in_";
-    const bool userCopyThere = FileIsThere(ConfigFolder + mainName);
-    if (!userCopyThere && FileIsThere(defaults))
-        CopyFileChecked(defaults, ConfigFolder + mainName);
-    if (configExisted && userCopyThere)
-        MergeDefaultConfiguration(defaults, ConfigFolder + mainName);
-    mainIni = ConfigFolder + mainName;
-    if (!FileIsThere(ConfigFolder + "ktx.stl") && FileIsThere(BaseFolder + "ktx.st_")) {
-        CopyFileChecked(BaseFolder + "ktx.st_", ConfigFolder + "ktx.stl");
-        if (readOnly)
-            platform::MakeWritable(ConfigFolder + "ktx.stl");
-    }
-    AddNewConfiguration();
-    ApplyConfigurationParameter(parameter);
 }

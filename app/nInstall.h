@@ -43,9 +43,54 @@ bool InstallationIsReadOnly();
 // holds no ":" or leading separator. True, with both set, only when both exist as folders.
 bool FoldersFromTempDirFile(std::string& temporaryFolder, std::string& configFolder);
 
-// The installation check at start-up over the program folder: the folders ("tempdir.txt" or
-// the named environment's), "restore", the first-run copy of "ktd.in_" or its merge into the
-// user's copy, the style library, file associations, a new configuration and the parameter's
-// configuration. `mainIni` becomes the user's "ktd.ini". Throws when a folder cannot be made.
+// A path without a drive or a leading separator counts from the program folder.
+std::string FromProgramFolder(const std::string& path);
+
+// Every "*.zzz" archive of the program folder is unpacked into it and every "*.zzd" one into
+// its "Library/"; each is deleted once unpacked, except on a read-only installation.
+void UnpackProgramArchives(bool readOnly);
+
+// The first-run instructions of the program folder's "install.ini": [move] copies files of the
+// program folder to their folders, [projects] unpacks (an archive) or copies each project into
+// its folder under the configuration folder, then deletes it from the program folder unless
+// the installation is read-only; [Style library] and [Templates] copy files into the
+// configuration folder's folders of those names. Names that are not plain file names are
+// passed over.
+void RunFirstRunInstructions(bool readOnly);
+
+// The parameter "unpack": the projects of the main configuration file's [unpack] are unpacked
+// from "<name>.zip" in the program folder into "Projects/<name>/" of the configuration folder
+// and added to the recent projects (the archive deleted unless read-only), its "library"
+// archive goes into the configuration folder's "Library/", and every key of the program
+// folder's "update.ini" is written into the main configuration file. Nothing is opened.
+void UnpackParameter(const std::string& mainIni, bool readOnly);
+
+// Copies every file of the folder into the program folder's "Manual/" (made first) when the
+// copy there is missing or older.
+void CopyManualsFrom(const std::string& folder);
+
+// When the user's key "SOFTWARE\Kartolo\3.0" (not created here) has a value "Run" naming an
+// existing program file that may be run, the value is deleted and that program started without
+// arguments, never through a shell. True when it was started.
+bool RunPendingProgram();
+
+// Start-up's hand-off for a parameter holding "=": the text after the first "=" names a folder
+// whose "Manual/" is copied in when it holds the help book "ktxhelp.lfn"; the add-on installer
+// "ktxaddon" is started when it lies in the program folder beside "ktxaddon.ini"; then a
+// pending program is run. True when that was started and this program must end; otherwise the
+// parameter is forgotten. Without "=" nothing happens.
+bool InstallerHandOff(std::string& parameter);
+
+// The installation check at start-up over the program folder. An ".ini" parameter names the
+// main configuration file for the run (copied into the program folder); the folders come from
+// the main configuration file's [directories], "tempdir.txt" or the user's data folder; the
+// program's folders are made; "restore" starts the user's copy afresh; archives are unpacked;
+// the file types registered; "ktd.in_" copied for a fresh user and merged into an existing
+// user's copy (or "install.ini" run on the first run); a read-only installation takes its
+// start-up parameter from the user's copy and starts that copy afresh; the style library and
+// the action, projection and code lists are copied when missing; symbol sets registered; a
+// new configuration added; then "unpack" or a configuration parameter applied. `mainIni`
+// becomes the user's copy in the configuration folder. Throws when the configuration or
+// temporary folder cannot be made.
 void CheckInstallation(std::string& mainIni, std::string& parameter, const std::string& programFile,
                        bool showStepMessages);

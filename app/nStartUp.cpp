@@ -61,19 +61,25 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                          // Forms are compared in lower case; the text itself keeps its case, as
                          // file names on this system depend on it.
                          SetStartedWithParameters(!state.parameter.empty());
+                         // The printer list that this form clears comes with its own unit.
+                         if (LowerText(state.parameter) == "clearprinters")
+                             state.parameter.clear();
                          return true;
                      }});
     steps.push_back({"3", "", StartExit::CloseDownPath, [] { return Message("step 3"); },
                      [] { return CheckRequiredFiles(); }});
-    steps.push_back({"4", "", StartExit::GoOn, [] { return Message("step 4"); },
+    // The hand-off ends this program when it has started a program left to run once.
+    steps.push_back({"4", "", StartExit::HandedOver, [] { return Message("step 4"); },
                      [&state] {
                          if (LowerText(state.parameter) == "etnyzn")
                              state.parameter.clear();
-                         // The installer hand-off is left to the add-on installer, of which none
-                         // ships: a parameter with "=" is forgotten.
-                         if (state.parameter.find('=') != std::string::npos)
+                         try {
+                             return !InstallerHandOff(state.parameter);
+                         } catch (...) {
+                             // A hand-off that failed half-way leaves this program to start.
                              state.parameter.clear();
-                         return true;
+                             return true;
+                         }
                      }});
     steps.push_back({"5", "", StartExit::GoOn, [] { return Message("step 5"); },
                      [&state] {
@@ -186,6 +192,8 @@ int RunProgram(int argc, char** argv) {
 
     TKartolo* window = nullptr;
     const TstartResult result = RunStartSteps(ProgramStartSteps(state, window), state.stepMessages);
+    if (result.exit == StartExit::HandedOver)
+        return 0;
     if (result.exit == StartExit::EndAtOnce)
         return 1;
     if (result.exit == StartExit::CloseDownPath) {

@@ -13,6 +13,7 @@ enum class StartExit {
     GoOn,          // only reported; start-up goes on
     CloseDownPath, // only the last close-down steps run
     EndAtOnce,     // the process stops without any close-down step
+    HandedOver,    // as EndAtOnce, but the work goes on in the program started in its place
 };
 
 // What the steps share for the whole run.

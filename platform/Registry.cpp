@@ -81,6 +81,13 @@ std::optional<std::string> ReadUserRegistryText(const std::string& keyPath, cons
     return ReadProfileValue(UserRegistryFile(), SectionOf(keyPath), valueName);
 }
 
+bool DeleteUserRegistryValue(const std::string& keyPath, const std::string& valueName) {
+    if (!ReadUserRegistryText(keyPath, valueName))
+        return true;
+    return DeleteProfileKey(UserRegistryFile(), SectionOf(keyPath), valueName) &&
+           !ReadUserRegistryText(keyPath, valueName);
+}
+
 bool MachineRegistryKeyExists(const std::string& keyPath) {
     const std::string file = MachineRegistryFile();
     if (file.empty())

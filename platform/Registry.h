@@ -25,6 +25,8 @@ bool OpenUserRegistryKey(const std::string& keyPath, bool create);
 bool WriteUserRegistryText(const std::string& keyPath, const std::string& valueName,
                            const std::string& value);
 std::optional<std::string> ReadUserRegistryText(const std::string& keyPath, const std::string& valueName);
+// Removes the value from the user's key; true when it is not there afterwards.
+bool DeleteUserRegistryValue(const std::string& keyPath, const std::string& valueName);
 
 bool MachineRegistryKeyExists(const std::string& keyPath);
 std::optional<std::string> ReadMachineRegistryText(const std::string& keyPath, const std::string& valueName);
