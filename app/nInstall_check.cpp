@@ -11,6 +11,7 @@
 #include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "platform/Shell.h"
 #include "styles/nSymbFolder.h"
 
 #include <filesystem>
@@ -102,8 +103,7 @@ struct Tfolders {
     std::string config;
 };
 
-Tfolders FindFolders(const std::string& mainIni, const std::string& programFile, bool readOnly,
-                     const StepMessages& step) {
+Tfolders FindFolders(const std::string& mainIni, bool readOnly, const StepMessages& step) {
     step("step 6b");
     Tfolders folders{TempDataFolder, ConfigFolder};
     bool taken = false;
@@ -119,8 +119,11 @@ Tfolders FindFolders(const std::string& mainIni, const std::string& programFile,
         return {BaseFolder, BaseFolder};
     }
     step(readOnly ? "step 6b-2" : "step 6b-3");
-    const af_OS::Tos& os = af_OS::EnsureNamedOS("ktx", programFile);
-    folders = {os.TempDataFolder, os.ConfigFolder};
+    std::string root = OsSpecialFolder(platform::FolderApplicationData);
+    if (root.empty())
+        root = platform::SystemTempFolder();
+    AddBackslash(root);
+    folders = {root + "Kartolo/" + kTemporaryName + "/", root + "Kartolo/" + kConfigurationName + "/"};
     if (!readOnly) {
         MoveOldFolder(BaseFolder + kConfigurationName + "/", folders.config);
         MoveOldFolder(BaseFolder + kTemporaryName + "/", folders.temporary);
@@ -167,7 +170,7 @@ void CheckInstallation(std::string& mainIni, std::string& parameter, const std::
     const std::string mainName = FileNameOf(mainIni);
 
     const bool readOnly = InstallationIsReadOnly();
-    const Tfolders folders = FindFolders(mainIni, programFile, readOnly, step);
+    const Tfolders folders = FindFolders(mainIni, readOnly, step);
     TempDataFolder = folders.temporary;
     ConfigFolder = folders.config;
 
@@ -189,7 +192,7 @@ void CheckInstallation(std::string& mainIni, std::string& parameter, const std::
     AssociateFileTypes(programFile, readOnly, showStepMessages);
 
     const std::string userCopy = ConfigFolder + mainName;
-    const std::string defaults = DefaultOf(mainIni);
+    const std::string defaults = BaseFolder + DefaultOf(mainName);
     {
         // Two copies starting together must not copy and merge the user's file at once.
         const platform::FileLock lock(ConfigFolder + ".ktd.lock");

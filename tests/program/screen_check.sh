@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-config="$XDG_DATA_HOME/Kartolo/ktx/Configuration"
+config="$XDG_DATA_HOME/Kartolo/Configuration"
 mkdir -p "$config" "$work/demo"
 printf '[screen]\nmaximized=no\nleft=20\ntop=10\nwidth=800\nheight=600\n' > "$config/ktd.ini"
 project=$("$demo_maker" "$work/demo")
@@ -49,7 +49,7 @@ if [ "$(cat "$work/exit")" != 0 ]; then
     echo "the program exited with $(cat "$work/exit")"
     status=1
 fi
-if [ -e "$XDG_DATA_HOME/Kartolo/ktx/Temporary data/0" ]; then
+if [ -e "$XDG_DATA_HOME/Kartolo/Temporary data/0" ]; then
     echo "the instance folder is still there"
     status=1
 fi
