@@ -2,7 +2,9 @@
 #include "app/nStartUp.h"
 
 #include "app/basicwin.h"
+#include "app/nScreenConfig.h"
 #include "platform/MessageService.h"
+#include "tests/app/InstallFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,79 @@ TEST(StartUp, TheStepMarkerIsTheProgramFileWithTheExtensionBug) {
     EXPECT_EQ(StepMarkerOf("/opt/ktx/ktx.exe"), "/opt/ktx/ktx.bug");
     EXPECT_EQ(StepMarkerOf("/opt/ktx/ktx"), "/opt/ktx/ktx.bug");
     EXPECT_EQ(StepMarkerOf("/opt/k.tx/ktx"), "/opt/k.tx/ktx.bug");
+}
+
+} // namespace
+
+namespace {
+
+class StartParameter : public installtest::InstallTest {
+protected:
+    // Runs the real steps 2 to 6 (without the required-file check) on the parameter; answers
+    // the parameter they leave for the start window.
+    std::string RunSteps(const std::string& parameter) {
+        TstartState state;
+        state.programFile = BaseFolder + "ktx";
+        state.parameter = parameter;
+        TKartolo* window = nullptr;
+        for (const TstartStep& step : ProgramStartSteps(state, window)) {
+            if (step.number == "2" || step.number == "4" || step.number == "5" || step.number == "6") {
+                EXPECT_TRUE(step.work()) << "step " << step.number;
+            }
+        }
+        return state.parameter;
+    }
+};
+
+TEST_F(StartParameter, FormsOfTheFirstParameterAsATable) {
+    struct Row {
+        std::string parameter;
+        bool readOnly;
+        std::string left;          // the parameter the start window gets
+        std::string configuration; // "Screen:Configuration" afterwards
+    };
+    const Row rows[] = {
+        {"", false, "", "0"},
+        {"ClearPrinters", false, "", "0"},
+        {"ETNYZN", false, "", "0"},
+        {"ETNYZN", true, "ombrin", "1001"},
+        {"", true, "ombrin", "1001"},
+        {"setup=/nowhere", false, "", "0"},
+        {"site.ini", false, "", "0"},
+        {"Restore", false, "Restore", "0"},
+        {"unpack", false, "unpack", "0"},
+        {"Standard", false, "Standard", "0"},
+        {"ombrin", false, "ombrin", "1001"},
+        {"veskal", false, "veskal", "1002"},
+        {"veskal and print", false, "veskal and print", "1003"},
+        {"FIELD", false, "FIELD", "3"},
+        {"/maps/roads.geo", false, "/maps/roads.geo", "0"},
+    };
+    const std::string root = m_folder.path();
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE("\"" + row.parameter + "\"" + (row.readOnly ? " read-only" : ""));
+        // Each row starts a second time on its own installation and user folders.
+        BaseFolder = root + "row" + std::to_string(++n) + "/program/";
+        const std::string user = root + "row" + std::to_string(n) + "/user/";
+        write(BaseFolder + "tempdir.txt", "scratch\n" + user + "\n");
+        std::filesystem::create_directories(BaseFolder + "scratch");
+        write(BaseFolder + "ktd.in_", "[preferences]\nScreen:Configuration=config,0\n");
+        write(BaseFolder + "site.ini", "[preferences]\nScreen:Configuration=config,0\n");
+        if (row.readOnly)
+            write(BaseFolder + "readonly.txt", "");
+        const std::string configurations =
+            "[configurations]\nconfigurations=3\n[Configuration 1]\nname=Field\n"
+            "[Configuration 2]\nname=Town\n[Configuration 3]\nname=field\n";
+        write(BaseFolder + "ktd.ini", "[application]\nstart up parameter=ombrin\n" + configurations);
+        write(user + "ktd.ini", "[preferences]\nScreen:Configuration=config,0\n[application]\n"
+                                "start up parameter=ombrin\n" +
+                                    configurations);
+        ConfigFileOverride.clear();
+        ForgetScreenConfiguration();
+        EXPECT_EQ(RunSteps(row.parameter), row.left);
+        EXPECT_EQ(ReadPreference("Screen:Configuration"), row.configuration);
+    }
 }
 
 } // namespace
