@@ -98,6 +98,10 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         m_mapFrame->hideBorders = ReadPreference("Screen:Hide scroll bars") == "yes";
         m_mapFrame->layerManagerOn = LowerText(ReadPreference("Screen:use on-screen layer manager")) == "yes";
         m_mapFrame->OpenProject("", 1, ScreenConfiguration());
+        // The frame came after its window was shown and sized: a child made then stays hidden
+        // until it is shown itself, and no resize of the window has fitted it yet.
+        m_mapFrame->show();
+        m_mapFrame->FitToOwner();
     });
     if (!drawing.empty())
         m_mapFrame->AddLayer(drawing, true, true);

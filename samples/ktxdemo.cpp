@@ -25,7 +25,7 @@ struct DemoObject {
     uint8_t kind;
     std::vector<Part> parts; // the first part is the outline; further parts of a polygon are holes
     std::string id;
-    int32_t style;
+    int32_t style; // the line of the style list, from 0
 };
 
 constexpr double kWidth = 2000;
@@ -125,20 +125,20 @@ int main(int argc, char** argv) {
 
     // A meadow with a lake in it, the lake with an island of woods, and woods with a clearing.
     const std::vector<DemoObject> landObjects = {
-        {ObjectPolygon, {Ring(100, 100, 1900, 1400), Ring(700, 500, 1300, 1000)}, "M1", 1},
-        {ObjectPolygon, {Ring(700, 500, 1300, 1000), Ring(900, 650, 1100, 850)}, "L1", 2},
-        {ObjectPolygon, {Ring(900, 650, 1100, 850)}, "W1", 3},
-        {ObjectPolygon, {Ring(1450, 200, 1850, 600), Ring(1550, 300, 1700, 450)}, "W2", 3},
+        {ObjectPolygon, {Ring(100, 100, 1900, 1400), Ring(700, 500, 1300, 1000)}, "M1", 0},
+        {ObjectPolygon, {Ring(700, 500, 1300, 1000), Ring(900, 650, 1100, 850)}, "L1", 1},
+        {ObjectPolygon, {Ring(900, 650, 1100, 850)}, "W1", 2},
+        {ObjectPolygon, {Ring(1450, 200, 1850, 600), Ring(1550, 300, 1700, 450)}, "W2", 2},
     };
     const std::vector<DemoObject> wayObjects = {
-        {ObjectLine, {{{{0, 1200}, {600, 1150}, {1400, 1250}, {2000, 1200}}}}, "R1", 4},
-        {ObjectLine, {{{{300, 0}, {350, 600}, {250, 1500}}}}, "R2", 4},
-        {ObjectLine, {{{{1300, 750}, {1600, 800}, {1750, 1000}, {2000, 1050}}}}, "V1", 5},
+        {ObjectLine, {{{{0, 1200}, {600, 1150}, {1400, 1250}, {2000, 1200}}}}, "R1", 3},
+        {ObjectLine, {{{{300, 0}, {350, 600}, {250, 1500}}}}, "R2", 3},
+        {ObjectLine, {{{{1300, 750}, {1600, 800}, {1750, 1000}, {2000, 1050}}}}, "V1", 4},
     };
     const std::vector<DemoObject> placeObjects = {
-        {ObjectPoint, {{{{330, 1170}}}}, "Northbridge", 6},
-        {ObjectPoint, {{{{1600, 1230}}}}, "Eastfield", 6},
-        {ObjectPoint, {{{{360, 300}}}}, "Southend", 6},
+        {ObjectPoint, {{{{330, 1170}}}}, "Northbridge", 5},
+        {ObjectPoint, {{{{1600, 1230}}}}, "Eastfield", 5},
+        {ObjectPoint, {{{{360, 300}}}}, "Southend", 5},
     };
     if (!WriteStyles(folder, styleSet) || !WriteDrawing(land, landObjects) ||
         !WriteDrawing(ways, wayObjects) || !WriteDrawing(places, placeObjects) ||

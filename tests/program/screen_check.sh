@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Starts the program on the demo project under a virtual X server, on fresh user folders whose
-# "ktd.ini" fixes the window's place and size; the main window must come up there. Then
+# "ktd.ini" fixes the window's place and size; the main window must come up there and, once the
+# screen is still, its map panel must match the golden picture within a tolerance. Then
 # "wm_kartolo_command" 1 closes the program, which must exit with 0 and leave no instance folder.
-# Arguments: ktx, ktxdemo, message_peer.
+# Arguments: ktx, ktxdemo, message_peer, golden picture.
+# KTX_UPDATE_GOLDEN=1 writes the picture instead of comparing; KTX_KEEP=1 keeps the work folder.
 set -euo pipefail
 
-ktx=$1 demo_maker=$2 peer=$3
-for tool in xvfb-run xwininfo; do
+ktx=$1 demo_maker=$2 peer=$3 golden=$4
+for tool in xvfb-run xwininfo import compare identify; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: check skipped"; exit 77; }
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap '[ -n "${KTX_KEEP:-}" ] && echo "work folder kept: $work" || rm -rf "$work"' EXIT
 export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
@@ -20,20 +22,44 @@ mkdir -p "$config" "$work/demo"
 printf '[screen]\nmaximized=no\nleft=20\ntop=10\nwidth=800\nheight=600\n' > "$config/ktd.ini"
 project=$("$demo_maker" "$work/demo")
 
+# The map panel within the main window of 800 x 600: right of the layer manager's strip, above
+# the scroll bar and left of the column of buttons.
+panel_size=768x584 panel_left=16 panel_top=0
+title='"Kartolo - Kartolo demo"'
+
 cat > "$work/session.sh" <<SESSION
 set -u
 QT_QPA_PLATFORM=xcb "$ktx" "$project" &
 program=\$!
-for _ in \$(seq 100); do
-    xwininfo -root -tree | grep -q '"Kartolo - Kartolo demo".*800x600+20+10' && break
+for _ in \$(seq 150); do
+    xwininfo -root -tree | grep -q '$title.*800x600+20+10' && break
     sleep 0.2
 done
-xwininfo -root -tree | grep '"Kartolo' > "$work/window"
+xwininfo -root -tree | grep '"Kartolo' > "$work/window" || true
+# The window's place on the screen is the last field of its line.
+place=\$(awk '{ print \$NF }' "$work/window" | head -1)
+x=\$(echo "\$place" | cut -d+ -f2) y=\$(echo "\$place" | cut -d+ -f3)
+crop="$panel_size+\$((x + $panel_left))+\$((y + $panel_top))"
+# The panel is drawn once it shows more than the two colours of an empty background, and still
+# once two captures half a second apart agree. A slow machine (a sanitizer build on two cores)
+# gets a minute.
+previous=""
+for _ in \$(seq 120); do
+    sleep 0.5
+    import -window root -crop "\$crop" +repage "$work/shot.png" 2>/dev/null || continue
+    [ "\$(identify -format '%k' "$work/shot.png")" -gt 3 ] || continue
+    sum=\$(md5sum < "$work/shot.png")
+    if [ "\$sum" = "\$previous" ]; then
+        touch "$work/still"
+        break
+    fi
+    previous=\$sum
+done
 for _ in \$(seq 20); do
     [ "\$("$peer" postnumber TKartolo wm_kartolo_command 1 0)" = posted ] && break
     sleep 0.2
 done
-for _ in \$(seq 100); do kill -0 \$program 2>/dev/null || break; sleep 0.1; done
+for _ in \$(seq 150); do kill -0 \$program 2>/dev/null || break; sleep 0.1; done
 kill \$program 2>/dev/null
 wait \$program
 echo \$? > "$work/exit"
@@ -41,7 +67,7 @@ SESSION
 xvfb-run -a -s "-screen 0 1024x768x24" bash "$work/session.sh"
 
 status=0
-if ! grep -q '"Kartolo - Kartolo demo".*800x600+20+10' "$work/window"; then
+if ! grep -q "$title.*800x600+20+10" "$work/window"; then
     echo "the demo project is not open in a main window at the place ktd.ini gives: $(cat "$work/window")"
     status=1
 fi
@@ -54,4 +80,21 @@ if [ -e "$XDG_DATA_HOME/Kartolo/Temporary data/0" ]; then
     status=1
 fi
 echo "main window: $(cat "$work/window")"
+if [ ! -e "$work/still" ]; then
+    echo "the map panel did not show a still map within a minute"
+    exit 1
+fi
+if [ -n "${KTX_UPDATE_GOLDEN:-}" ]; then
+    cp "$work/shot.png" "$golden"
+    echo "golden picture written: $golden"
+    exit $status
+fi
+# Pixels that differ by more than a tenth of the colour range; at most half a percent of them.
+differing=$(compare -metric AE -fuzz 10% "$work/shot.png" "$golden" "$work/difference.png" 2>&1 || true)
+total=$(identify -format '%[fx:w*h]' "$golden")
+if ! awk -v d="$differing" -v t="$total" 'BEGIN { exit !(d + 0 == d && d <= t * 0.005) }'; then
+    echo "the map panel differs from $golden in $differing of $total pixels"
+    [ -n "${KTX_KEEP:-}" ] && echo "capture: $work/shot.png, difference: $work/difference.png"
+    status=1
+fi
 exit $status
