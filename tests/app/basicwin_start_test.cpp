@@ -41,11 +41,12 @@ protected:
         AppTest::TearDown();
     }
     // Runs the start window as start-up step 13 does and lets its deferred work pass.
+    // The window is shown before its map frame exists, as start-up's form creation shows it.
     void Start(const std::string& parameter = "") {
         m_window = std::make_unique<TKartolo>();
         m_window->resize(640, 480);
+        m_window->show();
         m_window->CreateMapFrame(0);
-        m_window->MapFrame()->resize(640, 480);
         m_window->StartWindow(PathOfConfigFile(), parameter);
         Settle();
     }
@@ -99,6 +100,12 @@ TEST_F(StartWindowTest, MenuChoiceFrameSettingsAndLiveSpotsFollowTheConfiguratio
         EXPECT_TRUE(platform::RecordedMessages().empty());
         m_window.reset();
     }
+}
+
+TEST_F(StartWindowTest, MapFrameMadeAfterTheWindowIsShownAndFillsIt) {
+    Start();
+    EXPECT_TRUE(m_window->MapFrame()->isVisible());
+    EXPECT_EQ(m_window->MapFrame()->geometry(), QRect(0, 0, 640, 480));
 }
 
 TEST_F(StartWindowTest, LargeMenuTextFollowsItsPreference) {
