@@ -15,6 +15,7 @@
 #include "platform/Profile.h"
 #include "platform/Registry.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace {
@@ -29,8 +30,12 @@ std::string Text(const std::string& file, const std::string& section, const std:
     return platform::GetPrivateProfileString(section, key, "none", file);
 }
 
+// A count of numbered keys, held to the lines its section holds: a huge count in the file
+// cannot make a long loop over keys that are not there.
 int Count(const std::string& file, const std::string& section, const std::string& key) {
-    return ParseInteger(platform::GetPrivateProfileString(section, key, "0", file));
+    const int stated = ParseInteger(platform::GetPrivateProfileString(section, key, "0", file));
+    const auto held = static_cast<int>(platform::GetPrivateProfileSection(section, file).size());
+    return std::clamp(stated, 0, held);
 }
 
 // A name from an instruction file is used only as a name inside its folder.

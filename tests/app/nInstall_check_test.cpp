@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -254,6 +255,20 @@ TEST_F(InstallCheck, ProgramArchivesAreUnpackedIntoTheProgramFolderAndItsLibrary
     EXPECT_FALSE(Exists(program("update.zzz")));
     EXPECT_FALSE(Exists(program("maps.zzd")));
     EXPECT_TRUE(Exists(program("broken.zzz"))) << "an archive that could not be unpacked stays";
+}
+
+TEST_F(InstallCheck, HugeCountsStopAtTheKeysTheSectionHolds) {
+    write(program("ktd.in_"), "[preferences]\n[unpack]\nprojects=2147483647\nproject 1=Field.geo\n");
+    write(program("notes.txt"), "notes");
+    write(program("install.ini"), "[move]\nfiles=2147483647\nfile 1=notes.txt,<configdir>\n"
+                                  "[Templates]\nfiles=99999999\n");
+    Archive("Field.zip", {{"Field.geo", "[Project]\ntype=map\n"}});
+    std::string parameter = "unpack";
+    const auto started = std::chrono::steady_clock::now();
+    Check(parameter);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(Exists(userConfig() + "notes.txt"));
+    EXPECT_TRUE(Exists(userConfig() + "Projects/Field/Field.geo"));
 }
 
 } // namespace
