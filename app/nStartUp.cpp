@@ -24,13 +24,13 @@ namespace {
 
 const char* const kInstallationName = "ktx";
 
-std::string Message(const std::string& text) {
-    return text;
+std::vector<std::string> Message(const std::string& text) {
+    return {text};
 }
 
 // Step 6: the installation check, which may change the main ini path and the parameter.
-std::string InstallationStepMessage(const TstartState& state) {
-    return "step 6.3: \n" + state.mainIni + "\n" + state.parameter;
+std::vector<std::string> InstallationStepMessage(const TstartState& state) {
+    return {"step 6", "step 6.1", "step 6.2", "step 6.3: \n" + state.mainIni + "\n" + state.parameter};
 }
 
 } // namespace
@@ -56,7 +56,7 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                          platform::RegisterWindowMessage("wm_kartolo_command");
                          return true;
                      }});
-    steps.push_back({"2", "", StartExit::GoOn, [&state] { return "step 2\n" + state.parameter; },
+    steps.push_back({"2", "", StartExit::GoOn, [&state] { return Message("step 2\n" + state.parameter); },
                      [&state] {
                          // Forms are compared in lower case; the text itself keeps its case, as
                          // file names on this system depend on it.
@@ -145,7 +145,8 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
 TstartResult RunStartSteps(const std::vector<TstartStep>& steps, bool stepMessages) {
     for (const TstartStep& step : steps) {
         if (stepMessages && step.stepMessage)
-            ShowError(step.stepMessage());
+            for (const std::string& text : step.stepMessage())
+                ShowError(text);
         bool done = false;
         try {
             done = step.work();

@@ -29,8 +29,8 @@ struct TstartStep {
     std::string number;      // "1", "1a", ...
     std::string failureText; // empty: the step cannot fail
     StartExit onFailure = StartExit::GoOn;
-    std::function<std::string()> stepMessage; // empty: no step message
-    std::function<bool()> work;               // false or an exception: the step failed
+    std::function<std::vector<std::string>()> stepMessage; // its boxes in order; empty: none
+    std::function<bool()> work;                            // false or an exception: the step failed
 };
 
 // How start-up ended: the message loop may run, or the exit path of the step that failed.

@@ -33,7 +33,7 @@ std::vector<TstartStep> StepsWithFaultIn(const std::string& faulty, std::vector<
             return true;
         };
         if (step.stepMessage)
-            step.stepMessage = [number] { return "step " + number; };
+            step.stepMessage = [number] { return std::vector<std::string>{"step " + number}; };
     }
     return steps;
 }
@@ -91,6 +91,22 @@ TEST(StartUp, StepMessagesShowOnlyWithTheMarkerAndFailureTextsAlways) {
     ran.clear();
     RunStartSteps(StepsWithFaultIn("", ran), false);
     EXPECT_TRUE(ShownTexts().empty());
+}
+
+TEST(StartUp, InstallationStepShowsItsFourMessagesWithTheIniPathAndParameter) {
+    TstartState state;
+    state.mainIni = "/opt/ktx/ktd.ini";
+    state.parameter = "Veskal";
+    TKartolo* window = nullptr;
+    for (const TstartStep& step : ProgramStartSteps(state, window)) {
+        if (step.number == "2") {
+            EXPECT_EQ(step.stepMessage(), std::vector<std::string>{"step 2\nVeskal"});
+        }
+        if (step.number == "6") {
+            EXPECT_EQ(step.stepMessage(), (std::vector<std::string>{"step 6", "step 6.1", "step 6.2",
+                                                                    "step 6.3: \n/opt/ktx/ktd.ini\nVeskal"}));
+        }
+    }
 }
 
 TEST(StartUp, AStepAnsweringFalseFailsLikeOneThatThrows) {
