@@ -14,10 +14,38 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 class TMapFrame;
+
+// Flags of a menu row.
+enum TmenuRowFlags : uint8_t { MenuHidden = 1, MenuDisabled = 2, MenuChecked = 4, MenuRadio = 8 };
+
+// One item of a main menu tree. The rows of a tree are in menu order; a row of level 0 is a
+// menu-bar item, a row of level n + 1 a sub-item of the nearest row above it of level n, and a
+// caption "-" a separator. `group` is the radio group: 254 the tools, 253 the snapping choices,
+// 220 and 221 the grid's size and style, 98 the menu-bar items. Names are unique over both
+// trees; the pop-up copies of an item carry its name with "a" appended.
+struct TmenuRow {
+    int level = 0;
+    const char* caption = "";
+    const char* name = "";
+    const char* shortcut = "";
+    int32_t tag = 0;
+    uint8_t group = 0;
+    uint8_t flags = 0;
+    const char* hint = "";
+};
+// The full menu `MainMenu` and the reduced menu `BabyMenu`.
+std::span<const TmenuRow> MainMenuRows();
+std::span<const TmenuRow> BabyMenuRows();
+// The radio group of the tool items.
+constexpr uint8_t kToolGroup = 254;
+// The tool number a tool item gives the map frame: its tag, but 26 for "Flood-fill polygon"
+// and 4 for "Surface query" (and their pop-up copies), whose tags do not say so.
+int32_t ToolNumberOfItem(const std::string& name, int32_t tag);
 
 // The program's main window, the one top-level window other programs look for by its class
 // "TKartolo". It owns the map frame, the back list of projects opened before the current one,
