@@ -4,6 +4,7 @@
 #include "app/nMapFrame.h"
 
 #include "app/nMapPanel.h"
+#include "app/nMenu.h"
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -11,6 +12,8 @@
 #include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "project/nProjectLayers.h"
+
+#include <QAction>
 
 #include <cstdint>
 #include <string>
@@ -191,13 +194,25 @@ void TMapFrame::SelectToolMode(int32_t mode, int32_t argument) {
                             (current == kSelectTool && mode == kEditObjectTool);
     if (editChange)
         m_panel->Paint();
+    // The tool is checked in the menu in use and in the panel's pop-up menu.
+    if (mainMenu)
+        if (QAction* tools = FindToolMenu(mainMenu))
+            CheckToolItem(tools, mode, kToolGroup);
+    if (m_panel && m_panel->popupMenu)
+        CheckToolItem(m_panel->popupMenu->menuAction(), mode, kToolGroup);
     TmapBut* zoomButton = ToolButton(kZoomToBoxTool);
     TmapBut* panButton = ToolButton(kPanTool);
     if (mode == kZoomToBoxTool || mode == kPanTool) {
-        // From a menu item the item itself is clicked, which the menus of the main window do.
+        // From a menu item's own selection the item is clicked in place of the button, and its
+        // click selects the tool again with the button pressed.
         TmapBut* button = mode == kZoomToBoxTool ? zoomButton : panButton;
-        if (button && argument != kFromMenuItem)
+        QAction* item = mode == kZoomToBoxTool ? zoomToBoxItem.data() : panItem.data();
+        if (argument == kFromMenuItem) {
+            if (item && item->isEnabled())
+                item->trigger();
+        } else if (button) {
             button->PressQuietly();
+        }
     } else {
         for (TmapBut* button : {zoomButton, panButton})
             if (button)
