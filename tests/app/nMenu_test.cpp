@@ -35,8 +35,9 @@ protected:
         m_otherGroup = Radio(m_tools, "Other", 3, kCheckBoxGroup);
         m_tape = Radio(m_tools, "Tape measure", 3, kToolGroup);
         AddMenuItem(m_tools, "Not a radio item")->setObjectName("plain");
-        SetOwnerDrawHandlers(m_bar.get(), [](QAction*, QPainter&, const QRect&, uint32_t) {},
-                             [](QAction*, QPainter&, int&, int&) {});
+        SetOwnerDrawHandlers(
+            m_bar.get(), [](QAction*, QPainter&, const QRect&, uint32_t) {},
+            [](QAction*, QPainter&, int&, int&) {});
     }
     QAction* Radio(QMenu* menu, const char* caption, int32_t tag, int group) {
         QAction* item = AddMenuItem(menu, caption);
@@ -192,8 +193,9 @@ TEST_F(MenuHelpers, CopyMenuToPopupCopiesFieldsAndHandlersButNotTheState) {
     EXPECT_EQ(MenuParentItem(zoomBox)->text(), "Zoom");
     EXPECT_EQ(popup->findChild<QAction*>("plaina")->text(), "Not a radio item");
     for (const QAction* each : popup->actions()) {
-        if (each->text() == "Tape measure")
+        if (each->text() == "Tape measure") {
             EXPECT_TRUE(each->isVisible());
+        }
     }
 }
 
@@ -243,7 +245,8 @@ TEST_F(MenuHelpers, OwnerDrawnMenuBarItemsGoThroughTheHandlersToo) {
     QAction* file = m_bar->actions().front();
     int measured = 0;
     SetOwnerDrawHandlers(
-        m_bar.get(), [](QAction*, QPainter& canvas, const QRect& r, uint32_t) { canvas.fillRect(r, Qt::red); },
+        m_bar.get(),
+        [](QAction*, QPainter& canvas, const QRect& r, uint32_t) { canvas.fillRect(r, Qt::red); },
         [&](QAction* item, QPainter&, int& width, int& height) {
             if (item == file)
                 ++measured;
@@ -255,7 +258,8 @@ TEST_F(MenuHelpers, OwnerDrawnMenuBarItemsGoThroughTheHandlersToo) {
     EXPECT_GT(measured, 0);
     EXPECT_EQ(m_bar->actionGeometry(file).width(), 61);
     const QImage image = m_bar->grab().toImage();
-    EXPECT_EQ(image.pixelColor(m_bar->actionGeometry(file).center() * image.devicePixelRatio()), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(m_bar->actionGeometry(file).center() * image.devicePixelRatio()),
+              QColor(Qt::red));
 }
 
 } // namespace
