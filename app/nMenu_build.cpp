@@ -80,10 +80,9 @@ void RemoveItemsFrom(QMenu* menu, int position) {
     }
 }
 
+// Read as stored: the comment cut of the typed reads would end an address at its "//".
 std::string ManualPage() {
-    std::string page;
-    IniTextOr(PathOfConfigFile(), "application", kManualPageKey, page, "");
-    return page == "none" ? std::string() : page;
+    return platform::ReadProfileValue(PathOfConfigFile(), "application", kManualPageKey).value_or("");
 }
 
 QAction* NewDownloadItem(QMenu* menu, const std::string& caption, const TMenuClickHandler& click,
