@@ -24,7 +24,7 @@ class QKeySequence;
 class TMapFrame;
 
 // Flags of a menu row.
-enum TmenuRowFlags : uint8_t { MenuHidden = 1, MenuDisabled = 2, MenuChecked = 4, MenuRadio = 8 };
+enum TmenuRowFlags : uint8_t { RowHidden = 1, RowDisabled = 2, RowChecked = 4, RowRadio = 8 };
 
 // One item of a main menu tree. The rows of a tree are in menu order; a row of level 0 is a
 // menu-bar item, a row of level n + 1 a sub-item of the nearest row above it of level n, and a

@@ -9,7 +9,10 @@
 #include "app/nMapPanel.h"
 #include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nUtils.h"
+#include "platform/Profile.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -125,8 +128,8 @@ TOwnerDrawMenuBar* TKartolo::BuildMenuBar(std::span<const TmenuRow> rows) {
         item->setObjectName(QString::fromUtf8(row.name));
         SetMenuTag(item, row.tag);
         SetMenuGroupIndex(item, row.group);
-        SetMenuRadioItem(item, (row.flags & MenuRadio) != 0);
-        SetMenuChecked(item, (row.flags & MenuChecked) != 0);
+        SetMenuRadioItem(item, (row.flags & RowRadio) != 0);
+        SetMenuChecked(item, (row.flags & RowChecked) != 0);
         SetMenuHint(item, row.hint);
         if (*row.shortcut) {
             item->setShortcut(QKeySequence(QString::fromUtf8(row.shortcut)));
@@ -134,8 +137,8 @@ TOwnerDrawMenuBar* TKartolo::BuildMenuBar(std::span<const TmenuRow> rows) {
             // cancel each other out and hidden items keep theirs.
             item->setShortcutContext(Qt::WidgetShortcut);
         }
-        item->setVisible((row.flags & MenuHidden) == 0);
-        bool enabled = (row.flags & MenuDisabled) == 0;
+        item->setVisible((row.flags & RowHidden) == 0);
+        bool enabled = (row.flags & RowDisabled) == 0;
         if (!hasItems && !separator) {
             enabled = enabled && MenuItemHasHandler(row.name, row.group);
             SetMenuClickHandler(item, [this](QAction* sender) { MenuActionClicked(sender); });

@@ -6,14 +6,15 @@
 #include "app/basicwin.h"
 
 #include "app/nMapFrame.h"
+#include "base/NumberFormat.h"
 #include "base/af_OS.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nUtils.h"
+#include "links/nBrowser.h"
 #include "platform/InputQuery.h"
-#include "platform/Process.h"
 #include "platform/WindowMessages.h"
 
 #include <algorithm>
@@ -95,7 +96,7 @@ bool Contains(const std::string& text, const char* part) {
 
 } // namespace
 
-bool TKartolo::MenuItemHasHandler(const std::string& name, uint8_t group) {
+bool TKartolo::MenuItemHasHandler(const std::string& name, int group) {
     static const char* const kDirect[] = {
         "ClearProject",          "SaveProjectAs",  "CurrentSaveProjectAs",  "ZoomToScaleCustom",
         "Exit",                  "babyExit",       "ReturnToFirstView",     "ReturnToPreviousView",
@@ -117,7 +118,7 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         PostCommand(item->command, item->argument);
         return true;
     }
-    if (const ToptionItem* item = OptionItem(name)) {
+    if (OptionItem(name)) {
         FlipOption(click);
         return true;
     }
@@ -191,23 +192,14 @@ void TKartolo::AskScale() {
         return;
     int32_t scale = 0;
     // Only a whole number above 0 is a scale; anything else changes nothing.
-    if (!ParseInteger(BasicTrimBlanks(value), scale) || scale <= 0)
+    if (!::ParseInteger(BasicTrimBlanks(value), scale) || scale <= 0)
         return;
     PostCommand(kSetScale, scale);
 }
 
-bool TKartolo::RunProgramItem(const std::string& commandLine) {
-    std::vector<std::string> words = platform::SplitCommandLine(commandLine);
-    if (words.empty())
-        return false;
-    std::string program = words.front();
-    words.erase(words.begin());
-    // A program named without a folder of its own root lies in the program folder.
-    if (!program.empty() && program[0] != '/' && program.find(':') == std::string::npos)
-        program = BaseFolder + program;
-    if (program.find('/') == std::string::npos || platform::ResolveProgram(program).empty())
-        return false;
-    return platform::StartDetached(program, words);
+void TKartolo::menuWWWClick(QAction* sender) {
+    if (sender)
+        OpenInBrowser(MenuHint(sender));
 }
 
 bool TKartolo::libraryClick(const TmenuClick& click) {
@@ -219,6 +211,9 @@ bool TKartolo::libraryClick(const TmenuClick& click) {
         ActivateOrRun("", program, "\"" + click.hint + "\"");
         return true;
     };
+    // The maker's pages (the manual download) are web addresses.
+    if (StartsWith(hint, "http://") || StartsWith(hint, "https://"))
+        return OpenInBrowser(click.hint);
     if (Contains(hint, ".pdf")) {
         if (!openWith("pdf"))
             OsTellUser("Adobe Acrobat is not present");

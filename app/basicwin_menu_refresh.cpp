@@ -9,6 +9,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nDefault_recent.h"
+#include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"

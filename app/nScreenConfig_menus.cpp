@@ -123,7 +123,7 @@ void BuildProjectMenu(QMenuBar* menu, std::string& startProject, const TMenuClic
     QAction* listItem = first.front();
     QMenu* list = listItem->menu();
     if (!list) {
-        list = new TOwnerDrawMenu(listItem->parentWidget());
+        list = new TOwnerDrawMenu(qobject_cast<QWidget*>(listItem->parent()));
         AttachSubMenu(listItem, list);
     }
     for (size_t i = 0; i < plan.projects.size(); ++i) {
@@ -228,7 +228,7 @@ void FillUserLayerMenu(QAction* item, const std::string& projectFile, const TMen
         return;
     QMenu* menu = item->menu();
     if (!menu) {
-        menu = new TOwnerDrawMenu(item->parentWidget());
+        menu = new TOwnerDrawMenu(qobject_cast<QWidget*>(item->parent()));
         AttachSubMenu(item, menu);
     }
     menu->clear();

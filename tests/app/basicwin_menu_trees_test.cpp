@@ -51,9 +51,9 @@ void ExpectTreeMatches(std::span<const TmenuRow> rows, const std::vector<menunot
         EXPECT_EQ(WithoutAccelerator(row.caption), item.caption) << "row " << i;
         EXPECT_EQ(row.level, item.level);
         EXPECT_EQ(row.shortcut, item.shortcut);
-        EXPECT_EQ((row.flags & MenuHidden) != 0, item.hidden);
-        EXPECT_EQ((row.flags & MenuChecked) != 0, item.checked);
-        EXPECT_EQ((row.flags & MenuDisabled) != 0, item.disabled);
+        EXPECT_EQ((row.flags & RowHidden) != 0, item.hidden);
+        EXPECT_EQ((row.flags & RowChecked) != 0, item.checked);
+        EXPECT_EQ((row.flags & RowDisabled) != 0, item.disabled);
     }
 }
 
@@ -186,7 +186,7 @@ TEST(MainMenuTrees, ToolItemsAreRadioItemsOfTheToolGroup) {
             if (row.group != kToolGroup)
                 continue;
             ++tools;
-            EXPECT_TRUE(row.flags & MenuRadio) << row.name;
+            EXPECT_TRUE(row.flags & RowRadio) << row.name;
         }
         EXPECT_GT(tools, 10);
     }
