@@ -48,6 +48,11 @@ std::span<const TmenuRow> BabyMenuRows();
 // and 4 for "Surface query" (and their pop-up copies), whose tags do not say so.
 int32_t ToolNumberOfItem(const std::string& name, int32_t tag);
 
+// The main window's owner-draw handlers: an item painted and measured as in its menus (items
+// tagged -25 or -26 twice as high).
+void PaintMainMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state);
+void MeasureMainMenuItem(QAction* item, QPainter& canvas, int& width, int& height);
+
 // What a click on a menu item tells its handler.
 struct TmenuClick {
     std::string name; // the item's own name (a pop-up copy's "a" taken off)

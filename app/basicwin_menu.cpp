@@ -29,17 +29,6 @@ constexpr int kFirstEditingTool = 7;
 constexpr int32_t kTwoLineTag = -25;
 constexpr int32_t kPrintTag = -26;
 
-void PaintItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state) {
-    DrawMenuItem(item, canvas, rectangle, MenuModeMain, state);
-}
-
-void MeasureItem(QAction* item, QPainter& canvas, int& width, int& height) {
-    MeasureMenuItem(item, canvas, width, MenuModeMain, height);
-    const int32_t tag = MenuTag(item);
-    if (tag == kTwoLineTag || tag == kPrintTag)
-        height *= 2;
-}
-
 // Every item below the item, at all depths, in menu order.
 void CollectItems(const QAction* root, std::vector<QAction*>& items) {
     for (QAction* item : MenuChildren(root)) {
@@ -61,6 +50,17 @@ bool IsTextEntry(const QObject* widget) {
 }
 
 } // namespace
+
+void PaintMainMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state) {
+    DrawMenuItem(item, canvas, rectangle, MenuModeMain, state);
+}
+
+void MeasureMainMenuItem(QAction* item, QPainter& canvas, int& width, int& height) {
+    MeasureMenuItem(item, canvas, width, MenuModeMain, height);
+    const int32_t tag = MenuTag(item);
+    if (tag == kTwoLineTag || tag == kPrintTag)
+        height *= 2;
+}
 
 TOwnerDrawMenuBar* TKartolo::MainMenu() const {
     return m_mainMenu;
@@ -289,7 +289,7 @@ void TKartolo::PlaceFormMenu() {
 void TKartolo::SetUpMenuDrawing() {
     for (QMenuBar* bar : {static_cast<QMenuBar*>(m_mainMenu), static_cast<QMenuBar*>(m_babyMenu)})
         if (bar)
-            SetOwnerDrawHandlers(bar, PaintItem, MeasureItem);
+            SetOwnerDrawHandlers(bar, PaintMainMenuItem, MeasureMainMenuItem);
 }
 
 void TKartolo::MakePopupMenus(int choice) {

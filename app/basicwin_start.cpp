@@ -10,9 +10,11 @@
 #include "base/nDefault.h"
 #include "base/nDefault_recent.h"
 #include "base/nTypes.h"
+#include "base/NumberFormat.h"
 #include "base/nUtils.h"
 #include "platform/Profile.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
@@ -45,6 +47,26 @@ bool HasDrive(const std::string& name) {
 
 void TKartolo::StartWindow(const std::string& mainIni, const std::string& parameter) {
     (void)mainIni; // the main configuration is read through the preferences from here on
+    // The menus: the choice the preference names, and a screen configuration's own menus.
+    int menuChoice = kFullMenuChoice;
+    std::string configuredProject;
+    Guarded("Start up: step 1 failed", [&] {
+        int32_t number = 0;
+        if (ParseInteger(ReadPreference("Screen:Configuration"), number))
+            menuChoice = number;
+    });
+    if (ScreenConfiguration() != kFullMenuConfiguration) {
+        Guarded("Start up: Ombrin configuration failed", [&] {
+            if (ScreenConfiguration() < kEditingConfiguration)
+                menuChoice = ConfigurationMenu();
+            SetMenuChoice(menuChoice);
+            BuildProjectMenu(CurrentMainMenu(), configuredProject,
+                             [this](QAction* item) { OpenProjectFromMenu(MenuHint(item)); });
+            BuildCustomMenus(CurrentMainMenu(), CustomMenuClick, PaintMainMenuItem, MeasureMainMenuItem);
+        });
+    } else {
+        Guarded("Start up: set menu choice failed", [&] { SetMenuChoice(menuChoice); });
+    }
     std::string startFile;
     if (!parameter.empty() && FileIsThere(parameter)) {
         startFile = parameter;
@@ -54,6 +76,8 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     }
     if (LowerText(startFile) == "none")
         startFile.clear();
+    if (startFile.empty())
+        startFile = configuredProject;
     if (!startFile.empty() && !HasDrive(startFile) && !FileIsThere(startFile))
         startFile = BaseFolder + startFile;
     if (!startFile.empty() && !FileIsThere(startFile))
@@ -81,6 +105,10 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     if (!drawing.empty())
         m_mapFrame->AddLayer(drawing, true, true);
     m_started = true;
+
+    Guarded("Start up: set measure draw failed", [&] { SetUpMenuDrawing(); });
+    Guarded("Start up: menu choice failed", [&] { MakePopupMenus(menuChoice); });
+    SetUpMenus();
 
     const std::string maximized =
         platform::GetPrivateProfileString("screen", "maximized", "", PathOfConfigFile());
