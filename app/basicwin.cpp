@@ -246,7 +246,8 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
                 CheckToolItem(tools, static_cast<int32_t>(lParam), kToolGroup);
         return false;
     case 1142:
-        ShowFilePopup(QPoint(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)));
+        ShowFilePopup(
+            QPoint(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)));
         return false;
     case 1143:
         RefreshCaption();
@@ -275,7 +276,8 @@ void TKartolo::HandleCommand(int32_t command, intptr_t argument, intptr_t flag, 
         if (argument == 0)
             RefillLibraryMenu();
         else if (argument == 1)
-            FillWebSites(BaseFolder + "url.txt", [this](QAction* item) { menuWWWClick(item); }, this);
+            FillWebSites(
+                BaseFolder + "url.txt", [this](QAction* item) { menuWWWClick(item); }, this);
         return;
     case 8625: {
         std::string file;

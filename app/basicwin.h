@@ -111,6 +111,8 @@ public:
     TOwnerDrawMenuBar* BabyMenu() const;
     QMenuBar* CurrentMainMenu() const;
     QAction* MenuItem(const std::string& name) const;
+    // False for an item built disabled because its work is not part of this build.
+    bool MenuItemRuns(const std::string& name) const;
     // The pop-up menus the start window copies from the Tools and File menus (none before).
     TOwnerDrawMenu* PanelPopup() const;
     TOwnerDrawMenu* FilePopup() const;

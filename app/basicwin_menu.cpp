@@ -23,6 +23,8 @@
 
 namespace {
 
+// Set on items whose work is not built: they stay disabled however they are shown.
+constexpr const char* kWaitsProperty = "ktxWaits";
 // The reduced menu's Tools items from this index on belong to the editing configuration.
 constexpr int kFirstEditingTool = 7;
 // An owner-drawn item with one of these tags is two lines high.
@@ -42,6 +44,11 @@ std::vector<QAction*> ItemsBelow(const QAction* root) {
     if (root)
         CollectItems(root, items);
     return items;
+}
+
+// Qt counts a hidden item as disabled; a hidden item's shortcut still runs unless it waits.
+bool ShortcutEnabled(const QAction* item) {
+    return item->isVisible() ? item->isEnabled() : !item->property(kWaitsProperty).toBool();
 }
 
 bool IsTextEntry(const QObject* widget) {
@@ -80,6 +87,11 @@ TOwnerDrawMenu* TKartolo::PanelPopup() const {
 
 TOwnerDrawMenu* TKartolo::FilePopup() const {
     return m_filePopup;
+}
+
+bool TKartolo::MenuItemRuns(const std::string& name) const {
+    const QAction* item = MenuItem(name);
+    return item && !item->property(kWaitsProperty).toBool();
 }
 
 QAction* TKartolo::MenuItem(const std::string& name) const {
@@ -141,6 +153,7 @@ TOwnerDrawMenuBar* TKartolo::BuildMenuBar(std::span<const TmenuRow> rows) {
         bool enabled = (row.flags & RowDisabled) == 0;
         if (!hasItems && !separator) {
             enabled = enabled && MenuItemHasHandler(row.name, row.group);
+            item->setProperty(kWaitsProperty, !enabled);
             SetMenuClickHandler(item, [this](QAction* sender) { MenuActionClicked(sender); });
         }
         item->setEnabled(enabled);
@@ -238,9 +251,8 @@ void TKartolo::SyncPopup(TOwnerDrawMenu* popup) {
 void TKartolo::SetMenuChoice(int choice) {
     if (choice == kFullMenuChoice) {
         m_currentMenu = m_mainMenu;
-        m_hideSelectionManager =
-            LowerText(platform::GetPrivateProfileString("Select", "Hide selection manager", "yes",
-                                                        PathOfConfigFile())) == "yes";
+        m_hideSelectionManager = LowerText(platform::GetPrivateProfileString(
+                                     "Select", "Hide selection manager", "yes", PathOfConfigFile())) == "yes";
     } else if (choice >= kFirstReducedChoice && choice <= kLastReducedChoice) {
         m_currentMenu = m_babyMenu;
         const bool editing = choice == kEditingConfiguration;
@@ -279,11 +291,10 @@ void TKartolo::PlaceFormMenu() {
     if (m_formHasMenu && m_currentMenu)
         m_currentMenu->setGeometry(0, 0, width(), height);
     // The map frame fills the client area, which lies below the menu.
-    if (contentsMargins().top() != height) {
+    if (contentsMargins().top() != height)
         setContentsMargins(0, height, 0, 0);
-        if (m_mapFrame && m_mapFrame->configurationCode != kMenuLessConfiguration)
-            m_mapFrame->FitToOwner();
-    }
+    if (m_mapFrame && m_mapFrame->y() != height && m_mapFrame->configurationCode != kMenuLessConfiguration)
+        m_mapFrame->FitToOwner();
 }
 
 void TKartolo::SetUpMenuDrawing() {
@@ -315,9 +326,7 @@ void TKartolo::MakePopupMenus(int choice) {
     m_filePopup = CopyMenuToPopup(file, m_filePopup);
     SyncPopup(m_panelPopup);
     SyncPopup(m_filePopup);
-    QObject::connect(m_panelPopup, &QMenu::aboutToShow, this, [this] {
-        SyncPopup(m_panelPopup);
-    });
+    QObject::connect(m_panelPopup, &QMenu::aboutToShow, this, [this] { SyncPopup(m_panelPopup); });
     if (m_mapFrame) {
         m_mapFrame->zoomToBoxItem = MenuItem(full ? "ZoomToBox" : "babyZoomToBox");
         m_mapFrame->panItem = MenuItem(full ? "Pan" : "babyPan");
@@ -332,9 +341,7 @@ bool TKartolo::RunShortcut(const QKeySequence& key) {
         if (!*row.shortcut)
             continue;
         QAction* item = MenuItem(row.name);
-        if (!item || item->menu() || item->shortcut() != key)
-            continue;
-        if (!item->isEnabled())
+        if (!item || item->menu() || item->shortcut() != key || !ShortcutEnabled(item))
             continue;
         item->trigger();
         return true;
@@ -356,10 +363,11 @@ bool TKartolo::OfferKeyToMenu(int key, bool shift, bool control) {
         const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
         if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
             continue;
-        if (VirtualKeyOf(combination.key(), modifiers) != key || ((modifiers & Qt::ShiftModifier) != 0) != shift ||
+        if (VirtualKeyOf(combination.key(), modifiers) != key ||
+            ((modifiers & Qt::ShiftModifier) != 0) != shift ||
             ((modifiers & Qt::ControlModifier) != 0) != control)
             continue;
-        if (!item->isEnabled())
+        if (!ShortcutEnabled(item))
             continue;
         item->trigger();
         return true;

@@ -58,8 +58,8 @@ constexpr ToptionItem kOptionItems[] = {
     {"ShowLiveSpots", &TpreferenceSwitches::liveSpots, "editing", "live spots", true},
     {"ShowLiveCorners", &TpreferenceSwitches::showCorners, "editing", "show corners", true},
     {"ShowLiveVertices", &TpreferenceSwitches::showVertices, "editing", "show vertices", true},
-    {"ShowLabelLocatorsWhenEditing", &TpreferenceSwitches::showLabelLocators, "editing", "show label locators",
-     true},
+    {"ShowLabelLocatorsWhenEditing", &TpreferenceSwitches::showLabelLocators, "editing",
+     "show label locators", true},
     {"UseEdgeEditing", &TpreferenceSwitches::useEdgeEditing, "editing", "use edge editing", false},
     {"UseLiveData", &TpreferenceSwitches::useLiveData, "live fields", "use live data", true},
     {"InitializeLiveLayerData", &TpreferenceSwitches::initializeLiveLayerData, "live fields",
@@ -98,14 +98,23 @@ bool Contains(const std::string& text, const char* part) {
 
 bool TKartolo::MenuItemHasHandler(const std::string& name, int group) {
     static const char* const kDirect[] = {
-        "ClearProject",          "SaveProjectAs",  "CurrentSaveProjectAs",  "ZoomToScaleCustom",
-        "Exit",                  "babyExit",       "ReturnToFirstView",     "ReturnToPreviousView",
-        "RefreshProject",        "HiddenRefresh",  "HiddenScreenSave",      "ToClipboardBmpFormat",
+        "ClearProject",
+        "SaveProjectAs",
+        "CurrentProjectSaveProjectAs",
+        "ZoomToScaleCustom",
+        "Exit",
+        "babyExit",
+        "ReturnToFirstView",
+        "ReturnToPreviousView",
+        "RefreshProject",
+        "HiddenRefresh",
+        "HiddenScreenSave",
+        "ToClipboardBmpFormat",
     };
     if (group == kToolGroup || PostingItem(name) || OptionItem(name) || IsScaleItem(name))
         return true;
-    return std::find_if(std::begin(kDirect), std::end(kDirect), [&](const char* each) { return name == each; }) !=
-           std::end(kDirect);
+    return std::find_if(std::begin(kDirect), std::end(kDirect),
+                        [&](const char* each) { return name == each; }) != std::end(kDirect);
 }
 
 bool TKartolo::MenuItemClick(const TmenuClick& click) {
@@ -126,7 +135,7 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         PostCommand(kSetScale, click.tag);
         return true;
     }
-    if (name == "SaveProjectAs" || name == "CurrentSaveProjectAs") {
+    if (name == "SaveProjectAs" || name == "CurrentProjectSaveProjectAs") {
         // The page value of the map panel's furniture stack; until that stack exists, the frame's
         // furniture mode says whether a page is shown.
         PostCommand(kSaveProjectAs, m_mapFrame && m_mapFrame->furnitureMode ? 1 : 0);

@@ -130,10 +130,8 @@ void TKartolo::RefreshNewProjectMenu() {
 void TKartolo::RefreshLiveOptionsMenu() {
     const TpreferenceSwitches& s = PreferenceSwitches;
     const std::pair<const char*, bool> checks[] = {
-        {"ShowLiveSpots", s.liveSpots},
-        {"ShowLiveCorners", s.showCorners},
-        {"ShowLiveVertices", s.showVertices},
-        {"ShowLabelLocatorsWhenEditing", s.showLabelLocators},
+        {"ShowLiveSpots", s.liveSpots},       {"ShowLiveCorners", s.showCorners},
+        {"ShowLiveVertices", s.showVertices}, {"ShowLabelLocatorsWhenEditing", s.showLabelLocators},
         {"UseEdgeEditing", s.useEdgeEditing},
     };
     for (const auto& [name, on] : checks)
@@ -144,7 +142,8 @@ void TKartolo::RefreshLiveOptionsMenu() {
 void TKartolo::RefreshNavigateMenu() {
     if (!m_mapFrame)
         return;
-    SetCaption(MenuItem("ZoomToScale"), "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
+    SetCaption(MenuItem("ZoomToScale"),
+               "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
     if (QAction* previous = MenuItem("ReturnToPreviousView"))
         previous->setEnabled(m_mapFrame->zoomHistory.size() > 1);
 }

@@ -118,8 +118,8 @@ void TKartolo::SetUpMenus() {
 
 void TKartolo::RefillLibraryMenu() {
     if (QMenu* libraryMenu = MenuOf(MenuItem("Library")))
-        BuildLibraryMenu(libraryMenu, BaseFolder + "library", [this](QAction* item) { LibraryItemClick(item); },
-                         this);
+        BuildLibraryMenu(
+            libraryMenu, BaseFolder + "library", [this](QAction* item) { LibraryItemClick(item); }, this);
 }
 
 void TKartolo::ShowFilePopup(const QPoint& at) {

@@ -5,12 +5,12 @@
 
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
+#include "base/NumberFormat.h"
 #include "base/af_OS.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nDefault_recent.h"
 #include "base/nTypes.h"
-#include "base/NumberFormat.h"
 #include "base/nUtils.h"
 #include "platform/Profile.h"
 

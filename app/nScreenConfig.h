@@ -124,4 +124,5 @@ void CustomMenuClick(QAction* item);
 void RunMenuCommand(const std::string& text);
 // The project's user layers as sub-items of the item (file name without extension, the path as
 // hint); the item is enabled when there is one. Without a click handler the sub-items wait.
-void FillUserLayerMenu(QAction* item, const std::string& projectFile, const std::function<void(QAction*)>& click);
+void FillUserLayerMenu(QAction* item, const std::string& projectFile,
+                       const std::function<void(QAction*)>& click);

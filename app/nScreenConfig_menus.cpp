@@ -70,7 +70,8 @@ std::string AfterFirstField(std::string text) {
 // The configuration section's key names, in file order.
 std::vector<std::string> SectionKeys() {
     std::vector<std::string> keys;
-    for (const std::string& line : platform::GetPrivateProfileSection(ConfigurationSection(), PathOfConfigFile())) {
+    for (const std::string& line :
+         platform::GetPrivateProfileSection(ConfigurationSection(), PathOfConfigFile())) {
         const size_t equals = line.find('=');
         if (equals != std::string::npos)
             keys.push_back(BasicTrimBlanks(line.substr(0, equals)));
@@ -85,14 +86,15 @@ void AddCommandItems(QMenu* menu, const std::string& prefix, const std::vector<s
         const std::string lower = LowerText(key);
         if (lower.rfind(start, 0) != 0 || lower.find('-', start.size()) != std::string::npos)
             continue;
-        const std::string value = platform::GetPrivateProfileString(ConfigurationSection(), key, "new,command=",
-                                                                     PathOfConfigFile());
+        const std::string value = platform::GetPrivateProfileString(ConfigurationSection(), key,
+                                                                    "new,command=", PathOfConfigFile());
         QAction* item = NewCustomMenuItem(menu, FirstField(value), kCommandItemTag);
         // The angle-bracket tokens of a command are expanded once the token expander exists.
         SetMenuHint(item, AfterFirstField(value));
         const bool hasCommands = std::any_of(keys.begin(), keys.end(), [&](const std::string& other) {
             const std::string otherLower = LowerText(other);
-            return otherLower.rfind(lower + "-", 0) == 0 && otherLower.find('-', lower.size() + 1) == std::string::npos;
+            return otherLower.rfind(lower + "-", 0) == 0 &&
+                   otherLower.find('-', lower.size() + 1) == std::string::npos;
         });
         if (hasCommands) {
             auto* subMenu = new TOwnerDrawMenu(menu);
@@ -164,7 +166,8 @@ void BuildCustomMenus(QMenuBar* menu, const TMenuClickHandler& click, const TMen
         const std::string key = "menu " + std::to_string(n);
         const std::string value =
             platform::GetPrivateProfileString(ConfigurationSection(), key, "", PathOfConfigFile());
-        TOwnerDrawMenu* custom = NewCustomBarMenu(menu, FirstField(value), kCustomMenuName + std::to_string(n));
+        TOwnerDrawMenu* custom =
+            NewCustomBarMenu(menu, FirstField(value), kCustomMenuName + std::to_string(n));
         AddCommandItems(custom, key, keys);
     }
 }
@@ -194,8 +197,8 @@ void CheckLayersMenu() {
         return;
     const QList<QAction*> items = layersMenu->menu()->actions();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const std::string hidden = platform::GetPrivateProfileString("Map-layer " + std::to_string(i + 1), "hidden",
-                                                                      "", layersProject);
+        const std::string hidden = platform::GetPrivateProfileString("Map-layer " + std::to_string(i + 1),
+                                                                     "hidden", "", layersProject);
         SetMenuChecked(items[i], hidden != "yes");
     }
 }
@@ -232,7 +235,8 @@ void FillUserLayerMenu(QAction* item, const std::string& projectFile, const TMen
         AttachSubMenu(item, menu);
     }
     menu->clear();
-    const std::vector<std::string> files = projectFile.empty() ? std::vector<std::string>() : UserLayerFiles(projectFile);
+    const std::vector<std::string> files =
+        projectFile.empty() ? std::vector<std::string>() : UserLayerFiles(projectFile);
     for (const std::string& file : files) {
         std::string caption = FileNameOf(file);
         caption = caption.substr(0, caption.rfind('.'));

@@ -56,9 +56,10 @@ void SetInputPresenter(InputPresenter presenter) {
 InputPresenter WidgetInputPresenter() {
     return [](const InputRequest& request) -> std::optional<std::string> {
         bool accepted = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(request.caption),
-                                                   QString::fromStdString(request.prompt), QLineEdit::Normal,
-                                                   QString::fromStdString(request.value), &accepted);
+        const QString text =
+            QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(request.caption),
+                                  QString::fromStdString(request.prompt), QLineEdit::Normal,
+                                  QString::fromStdString(request.value), &accepted);
         if (!accepted)
             return std::nullopt;
         return text.toStdString();

@@ -160,11 +160,24 @@ constexpr GivenTag kMainTags[] = {
 };
 
 constexpr GivenTag kBabyTags[] = {
-    {"Tools", 2},           {"Tools/Pointer", 0},      {"Tools/Pan", 2},         {"Tools/Zoom to box", 1},
-    {"Tools/Tape measure", 5}, {"Tools/Area measurer", 6}, {"Tools/Data query", 3}, {"Tools/Make extract", 11},
-    {"Tools/Select", 66},   {"Tools/Symbol", 22},      {"Tools/Line", 20},       {"Tools/Polygon", 21},
-    {"Tools/Arrow", 25},    {"Tools/Note", 31},        {"Tools/Edit object", 60}, {"File/Print", -26},
-    {"Edit/Cut", 0},        {"Edit/Cancel selection", 5},
+    {"Tools", 2},
+    {"Tools/Pointer", 0},
+    {"Tools/Pan", 2},
+    {"Tools/Zoom to box", 1},
+    {"Tools/Tape measure", 5},
+    {"Tools/Area measurer", 6},
+    {"Tools/Data query", 3},
+    {"Tools/Make extract", 11},
+    {"Tools/Select", 66},
+    {"Tools/Symbol", 22},
+    {"Tools/Line", 20},
+    {"Tools/Polygon", 21},
+    {"Tools/Arrow", 25},
+    {"Tools/Note", 31},
+    {"Tools/Edit object", 60},
+    {"File/Print", -26},
+    {"Edit/Cut", 0},
+    {"Edit/Cancel selection", 5},
 };
 
 TEST(MainMenuTrees, ItemsCarryTheTagsTheirHandlersRead) {

@@ -36,7 +36,8 @@ TEST_F(InputQueryTest, PresetAnswerIsGivenOnce) {
 }
 
 TEST_F(InputQueryTest, PresenterAnswersInPlaceOfTheRecord) {
-    SetInputPresenter([](const InputRequest& request) -> std::optional<std::string> { return request.value + "0"; });
+    SetInputPresenter(
+        [](const InputRequest& request) -> std::optional<std::string> { return request.value + "0"; });
     std::string value = "25";
     EXPECT_TRUE(InputQuery("a", "b", value));
     EXPECT_EQ(value, "250");
