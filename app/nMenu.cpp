@@ -289,6 +289,9 @@ TOwnerDrawMenu* AddSubMenu(QMenuBar* menuBar, const QString& caption) {
 
 void AttachSubMenu(QAction* item, QMenu* subMenu) {
     subMenu->setProperty(kOwnerItemProperty, QVariant::fromValue(static_cast<QObject*>(item)));
+    // The menu may outlive the item: it then forgets it.
+    QObject::connect(item, &QObject::destroyed, subMenu,
+                     [subMenu] { subMenu->setProperty(kOwnerItemProperty, QVariant()); });
     item->setMenu(subMenu);
 }
 

@@ -31,6 +31,14 @@ std::string LowerCase(std::string text) {
     return text;
 }
 
+// Alphabetical order without regard to case, as file lists show names.
+void SortNames(std::vector<std::string>& names) {
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        const std::string lowerA = LowerCase(a), lowerB = LowerCase(b);
+        return lowerA != lowerB ? lowerA < lowerB : a < b;
+    });
+}
+
 bool EndsWithNoCase(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && LowerCase(text.substr(text.size() - end.size())) == end;
 }
@@ -160,7 +168,7 @@ void BuildHelpMenu(QMenu* helpMenu, const TMenuClickHandler& click, QObject* own
         for (const std::string& name : platform::FolderEntries(platform::NativePath(sheets)))
             if (EndsWithNoCase(name, ".pdf") && FileIsThere(sheets + name))
                 names.push_back(name);
-        std::sort(names.begin(), names.end());
+        SortNames(names);
         if (!names.empty()) {
             TOwnerDrawMenu* subMenu = NewSubMenu(helpMenu, "Fact sheets");
             for (const std::string& name : names)
@@ -341,8 +349,8 @@ void BuildLibraryMenu(QMenu* libraryMenu, const std::string& folder, const TMenu
                 names.push_back(name);
     if (names.empty())
         return;
-    // The folder's order as the directory lists it is not stable here; names sort instead.
-    std::sort(names.begin(), names.end());
+    // The order a folder lists its files in is not stable here; names sort instead.
+    SortNames(names);
     QAction* separator = NewItem(libraryMenu, "-", "", 0, nullptr, owner);
     separator->setSeparator(true);
     libraryMenu->addAction(separator);

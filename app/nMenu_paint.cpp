@@ -29,17 +29,17 @@ TMenuFont MenuFontOf(const QAction* item) {
         result.itemHeight = static_cast<int>(std::lround(1.35 * height));
         return result;
     }
-    platform::FontSpec spec;
-    spec.face = "Arial";
+    platform::FontSpec logical;
+    logical.face = "Arial";
     if (ReadPreference("Screen:large menu text") == "yes") {
-        spec.height = 16; // a cell height
+        logical.height = 16; // a cell height
         result.itemHeight = 20;
     } else {
         const int characterHeight = ScaledBaseFontHeight();
-        spec.height = -characterHeight;
+        logical.height = -characterHeight;
         result.itemHeight = static_cast<int>(std::lround(1.4 * characterHeight));
     }
-    result.font = platform::QtFontOf(spec);
+    result.font = platform::QtFontOf(logical);
     return result;
 }
 

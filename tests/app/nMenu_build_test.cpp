@@ -98,7 +98,7 @@ TEST_F(MenuBuilders, TheHelpMenuListsTheDocumentsThatAreThere) {
 TEST_F(MenuBuilders, HelpItemsCarryTheirNamesHintsAndTags) {
     const std::string manual = Program("manual/manual.lfn");
     Program("fact sheets/Zones.pdf");
-    Program("fact sheets/Areas.pdf");
+    Program("fact sheets/areas.pdf");
     Program("fact sheets/readme.txt");
     const std::string shortcuts = Program("shortcuts.lfn");
     Config("[application]\nmanual web page=https://example.org/manuals\n");
@@ -114,9 +114,9 @@ TEST_F(MenuBuilders, HelpItemsCarryTheirNamesHintsAndTags) {
     EXPECT_EQ(MenuHint(FindItemByTag(m_help, 2)), shortcuts);
     QAction* sheets = m_help->actions()[4];
     ASSERT_NE(sheets->menu(), nullptr);
-    EXPECT_EQ(Captions(sheets->menu()), (Strings{"Areas", "Zones"}));
+    EXPECT_EQ(Captions(sheets->menu()), (Strings{"areas", "Zones"}));
     EXPECT_EQ(MenuTag(sheets->menu()->actions()[0]), 1);
-    EXPECT_EQ(MenuHint(sheets->menu()->actions()[0]), BaseFolder + "fact sheets/Areas.pdf");
+    EXPECT_EQ(MenuHint(sheets->menu()->actions()[0]), BaseFolder + "fact sheets/areas.pdf");
     // Built items are owner-drawn like the rest and run the click handler.
     EXPECT_TRUE(MenuDrawHandler(item));
     EXPECT_TRUE(MenuMeasureHandler(sheets->menu()->actions()[1]));
@@ -250,8 +250,8 @@ TEST_F(MenuBuilders, TheLibraryMenuListsTheDocumentsOfTheFolder) {
     Program("library/letter.doc");
     BuildLibraryMenu(&library, BaseFolder + "library/", Handler(), nullptr);
     EXPECT_EQ(Captions(&library),
-              (Strings{"Library manager", "-", "Roads.PDF", "about.htm", "letter.doc", "notes.txt"}));
-    EXPECT_EQ(MenuHint(library.actions()[2]), BaseFolder + "library/Roads.PDF");
+              (Strings{"Library manager", "-", "about.htm", "letter.doc", "notes.txt", "Roads.PDF"}));
+    EXPECT_EQ(MenuHint(library.actions()[5]), BaseFolder + "library/Roads.PDF");
     BuildLibraryMenu(&library, BaseFolder + "library", Handler(), nullptr);
     EXPECT_EQ(library.actions().size(), 6);
 }

@@ -270,6 +270,29 @@ TEST_F(MenuPainting, CaptionsStartWhereTheirKindOfItemStarts) {
     EXPECT_FALSE(InkOf(Paint(plain, OwnerDrawHot), Dark).found());
 }
 
+TEST_F(MenuPainting, HelpBookItemsShowTheProgramsIconAndMoveTheirText) {
+    QAction plain("I");
+    const int bearing = InkOf(Paint(plain), AnyInk).left - 12;
+    QAction book("I");
+    SetMenuHint(&book, "C:\\Help\\Getting Started.LFN");
+    const QImage image = Paint(book);
+    // The icon at (left + 2, top) at its own size, its dark outline two pixels into it.
+    EXPECT_EQ(image.pixelColor(2 + 2, 1), QColor(40, 40, 40));
+    EXPECT_EQ(image.pixelColor(2 + 13, 14), QColor(40, 40, 40));
+    EXPECT_EQ(InkOf(image.copy(20, 0, kWidth - 20, kHeight), AnyInk).left + 20, 24 + bearing);
+}
+
+TEST_F(MenuPainting, TheFirstCustomMenuOfTheBarHasADarkRedEdge) {
+    TOwnerDrawMenuBar bar;
+    AddSubMenu(&bar, "File");
+    QAction* first = AddSubMenu(&bar, "Mine")->menuAction();
+    QAction* second = AddSubMenu(&bar, "Also mine")->menuAction();
+    SetMenuTag(first, kCustomMenuTag);
+    SetMenuTag(second, kCustomMenuTag);
+    EXPECT_EQ(Paint(*first).pixelColor(0, kHeight / 2), QColor(128, 0, 0));
+    EXPECT_EQ(Paint(*second).pixelColor(0, kHeight / 2), Face());
+}
+
 TEST_F(MenuPainting, TheShortcutIsRightAlignedInGrey) {
     QAction item("Open");
     item.setShortcut(QKeySequence("Ctrl+O"));
