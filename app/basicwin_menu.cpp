@@ -384,8 +384,13 @@ bool TKartolo::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
-    // A text box keeps its plain editing keys.
-    if (IsTextEntry(widget) && !(modifiers & (Qt::ControlModifier | Qt::AltModifier)))
-        return false;
+    // A text box keeps the keys it edits with (Del, Ctrl+C ...), as it would against any shortcut.
+    if (IsTextEntry(widget)) {
+        QKeyEvent claim(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text());
+        claim.ignore();
+        QCoreApplication::sendEvent(watched, &claim);
+        if (claim.isAccepted())
+            return false;
+    }
     return RunShortcut(QKeySequence(QKeyCombination(modifiers, static_cast<Qt::Key>(key->key()))));
 }

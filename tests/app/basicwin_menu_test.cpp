@@ -12,8 +12,11 @@
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <filesystem>
 
 namespace {
 
@@ -31,9 +34,17 @@ protected:
         platform::ClearRecordedMessages();
         platform::ClearRecordedInputs();
         platform::ReleaseAllKeys();
+        m_savedBase = BaseFolder;
+        BaseFolder = m_folder.path() + "program/";
+        std::filesystem::create_directories(BaseFolder);
         m_folder.write("ktx.stl", "library styles");
         m_folder.write("screen.ini", "[screen]\npixels per mm=4\n");
         m_roads = m_folder.write("roads.geo", kRoads);
+        Start();
+    }
+    // A new main window, set up by the start window over the files there are now.
+    void Start() {
+        m_window.reset();
         m_window = std::make_unique<TKartolo>();
         m_window->resize(640, 480);
         m_window->CreateMapFrame(0);
@@ -48,6 +59,7 @@ protected:
         platform::ClearRecordedMessages();
         platform::ClearRecordedInputs();
         ForgetScreenConfiguration();
+        BaseFolder = m_savedBase;
         AppTest::TearDown();
     }
     QAction* Item(const std::string& name) {
@@ -73,6 +85,7 @@ protected:
 
     std::unique_ptr<TKartolo> m_window;
     std::string m_roads;
+    std::string m_savedBase;
 };
 
 TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrame) {
@@ -440,6 +453,82 @@ TEST_F(MainMenuTest, FormShowsTheCurrentMenuAboveTheMap) {
     m_window->SetWindowMode(3);
     EXPECT_FALSE(m_window->BabyMenu()->isVisibleTo(m_window.get()));
     EXPECT_EQ(m_window->contentsMargins().top(), 0);
+}
+
+TEST_F(MainMenuTest, FilePopUpShowsTheRefreshedFileMenuAtThePoint) {
+    platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 1142, (40 << 16) | 30);
+    TOwnerDrawMenu* popup = m_window->FilePopup();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    bool sawProjectManager = false;
+    for (QAction* item : popup->actions()) {
+        if (item->objectName() == "HiddenRefresha") {
+            EXPECT_FALSE(item->isVisible());
+        }
+        if (item->objectName() == "ProjectManagera") {
+            sawProjectManager = true;
+            EXPECT_EQ(item->text(), "Project Manager [0 layers]") << "refreshed before it was copied";
+            EXPECT_FALSE(item->isEnabled());
+        }
+    }
+    EXPECT_TRUE(sawProjectManager);
+    popup->hide();
+}
+
+TEST_F(MainMenuTest, WebSiteItemOpensOnlyAnAddressItIsGiven) {
+    EXPECT_FALSE(Item("KartoloWebSite")->isEnabled()) << "no address set";
+    platform::WritePrivateProfileString("application", "web site", "ftp://maker.example/",
+                                        PathOfConfigFile());
+    Start();
+    QAction* site = Item("KartoloWebSite");
+    EXPECT_TRUE(site->isEnabled());
+    EXPECT_EQ(MenuHint(site), "ftp://maker.example/");
+    platform::ClearRecordedMessages();
+    site->trigger();
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("ftp"), std::string::npos)
+        << "refused, naming the scheme";
+}
+
+TEST_F(MainMenuTest, HelpBooksWaitAndTheLibraryIsRefilledOnCommand) {
+    m_folder.write("program/getting started.lfn", "book");
+    m_folder.write("program/library/guide.txt", "text");
+    Start();
+    bool sawBook = false;
+    for (QAction* item : MenuChildren(Item("Help")))
+        if (item->text() == "Getting started") {
+            sawBook = true;
+            EXPECT_FALSE(item->isEnabled()) << "help books are not part of this build";
+        }
+    EXPECT_TRUE(sawBook);
+    ASSERT_EQ(MenuChildren(Item("Library")).size(), 3u) << "manager, separator, one document";
+    m_folder.write("program/library/notes.txt", "text");
+    platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 8506, 0);
+    EXPECT_EQ(MenuChildren(Item("Library")).size(), 4u);
+    EXPECT_EQ(MenuChildren(Item("Library")).front(), Item("LibraryManager"));
+}
+
+TEST_F(MainMenuTest, TextBoxesKeepTheirEditingKeys) {
+    auto* box = new QLineEdit(m_window->MapFrame());
+    m_window->MapFrame()->DoCommand(2, 0);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Tool(), 2) << "Ctrl+C copies in the box, the Cutter is not chosen";
+    QSignalSpy refresh(Item("HiddenRefresh"), &QAction::triggered);
+    QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(refresh.count(), 1) << "a key the box does not edit with is the menu's";
+}
+
+TEST_F(MainMenuTest, NewProjectListsRecentLayerFilesThatMakeANewMap) {
+    const std::string drawing = m_folder.write("maps/wells.dra", "x");
+    AddRecentLayer(drawing);
+    emit Item("NewProject")->menu()->aboutToShow();
+    const std::vector<QAction*> items = MenuChildren(Item("NewProject"));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(MenuHint(items.back()), drawing);
+    emit Item("NewProject")->menu()->aboutToShow();
+    EXPECT_EQ(MenuChildren(Item("NewProject")).size(), 4u);
+    items.back()->trigger();
+    EXPECT_EQ(m_window->PendingLayerFile(), drawing);
 }
 
 } // namespace
