@@ -158,10 +158,12 @@ void BuildCustomMenus(QMenuBar* menu, const TMenuClickHandler& click, const TMen
         layersMenu = layers->menuAction();
         QObject::connect(layers, &QMenu::aboutToShow, layers, [] { CheckLayersMenu(); });
     }
-    const int count = ParseInteger(ConfigurationValue("menus"));
+    int count = ParseInteger(ConfigurationValue("menus"));
     if (count <= 0 || LowerText(ConfigurationValue("custom menu")) != "yes")
         return;
     const std::vector<std::string> keys = SectionKeys();
+    // A count beyond the section's keys names menus the file cannot hold.
+    count = std::min<int>(count, static_cast<int>(keys.size()));
     for (int n = 1; n <= count; ++n) {
         const std::string key = "menu " + std::to_string(n);
         const std::string value =
@@ -182,7 +184,10 @@ void FillLayersMenu(const std::string& projectFile) {
         return;
     QMenu* menu = layersMenu->menu();
     menu->clear();
-    const int layers = ParseInteger(platform::GetPrivateProfileString("Map", "layers", "0", projectFile));
+    // A layer count beyond the file's sections names layers it cannot hold.
+    const int layers =
+        std::min<int>(ParseInteger(platform::GetPrivateProfileString("Map", "layers", "0", projectFile)),
+                      static_cast<int>(platform::GetPrivateProfileSectionNames(projectFile).size()));
     layersMenu->setEnabled(layers > 0);
     for (int i = 1; i <= layers; ++i) {
         const std::string name =

@@ -182,4 +182,16 @@ TEST_F(ScreenConfigMenus, UserLayerMenuListsTheProjectsDrawings) {
     EXPECT_EQ(opened, (std::vector<std::string>{folder + "wells.dra"}));
 }
 
+TEST_F(ScreenConfigMenus, CountsBeyondWhatTheFilesHoldAreCut) {
+    Choose(1);
+    Set("layer menu", "yes");
+    Set("custom menu", "yes");
+    Set("menus", "2000000000");
+    Set("menu 1", "Mine");
+    BuildCustomMenus(m_bar.get(), CustomMenuClick, {}, {});
+    EXPECT_LE(m_bar->actions().size(), 8) << "no more menus than the section has keys";
+    FillLayersMenu(m_folder.write("big.geo", "[Map]\nlayers=2000000000\n[Map-layer 1]\nname=Roads\n"));
+    EXPECT_EQ(Captions(LayersMenuItem()), (std::vector<std::string>{"Roads", ""}));
+}
+
 } // namespace
