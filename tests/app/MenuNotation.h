@@ -90,8 +90,8 @@ inline Parsed ParseItem(std::string text);
 
 inline std::vector<Parsed> ParseList(const std::string& text) {
     std::vector<Parsed> list;
-    for (const std::string& piece : SplitItems(text)) {
-        list.push_back(ParseItem(piece));
+    for (const std::string& entry : SplitItems(text)) {
+        list.push_back(ParseItem(entry));
         const int extra = list.back().hideBefore - 1;
         for (int k = 0; k < extra && static_cast<int>(list.size()) - 2 - k >= 0; ++k)
             list[list.size() - 2 - k].item.hidden = true;

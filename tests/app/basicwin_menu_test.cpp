@@ -531,4 +531,36 @@ TEST_F(MainMenuTest, NewProjectListsRecentLayerFilesThatMakeANewMap) {
     EXPECT_EQ(m_window->PendingLayerFile(), drawing);
 }
 
+TEST_F(MainMenuTest, ViewItemsReturnThroughTheZoomHistory) {
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    TMapFrame* frame = m_window->MapFrame();
+    frame->zoomHistory.clear();
+    frame->Redraw();
+    const double first = frame->MetresPerPixel();
+    m_window->RefreshMenu("Navigate");
+    EXPECT_FALSE(Item("ReturnToPreviousView")->isEnabled()) << "one view only";
+    frame->SetMetresPerPixel(first * 4);
+    frame->Redraw();
+    ASSERT_GE(frame->zoomHistory.size(), 2u);
+    m_window->RefreshMenu("Navigate");
+    ASSERT_TRUE(Item("ReturnToPreviousView")->isEnabled());
+    Item("ReturnToPreviousView")->trigger();
+    EXPECT_DOUBLE_EQ(frame->MetresPerPixel(), first);
+    frame->SetMetresPerPixel(first * 8);
+    frame->Redraw();
+    Item("ReturnToFirstView")->trigger();
+    EXPECT_DOUBLE_EQ(frame->MetresPerPixel(), first);
+}
+
+TEST_F(MainMenuTest, ClearMakesABlankProject) {
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    Item("ClearProject")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(m_window->MapFrame()->projectFile, TempFolder() + "KT1.geo");
+    EXPECT_NE(platform::GetPrivateProfileString("project", "title", "", m_window->MapFrame()->workingCopy),
+              "Roads of the valley");
+}
+
 } // namespace
