@@ -12,6 +12,9 @@
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -561,6 +564,14 @@ TEST_F(MainMenuTest, ClearMakesABlankProject) {
     EXPECT_EQ(m_window->MapFrame()->projectFile, TempFolder() + "KT1.geo");
     EXPECT_NE(platform::GetPrivateProfileString("project", "title", "", m_window->MapFrame()->workingCopy),
               "Roads of the valley");
+}
+
+TEST_F(MainMenuTest, ClipboardItemPutsTheMapPanelsPictureThere) {
+    QGuiApplication::clipboard()->clear();
+    Item("ToClipboardBmpFormat")->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), m_window->MapFrame()->MapPanel()->size());
 }
 
 } // namespace
