@@ -242,8 +242,8 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         return false;
     case 1140:
         for (QMenuBar* bar : {static_cast<QMenuBar*>(m_mainMenu), static_cast<QMenuBar*>(m_babyMenu)})
-            if (QAction* tools = bar ? FindToolMenu(bar) : nullptr)
-                CheckToolItem(tools, static_cast<int32_t>(lParam), kToolGroup);
+            if (bar)
+                CheckToolByNumber(FindToolMenu(bar), static_cast<int32_t>(lParam));
         return false;
     case 1142:
         ShowFilePopup(

@@ -47,6 +47,9 @@ std::span<const TmenuRow> BabyMenuRows();
 // The tool number a tool item gives the map frame: its tag, but 26 for "Flood-fill polygon"
 // and 4 for "Surface query" (and their pop-up copies), whose tags do not say so.
 int32_t ToolNumberOfItem(const std::string& name, int32_t tag);
+// Unchecks every item below the item and checks the first tool item whose tool number (above)
+// is the tool, with the sub-menu items that lead to it.
+void CheckToolByNumber(QAction* root, int32_t tool);
 
 // The main window's owner-draw handlers: an item painted and measured as in its menus (items
 // tagged -25 or -26 twice as high).

@@ -199,34 +199,12 @@ void TKartolo::menuClick(const TmenuClick& click) {
 }
 
 void TKartolo::CheckToolEverywhere(const TmenuClick& click) {
-    QAction* own = MenuItem(click.name);
-    const bool taggedByTool = ToolNumberOfItem(click.name, click.tag) == click.tag;
-    std::vector<std::pair<QAction*, std::string>> roots;
+    const int32_t tool = ToolNumberOfItem(click.name, click.tag);
     for (QMenuBar* bar : {static_cast<QMenuBar*>(m_mainMenu), static_cast<QMenuBar*>(m_babyMenu)})
         if (bar)
-            roots.emplace_back(FindToolMenu(bar), click.name);
+            CheckToolByNumber(FindToolMenu(bar), tool);
     if (m_panelPopup)
-        roots.emplace_back(m_panelPopup->menuAction(), click.name + "a");
-    for (const auto& [root, name] : roots) {
-        if (!root)
-            continue;
-        if (taggedByTool) {
-            CheckToolItem(root, click.tag, kToolGroup);
-            continue;
-        }
-        // Items whose tag is not their tool number are found by their own name.
-        CheckToolItem(root, click.tag, -1);
-        for (QAction* item : ItemsBelow(root)) {
-            if (item->objectName().toStdString() != name)
-                continue;
-            SetMenuChecked(item, true);
-            for (QAction* parent = MenuParentItem(item); parent && parent != root && MenuDrawHandler(parent);
-                 parent = MenuParentItem(parent))
-                SetMenuChecked(parent, true);
-        }
-    }
-    if (own)
-        SetMenuChecked(own, true);
+        CheckToolByNumber(m_panelPopup->menuAction(), tool);
 }
 
 void TKartolo::SyncPopup(TOwnerDrawMenu* popup) {

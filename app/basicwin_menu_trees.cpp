@@ -4,6 +4,9 @@
 // creation (basicwin_menu.cpp); the handlers find their items by name.
 #include "app/basicwin.h"
 
+#include <QAction>
+#include <QMenu>
+
 #include <string>
 
 namespace {
@@ -497,4 +500,33 @@ int32_t ToolNumberOfItem(const std::string& name, int32_t tag) {
     if (name == "SurfaceQuery" || name == "SurfaceQuerya")
         return 4;
     return tag;
+}
+
+namespace {
+
+bool CheckFirstTool(const QAction* root, int32_t tool) {
+    for (QAction* item : MenuChildren(root)) {
+        if (MenuRadioItem(item) && MenuGroupIndex(item) == kToolGroup && !IsMenuSeparator(item) &&
+            ToolNumberOfItem(item->objectName().toStdString(), MenuTag(item)) == tool) {
+            SetMenuChecked(item, true);
+            return true;
+        }
+        if (CheckFirstTool(item, tool)) {
+            // Sub-menu items that are drawn by the menus show the tick of the tool inside.
+            if (MenuDrawHandler(item))
+                SetMenuChecked(item, true);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void CheckToolByNumber(QAction* root, int32_t tool) {
+    if (!root)
+        return;
+    // A group no item has: every item below is unchecked, none checked.
+    CheckToolItem(root, tool, -1);
+    CheckFirstTool(root, tool);
 }

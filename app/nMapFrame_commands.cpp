@@ -3,6 +3,7 @@
 // and the window that receives the frame's WM_COMMAND messages.
 #include "app/nMapFrame.h"
 
+#include "app/basicwin.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nZoomBar.h"
@@ -196,10 +197,9 @@ void TMapFrame::SelectToolMode(int32_t mode, int32_t argument) {
         m_panel->Paint();
     // The tool is checked in the menu in use and in the panel's pop-up menu.
     if (mainMenu)
-        if (QAction* tools = FindToolMenu(mainMenu))
-            CheckToolItem(tools, mode, kToolGroup);
+        CheckToolByNumber(FindToolMenu(mainMenu), mode);
     if (m_panel && m_panel->popupMenu)
-        CheckToolItem(m_panel->popupMenu->menuAction(), mode, kToolGroup);
+        CheckToolByNumber(m_panel->popupMenu->menuAction(), mode);
     TmapBut* zoomButton = ToolButton(kZoomToBoxTool);
     TmapBut* panButton = ToolButton(kPanTool);
     if (mode == kZoomToBoxTool || mode == kPanTool) {

@@ -574,4 +574,17 @@ TEST_F(MainMenuTest, ClipboardItemPutsTheMapPanelsPictureThere) {
     EXPECT_EQ(copied.size(), m_window->MapFrame()->MapPanel()->size());
 }
 
+TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {
+    Item("babyPointer")->trigger();
+    EXPECT_TRUE(MenuChecked(Item("babyPointer")));
+    EXPECT_FALSE(MenuChecked(Item("SurfaceQuery"))) << "tag 0 in the full menu is not tool 0";
+    EXPECT_FALSE(MenuChecked(Item("FloodFillPolygon")));
+    m_window->MapFrame()->DoCommand(26, 0);
+    EXPECT_TRUE(MenuChecked(Item("FloodFillPolygon")));
+    EXPECT_TRUE(MenuChecked(PopupItem("FloodFillPolygona")));
+    m_window->MapFrame()->DoCommand(4, 0);
+    EXPECT_TRUE(MenuChecked(Item("SurfaceQuery")));
+    EXPECT_FALSE(MenuChecked(Item("FloodFillPolygon")));
+}
+
 } // namespace
