@@ -190,9 +190,8 @@ void TKartolo::MenuActionClicked(QAction* item) {
 }
 
 void TKartolo::menuClick(const TmenuClick& click) {
-    // The map frame unchecks the tools of the menu in use and its pop-up and checks the tool it
-    // selects; the item clicked is checked afterwards, so that an item whose tag is not its tool
-    // number stays checked too.
+    // The map frame checks the tool in the menu in use and the panel's pop-up; the other main
+    // menu follows, so that a change of menu choice finds the same tool checked.
     if (m_mapFrame)
         m_mapFrame->DoCommand(ToolNumberOfItem(click.name, click.tag), 0);
     CheckToolEverywhere(click);
