@@ -19,9 +19,12 @@
 #include "platform/Screen.h"
 #include "prefs/nInstance.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 
 intptr_t TKartolo::LastCommandResult = 0;
@@ -76,6 +79,7 @@ TKartolo::TKartolo() {
     m_ddeMapRequest = std::make_unique<platform::DdeServerConversation>(
         platform::DdeServiceName(), "ddeMapRequest",
         [this](const std::vector<std::string>& lines) { ddeMapRequestExecuteMacro(lines); });
+    BuildMenus();
 }
 
 TKartolo::~TKartolo() {
@@ -96,6 +100,7 @@ platform::WindowId TKartolo::MessageHandle() const {
 void TKartolo::CreateMapFrame(int mode) {
     SetWindowMode(mode);
     m_mapFrame = new TMapFrame(this);
+    m_mapFrame->mainMenu = m_currentMenu;
     LoadToolCursors();
     m_mapFrame->SetWindowMode(mode);
 }
@@ -107,12 +112,14 @@ void TKartolo::SetConfigFile(const std::string& path) {
 
 void TKartolo::SetWindowMode(int mode) {
     m_windowMode = mode;
+    ShowFormMenu(false);
     if (m_mapFrame)
         m_mapFrame->SetWindowMode(mode);
     Qt::WindowFlags flags = windowFlags();
     switch (mode) {
     case 0:
         setWindowFlags(flags & ~Qt::FramelessWindowHint);
+        ShowFormMenu(true);
         if (m_mapFrame)
             RefreshCaption();
         break;
@@ -235,6 +242,15 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
     case 1040:
         SaveGrab();
         return false;
+    case 1140:
+        for (QMenuBar* bar : {static_cast<QMenuBar*>(m_mainMenu), static_cast<QMenuBar*>(m_babyMenu)})
+            if (bar)
+                CheckToolByNumber(FindToolMenu(bar), static_cast<int32_t>(lParam));
+        return false;
+    case 1142:
+        ShowFilePopup(
+            QPoint(static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF)));
+        return false;
     case 1143:
         RefreshCaption();
         return false;
@@ -257,6 +273,14 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
 
 void TKartolo::HandleCommand(int32_t command, intptr_t argument, intptr_t flag, const std::string& text) {
     switch (command) {
+    case 8506:
+        // The web-link items of "url.txt" join with the web-site items' builder.
+        if (argument == 0)
+            RefillLibraryMenu();
+        else if (argument == 1)
+            FillWebSites(
+                BaseFolder + "url.txt", [this](QAction* item) { menuWWWClick(item); }, this);
+        return;
     case 8625: {
         std::string file;
         if (ChooseFile(kProjectPickerSlot, file, "geo"))
@@ -325,8 +349,18 @@ void TKartolo::RestoreWindowPosition() {
 }
 
 void TKartolo::FormCreate() {
+    // A cross hatch of light grey lines eight pixels apart over the white of an opaque
+    // background: Qt's own hatch patterns leave their gaps unpainted, which shows as black.
+    QPixmap hatch(8, 8);
+    hatch.fill(Qt::white);
+    {
+        QPainter lines(&hatch);
+        lines.setPen(QColor(240, 240, 240));
+        lines.drawLine(0, 0, 7, 0);
+        lines.drawLine(0, 0, 0, 7);
+    }
     QPalette colours = palette();
-    colours.setBrush(QPalette::Window, QBrush(QColor(240, 240, 240), Qt::CrossPattern));
+    colours.setBrush(QPalette::Window, QBrush(hatch));
     setPalette(colours);
     if (m_windowMode != 0)
         return;
@@ -346,7 +380,9 @@ bool TKartolo::FormKeyDown(int key, bool shift, bool control) {
         OpenProject(previous, true);
         return true;
     }
-    return m_mapFrame && m_mapFrame->KeyPress(key, true, control, shift);
+    if (m_mapFrame && m_mapFrame->KeyPress(key, true, control, shift))
+        return true;
+    return OfferKeyToMenu(key, shift, control);
 }
 
 void TKartolo::keyPressEvent(QKeyEvent* event) {
@@ -365,6 +401,7 @@ void TKartolo::keyReleaseEvent(QKeyEvent* event) {
 
 void TKartolo::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    PlaceFormMenu();
     if (m_mapFrame && m_windowMode == 0 && m_mapFrame->configurationCode != kFixedScreenConfiguration)
         m_mapFrame->FitToOwner();
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/nMenu.h"
 #include "platform/DdeConversation.h"
 #include "platform/WindowMessages.h"
 
@@ -13,11 +14,61 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+class QKeySequence;
 class TMapFrame;
+
+// Flags of a menu row.
+enum TmenuRowFlags : uint8_t { RowHidden = 1, RowDisabled = 2, RowChecked = 4, RowRadio = 8 };
+
+// One item of a main menu tree. The rows of a tree are in menu order; a row of level 0 is a
+// menu-bar item, a row of level n + 1 a sub-item of the nearest row above it of level n, and a
+// caption "-" a separator. `group` is the radio group: 254 the tools, 253 the snapping choices,
+// 220 and 221 the grid's size and style, 98 the menu-bar items. Names are unique over both
+// trees; the pop-up copies of an item carry its name with "a" appended.
+struct TmenuRow {
+    int level = 0;
+    const char* caption = "";
+    const char* name = "";
+    const char* shortcut = "";
+    int32_t tag = 0;
+    uint8_t group = 0;
+    uint8_t flags = 0;
+    const char* hint = "";
+};
+// The full menu `MainMenu` and the reduced menu `BabyMenu`.
+std::span<const TmenuRow> MainMenuRows();
+std::span<const TmenuRow> BabyMenuRows();
+// The tool number a tool item gives the map frame: its tag, but 26 for "Flood-fill polygon"
+// and 4 for "Surface query" (and their pop-up copies), whose tags do not say so.
+int32_t ToolNumberOfItem(const std::string& name, int32_t tag);
+// Unchecks every item below the item and checks the first tool item whose tool number (above)
+// is the tool, with the sub-menu items that lead to it.
+void CheckToolByNumber(QAction* root, int32_t tool);
+
+// The main window's owner-draw handlers: an item painted and measured as in its menus (items
+// tagged -25 or -26 twice as high).
+void PaintMainMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state);
+void MeasureMainMenuItem(QAction* item, QPainter& canvas, int& width, int& height);
+
+// What a click on a menu item tells its handler.
+struct TmenuClick {
+    std::string name; // the item's own name (a pop-up copy's "a" taken off)
+    int32_t tag = 0;
+    int group = 0;
+    std::string hint;
+    bool hasItems = false;
+};
+
+// The menu choice: 0 the full menu, 1001 to 1005 the reduced menu.
+constexpr int kFullMenuChoice = 0;
+constexpr int kFirstReducedChoice = 1001;
+constexpr int kLastReducedChoice = 1005;
 
 // The program's main window, the one top-level window other programs look for by its class
 // "TKartolo". It owns the map frame, the back list of projects opened before the current one,
@@ -57,12 +108,48 @@ public:
     // What the map frame's working copy shows as the caption's project part.
     std::string CaptionProjectText() const;
 
+    // Menus (basicwin_menu*.cpp). Both menu bars are made from their trees when the window is
+    // created; the form shows the current one. Items are found by name.
+    TOwnerDrawMenuBar* MainMenu() const;
+    TOwnerDrawMenuBar* BabyMenu() const;
+    QMenuBar* CurrentMainMenu() const;
+    QAction* MenuItem(const std::string& name) const;
+    // False for an item built disabled because its work is not part of this build.
+    bool MenuItemRuns(const std::string& name) const;
+    // The pop-up menus the start window copies from the Tools and File menus (none before).
+    TOwnerDrawMenu* PanelPopup() const;
+    TOwnerDrawMenu* FilePopup() const;
+    int MenuChoice() const { return m_menuChoice; }
+    // Picks the current main menu for a menu choice and shows or hides its parts.
+    void SetMenuChoice(int choice);
+    // The start window's menu steps: the owner-draw handlers on both menus, the pop-up menus for
+    // the menu choice, then the items other units add and the file-built menus.
+    void SetUpMenuDrawing();
+    void MakePopupMenus(int choice);
+    void SetUpMenus();
+    // The refresh a menu runs when it opens, by the name of its item.
+    void RefreshMenu(const std::string& name);
+    // Runs the enabled item of the current main menu that has the key as its shortcut (the
+    // first in menu order when several have it, hidden ones included); false when none has.
+    bool RunShortcut(const QKeySequence& key);
+    // The same for a key code of app/MapKeys.h with its Shift and Ctrl states.
+    bool OfferKeyToMenu(int key, bool shift, bool control);
+    // Whether an item has work to run here; the others are built disabled.
+    static bool MenuItemHasHandler(const std::string& name, int group);
+    // Runs the item's handler; false when it has none.
+    bool MenuItemClick(const TmenuClick& click);
+    // A tool item: checked in both menus and the panel pop-up, its tool to the map frame.
+    void menuClick(const TmenuClick& click);
+    // Library and manual items, by their hint; false when nothing was opened.
+    bool libraryClick(const TmenuClick& click);
+    // Rebuilds the Help menu's "Library" items from the program folder's "library".
+    void RefillLibraryMenu();
+    // 1142: the File menu refreshed and its pop-up copy shown at the screen point.
+    void ShowFilePopup(const QPoint& at);
+
     // Start-up's last step (basicwin_start.cpp): sets up the map frame and the window, then opens
     // the start-up file: the parameter when it names a file, else "Start up:Load project".
     void StartWindow(const std::string& mainIni, const std::string& parameter);
-    // 0 the full menu, 1001 to 1005 the reduced one; set by the start window from the screen
-    // configuration.
-    int MenuChoice() const { return m_menuChoice; }
 
     // Opening (basicwin_open.cpp): the user check, the frame's question, the back list, the
     // frame's open, the caption and the deferred redraw.
@@ -127,6 +214,34 @@ private:
     // 1040: the last grab is copied to a bitmap file the user names, then deleted.
     void SaveGrab();
     void ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // Menus.
+    void BuildMenus();
+    TOwnerDrawMenuBar* BuildMenuBar(std::span<const TmenuRow> rows);
+    void MenuActionClicked(QAction* item);
+    TmenuClick ClickOf(QAction* item) const;
+    // The item a pop-up copy was made from (the item itself when it is no copy).
+    QAction* OriginalItem(QAction* item) const;
+    void CheckToolEverywhere(const TmenuClick& click);
+    // Enabled, shown, checked and caption of each pop-up copy from its item.
+    void SyncPopup(TOwnerDrawMenu* popup);
+    // The form's menu: shown or removed, and the client area below it.
+    void ShowFormMenu(bool shown);
+    void PlaceFormMenu();
+    void FlipOption(const TmenuClick& click);
+    void AskScale();
+    void RefreshFileMenu();
+    void RefreshBabyFileMenu();
+    void RefreshNewProjectMenu();
+    void RefreshNavigateMenu();
+    void RefreshScaleMenu();
+    void RefreshLiveOptionsMenu();
+    void RefreshUtilitiesMenu();
+    void RefreshBitmapMenus();
+    void menuWWWClick(QAction* sender);
+    void ProgramItemClick(QAction* sender);
+    void LibraryItemClick(QAction* sender);
 
     std::deque<TpendingCommand> m_pendingTexts;
     std::string m_pendingLayerFile;
@@ -134,7 +249,6 @@ private:
     std::vector<std::string> m_backList;
     QPointer<TMapFrame> m_mapFrame;
     bool m_started = false;
-    int m_menuChoice = 0;
     int m_windowMode = 0;
     intptr_t m_lastKeyData = 0;
     bool m_closed = false;
@@ -146,6 +260,17 @@ private:
     int m_timer2Tag = 0;
     std::unique_ptr<platform::MessageWindow> m_window;
     std::unique_ptr<platform::DdeServerConversation> m_ddeMapRequest;
+
+    QPointer<TOwnerDrawMenuBar> m_mainMenu;
+    QPointer<TOwnerDrawMenuBar> m_babyMenu;
+    QPointer<QMenuBar> m_currentMenu;
+    QPointer<TOwnerDrawMenu> m_panelPopup;
+    QPointer<TOwnerDrawMenu> m_filePopup;
+    std::map<std::string, QPointer<QAction>> m_menuItems;
+    bool m_formHasMenu = false;
+    int m_menuChoice = kFullMenuChoice;
+    // Keeps the selection manager hidden ([Select] "Hide selection manager").
+    bool m_hideSelectionManager = true;
 };
 
 // The user-list scrambling: every character of code 32 or more becomes `key` minus its code,

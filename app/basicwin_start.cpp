@@ -3,9 +3,9 @@
 // a failing block shows its own text and the chain goes on.
 #include "app/basicwin.h"
 
-#include "app/nInstall.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
+#include "base/NumberFormat.h"
 #include "base/af_OS.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
@@ -14,6 +14,7 @@
 #include "base/nUtils.h"
 #include "platform/Profile.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QString>
@@ -48,23 +49,30 @@ bool TKartolo::LargeMenuText = false;
 
 void TKartolo::StartWindow(const std::string& mainIni, const std::string& parameter) {
     (void)mainIni; // the main configuration is read through the preferences from here on
+    // The menus: the choice the preference names, and a screen configuration's own menus.
+    int menuChoice = kFullMenuChoice;
+    std::string configuredProject;
     Guarded("Start up: step 1 failed", [&] {
         // The screen template's main map box is measured by the page templates' unit; until
         // then no template aspect holds.
         MapAspectRatio = 0;
         LargeMenuText = ReadPreference("Screen:large menu text") == "yes";
-        m_menuChoice = 0;
-        EditTextInteger(ReadPreference("Screen:Configuration"), m_menuChoice);
+        int32_t number = 0;
+        if (ParseInteger(ReadPreference("Screen:Configuration"), number))
+            menuChoice = number;
     });
-    std::string startProject;
     if (ScreenConfiguration() != kFullMenuConfiguration) {
         Guarded("Start up: Ombrin configuration failed", [&] {
-            if (ScreenConfiguration() < 1000)
-                m_menuChoice = ConfigurationMenu();
-            startProject = PlanProjectMenu(InstallationIsReadOnly()).startProject;
+            if (ScreenConfiguration() < kEditingConfiguration)
+                menuChoice = ConfigurationMenu();
+            SetMenuChoice(menuChoice);
+            BuildProjectMenu(CurrentMainMenu(), configuredProject,
+                             [this](QAction* item) { OpenProjectFromMenu(MenuHint(item)); });
+            BuildCustomMenus(CurrentMainMenu(), CustomMenuClick, PaintMainMenuItem, MeasureMainMenuItem);
         });
+    } else {
+        Guarded("Start up: set menu choice failed", [&] { SetMenuChoice(menuChoice); });
     }
-
     std::string startFile;
     if (!parameter.empty() && FileIsThere(parameter)) {
         startFile = parameter;
@@ -72,8 +80,10 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     } else {
         startFile = ReadPreference("Start up:Load project");
     }
-    if (startFile.empty() || LowerText(startFile) == "none")
-        startFile = startProject;
+    if (LowerText(startFile) == "none")
+        startFile.clear();
+    if (startFile.empty())
+        startFile = configuredProject;
     if (!startFile.empty() && !HasDrive(startFile) && !FileIsThere(startFile))
         startFile = BaseFolder + startFile;
     if (!startFile.empty() && !FileIsThere(startFile))
@@ -106,6 +116,10 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     if (!drawing.empty())
         m_mapFrame->AddLayer(drawing, true, true);
     m_started = true;
+
+    Guarded("Start up: set measure draw failed", [&] { SetUpMenuDrawing(); });
+    Guarded("Start up: menu choice failed", [&] { MakePopupMenus(menuChoice); });
+    SetUpMenus();
 
     const std::string maximized =
         platform::GetPrivateProfileString("screen", "maximized", "", PathOfConfigFile());

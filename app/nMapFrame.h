@@ -21,6 +21,8 @@
 #include <vector>
 
 class QAbstractButton;
+class QAction;
+class QMenuBar;
 class QPainter;
 class QRect;
 class TgLL;
@@ -263,6 +265,12 @@ public:
     // The panel's tool before the last tool selection, and the Shift state of the last key.
     int previousMode = 0;
     bool rotateFlag = false;
+    // The main menu in use (its tool menu is the bar item whose tag is 2) and its "Zoom to box"
+    // and "Pan" items, which the main window gives the frame; tool selection checks the tool in
+    // that menu and in the map panel's pop-up menu.
+    QPointer<QMenuBar> mainMenu;
+    QPointer<QAction> zoomToBoxItem;
+    QPointer<QAction> panItem;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

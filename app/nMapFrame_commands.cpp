@@ -3,7 +3,9 @@
 // and the window that receives the frame's WM_COMMAND messages.
 #include "app/nMapFrame.h"
 
+#include "app/basicwin.h"
 #include "app/nMapPanel.h"
+#include "app/nMenu.h"
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -11,6 +13,8 @@
 #include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "project/nProjectLayers.h"
+
+#include <QAction>
 
 #include <cstdint>
 #include <string>
@@ -191,13 +195,24 @@ void TMapFrame::SelectToolMode(int32_t mode, int32_t argument) {
                             (current == kSelectTool && mode == kEditObjectTool);
     if (editChange)
         m_panel->Paint();
+    // The tool is checked in the menu in use and in the panel's pop-up menu.
+    if (mainMenu)
+        CheckToolByNumber(FindToolMenu(mainMenu), mode);
+    if (m_panel && m_panel->popupMenu)
+        CheckToolByNumber(m_panel->popupMenu->menuAction(), mode);
     TmapBut* zoomButton = ToolButton(kZoomToBoxTool);
     TmapBut* panButton = ToolButton(kPanTool);
     if (mode == kZoomToBoxTool || mode == kPanTool) {
-        // From a menu item the item itself is clicked, which the menus of the main window do.
+        // From a menu item's own selection the item is clicked in place of the button, and its
+        // click selects the tool again with the button pressed.
         TmapBut* button = mode == kZoomToBoxTool ? zoomButton : panButton;
-        if (button && argument != kFromMenuItem)
+        QAction* item = mode == kZoomToBoxTool ? zoomToBoxItem.data() : panItem.data();
+        if (argument == kFromMenuItem) {
+            if (item && item->isEnabled())
+                item->trigger();
+        } else if (button) {
             button->PressQuietly();
+        }
     } else {
         for (TmapBut* button : {zoomButton, panButton})
             if (button)

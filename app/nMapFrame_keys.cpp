@@ -197,8 +197,10 @@ void TMapFrame::FitToOwner() {
     QWidget* owner = parentWidget();
     if (!owner)
         return;
-    int frameWidth = owner->width();
-    int frameHeight = owner->height();
+    // The owner's client area: below its menu, when it shows one.
+    const QRect client = owner->contentsRect();
+    int frameWidth = client.width();
+    int frameHeight = client.height();
     // The layer manager's strip lies beside the map, so it counts with the vertical bar.
     const int managerWidth = m_manager && m_manager->isVisibleTo(this) ? m_manager->width() : 0;
     const int barWidth = (m_scroll2 ? m_scroll2->width() : 0) + managerWidth;
@@ -212,7 +214,7 @@ void TMapFrame::FitToOwner() {
             frameHeight = RoundToPixel(mapWidth / MapAspectRatio) + barHeight;
         MapAreaWidth = frameWidth - barWidth;
     }
-    setGeometry(0, 0, std::max(0, frameWidth), std::max(0, frameHeight));
+    setGeometry(client.left(), client.top(), std::max(0, frameWidth), std::max(0, frameHeight));
 }
 
 void TMapFrame::ShowBox(double x1, double y1, double x2, double y2) {

@@ -4,6 +4,7 @@
 #include "app/nMapFrame.h"
 
 #include "app/nMapBut.h"
+#include "app/nScreenConfig.h"
 #include "base/ToolCaptions.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -260,6 +261,8 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         SelectTool(tool);
     }
     zoomHistory.clear();
+    // A screen configuration's Layers menu lists the new project's layers.
+    FillLayersMenu(workingCopy);
 }
 
 void TMapFrame::BuildButtons() {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class QMenu;
 class QMouseEvent;
 class TmyProgressBar;
 
@@ -107,6 +108,8 @@ public:
     std::string projectFile;
     std::string lineDrawing;
 
+    // The panel's pop-up menu, a copy of the Tools menu the main window makes (none before).
+    QPointer<QMenu> popupMenu;
     // Called after each full draw (the frame redraws its live layer over the map).
     std::function<void()> afterHit;
     // Called with the panel's canvas at the end of every paint.

@@ -1,8 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+class QAction;
+class QMenuBar;
+class QPainter;
+class QRect;
 
 // Screen configurations: how the main window adapts to a kind of user. The configurations live
 // in the main configuration file; the preference "Screen:Configuration" picks one, read once per
@@ -91,3 +98,31 @@ void SetStartedWithParameters(bool started);
 void ResetConfigurationAtClose();
 // Forgets the number read, for a new run (tests).
 void ForgetScreenConfiguration();
+
+// ---- the menus a configuration adds (nScreenConfig_menus.cpp)
+
+// Outside user configurations, or with two or more projects, the first item of the menu's first
+// drop-down lists the projects ("proj" and the number, the file as hint, the click handler); with
+// fewer the list item and the one after it are hidden. The start project comes back.
+void BuildProjectMenu(QMenuBar* menu, std::string& startProject, const std::function<void(QAction*)>& click);
+// The "Layers" menu ("custommenu0", tag 999) when "layer menu" is "yes", and the custom menus
+// "custommenu1".. when "custom menu" is "yes" and "menus" above 0, each item with the handlers;
+// custom menus of an earlier build at the end of the bar are removed first.
+void BuildCustomMenus(QMenuBar* menu, const std::function<void(QAction*)>& click,
+                      const std::function<void(QAction*, QPainter&, const QRect&, uint32_t)>& paint,
+                      const std::function<void(QAction*, QPainter&, int&, int&)>& measure);
+// The Layers menu item (nothing without one).
+QAction* LayersMenuItem();
+// One item per layer of the project ("layer" and N, tag 10000 + N); the menu is enabled when
+// there are layers. The project file is remembered for the clicks.
+void FillLayersMenu(const std::string& projectFile);
+// Ticks each Layers item whose layer is not hidden.
+void CheckLayersMenu();
+// The click of a custom or Layers item: a layer's "hidden" flipped and the map redrawn, or the
+// item's command run through "dde.ini".
+void CustomMenuClick(QAction* item);
+void RunMenuCommand(const std::string& text);
+// The project's user layers as sub-items of the item (file name without extension, the path as
+// hint); the item is enabled when there is one. Without a click handler the sub-items wait.
+void FillUserLayerMenu(QAction* item, const std::string& projectFile,
+                       const std::function<void(QAction*)>& click);

@@ -12,6 +12,7 @@
 #include "base/nOS.h"
 #include "base/nUtils.h"
 #include "platform/FileSystem.h"
+#include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
 #include "prefs/nInstance.h"
@@ -184,6 +185,7 @@ void CloseDown(TKartolo*& window, bool pathOnly) {
 int RunProgram(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::SetMessagePresenter(platform::WidgetMessagePresenter());
+    platform::SetInputPresenter(platform::WidgetInputPresenter());
 
     TstartState state;
     state.programFile = platform::ProgramFilePath();

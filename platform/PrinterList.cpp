@@ -9,4 +9,8 @@ bool HasCurrentPrinter() {
     return !QPrinterInfo::defaultPrinter().isNull();
 }
 
+std::string CurrentPrinterName() {
+    return QPrinterInfo::defaultPrinterName().toStdString();
+}
+
 } // namespace platform

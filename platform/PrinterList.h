@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <string>
+
 // The printers the system offers, as the print service reports them.
 namespace platform {
 
 // True when there is a current (default) printer.
 bool HasCurrentPrinter();
+// The name of the current printer; empty when there is none.
+std::string CurrentPrinterName();
 
 } // namespace platform

@@ -105,7 +105,12 @@ TEST_F(StartWindowTest, MenuChoiceFrameSettingsAndLiveSpotsFollowTheConfiguratio
 TEST_F(StartWindowTest, MapFrameMadeAfterTheWindowIsShownAndFillsIt) {
     Start();
     EXPECT_TRUE(m_window->MapFrame()->isVisible());
-    EXPECT_EQ(m_window->MapFrame()->geometry(), QRect(0, 0, 640, 480));
+    // The client area lies below the menu bar the start window put on the form.
+    const int menuHeight = m_window->CurrentMainMenu() && m_window->CurrentMainMenu()->isVisible()
+                               ? m_window->CurrentMainMenu()->height()
+                               : 0;
+    EXPECT_GT(menuHeight, 0);
+    EXPECT_EQ(m_window->MapFrame()->geometry(), QRect(0, menuHeight, 640, 480 - menuHeight));
 }
 
 TEST_F(StartWindowTest, LargeMenuTextFollowsItsPreference) {

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
@@ -315,6 +316,20 @@ TEST_F(MainWindowTest, FormCreateMaximisesOrRestoresTheSavedPlace) {
     second.FormCreate();
     EXPECT_FALSE(second.windowState() & Qt::WindowMaximized);
     EXPECT_EQ(second.geometry(), QRect(11, 80, 400, 300)) << "missing keys take their defaults";
+}
+
+TEST_F(MainWindowTest, FormBackgroundIsALightCrossHatchOverWhite) {
+    TKartolo form;
+    form.SetWindowMode(3);
+    form.FormCreate();
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.fillRect(picture.rect(), form.palette().brush(QPalette::Window));
+    painter.end();
+    EXPECT_EQ(picture.pixelColor(3, 3), QColor(Qt::white)) << "the gaps are painted";
+    EXPECT_EQ(picture.pixelColor(8, 3), QColor(240, 240, 240)) << "a line every eight pixels";
+    EXPECT_EQ(picture.pixelColor(3, 8), QColor(240, 240, 240));
 }
 
 TEST_F(MainWindowTest, UserCheckComparesTheLoginNameWithThePermittedUsers) {

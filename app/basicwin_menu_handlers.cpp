@@ -1,0 +1,252 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the items of the main menus do when clicked. Most post an internal command, which runs
+// after the menu has closed; the option items flip a switch and write it to the main
+// configuration file; a few call the map frame or the window directly. An item without a
+// handler here waits for the work it starts and is built disabled.
+#include "app/basicwin.h"
+
+#include "app/nMapFrame.h"
+#include "base/NumberFormat.h"
+#include "base/af_OS.h"
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nCursors.h"
+#include "base/nDefault.h"
+#include "base/nUtils.h"
+#include "links/nBrowser.h"
+#include "platform/InputQuery.h"
+#include "platform/WindowMessages.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+constexpr int32_t kAddLayers = 1003;
+constexpr int32_t kSaveProject = 1004;
+constexpr int32_t kSaveProjectAs = 1005;
+constexpr int32_t kSetScale = 1141;
+constexpr int32_t kZoomToExtent = 1144;
+constexpr int32_t kCloseProgram = 1001;
+constexpr int32_t kLiveRepaint = 8637;
+// Zoom to extent of the limits and the live layer.
+constexpr int32_t kExtentWithLive = 2;
+
+// An item that posts a command with a fixed argument.
+struct TpostingItem {
+    const char* name;
+    int32_t command;
+    int32_t argument;
+};
+
+constexpr TpostingItem kPostingItems[] = {
+    {"AddLayer", kAddLayers, 0},
+    {"SaveProject", kSaveProject, 0},
+    {"ZoomToExtent", kZoomToExtent, kExtentWithLive},
+};
+
+// An option item: the program switch it flips and where the switch is kept.
+struct ToptionItem {
+    const char* name;
+    bool TpreferenceSwitches::*setting;
+    const char* section;
+    const char* key;
+    bool repaint;
+};
+
+constexpr ToptionItem kOptionItems[] = {
+    {"ShowLiveSpots", &TpreferenceSwitches::liveSpots, "editing", "live spots", true},
+    {"ShowLiveCorners", &TpreferenceSwitches::showCorners, "editing", "show corners", true},
+    {"ShowLiveVertices", &TpreferenceSwitches::showVertices, "editing", "show vertices", true},
+    {"ShowLabelLocatorsWhenEditing", &TpreferenceSwitches::showLabelLocators, "editing",
+     "show label locators", true},
+    {"UseEdgeEditing", &TpreferenceSwitches::useEdgeEditing, "editing", "use edge editing", false},
+    {"UseLiveData", &TpreferenceSwitches::useLiveData, "live fields", "use live data", true},
+    {"InitializeLiveLayerData", &TpreferenceSwitches::initializeLiveLayerData, "live fields",
+     "initialize live layer data", true},
+};
+
+const ToptionItem* OptionItem(const std::string& name) {
+    for (const ToptionItem& item : kOptionItems)
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
+
+const TpostingItem* PostingItem(const std::string& name) {
+    for (const TpostingItem& item : kPostingItems)
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
+
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
+
+// The preset scale items and the ones rebuilt from the list of scales on opening.
+bool IsScaleItem(const std::string& name) {
+    return (StartsWith(name, "ZoomToScale") && name != "ZoomToScale" && name != "ZoomToScaleCustom") ||
+           StartsWith(name, "scale");
+}
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+bool TKartolo::MenuItemHasHandler(const std::string& name, int group) {
+    static const char* const kDirect[] = {
+        "ClearProject",
+        "SaveProjectAs",
+        "CurrentProjectSaveProjectAs",
+        "ZoomToScaleCustom",
+        "Exit",
+        "babyExit",
+        "ReturnToFirstView",
+        "ReturnToPreviousView",
+        "RefreshProject",
+        "HiddenRefresh",
+        "HiddenScreenSave",
+        "ToClipboardBmpFormat",
+    };
+    if (group == kToolGroup || PostingItem(name) || OptionItem(name) || IsScaleItem(name))
+        return true;
+    return std::find_if(std::begin(kDirect), std::end(kDirect),
+                        [&](const char* each) { return name == each; }) != std::end(kDirect);
+}
+
+bool TKartolo::MenuItemClick(const TmenuClick& click) {
+    const std::string& name = click.name;
+    if (click.group == kToolGroup) {
+        menuClick(click);
+        return true;
+    }
+    if (const TpostingItem* item = PostingItem(name)) {
+        PostCommand(item->command, item->argument);
+        return true;
+    }
+    if (OptionItem(name)) {
+        FlipOption(click);
+        return true;
+    }
+    if (IsScaleItem(name)) {
+        PostCommand(kSetScale, click.tag);
+        return true;
+    }
+    if (name == "SaveProjectAs" || name == "CurrentProjectSaveProjectAs") {
+        // The page value of the map panel's furniture stack; until that stack exists, the frame's
+        // furniture mode says whether a page is shown.
+        PostCommand(kSaveProjectAs, m_mapFrame && m_mapFrame->furnitureMode ? 1 : 0);
+        return true;
+    }
+    if (name == "ZoomToScaleCustom") {
+        AskScale();
+        return true;
+    }
+    if (name == "ClearProject") {
+        OpenBlankProject();
+        return true;
+    }
+    if (name == "Exit" || name == "babyExit") {
+        if (!m_mapFrame || m_mapFrame->ConfirmClear())
+            PostCommand(kCloseProgram, 0);
+        return true;
+    }
+    if (name == "ReturnToFirstView" || name == "ReturnToPreviousView") {
+        if (m_mapFrame) {
+            if (name == "ReturnToFirstView")
+                m_mapFrame->ReturnToFirstView();
+            else
+                m_mapFrame->ReturnToPreviousView();
+        }
+        return true;
+    }
+    if (name == "RefreshProject" || name == "HiddenRefresh") {
+        // The cycle after a project loaded: the redraw follows once Ctrl is up.
+        m_redrawPending = true;
+        if (m_timer2Tag != CommandTextTag)
+            m_timer2Tag = 0;
+        if (!m_timer2.isActive())
+            m_timer2.start();
+        return true;
+    }
+    if (name == "HiddenScreenSave") {
+        GrabToTempFile(this, true);
+        return true;
+    }
+    if (name == "ToClipboardBmpFormat") {
+        if (m_mapFrame && m_mapFrame->MapPanel())
+            GrabToClipboard(m_mapFrame->MapPanel());
+        return true;
+    }
+    return false;
+}
+
+void TKartolo::FlipOption(const TmenuClick& click) {
+    const ToptionItem* item = OptionItem(click.name);
+    bool& setting = PreferenceSwitches.*(item->setting);
+    setting = !setting;
+    IniWriteText(PathOfConfigFile(), item->section, item->key, setting ? "yes" : "no");
+    if (item->repaint)
+        PostCommand(kLiveRepaint, 0);
+}
+
+void TKartolo::AskScale() {
+    if (!m_mapFrame)
+        return;
+    std::string value = std::to_string(m_mapFrame->ScaleBoxValue());
+    if (!platform::InputQuery("Enter new scale", "scale 1:", value))
+        return;
+    int32_t scale = 0;
+    // Only a whole number above 0 is a scale; anything else changes nothing.
+    if (!::ParseInteger(BasicTrimBlanks(value), scale) || scale <= 0)
+        return;
+    PostCommand(kSetScale, scale);
+}
+
+void TKartolo::menuWWWClick(QAction* sender) {
+    if (sender)
+        OpenInBrowser(MenuHint(sender));
+}
+
+bool TKartolo::libraryClick(const TmenuClick& click) {
+    const std::string hint = LowerText(click.hint);
+    const auto openWith = [&](const char* extension) {
+        const std::string program = ProgramForExtension(extension);
+        if (program.empty())
+            return false;
+        ActivateOrRun("", program, "\"" + click.hint + "\"");
+        return true;
+    };
+    // The maker's pages (the manual download) are web addresses.
+    if (StartsWith(hint, "http://") || StartsWith(hint, "https://"))
+        return OpenInBrowser(click.hint);
+    if (Contains(hint, ".pdf")) {
+        if (!openWith("pdf"))
+            OsTellUser("Adobe Acrobat is not present");
+        return true;
+    }
+    if (Contains(hint, ".doc"))
+        return openWith("doc");
+    if (Contains(hint, ".htm") || Contains(hint, ".asp"))
+        return openWith("htm");
+    if (Contains(hint, ".txt"))
+        return openWith("txt");
+    if (Contains(hint, ".win") && !click.hasItems) {
+        // "<window>.win,<command>": the command goes to that window as "wm_kartolo".
+        const size_t dot = hint.find(".win");
+        const size_t comma = hint.find(',', dot);
+        if (comma == std::string::npos)
+            return false;
+        char* end = nullptr;
+        const unsigned long long window = std::strtoull(hint.c_str(), &end, 10);
+        if (end != hint.c_str() + dot || window == 0)
+            return false;
+        const int32_t command = ParseInteger(hint.substr(comma + 1));
+        return platform::PostMessage(static_cast<platform::WindowId>(window), InternalCommandMessage,
+                                     static_cast<platform::MessageParam>(command), 0);
+    }
+    return false;
+}

@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the main menus show when they open: captions with the project's numbers, the lists of
+// recent files and scales, and the items only some states allow.
+#include "app/basicwin.h"
+
+#include "app/nMapFrame.h"
+#include "app/nScreenConfig.h"
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nDefault.h"
+#include "base/nDefault_recent.h"
+#include "base/nUnits.h"
+#include "base/nUtils.h"
+#include "platform/PrinterList.h"
+#include "platform/Profile.h"
+
+#include <QAction>
+
+namespace {
+
+constexpr int kMostRecentItems = 5;
+constexpr int kRecentLayers = -2;
+constexpr int kMapProjects = 0;
+constexpr int kPageProjects = 4;
+// The list of recent files, layers and scales after these items is rebuilt on opening.
+constexpr const char* kScaleItemPrefix = "scale";
+
+// The sub-items of the item's menu after the named one are deleted.
+void DeleteItemsAfter(QAction* menuItem, QAction* last) {
+    if (!menuItem || !menuItem->menu())
+        return;
+    const QList<QAction*> items = menuItem->menu()->actions();
+    const qsizetype from = items.indexOf(last);
+    if (from < 0)
+        return;
+    for (qsizetype i = from + 1; i < items.size(); ++i)
+        delete items[i];
+}
+
+void SetCaption(QAction* item, const std::string& caption) {
+    if (item)
+        item->setText(QString::fromStdString(caption));
+}
+
+void Show(QAction* item, bool shown) {
+    if (item)
+        item->setVisible(shown);
+}
+
+int LayerCount(const std::string& project) {
+    if (project.empty())
+        return 0;
+    return std::max(0, ParseInteger(platform::GetPrivateProfileString("Map", "layers", "0", project)));
+}
+
+std::string PrintCaption() {
+    return "Print   |" + platform::CurrentPrinterName();
+}
+
+} // namespace
+
+void TKartolo::RefreshMenu(const std::string& name) {
+    if (name == "File")
+        RefreshFileMenu();
+    else if (name == "babyFile")
+        RefreshBabyFileMenu();
+    else if (name == "NewProject")
+        RefreshNewProjectMenu();
+    else if (name == "LiveLayerOptions")
+        RefreshLiveOptionsMenu();
+    else if (name == "Navigate")
+        RefreshNavigateMenu();
+    else if (name == "ZoomToScale")
+        RefreshScaleMenu();
+    else if (name == "Utilities")
+        RefreshUtilitiesMenu();
+    else if (name == "ViewBitmap" || name == "ConvertFileFormat" || name == "BitmapUtilitiesMakeExtract")
+        RefreshBitmapMenus();
+}
+
+void TKartolo::RefreshFileMenu() {
+    const std::string project = m_mapFrame ? m_mapFrame->workingCopy : std::string();
+    const std::string layers = " [" + std::to_string(LayerCount(project)) + " layers]";
+    SetCaption(MenuItem("CurrentProject"), "Current project" + layers);
+    SetCaption(MenuItem("ProjectManager"), "Project Manager" + layers);
+    const bool isTemplate = !project.empty() && ProjectKind(project) == kPageProjects;
+    SetCaption(MenuItem("SaveProject"), isTemplate ? "Save template" : "Save project");
+    SetCaption(MenuItem("SaveProjectAs"), isTemplate ? "Save template as" : "Save project as");
+    SetCaption(MenuItem("RefreshProject"), isTemplate ? "Refresh template" : "Refresh project");
+    SetCaption(MenuItem("Print"), PrintCaption());
+    // The page preview follows the screen template's shape.
+    Show(MenuItem("PrintPreview"), MapAspectRatio != 0);
+    QAction* file = MenuItem("File");
+    QAction* exitItem = MenuItem("Exit");
+    DeleteItemsAfter(file, exitItem);
+    AddRecentItems(kMapProjects, file->menu(), kMostRecentItems, MenuDrawHandler(exitItem),
+                   MenuMeasureHandler(exitItem),
+                   [this](QAction* item) { OpenProjectFromMenu(MenuHint(item)); });
+}
+
+void TKartolo::RefreshBabyFileMenu() {
+    const std::string label = UserLayerLabel();
+    SetCaption(MenuItem("babyClearMyLayer"), "Clear " + label);
+    SetCaption(MenuItem("babySaveMyLayer"), "Save " + label);
+    SetCaption(MenuItem("babyDeleteMyLayer"), "Delete " + label);
+    SetCaption(MenuItem("babySaveMyLayerAs"), "Save " + label + " as..");
+    const int configuration = m_mapFrame ? m_mapFrame->configurationCode : ScreenConfiguration();
+    const bool editing = configuration == kEditingConfiguration;
+    const bool printing = editing || configuration == kViewAndPrintConfiguration;
+    for (const char* name : {"babyDeleteMyLayer", "babySaveMyLayer", "babySaveMyLayerAs"})
+        Show(MenuItem(name), editing);
+    for (const char* name : {"babyPrint", "babySaveScreenImage"})
+        Show(MenuItem(name), printing);
+    if (printing)
+        SetCaption(MenuItem("babyPrint"), PrintCaption());
+    if (QAction* openLayer = MenuItem("babyOpenLayer"); openLayer && m_mapFrame)
+        // Opening a user layer loads it into the live layer, which this build does not have:
+        // the list shows what there is, its items wait.
+        FillUserLayerMenu(openLayer, m_mapFrame->projectFile, {});
+}
+
+void TKartolo::RefreshNewProjectMenu() {
+    QAction* newProject = MenuItem("NewProject");
+    QAction* last = MenuItem("ImportArchivedProject");
+    DeleteItemsAfter(newProject, last);
+    AddRecentItems(kRecentLayers, newProject->menu(), kMostRecentItems, MenuDrawHandler(last),
+                   MenuMeasureHandler(last), [this](QAction* item) { NewMapFromLayerFile(MenuHint(item)); });
+}
+
+void TKartolo::RefreshLiveOptionsMenu() {
+    const TpreferenceSwitches& s = PreferenceSwitches;
+    const std::pair<const char*, bool> checks[] = {
+        {"ShowLiveSpots", s.liveSpots},       {"ShowLiveCorners", s.showCorners},
+        {"ShowLiveVertices", s.showVertices}, {"ShowLabelLocatorsWhenEditing", s.showLabelLocators},
+        {"UseEdgeEditing", s.useEdgeEditing},
+    };
+    for (const auto& [name, on] : checks)
+        if (QAction* item = MenuItem(name))
+            SetMenuChecked(item, on);
+}
+
+void TKartolo::RefreshNavigateMenu() {
+    if (!m_mapFrame)
+        return;
+    SetCaption(MenuItem("ZoomToScale"),
+               "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
+    if (QAction* previous = MenuItem("ReturnToPreviousView"))
+        previous->setEnabled(m_mapFrame->zoomHistory.size() > 1);
+}
+
+void TKartolo::RefreshScaleMenu() {
+    QAction* zoomToScale = MenuItem("ZoomToScale");
+    QAction* custom = MenuItem("ZoomToScaleCustom");
+    if (!zoomToScale || !custom)
+        return;
+    QMenu* menu = zoomToScale->menu();
+    for (QAction* item : menu->actions())
+        if (item != custom) {
+            m_menuItems.erase(item->objectName().toStdString());
+            delete item;
+        }
+    int index = 0;
+    for (const std::string& text : ScaleList()) {
+        const int32_t scale = ParseInteger(text);
+        if (scale <= 0)
+            continue;
+        auto* item = new QAction(QString::fromStdString("1: " + IntegerWithThousands(scale)), menu);
+        const std::string name = kScaleItemPrefix + std::to_string(index++);
+        item->setObjectName(QString::fromStdString(name));
+        SetMenuTag(item, scale);
+        SetMenuDrawHandler(item, MenuDrawHandler(custom));
+        SetMenuMeasureHandler(item, MenuMeasureHandler(custom));
+        SetMenuClickHandler(item, [this](QAction* sender) { MenuActionClicked(sender); });
+        menu->insertAction(custom, item);
+        m_menuItems[name] = item;
+    }
+}
+
+void TKartolo::RefreshUtilitiesMenu() {
+    Show(MenuItem("ActionScripts"), false);
+}
+
+void TKartolo::RefreshBitmapMenus() {
+    Show(MenuItem("ECW"), false);
+    Show(MenuItem("BitmapUtilitiesMakeExtractECW"), false);
+    Show(MenuItem("FromECW"), true);
+}

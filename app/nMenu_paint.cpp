@@ -1,0 +1,379 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Measuring and painting of the owner-drawn menu items.
+#include "app/nMenu.h"
+#include "app/nMenu_parts.h"
+
+#include "base/nDefault.h"
+#include "base/nUtils.h"
+#include "platform/CanvasFont.h"
+#include "platform/Screen.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QKeySequence>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace nmenu {
+
+TMenuFont MenuFontOf(const QAction* item) {
+    TMenuFont result;
+    if (MenuGroupIndex(item) == kMenuFileGroup) {
+        QFont system = QApplication::font("QMenu");
+        const int height = std::abs(QFontInfo(system).pixelSize());
+        system.setPixelSize(std::max(height, 1));
+        result.font = system;
+        result.itemHeight = static_cast<int>(std::lround(1.35 * height));
+        return result;
+    }
+    platform::FontSpec logical;
+    logical.face = "Arial";
+    if (ReadPreference("Screen:large menu text") == "yes") {
+        logical.height = 16; // a cell height
+        result.itemHeight = 20;
+    } else {
+        const int characterHeight = ScaledBaseFontHeight();
+        logical.height = -characterHeight;
+        result.itemHeight = static_cast<int>(std::lround(1.4 * characterHeight));
+    }
+    result.font = platform::QtFontOf(logical);
+    return result;
+}
+
+QString CaptionOf(const QAction* item) {
+    // The paper size of the current printer belongs in front of the "|" of Tag -26 items; the
+    // printer list that knows it is not part of the program yet, so the caption stays as it is.
+    return item->isSeparator() ? QStringLiteral("-") : item->text();
+}
+
+std::string LowerHint(const QAction* item) {
+    std::string hint = MenuHint(item);
+    for (char& each : hint)
+        if (each >= 'A' && each <= 'Z')
+            each = static_cast<char>(each - 'A' + 'a');
+    return hint;
+}
+
+} // namespace nmenu
+
+using nmenu::CaptionOf;
+using nmenu::LowerHint;
+
+namespace {
+
+bool Contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+bool LowColour() {
+    return platform::ScreenBitsPerPixel() <= 8;
+}
+
+const QColor kMidGrey(128, 128, 128);
+const QColor kBlue(0, 0, 255);
+const QColor kDarkRed(128, 0, 0);
+
+QColor LightColour() {
+    return LowColour() ? QColor(255, 255, 255) : QColor(220, 220, 220);
+}
+// The light copy under grey text is 192 grey in low colour, not white.
+QColor LightCopyColour() {
+    return LowColour() ? QColor(192, 192, 192) : QColor(220, 220, 220);
+}
+QColor ButtonFace() {
+    return platform::QColorOf(platform::ButtonFaceColour());
+}
+
+bool HasSubItems(const QAction* item) {
+    return item->menu() != nullptr && !item->menu()->actions().isEmpty();
+}
+
+bool IsCheckBoxItem(const QAction* item) {
+    return MenuRadioItem(item) || MenuGroupIndex(item) == kCheckBoxGroup || MenuHint(item) == "box";
+}
+
+bool IsQuickStyleTag(int32_t tag) {
+    return tag >= -403 && tag <= -400;
+}
+
+int LowWord(int32_t tag) {
+    return static_cast<int>(static_cast<uint32_t>(tag) & 0xFFFFu);
+}
+
+QString WithoutAmpersands(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
+
+// The first custom menu of the bar: a Tag 999 bar item whose visible neighbour to the left is
+// not one.
+bool IsFirstCustomMenu(const QAction* item) {
+    if (MenuTag(item) != kCustomMenuTag)
+        return false;
+    for (QObject* object : item->associatedObjects()) {
+        auto* bar = qobject_cast<QMenuBar*>(object);
+        if (bar == nullptr)
+            continue;
+        const QAction* previous = nullptr;
+        for (const QAction* each : bar->actions()) {
+            if (each == item)
+                return previous == nullptr || MenuTag(previous) != kCustomMenuTag;
+            if (each->isVisible())
+                previous = each;
+        }
+    }
+    return false;
+}
+
+void Line(QPainter& canvas, const QColor& colour, int x1, int y1, int x2, int y2) {
+    canvas.setPen(QPen(colour, 1));
+    canvas.drawLine(x1, y1, x2, y2);
+}
+
+// Separators by Tag; `right` and `bottom` are the first pixels outside the rectangle.
+void DrawSeparator(QPainter& canvas, int32_t tag, int left, int top, int right, int bottom) {
+    const int c = (bottom - top) / 2 - 1;
+    const QColor light = LightColour();
+    switch (tag) {
+    case 0:
+        Line(canvas, kMidGrey, right - 1, top + c, left, top + c);
+        Line(canvas, light, left, top + c + 1, right - 1, top + c + 1);
+        break;
+    case 1:
+        Line(canvas, kMidGrey, right - 1, top + c, left, top + c);
+        Line(canvas, kMidGrey, left, top + c, left, bottom - 1);
+        Line(canvas, light, right - 1, top + c, right - 1, bottom - 1);
+        break;
+    case 2:
+        Line(canvas, light, left, top + c + 1, right - 1, top + c + 1);
+        Line(canvas, light, right - 1, top, right - 1, top + c + 1);
+        Line(canvas, kMidGrey, left, top, left, top + c + 1);
+        break;
+    default:
+        break;
+    }
+}
+
+// Writes the caption character by character with its markup from (x, top); the text top is at
+// `top`. Returns nothing: the caption is all that is drawn.
+void DrawCaption(QPainter& canvas, const QString& caption, int x, int top, const QColor& colour, bool grayed,
+                 int lineStep) {
+    const QFont plain = canvas.font();
+    QFont underlined = plain;
+    underlined.setUnderline(true);
+    const QFontMetrics metrics(plain);
+    const int startX = x;
+    int baseline = top + metrics.ascent();
+    QColor current = colour;
+    bool accelerator = false;
+    for (const QChar character : caption) {
+        if (character == QLatin1Char('&')) {
+            accelerator = true;
+            continue;
+        }
+        if (character == QLatin1Char('[') || character == QLatin1Char(']')) {
+            if (character == QLatin1Char('[') && !grayed)
+                current = kBlue;
+            continue;
+        }
+        if (character == QLatin1Char('|')) {
+            x = startX + 5;
+            baseline += lineStep;
+            if (!grayed)
+                current = kBlue;
+            continue;
+        }
+        const QString text(character);
+        if (accelerator && !grayed) {
+            // The underline shows in the lighter colour, the character itself in the caption's.
+            canvas.setFont(underlined);
+            canvas.setPen(LowColour() ? kMidGrey : QColor(220, 220, 220));
+            canvas.drawText(x, baseline, text);
+            canvas.setFont(plain);
+        }
+        accelerator = false;
+        canvas.setPen(current);
+        canvas.drawText(x, baseline, text);
+        x += metrics.horizontalAdvance(text);
+    }
+    canvas.setFont(plain);
+}
+
+void DrawShortcut(QPainter& canvas, const QAction* item, const QRect& rectangle, int top) {
+    if (item->shortcut().isEmpty())
+        return;
+    const QString text = item->shortcut().toString(QKeySequence::NativeText);
+    const QFontMetrics metrics(canvas.font());
+    const int right = rectangle.left() + rectangle.width() - 2;
+    canvas.setPen(kMidGrey);
+    canvas.drawText(right - metrics.horizontalAdvance(text), top + metrics.ascent(), text);
+}
+
+// Draws the icons the hint asks for; true when the hint asks for one (the text moves right).
+bool DrawHintIcons(QPainter& canvas, const QAction* item, int left, int top) {
+    const std::string hint = LowerHint(item);
+    const QRect small(left + 3, top + 1, 14, 14);
+    bool iconShown = false;
+    const auto paintIcon = [&](const QIcon& icon) {
+        if (!icon.isNull())
+            icon.paint(&canvas, small);
+        iconShown = true;
+    };
+    if (Contains(hint, ".exe"))
+        paintIcon(nmenu::ProgramFileIcon(MenuHint(item)));
+    if (Contains(hint, ".pdf"))
+        paintIcon(nmenu::ProgramIconForExtension("pdf"));
+    if (Contains(hint, ".doc"))
+        paintIcon(nmenu::ProgramIconForExtension("doc"));
+    if (Contains(hint, ".lfn") || Contains(hint, ".lfm")) {
+        canvas.drawPixmap(left + 2, top, nmenu::SmallProgramIcon());
+        iconShown = true;
+    }
+    if (Contains(hint, "http://") || Contains(hint, ".htm") || Contains(hint, ".asp"))
+        paintIcon(nmenu::ProgramIconForExtension("htm"));
+    return iconShown;
+}
+
+} // namespace
+
+void MeasureMenuItem(QAction* item, QPainter& canvas, int& width, int mode, int& height) {
+    const nmenu::TMenuFont font = nmenu::MenuFontOf(item);
+    canvas.setFont(font.font);
+    const QFontMetrics metrics(font.font);
+    const int h = font.itemHeight;
+    const int a = static_cast<int>(std::lround(0.75 * h));
+    const int32_t tag = MenuTag(item);
+
+    QString text = CaptionOf(item);
+    if (tag == -26) {
+        const int bar = text.indexOf(QLatin1Char('|'));
+        const QString first = bar < 0 ? text : text.left(bar);
+        const QString rest = bar < 0 ? QString() : text.mid(bar);
+        text = metrics.horizontalAdvance(WithoutAmpersands(first)) <
+                       metrics.horizontalAdvance(WithoutAmpersands(rest))
+                   ? rest
+                   : first;
+        text += QStringLiteral("XXXX");
+    }
+    if (!item->shortcut().isEmpty())
+        text += QStringLiteral("  ") + item->shortcut().toString(QKeySequence::NativeText);
+    height = text == QLatin1String("-") ? 4 : h;
+    width = metrics.horizontalAdvance(WithoutAmpersands(text));
+    if (MenuGroupIndex(item) == kMenuFileGroup)
+        return;
+    width += a;
+    if (IsCheckBoxItem(item))
+        width += 4;
+    if (HasSubItems(item))
+        width += a;
+    if (mode == MenuModeLayerPopup || (mode == MenuModeLayerMenu && LowWord(tag) == 0))
+        width += h;
+    if (IsQuickStyleTag(tag)) {
+        height += 24;
+        width += 64;
+    }
+    const std::string hint = LowerHint(item);
+    for (const char* marker : {".pdf", ".lfn", ".doc", ".exe"})
+        if (Contains(hint, marker))
+            width += a;
+    if (Contains(hint, "http://") || Contains(hint, ".htm"))
+        width += a;
+}
+
+void DrawMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, int mode, uint32_t state) {
+    const nmenu::TMenuFont font = nmenu::MenuFontOf(item);
+    canvas.setFont(font.font);
+    const int h = font.itemHeight;
+    const int32_t tag = MenuTag(item);
+    const bool grayed = (state & (OwnerDrawGrayed | OwnerDrawDisabled)) != 0;
+    if (grayed)
+        state &= ~static_cast<uint32_t>(OwnerDrawSelected);
+    const bool selected = (state & OwnerDrawSelected) != 0;
+    const bool hot = (state & OwnerDrawHot) != 0;
+    const int left = rectangle.left();
+    const int top = rectangle.top();
+    const int right = rectangle.left() + rectangle.width();
+    const int bottom = rectangle.top() + rectangle.height();
+
+    QColor background = ButtonFace();
+    if (!grayed && tag == kRecentItemTag)
+        background = LowColour() ? QColor(192, 192, 192) : QColor(220, 220, 220);
+    if (selected)
+        background = LowColour() ? QColor(166, 202, 240) : QColor(172, 200, 234);
+    canvas.fillRect(rectangle, background);
+
+    const int iconShift = DrawHintIcons(canvas, item, left, top) ? 12 : 0;
+
+    const QColor light = LightColour();
+    if (selected || hot) {
+        Line(canvas, light, left, bottom - 1, right - 1, bottom - 1);
+        Line(canvas, light, right - 1, top, right - 1, bottom - 1);
+        Line(canvas, kMidGrey, left, top, right - 1, top);
+        Line(canvas, kMidGrey, left, top, left, bottom - 1);
+    } else if (tag == -26 || tag == -25 || tag == -13 || tag == -12) {
+        Line(canvas, kMidGrey, left, top, left, bottom - 1);
+        Line(canvas, light, right - 1, top, right - 1, bottom - 1);
+    }
+    if (IsFirstCustomMenu(item))
+        Line(canvas, kDarkRed, left, top, left, bottom - 1);
+
+    const QString caption = CaptionOf(item);
+    if (caption == QLatin1String("-")) {
+        DrawSeparator(canvas, tag, left, top, right, bottom);
+        return;
+    }
+
+    const bool checkBox = IsCheckBoxItem(item);
+    if (checkBox) {
+        const int d = static_cast<int>(std::lround(0.75 * h));
+        const int x1 = left + 1, y1 = top + 1;
+        Line(canvas, kMidGrey, x1, y1, x1, y1 + d - 1);
+        Line(canvas, kMidGrey, x1, y1, x1 + d - 1, y1);
+        Line(canvas, light, x1 + d - 1, y1, x1 + d - 1, y1 + d - 1);
+        Line(canvas, light, x1, y1 + d - 1, x1 + d - 1, y1 + d - 1);
+    }
+    if ((state & OwnerDrawChecked) && MenuGroupIndex(item) != kMenuFileGroup) {
+        canvas.setPen(QPen(grayed ? kMidGrey : QColor(Qt::black), 1));
+        for (int lift = 0; lift <= 1; ++lift) {
+            const QPoint tick[] = {
+                {left + 4, top + 9 - lift}, {left + 6, top + 11 - lift}, {left + 10, top + 4 - lift}};
+            canvas.drawPolyline(tick, 3);
+        }
+    }
+
+    QColor colour = tag == kCustomMenuTag ? kDarkRed : QColor(Qt::black);
+    if (hot)
+        colour = kBlue;
+    const int textTop = top + 1;
+    const int lineStep = ScaledPixels(16);
+    const bool subMenuWay = !(MenuHint(item) == "box" || MenuGroupIndex(item) == kCheckBoxGroup) &&
+                            (HasSubItems(item) || (tag < 0 && !MenuRadioItem(item)));
+    int x = left + 12;
+    if (subMenuWay) {
+        if (tag == -1)
+            return;
+        if (mode == MenuModeLayerMenu)
+            x = LowWord(tag) == 0 ? left + 28 : left + 12;
+        else if (IsMenuBarItem(item) && ((tag >= 0 && tag <= 9) || tag == kCustomMenuTag))
+            x = left + 6;
+    } else if (checkBox) {
+        x = left + h;
+    } else if (tag == kCustomMenuTag) {
+        x = left + 6;
+    } else if (mode == MenuModeLayerPopup) {
+        x = left + 28;
+    }
+    x += iconShift;
+    if (grayed) {
+        DrawCaption(canvas, caption, x + 1, textTop + 1, LightCopyColour(), true, lineStep);
+        DrawCaption(canvas, caption, x, textTop, kMidGrey, true, lineStep);
+    } else {
+        DrawCaption(canvas, caption, x, textTop, colour, false, lineStep);
+    }
+    if (!subMenuWay)
+        DrawShortcut(canvas, item, rectangle, textTop);
+    // The quick-style items (-400 to -403) end with a sample of the current quick style; the
+    // style sample painter is not part of the program yet, so they show their caption only.
+}

@@ -1,0 +1,590 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/basicwin.h"
+
+#include "app/nMapBut.h"
+#include "app/nMapFrame.h"
+#include "app/nMapPanel.h"
+#include "app/nScreenConfig.h"
+#include "base/nDefault_recent.h"
+#include "platform/InputQuery.h"
+#include "platform/KeyState.h"
+#include "platform/MessageService.h"
+#include "platform/Profile.h"
+#include "tests/app/AppFixture.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+constexpr char kRoads[] = "[Project]\ntype=map\ntitle=Roads of the valley\n"
+                          "[Map]\nlayers=0\nmetres per pixel=2.5\nx min limit=100\nx max limit=900\n"
+                          "y min limit=200\ny max limit=800\ncentre x=500\ncentre y=500\n";
+
+// A started main window over the test folder; internal commands go to the recorder.
+class MainMenuTest : public apptest::AppTest {
+protected:
+    void SetUp() override {
+        AppTest::SetUp();
+        ConfigFileOverride.clear();
+        ForgetScreenConfiguration();
+        platform::ClearRecordedMessages();
+        platform::ClearRecordedInputs();
+        platform::ReleaseAllKeys();
+        m_savedBase = BaseFolder;
+        BaseFolder = m_folder.path() + "program/";
+        std::filesystem::create_directories(BaseFolder);
+        m_folder.write("ktx.stl", "library styles");
+        m_folder.write("screen.ini", "[screen]\npixels per mm=4\n");
+        m_roads = m_folder.write("roads.geo", kRoads);
+        Start();
+    }
+    // A new main window, set up by the start window over the files there are now.
+    void Start() {
+        m_window.reset();
+        m_window = std::make_unique<TKartolo>();
+        m_window->resize(640, 480);
+        m_window->CreateMapFrame(0);
+        m_window->StartWindow("", "");
+        apptest::Drain();
+        SetMainFormWindow(m_mainForm->Handle());
+        m_mainForm->received.clear();
+    }
+    void TearDown() override {
+        apptest::Drain();
+        m_window.reset();
+        platform::ClearRecordedMessages();
+        platform::ClearRecordedInputs();
+        ForgetScreenConfiguration();
+        BaseFolder = m_savedBase;
+        AppTest::TearDown();
+    }
+    QAction* Item(const std::string& name) {
+        QAction* item = m_window->MenuItem(name);
+        EXPECT_NE(item, nullptr) << name;
+        return item;
+    }
+    // The copy of an item in the panel's pop-up menu.
+    QAction* PopupItem(const std::string& name) {
+        for (QAction* item : m_window->PanelPopup()->findChildren<QAction*>())
+            if (item->objectName().toStdString() == name)
+                return item;
+        return nullptr;
+    }
+    int Tool() { return m_window->MapFrame()->MapPanel()->tool; }
+    std::vector<QAction*> VisibleItems(const std::string& name) {
+        std::vector<QAction*> shown;
+        for (QAction* item : MenuChildren(Item(name)))
+            if (item->isVisible())
+                shown.push_back(item);
+        return shown;
+    }
+
+    std::unique_ptr<TKartolo> m_window;
+    std::string m_roads;
+    std::string m_savedBase;
+};
+
+TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrame) {
+    struct Row {
+        const char* name;
+        int tool;
+    };
+    const Row rows[] = {
+        {"ZoomToBox", 1},
+        {"Pan", 2},
+        {"DataQuery", 3},
+        {"SurfaceQuery", 4},
+        {"TapeMeasure", 5},
+        {"AreaMeasurer", 6},
+        {"AngleMeasurer", 7},
+        {"ColourValue", 8},
+        {"MapFurniture", 9},
+        {"MakeExtract", 11},
+        {"StarTapeMeasure", 12},
+        {"Pointer", 13},
+        {"FloodFillAreaMeasurer", 14},
+        {"Line", 20},
+        {"Polygon", 21},
+        {"Symbol", 22},
+        {"Text", 23},
+        {"Circle", 24},
+        {"Arrow", 25},
+        {"FloodFillPolygon", 26},
+        {"Pencil", 27},
+        {"Note", 31},
+        {"Rectangle", 32},
+        {"Simple", 43},
+        {"Chain", 44},
+        {"Star", 45},
+        {"EditObject", 60},
+        {"Cutter", 61},
+        {"Join", 62},
+        {"MoveLiveLayer", 63},
+        {"Snap", 64},
+        {"Select", 66},
+        {"babyPointer", 0},
+        {"babyPan", 2},
+        {"babyZoomToBox", 1},
+        {"babyTapeMeasure", 5},
+        {"babyAreaMeasurer", 6},
+        {"babyDataQuery", 3},
+        {"babyMakeExtract", 11},
+        {"babySelect", 66},
+        {"babySymbol", 22},
+        {"babyLine", 20},
+        {"babyPolygon", 21},
+        {"babyArrow", 25},
+        {"babyNote", 31},
+        {"babyEditObject", 60},
+    };
+    for (const Row& row : rows) {
+        QAction* item = Item(row.name);
+        ASSERT_TRUE(item);
+        ASSERT_TRUE(item->isEnabled()) << row.name;
+        m_window->MapFrame()->DoCommand(row.tool == 13 ? 2 : 13, 0);
+        item->trigger();
+        EXPECT_EQ(Tool(), row.tool) << row.name;
+        EXPECT_TRUE(MenuChecked(item)) << row.name << " stays checked";
+    }
+    EXPECT_TRUE(PostedCommands().empty()) << "tools are chosen directly, not posted";
+}
+
+TEST_F(MainMenuTest, PopUpCopyOfFloodFillPolygonSelectsItsToolToo) {
+    QAction* copy = PopupItem("FloodFillPolygona");
+    ASSERT_TRUE(copy);
+    copy->trigger();
+    EXPECT_EQ(Tool(), 26);
+    EXPECT_TRUE(MenuChecked(copy));
+    EXPECT_TRUE(MenuChecked(Item("FloodFillPolygon")));
+    EXPECT_FALSE(MenuChecked(Item("SurfaceQuery"))) << "the other item without its tool's tag";
+    EXPECT_FALSE(MenuChecked(Item("Pointer")));
+}
+
+TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
+    struct Row {
+        const char* name;
+        std::vector<std::pair<intptr_t, intptr_t>> posted;
+    };
+    const Row rows[] = {
+        {"AddLayer", {{1003, 0}}},
+        {"SaveProject", {{1004, 0}}},
+        {"SaveProjectAs", {{1005, 0}}},
+        {"CurrentProjectSaveProjectAs", {{1005, 0}}},
+        {"ZoomToExtent", {{1144, 2}}},
+        {"ZoomToScale2500", {{1141, 2500}}},
+        {"ZoomToScale63360", {{1141, 63360}}},
+        {"Exit", {{1001, 0}}},
+        {"babyExit", {{1001, 0}}},
+        {"ShowLiveSpots", {{8637, 0}}},
+        {"ShowLiveVertices", {{8637, 0}}},
+        {"UseEdgeEditing", {}},
+    };
+    for (const Row& row : rows) {
+        m_mainForm->received.clear();
+        QAction* item = Item(row.name);
+        ASSERT_TRUE(item);
+        item->trigger();
+        EXPECT_EQ(PostedCommands(), row.posted) << row.name;
+    }
+    m_window->MapFrame()->furnitureMode = true;
+    m_mainForm->received.clear();
+    Item("SaveProjectAs")->trigger();
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1005, 1}})) << "a page";
+}
+
+TEST_F(MainMenuTest, OptionItemsFlipTheirSwitchAndWriteIt) {
+    const bool spots = PreferenceSwitches.liveSpots;
+    Item("ShowLiveSpots")->trigger();
+    EXPECT_EQ(PreferenceSwitches.liveSpots, !spots);
+    EXPECT_EQ(platform::GetPrivateProfileString("editing", "live spots", "", PathOfConfigFile()),
+              spots ? "no" : "yes");
+    Item("ShowLiveSpots")->trigger();
+    EXPECT_EQ(platform::GetPrivateProfileString("editing", "live spots", "", PathOfConfigFile()),
+              spots ? "yes" : "no");
+
+    const bool edges = PreferenceSwitches.useEdgeEditing;
+    Item("UseEdgeEditing")->trigger();
+    EXPECT_EQ(platform::GetPrivateProfileString("editing", "use edge editing", "", PathOfConfigFile()),
+              edges ? "no" : "yes");
+    Item("UseLiveData")->trigger();
+    EXPECT_EQ(platform::GetPrivateProfileString("live fields", "use live data", "", PathOfConfigFile()),
+              PreferenceSwitches.useLiveData ? "yes" : "no");
+
+    Item("LiveLayerOptions")->menu()->aboutToShow();
+    EXPECT_EQ(MenuChecked(Item("ShowLiveSpots")), PreferenceSwitches.liveSpots);
+    EXPECT_EQ(MenuChecked(Item("UseEdgeEditing")), PreferenceSwitches.useEdgeEditing);
+}
+
+TEST_F(MainMenuTest, CustomScaleAsksFromTheCurrentScaleAndPostsTheNumberEntered) {
+    platform::SetNextInputAnswer(" 25000 ");
+    Item("ZoomToScaleCustom")->trigger();
+    ASSERT_EQ(platform::RecordedInputs().size(), 1u);
+    const platform::InputRequest& asked = platform::RecordedInputs()[0];
+    EXPECT_EQ(asked.caption, "Enter new scale");
+    EXPECT_EQ(asked.prompt, "scale 1:");
+    EXPECT_EQ(asked.value, std::to_string(m_window->MapFrame()->ScaleBoxValue()));
+    EXPECT_EQ(asked.value.find_first_not_of("0123456789"), std::string::npos) << "no thousands separators";
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1141, 25000}}));
+
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>("1:500"), std::optional<std::string>("0"),
+          std::optional<std::string>()}) {
+        m_mainForm->received.clear();
+        platform::SetNextInputAnswer(answer);
+        Item("ZoomToScaleCustom")->trigger();
+        EXPECT_TRUE(PostedCommands().empty()) << answer.value_or("cancelled");
+    }
+}
+
+TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
+    m_window->MapFrame()->modified = true;
+    platform::SetNextMessageAnswer(platform::AnswerCancel);
+    Item("Exit")->trigger();
+    EXPECT_TRUE(PostedCommands().empty()) << "cancelled";
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?");
+
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Item("Exit")->trigger();
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1001, 0}}));
+}
+
+TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
+    for (const char* name : {"OpenProject",    "ProjectManager",     "Print",
+                             "PrintPreview",   "Preferences",        "Cut",
+                             "ClearLiveLayer", "GoToObjectID",       "GoToCoOrdinate",
+                             "ShowGridAuto",   "UseTracker",         "Undo",
+                             "QueryOptions",   "AboutKartolo",       "babyAboutAbout",
+                             "babyGuideMap",   "babySettingsSymbol", "ViewInGoogleEarth",
+                             "AsBitmap",       "SnapToGrid1",        "DraftMode",
+                             "babyHiddenExit", "LibraryManager"}) {
+        QAction* item = m_window->MenuItem(name);
+        if (!item) {
+            ADD_FAILURE() << name;
+            continue;
+        }
+        EXPECT_FALSE(item->isEnabled()) << name;
+        EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
+    }
+    for (const char* name :
+         {"AddLayer", "SaveProject", "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView",
+          "RefreshProject", "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom",
+          "ShowLiveSpots", "babyExit", "TapeMeasure"}) {
+        // Qt counts hidden items as disabled.
+        EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
+        EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;
+    }
+    // Parents of running items stay open.
+    EXPECT_TRUE(Item("SaveScreenImage")->isEnabled());
+}
+
+TEST_F(MainMenuTest, ViewingChoiceShowsTheFirstSevenToolsOfTheReducedMenu) {
+    m_window->SetMenuChoice(1002);
+    EXPECT_EQ(m_window->CurrentMainMenu(), m_window->BabyMenu());
+    const std::vector<QAction*> shown = VisibleItems("babyTools");
+    ASSERT_EQ(shown.size(), 7u);
+    EXPECT_EQ(shown.front()->objectName(), "babyPointer");
+    EXPECT_EQ(shown[5]->objectName(), "babyDataQuery");
+    EXPECT_FALSE(Item("babyMakeExtract")->isVisible());
+    EXPECT_FALSE(Item("babySettings")->isVisible());
+    EXPECT_FALSE(Item("babyEdit")->isVisible());
+
+    m_window->SetMenuChoice(1001);
+    EXPECT_EQ(VisibleItems("babyTools").size(), MenuChildren(Item("babyTools")).size());
+    EXPECT_TRUE(Item("babySettings")->isVisible());
+    EXPECT_TRUE(Item("babyEdit")->isVisible());
+
+    m_window->SetMenuChoice(7);
+    EXPECT_EQ(m_window->CurrentMainMenu(), m_window->BabyMenu()) << "another choice changes nothing";
+    m_window->SetMenuChoice(0);
+    EXPECT_EQ(m_window->CurrentMainMenu(), m_window->MainMenu());
+    EXPECT_EQ(m_window->MapFrame()->mainMenu, m_window->MainMenu());
+}
+
+TEST_F(MainMenuTest, ExitOfTheReducedMenuGoesWhenTheConfigurationWithholdsIt) {
+    Preference("Screen:No exit", "boolean,yes");
+    m_window->SetMenuChoice(1003);
+    EXPECT_FALSE(Item("babyExit")->isVisible());
+    EXPECT_FALSE(Item("babyN1")->isVisible());
+}
+
+TEST_F(MainMenuTest, SelectingATapeMeasureChecksItInToolsAndThePanelPopUp) {
+    m_window->MapFrame()->DoCommand(5, 0);
+    EXPECT_TRUE(MenuChecked(Item("TapeMeasure")));
+    EXPECT_TRUE(MenuChecked(Item("Measurement"))) << "its sub-menu item with it";
+    EXPECT_FALSE(MenuChecked(Item("Pointer")));
+    ASSERT_TRUE(PopupItem("TapeMeasurea"));
+    EXPECT_TRUE(MenuChecked(PopupItem("TapeMeasurea")));
+    EXPECT_FALSE(MenuChecked(PopupItem("Pointera")));
+    EXPECT_EQ(m_window->MapFrame()->MapPanel()->popupMenu, m_window->PanelPopup());
+}
+
+TEST_F(MainMenuTest, ZoomToBoxFromTheMenuSideClicksTheItem) {
+    QSignalSpy clicks(Item("ZoomToBox"), &QAction::triggered);
+    m_window->MapFrame()->DoCommand(1, -1);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(Tool(), 1);
+    EXPECT_TRUE(MenuChecked(Item("ZoomToBox")));
+    TmapBut* button = m_window->MapFrame()->ToolButton(1);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(button->pressedOffset, 1) << "the item's click pressed the button";
+    m_window->MapFrame()->DoCommand(1, 0);
+    EXPECT_EQ(clicks.count(), 1) << "an ordinary selection presses the button only";
+}
+
+TEST_F(MainMenuTest, ToolCheckCommandChecksTheTagInBothMenus) {
+    platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 1140, 5);
+    EXPECT_TRUE(MenuChecked(Item("TapeMeasure")));
+    EXPECT_TRUE(MenuChecked(Item("babyTapeMeasure")));
+    EXPECT_FALSE(MenuChecked(Item("babyPointer")));
+}
+
+TEST_F(MainMenuTest, PopUpMenusAreCopiesWithoutExtractAndFurniture) {
+    ASSERT_TRUE(m_window->PanelPopup());
+    EXPECT_FALSE(PopupItem("MakeExtracta"));
+    EXPECT_FALSE(PopupItem("HideFurniturea"));
+    ASSERT_TRUE(PopupItem("Undoa"));
+    EXPECT_FALSE(PopupItem("Undoa")->isVisible()) << "the copy is hidden like its item";
+    EXPECT_TRUE(PopupItem("ToolsProjectManagera")) << "the pop-up keeps the items the Tools menu lost";
+    EXPECT_EQ(m_window->MenuItem("ToolsProjectManager"), nullptr);
+    EXPECT_EQ(MenuChildren(FindToolMenu(m_window->MainMenu())).front()->objectName(), "Pointer");
+    ASSERT_TRUE(m_window->FilePopup());
+    EXPECT_EQ(m_window->FilePopup()->actions().size(), Item("File")->menu()->actions().size());
+}
+
+TEST_F(MainMenuTest, OpeningUtilitiesHidesActionScripts) {
+    EXPECT_TRUE(Item("ActionScripts")->isVisible()) << "shown by the start window";
+    emit Item("Utilities")->menu()->aboutToShow();
+    EXPECT_FALSE(Item("ActionScripts")->isVisible());
+}
+
+TEST_F(MainMenuTest, SharedShortcutRunsOneItemAndHiddenItemsKeepTheirs) {
+    QSignalSpy hidden(Item("HiddenRefresh"), &QAction::triggered);
+    QSignalSpy shown(Item("RefreshProject"), &QAction::triggered);
+    QTest::keyClick(m_window->MapFrame()->MapPanel(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(hidden.count() + shown.count(), 1);
+    EXPECT_EQ(hidden.count(), 1) << "the first in menu order, although hidden";
+    EXPECT_TRUE(m_window->Timer2().isActive()) << "the after-load cycle runs";
+}
+
+TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
+    // Ctrl+Del is the Pointer's; the map frame's keys never see it.
+    m_window->MapFrame()->DoCommand(2, 0);
+    QTest::keyClick(m_window->MapFrame()->MapPanel(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(Tool(), 13);
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1003, 0}}));
+    // A disabled item's shortcut does nothing.
+    m_mainForm->received.clear();
+    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_TRUE(PostedCommands().empty());
+}
+
+TEST_F(MainMenuTest, KeysTheMapFrameLeavesAreOfferedToTheMenu) {
+    EXPECT_TRUE(m_window->FormKeyDown('A', false, true));
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1003, 0}}));
+    EXPECT_FALSE(m_window->FormKeyDown('A', true, true)) << "Ctrl+Shift+A is nobody's";
+}
+
+TEST_F(MainMenuTest, ReducedMenuKeepsItsOwnShortcuts) {
+    m_window->SetMenuChoice(1001);
+    EXPECT_FALSE(m_window->RunShortcut(QKeySequence("Ctrl+A"))) << "Add layer is the full menu's";
+    m_window->MapFrame()->DoCommand(13, 0);
+    EXPECT_FALSE(m_window->RunShortcut(QKeySequence("Ctrl+Del")));
+}
+
+TEST_F(MainMenuTest, FileMenuShowsTheProjectsNumbersAndItsRecentProjects) {
+    AddRecentProject(0, m_roads);
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    emit Item("File")->menu()->aboutToShow();
+    EXPECT_EQ(Item("ProjectManager")->text(), "Project Manager [0 layers]");
+    EXPECT_EQ(Item("CurrentProject")->text(), "Current project [0 layers]");
+    EXPECT_EQ(Item("SaveProject")->text(), "Save project");
+    EXPECT_EQ(Item("Print")->text().left(9), "Print   |");
+    const QList<QAction*> items = Item("File")->menu()->actions();
+    const qsizetype exitAt = items.indexOf(Item("Exit"));
+    ASSERT_EQ(items.size(), exitAt + 2) << "one recent project after Exit";
+    EXPECT_EQ(MenuHint(items.back()), m_roads);
+    emit Item("File")->menu()->aboutToShow();
+    EXPECT_EQ(Item("File")->menu()->actions().size(), exitAt + 2) << "rebuilt, not added to";
+}
+
+TEST_F(MainMenuTest, ZoomToScaleListsTheProgramsScales) {
+    m_window->RefreshMenu("Navigate");
+    EXPECT_EQ(Item("ZoomToScale")->text().left(20).toStdString(), "Zoom to scale.. [1: ");
+    emit Item("ZoomToScale")->menu()->aboutToShow();
+    const QList<QAction*> items = Item("ZoomToScale")->menu()->actions();
+    const std::vector<std::string> scales = ScaleList();
+    ASSERT_EQ(static_cast<size_t>(items.size()), scales.size() + 1);
+    EXPECT_EQ(items.back(), Item("ZoomToScaleCustom"));
+    EXPECT_EQ(items.front()->text().toStdString(), "1: " + IntegerWithThousands(std::stoi(scales.front())));
+    items.front()->trigger();
+    EXPECT_EQ(PostedCommands(),
+              (std::vector<std::pair<intptr_t, intptr_t>>{{1141, std::stoi(scales.front())}}));
+}
+
+TEST_F(MainMenuTest, LibraryItemNamingAWindowPostsItsCommandThere) {
+    apptest::RecordingWindow other;
+    TmenuClick click;
+    click.hint = std::to_string(other.Handle()) + ".win,1108";
+    EXPECT_TRUE(m_window->libraryClick(click));
+    apptest::Drain();
+    EXPECT_EQ(other.Commands(InternalCommandMessage), (std::vector<intptr_t>{1108}));
+    click.hasItems = true;
+    EXPECT_FALSE(m_window->libraryClick(click)) << "an item with sub-items opens nothing";
+    click.hasItems = false;
+    click.hint = "notanumber.win,1108";
+    EXPECT_FALSE(m_window->libraryClick(click));
+}
+
+TEST_F(MainMenuTest, FormShowsTheCurrentMenuAboveTheMap) {
+    EXPECT_TRUE(m_window->MainMenu()->isVisibleTo(m_window.get()));
+    EXPECT_FALSE(m_window->BabyMenu()->isVisibleTo(m_window.get()));
+    EXPECT_GT(m_window->contentsMargins().top(), 0);
+    EXPECT_EQ(m_window->MapFrame()->y(), m_window->contentsMargins().top());
+    m_window->SetMenuChoice(1001);
+    EXPECT_TRUE(m_window->BabyMenu()->isVisibleTo(m_window.get()));
+    EXPECT_FALSE(m_window->MainMenu()->isVisibleTo(m_window.get()));
+    m_window->SetWindowMode(3);
+    EXPECT_FALSE(m_window->BabyMenu()->isVisibleTo(m_window.get()));
+    EXPECT_EQ(m_window->contentsMargins().top(), 0);
+}
+
+TEST_F(MainMenuTest, FilePopUpShowsTheRefreshedFileMenuAtThePoint) {
+    platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 1142, (40 << 16) | 30);
+    TOwnerDrawMenu* popup = m_window->FilePopup();
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    bool sawProjectManager = false;
+    for (QAction* item : popup->actions()) {
+        if (item->objectName() == "HiddenRefresha") {
+            EXPECT_FALSE(item->isVisible());
+        }
+        if (item->objectName() == "ProjectManagera") {
+            sawProjectManager = true;
+            EXPECT_EQ(item->text(), "Project Manager [0 layers]") << "refreshed before it was copied";
+            EXPECT_FALSE(item->isEnabled());
+        }
+    }
+    EXPECT_TRUE(sawProjectManager);
+    popup->hide();
+}
+
+TEST_F(MainMenuTest, WebSiteItemOpensOnlyAnAddressItIsGiven) {
+    EXPECT_FALSE(Item("KartoloWebSite")->isEnabled()) << "no address set";
+    platform::WritePrivateProfileString("application", "web site", "ftp://maker.example/",
+                                        PathOfConfigFile());
+    Start();
+    QAction* site = Item("KartoloWebSite");
+    EXPECT_TRUE(site->isEnabled());
+    EXPECT_EQ(MenuHint(site), "ftp://maker.example/");
+    platform::ClearRecordedMessages();
+    site->trigger();
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("ftp"), std::string::npos)
+        << "refused, naming the scheme";
+}
+
+TEST_F(MainMenuTest, HelpBooksWaitAndTheLibraryIsRefilledOnCommand) {
+    m_folder.write("program/getting started.lfn", "book");
+    m_folder.write("program/library/guide.txt", "text");
+    Start();
+    bool sawBook = false;
+    for (QAction* item : MenuChildren(Item("Help")))
+        if (item->text() == "Getting started") {
+            sawBook = true;
+            EXPECT_FALSE(item->isEnabled()) << "help books are not part of this build";
+        }
+    EXPECT_TRUE(sawBook);
+    ASSERT_EQ(MenuChildren(Item("Library")).size(), 3u) << "manager, separator, one document";
+    m_folder.write("program/library/notes.txt", "text");
+    platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 8506, 0);
+    EXPECT_EQ(MenuChildren(Item("Library")).size(), 4u);
+    EXPECT_EQ(MenuChildren(Item("Library")).front(), Item("LibraryManager"));
+}
+
+TEST_F(MainMenuTest, TextBoxesKeepTheirEditingKeys) {
+    auto* box = new QLineEdit(m_window->MapFrame());
+    m_window->MapFrame()->DoCommand(2, 0);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Tool(), 2) << "Ctrl+C copies in the box, the Cutter is not chosen";
+    QSignalSpy refresh(Item("HiddenRefresh"), &QAction::triggered);
+    QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(refresh.count(), 1) << "a key the box does not edit with is the menu's";
+}
+
+TEST_F(MainMenuTest, NewProjectListsRecentLayerFilesThatMakeANewMap) {
+    const std::string drawing = m_folder.write("maps/wells.dra", "x");
+    AddRecentLayer(drawing);
+    emit Item("NewProject")->menu()->aboutToShow();
+    const std::vector<QAction*> items = MenuChildren(Item("NewProject"));
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(MenuHint(items.back()), drawing);
+    emit Item("NewProject")->menu()->aboutToShow();
+    EXPECT_EQ(MenuChildren(Item("NewProject")).size(), 4u);
+    items.back()->trigger();
+    EXPECT_EQ(m_window->PendingLayerFile(), drawing);
+}
+
+TEST_F(MainMenuTest, ViewItemsReturnThroughTheZoomHistory) {
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    TMapFrame* frame = m_window->MapFrame();
+    frame->zoomHistory.clear();
+    frame->Redraw();
+    const double first = frame->MetresPerPixel();
+    m_window->RefreshMenu("Navigate");
+    EXPECT_FALSE(Item("ReturnToPreviousView")->isEnabled()) << "one view only";
+    frame->SetMetresPerPixel(first * 4);
+    frame->Redraw();
+    ASSERT_GE(frame->zoomHistory.size(), 2u);
+    m_window->RefreshMenu("Navigate");
+    ASSERT_TRUE(Item("ReturnToPreviousView")->isEnabled());
+    Item("ReturnToPreviousView")->trigger();
+    EXPECT_DOUBLE_EQ(frame->MetresPerPixel(), first);
+    frame->SetMetresPerPixel(first * 8);
+    frame->Redraw();
+    Item("ReturnToFirstView")->trigger();
+    EXPECT_DOUBLE_EQ(frame->MetresPerPixel(), first);
+}
+
+TEST_F(MainMenuTest, ClearMakesABlankProject) {
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    Item("ClearProject")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(m_window->MapFrame()->projectFile, TempFolder() + "KT1.geo");
+    EXPECT_NE(platform::GetPrivateProfileString("project", "title", "", m_window->MapFrame()->workingCopy),
+              "Roads of the valley");
+}
+
+TEST_F(MainMenuTest, ClipboardItemPutsTheMapPanelsPictureThere) {
+    QGuiApplication::clipboard()->clear();
+    Item("ToClipboardBmpFormat")->trigger();
+    const QImage copied = QGuiApplication::clipboard()->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), m_window->MapFrame()->MapPanel()->size());
+}
+
+TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {
+    Item("babyPointer")->trigger();
+    EXPECT_TRUE(MenuChecked(Item("babyPointer")));
+    EXPECT_FALSE(MenuChecked(Item("SurfaceQuery"))) << "tag 0 in the full menu is not tool 0";
+    EXPECT_FALSE(MenuChecked(Item("FloodFillPolygon")));
+    m_window->MapFrame()->DoCommand(26, 0);
+    EXPECT_TRUE(MenuChecked(Item("FloodFillPolygon")));
+    EXPECT_TRUE(MenuChecked(PopupItem("FloodFillPolygona")));
+    m_window->MapFrame()->DoCommand(4, 0);
+    EXPECT_TRUE(MenuChecked(Item("SurfaceQuery")));
+    EXPECT_FALSE(MenuChecked(Item("FloodFillPolygon")));
+}
+
+} // namespace
