@@ -90,7 +90,10 @@ void TMapFrame::Redraw() {
     repaint();
     const std::string screenIni = ConfigFolder + "screen.ini";
     double mapHeight = IniReal(screenIni, "screen", "mm height");
-    if (mapHeight <= 0) {
+    // The calibration is kept for every later run, so it is taken only from a panel on the screen:
+    // until the frame is shown and fitted to its window, the panel has the few pixels of a new
+    // child widget, and every paper size on the map would shrink to nothing.
+    if (mapHeight <= 0 && m_panel && m_panel->isVisible()) {
         mapHeight = IniReal(PathOfConfigFile(), "defaults", "mm map height");
         if (mapHeight <= 0)
             mapHeight = kDefaultMapHeightMM;

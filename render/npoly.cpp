@@ -114,17 +114,17 @@ void SelectShapeClip(DeviceContext& canvas, const CanvasPoint* points, const int
 }
 
 // One ring as a polygon; several with one poly-polygon call while a vector image is made or when
-// the preference asks for it, else with the path fill (opaque fills) or the inverting fill.
-void FillRings(DeviceContext& canvas, const CanvasPoint* points, const int32_t* rings, int ringCount,
-               bool pathFill) {
+// the preference asks for it, else with the path fill. The inverting fill is never used here: it
+// ignores the fill's mix mode and gives NOT(below) XOR brush, which is the brush colour only over
+// white paper, so a translucent or hatched polygon with holes over another layer came out in
+// inverted colours.
+void FillRings(DeviceContext& canvas, const CanvasPoint* points, const int32_t* rings, int ringCount) {
     if (ringCount == 1)
         canvas.Polygon(points, rings[0]);
     else if (DrawingOutputMode != 0 || PreferenceSwitches.supressFastPolyPolygonDrawing)
         canvas.PolyPolygon(points, rings, ringCount);
-    else if (pathFill)
-        FillRingsPath(canvas, points, rings, ringCount);
     else
-        FillRingsInverting(canvas, points, rings, ringCount);
+        FillRingsPath(canvas, points, rings, ringCount);
 }
 
 void DrawTintedBackground(DeviceContext& canvas, const TStyleRec& style, int tint, ColourRef background,
@@ -133,7 +133,7 @@ void DrawTintedBackground(DeviceContext& canvas, const TStyleRec& style, int tin
     if ((flags & FillSemiTranslucentBackground) != 0) {
         SetBrush(canvas, BrushStyle::Solid, kUnderTintGrey);
         canvas.SetMixMode(platform::MixMergePen);
-        FillRings(canvas, points, rings, ringCount, false);
+        FillRings(canvas, points, rings, ringCount);
         canvas.SetMixMode(platform::MixMaskPen);
     } else if ((flags & FillOpaqueBackground) != 0) {
         canvas.SetMixMode(platform::MixCopyPen);
@@ -141,7 +141,7 @@ void DrawTintedBackground(DeviceContext& canvas, const TStyleRec& style, int tin
         canvas.SetMixMode(platform::MixMaskPen);
     }
     SetBrush(canvas, BrushStyle::Solid, BlendColours(kWhite, AsDrawn(background), tint));
-    FillRings(canvas, points, rings, ringCount, (flags & FillOpaqueBackground) != 0);
+    FillRings(canvas, points, rings, ringCount);
 }
 
 // A one-pixel picture of the fill colour stretched at half opacity over the rings' box.
@@ -236,7 +236,7 @@ void FillPolygon(DeviceContext& canvas, const CanvasPoint* points, int count, co
             ApplyLayerClip(canvas);
         ShapeClipActive = false;
     } else if (!filled) {
-        FillRings(canvas, points, rings, ringCount, fillType == FillOpaque);
+        FillRings(canvas, points, rings, ringCount);
     }
 }
 

@@ -189,6 +189,7 @@ TEST_F(MapFrameViewTest, TrackedPointMovesTheViewOnlyOutsideTheMiddleThird) {
 }
 
 TEST_F(MapFrameViewTest, FirstRedrawCalibratesTheScreenFromTheMapHeight) {
+    m_frame->show();
     m_frame->Redraw();
     std::string height, pixels;
     IniText(ConfigFolder + "screen.ini", "screen", "mm height", height);
@@ -200,6 +201,21 @@ TEST_F(MapFrameViewTest, FirstRedrawCalibratesTheScreenFromTheMapHeight) {
     m_frame->Redraw();
     IniText(ConfigFolder + "screen.ini", "screen", "pixels per mm", pixels);
     EXPECT_EQ(pixels, "4") << "a stored height leaves the calibration alone";
+}
+
+TEST_F(MapFrameViewTest, RedrawBeforeTheFrameIsShownLeavesTheCalibrationToTheShownPanel) {
+    // A frame made in a shown window is drawn once before it is shown and fitted to the window.
+    m_frame->resize(100, 30);
+    m_frame->Redraw();
+    std::string height;
+    IniText(ConfigFolder + "screen.ini", "screen", "mm height", height);
+    EXPECT_EQ(height, "none") << "no calibration from a hidden panel";
+    m_frame->resize(800 + ScaledItemHeight(), 600 + ScaledItemHeight());
+    m_frame->show();
+    m_frame->Redraw();
+    std::string pixels;
+    IniText(ConfigFolder + "screen.ini", "screen", "pixels per mm", pixels);
+    EXPECT_EQ(pixels, "3.333333");
 }
 
 TEST_F(MapFrameViewTest, ZoomToExtentFitsTheLimitsByTheDecidingAxis) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
 
+#include "base/bPolyIni.h"
 #include "base/nDefault.h"
 #include "data/nIniFile.h"
 #include "platform/Canvas.h"
@@ -394,4 +395,77 @@ TEST_F(DrawingEntriesTest, RenderedMetafilePassesAnOutsideReaderAndLooksTheSameT
     if (std::getenv("KTX_KEEP_IMAGES"))
         platform::CopyFileReplacing(emf, std::string(std::getenv("KTX_KEEP_IMAGES")) + "/fixture.emf");
     EXPECT_LT(testsupport::DifferingPixelShareWithSlack(ours, theirs, 64, 2), 0.01);
+}
+
+namespace {
+
+// The demo project of the samples, written by its maker into a fresh folder that also serves as
+// the temporary folder, and drawn at 4 pixels per millimetre: 800 by 600 pixels of 2.5 metres,
+// the ground origin at the lower left.
+class DemoProjectTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        testsupport::QtTestApp();
+        platform::ClearRecordedMessages();
+        m_savedTemp = TempFolder();
+        SetTempFolder(m_folder.path());
+        ResetStyleCache();
+        const auto written = platform::RunAndRead(KTX_DEMO_MAKER, {m_folder.path()}, 20000);
+        ASSERT_TRUE(written) << "the demo maker failed";
+        m_project = m_folder.file("demo.geo");
+        IniWriteText(m_project, "Map", "pixels per mm", "4");
+    }
+    void TearDown() override { SetTempFolder(m_savedTemp); }
+
+    QImage Drawn() const {
+        QImage image = testsupport::WhiteImage(kWidth, kHeight);
+        platform::PainterCanvas canvas(&image);
+        ScriptDraw(&canvas, 0, 0, kWidth, kHeight, m_project, 0, "", true, nullptr);
+        return image;
+    }
+    static QColor At(const QImage& image, double x, double y) {
+        return image.pixelColor(static_cast<int>(x / kMetres), kHeight - static_cast<int>(y / kMetres));
+    }
+    QColor Fill(int style) const {
+        TStyleRec record;
+        ReadStyle(record, m_folder.file("demo.stl"), style);
+        return ColourOf(record.FillColour());
+    }
+    // Pixels of the colour in the column of ground x, over the rows of ground y1 to y2.
+    static int ColumnCount(const QImage& image, const QColor& colour, double x, double y1, double y2) {
+        const int column = static_cast<int>(x / kMetres);
+        return testsupport::CountColour(image, colour, column, kHeight - static_cast<int>(y2 / kMetres),
+                                        column, kHeight - static_cast<int>(y1 / kMetres));
+    }
+
+    static constexpr int kWidth = 800;
+    static constexpr int kHeight = 600;
+    static constexpr double kMetres = 2.5;
+    testsupport::TempFolder m_folder;
+    std::string m_savedTemp;
+    std::string m_project;
+};
+
+} // namespace
+
+TEST_F(DemoProjectTest, WoodsWithAClearingMixWithTheMeadowAsWoodsWithoutOne) {
+    const QImage image = Drawn();
+    const QColor meadow = Fill(0);
+    const QColor woods = Fill(2);
+    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 lies over the holes of the meadow and the lake";
+    // W2 lies on the meadow; its fill is translucent (the colour AND what is below).
+    EXPECT_EQ(At(image, 1500, 250), QColor(meadow.red() & woods.red(), meadow.green() & woods.green(),
+                                           meadow.blue() & woods.blue()));
+    EXPECT_EQ(At(image, 1625, 375), meadow) << "the clearing";
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
+TEST_F(DemoProjectTest, LinesAndSymbolsTakeTheirSizesOnPaper) {
+    const QImage image = Drawn();
+    // Roads 1.2 mm and the river 0.8 mm at 4 pixels per millimetre; both run nearly level.
+    EXPECT_EQ(ColumnCount(image, QColor(200, 30, 30), 1000, 1100, 1300), 5) << "the road";
+    EXPECT_EQ(ColumnCount(image, QColor(40, 90, 200), 1450, 700, 850), 3) << "the river";
+    // Eastfield's hollow square of 3 mm in the symbol colour.
+    const int drawn = testsupport::CountColour(image, QColor(30, 30, 30), 620, 80, 660, 120);
+    EXPECT_GT(drawn, 30) << "the town's symbol";
 }

@@ -116,6 +116,52 @@ TEST_F(npolyTest, FillTypesOnTheScreen) {
     }
 }
 
+// A polygon with a hole lying over another layer: the ring is filled as a polygon without the
+// hole would be (the fill's own mix with what is below), the hole keeps what is below.
+TEST_F(npolyTest, FillsOfSeveralRingsMixWithTheMapBelowAsOneRingDoes) {
+    const QColor fill = ColourOf(kFill);
+    const QColor meadow(150, 205, 120);
+    const QColor masked(200 & 150, 60 & 205, 20 & 120);
+    struct Row {
+        const char* label;
+        TStyleRec style;
+        QColor ring; // invalid: a hatch, whose pixels are the fill colour or what is below
+    };
+    TStyleRec tinted = Style(FillEmpty);
+    tinted.SetByte(StyleOffset::BackgroundTint, 50);
+    tinted.SetBackgroundColour(RgbColour(0, 100, 200));
+    const ColourRef blended = BlendColours(RgbColour(255, 255, 255), RgbColour(0, 100, 200), 50);
+    const Row rows[] = {
+        {"opaque", Style(FillOpaque), fill},
+        {"translucent", Style(FillTranslucent), masked},
+        {"semi-translucent", Style(FillSemiTranslucent), masked},
+        {"hatch", Style(4), QColor()},
+        {"tinted background", tinted,
+         QColor(RedOf(blended) & 150, GreenOf(blended) & 205, BlueOf(blended) & 120)},
+    };
+    const gobRecPtr polygon = ObjectOf(ObjectPolygon, kSquareWithHole);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const QImage image = Drawn(*polygon, row.style, meadow);
+        EXPECT_EQ(image.pixelColor(50, 50), meadow) << "the hole";
+        if (row.ring.isValid()) {
+            EXPECT_EQ(image.pixelColor(20, 50), row.ring);
+            continue;
+        }
+        int hatched = 0;
+        int other = 0;
+        for (int y = 12; y < 28; ++y) {
+            for (int x = 12; x < 88; ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                hatched += pixel == fill;
+                other += pixel != fill && pixel != meadow;
+            }
+        }
+        EXPECT_GT(hatched, 100);
+        EXPECT_EQ(other, 0) << "no pixel of the hatched ring takes an inverted colour";
+    }
+}
+
 TEST_F(npolyTest, TintedBackgroundsAndGreyFlags) {
     const gobRecPtr square = ObjectOf(ObjectPolygon, kSquare);
     TStyleRec tinted = Style(FillEmpty);
@@ -198,9 +244,10 @@ TEST_F(npolyTest, AHoleStaysBackgroundUnderEveryFillPath) {
         uint8_t fillType;
         int outputMode;
     };
-    // Opaque: path fill; translucent: inverting fill; a vector image: one poly-polygon.
-    const Path paths[] = {
-        {"path fill", FillOpaque, 0}, {"inverting", FillTranslucent, 0}, {"poly-polygon", FillOpaque, 1}};
+    // On the screen the path fill; a vector image: one poly-polygon.
+    const Path paths[] = {{"path fill, opaque", FillOpaque, 0},
+                          {"path fill, translucent", FillTranslucent, 0},
+                          {"poly-polygon", FillOpaque, 1}};
     const QColor beige(240, 220, 160);
     for (const Path& path : paths) {
         for (const char* rings : {kSquareWithHole, kSquareWithHoleSameWay}) {
