@@ -74,9 +74,11 @@ bool WriteStyles(const std::string& folder, const std::string& styleSet) {
     const std::string list = folder + "demo styles.txt";
     {
         std::ofstream out(list);
-        out << "Meadow, 150, 205, 120, line colour=" << Colour(90, 140, 70) << "\n"
-            << "Lake, 110, 160, 215, line colour=" << Colour(40, 90, 160) << "\n"
-            << "Woods, 40, 120, 60, line colour=" << Colour(20, 80, 30) << "\n"
+        // A colour as three numbers takes no further settings: fill and line colours are both
+        // given as settings.
+        out << "Meadow, \"fill colour=150,205,120\", line colour=" << Colour(90, 140, 70) << "\n"
+            << "Lake, \"fill colour=110,160,215\", line colour=" << Colour(40, 90, 160) << "\n"
+            << "Woods, \"fill colour=40,120,60\", line colour=" << Colour(20, 80, 30) << "\n"
             << "Road, line colour=" << Colour(200, 30, 30) << ", line width=1.2\n"
             << "River, line colour=" << Colour(40, 90, 200) << ", line width=0.8\n"
             << "Town, symbol colour=" << Colour(30, 30, 30) << ", symbol size=3\n";

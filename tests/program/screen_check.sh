@@ -22,9 +22,9 @@ mkdir -p "$config" "$work/demo"
 printf '[screen]\nmaximized=no\nleft=20\ntop=10\nwidth=800\nheight=600\n' > "$config/ktd.ini"
 project=$("$demo_maker" "$work/demo")
 
-# The map panel within the main window of 800 x 600: right of the layer manager's strip, above
-# the scroll bar and left of the column of buttons.
-panel_size=768x584 panel_left=16 panel_top=0
+# The map panel within the main window of 800 x 600: below the menu bar, right of the layer
+# manager's strip, above the scroll bar and left of the column of buttons.
+panel_size=768x565 panel_left=16 panel_top=19
 title='"Kartolo - Kartolo demo"'
 
 cat > "$work/session.sh" <<SESSION
