@@ -528,9 +528,11 @@ TEST_F(MainMenuTest, NewProjectListsRecentLayerFilesThatMakeANewMap) {
     const std::vector<QAction*> items = MenuChildren(Item("NewProject"));
     ASSERT_EQ(items.size(), 4u);
     EXPECT_EQ(MenuHint(items.back()), drawing);
+    // Opening again rebuilds the list: the items of the first opening are gone.
     emit Item("NewProject")->menu()->aboutToShow();
-    EXPECT_EQ(MenuChildren(Item("NewProject")).size(), 4u);
-    items.back()->trigger();
+    const std::vector<QAction*> again = MenuChildren(Item("NewProject"));
+    ASSERT_EQ(again.size(), 4u);
+    again.back()->trigger();
     EXPECT_EQ(m_window->PendingLayerFile(), drawing);
 }
 
