@@ -226,6 +226,9 @@ private:
     void CheckToolEverywhere(const TmenuClick& click);
     // Enabled, shown, checked and caption of each pop-up copy from its item.
     void SyncPopup(TOwnerDrawMenu* popup);
+    // Triggers the first enabled item of the current main menu, in menu order, whose shortcut
+    // the test accepts; false when none does.
+    bool TriggerFirstShortcutItem(const std::function<bool(const QAction&)>& matches);
     // The form's menu: shown or removed, and the client area below it.
     void ShowFormMenu(bool shown);
     void PlaceFormMenu();

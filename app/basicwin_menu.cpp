@@ -31,21 +31,6 @@ constexpr int kFirstEditingTool = 7;
 constexpr int32_t kTwoLineTag = -25;
 constexpr int32_t kPrintTag = -26;
 
-// Every item below the item, at all depths, in menu order.
-void CollectItems(const QAction* root, std::vector<QAction*>& items) {
-    for (QAction* item : MenuChildren(root)) {
-        items.push_back(item);
-        CollectItems(item, items);
-    }
-}
-
-std::vector<QAction*> ItemsBelow(const QAction* root) {
-    std::vector<QAction*> items;
-    if (root)
-        CollectItems(root, items);
-    return items;
-}
-
 // Qt counts a hidden item as disabled; a hidden item's shortcut still runs unless it waits.
 bool ShortcutEnabled(const QAction* item) {
     return item->isVisible() ? item->isEnabled() : !item->property(kWaitsProperty).toBool();
@@ -209,7 +194,7 @@ void TKartolo::CheckToolEverywhere(const TmenuClick& click) {
 void TKartolo::SyncPopup(TOwnerDrawMenu* popup) {
     if (!popup)
         return;
-    for (QAction* copy : ItemsBelow(popup->menuAction())) {
+    for (QAction* copy : MenuItemsBelow(popup->menuAction())) {
         const std::string name = copy->objectName().toStdString();
         if (name.empty() || name.back() != 'a')
             continue;
@@ -310,23 +295,7 @@ void TKartolo::MakePopupMenus(int choice) {
     }
 }
 
-bool TKartolo::RunShortcut(const QKeySequence& key) {
-    if (!m_currentMenu || key.isEmpty())
-        return false;
-    const std::span<const TmenuRow> rows = m_currentMenu == m_mainMenu ? MainMenuRows() : BabyMenuRows();
-    for (const TmenuRow& row : rows) {
-        if (!*row.shortcut)
-            continue;
-        QAction* item = MenuItem(row.name);
-        if (!item || item->menu() || item->shortcut() != key || !ShortcutEnabled(item))
-            continue;
-        item->trigger();
-        return true;
-    }
-    return false;
-}
-
-bool TKartolo::OfferKeyToMenu(int key, bool shift, bool control) {
+bool TKartolo::TriggerFirstShortcutItem(const std::function<bool(const QAction&)>& matches) {
     if (!m_currentMenu)
         return false;
     const std::span<const TmenuRow> rows = m_currentMenu == m_mainMenu ? MainMenuRows() : BabyMenuRows();
@@ -334,22 +303,31 @@ bool TKartolo::OfferKeyToMenu(int key, bool shift, bool control) {
         if (!*row.shortcut)
             continue;
         QAction* item = MenuItem(row.name);
-        if (!item || item->shortcut().isEmpty())
-            continue;
-        const QKeyCombination combination = item->shortcut()[0];
-        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
-        if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
-            continue;
-        if (VirtualKeyOf(combination.key(), modifiers) != key ||
-            ((modifiers & Qt::ShiftModifier) != 0) != shift ||
-            ((modifiers & Qt::ControlModifier) != 0) != control)
-            continue;
-        if (!ShortcutEnabled(item))
+        if (!item || item->shortcut().isEmpty() || !matches(*item) || !ShortcutEnabled(item))
             continue;
         item->trigger();
         return true;
     }
     return false;
+}
+
+bool TKartolo::RunShortcut(const QKeySequence& key) {
+    if (key.isEmpty())
+        return false;
+    return TriggerFirstShortcutItem(
+        [&key](const QAction& item) { return !item.menu() && item.shortcut() == key; });
+}
+
+bool TKartolo::OfferKeyToMenu(int key, bool shift, bool control) {
+    return TriggerFirstShortcutItem([=](const QAction& item) {
+        const QKeyCombination combination = item.shortcut()[0];
+        const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+        if (modifiers & (Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        return VirtualKeyOf(combination.key(), modifiers) == key &&
+               ((modifiers & Qt::ShiftModifier) != 0) == shift &&
+               ((modifiers & Qt::ControlModifier) != 0) == control;
+    });
 }
 
 bool TKartolo::eventFilter(QObject* watched, QEvent* event) {

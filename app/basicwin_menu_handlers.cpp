@@ -5,6 +5,7 @@
 // handler here waits for the work it starts and is built disabled.
 #include "app/basicwin.h"
 
+#include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "base/NumberFormat.h"
 #include "base/af_OS.h"
@@ -22,12 +23,6 @@
 
 namespace {
 
-constexpr int32_t kAddLayers = 1003;
-constexpr int32_t kSaveProject = 1004;
-constexpr int32_t kSaveProjectAs = 1005;
-constexpr int32_t kSetScale = 1141;
-constexpr int32_t kZoomToExtent = 1144;
-constexpr int32_t kCloseProgram = 1001;
 constexpr int32_t kLiveRepaint = 8637;
 // Zoom to extent of the limits and the live layer.
 constexpr int32_t kExtentWithLive = 2;

@@ -3,6 +3,7 @@
 // and the window that receives the frame's WM_COMMAND messages.
 #include "app/nMapFrame.h"
 
+#include "app/MapCommands.h"
 #include "app/basicwin.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
@@ -22,13 +23,10 @@
 namespace {
 
 constexpr int32_t kLastToolCommand = 99;
-constexpr int32_t kRedraw = 1108;
 constexpr int32_t kMoveView[] = {1112, 1113, 1114, 1115, 1116, 1117, 1118, 1119};
 // The share of the view width or height each of 1112 to 1119 moves the centre by.
 constexpr double kMoveShare[] = {-0.8, -0.2, 0.2, 0.8, 0.8, 0.2, -0.2, -0.8};
 constexpr int32_t kSetMetresPerPixel = 1120;
-constexpr int32_t kSetScale = 1141;
-constexpr int32_t kZoomToExtent = 1144;
 constexpr int32_t kScaleBy = 1159;
 constexpr int32_t kMoveUpByPercent = 1160;
 constexpr int32_t kMoveRightByPercent = 1161;
@@ -38,15 +36,11 @@ constexpr int32_t kShowNavigationBox = 8606;
 constexpr int32_t kSetCentreX = 9681;
 constexpr int32_t kSetCentreY = 9682;
 constexpr int32_t kClearMap = 1000;
-constexpr int32_t kAddLayers = 1003;
-constexpr int32_t kSaveProjectTo = 1004;
-constexpr int32_t kSaveProjectAs = 1005;
 constexpr int32_t kModified = 1041;
 constexpr int32_t kAddLayerWithKeys = 1042;
 constexpr int32_t kFurnitureModeFromLayers = 8689;
 constexpr int32_t kOwnerEvent = 1109;
 constexpr int32_t kUpdateCursor = 1130;
-constexpr int32_t kCloseProgram = 1001;
 constexpr int32_t kMinimise = 8624;
 
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
@@ -145,7 +139,7 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kClearMap:
         ClearMap();
         break;
-    case kSaveProjectTo:
+    case kSaveProject:
         // Below 1 there is no text: -1 saves quietly, 0 warns of a read-only target.
         SaveProjectTo(argument >= 1 ? AtomText(argument, kSaveProjectBuffer, false) : std::string(),
                       argument >= 0);

@@ -3,6 +3,7 @@
 // the owner and the hooks on its own and its owner's resizing.
 #include "app/nMapFrame.h"
 
+#include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/PanelPixels.h"
 #include "app/nMapPanel.h"
@@ -29,11 +30,9 @@ int MapAreaWidth = 0;
 
 namespace {
 
-constexpr int32_t kRedraw = 1108;
 constexpr int32_t kLayerSetUp = 1131;
 constexpr int32_t kShowBanner = 1135;
 constexpr int32_t kEditStyleSet = 1134;
-constexpr int32_t kZoomToExtent = 1144;
 constexpr int32_t kStandardConfiguration = 0;
 constexpr int kNarrowCoordinates = 200;
 constexpr int kWideCoordinates = 400;

@@ -3,6 +3,7 @@
 // frame's controls and their places for a screen configuration, and the tool.
 #include "app/nMapFrame.h"
 
+#include "app/MapCommands.h"
 #include "app/nMapBut.h"
 #include "app/nScreenConfig.h"
 #include "base/ToolCaptions.h"
@@ -36,7 +37,6 @@
 
 namespace {
 
-constexpr int kSelectToolCommand = 1140;
 constexpr int kNoTool = 13;
 constexpr int kHiddenBorders = -255;
 constexpr int kFullScreenConfiguration = -254;

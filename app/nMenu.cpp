@@ -102,12 +102,8 @@ public:
 
 private:
     static QAction* ItemOf(const QStyleOption* option, const QWidget* widget) {
-        const QAction* item = nullptr;
-        if (const auto* menu = dynamic_cast<const TOwnerDrawMenu*>(widget))
-            item = menu->ActionOfOption(option);
-        else if (const auto* bar = dynamic_cast<const TOwnerDrawMenuBar*>(widget))
-            item = bar->ActionOfOption(option);
-        return const_cast<QAction*>(item);
+        const auto* menu = dynamic_cast<const TStyleOptionRecord*>(widget);
+        return menu ? const_cast<QAction*>(menu->ActionOfOption(option)) : nullptr;
     }
 };
 
@@ -126,13 +122,6 @@ void CollectItems(const QAction* item, std::vector<QAction*>& items) {
         items.push_back(child);
         CollectItems(child, items);
     }
-}
-
-// Every item below the item, depth first, in menu order.
-std::vector<QAction*> ItemsBelow(const QAction* item) {
-    std::vector<QAction*> items;
-    CollectItems(item, items);
-    return items;
 }
 
 } // namespace
@@ -215,6 +204,13 @@ std::vector<QAction*> MenuChildren(const QAction* item) {
     return {actions.begin(), actions.end()};
 }
 
+std::vector<QAction*> MenuItemsBelow(const QAction* item) {
+    std::vector<QAction*> items;
+    if (item != nullptr)
+        CollectItems(item, items);
+    return items;
+}
+
 QMenu* MenuHolding(const QAction* item) {
     for (QObject* object : item->associatedObjects())
         if (auto* menu = qobject_cast<QMenu*>(object); menu != nullptr && menu->menuAction() != item)
@@ -242,6 +238,15 @@ bool IsMenuBarItem(const QAction* item) {
 
 // ---- owner-drawn menus
 
+const QAction* TStyleOptionRecord::ActionOfOption(const QStyleOption* option) const {
+    return option == m_lastOption ? m_lastAction : nullptr;
+}
+
+void TStyleOptionRecord::Record(const QStyleOption* option, const QAction* action) const {
+    m_lastOption = option;
+    m_lastAction = action;
+}
+
 TOwnerDrawMenu::TOwnerDrawMenu(QWidget* parent) : QMenu(parent) {
     setStyle(OwnerDrawStyle());
 }
@@ -250,14 +255,9 @@ TOwnerDrawMenu::TOwnerDrawMenu(const QString& title, QWidget* parent) : QMenu(ti
     setStyle(OwnerDrawStyle());
 }
 
-const QAction* TOwnerDrawMenu::ActionOfOption(const QStyleOption* option) const {
-    return option == m_lastOption ? m_lastAction : nullptr;
-}
-
 void TOwnerDrawMenu::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
     QMenu::initStyleOption(option, action);
-    m_lastOption = option;
-    m_lastAction = action;
+    Record(option, action);
 }
 
 TOwnerDrawMenuBar::TOwnerDrawMenuBar(QWidget* parent) : QMenuBar(parent) {
@@ -265,14 +265,9 @@ TOwnerDrawMenuBar::TOwnerDrawMenuBar(QWidget* parent) : QMenuBar(parent) {
     setStyle(OwnerDrawStyle());
 }
 
-const QAction* TOwnerDrawMenuBar::ActionOfOption(const QStyleOption* option) const {
-    return option == m_lastOption ? m_lastAction : nullptr;
-}
-
 void TOwnerDrawMenuBar::initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const {
     QMenuBar::initStyleOption(option, action);
-    m_lastOption = option;
-    m_lastAction = action;
+    Record(option, action);
 }
 
 TOwnerDrawMenu* AddSubMenu(QMenu* menu, const QString& caption) {
@@ -337,7 +332,7 @@ QAction* FindItemByTag(QMenu* popup, int32_t tag) {
     for (QAction* top : popup->actions()) {
         if (MenuTag(top) == tag)
             return top;
-        for (QAction* item : ItemsBelow(top))
+        for (QAction* item : MenuItemsBelow(top))
             if (MenuTag(item) == tag)
                 return item;
     }
@@ -347,7 +342,7 @@ QAction* FindItemByTag(QMenu* popup, int32_t tag) {
 void CheckToolItem(QAction* item, int32_t tag, int groupIndex) {
     if (item == nullptr)
         return;
-    const std::vector<QAction*> items = ItemsBelow(item);
+    const std::vector<QAction*> items = MenuItemsBelow(item);
     for (QAction* each : items)
         SetMenuChecked(each, false);
     const auto found = std::find_if(items.begin(), items.end(), [&](const QAction* each) {
@@ -360,7 +355,7 @@ void CheckToolItem(QAction* item, int32_t tag, int groupIndex) {
 }
 
 void EnableItemsByTags(QAction* item, bool enabled, const std::vector<int32_t>& tags) {
-    for (QAction* each : ItemsBelow(item))
+    for (QAction* each : MenuItemsBelow(item))
         if (std::find(tags.begin(), tags.end(), MenuTag(each)) != tags.end())
             each->setEnabled(enabled);
 }

@@ -88,6 +88,8 @@ TMenuMeasureHandler MenuMeasureHandler(const QAction* item);
 // (nothing for a menu-bar item or a pop-up's top level).
 std::vector<QAction*> MenuChildren(const QAction* item);
 QAction* MenuParentItem(const QAction* item);
+// Every item below the item, at all depths, depth first in menu order (empty for nothing).
+std::vector<QAction*> MenuItemsBelow(const QAction* item);
 // The menu that shows the item (the first one when several do), or nothing.
 QMenu* MenuHolding(const QAction* item);
 // True when the item sits on a menu bar.
@@ -95,34 +97,38 @@ bool IsMenuBarItem(const QAction* item);
 
 // ---- owner-drawn menus
 
-// A drop-down, sub-menu or pop-up whose items the handlers measure and paint.
-class TOwnerDrawMenu : public QMenu {
+// What the owner-drawn menus share: the style asks them which action the option it is given was
+// filled for, since Qt's menu options do not name their action.
+class TStyleOptionRecord {
 public:
-    explicit TOwnerDrawMenu(QWidget* parent = nullptr);
-    TOwnerDrawMenu(const QString& title, QWidget* parent = nullptr);
     // The action an option was last filled for, when `option` is that option.
     const QAction* ActionOfOption(const QStyleOption* option) const;
 
 protected:
-    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
+    void Record(const QStyleOption* option, const QAction* action) const;
 
 private:
     mutable const QStyleOption* m_lastOption = nullptr;
     mutable const QAction* m_lastAction = nullptr;
 };
 
-// The menu bar whose items the handlers measure and paint.
-class TOwnerDrawMenuBar : public QMenuBar {
+// A drop-down, sub-menu or pop-up whose items the handlers measure and paint.
+class TOwnerDrawMenu : public QMenu, public TStyleOptionRecord {
 public:
-    explicit TOwnerDrawMenuBar(QWidget* parent = nullptr);
-    const QAction* ActionOfOption(const QStyleOption* option) const;
+    explicit TOwnerDrawMenu(QWidget* parent = nullptr);
+    TOwnerDrawMenu(const QString& title, QWidget* parent = nullptr);
 
 protected:
     void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
+};
 
-private:
-    mutable const QStyleOption* m_lastOption = nullptr;
-    mutable const QAction* m_lastAction = nullptr;
+// The menu bar whose items the handlers measure and paint.
+class TOwnerDrawMenuBar : public QMenuBar, public TStyleOptionRecord {
+public:
+    explicit TOwnerDrawMenuBar(QWidget* parent = nullptr);
+
+protected:
+    void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override;
 };
 
 // Makes an owner-drawn sub-menu with the caption, appended to the menu or the menu bar; its

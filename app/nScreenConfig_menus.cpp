@@ -3,6 +3,7 @@
 // ready-made commands, the Layers menu and the list of the project's user layers.
 #include "app/nScreenConfig.h"
 
+#include "app/MapCommands.h"
 #include "app/nInstall.h"
 #include "app/nMenu.h"
 #include "base/bPolyIni.h"
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int32_t kLayerTagBase = 10000;
 constexpr int32_t kCommandItemTag = 1;
-constexpr int32_t kRedraw = 1108;
 constexpr int32_t kRunCommandsFile = 1156;
 constexpr const char* kCustomMenuName = "custommenu";
 constexpr const char* kLayersMenuName = "custommenu0";

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nZoomBar.h"
 
+#include "app/MapCommands.h"
 #include "app/PanelPixels.h"
 #include "app/nMapPanel.h"
 #include "base/nDefault.h"
@@ -20,7 +21,6 @@ long double ZoomBarValue = 0;
 
 namespace {
 
-constexpr int kZoomCommand = 1141;
 constexpr int kTipHeight = 16;
 
 } // namespace
@@ -72,7 +72,7 @@ TzoomBar::TzoomBar(QWidget* owner) : QFrame(owner) {
 void TzoomBar::SetValue(long double metresPerPixel) {
     m_value = std::clamp(metresPerPixel, m_lowest, m_highest);
     ZoomBarValue = m_value;
-    PostCommand(kZoomCommand, 0);
+    PostCommand(kSetScale, 0);
 }
 
 void TzoomBar::ShowValue(long double metresPerPixel) {

@@ -12,14 +12,19 @@
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -587,6 +592,54 @@ TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {
     m_window->MapFrame()->DoCommand(4, 0);
     EXPECT_TRUE(MenuChecked(Item("SurfaceQuery")));
     EXPECT_FALSE(MenuChecked(Item("FloodFillPolygon")));
+}
+
+// Every item of both main menus that runs in this build is clicked once on the started window
+// with a project open, the commands it posts carried out by the window itself: none may bring
+// the window down or leave it without its map frame.
+TEST_F(MainMenuTest, EveryRunningItemOfBothMenusCanBeClicked) {
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    SetMainFormWindow(m_window->MessageHandle());
+    // Pickers and dialogs an item opens are cancelled as they come up, as a user would.
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        }
+    });
+    canceller.start(20);
+    // Leaving the program is tested on its own; here it would end the round.
+    const std::set<std::string> leaving = {"Exit", "babyExit", "babyHiddenExit"};
+    int clicked = 0;
+    for (QMenuBar* bar :
+         {static_cast<QMenuBar*>(m_window->MainMenu()), static_cast<QMenuBar*>(m_window->BabyMenu())}) {
+        ASSERT_NE(bar, nullptr);
+        std::vector<std::string> names;
+        for (QAction* top : bar->actions())
+            for (QAction* item : MenuItemsBelow(top))
+                if (MenuChildren(item).empty() && !IsMenuSeparator(item) && !item->objectName().isEmpty())
+                    names.push_back(item->objectName().toStdString());
+        // By name, since an item's click may rebuild the menus it lies in.
+        for (const std::string& name : names) {
+            QAction* item = m_window->MenuItem(name);
+            if (!item || !item->isEnabled() || !m_window->MenuItemRuns(name) || leaving.count(name))
+                continue;
+            SCOPED_TRACE(name);
+            item->trigger();
+            apptest::Drain();
+            ++clicked;
+            ASSERT_NE(m_window->MapFrame(), nullptr) << name;
+            ASSERT_FALSE(m_window->Closed()) << name;
+        }
+    }
+    SetMainFormWindow(m_mainForm->Handle());
+    EXPECT_GT(clicked, 40) << "most running items were reached";
 }
 
 } // namespace
