@@ -191,8 +191,6 @@ public:
 
     // The process-wide result of the last message the window procedure saw.
     static intptr_t LastCommandResult;
-    // The preference "Screen:large menu text", taken by the start window.
-    static bool LargeMenuText;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -45,8 +45,6 @@ bool HasDrive(const std::string& name) {
 
 } // namespace
 
-bool TKartolo::LargeMenuText = false;
-
 void TKartolo::StartWindow(const std::string& mainIni, const std::string& parameter) {
     (void)mainIni; // the main configuration is read through the preferences from here on
     // The menus: the choice the preference names, and a screen configuration's own menus.

@@ -143,6 +143,10 @@ QAction* AddMenuSeparator(QMenu* menu, int32_t tag = 0);
 
 // ---- measuring and painting
 
+// The program's large-menu-text switch: the start window sets it from the preference "Screen:large
+// menu text"; menu items are then measured and painted in the larger font.
+extern bool LargeMenuText;
+
 // Sets the canvas font and the item's size (width and height are set, not added to).
 void MeasureMenuItem(QAction* item, QPainter& canvas, int& width, int mode, int& height);
 // Paints one item into the rectangle; state is a set of `TOwnerDrawState` bits.

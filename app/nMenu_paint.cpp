@@ -3,7 +3,6 @@
 #include "app/nMenu.h"
 #include "app/nMenu_parts.h"
 
-#include "base/nDefault.h"
 #include "base/nUtils.h"
 #include "platform/CanvasFont.h"
 #include "platform/Screen.h"
@@ -31,7 +30,7 @@ TMenuFont MenuFontOf(const QAction* item) {
     }
     platform::FontSpec logical;
     logical.face = "Arial";
-    if (ReadPreference("Screen:large menu text") == "yes") {
+    if (LargeMenuText) {
         logical.height = 16; // a cell height
         result.itemHeight = 20;
     } else {
@@ -237,6 +236,8 @@ bool DrawHintIcons(QPainter& canvas, const QAction* item, int left, int top) {
 }
 
 } // namespace
+
+bool LargeMenuText = false;
 
 void MeasureMenuItem(QAction* item, QPainter& canvas, int& width, int mode, int& height) {
     const nmenu::TMenuFont font = nmenu::MenuFontOf(item);

@@ -116,11 +116,11 @@ TEST_F(StartWindowTest, MapFrameMadeAfterTheWindowIsShownAndFillsIt) {
 TEST_F(StartWindowTest, LargeMenuTextFollowsItsPreference) {
     Preference("Screen:large menu text", "boolean,yes");
     Start();
-    EXPECT_TRUE(TKartolo::LargeMenuText);
+    EXPECT_TRUE(LargeMenuText);
     m_window.reset();
     Preference("Screen:large menu text", "boolean,no");
     Start();
-    EXPECT_FALSE(TKartolo::LargeMenuText);
+    EXPECT_FALSE(LargeMenuText);
 }
 
 TEST_F(StartWindowTest, WithoutAProjectToLoadAndNoConfigurationNothingOpens) {

@@ -406,12 +406,13 @@ TEST_F(MenuPainting, MeasuringSeparatorsShortcutsAndTwoLineItems) {
 }
 
 TEST_F(MenuPainting, LargeMenuTextGivesTwentyPixelItems) {
-    Config("[preferences]\nScreen:large menu text=boolean,yes\n");
+    LargeMenuText = true;
     QAction item("Entry");
     int width = 0, height = 0;
     Measure(item, width, height);
-    EXPECT_EQ(height, 20);
     const QFont font = nmenu::MenuFontOf(&item).font;
+    LargeMenuText = false;
+    EXPECT_EQ(height, 20);
     EXPECT_EQ(QFontMetrics(font).height(), 16);
 }
 
