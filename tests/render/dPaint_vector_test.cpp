@@ -75,7 +75,7 @@ std::string HitRecord(const std::string& id, const std::string& style) {
 }
 
 // The fixture layer in a view of 200 by 150 metres at 1 metre per pixel: a polygon with a hole,
-// a polygon of two parts, a line leaving the view, a dashed line, a
+// a polygon of two parts, a line of two parts leaving the view, a dashed line, a
 // point symbol inside, one on the view's edge and one carrying its own style.
 class VectorLayerTest : public ::testing::Test {
 public:
@@ -118,7 +118,7 @@ public:
                   "10 10, 90 10, 90 70, 10 70, 10 10 | 30 30, 70 30, 70 50, 30 50, 30 30", "P1", 1);
         AddObject(*output, ObjectPolygon,
                   "110 10, 150 10, 150 40, 110 40, 110 10 | 160 50, 190 50, 190 80, 160 80, 160 50", "P2", 2);
-        AddObject(*output, ObjectLine, "-40 80, 100 140", "L1", 3);
+        AddObject(*output, ObjectLine, "-40 80, 100 140 | 20 40, 20 60, 60 60", "L1", 3);
         AddObject(*output, ObjectLine, "120 100, 190 140", "L2", 4);
         AddObject(*output, ObjectPoint, "150 120", "S1", 5);
         AddObject(*output, ObjectPoint, "0 60", "S2", 5);
@@ -184,6 +184,15 @@ TEST_F(VectorLayerTest, DrawsPolygonsWithHolesAndPartsLinesAndSymbols) {
     EXPECT_EQ(At(image, 50, 40), kWhite) << "the hole";
     EXPECT_EQ(At(image, 130, 25), rendertest::ColourOf(kLakeBlue));
     EXPECT_EQ(At(image, 175, 65), rendertest::ColourOf(kLakeBlue)) << "second part";
+    // Lines 0.5 mm wide at 4 pixels per millimetre; every part of a line is drawn.
+    const QColor red(220, 0, 0);
+    const auto redAcross = [&](int x, int y) {
+        return testsupport::CountColour(image, red, x, kHeight - 1 - y - 4, x, kHeight - 1 - y + 4);
+    };
+    EXPECT_EQ(redAcross(30, 110), 2) << "L1, its part of two points";
+    EXPECT_EQ(redAcross(40, 60), 2) << "L1, its part of three points";
+    EXPECT_EQ(testsupport::CountColour(image, red, 16, kHeight - 1 - 50, 24, kHeight - 1 - 50), 2)
+        << "L1, across the upright of its second part";
     EXPECT_GT(testsupport::CountColour(image, QColor(128, 0, 128), 140, 20, 160, 40), 10) << "symbol S1";
     EXPECT_GT(testsupport::CountColour(image, QColor(0, 0, 200), 90, 40, 110, 60), 10) << "own symbol S3";
 }
