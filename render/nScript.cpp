@@ -42,6 +42,14 @@ int Rounded(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
+// The projection code of [projection]: the program writes it as "projection code"; projects of
+// older writers hold "code".
+int32_t ProjectionCodeOf(const TmyIniFile& project) {
+    if (ProjectValue(project, "projection", "projection code"))
+        return ProjectColourOr(project, "projection", "projection code", 0);
+    return ProjectColourOr(project, "projection", "code", 0);
+}
+
 // The wait cursor for the time of a drawing, where there is a screen.
 class WaitCursor {
 public:
@@ -121,7 +129,7 @@ void DrawOnce(const DrawRequest& request) {
     const double centreX = ProjectDoubleOr(project, "map", "centre x", 0);
     const double centreY = ProjectDoubleOr(project, "map", "centre y", 0);
     const double pixelsPerMM = ProjectPixelsPerMM(project, PixelsPerMM());
-    if (ProjectColourOr(project, "projection", "code", 0) == kDegreeProjection && pixelsPerMM == 10)
+    if (ProjectionCodeOf(project) == kDegreeProjection && pixelsPerMM == 10)
         metresPerPixel /= kMetresPerDegree;
     const double scale = metresPerPixel * 1000 * pixelsPerMM;
     const platform::CanvasRect rect{request.left, request.top, request.left + request.width,

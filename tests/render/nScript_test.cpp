@@ -227,9 +227,9 @@ public:
 
 TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerPixel) {
     // The fixture's "pixels per mm=4" comes first in [Map]; these rows put their own before it.
-    const auto at = [&](const std::string& ppmm) {
+    const auto at = [&](const std::string& ppmm, const std::string& codeKeys = "projection code=100\n") {
         const std::string project = m_fixture.write(
-            "degrees.geo", "[Project]\ntype=map\n[projection]\ncode=100\n[Map]\npixels per mm=" + ppmm +
+            "degrees.geo", "[Project]\ntype=map\n[projection]\n" + codeKeys + "[Map]\npixels per mm=" + ppmm +
                                "\nimage=" + m_fixture.file("degrees.emf") +
                                "\nlayers=0\nmetres per pixel=111.333\ncentre x=0\ncentre y=0\n");
         ScriptDraw(nullptr, 0, 0, kViewWidth, kViewHeight, project, 0, "", false, nullptr);
@@ -238,6 +238,22 @@ TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerP
     const SavedMetafile ten = at("10");
     ASSERT_EQ(ten.calibrations.size(), 1u);
     EXPECT_EQ(ten.calibrations[0], "calibration=-0.10,-0.07,0.00100000") << "scale 10";
+    // The key the program's writers use comes first; "code" only stands in when it is missing.
+    struct Row {
+        const char* label;
+        const char* keys;
+        const char* calibration;
+    };
+    const Row rows[] = {
+        {"older key alone", "code=100\n", "calibration=-0.10,-0.07,0.00100000"},
+        {"written key wins", "code=100\nprojection code=0\n", "calibration=-11133.30,-8349.98,111.33300000"},
+        {"written key over an older grid", "code=0\nprojection code=100\n", "calibration=-0.10,-0.07,0.00100000"},
+    };
+    for (const Row& row : rows) {
+        const SavedMetafile drawn = at("10", row.keys);
+        ASSERT_EQ(drawn.calibrations.size(), 1u) << row.label;
+        EXPECT_EQ(drawn.calibrations[0], row.calibration) << row.label;
+    }
     const SavedMetafile tenAndAHalf = at("10.5");
     ASSERT_EQ(tenAndAHalf.calibrations.size(), 1u);
     EXPECT_EQ(tenAndAHalf.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000");
