@@ -92,7 +92,8 @@ extern Tvector* PaintLineFile;
 // unknown words give display labels). The data kinds (10 to 12) need the layer's "database":
 // when it cannot be found the layer is labelled with display labels for this drawing; the
 // project is not changed. With `PaintNoLabels` on every layer gets display labels. Loads the unit
-// settings of the project's [units] so that areas and lengths read in the project's units.
+// settings of the project's [units] so that areas and lengths read in the project's units, also
+// from a working copy in the temporary-data folder.
 int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
                 const std::string& layerSection);
 

@@ -101,7 +101,9 @@ std::string LabelPointText(const gobRec& object, int kind) {
 
 int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
                 const std::string& layerSection) {
-    LoadUnitSettings(projectFile, "units", false);
+    // Forced: the map frame draws its working copy, which lies in the temporary-data folder,
+    // and its [units] are the project's.
+    LoadUnitSettings(projectFile, "units", true);
     if (PaintNoLabels)
         return LabelDisplay;
     const std::string word = LowerText(labelWord);

@@ -2,6 +2,7 @@
 #include "render/dPaint.h"
 
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nUnits.h"
 #include "data/nIniFile.h"
 #include "tests/render/RenderFixtures.h"
@@ -81,6 +82,29 @@ TEST(LabelKindOf, DataLabelsWithoutTheirDatabaseShowDisplayLabelsAndLeaveTheProj
     std::string label;
     IniText(project, "map-layer 1", "label", label);
     EXPECT_EQ(label, "data value");
+}
+
+// The map frame draws its working copy in the temporary-data folder: its units still count.
+TEST(LabelKindOf, AreasAndLengthsTakeTheUnitsOfAWorkingCopy) {
+    testsupport::TempFolder folder;
+    const std::string savedFolder = TempDataFolder;
+    const int savedArea = AreaUnit, savedLinear = LinearUnit;
+    TempDataFolder = folder.path();
+    AreaUnit = 1;
+    LinearUnit = 0;
+    const std::string workingCopy =
+        folder.write("KT0.geo", "[units]\narea unit=4\nlinear unit=3\n[Map-layer 1]\nlabel=display label + area\n");
+    EXPECT_EQ(LabelKindOf(workingCopy, "display label + area", "map-layer 1"), LabelNameAndArea);
+    std::string area, length;
+    LabelText(*Named(ObjectPolygon, kSquare, "A7", "Mill"), LabelArea, area, StyleWithLabelHeight(3));
+    LabelText(*Named(ObjectLine, kLine, "A7", "Mill"), LabelLength, length, StyleWithLabelHeight(3));
+    EXPECT_EQ(area, AreaTextWithIniUnit(workingCopy, 10000)) << "acres";
+    EXPECT_EQ(length, GroundLengthTextWithIniUnit(workingCopy, 50)) << "feet";
+    AreaUnit = 1;
+    EXPECT_NE(area, AreaTextWithUnit(10000)) << "not hectares";
+    TempDataFolder = savedFolder;
+    AreaUnit = savedArea;
+    LinearUnit = savedLinear;
 }
 
 TEST(LabelText, EachKindMakesItsText) {
