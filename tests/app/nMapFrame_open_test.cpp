@@ -6,6 +6,7 @@
 #include "tests/app/MapFrameProject.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QStyle>
 
 #include <cmath>
@@ -203,6 +204,20 @@ TEST_F(ProjectTest, ControlsSitAtTheirPlacesAtNormalScaling) {
     m_frame->resize(800, 600);
     m_frame->ArrangeControls(0);
     ExpectPlaces(*m_frame, 16);
+}
+
+TEST_F(ProjectTest, StatusPanelPaintsItsOwnBackground) {
+    QPalette frameColours = m_frame->palette();
+    frameColours.setColor(QPalette::Window, QColor(255, 0, 0));
+    m_frame->setPalette(frameColours);
+    m_frame->setAutoFillBackground(true);
+    m_frame->OpenProject("", 1, 0);
+    const QLabel* panel = m_frame->StatusPanel();
+    const QImage shot = m_frame->grab().toImage();
+    // Near its right end, clear of the position text.
+    const QPoint inside(panel->geometry().right() - 4, panel->geometry().center().y());
+    EXPECT_EQ(shot.pixelColor(inside), panel->palette().color(QPalette::Button));
+    EXPECT_NE(shot.pixelColor(inside), QColor(255, 0, 0)) << "the frame behind does not show through";
 }
 
 TEST_F(ProjectTest, ControlsSitAtTheirPlacesAtOneAndAHalfTimesScaling) {
