@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
 
+#include "base/ProcessRequest.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -358,4 +359,9 @@ void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile,
     metafile.Canvas();
     if (!metafile.SaveToFile(emfFile))
         ShowError(metafile.FileError());
+}
+
+bool RunFileInfoRequest(const std::string& processFile) {
+    RunProcessRequest(processFile);
+    return false;
 }

@@ -262,6 +262,17 @@ TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerP
     EXPECT_EQ(zero.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000") << "0 is drawn at 3.5";
 }
 
+TEST_F(ScriptDrawTest, FileInfoRequestWritesTheExtentAndAnswersFalse) {
+    const std::string processIni = m_fixture.file("process.ini");
+    IniWriteText(processIni, "process", "type", "8");
+    IniWriteText(processIni, "process", "file name", m_roads);
+    IniWriteText(processIni, "process", "extent", "left from an earlier request");
+    EXPECT_FALSE(RunFileInfoRequest(processIni));
+    std::string extent;
+    IniText(processIni, "process", "extent", extent);
+    EXPECT_EQ(extent, "0.000000000,30.000000000,200.000000000,100.000000000");
+}
+
 TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
     const SavedMetafile page = DrawnToImage("map.bmp.emf", "");
     ASSERT_TRUE(page.loaded) << "a later match wins";
