@@ -78,7 +78,7 @@ TKartolo::TKartolo() {
     SetMainFormWindow(m_window->Handle());
     m_ddeMapRequest = std::make_unique<platform::DdeServerConversation>(
         platform::DdeServiceName(), "ddeMapRequest",
-        [this](const std::vector<std::string>& lines) { ddeMapRequestExecuteMacro(lines); });
+        [this](const std::vector<std::string>& lines) { return ddeMapRequestExecuteMacro(lines); });
     BuildMenus();
 }
 
@@ -162,7 +162,9 @@ platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::Mess
     if (message == platform::kCopyDataMessage) {
         if (lParam != 0)
             QueueCommandText(reinterpret_cast<const platform::CopyDataBlock*>(lParam)->bytes);
-        return 1;
+        // The text waits for Timer2, but no command runner takes it yet: the sender learns
+        // that it was not carried out.
+        return 0;
     }
     if (OutsideCommandMessage != 0 && message == OutsideCommandMessage)
         OutsideCommand(wParam, lParam);
@@ -463,9 +465,6 @@ void TKartolo::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        if (onMapRequestLine)
-            onMapRequestLine(line);
-    }
+bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& /*lines*/) {
+    return false;
 }

@@ -190,8 +190,9 @@ TEST_F(MainWindowTest, CopyDataTextsQueueInOrderAndRunFromTimer2) {
         taken.push_back(command);
         takenAt.push_back(std::chrono::steady_clock::now());
     };
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "1");
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "5"}), "1");
+    // Queued, but answered "not done": nothing runs the texts yet.
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "0");
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "5"}), "0");
     ProcessUntil([&] { return taken.size() == 2; });
     ASSERT_EQ(taken.size(), 2u) << "the second text does not replace the first";
     EXPECT_EQ(taken[0].text, "ccc!");
@@ -205,7 +206,7 @@ TEST_F(MainWindowTest, CopyDataTextsQueueInOrderAndRunFromTimer2) {
 TEST_F(MainWindowTest, AtomTextPostedAfterALongTextRunsAfterIt) {
     std::vector<std::string> taken;
     m_window->onCommandTextTaken = [&](const TpendingCommand& command) { taken.push_back(command.text); };
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "2000"}), "1");
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "2000"}), "0");
     RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "short"});
     ProcessUntil([&] { return taken.size() == 2; });
     ASSERT_EQ(taken.size(), 2u);
@@ -433,13 +434,11 @@ TEST_F(MainWindowTest, OutsideDrawingUsesOnlyARegisteredCanvasAndLeavesItUsable)
     EXPECT_EQ(image.pixel(32, 32), qRgb(255, 255, 255)) << "the canvas still draws";
 }
 
-TEST_F(MainWindowTest, MapRequestMacroReachesItsHandlerLineByLine) {
-    std::vector<std::string> lines;
-    m_window->onMapRequestLine = [&](const std::string& line) { lines.push_back(line); };
+// No commands file can run yet, so the client is told that its macro was not carried out.
+TEST_F(MainWindowTest, MapRequestMacroIsRefusedWhileNoCommandsFileCanRun) {
     EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
                        "one.ini\r\ntwo.ini\r\nthree.ini"}),
-              "executed");
-    EXPECT_EQ(lines, (std::vector<std::string>{"one.ini", "two.ini", "three.ini"}));
+              "refused");
 }
 
 TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {
