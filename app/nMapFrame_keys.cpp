@@ -30,10 +30,6 @@ int MapAreaWidth = 0;
 
 namespace {
 
-constexpr int32_t kLayerSetUp = 1131;
-constexpr int32_t kShowBanner = 1135;
-constexpr int32_t kEditStyleSet = 1134;
-constexpr int32_t kStandardConfiguration = 0;
 constexpr int kNarrowCoordinates = 200;
 constexpr int kWideCoordinates = 400;
 // The buttons just behind the coordinate box.
@@ -117,25 +113,13 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
         DoCommand(kRedraw, 0);
         return true;
     }
-    if (key >= '1' && key <= '9') {
-        if (configurationCode != kStandardConfiguration)
-            return false;
-        PostCommand(kLayerSetUp, key - kKeyDigit0);
-        return true;
-    }
+    // The digits (a layer's set-up), S (the project's style set) and L (the logo banner) are
+    // not taken while the program has no layer set-up, style set editor or banner: the keys go
+    // on to the menus.
     if (ctrl)
         return false;
     if (IsKey(key, 'Z')) {
         PostCommand(kZoomToBoxTool, 0);
-        return true;
-    }
-    if (IsKey(key, 'L')) {
-        // 1: the banner's logo stays shown until the user closes it.
-        PostCommand(kShowBanner, 1);
-        return true;
-    }
-    if (IsKey(key, 'S') && configurationCode == kStandardConfiguration) {
-        PostCommand(kEditStyleSet, 0);
         return true;
     }
     return false;

@@ -43,14 +43,14 @@ TEST_F(MapFrameCommandTest, KeyTable) {
         {"up", kKeyUp, false, 0, true, 5000, 5120, {}},
         {"right", kKeyRight, false, 0, true, 5160, 5000, {}},
         {"down", kKeyDown, false, 0, true, 5000, 4880, {}},
-        {"digit in the standard configuration", '3', false, 0, true, 5000, 5000, {{1131, 3}}},
-        {"digit in another configuration", '3', false, 5, false, 5000, 5000, {}},
         {"Z", 'Z', false, 0, true, 5000, 5000, {{1, 0}}},
         {"Ctrl+Z", 'Z', true, 0, false, 5000, 5000, {}},
-        {"L", 'L', false, 0, true, 5000, 5000, {{1135, 1}}},
-        {"Ctrl+L", 'L', true, 0, false, 5000, 5000, {}},
-        {"S in the standard configuration", 'S', false, 0, true, 5000, 5000, {{1134, 0}}},
-        {"S in another configuration", 'S', false, 1001, false, 5000, 5000, {}},
+        // Layer set-up, the style set editor and the banner are not part of the program yet:
+        // their keys are left to the menus.
+        {"digit in the standard configuration", '3', false, 0, false, 5000, 5000, {}},
+        {"digit in another configuration", '3', false, 5, false, 5000, 5000, {}},
+        {"L", 'L', false, 0, false, 5000, 5000, {}},
+        {"S in the standard configuration", 'S', false, 0, false, 5000, 5000, {}},
         {"other letter", 'Q', false, 0, false, 5000, 5000, {}},
     };
     for (const Row& row : rows) {

@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QStyle>
+#include <QTest>
 
 #include <cmath>
 
@@ -204,6 +205,23 @@ TEST_F(ProjectTest, ControlsSitAtTheirPlacesAtNormalScaling) {
     m_frame->resize(800, 600);
     m_frame->ArrangeControls(0);
     ExpectPlaces(*m_frame, 16);
+}
+
+TEST_F(ProjectTest, NavigationButtonIsDisabledAndAClickPostsNothing) {
+    m_frame->OpenProject("", 1, 0);
+    m_frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    PostedCommands();
+    m_mainForm->received.clear();
+    TmapBut* navigation = m_frame->ToolButton(1111);
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_FALSE(navigation->isEnabled());
+    QTest::mouseClick(navigation, Qt::LeftButton);
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{}));
+    TmapBut* panLeft = m_frame->ToolButton(1112);
+    EXPECT_TRUE(panLeft->isEnabled()) << "its neighbours work";
+    QTest::mouseClick(panLeft, Qt::LeftButton);
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1112, 0}}));
 }
 
 TEST_F(ProjectTest, StatusPanelPaintsItsOwnBackground) {
