@@ -136,8 +136,10 @@ public:
     bool RunShortcut(const QKeySequence& key);
     // The same for a key code of app/MapKeys.h with its Shift and Ctrl states.
     bool OfferKeyToMenu(int key, bool shift, bool control);
-    // Whether an item has work to run here; the others are built disabled.
-    static bool MenuItemHasHandler(const std::string& name, int group);
+    // Whether an item has work to run here; the others are built disabled. Of the tool items
+    // only those whose tool works in the map panel (zoom to box, pan, map furniture and the
+    // pointers) have; the measuring, query, drawing and editing tools come with their subsystems.
+    static bool MenuItemHasHandler(const std::string& name, int group, int32_t tag);
     // Runs the item's handler; false when it has none.
     bool MenuItemClick(const TmenuClick& click);
     // A tool item: checked in both menus and the panel pop-up, its tool to the map frame.

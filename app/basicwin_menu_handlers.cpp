@@ -91,7 +91,17 @@ bool Contains(const std::string& text, const char* part) {
 
 } // namespace
 
-bool TKartolo::MenuItemHasHandler(const std::string& name, int group) {
+namespace {
+
+// The tools the map panel carries out today: the reduced menu's pointer (0), zoom to box, pan,
+// map furniture and the full menu's pointer (13).
+bool ToolWorks(int32_t tool) {
+    return tool == 0 || tool == 1 || tool == 2 || tool == 9 || tool == 13;
+}
+
+} // namespace
+
+bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t tag) {
     static const char* const kDirect[] = {
         "ClearProject",
         "SaveProjectAs",
@@ -106,7 +116,9 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group) {
         "HiddenScreenSave",
         "ToClipboardBmpFormat",
     };
-    if (group == kToolGroup || PostingItem(name) || OptionItem(name) || IsScaleItem(name))
+    if (group == kToolGroup)
+        return ToolWorks(ToolNumberOfItem(name, tag));
+    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name))
         return true;
     return std::find_if(std::begin(kDirect), std::end(kDirect),
                         [&](const char* each) { return name == each; }) != std::end(kDirect);
