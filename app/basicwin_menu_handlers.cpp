@@ -6,6 +6,7 @@
 #include "app/basicwin.h"
 
 #include "app/MapCommands.h"
+#include "app/ScaleQuestion.h"
 #include "app/nMapFrame.h"
 #include "base/NumberFormat.h"
 #include "base/af_OS.h"
@@ -203,14 +204,9 @@ void TKartolo::FlipOption(const TmenuClick& click) {
 void TKartolo::AskScale() {
     if (!m_mapFrame)
         return;
-    std::string value = std::to_string(m_mapFrame->ScaleBoxValue());
-    if (!platform::InputQuery("Enter new scale", "scale 1:", value))
-        return;
-    int32_t scale = 0;
-    // Only a whole number above 0 is a scale; anything else changes nothing.
-    if (!::ParseInteger(BasicTrimBlanks(value), scale) || scale <= 0)
-        return;
-    PostCommand(kSetScale, scale);
+    int64_t scale = 0;
+    if (AskNewScale(m_mapFrame->MetresPerPixel(), scale))
+        PostCommand(kSetScale, static_cast<int32_t>(scale));
 }
 
 void TKartolo::menuWWWClick(QAction* sender) {

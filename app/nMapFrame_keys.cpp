@@ -6,6 +6,7 @@
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/PanelPixels.h"
+#include "app/ScaleQuestion.h"
 #include "app/nMapPanel.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
@@ -136,12 +137,7 @@ void TMapFrame::ZoomButtonClick(int button) {
 }
 
 int64_t TMapFrame::ScaleBoxValue() {
-    std::string digits;
-    const char separator = nOS::OS().ThousandsSeparator;
-    for (char each : ScaleText(MetresPerPixel()))
-        if (each != separator)
-            digits += each;
-    return std::llround(ParseReal(digits));
+    return ScaleTextValue(MetresPerPixel());
 }
 
 void TMapFrame::ApplyScaleBox(int64_t value) {
