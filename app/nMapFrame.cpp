@@ -115,6 +115,7 @@ void TMapFrame::BuildControls() {
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     m_statusPanel->setPalette(palette);
     m_statusPanel->setAutoFillBackground(true);
+    BuildScaleBar();
     m_statusPanel->setGeometry(0, h - item, statusWidth, item);
 
     m_zoomBar = new TzoomBar(this);
@@ -239,6 +240,8 @@ void TMapFrame::SetMetresPerPixel(double m) {
         m_manager->update();
     PostCommand(kScaleNotifyCommand, 0);
     UpdateViewExtent();
+    if (m_scaleBox)
+        m_scaleBox->update();
 }
 
 void TMapFrame::PixelToGround(double& x, double& y, int column, int row) const {

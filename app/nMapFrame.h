@@ -5,6 +5,7 @@
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
 #include "base/npWait.h"
+#include "platform/Canvas.h"
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
 
@@ -21,6 +22,7 @@
 #include <vector>
 
 class QAbstractButton;
+class QFrame;
 class QAction;
 class QMenuBar;
 class QPainter;
@@ -163,6 +165,10 @@ public:
     // 0 "Zoom in 2x", 1 "Zoom out 2x", 2 "Zoom to extent of map".
     void ZoomButtonClick(int button);
     void ArrangeStatusBar();
+    // Makes the scale box, places it and shows it as "Screen:show scale bar" says.
+    void BuildScaleBar();
+    void PlaceScaleBar();
+    void ShowScaleBar();
     // Fills the owner's client area, cut to `MapAspectRatio` when one is set.
     void FitToOwner();
     // Brings the ground box into view unless it lies inside the visible extent already.
@@ -174,6 +180,13 @@ public:
     // number entered: above 0 it becomes the scale, anything else changes nothing.
     int64_t ScaleBoxValue();
     void ApplyScaleBox(int64_t value);
+    // The scale box of the status bar: a panel (`ScaleBar`) over the map panel's lower right
+    // corner holding the paint box `scaleBox`, which shows a scale bar of the current view
+    // (`scaleBoxPaint`) and asks for a new scale when clicked (`scaleBoxClick`).
+    QFrame* ScaleBar() const { return m_scaleBar; }
+    QWidget* ScaleBox() const { return m_scaleBox; }
+    void scaleBoxPaint(platform::DeviceContext& canvas, int width, int height);
+    void scaleBoxClick();
     // The owner's sizing counts as ended once it has not been resized for this long.
     static constexpr int kSizingQuietMs = 200;
     // Opening a project (nMapFrame_open.cpp). The working copy "KT" + number + ".geo" in the
@@ -328,6 +341,8 @@ private:
     QPointer<QScrollBar> m_scroll1;
     QPointer<QScrollBar> m_scroll2;
     QPointer<QLabel> m_statusPanel;
+    QPointer<QFrame> m_scaleBar;
+    QPointer<QWidget> m_scaleBox;
     QPointer<TmyProgressBar> m_progress;
     std::vector<QPointer<TmapBut>> m_toolButtons;
     std::vector<QPointer<QAbstractButton>> m_zoomButtons;

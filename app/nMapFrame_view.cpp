@@ -115,6 +115,8 @@ void TMapFrame::Redraw() {
     }
     if (m_statusPanel)
         m_statusPanel->setVisible(statusVisible);
+    if (m_scaleBox)
+        m_scaleBox->update();
     ShowCursorPosition();
     zoomHistory.push_back({CentreX(), CentreY(), MetresPerPixel()});
     MapScaleChanging = false;
