@@ -27,6 +27,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <utility>
+
 intptr_t TKartolo::LastCommandResult = 0;
 
 namespace {
@@ -339,7 +341,13 @@ void TKartolo::Timer2Fired() {
     m_timer2.stop();
     m_redrawPending = false;
     PostCommand(1108, 0);
-    m_pendingLayerFile.clear();
+    // A file waiting to become the first layer of a new map joins it now that the map is open.
+    const std::string layer = std::exchange(m_pendingLayerFile, std::string());
+    if (!layer.empty() && m_mapFrame) {
+        QCoreApplication::processEvents();
+        if (m_mapFrame)
+            m_mapFrame->AddLayer(layer, true, true);
+    }
 }
 
 void TKartolo::RestoreWindowPosition() {

@@ -10,6 +10,8 @@
 #include "platform/KeyState.h"
 #include "tests/app/MapFrameProject.h"
 #include "tests/render/ProjectFixture.h"
+#include "vector/bPoly.h"
+#include "vector/nVector.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -232,6 +234,37 @@ TEST_F(MainWindowTest, HeldControlDelaysTheRedrawAfterAnOpen) {
     ProcessFor(120);
     EXPECT_EQ(redraws(), 1);
     EXPECT_FALSE(m_window->Timer2().isActive());
+}
+
+// New Project with a recent layer file: the blank map opens, then Timer2 adds the file as its
+// first layer and the view takes in the file's extent.
+TEST_F(MainWindowTest, NewMapFromALayerFileOpensWithTheFileAsItsFirstLayer) {
+    const std::string wells = m_folder.file("maps/wells.dra");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(wells));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNode(line.get(), 1000, 2000);
+        AddObjectNode(line.get(), 3000, 2500);
+        RecalcObjectExtents(line.get());
+        ASSERT_TRUE(out.WriteObject(line.get()));
+    }
+    m_window->NewMapFromLayerFile(wells);
+    EXPECT_EQ(m_window->PendingLayerFile(), wells);
+    ProcessUntil([&] { return !m_window->Timer2().isActive(); });
+    const std::string workingCopy = m_window->MapFrame()->workingCopy;
+    EXPECT_EQ(platform::GetPrivateProfileString("Map", "layers", "", workingCopy), "1");
+    EXPECT_EQ(platform::GetPrivateProfileString("Map-layer 1", "file 1", "", workingCopy), "wells.dra");
+    EXPECT_TRUE(m_window->PendingLayerFile().empty());
+    TMapFrame* frame = m_window->MapFrame();
+    EXPECT_DOUBLE_EQ(frame->XMinLimit(), 1000);
+    EXPECT_DOUBLE_EQ(frame->XMaxLimit(), 3000);
+    EXPECT_DOUBLE_EQ(frame->CentreX(), 2000) << "the empty map is fitted to its first layer";
+
+    // A plain open adds nothing.
+    Open(m_roads);
+    EXPECT_EQ(platform::GetPrivateProfileString("Map", "layers", "", m_window->MapFrame()->workingCopy), "0");
 }
 
 TEST_F(MainWindowTest, BackspaceReopensThePreviousProject) {
