@@ -264,6 +264,8 @@ public:
     bool furnitureMode = false;
     int windowMode = 0;
     int configurationCode = 0;
+    // The main window's menu choice: 0 the full menu, 1001 to 1005 the reduced one.
+    int menuChoice = 0;
     bool hideBorders = false;
     bool layerManagerOn = false;
     bool keepView = false;

@@ -92,6 +92,7 @@ TEST_F(StartWindowTest, MenuChoiceFrameSettingsAndLiveSpotsFollowTheConfiguratio
         Preference("Screen:Hide scroll bars", row.hideScrollBars);
         Start();
         EXPECT_EQ(m_window->MenuChoice(), row.menuChoice);
+        EXPECT_EQ(m_window->MapFrame()->menuChoice, row.menuChoice) << "the frame is given the choice";
         EXPECT_EQ(m_window->MapFrame()->hideBorders, row.hideBorders);
         EXPECT_EQ(PreferenceSwitches.liveSpots, row.liveSpots);
         if (row.hideBorders) {
