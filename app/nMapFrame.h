@@ -226,9 +226,12 @@ public:
     int AddLayerList(const std::string& listFile, bool redraw);
     // Sends the internal command to the frame's owner, the main window, and waits for it.
     void SendToOwner(int32_t command, intptr_t argument);
-    // The layer icons of an owner-drawn menu item whose tag names a layer (layer N in the high
-    // 16 bits, low 16 bits 0).
-    void DrawLayerMenuItem(QPainter& painter, const QRect& rectangle, int32_t tag);
+    // The owner-draw handlers of the layer items of the frame's pop-up menu: measured as the
+    // layer pop-up measures; drawn as a plain item for tag 0, otherwise as a layer menu item
+    // with, when the tag names a layer (layer N in the high 16 bits, low 16 bits 0), the icons of
+    // that layer's kind.
+    void MeasureLayerMenuItem(QAction* item, QPainter& canvas, int& width, int& height);
+    void DrawLayerMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state);
     // Rebuilds the on-screen layer manager when it exists.
     void RebuildLayerManager();
     // The on-screen layer manager; made with the controls.
