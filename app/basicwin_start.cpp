@@ -111,6 +111,7 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         m_mapFrame->show();
         m_mapFrame->FitToOwner();
         m_mapFrame->menuChoice = menuChoice;
+        m_mapFrame->openProjectFromMenu = [this](const std::string& file) { OpenProjectFromMenu(file); };
     });
     if (!drawing.empty())
         m_mapFrame->AddLayer(drawing, true, true);

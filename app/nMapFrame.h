@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -269,6 +270,9 @@ public:
     int configurationCode = 0;
     // The main window's menu choice: 0 the full menu, 1001 to 1005 the reduced one.
     int menuChoice = 0;
+    // The owner's opening of a project from a menu item, given by the main window; the recent
+    // projects of the pop-up menu open through it.
+    std::function<void(const std::string& project)> openProjectFromMenu;
     bool hideBorders = false;
     bool layerManagerOn = false;
     bool keepView = false;
@@ -328,6 +332,9 @@ private:
     void ZoomToDraggedBox();
     void PanByDrag();
     void StepBackZoom();
+    // The right press: the pop-up menu at the pointer, or, where the screen configuration
+    // forbids it, a step out in the zoom-to-box mode.
+    void RightPress(int mode);
     void InstallHooks();
     // Each zoom button's click goes to `ZoomButtonClick`; called once the buttons exist.
     void ConnectZoomButtons();

@@ -103,6 +103,15 @@ TEST_F(StartWindowTest, MenuChoiceFrameSettingsAndLiveSpotsFollowTheConfiguratio
     }
 }
 
+TEST_F(StartWindowTest, MapFrameOpensProjectsOfItsMenusThroughTheWindow) {
+    Start();
+    const std::string valley = m_folder.write("valley.geo", kValley);
+    ASSERT_TRUE(m_window->MapFrame()->openProjectFromMenu);
+    m_window->MapFrame()->openProjectFromMenu(valley);
+    Settle();
+    EXPECT_EQ(OpenedFile(), valley);
+}
+
 TEST_F(StartWindowTest, MapFrameMadeAfterTheWindowIsShownAndFillsIt) {
     Start();
     EXPECT_TRUE(m_window->MapFrame()->isVisible());
