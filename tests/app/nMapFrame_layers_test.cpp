@@ -2,6 +2,7 @@
 #include "app/nMapFrame.h"
 
 #include "app/nMenu.h"
+#include "app/nMenuCommand.h"
 #include "base/bPolyIni.h"
 #include "base/nScale.h"
 #include "tests/app/MapFrameProject.h"
@@ -141,6 +142,20 @@ TEST_F(MapFrameLayersTest, LayerMenuItemsAreMeasuredAndDrawnWithTheirTextAndTheL
     EXPECT_EQ(width, expectedWidth);
     EXPECT_EQ(height, expectedHeight);
     EXPECT_GT(width, 0);
+}
+
+TEST_F(MapFrameLayersTest, LayerNamesCommandLaysTheButtonsOutWithTheirNewNames) {
+    m_frame->layerManagerOn = true;
+    m_frame->OpenProject(TwoLayers(), 1, 0);
+    Tmanager* manager = m_frame->LayerManager();
+    ASSERT_EQ(manager->LayerCount(), 2);
+    IniWriteText(Working(), "Map-layer 1", "name", "main roads");
+    DoMenuCommand(nullptr, m_frame.get(), "", 1110, 8690, 0, "");
+    EXPECT_EQ(manager->Buttons()[0]->Caption(), "roads") << "other arguments do nothing";
+    DoMenuCommand(nullptr, m_frame.get(), "", 1110, 8689, 0, "");
+    EXPECT_EQ(manager->Buttons()[0]->Caption(), "main roads");
+    EXPECT_EQ(manager->Buttons()[1]->Caption(), "photo");
+    EXPECT_EQ(manager->FindLayer("main roads"), 1);
 }
 
 TEST_F(MapFrameLayersTest, SendToOwnerDeliversBeforeItReturns) {
