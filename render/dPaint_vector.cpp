@@ -176,10 +176,14 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     // Whole objects are read, never the fast reader's pixel records: those carry neither the
     // objects' own styles nor the vertices of points.
     Tvector reader;
-    if (fileType == FileTypeAccess || fileType == FileTypeExcel)
-        reader.SetAttributeTable(drawing.dataLayerTable);
-    else
-        reader.SetAttributeTable(drawing.table);
+    // A point table takes its coordinates, ids and styles from the layer's columns; in an Access
+    // database or an Excel workbook the table is the data layer's.
+    reader.tableName =
+        fileType == FileTypeAccess || fileType == FileTypeExcel ? drawing.dataLayerTable : drawing.table;
+    reader.xColumnName = drawing.dataLayerXColumn;
+    reader.yColumnName = drawing.dataLayerYColumn;
+    reader.idColumnName = drawing.dataLayerLink;
+    reader.styleColumnName = drawing.dataLayerStyleColumn;
     if (!reader.Open(drawing.file))
         return;
     canvas.SelectPen(platform::DeviceContext::BlackPen());

@@ -16,6 +16,7 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "tests/vector/PointTables.h"
 #include "vector/bReadDRA.h"
 #include "vector/nVector.h"
 
@@ -195,6 +196,36 @@ TEST_F(VectorLayerTest, DrawsPolygonsWithHolesAndPartsLinesAndSymbols) {
         << "L1, across the upright of its second part";
     EXPECT_GT(testsupport::CountColour(image, QColor(128, 0, 128), 140, 20, 160, 40), 10) << "symbol S1";
     EXPECT_GT(testsupport::CountColour(image, QColor(0, 0, 200), 90, 40, 110, 60), 10) << "own symbol S3";
+}
+
+TEST_F(VectorLayerTest, PointTableLayerTakesItsPointsIdsAndStylesFromTheLayersColumns) {
+    // Other numbers stand before the coordinates, so that no column is found by chance.
+    const std::string towns = m_folder.file("towns.dbf");
+    ASSERT_TRUE(
+        pointtables::MakeTable(towns,
+                               {{"POP", 'N', 8, 0},
+                                {"NAME", 'C', 10, 0},
+                                {"EAST", 'N', 10, 2},
+                                {"NORTH", 'N', 10, 2},
+                                {"KIND", 'N', 4, 0}},
+                               {{"900", "Mill", "50", "100", "5"}, {"300", "Ford", "150", "30", "0"}}));
+    TvectorFileDrawing drawing = Drawing();
+    drawing.file = towns;
+    drawing.dataLayerXColumn = "EAST";
+    drawing.dataLayerYColumn = "NORTH";
+    drawing.dataLayerLink = "NAME";
+    drawing.dataLayerStyleColumn = "KIND";
+    EXPECT_EQ(HitRecords(drawing), HitRecord("Mill", "style 5") + HitRecord("Ford", "style 0"));
+    const QImage image = Drawn(drawing);
+    // Mill takes style 5, the purple triangle of 3 mm; Ford the default square of style 0.
+    EXPECT_GT(
+        testsupport::CountColour(image, QColor(128, 0, 128), 40, kHeight - 1 - 110, 60, kHeight - 1 - 90), 10)
+        << "Mill";
+    EXPECT_EQ(
+        testsupport::CountColour(image, QColor(128, 0, 128), 140, kHeight - 1 - 40, 160, kHeight - 1 - 20), 0)
+        << "Ford keeps its own style";
+    EXPECT_LT(testsupport::CountColour(image, kWhite, 140, kHeight - 1 - 40, 160, kHeight - 1 - 20), 21 * 21)
+        << "Ford is drawn";
 }
 
 TEST_F(VectorLayerTest, FixtureLayerMatchesItsGoldenImage) {
