@@ -105,8 +105,10 @@ void ApplyLabelStyle(TStyleRec& style);
 // Lines, polygons and points: justify 1, 2, 3 set the label placement to 0, 1, 2; a non-zero
 // "label x" is added to the label offset x and a non-zero "label y" taken from the label offset y.
 void ApplyLabelLayout(gobRec& object);
-// The label text of the object for the kind (see the table in the source). The data kinds and
-// the latitude/longitude kind leave the text as it is.
+// The label text of the object for the kind (see the table in the source). The data kinds
+// leave the text as it is; the latitude/longitude kind converts the label point with the
+// coordinate system of the project `LabelKindOf` last gave that kind, and keeps the text when
+// the project has none.
 void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRec& style);
 
 // The style of an object from the look-up file (style number -4): the value of the key of the
