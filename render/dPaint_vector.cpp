@@ -163,6 +163,15 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     if (fileType == FileTypeQuarrybook)
         return;
 
+    // Boundaries: the polygons' shared edges, drawn after the polygons in the boundary styles.
+    std::string boundaryFile;
+    if (drawing.boundaryMode >= 0) {
+        boundaryFile = BoundaryFileOf(drawing.file);
+        if (!MakeBoundaryFile(drawing.file, boundaryFile) || !FileIsThere(boundaryFile))
+            boundaryFile.clear();
+    }
+    std::unordered_map<std::string, int32_t> polygonStyles;
+
     // The live layer's display draws the objects' own styles; its markers are drawn by the
     // label and marker painters.
     int32_t styleNumber = drawing.styleNumber == kLiveLayerDisplay ? kOwnStyles : drawing.styleNumber;
@@ -218,6 +227,11 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
             ApplyLabelStyle(style);
             MakeLabelText(*object, drawing, style);
             ApplyLabelLayout(*object);
+            if (!boundaryFile.empty() && object->kind == ObjectPolygon) {
+                // The boundaries draw the outlines.
+                style.SetLineType(LineNone);
+                polygonStyles[GetObjectString(object->id)] = object->styleNumber;
+            }
             if (drawing.hitRecords != nullptr)
                 drawing.hitRecords->Write(GetObjectString(object->id), LastStyleName);
             if (shown) {
@@ -235,4 +249,6 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
         InformUser("Vector Drawing failed");
     }
     reader.Close();
+    if (!boundaryFile.empty())
+        DrawBoundaries(canvas, drawing, boundaryFile, polygonStyles, rect);
 }

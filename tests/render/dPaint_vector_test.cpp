@@ -24,7 +24,9 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -226,6 +228,106 @@ TEST_F(VectorLayerTest, PointTableLayerTakesItsPointsIdsAndStylesFromTheLayersCo
         << "Ford keeps its own style";
     EXPECT_LT(testsupport::CountColour(image, kWhite, 140, kHeight - 1 - 40, 160, kHeight - 1 - 20), 21 * 21)
         << "Ford is drawn";
+}
+
+// Three squares side by side, every corner a kept vertex, as the polygon builder writes them:
+// B1 and B2 of style 1, B3 of style 2.
+std::string BoundaryPolygons(const testsupport::TempFolder& folder) {
+    const std::string path = folder.file("parcels.dra");
+    draFileRecPtr output;
+    EXPECT_TRUE(CreateDrawingFile(output, path));
+    const std::pair<const char*, int32_t> squares[] = {{"10 20, 10 70, 60 70, 60 20, 10 20", 1},
+                                                       {"60 20, 60 70, 110 70, 110 20, 60 20", 1},
+                                                       {"110 20, 110 70, 160 70, 160 20, 110 20", 2}};
+    int n = 0;
+    for (const auto& [shape, style] : squares) {
+        auto object = rendertest::ObjectOf(ObjectPolygon, shape);
+        for (gobNodeRec* vertex = object->first.get(); vertex; vertex = vertex->next.get())
+            vertex->flag |= NodeKeep;
+        SetObjectString(object->id, "B" + std::to_string(++n));
+        object->styleNumber = style;
+        EXPECT_TRUE(WriteDrawingObject(output.get(), object.get()));
+    }
+    CloseDrawingFile(output);
+    return path;
+}
+
+TEST_F(VectorLayerTest, BoundaryFileHoldsTheEdgesWithTheIdsOnTheirSidesAndIsMadeAgainWhenOlder) {
+    const std::string polygons = BoundaryPolygons(m_folder);
+    const std::string boundaries = BoundaryFileOf(polygons);
+    EXPECT_EQ(boundaries, m_folder.file("parcels.dr$"));
+    ASSERT_TRUE(MakeBoundaryFile(polygons, boundaries));
+    std::multiset<std::string> ids;
+    draFileRecPtr file;
+    ASSERT_TRUE(OpenDrawingFile(file, boundaries));
+    for (auto line = NewObjectRecord(); ReadDrawingObject(file.get(), line.get());)
+        ids.insert(GetObjectString(line->id));
+    CloseDrawingFile(file);
+    // Each square: its shared edges once, with both squares' ids; the rest with "-1" outside.
+    EXPECT_EQ(ids.count("B2|B1") + ids.count("B1|B2"), 1u);
+    EXPECT_EQ(ids.count("B3|B2") + ids.count("B2|B3"), 1u);
+    size_t outer = 0;
+    for (const std::string& id : ids)
+        outer += id.rfind("-1|", 0) == 0;
+    EXPECT_EQ(outer, ids.size() - 2);
+
+    // Newer than its polygons it stays; older it is made again.
+    const auto made = std::filesystem::last_write_time(boundaries);
+    ASSERT_TRUE(MakeBoundaryFile(polygons, boundaries));
+    EXPECT_EQ(std::filesystem::last_write_time(boundaries), made);
+    std::filesystem::last_write_time(boundaries, made - std::chrono::hours(1));
+    ASSERT_TRUE(MakeBoundaryFile(polygons, boundaries));
+    EXPECT_GE(std::filesystem::last_write_time(boundaries), std::filesystem::last_write_time(polygons));
+}
+
+TEST_F(VectorLayerTest, BoundariesDrawTheOutlinesInTheBoundaryStylesByMode) {
+    const std::string polygons = BoundaryPolygons(m_folder);
+    // Boundary style 3 a red path; minor style 0 a black hairline.
+    const QColor red(220, 0, 0), black(0, 0, 0), green = rendertest::ColourOf(kFieldGreen),
+                                                 blue = rendertest::ColourOf(kLakeBlue);
+    struct Row {
+        const char* label;
+        int32_t mode;
+        int32_t minor;
+        QColor sameStyles;  // the edge between B1 and B2
+        QColor otherStyles; // the edge between B2 and B3
+    };
+    const Row rows[] = {
+        {"mode 0: all in the boundary style", 0, 0, red, red},
+        {"mode 1: inner edges minor", 1, 0, black, black},
+        {"mode 2: minor between equal styles", 2, 0, black, red},
+        {"minor style negative: inner edges left out", 1, -1, green, blue},
+    };
+    for (const Row& row : rows) {
+        TvectorFileDrawing drawing = Drawing();
+        drawing.file = polygons;
+        drawing.boundaryMode = row.mode;
+        drawing.boundaryStyle = 3;
+        drawing.boundaryMinorStyle = row.minor;
+        const QImage image = Drawn(drawing);
+        const auto across = [&](int x, const QColor& colour) {
+            return testsupport::CountColour(image, colour, x - 2, kHeight - 1 - 45, x + 2, kHeight - 1 - 45);
+        };
+        EXPECT_GT(across(60, row.sameStyles), 0) << row.label;
+        EXPECT_GT(across(110, row.otherStyles), 0) << row.label;
+        EXPECT_GT(across(10, red), 0) << row.label << ": the outer edge";
+        EXPECT_EQ(At(image, 35, 45), green) << row.label;
+        if (row.minor < 0) {
+            EXPECT_EQ(across(60, black) + across(60, red), 0) << row.label;
+        }
+    }
+    // The polygons' own outline (0.3 mm black of style 1) is not drawn with boundaries.
+    TvectorFileDrawing drawing = Drawing();
+    drawing.file = polygons;
+    drawing.boundaryMode = 0;
+    drawing.boundaryStyle = -1;
+    drawing.boundaryMinorStyle = -1;
+    const QImage bare = Drawn(drawing);
+    EXPECT_EQ(testsupport::CountColour(bare, black, 8, kHeight - 1 - 45, 12, kHeight - 1 - 45), 0);
+    drawing.boundaryMode = -1;
+    const QImage outlined = Drawn(drawing);
+    EXPECT_GT(testsupport::CountColour(outlined, black, 8, kHeight - 1 - 45, 12, kHeight - 1 - 45), 0)
+        << "without boundaries the outline is the polygon's";
 }
 
 TEST_F(VectorLayerTest, FixtureLayerMatchesItsGoldenImage) {
