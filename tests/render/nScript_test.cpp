@@ -475,15 +475,22 @@ public:
 
 } // namespace
 
-TEST_F(DemoProjectTest, WoodsWithAClearingMixWithTheMeadowAsWoodsWithoutOne) {
+TEST_F(DemoProjectTest, LandShowsTheColoursOfItsStylesWithWoodsOverTheMeadowGreen) {
     const QImage image = Drawn();
     const QColor meadow = Fill(0);
+    const QColor lake = Fill(1);
     const QColor woods = Fill(2);
-    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 lies over the holes of the meadow and the lake";
-    // W2 lies on the meadow; its fill is translucent (the colour AND what is below).
-    EXPECT_EQ(At(image, 1500, 250), QColor(meadow.red() & woods.red(), meadow.green() & woods.green(),
-                                           meadow.blue() & woods.blue()));
+    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 on its island";
+    EXPECT_EQ(At(image, 800, 600), lake);
+    EXPECT_EQ(At(image, 400, 800), meadow);
+    // W2 lies on the meadow, its clearing a hole: opaque fills show their own colour.
+    EXPECT_EQ(At(image, 1500, 250), woods) << "the holed woods";
     EXPECT_EQ(At(image, 1625, 375), meadow) << "the clearing";
+    // Outlines in their styles' line colours, not mixed with the fill below.
+    TStyleRec woodsStyle;
+    ReadStyle(woodsStyle, m_folder.file("demo.stl"), 2);
+    const QColor woodsLine = ColourOf(woodsStyle.LineColour());
+    EXPECT_GT(ColumnCount(image, woodsLine, 1650, 150, 250), 0) << "W2's lower edge";
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
@@ -492,7 +499,8 @@ TEST_F(DemoProjectTest, LinesAndSymbolsTakeTheirSizesOnPaper) {
     // Roads 1.2 mm and the river 0.8 mm at 4 pixels per millimetre; both run nearly level.
     EXPECT_EQ(ColumnCount(image, QColor(200, 30, 30), 1000, 1100, 1300), 5) << "the road";
     EXPECT_EQ(ColumnCount(image, QColor(40, 90, 200), 1450, 700, 850), 3) << "the river";
-    // Eastfield's hollow square of 3 mm in the symbol colour.
+    // Eastfield's solid circle of 3 mm (12 pixels) in the symbol colour.
     const int drawn = testsupport::CountColour(image, QColor(30, 30, 30), 620, 80, 660, 120);
-    EXPECT_GT(drawn, 30) << "the town's symbol";
+    EXPECT_GT(drawn, 90) << "the town's symbol";
+    EXPECT_LT(drawn, 160);
 }
