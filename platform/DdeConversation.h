@@ -11,7 +11,8 @@
 // Conversations by service and topic between programs of the same user. A server conversation
 // answers execute requests only: the client hands it a macro text, the server splits it into its
 // lines (CR, LF or CR LF) and hands them, in order, to its macro handler on the user-interface
-// thread; the handler's answer is the acknowledgement (false: the macro was not carried out). The conversation is a message window of its own over the per-user transport of the
+// thread; the handler's answer is the acknowledgement (false: the macro was not carried out).
+// The conversation is a message window of its own over the per-user transport of the
 // window-message layer, so every peer's user id is checked there; a macro longer than
 // `kMaxDdeMacroBytes` is refused unread.
 namespace platform {

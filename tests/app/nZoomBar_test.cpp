@@ -120,7 +120,8 @@ TEST_F(ZoomBarTest, RightButtonAsksForANewScaleAndAppliesIt) {
     ASSERT_EQ(platform::RecordedInputs().size(), 1u);
     EXPECT_EQ(platform::RecordedInputs()[0].caption, "Enter new scale");
     EXPECT_EQ(platform::RecordedInputs()[0].prompt, "scale 1:");
-    EXPECT_EQ(platform::RecordedInputs()[0].value, "10000") << "the current scale, 2.5 m per pixel at 4 per mm";
+    EXPECT_EQ(platform::RecordedInputs()[0].value, "10000")
+        << "the current scale, 2.5 m per pixel at 4 per mm";
     EXPECT_DOUBLE_EQ(static_cast<double>(m_bar->Value()), 6.25);
     EXPECT_EQ(ZoomCommands(), 2) << "set twice, as every zoom of the bar";
     EXPECT_FALSE(m_bar->Tip()->isVisible());
@@ -130,7 +131,8 @@ TEST_F(ZoomBarTest, RightButtonAsksForANewScaleAndAppliesIt) {
     QTest::mouseClick(m_bar, Qt::RightButton, {}, QPoint(8, 20));
     EXPECT_DOUBLE_EQ(static_cast<double>(m_bar->Value()), 3.125);
     for (const std::optional<std::string>& answer :
-         {std::optional<std::string>(), std::optional<std::string>("0"), std::optional<std::string>("1:500")}) {
+         {std::optional<std::string>(), std::optional<std::string>("0"),
+          std::optional<std::string>("1:500")}) {
         PostedCommands();
         m_mainForm->received.clear();
         platform::SetNextInputAnswer(answer);

@@ -254,7 +254,8 @@ TEST_F(ScaleBarTest, ChequeredAndDiagonalBarsDrawTheirParts) {
         RecordingCanvas canvas(&image);
         DrawScaleBar(canvas, row.style, 0, ScreenBar(400, 10000));
         if (const char* keep = std::getenv("KTX_KEEP_IMAGES"))
-            image.save(QString::fromStdString(std::string(keep) + "/scale_bar_" + std::to_string(row.style) + ".png"));
+            image.save(QString::fromStdString(std::string(keep) + "/scale_bar_" + std::to_string(row.style) +
+                                              ".png"));
         const int red = testsupport::CountColour(image, QColor(255, 0, 0), 0, 0, 419, 119);
         if (row.red)
             EXPECT_GT(red, 20) << row.style;

@@ -65,11 +65,10 @@ TEST(DdeMacroLines, SplitsAtEveryKindOfLineBreak) {
 
 TEST_F(DdeConversationTest, AnotherProcessExecutesAMacroLineByLineInOrder) {
     std::vector<std::string> received;
-    DdeServerConversation server("ktx", "ddeMapRequest",
-                                 [&](const std::vector<std::string>& lines) {
-                                     received = lines;
-                                     return true;
-                                 });
+    DdeServerConversation server("ktx", "ddeMapRequest", [&](const std::vector<std::string>& lines) {
+        received = lines;
+        return true;
+    });
     EXPECT_EQ(RunPeer({"dde", "KTX", "ddemaprequest", "first.ini\r\nsecond.ini\r\nthird.ini"}), "executed");
     EXPECT_EQ(received, (std::vector<std::string>{"first.ini", "second.ini", "third.ini"}));
 }
@@ -111,7 +110,8 @@ TEST_F(DdeConversationTest, MacroLongerThanTheCapIsRefusedUnread) {
 
 TEST_F(DdeConversationTest, ServerGoesWithItsObject) {
     {
-        DdeServerConversation server("ktx", "ddeMapRequest", [](const std::vector<std::string>&) { return true; });
+        DdeServerConversation server("ktx", "ddeMapRequest",
+                                     [](const std::vector<std::string>&) { return true; });
         EXPECT_TRUE(DdeExecuteMacro("ktx", "ddeMapRequest", "a"));
     }
     EXPECT_FALSE(DdeExecuteMacro("ktx", "ddeMapRequest", "a"));

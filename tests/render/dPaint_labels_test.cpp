@@ -93,8 +93,8 @@ TEST(LabelKindOf, AreasAndLengthsTakeTheUnitsOfAWorkingCopy) {
     TempDataFolder = folder.path();
     AreaUnit = 1;
     LinearUnit = 0;
-    const std::string workingCopy =
-        folder.write("KT0.geo", "[units]\narea unit=4\nlinear unit=3\n[Map-layer 1]\nlabel=display label + area\n");
+    const std::string workingCopy = folder.write(
+        "KT0.geo", "[units]\narea unit=4\nlinear unit=3\n[Map-layer 1]\nlabel=display label + area\n");
     EXPECT_EQ(LabelKindOf(workingCopy, "display label + area", "map-layer 1"), LabelNameAndArea);
     std::string area, length;
     LabelText(*Named(ObjectPolygon, kSquare, "A7", "Mill"), LabelArea, area, StyleWithLabelHeight(3));

@@ -247,7 +247,8 @@ TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerP
     const Row rows[] = {
         {"older key alone", "code=100\n", "calibration=-0.10,-0.07,0.00100000"},
         {"written key wins", "code=100\nprojection code=0\n", "calibration=-11133.30,-8349.98,111.33300000"},
-        {"written key over an older grid", "code=0\nprojection code=100\n", "calibration=-0.10,-0.07,0.00100000"},
+        {"written key over an older grid", "code=0\nprojection code=100\n",
+         "calibration=-0.10,-0.07,0.00100000"},
     };
     for (const Row& row : rows) {
         const SavedMetafile drawn = at("10", row.keys);
