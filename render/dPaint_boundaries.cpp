@@ -11,6 +11,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace {
@@ -58,6 +59,19 @@ std::string BoundaryFileOf(const std::string& polygonFile) {
 bool MakeBoundaryFile(const std::string& polygonFile, const std::string& boundaryFile) {
     if (!BoundaryFileIsStale(polygonFile, boundaryFile))
         return true;
+    // A polygon file whose boundaries could not be made (in a folder that cannot be written,
+    // say) is not loaded again at every redraw, until it changes.
+    static std::map<std::string, std::filesystem::file_time_type> failures;
+    std::error_code error;
+    const auto polygonTime = std::filesystem::last_write_time(platform::NativePath(polygonFile), error);
+    if (const auto failed = failures.find(boundaryFile);
+        failed != failures.end() && !error && failed->second == polygonTime)
+        return false;
+    const auto fail = [&]() {
+        if (!error)
+            failures[boundaryFile] = polygonTime;
+        return false;
+    };
     // Written as a drawing file beside the target and put in its place whole, so that a reader
     // never meets half a boundary file.
     const std::string written = boundaryFile + ".dra";
@@ -67,16 +81,17 @@ bool MakeBoundaryFile(const std::string& polygonFile, const std::string& boundar
         cells.PairIds = true;
         if (!cells.LoadLines(polygonFile) || !cells.WriteLinks(written)) {
             platform::RemoveFile(written);
-            return false;
+            return fail();
         }
     } catch (const std::exception&) {
         platform::RemoveFile(written);
-        return false;
+        return fail();
     }
     if (!platform::ReplaceByRename(written, boundaryFile)) {
         platform::RemoveFile(written);
-        return false;
+        return fail();
     }
+    failures.erase(boundaryFile);
     return true;
 }
 
