@@ -10,6 +10,10 @@
 #include "base/nUtils.h"
 #include "data/nIniFile.h"
 #include "platform/FileSystem.h"
+#include "platform/MetafilePlayer.h"
+#include "raster/ab_BMP.h"
+#include "raster/ab_Tiff2.h"
+#include "raster/ab_jpeg.h"
 #include "render/ProjectFile.h"
 #include "styles/nEmf.h"
 #include "styles/nMeta.h"
@@ -78,6 +82,31 @@ int ImageKindOf(const std::string& imageName) {
     if (lower.find(".emf") != std::string::npos)
         kind = ImageMetafile;
     return kind;
+}
+
+// Calibration modes of raster output.
+enum CalibrationMode : int { CalibrationNone = 0, CalibrationTrailer = 1, CalibrationWorldFile = 2, CalibrationGeoTiff = 3 };
+
+// Writes the picture as the bitmap, TIFF or JPEG file its name's type asks for, as 24-bit
+// colour; a TIFF written with the GeoTIFF mode carries the position of its lower left corner.
+// The other modes put the position beside the image, which the calibration writers do, not this.
+bool SaveRasterImage(const QImage& picture, const std::string& file, int calibration, double leftX,
+                     double bottomY, double metresPerPixel) {
+    const QImage colour = picture.convertToFormat(QImage::Format_BGR888);
+    switch (FileTypeOf(file)) {
+    case FileTypeBitmap:
+        return ab_BMP::Tbmp().SaveBitmap(file, colour);
+    case FileTypeTiff: {
+        ab_Tiff2::TwriteTiff writer;
+        return calibration == CalibrationGeoTiff
+                   ? writer.SaveGeoBitmap(file, colour, metresPerPixel, bottomY, leftX)
+                   : writer.SaveBitmap(file, colour);
+    }
+    case FileTypeJpeg:
+        return ab_jpeg::Tjpeg().SaveBitmap(file, colour);
+    default:
+        return false;
+    }
 }
 
 // One drawing asked of `ScriptDraw`.
@@ -177,6 +206,11 @@ void DrawOnce(const DrawRequest& request) {
         if (!page->SavePage(imageName))
             ShowError(page->FileError());
     }
+    // The picture goes to the named file in its own format. Its calibration trailer is written
+    // by the calibration writer, which this build does not have yet.
+    if ((kind == ImageBitmap || kind == ImageJpeg || kind == ImageTiff) && !bitmap.isNull() &&
+        !SaveRasterImage(bitmap, imageName, CalibrationNone, 0, 0, 1))
+        ShowError("ScriptDraw: " + imageName + " cannot be written");
     DrawingScale.pixelsPerMM = saved.pixelsPerMM;
     DrawingScale.mmPerPixel = saved.mmPerPixel;
 }
@@ -279,22 +313,39 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
 
 bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width,
                           double centreX, double centreY, double metresPerPixel, int height,
-                          double pixelsPerMM, bool withLabels, const std::string& /*calibration*/) {
+                          double pixelsPerMM, bool withLabels, const std::string& calibration) {
     const double leftX = centreX - width * metresPerPixel / 2;
     const double bottomY = centreY - height * metresPerPixel / 2;
     const double rightX = centreX + width * metresPerPixel / 2;
     const double topY = centreY + height * metresPerPixel / 2;
     const int32_t type = FileTypeOf(targetFile);
-    // Raster targets need the bitmap writer, which this build does not have yet.
-    if (type != FileTypeMetafile)
+    const bool raster = type == FileTypeBitmap || type == FileTypeTiff || type == FileTypeJpeg;
+    if (!raster && type != FileTypeMetafile)
+        return false;
+    const std::string word = LowerText(calibration);
+    const int mode = word == "mm"        ? CalibrationTrailer
+                     : word == "world"   ? CalibrationWorldFile
+                     : word == "geotiff" ? CalibrationGeoTiff
+                                         : CalibrationNone;
+    // A calibration trailer or world file needs the calibration writer, which this build does
+    // not have yet: such a render writes nothing rather than an image without its position.
+    if (raster && (mode == CalibrationTrailer || mode == CalibrationWorldFile))
         return false;
     // The old target stays until the new picture is whole; the scratch file of an earlier render
-    // must not pass for this one.
+    // must not pass for this one's.
     const std::string image = TempFolder() + "image.emf";
     DeleteFileIfThere(image);
     GeoToEMF(projectFile, image, width, height, withLabels, leftX, bottomY, rightX, topY, pixelsPerMM);
     if (!FileIsThere(image))
         return false;
+    if (raster) {
+        platform::EnhancedMetafile metafile;
+        std::string message;
+        if (!metafile.LoadFromFile(image, message) || width <= 0 || height <= 0)
+            return false;
+        return SaveRasterImage(platform::RenderMetafile(metafile, width, height), targetFile, mode, leftX, bottomY,
+                               metresPerPixel);
+    }
     std::ifstream input(platform::NativePath(image), std::ios::binary);
     std::ostringstream bytes;
     bytes << input.rdbuf();
