@@ -83,6 +83,7 @@ struct TreadTiff::Codec {
     std::vector<std::vector<uint8_t>> buffers;
     // A row gathered from tiles, per plane, and the interleaved row.
     std::vector<std::vector<uint8_t>> planeRows;
+    std::vector<const uint8_t*> planeStarts;
     std::vector<uint8_t> raw;
     std::vector<uint8_t> delivered;
 };
@@ -272,6 +273,7 @@ bool TreadTiff::DescribeLayout(int64_t fileSize) {
     if (codec.tiled)
         codec.planeRows.assign(static_cast<size_t>(codec.planes),
                                std::vector<uint8_t>(static_cast<size_t>(codec.tileRowBytes * m_tilesAcross)));
+    codec.planeStarts.resize(static_cast<size_t>(codec.planes));
     codec.raw.resize(static_cast<size_t>(codec.rawRowBytes));
     m_lineSize = (int64_t{m_width} * m_deliveredBits + 7) / 8;
     codec.delivered.resize(static_cast<size_t>(m_lineSize));
@@ -355,7 +357,7 @@ const uint8_t* TreadTiff::RawRow(int row) {
     if (block != m_block && !LoadBlock(block))
         return nullptr;
     // One row of each plane: straight from the strip, or gathered from the tiles of the block.
-    std::vector<const uint8_t*> planeRows(static_cast<size_t>(codec.planes));
+    std::vector<const uint8_t*>& planeRows = codec.planeStarts;
     for (int plane = 0; plane < codec.planes; ++plane) {
         if (codec.tiled) {
             std::vector<uint8_t>& gathered = codec.planeRows[static_cast<size_t>(plane)];
@@ -408,14 +410,24 @@ std::span<const uint8_t> TreadTiff::Deliver(const uint8_t* raw) {
         }
         return codec.delivered;
     }
+    if (m_deliveredBits == 24 && m_isGrey) {
+        for (size_t x = 0; x < width; ++x) {
+            const uint8_t* pixel = raw + 3 * x;
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] =
+                Rounded(0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2]);
+        }
+        return codec.delivered;
+    }
+    // Red, green, blue (and a fourth sample) to blue, green, red.
     const size_t pixelBytes = m_deliveredBits == 24 ? 3 : 4;
-    std::memcpy(out, raw, static_cast<size_t>(m_lineSize));
     for (size_t x = 0; x < width; ++x) {
-        uint8_t* pixel = out + x * pixelBytes;
-        if (m_isGrey && pixelBytes == 3)
-            pixel[0] = pixel[1] = pixel[2] = Rounded(0.299 * raw[3 * x] + 0.587 * raw[3 * x + 1] + 0.114 * raw[3 * x + 2]);
-        else
-            std::swap(pixel[0], pixel[2]);
+        const uint8_t* from = raw + x * pixelBytes;
+        uint8_t* to = out + x * pixelBytes;
+        to[0] = from[2];
+        to[1] = from[1];
+        to[2] = from[0];
+        if (pixelBytes == 4)
+            to[3] = from[3];
     }
     return codec.delivered;
 }
