@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/raster/RasterFixtures.h"
 
+#include "base/bbase.h"
+#include "platform/ByteOrder.h"
 #include "platform/Process.h"
 
 #include <tiffio.h>
@@ -69,6 +71,21 @@ bool WritePatternTiff(const std::string& path, int width, int height) {
         return s == 0 ? qRed(colour) : s == 1 ? qGreen(colour) : qBlue(colour);
     };
     return WriteTiff(path, spec);
+}
+
+void InTempFolderTest::SetUp() {
+    m_savedTemp = TempFolder();
+    SetTempFolder(m_folder.path());
+}
+
+void InTempFolderTest::TearDown() {
+    SetTempFolder(m_savedTemp);
+}
+
+size_t FirstDirectoryLink(const std::string& bytes) {
+    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+    const uint32_t directory = platform::ReadU32LE(data + 4);
+    return directory + 2 + 12 * size_t{platform::ReadU16LE(data + directory)};
 }
 
 std::string Tool(const std::string& name) {

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <QImage>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +37,20 @@ struct TiffSpec {
 bool WriteTiff(const std::string& path, const TiffSpec& spec);
 // The pattern above as an 8-bit RGB TIFF.
 bool WritePatternTiff(const std::string& path, int width, int height);
+
+// A test whose folder is also the program's temporary folder (where the readers keep caches).
+class InTempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    testsupport::TempFolder m_folder;
+    std::string m_savedTemp;
+};
+
+// The offset of the link to the next directory at the end of a little-endian TIFF's first
+// directory.
+size_t FirstDirectoryLink(const std::string& bytes);
 
 // The program's path, empty when it is not installed.
 std::string Tool(const std::string& name);

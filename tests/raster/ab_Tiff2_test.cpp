@@ -11,17 +11,7 @@ using rasterfixtures::PatternColour;
 
 namespace {
 
-class TiffFrontTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        m_savedTemp = TempFolder();
-        SetTempFolder(m_folder.path());
-    }
-    void TearDown() override { SetTempFolder(m_savedTemp); }
-
-    testsupport::TempFolder m_folder;
-    std::string m_savedTemp;
-};
+class TiffFrontTest : public rasterfixtures::InTempFolderTest {};
 
 TEST_F(TiffFrontTest, CompressionsHaveTheirNames) {
     const std::pair<int, const char*> names[] = {

@@ -126,12 +126,9 @@ void AppendSeparateDirectory(const std::string& file, double pixelSize, double l
     for (const double value : {0.0, 0.0, 0.0, leftX, topY, 0.0})
         out.F64(value);
     ASSERT_EQ(out.Size(), 102u);
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const uint32_t directory = platform::ReadU32LE(data + 4);
-    const uint16_t entries = platform::ReadU16LE(data + directory);
     uint8_t link[4];
     platform::WriteU32LE(link, place);
-    bytes.replace(directory + 2 + 12 * entries, 4, reinterpret_cast<const char*>(link), 4);
+    bytes.replace(rasterfixtures::FirstDirectoryLink(bytes), 4, reinterpret_cast<const char*>(link), 4);
     bytes.append(out.Bytes().begin(), out.Bytes().end());
     ASSERT_TRUE(platform::ReplaceFileContent(file, bytes));
 }
@@ -187,13 +184,10 @@ TEST_F(GeoTiffTest, TiePointsOffTheCornerAndBigEndianFilesAreRead) {
 TEST_F(GeoTiffTest, BrokenChainsEndTheWalk) {
     const std::string file = Plain("loop.tif");
     std::string bytes = platform::ReadWholeFile(file).value_or("");
-    const auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
-    const uint32_t directory = platform::ReadU32LE(data + 4);
-    const uint16_t entries = platform::ReadU16LE(data + directory);
     // The directory's link points back at itself.
     uint8_t link[4];
-    platform::WriteU32LE(link, directory);
-    bytes.replace(directory + 2 + 12 * entries, 4, reinterpret_cast<const char*>(link), 4);
+    platform::WriteU32LE(link, platform::ReadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 4));
+    bytes.replace(rasterfixtures::FirstDirectoryLink(bytes), 4, reinterpret_cast<const char*>(link), 4);
     ASSERT_TRUE(platform::ReplaceFileContent(file, bytes));
     TgeoTiff geo;
     double pixelSize = 0, topY = 0, leftX = 0;

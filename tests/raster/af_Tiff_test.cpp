@@ -16,14 +16,8 @@ using rasterfixtures::PatternColour;
 
 namespace {
 
-class TiffReaderTest : public ::testing::Test {
+class TiffReaderTest : public rasterfixtures::InTempFolderTest {
 protected:
-    void SetUp() override {
-        m_savedTemp = TempFolder();
-        SetTempFolder(m_folder.path());
-    }
-    void TearDown() override { SetTempFolder(m_savedTemp); }
-
     // Every pixel of every row against the pattern, as blue, green, red.
     static void ExpectPatternRows(TreadTiff& reader) {
         for (int y = 0; y < reader.Height(); ++y) {
@@ -48,9 +42,6 @@ protected:
         EXPECT_TRUE(rasterfixtures::Run(rasterfixtures::Tool("tiffcp"), arguments).has_value()) << name;
         return m_folder.file(name);
     }
-
-    testsupport::TempFolder m_folder;
-    std::string m_savedTemp;
 };
 
 // Fixtures converted by tiffcp from one uncompressed image give that image's rows, whatever the
