@@ -15,8 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!grid.TileExtent(name, xmin, ymax, xmax, ymin))
         return 0;
     const double side = xmax - xmin;
+    // A folder or a "." inside the first six characters leaves the square of what remains
+    // ("SU12.x" is the 10 km square SU12).
     if (side != ymax - ymin || !(side == 250 || side == 500 || side == 1000 || side == 5000 ||
-                                 side == 20000 || side == 50000 || side == 100000))
+                                 side == 10000 || side == 20000 || side == 50000 || side == 100000))
         std::abort();
     if (xmin < 0 || ymin < 0 || xmax > 1000000 || ymax > 1500000)
         std::abort();

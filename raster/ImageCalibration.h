@@ -24,9 +24,9 @@
 // dpi as an unsigned 16-bit number; two zero bytes; 4, 237); a file may also end in the
 // position block alone. Versions 2 and 3 are read too: the same four fields, y being the bottom
 // edge, 65 and 22 bytes from the end. The pixel size is scale / 1000 x 25.4 / dpi: the scale at
-// which one pixel prints as one dot. A trailer with a dpi of 0, or of another version, gives no
-// position. Rewriting a version-4 trailer keeps the file's length; a version-2 or 3 trailer is
-// kept and a version-4 one follows it.
+// which one pixel prints as one dot. A trailer of another version (0 and 1 have no layout), a
+// dpi of 0 or a file too short for its version counts as no trailer. Rewriting a version-4
+// trailer keeps the file's length; a version-2 or 3 trailer is kept and a version-4 one follows.
 //
 // Trailers are written in place by one write of 50 bytes, flushed to disk, so that a run killed
 // while saving leaves the file as it was or with the whole trailer; a failed write puts the old

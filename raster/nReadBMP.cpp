@@ -48,6 +48,15 @@ void TbmpWrite::SetBitmap(const QImage& bitmap) {
 
     const int width = m_bitmap.width();
     const int height = m_bitmap.height();
+    // The file header holds the file's size in 32 bits.
+    const uint64_t fileSize = kHeadersBytes + 4 * uint64_t(colours.size()) +
+                              uint64_t(platform::DibRowLength(width, bits)) * uint64_t(height);
+    if (fileSize > UINT32_MAX) {
+        m_bitmap = QImage();
+        m_entries = 0;
+        m_header = TbitmapHeaderBlock{};
+        return;
+    }
     m_unpaddedRowLength = (static_cast<size_t>(width) * static_cast<size_t>(bits) + 7) / 8;
     m_rowLength = platform::DibRowLength(width, bits);
     m_row.assign(m_rowLength, 0);

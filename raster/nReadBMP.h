@@ -31,7 +31,8 @@ public:
     bool InvertOneBit = false;
 
     // Fills the headers and the row buffer for the bitmap (which the writer keeps a shared copy
-    // of). A null bitmap leaves nothing to write.
+    // of). A null bitmap, or one too large for the 32-bit sizes of the file, leaves nothing to
+    // write.
     void SetBitmap(const QImage& bitmap);
     // The bitmap's row in device-independent form; row 0 is the bottom row. Empty for a row
     // outside the bitmap.
