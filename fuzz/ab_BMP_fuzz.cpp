@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ab_BMP::Tbmp bitmap;
     bitmap.Open(path);
     if (bitmap.IsOpen()) {
-        const bool uncompressed = bitmap.InfoHeader().compression == 0 || bitmap.InfoHeader().compression == 3;
+        const uint32_t compression = bitmap.RowBuffer().Header.info.compression;
+        const bool uncompressed = compression == 0 || compression == 3;
         const int64_t rows = bitmap.Height() < 0 ? -int64_t{bitmap.Height()} : bitmap.Height();
         if (bitmap.PixelDataOffset() >= size ||
             (uncompressed && bitmap.PixelDataOffset() + bitmap.RowBytes() * rows > static_cast<int64_t>(size)))

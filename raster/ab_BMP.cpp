@@ -2,8 +2,9 @@
 #include "raster/ab_BMP.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/DibRows.h"
 #include "platform/FileSystem.h"
-#include "raster/BitmapRows.h"
+#include "platform/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,21 +18,10 @@ constexpr int32_t kWrittenPixelsPerMetre = 3780;
 // Rows gathered before one write: a few megabytes, whatever the width.
 constexpr size_t kWriteChunkBytes = size_t{4} << 20;
 
-TbmpInfoHeader ParseInfoHeader(const uint8_t* bytes) {
-    platform::ByteReader reader(bytes, InfoHeaderBytes);
-    TbmpInfoHeader header;
-    header.size = reader.U32();
-    header.width = reader.I32();
-    header.height = reader.I32();
-    header.planes = reader.U16();
-    header.bitCount = reader.U16();
-    header.compression = reader.U32();
-    header.imageSize = reader.U32();
-    header.xPelsPerMeter = reader.I32();
-    header.yPelsPerMeter = reader.I32();
-    header.coloursUsed = reader.U32();
-    header.coloursImportant = reader.U32();
-    return header;
+// The depth a bitmap of a format without a bit count of its own is written at.
+int ScreenDepth() {
+    const int bits = platform::ScreenBitsPerPixel();
+    return bits == 16 || bits == 24 ? bits : 32;
 }
 
 } // namespace
@@ -80,7 +70,7 @@ void Tbmp::Open(const std::string& fileName) {
         Fail("the information header cannot be read");
         return;
     }
-    const TbmpInfoHeader header = ParseInfoHeader(headerBytes);
+    const TbitmapInfoHeader header = TbitmapInfoHeader::FromBytes(headerBytes);
     if (header.width <= 0 || header.height == 0 || header.height == INT32_MIN) {
         Fail("the image has no pixels");
         return;
@@ -93,7 +83,7 @@ void Tbmp::Open(const std::string& fileName) {
     case 16:
     case 24:
     case 32:
-        rowBytes = bitmaprows::PaddedRowBytes(header.width, header.bitCount);
+        rowBytes = static_cast<int64_t>(platform::DibRowLength(header.width, header.bitCount));
         break;
     default:
         Fail(std::to_string(header.bitCount) + "-bit pixels are not read");
@@ -102,7 +92,7 @@ void Tbmp::Open(const std::string& fileName) {
 
     // The palette stands right after the information header, whatever its version; 16- and
     // 32-bit images of the 40-byte header with colour masks put the three masks between.
-    std::vector<uint8_t> palette;
+    std::array<TpaletteEntry, 256> palette{};
     int64_t paletteEnd = FileHeaderBytes + int64_t{headerSize};
     if (header.compression == kCompressionBitfields && headerSize == InfoHeaderBytes)
         paletteEnd += 12;
@@ -110,15 +100,17 @@ void Tbmp::Open(const std::string& fileName) {
         const uint32_t entries = 1u << header.bitCount;
         const uint32_t stored =
             header.coloursUsed > 0 && header.coloursUsed < entries ? header.coloursUsed : entries;
-        palette.assign(size_t{entries} * 4, 0);
+        std::vector<uint8_t> bytes(size_t{stored} * 4);
         const int64_t paletteStart = paletteEnd;
         paletteEnd += int64_t{stored} * 4;
         if (paletteEnd > fileSize ||
-            platform::ReadHandleAt(m_file.Get(), palette.data(), int64_t{stored} * 4, paletteStart) !=
+            platform::ReadHandleAt(m_file.Get(), bytes.data(), int64_t{stored} * 4, paletteStart) !=
                 int64_t{stored} * 4) {
             Fail("the palette runs past the end of the file");
             return;
         }
+        for (uint32_t i = 0; i < stored; ++i)
+            palette[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
     }
     // Writers that leave the offset at 0 mean the rows follow the palette.
     const int64_t rowsStart = pixelOffset == 0 ? paletteEnd : int64_t{pixelOffset};
@@ -129,13 +121,14 @@ void Tbmp::Open(const std::string& fileName) {
         return;
     }
 
-    m_header = header;
+    m_rowBuffer.Header.info = header;
+    m_rowBuffer.Header.palette = palette;
+    m_rowBuffer.BitCount = header.bitCount;
+    m_rowBuffer.Resolution = std::nearbyint(header.xPixelsPerMetre * 0.0254);
     m_width = header.width;
     m_height = header.height;
     m_rowBytes = rowBytes;
-    m_palette = std::move(palette);
     m_pixelOffset = static_cast<uint32_t>(rowsStart);
-    m_resolution = std::nearbyint(header.xPelsPerMeter * 0.0254);
 }
 
 bool Tbmp::SaveBitmap(const std::string& fileName, const QImage& bitmap) {
@@ -145,21 +138,17 @@ bool Tbmp::SaveBitmap(const std::string& fileName, const QImage& bitmap) {
 }
 
 void TbmpWrite::SetBitmap(const QImage& bitmap) {
-    m_bitCount = bitmaprows::BitCountOf(bitmap);
-    m_bitmap = bitmaprows::InRowLayout(bitmap, m_bitCount);
-    m_palette = bitmaprows::PaletteOf(m_bitmap, m_bitCount);
-    m_rowLength = bitmaprows::PaddedRowBytes(m_bitmap.width(), m_bitCount);
+    m_bitCount = platform::DibBitsOf(bitmap);
+    if (m_bitCount == 0)
+        m_bitCount = ScreenDepth();
+    m_bitmap = platform::DibSourceImage(bitmap, m_bitCount);
+    m_palette = platform::DibColourTable(m_bitmap, m_bitCount);
+    m_rowLength = m_bitmap.isNull() ? 0 : static_cast<int64_t>(platform::DibRowLength(m_bitmap.width(), m_bitCount));
     m_row.assign(static_cast<size_t>(m_rowLength), 0);
 }
 
 std::span<const uint8_t> TbmpWrite::ReadRow(int row) {
-    // A row the bitmap does not have leaves the buffer as the last row left it.
-    if (row >= 0 && row < m_bitmap.height()) {
-        const auto bytes = static_cast<size_t>(bitmaprows::UnpaddedRowBytes(m_bitmap.width(), m_bitCount));
-        const uint8_t* source = bitmaprows::RowBytes(m_bitmap, m_bitmap.height() - 1 - row);
-        std::copy(source, source + bytes, m_row.begin());
-        std::fill(m_row.begin() + static_cast<std::ptrdiff_t>(bytes), m_row.end(), 0);
-    }
+    platform::FetchDibRow(m_bitmap, m_bitCount, row, m_row.data());
     return m_row;
 }
 
@@ -179,23 +168,20 @@ std::vector<uint8_t> TbmpWrite::Headers() const {
     out.U16(0);
     out.U16(0);
     out.U32(PixelDataOffset());
-    out.U32(InfoHeaderBytes);
-    out.I32(m_bitmap.width());
-    out.I32(m_bitmap.height());
-    out.U16(1);
-    out.U16(static_cast<uint16_t>(m_bitCount));
-    out.U32(0);
-    out.U32(static_cast<uint32_t>(m_rowLength * m_bitmap.height()));
-    out.I32(kWrittenPixelsPerMetre);
-    out.I32(kWrittenPixelsPerMetre);
-    out.U32(0);
-    out.U32(0);
-    for (const QRgb colour : m_palette) {
-        out.U8(static_cast<uint8_t>(qBlue(colour)));
-        out.U8(static_cast<uint8_t>(qGreen(colour)));
-        out.U8(static_cast<uint8_t>(qRed(colour)));
-        out.U8(0);
-    }
+    TbitmapInfoHeader info;
+    info.size = InfoHeaderBytes;
+    info.width = m_bitmap.width();
+    info.height = m_bitmap.height();
+    info.planes = 1;
+    info.bitCount = static_cast<uint16_t>(m_bitCount);
+    info.imageSize = static_cast<uint32_t>(m_rowLength * m_bitmap.height());
+    info.xPixelsPerMetre = kWrittenPixelsPerMetre;
+    info.yPixelsPerMetre = kWrittenPixelsPerMetre;
+    uint8_t infoBytes[InfoHeaderBytes];
+    info.ToBytes(infoBytes);
+    out.Raw(infoBytes, InfoHeaderBytes);
+    for (const auto& entry : m_palette)
+        out.Raw(entry.data(), entry.size());
     return out.Bytes();
 }
 

@@ -2,9 +2,11 @@
 #pragma once
 
 #include "platform/FileHandle.h"
+#include "raster/ab_Draw.h"
 
 #include <QImage>
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,29 +23,15 @@
 // multiples of 4 bytes, bottom row first unless the height is negative.
 namespace ab_BMP {
 
-// The fields of the information header that every version begins with.
-struct TbmpInfoHeader {
-    uint32_t size = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint16_t planes = 0;
-    uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    uint32_t imageSize = 0;
-    int32_t xPelsPerMeter = 0;
-    int32_t yPelsPerMeter = 0;
-    uint32_t coloursUsed = 0;
-    uint32_t coloursImportant = 0;
-};
-
 // Bytes of the file header and of the smallest information header.
 inline constexpr int FileHeaderBytes = 14;
-inline constexpr int InfoHeaderBytes = 40;
+inline constexpr int InfoHeaderBytes = TbitmapInfoHeader::kBytes;
 
-// One opened bitmap file. `Open` keeps the file open (read only) for the row readers, which
-// read from `PixelDataOffset`. A file that is not a bitmap file of a bit count this program
-// draws (1, 4, 8, 16, 24, 32) leaves the object closed; one that cannot be opened also keeps
-// the width and height it had. `ErrorText` names the file and the fault of the last open.
+// One opened bitmap file. `Open` puts the first 40 bytes of its information header, its bit
+// count, its resolution and its palette into the row buffer, and keeps the file open (read
+// only) for the row readers, which read from `PixelDataOffset`. A file that is not a bitmap
+// file of a bit count this program draws (1, 4, 8, 16, 24, 32) leaves the object closed and
+// the width and height as they were. `ErrorText` names the file and the fault of the last open.
 class Tbmp {
 public:
     Tbmp() = default;
@@ -61,13 +49,10 @@ public:
     int32_t Height() const { return m_height; }
     // Bytes of one stored row, padded to 4.
     int64_t RowBytes() const { return m_rowBytes; }
-    int BitCount() const { return m_header.bitCount; }
-    // Dots per inch from the horizontal pixels per metre.
-    double Resolution() const { return m_resolution; }
-    const TbmpInfoHeader& InfoHeader() const { return m_header; }
-    // Palette entries of 1-, 4- and 8-bit files as stored: blue, green, red, 0 (2, 16 or 256 of
-    // them; entries the file does not list are 0).
-    const std::vector<uint8_t>& Palette() const { return m_palette; }
+    int BitCount() const { return m_rowBuffer.BitCount; }
+    // The header, the palette of 1-, 4- and 8-bit files (entries the file does not list are 0),
+    // the bit count and the dots per inch (from the horizontal pixels per metre).
+    const TbDraw& RowBuffer() const { return m_rowBuffer; }
     // Where the first stored row starts, from the file header.
     uint32_t PixelDataOffset() const { return m_pixelOffset; }
     const std::string& ErrorText() const { return m_error; }
@@ -80,20 +65,20 @@ private:
     int32_t m_width = 0;
     int32_t m_height = 0;
     int64_t m_rowBytes = 0;
-    double m_resolution = 300;
-    TbmpInfoHeader m_header;
-    std::vector<uint8_t> m_palette;
+    TbDraw m_rowBuffer;
     uint32_t m_pixelOffset = 0;
     std::string m_error;
 };
 
 // Writes a bitmap as a bitmap file with a 40-byte information header: `SetBitmap`, then
 // `SaveToFile`. The bit count is the bitmap's pixel format's (1, 8, 16, 24 or 32; 1 and 8 with
-// the bitmap's palette), 3780 pixels per metre both ways, the rows bottom row first.
+// the bitmap's colours, a monochrome bitmap's as they are; platform/DibRows.h), the screen's
+// for formats without one; 3780 pixels per metre both ways; the rows bottom row first.
 class TbmpWrite {
 public:
     void SetBitmap(const QImage& bitmap);
     // The bitmap's row in device-independent form, padded to 4 bytes; row 0 is the bottom row.
+    // A row the bitmap lacks leaves the buffer as the last row left it.
     std::span<const uint8_t> ReadRow(int row);
     // Writes the file under a temporary name beside it and renames it over the old one: false,
     // the old file kept, when that fails or no bitmap was set.
@@ -108,9 +93,9 @@ public:
     std::vector<uint8_t> Headers() const;
 
 private:
-    QImage m_bitmap;
+    QImage m_bitmap; // in the pixel format its rows are fetched from
     int m_bitCount = 0;
-    std::vector<QRgb> m_palette;
+    std::vector<std::array<uint8_t, 4>> m_palette;
     int64_t m_rowLength = 0;
     std::vector<uint8_t> m_row;
 };

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "raster/ab_Draw.h"
 #include "raster/af_Tiff.h"
 
 #include <QImage>
@@ -15,12 +16,19 @@ namespace ab_Tiff2 {
 using af_Tiff::TgeoTiff;
 
 // The reader of raster/af_Tiff.h that does not measure 16-bit images at open (the front reads
-// no rows), with the image's compression by name and its resolution (300 dots per inch).
+// no rows), with the image's compression by name and a row buffer that `Open` fills: the bit
+// count (24 for 16- and 48-bit images), 300 dots per inch, an information header of the size,
+// bit count and 3000 pixels per metre, and the palette.
 class TreadTiff : public af_Tiff::TreadTiff {
 public:
     TreadTiff() : af_Tiff::TreadTiff(false) {}
+    void Open(const std::string& fileName);
     std::string CompressionName() const { return af_Tiff::CompressionName(Compression()); }
-    double Resolution() const { return 300; }
+    double Resolution() const { return m_rowBuffer.Resolution; }
+    const TbDraw& RowBuffer() const { return m_rowBuffer; }
+
+private:
+    TbDraw m_rowBuffer;
 };
 
 // The writer of raster/af_Tiff.h with whole bitmaps in one call.

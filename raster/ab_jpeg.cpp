@@ -2,8 +2,8 @@
 #include "raster/ab_jpeg.h"
 
 #include "platform/FileHandle.h"
+#include "platform/DibRows.h"
 #include "platform/FileSystem.h"
-#include "raster/BitmapRows.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -268,14 +268,13 @@ bool Compress(Encoder& encoder, const QImage& rows, std::string& fault) {
     codec.image_width = static_cast<JDIMENSION>(rows.width());
     codec.image_height = static_cast<JDIMENSION>(rows.height());
     codec.input_components = 3;
-    codec.in_color_space = JCS_EXT_BGR;
+    codec.in_color_space = JCS_RGB;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, kWriteQuality, TRUE);
     jpeg_start_compress(&codec, TRUE);
     while (codec.next_scanline < codec.image_height) {
         // The codec only reads the rows it is given.
-        JSAMPROW row[1] = {
-            const_cast<JSAMPLE*>(bitmaprows::RowBytes(rows, static_cast<int>(codec.next_scanline)))};
+        JSAMPROW row[1] = {const_cast<JSAMPLE*>(rows.constScanLine(static_cast<int>(codec.next_scanline)))};
         jpeg_write_scanlines(&codec, row, 1);
     }
     jpeg_finish_compress(&codec);
@@ -284,7 +283,10 @@ bool Compress(Encoder& encoder, const QImage& rows, std::string& fault) {
 
 } // namespace
 
-Tjpeg::Tjpeg() = default;
+Tjpeg::Tjpeg() {
+    m_rowBuffer.BitCount = 24;
+}
+
 Tjpeg::~Tjpeg() = default;
 
 int Tjpeg::PadBytes(int pixels) {
@@ -358,7 +360,8 @@ bool Tjpeg::SaveBitmap(const std::string& fileName, const QImage& bitmap) {
         m_error = fileName + ": there is no picture to write";
         return false;
     }
-    const QImage rows = bitmaprows::InRowLayout(bitmap, 24);
+    // Red, green, blue bytes, top row first.
+    const QImage rows = platform::DibSourceImage(bitmap, 24);
     platform::StagedFile file;
     if (!file.Open(fileName)) {
         m_error = fileName + ": the file cannot be created";

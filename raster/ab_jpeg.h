@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "raster/ab_Draw.h"
+
 #include <QImage>
 
 #include <cstdint>
@@ -44,6 +46,8 @@ public:
     static int PadBytes(int pixels);
 
     const std::string& FileName() const { return m_fileName; }
+    // Rows are delivered at 24 bits; the resolution is 300 dots per inch.
+    const TbDraw& RowBuffer() const { return m_rowBuffer; }
     int Width() const { return m_width; }
     int Height() const { return m_height; }
     const std::string& ErrorText() const { return m_error; }
@@ -55,6 +59,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::unique_ptr<Decoder> m_decoder;
+    TbDraw m_rowBuffer;
     std::string m_error;
 };
 

@@ -202,9 +202,9 @@ private:
 // `Finish`. The file is written under a temporary name beside its target and put in place by
 // `Finish`, so the old file stays until the new one is whole, and whenever writing failed.
 //
-// Rows come in the layouts of `bitCount` (see raster/BitmapRows.h): 1 and 4 bits palette
-// indices, 8 bits indices (or grey levels without a palette), 24 bits blue, green, red; 16- and
-// 32-bit rows are written as 24-bit red, green, blue.
+// Rows come in the device-independent layouts of `bitCount` (platform/DibRows.h), top row
+// first: 1 and 4 bits palette indices, 8 bits indices (or grey levels without a palette), 24
+// bits blue, green, red; 16- and 32-bit rows are written as 24-bit red, green, blue.
 class TwriteTiff {
 public:
     TwriteTiff();

@@ -2,7 +2,6 @@
 // Writing bitmaps row by row as LZW-compressed TIFF files.
 #include "raster/af_Tiff.h"
 
-#include "raster/BitmapRows.h"
 #include "raster/TiffFile.h"
 
 #include <tiffio.h>
@@ -112,7 +111,7 @@ bool TwriteTiff::Begin(const std::string& fileName, int photometric) {
 bool TwriteTiff::WriteLine(std::span<const uint8_t> row, int rowNumber) {
     if (!m_codec || m_failed)
         return false;
-    const int64_t sourceBytes = bitmaprows::UnpaddedRowBytes(width, bitCount);
+    const int64_t sourceBytes = (int64_t{width} * bitCount + 7) / 8;
     if (static_cast<int64_t>(row.size()) < sourceBytes || rowNumber != m_rowsWritten)
         return Fail("row " + std::to_string(rowNumber) + " cannot be written");
     // The caller's row stays as it is: colour rows are turned into red, green, blue here.

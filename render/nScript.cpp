@@ -11,6 +11,7 @@
 #include "data/nIniFile.h"
 #include "platform/FileSystem.h"
 #include "platform/MetafilePlayer.h"
+#include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
@@ -84,29 +85,43 @@ int ImageKindOf(const std::string& imageName) {
     return kind;
 }
 
-// Calibration modes of raster output.
-enum CalibrationMode : int { CalibrationNone = 0, CalibrationTrailer = 1, CalibrationWorldFile = 2, CalibrationGeoTiff = 3 };
+// Calibration modes of raster output: the trailer and the world file go beside the image
+// data, the GeoTIFF position into a TIFF's directory (other kinds get none).
+enum class RasterCalibration { None = 0, Trailer = 1, WorldFile = 2, GeoTiff = 3 };
+
+// A view box on the ground: its edges and metres per pixel.
+struct ViewBox {
+    double leftX, bottomY, rightX, topY, metresPerPixel;
+};
 
 // Writes the picture as the bitmap, TIFF or JPEG file its name's type asks for, as 24-bit
-// colour; a TIFF written with the GeoTIFF mode carries the position of its lower left corner.
-// The other modes put the position beside the image, which the calibration writers do, not this.
-bool SaveRasterImage(const QImage& picture, const std::string& file, int calibration, double leftX,
-                     double bottomY, double metresPerPixel) {
-    const QImage colour = picture.convertToFormat(QImage::Format_BGR888);
+// colour, with its position by the calibration mode; false when the image or its position
+// could not be written.
+bool SaveRasterImage(const QImage& picture, const std::string& file, RasterCalibration calibration,
+                     const ViewBox& box) {
+    const QImage colour = picture.convertToFormat(QImage::Format_RGB888);
+    bool written = false;
     switch (FileTypeOf(file)) {
     case FileTypeBitmap:
-        return ab_BMP::Tbmp().SaveBitmap(file, colour);
+        written = ab_BMP::Tbmp().SaveBitmap(file, colour);
+        break;
     case FileTypeTiff: {
         ab_Tiff2::TwriteTiff writer;
-        return calibration == CalibrationGeoTiff
-                   ? writer.SaveGeoBitmap(file, colour, metresPerPixel, bottomY, leftX)
-                   : writer.SaveBitmap(file, colour);
+        written = calibration == RasterCalibration::GeoTiff
+                      ? writer.SaveGeoBitmap(file, colour, box.metresPerPixel, box.bottomY, box.leftX)
+                      : writer.SaveBitmap(file, colour);
+        break;
     }
     case FileTypeJpeg:
-        return ab_jpeg::Tjpeg().SaveBitmap(file, colour);
+        written = ab_jpeg::Tjpeg().SaveBitmap(file, colour);
+        break;
     default:
         return false;
     }
+    if (written && (calibration == RasterCalibration::Trailer || calibration == RasterCalibration::WorldFile))
+        return SaveImageCalibration(file, calibration == RasterCalibration::WorldFile, box.leftX, box.bottomY,
+                                    box.rightX, box.topY, box.metresPerPixel);
+    return written;
 }
 
 // One drawing asked of `ScriptDraw`.
@@ -206,11 +221,16 @@ void DrawOnce(const DrawRequest& request) {
         if (!page->SavePage(imageName))
             ShowError(page->FileError());
     }
-    // The picture goes to the named file in its own format. Its calibration trailer is written
-    // by the calibration writer, which this build does not have yet.
-    if ((kind == ImageBitmap || kind == ImageJpeg || kind == ImageTiff) && !bitmap.isNull() &&
-        !SaveRasterImage(bitmap, imageName, CalibrationNone, 0, 0, 1))
-        ShowError("ScriptDraw: " + imageName + " cannot be written");
+    // The picture goes to the named file in its own format, with a calibration trailer of the
+    // view drawn.
+    if ((kind == ImageBitmap || kind == ImageJpeg || kind == ImageTiff) && !bitmap.isNull()) {
+        const double halfWidth = request.width * metresPerPixel / 2;
+        const double halfHeight = request.height * metresPerPixel / 2;
+        const ViewBox box{centreX - halfWidth, centreY - halfHeight, centreX + halfWidth, centreY + halfHeight,
+                          metresPerPixel};
+        if (!SaveRasterImage(bitmap, imageName, RasterCalibration::Trailer, box))
+            ShowError("ScriptDraw: " + imageName + " cannot be written");
+    }
     DrawingScale.pixelsPerMM = saved.pixelsPerMM;
     DrawingScale.mmPerPixel = saved.mmPerPixel;
 }
@@ -323,14 +343,10 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
     if (!raster && type != FileTypeMetafile)
         return false;
     const std::string word = LowerText(calibration);
-    const int mode = word == "mm"        ? CalibrationTrailer
-                     : word == "world"   ? CalibrationWorldFile
-                     : word == "geotiff" ? CalibrationGeoTiff
-                                         : CalibrationNone;
-    // A calibration trailer or world file needs the calibration writer, which this build does
-    // not have yet: such a render writes nothing rather than an image without its position.
-    if (raster && (mode == CalibrationTrailer || mode == CalibrationWorldFile))
-        return false;
+    const RasterCalibration mode = word == "mm"        ? RasterCalibration::Trailer
+                                   : word == "world"   ? RasterCalibration::WorldFile
+                                   : word == "geotiff" ? RasterCalibration::GeoTiff
+                                                       : RasterCalibration::None;
     // The old target stays until the new picture is whole; the scratch file of an earlier render
     // must not pass for this one's.
     const std::string image = TempFolder() + "image.emf";
@@ -343,8 +359,8 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
         std::string message;
         if (!metafile.LoadFromFile(image, message) || width <= 0 || height <= 0)
             return false;
-        return SaveRasterImage(platform::RenderMetafile(metafile, width, height), targetFile, mode, leftX, bottomY,
-                               metresPerPixel);
+        return SaveRasterImage(platform::RenderMetafile(metafile, width, height), targetFile, mode,
+                               {leftX, bottomY, rightX, topY, metresPerPixel});
     }
     std::ifstream input(platform::NativePath(image), std::ios::binary);
     std::ostringstream bytes;

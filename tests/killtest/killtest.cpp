@@ -12,6 +12,7 @@
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
@@ -176,6 +177,19 @@ Outcome JudgeTableAppend(const std::string& file, const std::string&) {
                : Outcome::Torn;
 }
 
+// ---- image calibration
+
+// Image data of two megabytes, with a calibration trailer or without one.
+void WriteImage(const std::string& file, bool calibrated) {
+    Put(file, std::string(size_t{1} << 21, 'x'));
+    if (calibrated && !SaveImageCalibration(file, false, 1000, 0, 0, 2000, 1))
+        std::exit(2);
+}
+
+void Calibrate(const std::string& file) {
+    SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
+}
+
 // ---- images
 
 QImage Picture(int seed) {
@@ -257,6 +271,8 @@ std::vector<Kind> Kinds() {
                  std::exit(2);
          },
          [](const std::string& file) { ab_BMP::Tbmp().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
+        {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
     };
 }
 

@@ -96,22 +96,26 @@ TEST_F(BmpTest, HeadersGiveSizeRowBytesPaletteAndWhereTheRowsStart) {
         EXPECT_EQ(bitmap.Height(), test.spec.height);
         EXPECT_EQ(bitmap.BitCount(), test.spec.bits);
         EXPECT_EQ(bitmap.RowBytes(), test.rowBytes);
-        EXPECT_EQ(bitmap.Resolution(), std::nearbyint(test.spec.pixelsPerMetre * 0.0254));
+        // The row buffer holds the header, the resolution and the palette.
+        const TbDraw& buffer = bitmap.RowBuffer();
+        EXPECT_EQ(buffer.Resolution, std::nearbyint(test.spec.pixelsPerMetre * 0.0254));
+        EXPECT_EQ(buffer.BitCount, test.spec.bits);
+        EXPECT_EQ(buffer.Header.info.size, test.spec.headerSize);
+        EXPECT_EQ(buffer.Header.info.height, test.spec.height);
         const uint32_t offset = test.spec.pixelOffset != 0 ? test.spec.pixelOffset
                                                            : 14 + test.spec.headerSize + 4 * test.spec.stored;
         EXPECT_EQ(bitmap.PixelDataOffset(), offset);
+        // Entries as stored; those the file does not list are 0.
+        const auto& palette = buffer.Header.palette;
         if (test.spec.bits > 8) {
-            EXPECT_TRUE(bitmap.Palette().empty());
+            EXPECT_EQ(palette[1].green, 0);
             continue;
         }
-        // Entries as stored (blue, green, red, 0); those the file does not list are 0.
-        const auto& palette = bitmap.Palette();
-        ASSERT_EQ(palette.size(), 4u << test.spec.bits);
-        EXPECT_EQ(palette[4 * 1 + 1], 2);
-        EXPECT_EQ(palette[4 * 1 + 2], 3);
-        EXPECT_EQ(palette[4 * (test.spec.stored - 1)], test.spec.stored - 1);
-        if (test.spec.stored < (1u << test.spec.bits)) {
-            EXPECT_EQ(palette[4 * test.spec.stored + 2], 0);
+        EXPECT_EQ(palette[1].green, 2);
+        EXPECT_EQ(palette[1].red, 3);
+        EXPECT_EQ(palette[test.spec.stored - 1].blue, test.spec.stored - 1);
+        if (test.spec.stored < 256) {
+            EXPECT_EQ(palette[test.spec.stored].red, 0);
         }
     }
 }

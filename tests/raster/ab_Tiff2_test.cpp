@@ -43,6 +43,10 @@ TEST_F(TiffFrontTest, SavedBitmapsOpenWithTheirSizeAndPosition) {
     EXPECT_EQ(reader.BitsPerPixel(), 24);
     EXPECT_EQ(reader.CompressionName(), "LZW");
     EXPECT_EQ(reader.Resolution(), 300);
+    EXPECT_EQ(reader.RowBuffer().BitCount, 24);
+    EXPECT_EQ(reader.RowBuffer().Header.info.width, 50);
+    EXPECT_EQ(reader.RowBuffer().Header.info.height, 20);
+    EXPECT_EQ(reader.RowBuffer().Header.info.xPixelsPerMetre, 3000);
     EXPECT_FALSE(reader.IsGeoTiff());
     const auto row = reader.ReadLine(7);
     EXPECT_EQ(qRgb(row[3 * 31 + 2], row[3 * 31 + 1], row[3 * 31]), PatternColour(31, 7));
@@ -53,6 +57,23 @@ TEST_F(TiffFrontTest, SavedBitmapsOpenWithTheirSizeAndPosition) {
     EXPECT_DOUBLE_EQ(reader.LowerY(), 180000);
     EXPECT_DOUBLE_EQ(reader.UpperY(), 180000 + 20 * 0.25);
     EXPECT_DOUBLE_EQ(reader.PixelSize(), 0.25);
+
+    // A palette bitmap's colours reach the row buffer as blue, green, red.
+    QImage indexed(8, 2, QImage::Format_Indexed8);
+    QList<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table.push_back(qRgb(i, 10, 255 - i));
+    indexed.setColorTable(table);
+    indexed.fill(200);
+    ab_Tiff2::TwriteTiff paletteWriter;
+    ASSERT_TRUE(paletteWriter.SaveBitmap(m_folder.file("palette.tif"), indexed));
+    reader.Open(m_folder.file("palette.tif"));
+    EXPECT_EQ(reader.RowBuffer().BitCount, 8);
+    const TpaletteEntry entry = reader.RowBuffer().Header.palette[200];
+    EXPECT_EQ(entry.blue, 55);
+    EXPECT_EQ(entry.green, 10);
+    EXPECT_EQ(entry.red, 200);
+    EXPECT_EQ(reader.ReadLine(1)[7], 200);
 }
 
 TEST_F(TiffFrontTest, OpeningDoesNotMeasureSixteenBitImages) {
@@ -67,6 +88,7 @@ TEST_F(TiffFrontTest, OpeningDoesNotMeasureSixteenBitImages) {
     ab_Tiff2::TreadTiff front;
     front.Open(file);
     EXPECT_EQ(front.BitsPerPixel(), 48);
+    EXPECT_EQ(front.RowBuffer().BitCount, 24);
     EXPECT_EQ(front.BlocksDecoded(), 0);
     // The reader of the raster reader front measures at once.
     af_Tiff::TreadTiff rows;

@@ -65,6 +65,8 @@ TEST_F(JpegTest, CroppedRowsAreTheReferenceDecodersColumnsWithTheirPadding) {
         ASSERT_TRUE(jpeg.Open(file)) << jpeg.ErrorText();
         EXPECT_EQ(jpeg.Width(), 131);
         EXPECT_EQ(jpeg.Height(), 40);
+        EXPECT_EQ(jpeg.RowBuffer().BitCount, 24);
+        EXPECT_EQ(jpeg.RowBuffer().Resolution, 300);
         // Row 5, columns 0 to 98: 99 pixels and 3 bytes of padding; 0 to 99 need none.
         std::vector<uint8_t> buffer(400, 0xAA);
         ASSERT_TRUE(jpeg.ReadLine(5, 0, buffer, 98));

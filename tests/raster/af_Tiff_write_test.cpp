@@ -2,7 +2,7 @@
 #include "raster/af_Tiff.h"
 
 #include "base/bbase.h"
-#include "raster/BitmapRows.h"
+#include "platform/DibRows.h"
 #include "tests/raster/RasterFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -24,19 +24,29 @@ QImage PatternBitmap(int width, int height) {
     return bitmap;
 }
 
+// The bitmap's row y from the top in its device-independent layout.
+std::vector<uint8_t> DibRow(const QImage& bitmap, int bitCount, int y) {
+    const QImage source = platform::DibSourceImage(bitmap, bitCount);
+    std::vector<uint8_t> row(platform::DibRowLength(source.width(), bitCount));
+    platform::FetchDibRow(source, bitCount, source.height() - 1 - y, row.data());
+    return row;
+}
+
 // Writes the bitmap row by row as the writer's callers do: rows in their device-independent
-// layout, top row first.
+// layout, top row first. The rows handed in stay as they were.
 bool WriteRows(TwriteTiff& writer, const std::string& file, const QImage& bitmap, int bitCount) {
-    const QImage rows = bitmaprows::InRowLayout(bitmap, bitCount);
-    writer.width = rows.width();
-    writer.height = rows.height();
+    writer.width = bitmap.width();
+    writer.height = bitmap.height();
     writer.bitCount = bitCount;
     if (!writer.Begin(file, PHOTOMETRIC_RGB))
         return false;
-    const auto bytes = static_cast<size_t>(bitmaprows::UnpaddedRowBytes(rows.width(), bitCount));
-    for (int y = 0; y < rows.height(); ++y)
-        if (!writer.WriteLine({bitmaprows::RowBytes(rows, y), bytes}, y))
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const std::vector<uint8_t> row = DibRow(bitmap, bitCount, y);
+        std::vector<uint8_t> handedIn = row;
+        if (!writer.WriteLine(handedIn, y))
             return false;
+        EXPECT_EQ(handedIn, row) << "row " << y;
+    }
     return writer.Finish();
 }
 
@@ -52,13 +62,9 @@ protected:
 TEST_F(TiffWriterTest, ColourBitmapsBecomeLzwStripsOfEightRowsAt300Dpi) {
     REQUIRE_RASTER_TOOL("tiffinfo");
     const QImage bitmap = PatternBitmap(37, 20);
-    const QImage rows = bitmaprows::InRowLayout(bitmap, 24);
-    const QImage untouched = rows.copy();
     TwriteTiff writer;
     const std::string file = m_folder.file("colour.tif");
-    ASSERT_TRUE(WriteRows(writer, file, rows, 24)) << writer.ErrorText();
-    // The rows handed in stay blue, green, red.
-    EXPECT_EQ(rows, untouched);
+    ASSERT_TRUE(WriteRows(writer, file, bitmap, 24)) << writer.ErrorText();
 
     const std::string info = TiffInfo(file);
     EXPECT_NE(info.find("Image Width: 37 Image Length: 20"), std::string::npos) << info;
@@ -138,11 +144,11 @@ TEST_F(TiffWriterTest, PixelFormatsGiveTheirPhotometricAndColourMap) {
         reader.Open(file);
         ASSERT_TRUE(reader.IsOpen()) << reader.ErrorText();
         EXPECT_EQ(reader.BitsPerPixel(), test.bitCount);
-        const QImage rows = bitmaprows::InRowLayout(test.bitmap, test.bitCount);
         for (int y = 0; y < 4; ++y) {
             const auto row = reader.ReadLine(y);
             ASSERT_FALSE(row.empty());
-            EXPECT_EQ(std::memcmp(row.data(), bitmaprows::RowBytes(rows, y), row.size()), 0) << "row " << y;
+            EXPECT_EQ(std::memcmp(row.data(), DibRow(test.bitmap, test.bitCount, y).data(), row.size()), 0)
+                << "row " << y;
         }
         if (test.colourMap) {
             ASSERT_EQ(reader.Palette().size(), 256u);
@@ -161,7 +167,8 @@ TEST_F(TiffWriterTest, SixteenAndThirtyTwoBitRowsAreWrittenAsColour) {
         TreadTiff reader;
         reader.Open(file);
         ASSERT_EQ(reader.BitsPerPixel(), 24);
-        const QImage expected = bitmaprows::InRowLayout(bitmap, bits).convertToFormat(QImage::Format_RGB32);
+        const QImage expected =
+            platform::DibSourceImage(bitmap, bits).convertToFormat(QImage::Format_RGB32);
         const auto row = reader.ReadLine(2);
         for (int x = 0; x < 9; ++x)
             EXPECT_EQ(qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]), expected.pixel(x, 2) | 0xFF000000) << x;

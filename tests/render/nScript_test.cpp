@@ -11,6 +11,7 @@
 #include "platform/MessageService.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Process.h"
+#include "raster/ImageCalibration.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
 #include "render/ProjectFile.h"
@@ -261,6 +262,12 @@ TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
     ASSERT_EQ(bitmap.size(), QSize(kViewWidth, kViewHeight));
     EXPECT_EQ(At(bitmap, 20, 20), ColourOf(kFieldGreen));
     EXPECT_EQ(At(bitmap, 100, 120), kWhite);
+    // Each with a calibration trailer of the view drawn.
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    ASSERT_TRUE(ReadImageCalibration(m_fixture.file("map.bmp"), xmin, ymin, xmax, ymax, kViewWidth, kViewHeight));
+    EXPECT_EQ(ImageCalibrationSource, CalibrationTrailer);
+    EXPECT_NEAR(xmin, 0, 1e-6);
+    EXPECT_NEAR(ymax, kViewHeight, 1e-6);
     DrawnToImage("map.tif", "");
     ab_Tiff2::TreadTiff tiff;
     tiff.Open(m_fixture.file("map.tif"));
@@ -353,14 +360,6 @@ TEST_F(DrawingEntriesTest, RenderProjectToImageWritesMetafilesAndRefusesOtherTar
     ASSERT_TRUE(saved.loaded);
     EXPECT_EQ(saved.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
 
-    // A position beside a raster image is not written by this build: nothing is.
-    for (const char* name : {"view.bmp", "view.tif", "view.jpg"})
-        for (const char* calibration : {"world", "mm"}) {
-            EXPECT_FALSE(
-                RenderProjectToImage(project, m_fixture.file(name), 200, 100, 75, 1, 150, 4, true, calibration))
-                << name << " " << calibration;
-            EXPECT_FALSE(FileIsThere(m_fixture.file(name))) << name;
-        }
     EXPECT_FALSE(RenderProjectToImage(project, m_fixture.file("view.xyz"), 200, 100, 75, 1, 150, 4, true, "none"));
     EXPECT_FALSE(FileIsThere(m_fixture.file("view.xyz")));
     // A render that fails leaves the old file, and an earlier render's scratch file is not taken
@@ -397,6 +396,29 @@ TEST_F(DrawingEntriesTest, RenderProjectToImageWritesRasterTargets) {
     ASSERT_TRUE(jpeg.Open(m_fixture.file("view.jpg")));
     EXPECT_EQ(jpeg.Width(), 200);
     EXPECT_EQ(jpeg.Height(), 150);
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    EXPECT_FALSE(ReadImageCalibration(m_fixture.file("view.jpg"), xmin, ymin, xmax, ymax, 200, 150))
+        << "a JPEG has no GeoTIFF position";
+
+    // "world" puts a world file beside the image, "mm" a calibration trailer into it.
+    const struct {
+        const char* name;
+        const char* calibration;
+        int32_t source;
+    } placed[] = {{"world.bmp", "world", CalibrationWorldFile}, {"trailer.jpg", "mm", CalibrationTrailer},
+                  {"trailer.tif", "MM", CalibrationTrailer}};
+    for (const auto& test : placed) {
+        SCOPED_TRACE(test.name);
+        const std::string file = m_fixture.file(test.name);
+        ASSERT_TRUE(RenderProjectToImage(project, file, 200, 100, 75, 2, 150, 4, true, test.calibration));
+        ASSERT_TRUE(ReadImageCalibration(file, xmin, ymin, xmax, ymax, 200, 150));
+        EXPECT_EQ(ImageCalibrationSource, test.source);
+        EXPECT_NEAR(xmin, -100, 1e-6);
+        EXPECT_NEAR(ymax, 225, 1e-6);
+        EXPECT_NEAR(xmax, 300, 1e-6);
+        EXPECT_NEAR(ymin, -75, 1e-6);
+    }
+    EXPECT_TRUE(FileIsThere(m_fixture.file("world.bpw")));
 }
 
 // The metafile of a render is read whole by an outside reader, and its picture there matches our
