@@ -11,6 +11,9 @@
 
 #include <tiffio.h>
 
+#include <chrono>
+#include <filesystem>
+
 using af_Tiff::TreadTiff;
 using rasterfixtures::PatternColour;
 
@@ -208,6 +211,8 @@ TEST_F(TiffReaderTest, LargestSampleIsKeptPerImageNotPerName) {
     const std::string second = other.file("sheet.tif");
     ASSERT_TRUE(rasterfixtures::WriteTiff(first, FortyEightBits(4095)));
     ASSERT_TRUE(rasterfixtures::WriteTiff(second, FortyEightBits(1500)));
+    // Written an hour ago, so that writing it again below changes its time for certain.
+    std::filesystem::last_write_time(first, std::filesystem::last_write_time(first) - std::chrono::hours(1));
     TreadTiff reader;
     reader.Open(first);
     EXPECT_EQ(reader.MaxSampleValue(), 4095);
@@ -219,6 +224,10 @@ TEST_F(TiffReaderTest, LargestSampleIsKeptPerImageNotPerName) {
     EXPECT_EQ(platform::ReadU16LE(reinterpret_cast<const uint8_t*>(cache.data())), 1500);
     reader.Open(first);
     EXPECT_EQ(reader.MaxSampleValue(), 4095);
+    // The same image written anew (same name, same size) is measured anew.
+    ASSERT_TRUE(rasterfixtures::WriteTiff(first, FortyEightBits(3000)));
+    reader.Open(first);
+    EXPECT_EQ(reader.MaxSampleValue(), 3000);
 }
 
 TEST_F(TiffReaderTest, SixteenBitGreyBecomesScaledGreyPixels) {
