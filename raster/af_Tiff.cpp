@@ -258,6 +258,12 @@ bool TreadTiff::DescribeLayout(int64_t fileSize) {
     }
     if (codec.blockBytes <= 0 || codec.planeRowBytes <= 0)
         return Refuse("the image's blocks have no size");
+    // Rows are taken from the blocks at whole row lengths: a layout whose rows do not fill its
+    // blocks that way (colours stored at a lower resolution than the pixels) is not read.
+    const int64_t rowBytes = codec.tiled ? codec.tileRowBytes : codec.planeRowBytes;
+    const int64_t storedRow = codec.planes > 1 ? (int64_t{m_width} * m_bitsPerSample + 7) / 8 : codec.rawRowBytes;
+    if (rowBytes * m_rowsPerBlock > codec.blockBytes || codec.planeRowBytes < storedRow)
+        return Refuse("the layout of the image's blocks is not read");
     const int64_t expansion = m_compression == kUncompressed ? 1 : kCompressedExpansion;
     const int64_t limit =
         std::min(kLargestBlockBytes, std::max(kSmallestBlockLimit, fileSize > kLargestBlockBytes / expansion

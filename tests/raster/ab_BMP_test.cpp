@@ -48,7 +48,7 @@ std::string BmpFile(const BmpSpec& spec) {
     out.U32(0);
     out.I32(spec.pixelsPerMetre);
     out.I32(spec.pixelsPerMetre);
-    out.U32(spec.stored == (1u << spec.bits) ? 0 : spec.stored);
+    out.U32(spec.bits <= 8 && spec.stored == (1u << spec.bits) ? 0 : spec.stored);
     out.U32(0);
     if (spec.headerSize > 40)
         out.Zeros(spec.headerSize - 40);

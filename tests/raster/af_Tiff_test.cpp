@@ -108,6 +108,33 @@ TEST_F(TiffReaderTest, ARowOfTiledImageComesFromItsRowOfTiles) {
     EXPECT_TRUE(reader.ReadLine(600).empty());
 }
 
+// JPEG-compressed colour is stored as luminance and colour differences and delivered as colour,
+// as GDAL decodes it:
+//   tiffcp -c jpeg:90 -r 16 source.tif jpeg.tif
+//   gdal_translate -of ENVI -co INTERLEAVE=BIP jpeg.tif jpeg.raw     (red, green, blue of each pixel)
+TEST_F(TiffReaderTest, JpegCompressedColourComesAsTheReferenceDecodesIt) {
+    REQUIRE_RASTER_TOOL("tiffcp");
+    REQUIRE_RASTER_TOOL("gdal_translate");
+    const std::string file = Converted("jpeg.tif", {"-c", "jpeg:90", "-r", "16"});
+    ASSERT_TRUE(rasterfixtures::Run(rasterfixtures::Tool("gdal_translate"),
+                                    {"-q", "-of", "ENVI", "-co", "INTERLEAVE=BIP", file, m_folder.file("jpeg.raw")})
+                    .has_value());
+    const std::string pixels = m_folder.read("jpeg.raw");
+    ASSERT_EQ(pixels.size(), 1000u * 600 * 3);
+    TreadTiff reader;
+    reader.Open(file);
+    ASSERT_TRUE(reader.IsOpen()) << reader.ErrorText();
+    EXPECT_EQ(reader.Photometric(), PHOTOMETRIC_YCBCR);
+    for (const int y : {0, 15, 16, 299, 599}) {
+        const auto row = reader.ReadLine(y);
+        ASSERT_EQ(row.size(), 3000u);
+        for (int x = 0; x < 1000; ++x)
+            for (int channel = 0; channel < 3; ++channel)
+                ASSERT_EQ(row[3 * x + 2 - channel], static_cast<uint8_t>(pixels[(y * 1000 + x) * 3 + channel]))
+                    << x << ", " << y << " channel " << channel;
+    }
+}
+
 struct PaletteCase {
     const char* label;
     int bits;
