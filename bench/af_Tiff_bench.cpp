@@ -184,11 +184,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double megapixels = double(size) * size / 1e6;
-    std::printf("%d x %d pixels (%.0f Mpixel): LZW strips %.1f MB, LZW tiles %.1f MB, JPEG %.1f MB\n", size, size,
-                megapixels, std::filesystem::file_size(striped) / 1e6, std::filesystem::file_size(tiled) / 1e6,
-                std::filesystem::file_size(jpeg) / 1e6);
+    std::printf("%d x %d pixels (%.0f Mpixel): LZW strips %.1f MB, LZW tiles %.1f MB, JPEG %.1f MB\n", size,
+                size, megapixels, std::filesystem::file_size(striped) / 1e6,
+                std::filesystem::file_size(tiled) / 1e6, std::filesystem::file_size(jpeg) / 1e6);
 
-    for (const auto& [label, file] : {std::pair{"LZW strips", striped}, std::pair{"LZW tiles of 256", tiled}}) {
+    for (const auto& [label, file] :
+         {std::pair{"LZW strips", striped}, std::pair{"LZW tiles of 256", tiled}}) {
         std::printf("%s\n", label);
         uint64_t sum = 0;
         const double ours = benchtiming::BestSeconds(3, [&] { sum = ReadTiffRows(file); });

@@ -10,8 +10,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzinput::WriteFile("ktx-fuzz-image.bmp",
-                                                  std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzinput::WriteFile(
+        "ktx-fuzz-image.bmp", std::string_view(reinterpret_cast<const char*>(data), size));
     ab_BMP::Tbmp bitmap;
     bitmap.Open(path);
     if (bitmap.IsOpen()) {
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const bool uncompressed = compression == 0 || compression == 3;
         const int64_t rows = bitmap.Height() < 0 ? -int64_t{bitmap.Height()} : bitmap.Height();
         if (bitmap.PixelDataOffset() >= size ||
-            (uncompressed && bitmap.PixelDataOffset() + bitmap.RowBytes() * rows > static_cast<int64_t>(size)))
+            (uncompressed &&
+             bitmap.PixelDataOffset() + bitmap.RowBytes() * rows > static_cast<int64_t>(size)))
             std::abort();
     }
     ab_Palette::Tbmpalette palette;

@@ -8,8 +8,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = fuzzinput::WriteFile("ktx-fuzz-image.jpg",
-                                                  std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzinput::WriteFile(
+        "ktx-fuzz-image.jpg", std::string_view(reinterpret_cast<const char*>(data), size));
     ab_jpeg::Tjpeg jpeg;
     if (!jpeg.Open(path))
         return 0;

@@ -12,7 +12,8 @@
 
 #include <cstdlib>
 
-int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& height, int32_t& bitsPerPixel) {
+int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& height,
+                         int32_t& bitsPerPixel) {
     const int32_t kind = FileTypeOf(fileName);
     switch (kind) {
     case FileTypeBitmap: {

@@ -66,7 +66,8 @@ void Tbmp::Open(const std::string& fileName) {
         return;
     }
     uint8_t headerBytes[InfoHeaderBytes];
-    if (platform::ReadHandleAt(m_file.Get(), headerBytes, InfoHeaderBytes, FileHeaderBytes) != InfoHeaderBytes) {
+    if (platform::ReadHandleAt(m_file.Get(), headerBytes, InfoHeaderBytes, FileHeaderBytes) !=
+        InfoHeaderBytes) {
         Fail("the information header cannot be read");
         return;
     }
@@ -103,9 +104,8 @@ void Tbmp::Open(const std::string& fileName) {
         std::vector<uint8_t> bytes(size_t{stored} * 4);
         const int64_t paletteStart = paletteEnd;
         paletteEnd += int64_t{stored} * 4;
-        if (paletteEnd > fileSize ||
-            platform::ReadHandleAt(m_file.Get(), bytes.data(), int64_t{stored} * 4, paletteStart) !=
-                int64_t{stored} * 4) {
+        if (paletteEnd > fileSize || platform::ReadHandleAt(m_file.Get(), bytes.data(), int64_t{stored} * 4,
+                                                            paletteStart) != int64_t{stored} * 4) {
             Fail("the palette runs past the end of the file");
             return;
         }
@@ -143,7 +143,8 @@ void TbmpWrite::SetBitmap(const QImage& bitmap) {
         m_bitCount = ScreenDepth();
     m_bitmap = platform::DibSourceImage(bitmap, m_bitCount);
     m_palette = platform::DibColourTable(m_bitmap, m_bitCount);
-    m_rowLength = m_bitmap.isNull() ? 0 : static_cast<int64_t>(platform::DibRowLength(m_bitmap.width(), m_bitCount));
+    m_rowLength =
+        m_bitmap.isNull() ? 0 : static_cast<int64_t>(platform::DibRowLength(m_bitmap.width(), m_bitCount));
     m_row.assign(static_cast<size_t>(m_rowLength), 0);
 }
 

@@ -38,8 +38,8 @@ public:
     // file kept, when it could not be written.
     bool SaveBitmap(const std::string& fileName, const QImage& bitmap);
     // The same with the GeoTIFF position: the lower left corner and metres per pixel.
-    bool SaveGeoBitmap(const std::string& fileName, const QImage& bitmap, double metresPerPixel, double lowerY,
-                       double leftX);
+    bool SaveGeoBitmap(const std::string& fileName, const QImage& bitmap, double metresPerPixel,
+                       double lowerY, double leftX);
 };
 
 } // namespace ab_Tiff2

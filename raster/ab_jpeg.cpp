@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster/ab_jpeg.h"
 
-#include "platform/FileHandle.h"
 #include "platform/DibRows.h"
+#include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 
 #include <csetjmp>

@@ -74,11 +74,10 @@ struct TreadTiff::Codec {
     std::unique_ptr<tifffile::TiffFile> tiff;
     bool tiled = false;
     int planes = 1;
-    int64_t blockBytes = 0;   // one strip or one tile
+    int64_t blockBytes = 0;    // one strip or one tile
     int64_t planeRowBytes = 0; // one row of one plane as stored
     int64_t tileRowBytes = 0;
-    int64_t rawRowBytes = 0;   // one row of every sample, interleaved
-    uint32_t stripsPerPlane = 0;
+    int64_t rawRowBytes = 0; // one row of every sample, interleaved
     // buffers[plane * tilesAcross + tile], one buffer per plane for strips.
     std::vector<std::vector<uint8_t>> buffers;
     // A row gathered from tiles, per plane, and the interleaved row.
@@ -206,7 +205,8 @@ void TreadTiff::Open(const std::string& fileName) {
         m_deliveredBits = bitsPerSample == 8 ? 24 : 0;
         break;
     case 32:
-        m_deliveredBits = (bitsPerSample == 8 && samples == 4) || (bitsPerSample == 32 && samples == 1) ? 32 : 0;
+        m_deliveredBits =
+            (bitsPerSample == 8 && samples == 4) || (bitsPerSample == 32 && samples == 1) ? 32 : 0;
         break;
     case 48:
         m_is48Bit = bitsPerSample == 16 && samples == 3;
@@ -253,7 +253,6 @@ bool TreadTiff::DescribeLayout(int64_t fileSize) {
         TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
         m_rowsPerBlock = std::clamp<uint32_t>(rowsPerStrip, 1, static_cast<uint32_t>(m_height));
         codec.blockBytes = TIFFStripSize64(tif);
-        codec.stripsPerPlane = static_cast<uint32_t>((int64_t{m_height} + m_rowsPerBlock - 1) / m_rowsPerBlock);
         buffers = codec.planes;
     }
     if (codec.blockBytes <= 0 || codec.planeRowBytes <= 0)
@@ -261,7 +260,8 @@ bool TreadTiff::DescribeLayout(int64_t fileSize) {
     // Rows are taken from the blocks at whole row lengths: a layout whose rows do not fill its
     // blocks that way (colours stored at a lower resolution than the pixels) is not read.
     const int64_t rowBytes = codec.tiled ? codec.tileRowBytes : codec.planeRowBytes;
-    const int64_t storedRow = codec.planes > 1 ? (int64_t{m_width} * m_bitsPerSample + 7) / 8 : codec.rawRowBytes;
+    const int64_t storedRow =
+        codec.planes > 1 ? (int64_t{m_width} * m_bitsPerSample + 7) / 8 : codec.rawRowBytes;
     if (rowBytes * m_rowsPerBlock > codec.blockBytes || codec.planeRowBytes < storedRow)
         return Refuse("the layout of the image's blocks is not read");
     const int64_t expansion = m_compression == kUncompressed ? 1 : kCompressedExpansion;
@@ -301,8 +301,8 @@ void TreadTiff::ReadPalette() {
         uint16_t* red = nullptr;
         uint16_t* green = nullptr;
         uint16_t* blue = nullptr;
-        if (TIFFGetField(m_codec->tiff->Get(), TIFFTAG_COLORMAP, &red, &green, &blue) != 1 || red == nullptr ||
-            green == nullptr || blue == nullptr) {
+        if (TIFFGetField(m_codec->tiff->Get(), TIFFTAG_COLORMAP, &red, &green, &blue) != 1 ||
+            red == nullptr || green == nullptr || blue == nullptr) {
             TellUser("a");
             return;
         }
@@ -387,7 +387,8 @@ const uint8_t* TreadTiff::RawRow(int row) {
     for (int x = 0; x < m_width; ++x)
         for (int plane = 0; plane < codec.planes; ++plane)
             std::memcpy(out + static_cast<size_t>(x) * pixelBytes + plane * sampleBytes,
-                        planeRows[static_cast<size_t>(plane)] + static_cast<size_t>(x) * sampleBytes, sampleBytes);
+                        planeRows[static_cast<size_t>(plane)] + static_cast<size_t>(x) * sampleBytes,
+                        sampleBytes);
     return out;
 }
 

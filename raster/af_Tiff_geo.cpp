@@ -129,8 +129,8 @@ std::optional<Directory> ReadDirectory(int handle, const Fields& fields, int64_t
 }
 
 // `count` doubles at the entry's offset, when the entry holds at least that many.
-std::optional<std::vector<double>> Doubles(int handle, const Fields& fields, const Entry& entry, uint32_t count,
-                                           int64_t fileSize) {
+std::optional<std::vector<double>> Doubles(int handle, const Fields& fields, const Entry& entry,
+                                           uint32_t count, int64_t fileSize) {
     if (entry.type != kTypeDouble || entry.count < count)
         return std::nullopt;
     const int64_t offset = fields.U32(entry.value);

@@ -48,7 +48,8 @@ bool TwriteTiff::Begin(const std::string& fileName, int photometric) {
     switch (bitCount) {
     case 1:
         bits = 1;
-        photo = !m_palette.empty() && qRed(m_palette[0]) == 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
+        photo =
+            !m_palette.empty() && qRed(m_palette[0]) == 0 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_MINISWHITE;
         break;
     case 4:
         bits = 4;

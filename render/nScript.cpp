@@ -226,8 +226,8 @@ void DrawOnce(const DrawRequest& request) {
     if ((kind == ImageBitmap || kind == ImageJpeg || kind == ImageTiff) && !bitmap.isNull()) {
         const double halfWidth = request.width * metresPerPixel / 2;
         const double halfHeight = request.height * metresPerPixel / 2;
-        const ViewBox box{centreX - halfWidth, centreY - halfHeight, centreX + halfWidth, centreY + halfHeight,
-                          metresPerPixel};
+        const ViewBox box{centreX - halfWidth, centreY - halfHeight, centreX + halfWidth,
+                          centreY + halfHeight, metresPerPixel};
         if (!SaveRasterImage(bitmap, imageName, RasterCalibration::Trailer, box))
             ShowError("ScriptDraw: " + imageName + " cannot be written");
     }

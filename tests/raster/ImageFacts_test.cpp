@@ -33,8 +33,8 @@ TEST(ImageFactsTest, KindSizeAndDepthComeFromTheHeaders) {
         int32_t kind, width, height, bits;
     };
     const Case cases[] = {
-        {"indexed.bmp", FileTypeBitmap, 12, 7, 8}, {"photo.jpg", FileTypeJpeg, 33, 5, 24},
-        {"deep.tif", FileTypeTiff, 9, 4, 48},      {"colour.tiff", FileTypeTiff, 20, 3, 24},
+        {"indexed.bmp", FileTypeBitmap, 12, 7, 8},   {"photo.jpg", FileTypeJpeg, 33, 5, 24},
+        {"deep.tif", FileTypeTiff, 9, 4, 48},        {"colour.tiff", FileTypeTiff, 20, 3, 24},
         {"missing.bmp", FileTypeBitmap, -1, -1, -1}, {"terrain.rst", FileTypeIdrisiRaster, -1, -1, -1},
     };
     for (const Case& test : cases) {

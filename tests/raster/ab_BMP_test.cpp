@@ -31,8 +31,9 @@ struct BmpSpec {
 
 std::string BmpFile(const BmpSpec& spec) {
     const int64_t rowBytes = ((int64_t{spec.width} * spec.bits + 7) / 8 + 3) / 4 * 4;
-    const uint32_t offset =
-        spec.pixelOffset != 0 ? spec.pixelOffset : 14 + std::max<uint32_t>(spec.headerSize, 40) + 4 * spec.stored;
+    const uint32_t offset = spec.pixelOffset != 0
+                                ? spec.pixelOffset
+                                : 14 + std::max<uint32_t>(spec.headerSize, 40) + 4 * spec.stored;
     platform::ByteWriter out;
     out.U8('B');
     out.U8('M');

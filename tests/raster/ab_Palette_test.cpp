@@ -58,10 +58,14 @@ TEST(PaletteTest, TheLengthOfTheTriplesDecidesThePalette) {
     };
     const Case cases[] = {
         {"6 bytes make a two-colour bitmap", 6, QImage(5, 5, QImage::Format_RGB32), QImage::Format_Mono, 2},
-        {"48 bytes give 16 entries", 48, WithTable(256, QImage::Format_Indexed8), QImage::Format_Indexed8, 16},
-        {"768 bytes give 256 entries", 768, WithTable(16, QImage::Format_Indexed8), QImage::Format_Indexed8, 256},
-        {"other lengths change nothing", 30, WithTable(256, QImage::Format_Indexed8), QImage::Format_Indexed8, 256},
-        {"colour bitmaps keep their colours", 768, QImage(5, 5, QImage::Format_RGB32), QImage::Format_RGB32, 0},
+        {"48 bytes give 16 entries", 48, WithTable(256, QImage::Format_Indexed8), QImage::Format_Indexed8,
+         16},
+        {"768 bytes give 256 entries", 768, WithTable(16, QImage::Format_Indexed8), QImage::Format_Indexed8,
+         256},
+        {"other lengths change nothing", 30, WithTable(256, QImage::Format_Indexed8), QImage::Format_Indexed8,
+         256},
+        {"colour bitmaps keep their colours", 768, QImage(5, 5, QImage::Format_RGB32), QImage::Format_RGB32,
+         0},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);

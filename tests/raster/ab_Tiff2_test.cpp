@@ -15,8 +15,8 @@ class TiffFrontTest : public rasterfixtures::InTempFolderTest {};
 
 TEST_F(TiffFrontTest, CompressionsHaveTheirNames) {
     const std::pair<int, const char*> names[] = {
-        {1, "uncompressed"}, {2, "CCITT group 3"},      {3, "Facsimile compatible CCITT group 3"},
-        {5, "LZW"},          {32773, "PackBits"},        {4, "Facsimile compatible CCITT group 4"},
+        {1, "uncompressed"}, {2, "CCITT group 3"}, {3, "Facsimile compatible CCITT group 3"},
+        {5, "LZW"},          {32773, "PackBits"},  {4, "Facsimile compatible CCITT group 4"},
         {8, "compressed"},   {7, "compressed"},
     };
     for (const auto& [code, name] : names)

@@ -34,8 +34,8 @@ protected:
     }
 
     // The row's columns against djpeg's, blue, green, red against its red, green, blue.
-    static void ExpectSameColumns(const rasterfixtures::Pnm& reference, const std::vector<uint8_t>& buffer, int row,
-                                  int first, int last) {
+    static void ExpectSameColumns(const rasterfixtures::Pnm& reference, const std::vector<uint8_t>& buffer,
+                                  int row, int first, int last) {
         for (int x = first; x <= last; ++x) {
             const uint8_t* expected = reference.Pixel(x, row);
             const uint8_t* got = buffer.data() + 3 * (x - first);
@@ -56,7 +56,8 @@ TEST_F(JpegTest, CroppedRowsAreTheReferenceDecodersColumnsWithTheirPadding) {
         const char* name;
         std::vector<std::string> options;
     };
-    const Case cases[] = {{"baseline.jpg", {}}, {"progressive.jpg", {"-progressive"}}, {"grey.jpg", {"-grayscale"}}};
+    const Case cases[] = {
+        {"baseline.jpg", {}}, {"progressive.jpg", {"-progressive"}}, {"grey.jpg", {"-grayscale"}}};
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         const std::string file = Compressed(test.name, test.options);

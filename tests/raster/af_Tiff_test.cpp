@@ -116,9 +116,10 @@ TEST_F(TiffReaderTest, JpegCompressedColourComesAsTheReferenceDecodesIt) {
     REQUIRE_RASTER_TOOL("tiffcp");
     REQUIRE_RASTER_TOOL("gdal_translate");
     const std::string file = Converted("jpeg.tif", {"-c", "jpeg:90", "-r", "16"});
-    ASSERT_TRUE(rasterfixtures::Run(rasterfixtures::Tool("gdal_translate"),
-                                    {"-q", "-of", "ENVI", "-co", "INTERLEAVE=BIP", file, m_folder.file("jpeg.raw")})
-                    .has_value());
+    ASSERT_TRUE(
+        rasterfixtures::Run(rasterfixtures::Tool("gdal_translate"),
+                            {"-q", "-of", "ENVI", "-co", "INTERLEAVE=BIP", file, m_folder.file("jpeg.raw")})
+            .has_value());
     const std::string pixels = m_folder.read("jpeg.raw");
     ASSERT_EQ(pixels.size(), 1000u * 600 * 3);
     TreadTiff reader;
@@ -130,7 +131,8 @@ TEST_F(TiffReaderTest, JpegCompressedColourComesAsTheReferenceDecodesIt) {
         ASSERT_EQ(row.size(), 3000u);
         for (int x = 0; x < 1000; ++x)
             for (int channel = 0; channel < 3; ++channel)
-                ASSERT_EQ(row[3 * x + 2 - channel], static_cast<uint8_t>(pixels[(y * 1000 + x) * 3 + channel]))
+                ASSERT_EQ(row[3 * x + 2 - channel],
+                          static_cast<uint8_t>(pixels[(y * 1000 + x) * 3 + channel]))
                     << x << ", " << y << " channel " << channel;
     }
 }
@@ -139,7 +141,7 @@ struct PaletteCase {
     const char* label;
     int bits;
     int photometric;
-    std::vector<uint16_t> map; // red, green, blue arrays
+    std::vector<uint16_t> map;                       // red, green, blue arrays
     std::vector<af_Tiff::TiffPaletteEntry> expected; // the first entries
     size_t entries;
     bool whiteIsZero;
@@ -157,14 +159,35 @@ TEST_F(TiffReaderTest, PalettesFollowThePhotometricAndTheColourMap) {
     std::vector<uint16_t> darkEntry = Ramp(256, 257);
     darkEntry[1] = 0x0080; // red of entry 1: dark in a 16-bit map, not 128 of 255
     const PaletteCase cases[] = {
-        {"8-bit colour map of 8-bit values", 8, PHOTOMETRIC_PALETTE, Ramp(256, 1, 10),
-         {{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 0}}, 256, false},
-        {"8-bit colour map of 16-bit values", 8, PHOTOMETRIC_PALETTE, Ramp(256, 257, 10),
-         {{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 0}}, 256, false},
-        {"dark entry of a 16-bit map", 8, PHOTOMETRIC_PALETTE, darkEntry, {{0, 0, 0, 0}, {0, 1, 1, 0}}, 256, false},
+        {"8-bit colour map of 8-bit values",
+         8,
+         PHOTOMETRIC_PALETTE,
+         Ramp(256, 1, 10),
+         {{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 0}},
+         256,
+         false},
+        {"8-bit colour map of 16-bit values",
+         8,
+         PHOTOMETRIC_PALETTE,
+         Ramp(256, 257, 10),
+         {{0, 10, 20, 0}, {1, 11, 21, 0}, {2, 12, 22, 0}},
+         256,
+         false},
+        {"dark entry of a 16-bit map",
+         8,
+         PHOTOMETRIC_PALETTE,
+         darkEntry,
+         {{0, 0, 0, 0}, {0, 1, 1, 0}},
+         256,
+         false},
         {"1 bit, white is zero", 1, PHOTOMETRIC_MINISWHITE, {}, {{255, 255, 255, 0}, {0, 0, 0, 0}}, 2, true},
-        {"4 bits, black is zero", 4, PHOTOMETRIC_MINISBLACK, {}, {{0, 0, 0, 0}, {17, 17, 17, 0}, {34, 34, 34, 0}},
-         16, false},
+        {"4 bits, black is zero",
+         4,
+         PHOTOMETRIC_MINISBLACK,
+         {},
+         {{0, 0, 0, 0}, {17, 17, 17, 0}, {34, 34, 34, 0}},
+         16,
+         false},
     };
     for (const PaletteCase& test : cases) {
         SCOPED_TRACE(test.label);
@@ -285,7 +308,8 @@ TEST_F(TiffReaderTest, SixteenBitGreyBecomesScaledGreyPixels) {
 
 TEST_F(TiffReaderTest, FilesThatAreNoTiffLeaveTheReaderEmpty) {
     for (const char* bytes : {"", "not a tiff at all", "II*\0\x08\0\0\0"}) {
-        const std::string file = m_folder.write("bad.tif", std::string(bytes, bytes[0] == 'I' ? 8 : std::strlen(bytes)));
+        const std::string file =
+            m_folder.write("bad.tif", std::string(bytes, bytes[0] == 'I' ? 8 : std::strlen(bytes)));
         TreadTiff reader;
         reader.Open(file);
         EXPECT_FALSE(reader.IsOpen());
@@ -305,9 +329,9 @@ std::string HugeStripTiff() {
     platform::ByteWriter out;
     out.Raw("II*\0", 4);
     out.U32(8);
-    const std::vector<std::array<uint32_t, 3>> entries = {
-        {256, 4, 60000}, {257, 4, 60000}, {258, 3, 8}, {259, 3, 5}, {262, 3, 2},
-        {273, 4, 200},   {277, 3, 3},     {278, 4, 60000}, {279, 4, 100}};
+    const std::vector<std::array<uint32_t, 3>> entries = {{256, 4, 60000}, {257, 4, 60000}, {258, 3, 8},
+                                                          {259, 3, 5},     {262, 3, 2},     {273, 4, 200},
+                                                          {277, 3, 3},     {278, 4, 60000}, {279, 4, 100}};
     out.U16(static_cast<uint16_t>(entries.size()));
     for (const auto& [tag, type, value] : entries) {
         out.U16(static_cast<uint16_t>(tag));

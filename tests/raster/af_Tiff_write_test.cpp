@@ -81,7 +81,8 @@ TEST_F(TiffWriterTest, ColourBitmapsBecomeLzwStripsOfEightRowsAt300Dpi) {
         const auto row = reader.ReadLine(y);
         ASSERT_EQ(row.size(), 37u * 3);
         for (int x = 0; x < 37; ++x)
-            ASSERT_EQ(qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]), PatternColour(x, y)) << x << ", " << y;
+            ASSERT_EQ(qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]), PatternColour(x, y))
+                << x << ", " << y;
     }
 }
 
@@ -136,7 +137,8 @@ TEST_F(TiffWriterTest, PixelFormatsGiveTheirPhotometricAndColourMap) {
         ASSERT_TRUE(WriteRows(writer, file, test.bitmap, test.bitCount)) << writer.ErrorText();
         const std::string info =
             rasterfixtures::Run(rasterfixtures::Tool("tiffinfo"), {"-c", file}).value_or("");
-        EXPECT_NE(info.find(std::string("Photometric Interpretation: ") + test.photometric), std::string::npos)
+        EXPECT_NE(info.find(std::string("Photometric Interpretation: ") + test.photometric),
+                  std::string::npos)
             << info;
         EXPECT_EQ(info.find("Color Map:") != std::string::npos, test.colourMap) << info;
         // Read back: the same indices (or levels), and the palette's colours.
@@ -167,11 +169,11 @@ TEST_F(TiffWriterTest, SixteenAndThirtyTwoBitRowsAreWrittenAsColour) {
         TreadTiff reader;
         reader.Open(file);
         ASSERT_EQ(reader.BitsPerPixel(), 24);
-        const QImage expected =
-            platform::DibSourceImage(bitmap, bits).convertToFormat(QImage::Format_RGB32);
+        const QImage expected = platform::DibSourceImage(bitmap, bits).convertToFormat(QImage::Format_RGB32);
         const auto row = reader.ReadLine(2);
         for (int x = 0; x < 9; ++x)
-            EXPECT_EQ(qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]), expected.pixel(x, 2) | 0xFF000000) << x;
+            EXPECT_EQ(qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]), expected.pixel(x, 2) | 0xFF000000)
+                << x;
     }
 }
 
