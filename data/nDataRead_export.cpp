@@ -140,8 +140,6 @@ public:
                m_file.Commit() && NameCodePageBeside(m_target, m_codePage);
     }
 
-    int32_t Count() const { return m_count; }
-
 private:
     bool Flush() {
         const bool written =
