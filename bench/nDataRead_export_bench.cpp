@@ -83,7 +83,8 @@ void Report(const char* label, double ours, double peer, int32_t records) {
         std::printf("    ogr2ogr: not installed or failed\n");
         return;
     }
-    std::printf("    ogr2ogr:                               %6.2f s, %9.0f records/s\n", peer, records / peer);
+    std::printf("    ogr2ogr:                               %6.2f s, %9.0f records/s\n", peer,
+                records / peer);
     std::printf("    ratio ogr2ogr / ours: %5.2f\n", peer / ours);
 }
 
@@ -120,17 +121,19 @@ int main(int argc, char** argv) {
     const std::string copy = scratch + "copy.dbf";
     const double extract = benchtiming::BestSeconds(kRounds, [&] { reader.ExtractRecords(copy, all); });
     const std::string peerCopy = scratch + "peer-copy.dbf";
-    Report("ExtractRecords, every record:", extract,
-           PeerSeconds({"-f", "ESRI Shapefile", QString::fromStdString(peerCopy), QString::fromStdString(table)},
-                       peerCopy),
-           records);
+    Report(
+        "ExtractRecords, every record:", extract,
+        PeerSeconds({"-f", "ESRI Shapefile", QString::fromStdString(peerCopy), QString::fromStdString(table)},
+                    peerCopy),
+        records);
 
     const std::string csv = scratch + "copy.csv";
     const double save = benchtiming::BestSeconds(kRounds, [&] { reader.SaveAs(csv, "default"); });
     const std::string peerCsv = scratch + "peer-copy.csv";
-    Report("SaveAs CSV:", save,
-           PeerSeconds({"-f", "CSV", QString::fromStdString(peerCsv), QString::fromStdString(table)}, peerCsv),
-           records);
+    Report(
+        "SaveAs CSV:", save,
+        PeerSeconds({"-f", "CSV", QString::fromStdString(peerCsv), QString::fromStdString(table)}, peerCsv),
+        records);
 
     std::string keys;
     const int32_t keyCount = std::min(kKeys, records);
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
     const std::string found = scratch + "found.dbf";
     const double byKeys =
         benchtiming::BestSeconds(kRounds, [&] { reader.ExtractByKeyListAll(found, keyList, keyColumn); });
-    std::printf("  %-40s %6.2f s, %9.0f keys/s\n", "ExtractByKeyListAll, keys in order:", byKeys, keyCount / byKeys);
+    std::printf("  %-40s %6.2f s, %9.0f keys/s\n", "ExtractByKeyListAll, keys in order:", byKeys,
+                keyCount / byKeys);
     return 0;
 }
