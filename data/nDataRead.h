@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -178,9 +179,15 @@ private:
     bool RecordImage(int32_t record, std::vector<uint8_t>& image);
     // The code page of the bytes that `RecordImage` gives.
     TableCodePage ImageCodePage() const;
+    // The dBase header of the field list of all columns (count 0), made through work files.
+    bool ExportHeader(std::string& header, std::string& error) const;
     // Writes a copy of the table as a dBase table (see `SaveAs`).
     bool WriteDbaseCopy(const std::string& target);
-    bool IsOwnTableFile(const std::string& path) const;
+    // True, with a line in the log, when the target is the open table's own file, which an
+    // extract must not replace while it reads it.
+    bool IsOwnTarget(const std::string& target) const;
+    // The lines of a key list; nothing, with a line in the log, when it cannot be read.
+    static std::optional<std::vector<std::string>> ReadKeyList(const std::string& file);
     // A line in the reader's log.
     static void LogLine(const std::string& text);
     // For a kind whose reader this build lacks (Access, Excel): logs that the work on the file

@@ -86,15 +86,6 @@ size_t CharacterCount(const std::string& text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// The lines of a key list, as text; a break at the very end starts no further line.
-std::vector<std::string> KeyLines(const std::string& file, bool& readable) {
-    const auto bytes = platform::ReadWholeFile(file);
-    readable = bytes.has_value();
-    if (!bytes)
-        return {};
-    return platform::SplitLines(platform::DecodeTextBytes(*bytes), platform::LineEnds::AnyBreak);
-}
-
 // The header a field list gives, made through a work table.
 bool HeaderOf(const std::string& fieldList, std::string& header, std::string& error) {
     const std::string work = HeaderWork();
@@ -233,9 +224,22 @@ int TdataRead::RecordLength() const {
     return length;
 }
 
-bool TdataRead::IsOwnTableFile(const std::string& path) const {
+bool TdataRead::IsOwnTarget(const std::string& target) const {
     const ndDBF::Tdbf* table = Table();
-    return (table && SameFile(table->FileName(), path)) || (!FileName.empty() && SameFile(FileName, path));
+    if (!(table && SameFile(table->FileName(), target)) && !(!FileName.empty() && SameFile(FileName, target)))
+        return false;
+    LogLine(FileNameOf(target) + ": the records are not extracted into the table they come from");
+    return true;
+}
+
+std::optional<std::vector<std::string>> TdataRead::ReadKeyList(const std::string& file) {
+    const auto bytes = platform::ReadWholeFile(file);
+    if (!bytes) {
+        LogLine(FileNameOf(file) + ": the key list cannot be read");
+        return std::nullopt;
+    }
+    // A break at the very end starts no further line.
+    return platform::SplitLines(platform::DecodeTextBytes(*bytes), platform::LineEnds::AnyBreak);
 }
 
 bool TdataRead::WriteFieldList(const std::string& file, const std::string& wantedNames) const {
@@ -325,18 +329,21 @@ bool TdataRead::RecordImage(int32_t record, std::vector<uint8_t>& image) {
     return FormattedRecordImage(record, image);
 }
 
+bool TdataRead::ExportHeader(std::string& header, std::string& error) const {
+    const std::string list = FieldListWork();
+    const bool made = WriteFieldList(list, "") && HeaderOf(list, header, error);
+    DeleteFileIfThere(list);
+    return made;
+}
+
 bool TdataRead::ExtractRecords(const std::string& target, const std::vector<int32_t>& records) {
     if (ColumnCount() == 0)
         return false;
-    if (IsOwnTableFile(target)) {
-        LogLine(FileNameOf(target) + ": the records are not extracted into the table they come from");
+    if (IsOwnTarget(target))
         return false;
-    }
-    const std::string list = FieldListWork();
     std::string header;
     std::string error;
-    const bool listed = WriteFieldList(list, "") && HeaderOf(list, header, error);
-    DeleteFileIfThere(list);
+    const bool listed = ExportHeader(header, error);
     StagedTable out;
     if (!listed || !out.Begin(target, header, ImageCodePage())) {
         LogLine(FileNameOf(target) + ": the extract cannot be made" + (error.empty() ? "" : ": " + error));
@@ -352,12 +359,10 @@ bool TdataRead::ExtractRecords(const std::string& target, const std::vector<int3
 
 bool TdataRead::ExtractByKeyListAll(const std::string& target, const std::string& keyListFile,
                                     int keyColumn) {
-    bool readable = false;
-    const std::vector<std::string> lines = KeyLines(keyListFile, readable);
-    if (!readable) {
-        LogLine(FileNameOf(keyListFile) + ": the key list cannot be read");
+    const auto keys = ReadKeyList(keyListFile);
+    if (!keys)
         return false;
-    }
+    const std::vector<std::string>& lines = *keys;
     std::vector<int32_t> records;
     records.reserve(lines.size());
     for (size_t line = 0; line < lines.size(); ++line) {
@@ -374,16 +379,12 @@ bool TdataRead::ExtractByKeyList(const std::string& target, const std::string& k
                                  const std::string& wantedNames, int keyColumn) {
     if (wantedNames.empty())
         return ExtractByKeyListAll(target, keyListFile, keyColumn);
-    if (IsOwnTableFile(target)) {
-        LogLine(FileNameOf(target) + ": the records are not extracted into the table they come from");
+    if (IsOwnTarget(target))
         return false;
-    }
-    bool readable = false;
-    const std::vector<std::string> lines = KeyLines(keyListFile, readable);
-    if (!readable) {
-        LogLine(FileNameOf(keyListFile) + ": the key list cannot be read");
+    const auto keys = ReadKeyList(keyListFile);
+    if (!keys)
         return false;
-    }
+    const std::vector<std::string>& lines = *keys;
     // The target's columns are the wanted ones in the table's order, each once; the field list
     // names them as the table does, so that it holds exactly the columns taken.
     std::set<int> taken;
@@ -475,11 +476,9 @@ bool TdataRead::EmptyTable() {
         LogLine(FileNameOf(file) + ": the table is read-only and is not emptied");
         return false;
     }
-    const std::string list = FieldListWork();
     std::string header;
     std::string error;
-    const bool listed = WriteFieldList(list, "") && HeaderOf(list, header, error);
-    DeleteFileIfThere(list);
+    const bool listed = ExportHeader(header, error);
     if (!listed)
         return false;
     // The emptied table keeps the code page its header named.
