@@ -299,7 +299,7 @@ bool TdataRead::FormattedRecordImage(int32_t record, std::vector<uint8_t>& image
             field = PadLeft(std::to_string(GetInteger(column, record)), static_cast<int>(width));
             break;
         case ColumnTypeYesNo:
-            field = GetBoolean(column, record) ? "Y" : "N";
+            field.assign(1, GetBoolean(column, record) ? 'Y' : 'N');
             break;
         case ColumnTypeDecimal: {
             const double value = GetReal(column, record);
