@@ -13,6 +13,7 @@
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "raster/ImageCalibration.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 
@@ -172,6 +173,19 @@ Outcome JudgeTableAppend(const std::string& file, const std::string&) {
                : Outcome::Torn;
 }
 
+// ---- image calibration
+
+// Image data of two megabytes, with a calibration trailer or without one.
+void WriteImage(const std::string& file, bool calibrated) {
+    Put(file, std::string(size_t{1} << 21, 'x'));
+    if (calibrated && !SaveImageCalibration(file, false, 1000, 0, 0, 2000, 1))
+        std::exit(2);
+}
+
+void Calibrate(const std::string& file) {
+    SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
+}
+
 std::vector<Kind> Kinds() {
     return {
         {"ini write", [](const std::string& file) { Put(file, IniText(0)); }, IniSave, NeverSound},
@@ -230,6 +244,8 @@ std::vector<Kind> Kinds() {
                  reader.ExtractByKeyList(file, file + "-keys.txt", "N,NAME", 0);
          },
          NeverSound},
+        {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
+        {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
     };
 }
 
