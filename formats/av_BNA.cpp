@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_BNA.h"
+#include "formats/ObjectBounds.h"
 
 #include "vector/DelimitedText.h"
 
@@ -63,19 +64,6 @@ bool RealNumber(const std::string& text, double& value) {
     return error == std::errc() && stop == end && std::isfinite(value);
 }
 
-void Widen(const TxyRec& p, bool& first, double& minX, double& minY, double& maxX, double& maxY) {
-    if (first) {
-        minX = maxX = p.x;
-        minY = maxY = p.y;
-        first = false;
-        return;
-    }
-    minX = std::min(minX, p.x);
-    maxX = std::max(maxX, p.x);
-    minY = std::min(minY, p.y);
-    maxY = std::max(maxY, p.y);
-}
-
 } // namespace
 
 bool Tbna::ReadHeader(int64_t& count) {
@@ -125,7 +113,7 @@ bool Tbna::ReadObject(shapeRec& geometry) {
         TxyRec p;
         if (!ReadPoint(p))
             return false;
-        Widen(p, first, geometry.minX, geometry.minY, geometry.maxX, geometry.maxY);
+        objectbounds::Widen(p, first, geometry.minX, geometry.minY, geometry.maxX, geometry.maxY);
         Txyvalues& ring = geometry.chains.back();
         if (geometry.kind == 6 && ring.size() >= 3 && p.x == ring.front().x && p.y == ring.front().y) {
             ring.push_back(p);
@@ -139,12 +127,7 @@ bool Tbna::ReadObject(shapeRec& geometry) {
 }
 
 bool Tbna::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
-    while (ReadObject(geometry)) {
-        if (minX == maxX ||
-            (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY))
-            return true;
-    }
-    return false;
+    return objectbounds::ReadObjectInBox(*this, geometry, minX, minY, maxX, maxY);
 }
 
 void Tbna::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
@@ -157,8 +140,8 @@ void Tbna::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
     while (ReadObject(geometry)) {
         if (geometry.chains.empty() || geometry.chains[0].empty())
             continue;
-        Widen({geometry.minX, geometry.minY}, first, minX, minY, maxX, maxY);
-        Widen({geometry.maxX, geometry.maxY}, first, minX, minY, maxX, maxY);
+        objectbounds::Widen({geometry.minX, geometry.minY}, first, minX, minY, maxX, maxY);
+        objectbounds::Widen({geometry.maxX, geometry.maxY}, first, minX, minY, maxX, maxY);
     }
     Seek(0);
     m_ended = false;

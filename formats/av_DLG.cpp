@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_DLG.h"
+#include "formats/ObjectBounds.h"
 
 #include "base/NumberFormat.h"
 #include "platform/PlainText.h"
@@ -36,19 +37,6 @@ int32_t IntegerOf(const std::string& word) {
 
 double RealOf(const std::string& word) {
     return static_cast<double>(NumberOrZero(word));
-}
-
-void Widen(double& minX, double& minY, double& maxX, double& maxY, const TxyRec& point, bool& first) {
-    if (first) {
-        minX = maxX = point.x;
-        minY = maxY = point.y;
-        first = false;
-        return;
-    }
-    minX = std::min(minX, point.x);
-    minY = std::min(minY, point.y);
-    maxX = std::max(maxX, point.x);
-    maxY = std::max(maxY, point.y);
 }
 
 } // namespace
@@ -137,10 +125,10 @@ void TReadDLG::Scan() {
     m_minX = m_minY = m_maxX = m_maxY = 0;
     for (const auto& [number, line] : m_lines) {
         for (const TxyRec& point : line)
-            Widen(m_minX, m_minY, m_maxX, m_maxY, point, first);
+            objectbounds::Widen(point, first, m_minX, m_minY, m_maxX, m_maxY);
     }
     for (const TxyRec& node : m_nodes)
-        Widen(m_minX, m_minY, m_maxX, m_maxY, node, first);
+        objectbounds::Widen(node, first, m_minX, m_minY, m_maxX, m_maxY);
 }
 
 void TReadDLG::ReadArea(shapeRec& geometry, int64_t recordStart) {
@@ -183,7 +171,7 @@ void TReadDLG::ReadArea(shapeRec& geometry, int64_t recordStart) {
     bool first = true;
     for (const Txyvalues& chain : geometry.chains) {
         for (const TxyRec& point : chain)
-            Widen(geometry.minX, geometry.minY, geometry.maxX, geometry.maxY, point, first);
+            objectbounds::Widen(point, first, geometry.minX, geometry.minY, geometry.maxX, geometry.maxY);
     }
 }
 
@@ -220,13 +208,7 @@ bool TReadDLG::ReadObject(shapeRec& geometry) {
 }
 
 bool TReadDLG::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
-    while (ReadObject(geometry)) {
-        if (minX == maxX)
-            return true;
-        if (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY)
-            return true;
-    }
-    return false;
+    return objectbounds::ReadObjectInBox(*this, geometry, minX, minY, maxX, maxY);
 }
 
 void TReadDLG::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const {
@@ -247,8 +229,7 @@ av_file::Textent TDLGFormatReader::Extent() const {
 }
 
 bool TDLGFormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) {
-    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                                  std::max(y1, y2)))
+    if (!objectbounds::ReadObjectBetweenCorners(m_reader, current.geometry, x1, y1, x2, y2))
         return false;
     current.idText = m_reader.Name();
     current.SetCaption(m_reader.Name());

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_Idrisi.h"
+#include "formats/ObjectBounds.h"
 
 #include "platform/FileSystem.h"
 
@@ -79,12 +80,7 @@ bool Tidrisi::ReadObject(shapeRec& geometry) {
 }
 
 bool Tidrisi::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
-    while (ReadObject(geometry)) {
-        if (minX == maxX ||
-            (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY))
-            return true;
-    }
-    return false;
+    return objectbounds::ReadObjectInBox(*this, geometry, minX, minY, maxX, maxY);
 }
 
 void Tidrisi::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {

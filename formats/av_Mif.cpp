@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_Mif.h"
+#include "formats/ObjectBounds.h"
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
@@ -234,12 +235,7 @@ bool Tmif::ReadObject(shapeRec& geometry) {
 }
 
 bool Tmif::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
-    while (ReadObject(geometry)) {
-        if (minX == maxX ||
-            (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY))
-            return true;
-    }
-    return false;
+    return objectbounds::ReadObjectInBox(*this, geometry, minX, minY, maxX, maxY);
 }
 
 bool Tmif::CreateFile(const std::string& path, const Tcolumns* columns, const std::string& coordSys) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_PostScript.h"
+#include "formats/ObjectBounds.h"
 
 #include "base/NumberFormat.h"
 #include "formats/av_e00.h"
@@ -107,13 +108,7 @@ bool Tps::ReadObject(shapeRec& geometry) {
 }
 
 bool Tps::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
-    while (ReadObject(geometry)) {
-        if (minX == maxX)
-            return true;
-        if (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY)
-            return true;
-    }
-    return false;
+    return objectbounds::ReadObjectInBox(*this, geometry, minX, minY, maxX, maxY);
 }
 
 void Tps::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
@@ -159,8 +154,7 @@ bool TPostScriptFormatReader::Open(const std::string& path, TvecObject& /*curren
 
 bool TPostScriptFormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2,
                                               double y2) {
-    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                                  std::max(y1, y2)))
+    if (!objectbounds::ReadObjectBetweenCorners(m_reader, current.geometry, x1, y1, x2, y2))
         return false;
     current.idText = m_reader.Name();
     current.SetCaption(m_reader.Name());

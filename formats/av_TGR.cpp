@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_TGR.h"
+#include "formats/ObjectBounds.h"
 
 #include "base/NumberFormat.h"
 #include "platform/PlainText.h"
@@ -141,13 +142,7 @@ bool Ttiger::ReadObject(shapeRec& geometry) {
 }
 
 bool Ttiger::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
-    while (ReadObject(geometry)) {
-        if (minX == maxX)
-            return true;
-        if (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY)
-            return true;
-    }
-    return false;
+    return objectbounds::ReadObjectInBox(*this, geometry, minX, minY, maxX, maxY);
 }
 
 void Ttiger::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
@@ -189,8 +184,7 @@ bool TTigerFormatReader::Open(const std::string& path, TvecObject& /*current*/) 
 }
 
 bool TTigerFormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) {
-    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                                  std::max(y1, y2)))
+    if (!objectbounds::ReadObjectBetweenCorners(m_reader, current.geometry, x1, y1, x2, y2))
         return false;
     current.idText = m_reader.Id();
     current.SetCaption(m_reader.Caption());

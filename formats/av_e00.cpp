@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_e00.h"
+#include "formats/ObjectBounds.h"
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
@@ -342,13 +343,7 @@ bool TreadE00::ReadObject(shapeRec& geometry) {
 }
 
 bool TreadE00::ReadObjectInBox(shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
-    while (ReadObject(geometry)) {
-        if (minX == maxX)
-            return true;
-        if (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY)
-            return true;
-    }
-    return false;
+    return objectbounds::ReadObjectInBox(*this, geometry, minX, minY, maxX, maxY);
 }
 
 Tcolumns& TreadE00::Columns() {
@@ -424,8 +419,7 @@ bool TE00FormatReader::Open(const std::string& path, TvecObject& /*current*/) {
 }
 
 bool TE00FormatReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) {
-    if (!m_reader.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                                  std::max(y1, y2)))
+    if (!objectbounds::ReadObjectBetweenCorners(m_reader, current.geometry, x1, y1, x2, y2))
         return false;
     current.idText = std::to_string(current.geometry.id);
     current.SetCaption(current.idText);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_fileMif.h"
+#include "formats/ObjectBounds.h"
 
 #include <algorithm>
 
@@ -14,8 +15,7 @@ bool TmifReader::Open(const std::string& path, TvecObject& /*current*/) {
 }
 
 bool TmifReader::NextObjectInBox(TvecObject& current, double x1, double y1, double x2, double y2) {
-    if (!m_file.ReadObjectInBox(current.geometry, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2),
-                                std::max(y1, y2)))
+    if (!objectbounds::ReadObjectBetweenCorners(m_file, current.geometry, x1, y1, x2, y2))
         return false;
     current.idText = m_file.IdText();
     current.SetCaption(m_file.CaptionText());
