@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <limits>
 
 namespace av_BNA {
@@ -55,15 +54,6 @@ bool WholeNumber(const std::string& text, int64_t& value) {
     return error == std::errc() && stop == end;
 }
 
-bool RealNumber(const std::string& text, double& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin < end && *begin == '+')
-        ++begin;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
-}
-
 } // namespace
 
 bool Tbna::ReadHeader(int64_t& count) {
@@ -89,7 +79,8 @@ bool Tbna::ReadPoint(TxyRec& point) {
     if (!ReadLine(line) && line.empty())
         return false;
     const std::vector<std::string> fields = delimited::SplitRow(Normalised(line), ',');
-    return fields.size() >= 2 && RealNumber(fields[0], point.x) && RealNumber(fields[1], point.y);
+    return fields.size() >= 2 && delimited::FieldNumber(fields[0], point.x) &&
+           delimited::FieldNumber(fields[1], point.y);
 }
 
 bool Tbna::ReadObject(shapeRec& geometry) {
