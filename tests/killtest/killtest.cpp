@@ -9,6 +9,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/ColumnTypes.h"
+#include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -250,6 +251,36 @@ std::vector<Kind> Kinds() {
              table.CloseFile();
          },
          JudgeTableAppend},
+        {"table extract",
+         [](const std::string& file) {
+             WriteTable(file, 100);
+             WriteTable(file + "-source.dbf", 3000);
+         },
+         [](const std::string& file) {
+             nDataRead::TdataRead reader;
+             if (!reader.Open(file + "-source.dbf"))
+                 return;
+             std::vector<int32_t> records;
+             for (int32_t r = reader.RecordCount() - 1; r >= 0; --r)
+                 records.push_back(r);
+             reader.ExtractRecords(file, records);
+         },
+         NeverSound},
+        {"table key extract",
+         [](const std::string& file) {
+             WriteTable(file, 100);
+             WriteTable(file + "-source.dbf", 300);
+             std::string keys;
+             for (int r = 0; r < 300; r += 2)
+                 keys += "record " + std::to_string(r) + "\r\n";
+             Put(file + "-keys.txt", keys);
+         },
+         [](const std::string& file) {
+             nDataRead::TdataRead reader;
+             if (reader.Open(file + "-source.dbf"))
+                 reader.ExtractByKeyList(file, file + "-keys.txt", "N,NAME", 0);
+         },
+         NeverSound},
         {"tiff write", [](const std::string& file) { SaveTiff(file, 3); },
          [](const std::string& file) { SaveTiff(file, 5); }, NeverSound},
         {"geotiff tags",
