@@ -76,17 +76,9 @@ void Tbmp::Open(const std::string& fileName) {
         Fail("the image has no pixels");
         return;
     }
-    int64_t rowBytes = 0;
-    switch (header.bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        rowBytes = static_cast<int64_t>(platform::DibRowLength(header.width, header.bitCount));
-        break;
-    default:
+    // No row length for bit counts other than 1, 4, 8, 16, 24 and 32.
+    const auto rowBytes = static_cast<int64_t>(platform::DibRowLength(header.width, header.bitCount));
+    if (rowBytes == 0) {
         Fail(std::to_string(header.bitCount) + "-bit pixels are not read");
         return;
     }
