@@ -152,6 +152,11 @@ private:
             TickLabel(left + L(j), labelRow, (fromOne ? std::abs(j - 1) : j) * m_unit);
         }
     }
+    // The ticks of the first unit's tenths, from the base line up by the bar's thickness.
+    void TenthTicks(int left, int base, int thickness) {
+        for (int j = 1; j <= 9; ++j)
+            Line(left + L(0.1 * j), base, left + L(0.1 * j), base - thickness);
+    }
     void ChooseMode(bool imperial);
     void DrawTexts(int left, int textTop, double scale, bool imperial);
 
@@ -272,8 +277,7 @@ void BarDrawing::Draw(int style, int left, const TScaleBarParams& params) {
         if (style == 1)
             Line(left, b - t, left + L(m_n), b - t);
         UnitTicks(left, b, b - fh, b - 2 * fh, true);
-        for (int j = 1; j <= 9; ++j)
-            Line(left + L(0.1 * j), b, left + L(0.1 * j), b - t);
+        TenthTicks(left, b, t);
         break;
     }
     case 2:
@@ -293,8 +297,7 @@ void BarDrawing::Draw(int style, int left, const TScaleBarParams& params) {
         Line(left, b, left + L(m_n), b);
         Line(left, b - t, left + L(m_n), b - t);
         UnitTicks(left, b, b - fh, b - 2 * fh, true);
-        for (int j = 1; j <= 9; ++j)
-            Line(left + L(0.1 * j), b, left + L(0.1 * j), b - t);
+        TenthTicks(left, b, t);
         break;
     }
     case 4: {
