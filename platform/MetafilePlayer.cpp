@@ -40,28 +40,38 @@ constexpr uint32_t kClockwiseArcs = 2;
 // Points of a full turn of an arc; a part of a turn gets its share, at least eight.
 constexpr int kArcStepsPerTurn = 72;
 
+// Points are kept inside the coordinate range of the canvas.
 CanvasPoint Rounded(double x, double y) {
-    return {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))};
+    constexpr double kLimit = 1 << 30;
+    return {static_cast<int>(std::lround(std::clamp(x, -kLimit, kLimit))),
+            static_cast<int>(std::lround(std::clamp(y, -kLimit, kLimit)))};
+}
+
+// The centre and the half axes of a box, in doubles: the box's own numbers may reach the ends of
+// their range.
+struct Ellipse {
+    double cx, cy, a, b;
+};
+Ellipse EllipseOf(const CanvasRect& box) {
+    const double left = box.left, right = box.right, top = box.top, bottom = box.bottom;
+    return {(left + right) / 2, (top + bottom) / 2, std::fabs(right - left) / 2, std::fabs(bottom - top) / 2};
 }
 
 // The angle of a point of the ellipse of the box in its own parameter, anticlockwise as the
 // picture shows it (y runs down): the radial through the point meets the ellipse there.
-double EllipseAngle(const CanvasRect& box, CanvasPoint through) {
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-    const double a = std::fabs(box.right - box.left) / 2.0, b = std::fabs(box.bottom - box.top) / 2.0;
-    return std::atan2(-(through.y - cy) / b, (through.x - cx) / a);
+double EllipseAngle(const Ellipse& e, CanvasPoint through) {
+    return std::atan2(-(through.y - e.cy) / e.b, (through.x - e.cx) / e.a);
 }
 
 // The points of the ellipse of the box from the start radial to the end radial; the same radial
 // twice is a whole turn. Nothing for a box without width or height.
 std::vector<CanvasPoint> ArcPoints(const CanvasRect& box, CanvasPoint start, CanvasPoint end,
                                    bool clockwise) {
-    const double a = std::fabs(box.right - box.left) / 2.0, b = std::fabs(box.bottom - box.top) / 2.0;
-    if (a == 0 || b == 0)
+    const Ellipse e = EllipseOf(box);
+    if (e.a == 0 || e.b == 0)
         return {};
-    const double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
-    const double from = EllipseAngle(box, start);
-    double sweep = EllipseAngle(box, end) - from;
+    const double from = EllipseAngle(e, start);
+    double sweep = EllipseAngle(e, end) - from;
     if (clockwise) {
         while (sweep >= 0)
             sweep -= 2 * kPi;
@@ -74,7 +84,7 @@ std::vector<CanvasPoint> ArcPoints(const CanvasRect& box, CanvasPoint start, Can
     std::vector<CanvasPoint> points;
     for (int i = 0; i <= steps; ++i) {
         const double t = from + sweep * i / steps;
-        points.push_back(Rounded(cx + a * std::cos(t), cy - b * std::sin(t)));
+        points.push_back(Rounded(e.cx + e.a * std::cos(t), e.cy - e.b * std::sin(t)));
     }
     return points;
 }
@@ -334,8 +344,7 @@ void MetafilePlayback::PlayArc(const EmfRecordView& record) {
         m_canvas.Polygon(points.data(), static_cast<int>(points.size()));
         break;
     case EmrPie:
-        points.push_back(
-            Rounded((arc->box.left + arc->box.right) / 2.0, (arc->box.top + arc->box.bottom) / 2.0));
+        points.push_back(Rounded(EllipseOf(arc->box).cx, EllipseOf(arc->box).cy));
         m_canvas.Polygon(points.data(), static_cast<int>(points.size()));
         break;
     default:
@@ -395,7 +404,12 @@ void MetafilePlayback::PlayRegion(const EmfRecordView& record) {
     const std::optional<EmrRegionRecord> region = EmrRegionRecord::Read(record);
     if (!region || region->rectangles.empty())
         return;
-    std::vector<CanvasRect> rectangles = region->rectangles;
+    // Rectangles are kept within the canvas's range, so that their arithmetic cannot overflow.
+    constexpr int kLimit = 1 << 29;
+    std::vector<CanvasRect> rectangles;
+    for (const CanvasRect& r : region->rectangles)
+        rectangles.push_back({std::clamp(r.left, -kLimit, kLimit), std::clamp(r.top, -kLimit, kLimit),
+                              std::clamp(r.right, -kLimit, kLimit), std::clamp(r.bottom, -kLimit, kLimit)});
     if (region->type == EmrFrameRgn) {
         // The frame is the region less the region worn away by the stroke on every side.
         QRegion whole;

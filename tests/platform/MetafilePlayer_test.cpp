@@ -367,6 +367,28 @@ TEST(MetafilePlayer, RegionsAreFilledFramedPaintedAndInverted) {
     EXPECT_EQ(image.pixelColor(20, 88), kGreen);
 }
 
+// Boxes at the ends of the coordinate range are drawn without their arithmetic overflowing.
+TEST(MetafilePlayer, ShapesAtTheEndsOfTheCoordinateRange) {
+    testsupport::QtTestApp();
+    constexpr int32_t lowest = INT32_MIN, highest = INT32_MAX;
+    HandWritten file;
+    SelectRedBrushAndNoPen(file);
+    file.Add(EmrValue{EmrSelectObject, kStockObject | StockBlackPen});
+    // An ellipse far bigger than the picture passes outside it.
+    file.Add(EmrArcRecord{EmrArc, {lowest, lowest, highest, highest}, {highest, 0}, {highest, 0}});
+    file.Add(EmrArcRecord{EmrPie, {lowest, lowest, highest, highest}, {highest, 0}, {0, lowest}});
+    file.Add(EmrRoundRectRecord{{lowest, lowest, highest, highest}, {highest, highest}});
+    const QImage arcs = RenderMetafile(file.Finish(), 100, 100);
+    EXPECT_EQ(testsupport::CountColour(arcs, kBlack, 0, 0, 99, 99), 0);
+
+    HandWritten whole;
+    SelectRedBrushAndNoPen(whole);
+    whole.Add(EmrRegionRecord{EmrPaintRgn, {}, 0, {}, {{lowest, lowest, highest, highest}}});
+    whole.Add(EmrRegionRecord{EmrFrameRgn, {}, 1, {highest, highest}, {{lowest, lowest, highest, highest}}});
+    const QImage painted = RenderMetafile(whole.Finish(), 100, 100);
+    EXPECT_EQ(testsupport::CountColour(painted, kRed, 0, 0, 99, 99), 100 * 100) << "the whole picture";
+}
+
 TEST(MetafilePlayer, PolyDrawFiguresMoveLineCurveAndClose) {
     testsupport::QtTestApp();
     HandWritten file;
