@@ -298,8 +298,9 @@ void TstyleDraw2::Reset() {
 }
 
 void TstyleDraw2::LoadFromSet(TstyleSet2& set) {
+    static const std::vector<std::string> none;
     const TstringKeys* keys = set.CurrentKeys();
-    LoadKeys(keys ? keys->items : std::vector<std::string>());
+    LoadKeys(keys ? keys->items : none);
 }
 
 void TstyleDraw2::LoadKeys(const std::vector<std::string>& lines) {

@@ -121,12 +121,13 @@ void TlineEnd::DrawShape(DeviceContext& work, int centre, double angle) {
     if (type == EndRing) {
         // The ring is round: it is drawn unturned, its flanks by the line's direction.
         const int hole = Pixels(size / 3);
-        work.SetPolyFillMode(platform::PolyFillMode::Alternate);
+        const platform::PolyFillMode fillMode = work.SetPolyFillMode(platform::PolyFillMode::Alternate);
         work.BeginPath();
         work.Ellipse(centre - f, centre - f, centre + f + 1, centre + f + 1);
         work.Ellipse(centre - hole, centre - hole, centre + hole + 1, centre + hole + 1);
         work.EndPath();
         work.FillPath();
+        work.SetPolyFillMode(fillMode);
         StrokeWith(work, lowFlank, HalfCircle(f, -1, angle, centre, centre));
         StrokeWith(work, highFlank, HalfCircle(f, 1, angle, centre, centre));
     } else {

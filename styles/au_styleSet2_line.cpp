@@ -17,6 +17,7 @@ using platform::PenSpec;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kMostBandSteps = 256;
 
 int Rounded(double value) {
     return static_cast<int>(std::lround(value));
@@ -224,10 +225,11 @@ bool TsimpleLine2::DrawEffect(DeviceContext& canvas, const TpixelPoints& points)
     Tloopbuf& buffer = LoopBuffer();
     if (effect == 20 || effect == 21) {
         // Ribbons closer than a pixel apart look alike: a variable band takes no more steps than
-        // its width has pixels, so a huge width cannot make endless work.
-        const int steps = effect == 20 ? 1
-                                       : std::clamp(Rounded(std::min(effectWidth * 2, 1e9)), 1,
-                                                    std::max(1, std::abs(Pixels(effectWidth))));
+        // its width has pixels, and at most kMostBandSteps, so a huge width makes no endless work.
+        const int steps = effect == 20
+                              ? 1
+                              : std::clamp(Rounded(std::min(effectWidth * 2, 1e9)), 1,
+                                           std::clamp(std::abs(Pixels(effectWidth)), 1, kMostBandSteps));
         const platform::CanvasRect output = StyleMan().outputRect;
         const bool closed = points.front() == points.back();
         Tclip& clip = SharedClip();
@@ -260,6 +262,8 @@ bool TsimpleLine2::DrawEffect(DeviceContext& canvas, const TpixelPoints& points)
             canvas.SaveState();
             if (!clip.Rectangles().empty())
                 clip.Reapply();
+            // A closed line's ribbon is the ring between the line and its offset.
+            canvas.SetPolyFillMode(platform::PolyFillMode::Alternate);
             canvas.BeginPath();
             if (closed) {
                 canvas.Polygon(points.data(), static_cast<int>(points.size()));
@@ -437,6 +441,8 @@ void TLine2::DrawLineOf(DeviceContext& canvas, TsimpleLine2& line, const TpixelP
 }
 
 void TLine2::DrawEdge(DeviceContext& canvas, TsimpleLine2& edge, const TpixelPoints& points, int offset) {
+    if (edge.type == 19 && edge.effect == 0)
+        return; // nothing to draw: the offset need not be made
     Tloopbuf& buffer = LoopBuffer();
     buffer.Clear();
     buffer.startType = 0;
