@@ -30,7 +30,9 @@ std::unique_ptr<Ttranslucent> SharedTranslucent;
 
 // ---- the translucency painter
 
-Ttranslucent::Ttranslucent() : m_pixel(1, 1, QImage::Format_RGB888) {}
+Ttranslucent::Ttranslucent()
+    : m_pixel(1, 1, QImage::Format_RGB888),
+      m_pixelCanvas(std::make_unique<platform::PainterCanvas>(&m_pixel)) {}
 
 void Ttranslucent::FillRect(platform::DeviceContext& canvas, const platform::CanvasRect& rectangle,
                             int opacityPercent, TColour colour) {
@@ -42,9 +44,8 @@ void Ttranslucent::FillRect(platform::DeviceContext& canvas, const platform::Can
 void Ttranslucent::Paint(platform::DeviceContext& canvas, TColour colour, int height, int width, int top,
                          int left) {
     if (mode == 0) {
-        m_pixel.setPixelColor(0, 0, platform::QColorOf(colour));
-        const int alpha = static_cast<int>(std::lround(std::abs(opacity) * 255.0 / 100));
-        canvas.AlphaBlendImage(left, top, left + width, top + height, m_pixel, alpha);
+        m_pixelCanvas->SetPixel(0, 0, colour);
+        m_blender.Blend(canvas, left, opacity, 1, 1, 0, 0, *m_pixelCanvas, height, width, top);
     } else if (mode == 1) {
         const platform::BrushSpec brush =
             canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, colour});

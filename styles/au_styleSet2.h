@@ -5,6 +5,7 @@
 #include "data/af_strings.h"
 #include "geometry/ag_Trig.h"
 #include "platform/Canvas.h"
+#include "raster/ab_Draw.h"
 #include "render/au_DotLine.h"
 #include "styles/Ttrans.h"
 #include "styles/au_styleMan.h"
@@ -43,9 +44,9 @@ using TsizeConversion = std::function<int(double)>;
 using TclipHook = std::function<void()>;
 
 // The translucency painter: lays a colour over a rectangle at an opacity. Mode 0 blends a one-
-// pixel bitmap of the colour stretched over the rectangle at a constant alpha of opacity x 255
-// / 100; mode 1 ANDs the colour into the target over the same rectangle (a mask pen brush
-// without a pen, its box grown by the pixel a null pen leaves out); other modes paint nothing.
+// pixel bitmap of the colour stretched over the rectangle through the blender (`TbDraw`), at a
+// constant alpha of opacity x 255 / 100; mode 1 ANDs the colour into the target over the same rectangle (a
+// mask pen brush without a pen, its box grown by the pixel a null pen leaves out); other modes paint nothing.
 // One is shared (`Translucent`).
 class Ttranslucent {
 public:
@@ -60,6 +61,8 @@ public:
 
 private:
     QImage m_pixel;
+    std::unique_ptr<platform::PainterCanvas> m_pixelCanvas;
+    TbDraw m_blender;
 };
 
 Ttranslucent& Translucent();

@@ -46,6 +46,21 @@ inline platform::CanvasRect BoxOf(const TpixelPoints& ring) {
     return box;
 }
 
+// How many pixels of the rectangle (inclusive edges) lie within the tolerance of the colour in
+// each of red, green and blue.
+inline int CountNear(const QImage& image, const QColor& colour, int tolerance, int left, int top, int right,
+                     int bottom) {
+    int count = 0;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = left; x <= right; ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            count += std::abs(pixel.red() - colour.red()) <= tolerance &&
+                     std::abs(pixel.green() - colour.green()) <= tolerance &&
+                     std::abs(pixel.blue() - colour.blue()) <= tolerance;
+        }
+    return count;
+}
+
 inline TpixelPoints Square(int left, int top, int right, int bottom) {
     return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
 }

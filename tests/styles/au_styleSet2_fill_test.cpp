@@ -93,16 +93,8 @@ TEST_F(FillPaintingTest, APatternShowsTheColourUnderItOnlyWhenTheStyleGivesOne) 
             platform::PainterCanvas canvas(&image);
             FillRing(canvas, painter.fill, Square(0, 0, 40, 40));
         }
-        // A pixel of the colour between the lines: the most frequent one inside.
-        int matching = 0;
-        for (int y = 5; y < 35; ++y)
-            for (int x = 5; x < 35; ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                matching += std::abs(pixel.red() - row.between.red()) <= 2 &&
-                            std::abs(pixel.green() - row.between.green()) <= 2 &&
-                            std::abs(pixel.blue() - row.between.blue()) <= 2;
-            }
-        EXPECT_GT(matching, 30 * 30 * 2 / 3) << row.keys;
+        EXPECT_GT(kvtest::CountNear(image, row.between, 2, 5, 5, 34, 34), 30 * 30 * 2 / 3)
+            << row.keys << ": most pixels lie between the lines";
         EXPECT_GT(testsupport::CountColour(image, Qt::black, 5, 5, 34, 34), 60) << row.keys << ": the lines";
     }
 }
@@ -128,15 +120,7 @@ TEST_F(FillPaintingTest, FillTypesWithoutAPatternPaintTheirColourOnly) {
             platform::PainterCanvas canvas(&image);
             FillRing(canvas, painter.fill, Square(0, 0, 20, 20));
         }
-        int alike = 0;
-        for (int y = 0; y < 20; ++y)
-            for (int x = 0; x < 20; ++x) {
-                const QColor pixel = image.pixelColor(x, y);
-                alike += std::abs(pixel.red() - row.colour.red()) <= 1 &&
-                         std::abs(pixel.green() - row.colour.green()) <= 1 &&
-                         std::abs(pixel.blue() - row.colour.blue()) <= 1;
-            }
-        EXPECT_EQ(alike, 400) << row.keys;
+        EXPECT_EQ(kvtest::CountNear(image, row.colour, 1, 0, 0, 19, 19), 400) << row.keys;
     }
 }
 

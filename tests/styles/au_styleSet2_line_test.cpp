@@ -36,11 +36,6 @@ int CountInColumn(const QImage& image, int x, const QColor& colour) {
     return testsupport::CountColour(image, colour, x, 0, x, image.height() - 1);
 }
 
-bool Near(const QColor& a, const QColor& b, int tolerance) {
-    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
 } // namespace
 
 TEST_F(LinePaintingTest, PensComeFromTheLine) {
@@ -252,7 +247,8 @@ TEST_F(LinePaintingTest, BandsAreTranslucentRibbonsBesideTheLine) {
     const QImage band = Drawn("line.effect.type=band,line.effect.width=3,line.effect.colour=blue,"
                               "line.effect.translucency=60",
                               kAcross);
-    EXPECT_TRUE(Near(band.pixelColor(100, 47), QColor(102, 102, 255), 2)) << "opacity 60 on the left";
+    EXPECT_EQ(kvtest::CountNear(band, QColor(102, 102, 255), 2, 100, 47, 100, 47), 1)
+        << "opacity 60 on the left";
     EXPECT_EQ(band.pixelColor(100, 53), kWhite) << "nothing on the right";
     EXPECT_EQ(band.pixelColor(100, 40), kWhite) << "6 pixels wide";
     const QImage variable =
