@@ -188,17 +188,22 @@ TEST_F(LinePaintingTest, VariableEmbankmentTicksGrowTowardsTheMiddle) {
 
 TEST_F(LinePaintingTest, RandomMarksComeOutTheSameAtEveryRedraw) {
     StyleMan().pixelsPerMM = 2;
-    const std::string keys =
-        "line.width=1,line.right edge.effect.type=random lines,line.right edge.effect.width=6,"
-        "line.right edge.effect.spacing=2,line.left edge.effect.type=dots,"
-        "line.left edge.effect.width=8,line.left edge.effect.colour=blue";
     const TpixelPoints bend = {{20, 30}, {100, 70}, {180, 30}};
-    const QImage first = Drawn(keys, bend);
-    SetRandomSeed(777);
-    RandomBelow(50);
-    const QImage second = Drawn(keys, bend);
-    EXPECT_EQ(testsupport::DifferingPixelShare(first, second, 0), 0);
-    EXPECT_GT(testsupport::CountColour(first, QColor(0, 0, 255), 0, 0, 199, 99), 30) << "the dots are drawn";
+    for (const std::string keys :
+         {"line.width=1,line.right edge.effect.type=random lines,"
+          "line.right edge.effect.width=6,line.right edge.effect.spacing=2,"
+          "line.right edge.effect.colour=blue",
+          "line.width=1,line.left edge.effect.type=dots,line.left edge.effect.width=8,"
+          "line.left edge.effect.colour=blue",
+          "line.effect.type=dots,line.effect.width=8,line.effect.colour=blue"}) {
+        SetRandomSeed(1);
+        const QImage first = Drawn(keys, bend);
+        SetRandomSeed(777);
+        const QImage second = Drawn(keys, bend);
+        EXPECT_EQ(testsupport::DifferingPixelShare(first, second, 0), 0) << keys;
+        EXPECT_GT(testsupport::CountColour(first, QColor(0, 0, 255), 0, 0, 199, 99), 30)
+            << keys << ": the marks";
+    }
 }
 
 TEST_F(LinePaintingTest, EndsCutTheLineBack) {
