@@ -94,14 +94,15 @@ int64_t Tfilter::MapInteger(double value) {
 bool Tfilter::SaveToFile(const std::string& path) {
     Error.clear();
     std::string text = "[script]\ntype=" + std::string(kDataFilterType) + "\ntitle=" + OneLine(title) +
-                       "\nfilters=" + std::to_string(ranges.size()) + "\ncolour values=" + YesNo(colourValues) +
-                       "\nnull value=" + Real6Text(nullValue) + "\n";
+                       "\nfilters=" + std::to_string(ranges.size()) +
+                       "\ncolour values=" + YesNo(colourValues) + "\nnull value=" + Real6Text(nullValue) +
+                       "\n";
     for (size_t i = 0; i < ranges.size(); ++i) {
         const Range& range = ranges[i];
-        text += "\n[" + RangeSection(i + 1) + "]\nmin=" + Real6Text(range.min) + "\nmax=" + Real6Text(range.max) +
-                "\nmin included=" + YesNo(range.minIncluded) + "\nmax included=" + YesNo(range.maxIncluded) +
-                "\nmin result=" + Real6Text(range.minResult) + "\nmax result=" + Real6Text(range.maxResult) +
-                "\nname=" + OneLine(range.name) + "\n";
+        text += "\n[" + RangeSection(i + 1) + "]\nmin=" + Real6Text(range.min) +
+                "\nmax=" + Real6Text(range.max) + "\nmin included=" + YesNo(range.minIncluded) +
+                "\nmax included=" + YesNo(range.maxIncluded) + "\nmin result=" + Real6Text(range.minResult) +
+                "\nmax result=" + Real6Text(range.maxResult) + "\nname=" + OneLine(range.name) + "\n";
     }
     if (!platform::ReplaceFileContent(path, text)) {
         Error = path + ": the data filter cannot be written";
@@ -121,8 +122,8 @@ bool Tfilter::LoadFromFile(const std::string& path) {
     // Each range has a section of its own: a count above the file's size cannot be one.
     const int32_t count = IniColour(path, kScript, "filters");
     if (count > SizeOfFile(path)) {
-        Error = path + ": " + std::to_string(count) + " ranges in a file of " + std::to_string(SizeOfFile(path)) +
-                " bytes";
+        Error = path + ": " + std::to_string(count) + " ranges in a file of " +
+                std::to_string(SizeOfFile(path)) + " bytes";
         return false;
     }
     IniText(path, kScript, "title", title);
@@ -161,7 +162,8 @@ bool Tfilter::ApplyToFile(const std::string& inputPath, const std::string& outpu
     constexpr size_t kFlushBytes = 1 << 16;
     std::string pending;
     const auto flush = [&]() {
-        const bool written = platform::WriteHandle(output.Handle(), pending.data(), static_cast<int64_t>(pending.size()));
+        const bool written =
+            platform::WriteHandle(output.Handle(), pending.data(), static_cast<int64_t>(pending.size()));
         pending.clear();
         return written;
     };

@@ -119,7 +119,8 @@ void TvalueBands::ChangeBandCount(int n, bool regenerate) {
 
 void TvalueBands::SetFilterFile(const std::string& path) {
     m_filterFile = path;
-    const int count = std::min<int>(IniColour(path, ff::kFilter, ff::kBands), static_cast<int>(m_bands.size()));
+    const int count =
+        std::min<int>(IniColour(path, ff::kFilter, ff::kBands), static_cast<int>(m_bands.size()));
     for (int n = 1; n <= count; ++n)
         m_bands[n - 1].value = IniReal(path, ff::BandSection(n), ff::kValue);
     if (!m_bands.empty())
@@ -209,7 +210,8 @@ std::vector<TvalueBands::TableRow> TvalueBands::TableRows() const {
     const double total = static_cast<double>(m_values.size());
     for (int i = shown - 1; i >= 0; --i) {
         TableRow row;
-        row.band = graded ? std::to_string(i + 1) + " - " + std::to_string(i + 2) : "band " + std::to_string(i + 1);
+        row.band =
+            graded ? std::to_string(i + 1) + " - " + std::to_string(i + 2) : "band " + std::to_string(i + 1);
         const int inBand = m_bands[i].count;
         row.count = std::to_string(inBand);
         row.share = FormatReal(1, total > 0 ? inBand * 100.0 / total : 0) + "%";
@@ -228,7 +230,8 @@ std::vector<std::string> TvalueBands::StatisticsLines() const {
         return {};
     const std::string count = "Number of values: " + std::to_string(m_values.size());
     if (dataType == kDateType)
-        return {count, "Earliest date: " + DateToText(m_dataMinimum), "Latest date: " + DateToText(m_dataMaximum),
+        return {count, "Earliest date: " + DateToText(m_dataMinimum),
+                "Latest date: " + DateToText(m_dataMaximum),
                 "Mean: " + DateToText(static_cast<double>(m_mean))};
     return {count, "Minimum value: " + FormatReal(m_decimals, m_dataMinimum),
             "Maximum value: " + FormatReal(m_decimals, m_dataMaximum),

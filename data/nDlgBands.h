@@ -103,7 +103,7 @@ public:
     bool dateMode = false;
     bool threeDecimals = false;
     bool graded = false;
-    int dataType = 0;    // the column's type code; 9 shows dates in the statistics
+    int dataType = 0; // the column's type code; 9 shows dates in the statistics
     double nullValue = 0;
     std::string undefinedCaption; // kept for the host; not used here
 

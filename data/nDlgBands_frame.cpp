@@ -73,8 +73,9 @@ TbandMarker::TbandMarker(TDlgBands& owner, int index) : QWidget(&owner), m_owner
     QObject::connect(Edit, &QLineEdit::textEdited, this,
                      [this](const QString& text) { m_owner.MarkerEdited(m_index, text); });
     QObject::connect(Picker, &QDateEdit::editingFinished, this, [this]() { m_owner.DateChange(m_index); });
-    QObject::connect(Picker->calendarWidget(), &QCalendarWidget::clicked, this,
-                     [this]() { m_owner.DateChange(m_index); }, Qt::QueuedConnection);
+    QObject::connect(
+        Picker->calendarWidget(), &QCalendarWidget::clicked, this, [this]() { m_owner.DateChange(m_index); },
+        Qt::QueuedConnection);
 }
 
 void TbandMarker::paintEvent(QPaintEvent*) {
@@ -112,7 +113,8 @@ TDlgBands::TDlgBands(QWidget* owner) : QWidget(owner) {
     MaxEdit = new QLineEdit(this);
     MaxEdit->setGeometry(scaleLeft, Graph->y(), ScaledPixels(82), editHeight);
     MinEdit = new QLineEdit(this);
-    MinEdit->setGeometry(scaleLeft, Graph->geometry().bottom() + 1 - editHeight, ScaledPixels(82), editHeight);
+    MinEdit->setGeometry(scaleLeft, Graph->geometry().bottom() + 1 - editHeight, ScaledPixels(82),
+                         editHeight);
     MaxDate = new QDateEdit(this);
     MinDate = new QDateEdit(this);
     for (QDateEdit* picker : {MaxDate, MinDate}) {
@@ -120,11 +122,14 @@ TDlgBands::TDlgBands(QWidget* owner) : QWidget(owner) {
         picker->setGeometry(picker == MaxDate ? MaxEdit->geometry() : MinEdit->geometry());
         picker->hide();
         QObject::connect(picker, &QDateEdit::editingFinished, this, [this]() { MinDateCloseUp(); });
-        QObject::connect(picker->calendarWidget(), &QCalendarWidget::clicked, this, [this]() { MinDateCloseUp(); },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            picker->calendarWidget(), &QCalendarWidget::clicked, this, [this]() { MinDateCloseUp(); },
+            Qt::QueuedConnection);
     }
-    QObject::connect(MaxEdit, &QLineEdit::textEdited, this, [this](const QString& text) { MaxEditChange(text); });
-    QObject::connect(MinEdit, &QLineEdit::textEdited, this, [this](const QString& text) { MinEditChange(text); });
+    QObject::connect(MaxEdit, &QLineEdit::textEdited, this,
+                     [this](const QString& text) { MaxEditChange(text); });
+    QObject::connect(MinEdit, &QLineEdit::textEdited, this,
+                     [this](const QString& text) { MinEditChange(text); });
 
     table = new TpaintBox(this, [this]() { tablePaint(); });
     table->setGeometry(290, 8, 131, ScaledItemHeight() * (m_bands.BandCount() + 1) + 1);
@@ -233,8 +238,10 @@ void TDlgBands::PlaceMarker(int index) {
     const int h = GraphHeight();
     const double share =
         ScaleShare(m_bands.Bands()[index].value, m_bands.DataMinimum(), m_bands.DataMaximum());
-    const int top = static_cast<int>(std::lround(h - share * h)) + Graph->y() + kGraphMargin - ScaledPixels(8);
-    marker->setGeometry(Graph->geometry().right() + 1 + ScaledPixels(8), top, ScaledPixels(82), ScaledPixels(24));
+    const int top =
+        static_cast<int>(std::lround(h - share * h)) + Graph->y() + kGraphMargin - ScaledPixels(8);
+    marker->setGeometry(Graph->geometry().right() + 1 + ScaledPixels(8), top, ScaledPixels(82),
+                        ScaledPixels(24));
 }
 
 TbandMarker* TDlgBands::Marker(int index) const {
@@ -275,7 +282,8 @@ void TDlgBands::DrawDistribution(QPainter& canvas, int left, int height, int wid
         for (size_t i = 0; i < n; ++i) {
             const int row = rowOf(values[i]);
             outline << QPoint(left + static_cast<int>(std::lround(static_cast<double>(i) / n * width)), row)
-                    << QPoint(left + static_cast<int>(std::lround(static_cast<double>(i + 1) / n * width)), row);
+                    << QPoint(left + static_cast<int>(std::lround(static_cast<double>(i + 1) / n * width)),
+                              row);
         }
         outline << QPoint(left + width, top + height) << QPoint(left, top + height)
                 << QPoint(left, outline.first().y());
@@ -299,8 +307,8 @@ void TDlgBands::DrawDistribution(QPainter& canvas, int left, int height, int wid
 void TDlgBands::GraphPaint() {
     QPainter painter(Graph);
     painter.fillRect(Graph->rect(), Qt::white);
-    DrawDistribution(painter, kGraphMargin, Graph->height() - 2 * kGraphMargin, Graph->width() - 2 * kGraphMargin,
-                     kGraphMargin);
+    DrawDistribution(painter, kGraphMargin, Graph->height() - 2 * kGraphMargin,
+                     Graph->width() - 2 * kGraphMargin, kGraphMargin);
     table->update();
 }
 
@@ -309,7 +317,9 @@ void TDlgBands::tablePaint() {
     painter.fillRect(table->rect(), Qt::white);
     const int rowHeight = ScaledPixels(16);
     const int column = table->width() / 3;
-    const auto cell = [&](int row, int col) { return QRect(col * column, row * rowHeight, column, rowHeight); };
+    const auto cell = [&](int row, int col) {
+        return QRect(col * column, row * rowHeight, column, rowHeight);
+    };
     painter.setPen(Qt::black);
     const char* headers[] = {"band", "values", "%"};
     for (int c = 0; c < 3; ++c)

@@ -91,8 +91,8 @@ bool TFilt::Load(const std::string& name) {
     // no count this file can mean, and is not allocated.
     const int32_t count = IniColour(name, ff::kFilter, ff::kBands);
     if (count > SizeOfFile(name)) {
-        Error = name + ": " + std::to_string(count) + " bands in a file of " + std::to_string(SizeOfFile(name)) +
-                " bytes";
+        Error = name + ": " + std::to_string(count) + " bands in a file of " +
+                std::to_string(SizeOfFile(name)) + " bytes";
         return false;
     }
     const char* sizeKey = mode == ModeSymbols ? ff::kSymbolSize : ff::kSize;

@@ -88,7 +88,8 @@ TEST(DataFilter, SavedFilterLoadsBackTheSame) {
     filter.ranges[1].name = "upper";
     const std::string path = folder.write("colours.act", "old text that is replaced");
     ASSERT_TRUE(filter.SaveToFile(path)) << filter.Error;
-    EXPECT_NE(folder.read("colours.act").find("[filter 2]\nmin=100.125000\nmax=3000.000000\n"), std::string::npos)
+    EXPECT_NE(folder.read("colours.act").find("[filter 2]\nmin=100.125000\nmax=3000.000000\n"),
+              std::string::npos)
         << folder.read("colours.act");
 
     Tfilter loaded;

@@ -3,6 +3,7 @@
 
 #include "base/DateTime.h"
 #include "base/bPolyIni.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
@@ -95,8 +96,8 @@ TEST_F(ValueBandsTest, ValuesOnALimitCountInTheBandBelow) {
         double value;
         bool in;
     } rows[] = {
-        {0, 0, true}, {0, 25, true}, {1, 25, false}, {1, 25.5, true}, {3, 100, true}, {3, 101, true},
-        {3, 101.5, false}, {0, -1, false}, {4, 50, false},
+        {0, 0, true},   {0, 25, true},     {1, 25, false}, {1, 25.5, true}, {3, 100, true},
+        {3, 101, true}, {3, 101.5, false}, {0, -1, false}, {4, 50, false},
     };
     for (const auto& row : rows)
         EXPECT_EQ(m_bands.InBand(row.band, row.value), row.in) << row.band << " " << row.value;
@@ -115,7 +116,8 @@ TEST_F(ValueBandsTest, ValuesOnALimitCountInTheBandBelow) {
 
 TEST_F(ValueBandsTest, FirstBuildReadsTheFileAndAChangedCountMakesEqualSteps) {
     const std::string file = m_folder.write(
-        "filter.txt", "[filter]\nbands=4\n[band 1]\nvalue=0\n[band 2]\nvalue=30\n[band 3]\nvalue=x\n[band 4]\nvalue=90\n");
+        "filter.txt",
+        "[filter]\nbands=4\n[band 1]\nvalue=0\n[band 2]\nvalue=30\n[band 3]\nvalue=x\n[band 4]\nvalue=90\n");
     m_bands.SetFilterFile(file);
     AddTens(m_bands);
     std::vector<double> values;
@@ -126,7 +128,8 @@ TEST_F(ValueBandsTest, FirstBuildReadsTheFileAndAChangedCountMakesEqualSteps) {
     m_bands.ChangeBandCount(5, true);
     EXPECT_EQ(Key(file, "filter", "bands"), "5");
     for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(Key(file, "band " + std::to_string(n), "value"), std::to_string((n - 1) * 20) + ".000000") << n;
+        EXPECT_EQ(Key(file, "band " + std::to_string(n), "value"), std::to_string((n - 1) * 20) + ".000000")
+            << n;
     m_bands.ChangeBandCount(3, false);
     EXPECT_EQ(m_bands.BandValue(3), 40) << "read back from the file";
     EXPECT_EQ(m_bands.BandValue(4), 0) << "no fourth band";
@@ -137,7 +140,8 @@ TEST_F(ValueBandsTest, FirstBuildReadsTheFileAndAChangedCountMakesEqualSteps) {
 }
 
 TEST_F(ValueBandsTest, FileValuesGoOnlyIntoLimitsThatExist) {
-    const std::string file = m_folder.write("filter.txt", "[filter]\nbands=6\n[band 1]\nvalue=5\n[band 2]\nvalue=7\n");
+    const std::string file =
+        m_folder.write("filter.txt", "[filter]\nbands=6\n[band 1]\nvalue=5\n[band 2]\nvalue=7\n");
     m_bands.SetFilterFile(file);
     EXPECT_TRUE(m_bands.Bands().empty()) << "without values no limit exists";
     EXPECT_EQ(m_bands.ScaleMinimum(), TvalueBands::kEmptyScaleMinimum);
@@ -191,12 +195,14 @@ TEST_F(ValueBandsTest, DatesStartTheScaleADayEarlyAndCaptionAsDates) {
     const DateTimeFormats saved = ProcessDateTimeFormats();
     SetShortDateFormat("d/m/yyyy", '/');
     EXPECT_EQ(m_bands.StatisticsLines(),
-              (std::vector<std::string>{"Number of values: 4", "Earliest date: 1/3/2004", "Latest date: 1/1/2005",
-                                        "Mean: 16/6/2004"}));
+              (std::vector<std::string>{"Number of values: 4", "Earliest date: 1/3/2004",
+                                        "Latest date: 1/1/2005", "Mean: 16/6/2004"}));
     ProcessDateTimeFormats() = saved;
 }
 
 TEST_F(ValueBandsTest, MovedLimitsStopAHundredthOfTheScaleShortOfTheirNeighbours) {
+    // Limits and captions are written with a point whatever the desktop's language.
+    const testsupport::GermanLocale german;
     const std::string file = m_folder.write("filter.txt", "[filter]\n");
     m_bands.SetFilterFile(file);
     AddTens(m_bands);
@@ -345,8 +351,9 @@ TEST_F(BandsFrameTest, DraggedMarkerTakesValuesUpToItsNeighbours) {
 }
 
 TEST_F(BandsFrameTest, DatePickerOutsideItsRangeIsPutBack) {
-    m_file = m_folder.write("dates.txt", "[filter]\ndata type=Date\nbands=4\n[band 1]\nvalue=38047\n"
-                                         "[band 2]\nvalue=38100\n[band 3]\nvalue=38200\n[band 4]\nvalue=38300\n");
+    m_file =
+        m_folder.write("dates.txt", "[filter]\ndata type=Date\nbands=4\n[band 1]\nvalue=38047\n"
+                                    "[band 2]\nvalue=38100\n[band 3]\nvalue=38200\n[band 4]\nvalue=38300\n");
     m_frame->Bands().dataType = 9;
     m_frame->BuildBands(4);
     m_frame->SetValueCount(4);
@@ -386,7 +393,8 @@ TEST_F(BandsFrameTest, ShowsTheDistributionTableAndStatistics) {
     }
     const QImage golden(QString::fromStdString(goldenPath));
     ASSERT_FALSE(golden.isNull()) << goldenPath;
-    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(image, golden.convertToFormat(image.format()), 48, 1), 0.01);
+    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(image, golden.convertToFormat(image.format()), 48, 1),
+              0.01);
     // The curve fills the graph's lower left in the light blue of the interface.
     const QPoint inside = m_frame->Graph->mapTo(m_frame.get(), QPoint(150, 230));
     EXPECT_EQ(image.pixelColor(inside), QColor(172, 200, 234));

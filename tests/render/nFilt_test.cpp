@@ -65,12 +65,14 @@ TEST_F(FilterTest, NumberBandsHoldTheirUpperBoundAndInclusiveTheirLower) {
                   {-5, kUndefined}},
                  "exclusive");
     TFilt inclusive = Loaded(FilterText("data type=decimal number\nmax=30\ninclusive=yes\n", bands));
-    ExpectStyles(inclusive, {{0, "style=1"}, {10, "style=2"}, {29.9, "style=3"}, {30, kUndefined}}, "inclusive");
+    ExpectStyles(inclusive, {{0, "style=1"}, {10, "style=2"}, {29.9, "style=3"}, {30, kUndefined}},
+                 "inclusive");
 }
 
 TEST_F(FilterTest, NullValueIsUndefinedAndLaterBandsWin) {
     // Bands 10 and 20 under max 30, with a third band that repeats the second's range.
-    TFilt filter = Loaded(FilterText("data type=Date\nmax=30\n", {{"10", 1}, {"20", 2}, {"20", 3}, {"30", 4}}));
+    TFilt filter =
+        Loaded(FilterText("data type=Date\nmax=30\n", {{"10", 1}, {"20", 2}, {"20", 3}, {"30", 4}}));
     filter.max = 40;
     ExpectStyles(filter, {{15, "style=1"}, {20, "style=1"}, {25, "style=3"}, {35, "style=4"}}, "overlap");
     filter.SetNull(15, "none");
@@ -79,10 +81,11 @@ TEST_F(FilterTest, NullValueIsUndefinedAndLaterBandsWin) {
 }
 
 TEST_F(FilterTest, GradedBandsBlendColourAndSizeBetweenNeighbours) {
-    const std::string text = "[filter]\ndata type=decimal number\nmode=Lines only\ncolours=yes\ngraded colours=yes\n"
-                             "sub-type=4\nbands=3\n[band 1]\nvalue=0\ncolour=255\nsize=1\n[band 2]\nvalue=10\n"
-                             "colour=0,255,0\nsize=2\n[band 3]\nvalue=10\ncolour=blue\nsize=3\n"
-                             "[undefined]\ncolour=white\nsize=0.2\ntype=2\n";
+    const std::string text =
+        "[filter]\ndata type=decimal number\nmode=Lines only\ncolours=yes\ngraded colours=yes\n"
+        "sub-type=4\nbands=3\n[band 1]\nvalue=0\ncolour=255\nsize=1\n[band 2]\nvalue=10\n"
+        "colour=0,255,0\nsize=2\n[band 3]\nvalue=10\ncolour=blue\nsize=3\n"
+        "[undefined]\ncolour=white\nsize=0.2\ntype=2\n";
     TFilt filter = Loaded(text);
     ASSERT_EQ(filter.colourMode, TFilt::GradedColours);
     const std::vector<NumberRow> rows = {
@@ -106,11 +109,13 @@ TEST_F(FilterTest, GradedBandsBlendColourAndSizeBetweenNeighbours) {
 }
 
 TEST_F(FilterTest, TextBandsMatchWithoutCaseAndTheLastMatchWins) {
-    TFilt filter = Loaded(FilterText("data type=text string\n", {{"Oak", 1}, {"OAK", 2}, {"Ash", 3}, {"none", 4}}));
+    TFilt filter =
+        Loaded(FilterText("data type=text string\n", {{"Oak", 1}, {"OAK", 2}, {"Ash", 3}, {"none", 4}}));
     // The null text is compared in lower case as the data are: it wins over a band of its value.
     filter.SetNull(0, "None");
     const std::pair<const char*, const char*> rows[] = {
-        {"oak", "style=2"}, {"ASH", "style=3"}, {"Elm", kUndefined}, {"none", kUndefined}, {"NONE", kUndefined},
+        {"oak", "style=2"},   {"ASH", "style=3"},   {"Elm", kUndefined},
+        {"none", kUndefined}, {"NONE", kUndefined},
     };
     for (const auto& [value, style] : rows)
         EXPECT_EQ(filter.StyleForText(value), style) << value;
@@ -164,7 +169,8 @@ TEST_F(FilterTest, RefusesMissingFilesAndBandCountsTheFileCannotHold) {
     EXPECT_TRUE(filter.bands.empty());
     EXPECT_EQ(filter.StyleForNumber(1), "style=0");
     // Bands the file names but does not hold read as defaults.
-    ASSERT_TRUE(filter.Load(m_folder.write("short.txt", "[filter]\nbands=2\nmax=5\n[band 1]\nvalue=x\nstyle=3\n")));
+    ASSERT_TRUE(
+        filter.Load(m_folder.write("short.txt", "[filter]\nbands=2\nmax=5\n[band 1]\nvalue=x\nstyle=3\n")));
     ASSERT_EQ(filter.bands.size(), 2u);
     EXPECT_EQ(filter.bands[0].value, 0);
     EXPECT_EQ(filter.bands[1].style, -1);
@@ -218,18 +224,19 @@ TEST(FilterDrawing, LookUpFileOfBandStylesColoursTheMap) {
         lookUp += std::string(id) + "=" + filter.StyleForNumber(value) + "\n";
     lookUp += "undefined=" + filter.UndefinedStyle() + "\n";
     const std::string lookUpFile = fixture.write("look.txt", lookUp);
-    const std::string drawing = fixture.Drawing(
-        "squares.dra", {rendertest::ProjectFixture::Square(10, 10, 40, "A", 1),
-                        rendertest::ProjectFixture::Square(80, 10, 40, "B", 1),
-                        rendertest::ProjectFixture::Square(150, 10, 40, "C", 1),
-                        rendertest::ProjectFixture::Square(80, 90, 40, "D", 1)});
+    const std::string drawing =
+        fixture.Drawing("squares.dra", {rendertest::ProjectFixture::Square(10, 10, 40, "A", 1),
+                                        rendertest::ProjectFixture::Square(80, 10, 40, "B", 1),
+                                        rendertest::ProjectFixture::Square(150, 10, 40, "C", 1),
+                                        rendertest::ProjectFixture::Square(80, 90, 40, "D", 1)});
     const std::string project =
-        fixture.write("data.geo", fixture.MapSection(1) + fixture.Layer(1, drawing, "look up=" + lookUpFile + "\n",
-                                                                        "look up"));
+        fixture.write("data.geo", fixture.MapSection(1) +
+                                      fixture.Layer(1, drawing, "look up=" + lookUpFile + "\n", "look up"));
     QImage image = testsupport::WhiteImage(rendertest::kViewWidth, rendertest::kViewHeight);
     platform::PainterCanvas canvas(&image);
-    ASSERT_TRUE(DrawProjectLayers(canvas, project, {0, 0, rendertest::kViewWidth, rendertest::kViewHeight}, 0, 0,
-                                  rendertest::kViewWidth, rendertest::kViewHeight, 1, 4, 0, true, "", nullptr));
+    ASSERT_TRUE(DrawProjectLayers(canvas, project, {0, 0, rendertest::kViewWidth, rendertest::kViewHeight}, 0,
+                                  0, rendertest::kViewWidth, rendertest::kViewHeight, 1, 4, 0, true, "",
+                                  nullptr));
     const auto at = [&](int x, int y) { return image.pixelColor(x, rendertest::kViewHeight - y); };
     EXPECT_EQ(at(30, 30), QColor(0, 200, 0)) << "band 1";
     EXPECT_EQ(at(100, 30), QColor(0, 0, 200)) << "band 2";
