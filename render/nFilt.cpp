@@ -108,8 +108,9 @@ bool TFilt::Load(const std::string& name) {
         band.colour = static_cast<platform::ColourRef>(IniColour(name, section, ff::kColour));
         band.type = IniColour(name, section, ff::kType);
         band.size = IniReal(name, section, sizeKey);
-        // A band without a line type adds none: "none" would be a line type of its own.
-        IniTextOr(name, section, ff::kLineType, band.lineType, "");
+        // A missing line type reads "none", as every missing text does: such bands draw their
+        // polygons without an outline.
+        IniText(name, section, ff::kLineType, band.lineType);
         band.lineType = band.lineType.substr(0, kLineTypeLength);
         m_textBands[LowerText(band.valueText)] = bands.size();
         bands.push_back(std::move(band));
