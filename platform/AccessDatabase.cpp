@@ -2,6 +2,7 @@
 #include "platform/AccessDatabase.h"
 
 #include "platform/FileSystem.h"
+#include "platform/Workbook.h"
 
 #include <mdbtools.h>
 
@@ -107,15 +108,8 @@ DatabaseValue ValueOf(const MdbColumn& column, const char* bound, int length) {
     case MDB_DATETIME: {
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
         if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) >= 3) {
-            struct tm parts = {};
-            parts.tm_year = year - 1900;
-            parts.tm_mon = month - 1;
-            parts.tm_mday = day;
-            parts.tm_hour = hour;
-            parts.tm_min = minute;
-            parts.tm_sec = second;
             value.type = DatabaseValue::Type::Date;
-            mdb_tm_to_date(&parts, &value.real);
+            value.real = WorkbookDateSerial(year, month, day, hour, minute, second);
         }
         break;
     }
@@ -260,7 +254,9 @@ bool AccessDatabase::ReadTable(const std::string& name, DatabaseTable& table, st
         DatabaseColumn described;
         described.name = column->name;
         described.type = DaoType(column->col_type);
-        described.size = column->col_size;
+        // Texts of the newer versions are stored in two bytes a character; the size counts characters.
+        described.size = column->col_type == MDB_TEXT && mdb->f->jet_version != MDB_VER_JET3 ? column->col_size / 2
+                                                                                         : column->col_size;
         described.precision = column->col_prec;
         described.scale = column->col_scale;
         if (const char* places = mdb_col_get_prop(column, "DecimalPlaces")) {

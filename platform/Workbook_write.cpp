@@ -7,6 +7,7 @@
 
 #include <xlsxwriter.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -89,6 +90,9 @@ bool SaveWorkbookAs(const Workbook& workbook, const std::string& path, std::stri
         error = NameOf(path) + ": the folder cannot be written";
         return false;
     }
+    // The new file takes the old one's permission bits, a new one those of a plain file.
+    const FileStatus old = StatPath(target);
+    ::fchmod(handle, old.exists ? static_cast<mode_t>(old.mode & 07777) : 0644);
     ::close(handle);
     lxw_workbook* book = workbook_new(temporary.c_str());
     if (!book) {

@@ -306,11 +306,12 @@ private:
             return false;
         }
         const int style = ToInt(c.attribute("s").value(), 0);
+        // A styled cell without a value still belongs to the used range, as in the spreadsheet.
         const std::string format = style >= 0 && static_cast<size_t>(style) < m_formats.size() ? m_formats[static_cast<size_t>(style)] : "";
         const std::string type = c.attribute("t").value();
         const pugi::xml_node value = Child(c, "v");
         const pugi::xml_node formula = Child(c, "f");
-        if (!value && !formula && type != "inlineStr" && format.empty())
+        if (!value && !formula && type != "inlineStr" && style == 0)
             return true;
         if (sheet.CellCount() >= kMaxWorkbookCells) {
             m_fault = "the workbook holds more cells than can be read";
