@@ -67,7 +67,9 @@ std::optional<std::string> ReadPart(zip_t* archive, const std::string& part, std
 }
 
 bool ParseXml(const std::string& bytes, pugi::xml_document& document) {
-    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+    // A text of blanks alone is a value ("<t xml:space=\"preserve\"> </t>") and must not be dropped.
+    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
+                                pugi::encoding_utf8);
 }
 
 // Element names may carry a namespace prefix ("x:row"); only the local name counts.
