@@ -244,8 +244,10 @@ void TtableIE::SetTable(const std::string& name) {
         Table.Columns.Assign(m_csv->Columns());
     } else if (IsWorkbook(Kind) && m_xls) {
         const int sheet = m_xls->FindOrAddSheet(name);
-        if (sheet < 0)
+        if (sheet < 0) {
+            Table.Columns.Clear();
             return;
+        }
         m_xls->SelectSheet(sheet);
         for (int n = 0; n < m_xls->ColumnCount(); ++n) {
             const std::string columnName = std::to_string(n);
