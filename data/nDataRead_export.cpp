@@ -561,7 +561,8 @@ bool TdataRead::SaveIntoAccess(const std::string& target, const std::string& tab
         LogLine(FileNameOf(target) + ": the table cannot be saved there");
         return false;
     }
-    PlainCopyFile(copy, TempFolder() + "back up of tempidbf.dbf");
+    const std::string backup = TempFolder() + "back up of tempidbf.dbf";
+    PlainCopyFile(copy, backup);
     m_saveAccess = std::make_unique<ad_Access::TAccess>();
     m_saveAccess->Password = Password;
     bool saved = false;
@@ -581,6 +582,9 @@ bool TdataRead::SaveIntoAccess(const std::string& target, const std::string& tab
                                                 : m_saveAccess->LastError);
     m_saveAccess.reset();
     DeleteFileIfThere(copy);
+    // The backup serves an import that cannot run while databases are read only.
+    if (!saved)
+        DeleteFileIfThere(backup);
     return saved;
 }
 

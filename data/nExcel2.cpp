@@ -346,7 +346,14 @@ double Txls::GetReal(int column, int32_t record) const {
 }
 
 void Txls::SetNumber(int column, int32_t record, double value) {
-    SetText(column, record, FormatFixed(value, ColumnDecimals(column)));
+    const int decimals = ColumnDecimals(column);
+    // A date cut to the column's decimals loses part of its time, never its day: rounding
+    // would move an afternoon to the next day.
+    if (ColumnKind(column) == 9 && std::isfinite(value)) {
+        const double scale = std::pow(10.0, decimals);
+        value = std::floor(value * scale + 1e-9) / scale;
+    }
+    SetText(column, record, FormatFixed(value, decimals));
 }
 
 void Txls::SetRowCount(int32_t count) {
