@@ -107,6 +107,14 @@ TEST_F(TadoTest, EmptyConfigurationKeysTakeTheDefaultAndWriteItBack) {
     EXPECT_NE(ado.ConnectionText.find("HDR=YES\";Data Source=\""), std::string::npos) << ado.ConnectionText;
 }
 
+TEST_F(TadoTest, ShippedConnectionTextsAreTheDefaults) {
+    for (const auto& [kind, key] : {std::pair{16, "mdb"}, std::pair{24, "xls"}}) {
+        std::string shipped;
+        IniText(KTX_SHIPPED_CONFIG, "ADO", key, shipped);
+        EXPECT_EQ(shipped, AdoConnectionText(kind)) << key;
+    }
+}
+
 TEST_F(TadoTest, ReadsSheetsOfAWorkbookAndWritesFieldsIntoIt) {
     IniPutText(ConfigFileOverride, "ADO", "xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Extended Properties=\"Excel 12.0\";");
     const std::string path = MakeWorkbook("b.xlsx");
