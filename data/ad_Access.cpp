@@ -80,6 +80,7 @@ bool TAccess::Open(const std::string& fileName) {
     OpenFailed = true;
     Tables.clear();
     TableTags.clear();
+    Reports.clear();
     Columns.Clear();
     m_database.reset();
     LastError.clear();
@@ -98,6 +99,7 @@ bool TAccess::Open(const std::string& fileName) {
     }
     OpenFailed = false;
     DatabaseFile = fileName;
+    Reports = m_database->ReportNames();
     const auto& names = m_database->TableNames();
     for (size_t i = 0; i < names.size(); ++i) {
         Tables.push_back(names[i]);

@@ -75,6 +75,8 @@ public:
     // The plain tables; each one's tag is its position among them.
     std::vector<std::string> Tables;
     std::vector<int> TableTags;
+    // The names of the database's reports.
+    std::vector<std::string> Reports;
     std::string LastError;
 
 private:

@@ -181,7 +181,7 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Finish(std::unique_ptr<Handle> h
     }
     mdb_set_date_fmt(handle->mdb, "%Y-%m-%d %H:%M:%S");
     mdb_set_boolean_fmt_numbers(handle->mdb);
-    if (!mdb_read_catalog(handle->mdb, MDB_TABLE)) {
+    if (!mdb_read_catalog(handle->mdb, MDB_ANY)) {
         error = name + ": the catalogue of the database cannot be read";
         return nullptr;
     }
@@ -191,6 +191,8 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Finish(std::unique_ptr<Handle> h
         const auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(const_cast<MdbCatalogEntry*>(entry)))
             database->m_tables.emplace_back(entry->object_name);
+        else if (entry->object_type == MDB_REPORT)
+            database->m_reports.emplace_back(entry->object_name);
     }
     result = DatabaseOpenResult::Opened;
     return database;

@@ -66,6 +66,8 @@ public:
 
     // The plain tables, in the order of the file's catalogue.
     const std::vector<std::string>& TableNames() const { return m_tables; }
+    // The reports the file holds (their names only: nothing here shows or runs them).
+    const std::vector<std::string>& ReportNames() const { return m_reports; }
     // Reads the whole table of that name (as stored); false, with the error, when it fails.
     bool ReadTable(const std::string& name, DatabaseTable& table, std::string& error);
 
@@ -79,6 +81,7 @@ private:
     std::unique_ptr<Handle> m_handle;
     std::string m_name;
     std::vector<std::string> m_tables;
+    std::vector<std::string> m_reports;
 };
 
 // The password a database header holds: empty when it holds none. The header is the first

@@ -24,7 +24,9 @@ std::string PlacesDatabase(const std::string& password = "") {
          {std::string("Cedar"), int64_t{40}, 1234.125, 36525.0, true, int64_t{0}, std::string("x")}}};
     testsupport::MdbTableSpec system{"MSysAccess", {{"X", 4}}, {{int64_t{1}}}, true};
     testsupport::MdbTableSpec empty{"Empty", {{"A", 10, 10}}, {}};
-    return testsupport::BuildMdb({places, system, empty}, password);
+    testsupport::MdbTableSpec report{"Town report", {{"A", 10, 10}}, {}};
+    report.catalogueType = -32764;
+    return testsupport::BuildMdb({places, system, empty, report}, password);
 }
 
 TEST(TAccessColumns, FieldTypesGiveKindWidthAndDecimals) {
@@ -69,6 +71,7 @@ TEST_F(TAccessTest, ListsPlainTablesAndReadsFields) {
     EXPECT_FALSE(access.OpenFailed);
     EXPECT_EQ(access.Tables, (std::vector<std::string>{"Places", "Empty"}));
     EXPECT_EQ(access.TableTags, (std::vector<int>{0, 1}));
+    EXPECT_EQ(access.Reports, (std::vector<std::string>{"Town report"}));
     EXPECT_EQ(access.Password, "");
 
     access.SelectTable("PLACES");

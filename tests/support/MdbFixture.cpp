@@ -306,7 +306,7 @@ std::string BuildMdb(const std::vector<MdbTableSpec>& tables, const std::string&
                                        tables[t].system));
         pages.push_back(DataPage(definition, rows));
         catalogueRows.push_back(Row(catalogueColumns,
-                                    {int64_t{definition}, int64_t{0x0F000001}, tables[t].name, int64_t{1},
+                                    {int64_t{definition}, int64_t{0x0F000001}, tables[t].name, int64_t{tables[t].catalogueType},
                                      int64_t{tables[t].system ? static_cast<int64_t>(0x80000002u) : 0}, {}}));
     }
     pages[0] = HeaderPage(password);

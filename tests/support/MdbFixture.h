@@ -10,7 +10,8 @@
 // public description, for the tests and the fuzz seeds: no program here writes the format. Each
 // table gets one definition page and one data page, so a table holds only a few rows (the
 // builder throws when a page would overflow). The catalogue lists the tables in order; a table
-// marked `system` is catalogued with the flags of a system table.
+// marked `system` is catalogued with the flags of a system table, and an entry may be catalogued
+// as another kind of object.
 namespace testsupport {
 
 // A field of a row: null, a yes/no, a whole number, a real (also dates and currency) or a text.
@@ -29,6 +30,9 @@ struct MdbTableSpec {
     std::vector<MdbColumnSpec> columns;
     std::vector<std::vector<MdbCell>> rows;
     bool system = false;
+    // The object type the catalogue gives the entry: 1 a table, -32764 a report (catalogued only;
+    // its pages are those of a table).
+    int catalogueType = 1;
 };
 
 // The file's bytes; `password` goes into the header as the format stores it.
