@@ -143,13 +143,7 @@ bool Txls::OpenWorkbook(const std::string& fileName) {
         if (!workbook)
             workbook = m_application->Open(fileName, error);
     } else {
-        // A missing file is made as an empty workbook of one sheet and opened from the disk.
-        std::shared_ptr<platform::Workbook> made = m_application->Add();
-        const bool written = m_application->SaveAs(*made, fileName, error);
-        std::string ignored;
-        m_application->Close(made, false, ignored);
-        if (written)
-            workbook = m_application->Open(fileName, error);
+        workbook = m_application->CreateAndOpen(fileName, error);
     }
     if (!workbook) {
         LastError = error;

@@ -267,6 +267,14 @@ std::shared_ptr<Workbook> SpreadsheetApplication::Add() {
     return workbook;
 }
 
+std::shared_ptr<Workbook> SpreadsheetApplication::CreateAndOpen(const std::string& path, std::string& error) {
+    std::shared_ptr<Workbook> made = Add();
+    const bool written = SaveAs(*made, path, error);
+    std::string ignored;
+    Close(made, false, ignored);
+    return written ? Open(path, error) : nullptr;
+}
+
 bool SpreadsheetApplication::Close(const std::shared_ptr<Workbook>& workbook, bool saveChanges, std::string& error) {
     error.clear();
     bool kept = true;

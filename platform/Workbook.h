@@ -133,6 +133,9 @@ public:
     std::shared_ptr<Workbook> Open(const std::string& path, std::string& error);
     // A new workbook of one empty sheet "Sheet1", never saved.
     std::shared_ptr<Workbook> Add();
+    // A file that is not there made as an empty workbook of one sheet and opened from the disk;
+    // nothing (and the error) when it cannot be written.
+    std::shared_ptr<Workbook> CreateAndOpen(const std::string& path, std::string& error);
     // Saves the changes when asked to and the workbook may be saved, then forgets it. False when
     // a wanted save failed (the workbook is forgotten all the same, its file left as it was).
     bool Close(const std::shared_ptr<Workbook>& workbook, bool saveChanges, std::string& error);
