@@ -43,25 +43,40 @@ enum ProviderType : int {
 // The provider's type of a database field type (platform/AccessDatabase.h).
 int ProviderTypeOfField(int fieldType) {
     switch (fieldType) {
-    case 1: return Boolean;
-    case 2: return UnsignedTinyInt;
-    case 3: return SmallInt;
-    case 4: return Integer;
-    case 5: return Currency;
-    case 6: return Single;
-    case 7: return Double;
-    case 8: return Date;
-    case 10: return VarWideChar;
-    case 11: return LongVarBinary;
-    case 12: return LongVarWideChar;
-    case 15: return Guid;
-    case 20: return Numeric;
-    default: return 0;
+    case 1:
+        return Boolean;
+    case 2:
+        return UnsignedTinyInt;
+    case 3:
+        return SmallInt;
+    case 4:
+        return Integer;
+    case 5:
+        return Currency;
+    case 6:
+        return Single;
+    case 7:
+        return Double;
+    case 8:
+        return Date;
+    case 10:
+        return VarWideChar;
+    case 11:
+        return LongVarBinary;
+    case 12:
+        return LongVarWideChar;
+    case 15:
+        return Guid;
+    case 20:
+        return Numeric;
+    default:
+        return 0;
     }
 }
 
 // The spreadsheet provider's type of a column: that of its first value.
-int ProviderTypeOfCells(const platform::WorkbookSheet& sheet, const platform::WorkbookSheet::Range& range, int column) {
+int ProviderTypeOfCells(const platform::WorkbookSheet& sheet, const platform::WorkbookSheet::Range& range,
+                        int column) {
     for (int row = range.firstRow + 1; row < range.firstRow + range.rows; ++row) {
         const platform::WorkbookCell* cell = sheet.Cell(row, column);
         if (!cell || !cell->HasValue())
@@ -75,12 +90,18 @@ int ProviderTypeOfCells(const platform::WorkbookSheet& sheet, const platform::Wo
 
 TVariant VariantOf(const platform::DatabaseValue& value) {
     switch (value.type) {
-    case platform::DatabaseValue::Type::Text: return TVariant::Text(value.text);
-    case platform::DatabaseValue::Type::Integer: return TVariant::Integer(value.integer);
-    case platform::DatabaseValue::Type::Real: return TVariant::Real(value.real);
-    case platform::DatabaseValue::Type::Boolean: return TVariant::Boolean(value.flag);
-    case platform::DatabaseValue::Type::Date: return TVariant::Date(value.real);
-    case platform::DatabaseValue::Type::Null: break;
+    case platform::DatabaseValue::Type::Text:
+        return TVariant::Text(value.text);
+    case platform::DatabaseValue::Type::Integer:
+        return TVariant::Integer(value.integer);
+    case platform::DatabaseValue::Type::Real:
+        return TVariant::Real(value.real);
+    case platform::DatabaseValue::Type::Boolean:
+        return TVariant::Boolean(value.flag);
+    case platform::DatabaseValue::Type::Date:
+        return TVariant::Date(value.real);
+    case platform::DatabaseValue::Type::Null:
+        break;
     }
     return TVariant();
 }
@@ -94,7 +115,8 @@ std::string WithoutDollar(std::string name) {
 // A sheet as the spreadsheet provider lists it: its name and "$", quoted when it holds more than
 // letters, digits and "_".
 std::string ProviderSheetName(const std::string& name) {
-    const bool plain = std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
+    const bool plain =
+        std::all_of(name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '_'; });
     return plain ? name + "$" : "'" + name + "$'";
 }
 
@@ -108,7 +130,8 @@ void StoreInCell(platform::WorkbookCell& cell, const TVariant& value, int kind) 
     }
     if (kind == 1) {
         cell.text = VarToText(value);
-        cell.type = cell.text.empty() ? platform::WorkbookCell::Type::Empty : platform::WorkbookCell::Type::Text;
+        cell.type =
+            cell.text.empty() ? platform::WorkbookCell::Type::Empty : platform::WorkbookCell::Type::Text;
         return;
     }
     if (value.kind == TVariant::Kind::Text) {
@@ -127,7 +150,8 @@ void StoreInCell(platform::WorkbookCell& cell, const TVariant& value, int kind) 
 }
 
 void NotAvailable(const std::string& file, const std::string& what) {
-    InformUser(FileNameOf(file) + ": cannot " + what + ": not available, desktop databases and .xls workbooks are "
+    InformUser(FileNameOf(file) + ": cannot " + what +
+               ": not available, desktop databases and .xls workbooks are "
                "read only in this program");
 }
 
@@ -470,7 +494,8 @@ bool Tado::SetValue(int column, int32_t record, const TVariant& value) {
     }
     platform::WorkbookSheet& sheet = m_workbook->sheets[static_cast<size_t>(m_sheet)];
     try {
-        StoreInCell(sheet.CellAt(m_range.firstRow + 1 + row, m_range.firstColumn + column), stored, described.kind);
+        StoreInCell(sheet.CellAt(m_range.firstRow + 1 + row, m_range.firstColumn + column), stored,
+                    described.kind);
     } catch (const TVariantError& fault) {
         Errors.push_back(fault.what());
         ShowErrors();
@@ -550,7 +575,8 @@ void DbfIntoSheet(ndDBF::Tdbf& table, platform::WorkbookSheet& sheet) {
     for (size_t c = 0; c < columns.size(); ++c) {
         const int column = static_cast<int>(c) + 1;
         if (columns[c].letter == 'N')
-            sheet.SetColumnFormat(column, columns[c].decimals == 0 ? "0" : "0." + std::string(columns[c].decimals, '0'));
+            sheet.SetColumnFormat(
+                column, columns[c].decimals == 0 ? "0" : "0." + std::string(columns[c].decimals, '0'));
         else if (columns[c].letter == 'D')
             sheet.SetColumnFormat(column, kDateFormat);
         platform::WorkbookCell& name = sheet.CellAt(1, column);
@@ -565,7 +591,8 @@ void DbfIntoSheet(ndDBF::Tdbf& table, platform::WorkbookSheet& sheet) {
             value = TVariant();
             table.ReadVariant(static_cast<int>(c), record, value);
             try {
-                StoreInCell(sheet.CellAt(record + 2, static_cast<int>(c) + 1), value, columns[c].letter == 'C' ? 1 : 0);
+                StoreInCell(sheet.CellAt(record + 2, static_cast<int>(c) + 1), value,
+                            columns[c].letter == 'C' ? 1 : 0);
             } catch (const TVariantError&) {
                 // A field that does not convert stays empty, as a failed field write leaves it.
             }
@@ -573,7 +600,8 @@ void DbfIntoSheet(ndDBF::Tdbf& table, platform::WorkbookSheet& sheet) {
     }
 }
 
-bool WriteDbfAsTable(const std::string& target, const std::string& tableName, const std::string& dbfFile, int) {
+bool WriteDbfAsTable(const std::string& target, const std::string& tableName, const std::string& dbfFile,
+                     int) {
     const int32_t kind = FileTypeOf(target);
     if (kind != FileTypeExcel2007) {
         if (kind == FileTypeAccess || kind == FileTypeExcel)
@@ -587,7 +615,8 @@ bool WriteDbfAsTable(const std::string& target, const std::string& tableName, co
     if (!workbook || !table.OpenTable(dbfFile) || !table.IsOpen())
         return false;
     const int existing = workbook->SheetIndex(tableName);
-    platform::WorkbookSheet* sheet = existing >= 0 ? &workbook->sheets[static_cast<size_t>(existing)] : &workbook->AddSheet();
+    platform::WorkbookSheet* sheet =
+        existing >= 0 ? &workbook->sheets[static_cast<size_t>(existing)] : &workbook->AddSheet();
     sheet->name = tableName;
     DbfIntoSheet(table, *sheet);
     std::string error;
@@ -598,7 +627,8 @@ bool WriteDbfAsTable(const std::string& target, const std::string& tableName, co
     return true;
 }
 
-bool AddColumnsByAdox(const std::string& file, const std::string& tableName, const std::string& fieldListFile) {
+bool AddColumnsByAdox(const std::string& file, const std::string& tableName,
+                      const std::string& fieldListFile) {
     const int32_t kind = FileTypeOf(file);
     if (kind != FileTypeAccess && !IsWorkbookKind(kind))
         return false;
@@ -640,7 +670,8 @@ bool AddColumnsByAdox(const std::string& file, const std::string& tableName, con
         cell.text = name;
         if (letter == "N") {
             const int places = std::max(0, std::atoi(decimals.c_str()));
-            sheet.SetColumnFormat(next, places == 0 ? "0" : "0." + std::string(static_cast<size_t>(std::min(places, 30)), '0'));
+            sheet.SetColumnFormat(
+                next, places == 0 ? "0" : "0." + std::string(static_cast<size_t>(std::min(places, 30)), '0'));
             cell.format.clear();
         } else if (letter == "D") {
             sheet.SetColumnFormat(next, kDateFormat);

@@ -120,4 +120,5 @@ bool WriteDbfAsTable(const std::string& target, const std::string& tableName, co
                      int keyColumn);
 // The columns of the field list whose names the sheet lacks, appended as named columns; false when
 // the table cannot be changed.
-bool AddColumnsByAdox(const std::string& file, const std::string& tableName, const std::string& fieldListFile);
+bool AddColumnsByAdox(const std::string& file, const std::string& tableName,
+                      const std::string& fieldListFile);

@@ -332,7 +332,8 @@ int32_t TdataRead::GetInteger(int column, int32_t record) {
     else if (ad_Access::TAccess* access = Access())
         value = access->GetInteger(column, at);
     else if (nExcel2::Txls* xls = Xls())
-        value = static_cast<int32_t>(std::clamp(std::nearbyint(xls->GetReal(column, at)), -2147483648.0, 2147483647.0));
+        value = static_cast<int32_t>(
+            std::clamp(std::nearbyint(xls->GetReal(column, at)), -2147483648.0, 2147483647.0));
     else if (Tado* ado = Ado())
         value = ado->GetInteger(column, at);
     else
@@ -402,7 +403,8 @@ bool TdataRead::SetValue(int column, int32_t record, const TVariant& value) {
         return false;
     }
     if (nExcel2::Txls* xls = Xls()) {
-        if (xls->IsReadOnly() || column < 0 || column >= xls->ColumnCount() || at < 0 || at >= xls->RecordCount())
+        if (xls->IsReadOnly() || column < 0 || column >= xls->ColumnCount() || at < 0 ||
+            at >= xls->RecordCount())
             return false;
         std::string text;
         try {
@@ -437,7 +439,8 @@ bool TdataRead::SetBoolean(int column, int32_t record, bool value) {
 bool TdataRead::SetDate(int column, int32_t record, TDateTime date) {
     if (nExcel2::Txls* xls = Xls()) {
         const int32_t at = RecordOf(record);
-        if (xls->IsReadOnly() || column < 0 || column >= xls->ColumnCount() || at < 0 || at >= xls->RecordCount())
+        if (xls->IsReadOnly() || column < 0 || column >= xls->ColumnCount() || at < 0 ||
+            at >= xls->RecordCount())
             return false;
         xls->SetNumber(column, at, date);
         return true;
@@ -662,7 +665,8 @@ std::vector<std::string> ListDataTables(const std::string& file, const std::stri
     nDataRead::TdataRead reader;
     reader.Password = password;
     const int32_t kind = FileTypeOf(file);
-    const bool known = kind == FileTypeDbase || kind == FileTypeCsv || kind == FileTypeAccess || IsWorkbook(kind);
+    const bool known =
+        kind == FileTypeDbase || kind == FileTypeCsv || kind == FileTypeAccess || IsWorkbook(kind);
     if (!reader.Open(file) && known) {
         ShowError("Cannot open database");
         return {};

@@ -6,8 +6,8 @@
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
-#include "base/npWait.h"
 #include "base/nUtils.h"
+#include "base/npWait.h"
 #include "data/ad_Access.h"
 #include "data/nAdo.h"
 #include "platform/ByteOrder.h"
@@ -591,7 +591,8 @@ bool TdataRead::SaveIntoAccess(const std::string& target, const std::string& tab
 bool TdataRead::SaveIntoWorkbook(const std::string& target, const std::string& sheetName) {
     const std::string copy = DbaseCopyWork();
     const std::string workbookCopy = TempFolder() + "tempxls.xls";
-    std::shared_ptr<platform::SpreadsheetApplication> application = platform::SpreadsheetApplication::Active();
+    std::shared_ptr<platform::SpreadsheetApplication> application =
+        platform::SpreadsheetApplication::Active();
     std::shared_ptr<platform::Workbook> book;
     bool held = false;
     std::string error;
@@ -600,7 +601,7 @@ bool TdataRead::SaveIntoWorkbook(const std::string& target, const std::string& s
         error = FileNameOf(target) + ": the table cannot be saved there";
     } else if (FileTypeOf(target) == FileTypeExcel) {
         error = FileNameOf(target) + ": cannot save the table into it: not available, workbooks of the older "
-                "format cannot be written (save as .xlsx)";
+                                     "format cannot be written (save as .xlsx)";
     } else {
         const bool isNew = !FileIsThere(target);
         if (!isNew) {

@@ -72,7 +72,8 @@ TVariant CellValue(const platform::WorkbookCell* cell) {
         return TVariant();
     switch (cell->type) {
     case platform::WorkbookCell::Type::Number:
-        return platform::IsDateFormat(cell->format) ? TVariant::Date(cell->number) : TVariant::Real(cell->number);
+        return platform::IsDateFormat(cell->format) ? TVariant::Date(cell->number)
+                                                    : TVariant::Real(cell->number);
     case platform::WorkbookCell::Type::Boolean:
         return TVariant::Boolean(cell->number != 0);
     case platform::WorkbookCell::Type::Text:
@@ -247,7 +248,8 @@ void Txls::DefineColumns(int count) {
         const ColumnShape shape = ShapeOfFormat(first ? first->format : std::string(), separator);
         m_kinds[static_cast<size_t>(column)] = shape.kind;
         m_decimals[static_cast<size_t>(column)] = shape.decimals;
-        m_widths[static_cast<size_t>(column)] = WidthOfShape(shape, sheet->ColumnWidth(AbsoluteColumn(column)));
+        m_widths[static_cast<size_t>(column)] =
+            WidthOfShape(shape, sheet->ColumnWidth(AbsoluteColumn(column)));
     }
 }
 
@@ -295,7 +297,9 @@ int Txls::ColumnWidth(int column) const {
 }
 
 int Txls::ColumnDecimals(int column) const {
-    return column >= 0 && column < static_cast<int>(m_decimals.size()) ? m_decimals[static_cast<size_t>(column)] : 0;
+    return column >= 0 && column < static_cast<int>(m_decimals.size())
+               ? m_decimals[static_cast<size_t>(column)]
+               : 0;
 }
 
 void Txls::SetColumnDecimals(int column, int count) {
@@ -303,7 +307,8 @@ void Txls::SetColumnDecimals(int column, int count) {
         return;
     count = std::clamp(count, 0, 30);
     m_decimals[static_cast<size_t>(column)] = count;
-    Sheet()->SetColumnFormat(AbsoluteColumn(column), count == 0 ? "0" : "0." + std::string(static_cast<size_t>(count), '0'));
+    Sheet()->SetColumnFormat(AbsoluteColumn(column),
+                             count == 0 ? "0" : "0." + std::string(static_cast<size_t>(count), '0'));
     Changed();
 }
 

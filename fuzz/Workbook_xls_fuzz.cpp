@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path =
-        fuzzinput::WriteFile("ktx-fuzz-book.xls", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzinput::WriteFile(
+        "ktx-fuzz-book.xls", std::string_view(reinterpret_cast<const char*>(data), size));
     std::string error;
     const auto book = platform::LoadWorkbook(path, error);
     if (!book) {

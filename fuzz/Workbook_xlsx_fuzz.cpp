@@ -8,7 +8,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
-    const auto book = platform::LoadXlsxBytes(std::string(reinterpret_cast<const char*>(data), size), "fuzz.xlsx", error);
+    const auto book =
+        platform::LoadXlsxBytes(std::string(reinterpret_cast<const char*>(data), size), "fuzz.xlsx", error);
     if (!book) {
         if (error.empty())
             std::abort();

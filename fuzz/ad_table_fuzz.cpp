@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path =
-        fuzzinput::WriteFile("ktx-fuzz-table.uxd", std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string path = fuzzinput::WriteFile(
+        "ktx-fuzz-table.uxd", std::string_view(reinterpret_cast<const char*>(data), size));
     TtableIE import;
     import.SetFile(path);
     import.SetTable("");

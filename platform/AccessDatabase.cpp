@@ -9,9 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 namespace platform {
@@ -107,7 +107,8 @@ DatabaseValue ValueOf(const MdbColumn& column, const char* bound, int length) {
         break;
     case MDB_DATETIME: {
         int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-        if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) >= 3) {
+        if (std::sscanf(text.c_str(), "%d-%d-%d %d:%d:%d", &year, &month, &day, &hour, &minute, &second) >=
+            3) {
             value.type = DatabaseValue::Type::Date;
             value.real = WorkbookDateSerial(year, month, day, hour, minute, second);
         }
@@ -126,7 +127,8 @@ DatabaseValue ValueOf(const MdbColumn& column, const char* bound, int length) {
 std::string StoredDatabasePassword(const std::string& header) {
     if (header.size() < kScrambledFrom + 128)
         return {};
-    std::vector<uint8_t> page(header.begin(), header.begin() + static_cast<std::ptrdiff_t>(kScrambledFrom + 128));
+    std::vector<uint8_t> page(header.begin(),
+                              header.begin() + static_cast<std::ptrdiff_t>(kScrambledFrom + 128));
     const bool older = page[kVersionAt] == 0;
     Rc4(page.data() + kScrambledFrom, older ? 126 : 128);
     std::string password;
@@ -137,7 +139,8 @@ std::string StoredDatabasePassword(const std::string& header) {
     }
     double created = 0;
     std::memcpy(&created, page.data() + kCreatedAt, sizeof created);
-    const int32_t days = std::isfinite(created) && std::fabs(created) < 2e9 ? static_cast<int32_t>(created) : 0;
+    const int32_t days =
+        std::isfinite(created) && std::fabs(created) < 2e9 ? static_cast<int32_t>(created) : 0;
     uint8_t mask[4];
     for (int i = 0; i < 4; ++i)
         mask[i] = static_cast<uint8_t>((static_cast<uint32_t>(days) >> (8 * i)) & 0xFF);
@@ -165,8 +168,9 @@ AccessDatabase::AccessDatabase(std::unique_ptr<Handle> handle, std::string name)
 
 AccessDatabase::~AccessDatabase() = default;
 
-std::unique_ptr<AccessDatabase> AccessDatabase::Finish(std::unique_ptr<Handle> handle, const std::string& header,
-                                                       const std::string& name, const std::string& password,
+std::unique_ptr<AccessDatabase> AccessDatabase::Finish(std::unique_ptr<Handle> handle,
+                                                       const std::string& header, const std::string& name,
+                                                       const std::string& password,
                                                        DatabaseOpenResult& result, std::string& error) {
     result = DatabaseOpenResult::Failed;
     if (!handle->mdb) {
@@ -176,7 +180,8 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Finish(std::unique_ptr<Handle> h
     const std::string stored = StoredDatabasePassword(header);
     if (!stored.empty() && password != stored) {
         result = password.empty() ? DatabaseOpenResult::NeedsPassword : DatabaseOpenResult::WrongPassword;
-        error = name + (password.empty() ? ": the database needs a password" : ": the password is not the database's");
+        error = name + (password.empty() ? ": the database needs a password"
+                                         : ": the password is not the database's");
         return nullptr;
     }
     mdb_set_date_fmt(handle->mdb, "%Y-%m-%d %H:%M:%S");
@@ -216,7 +221,8 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Open(const std::string& path, co
     return Finish(std::move(handle), header, NameOf(path), password, result, error);
 }
 
-std::unique_ptr<AccessDatabase> AccessDatabase::OpenBytes(const std::string& bytes, const std::string& password,
+std::unique_ptr<AccessDatabase> AccessDatabase::OpenBytes(const std::string& bytes,
+                                                          const std::string& password,
                                                           DatabaseOpenResult& result, std::string& error) {
     auto handle = std::make_unique<Handle>();
     handle->buffer = bytes;
@@ -257,8 +263,9 @@ bool AccessDatabase::ReadTable(const std::string& name, DatabaseTable& table, st
         described.name = column->name;
         described.type = DaoType(column->col_type);
         // Texts of the newer versions are stored in two bytes a character; the size counts characters.
-        described.size = column->col_type == MDB_TEXT && mdb->f->jet_version != MDB_VER_JET3 ? column->col_size / 2
-                                                                                         : column->col_size;
+        described.size = column->col_type == MDB_TEXT && mdb->f->jet_version != MDB_VER_JET3
+                             ? column->col_size / 2
+                             : column->col_size;
         described.precision = column->col_prec;
         described.scale = column->col_scale;
         if (const char* places = mdb_col_get_prop(column, "DecimalPlaces")) {

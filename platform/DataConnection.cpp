@@ -79,7 +79,8 @@ DataProvider ProviderOf(const std::map<std::string, std::string>& properties, st
     const auto provider = properties.find("provider");
     const std::string name = provider == properties.end() ? std::string() : Lower(provider->second);
     if (name != "microsoft.jet.oledb.4.0" && name != "microsoft.ace.oledb.12.0") {
-        error = "Provider cannot be found: \"" + (provider == properties.end() ? std::string() : provider->second) + "\"";
+        error = "Provider cannot be found: \"" +
+                (provider == properties.end() ? std::string() : provider->second) + "\"";
         return DataProvider::None;
     }
     const auto extended = properties.find("extended properties");

@@ -28,8 +28,7 @@ std::string NameOf(const std::string& path) {
 
 // Moves every cell key at or past `from` by `by` along one axis; cells moved before `from`
 // (a deletion) are dropped.
-template <typename Map, typename Key>
-Map Shifted(const Map& cells, int from, int by, Key key) {
+template <typename Map, typename Key> Map Shifted(const Map& cells, int from, int by, Key key) {
     Map moved;
     for (const auto& [address, cell] : cells) {
         auto place = address;
@@ -44,7 +43,8 @@ Map Shifted(const Map& cells, int from, int by, Key key) {
     return moved;
 }
 
-template <typename Value> std::map<int, Value> ShiftedColumns(const std::map<int, Value>& values, int from, int by) {
+template <typename Value>
+std::map<int, Value> ShiftedColumns(const std::map<int, Value>& values, int from, int by) {
     std::map<int, Value> moved;
     for (const auto& [column, value] : values) {
         if (column < from)
@@ -166,8 +166,9 @@ std::unique_ptr<Workbook> LoadWorkbook(const std::string& path, std::string& err
     std::unique_ptr<Workbook> workbook;
     if (got == 4 && magic[0] == 'P' && magic[1] == 'K')
         workbook = LoadXlsxFile(native, error);
-    else if (got == 4 && static_cast<unsigned char>(magic[0]) == 0xD0 && static_cast<unsigned char>(magic[1]) == 0xCF &&
-             static_cast<unsigned char>(magic[2]) == 0x11 && static_cast<unsigned char>(magic[3]) == 0xE0)
+    else if (got == 4 && static_cast<unsigned char>(magic[0]) == 0xD0 &&
+             static_cast<unsigned char>(magic[1]) == 0xCF && static_cast<unsigned char>(magic[2]) == 0x11 &&
+             static_cast<unsigned char>(magic[3]) == 0xE0)
         workbook = LoadXlsFile(native, error);
     else
         error = NameOf(path) + ": the file is no workbook";
@@ -207,7 +208,8 @@ bool IsDateFormat(const std::string& format) {
             bracket = std::max(0, bracket - 1);
         else if (bracket == 0 && std::string("dmyhsDMYHS").find(c) != std::string::npos)
             return true;
-        else if (bracket > 0 && std::string("hmsHMS").find(c) != std::string::npos && i > 0 && format[i - 1] == '[')
+        else if (bracket > 0 && std::string("hmsHMS").find(c) != std::string::npos && i > 0 &&
+                 format[i - 1] == '[')
             return true; // elapsed time, "[h]:mm"
     }
     return false;
@@ -275,7 +277,8 @@ std::shared_ptr<Workbook> SpreadsheetApplication::CreateAndOpen(const std::strin
     return written ? Open(path, error) : nullptr;
 }
 
-bool SpreadsheetApplication::Close(const std::shared_ptr<Workbook>& workbook, bool saveChanges, std::string& error) {
+bool SpreadsheetApplication::Close(const std::shared_ptr<Workbook>& workbook, bool saveChanges,
+                                   std::string& error) {
     error.clear();
     bool kept = true;
     if (workbook && saveChanges && !workbook->saved && !workbook->readOnly && !workbook->fullName.empty())

@@ -24,10 +24,10 @@ namespace platform {
 struct WorkbookCell {
     enum class Type { Empty, Number, Text, Boolean, Error };
     Type type = Type::Empty;
-    double number = 0;      // numbers, and 0 or 1 for booleans
-    std::string text;       // texts, and the code of an error ("#DIV/0!")
-    std::string format;     // the number format code; empty means "General"
-    std::string formula;    // without its leading "="; empty when the cell holds none
+    double number = 0;   // numbers, and 0 or 1 for booleans
+    std::string text;    // texts, and the code of an error ("#DIV/0!")
+    std::string format;  // the number format code; empty means "General"
+    std::string formula; // without its leading "="; empty when the cell holds none
 
     bool HasValue() const { return type != Type::Empty; }
 };
@@ -101,7 +101,8 @@ constexpr uint64_t kMaxWorkbookPartBytes = 256ull << 20;
 // does not matter.
 std::unique_ptr<Workbook> LoadWorkbook(const std::string& path, std::string& error);
 // An ".xlsx" package held in memory (the fuzz targets read through this).
-std::unique_ptr<Workbook> LoadXlsxBytes(const std::string& bytes, const std::string& name, std::string& error);
+std::unique_ptr<Workbook> LoadXlsxBytes(const std::string& bytes, const std::string& name,
+                                        std::string& error);
 // Writes the workbook as an ".xlsx" package beside the target and renames it over the target,
 // so that a failed or killed save leaves the old file whole. Targets named ".xls" are refused:
 // there is no writer of the older format here.

@@ -110,11 +110,13 @@ bool SaveWorkbookAs(const Workbook& workbook, const std::string& path, std::stri
             break;
         }
         for (const auto& [column, width] : sheet.ColumnWidths())
-            worksheet_set_column(out, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1), width, nullptr);
+            worksheet_set_column(out, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1),
+                                 width, nullptr);
         for (const auto& [address, cell] : sheet.Cells()) {
             fault = writer.Cell(out, address.first, address.second, cell);
             if (fault != LXW_NO_ERROR) {
-                error = NameOf(path) + ": a cell of sheet \"" + sheet.name + "\" cannot be written: " + lxw_strerror(fault);
+                error = NameOf(path) + ": a cell of sheet \"" + sheet.name +
+                        "\" cannot be written: " + lxw_strerror(fault);
                 break;
             }
         }

@@ -49,7 +49,8 @@ std::unique_ptr<Workbook> LoadXlsFile(const std::string& path, std::string& erro
         return nullptr;
     }
     unsigned int obfuscated = 0;
-    if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &obfuscated) == FREEXL_OK && obfuscated == FREEXL_BIFF_OBFUSCATED) {
+    if (freexl_get_info(raw, FREEXL_BIFF_PASSWORD, &obfuscated) == FREEXL_OK &&
+        obfuscated == FREEXL_BIFF_OBFUSCATED) {
         error = name + ": the workbook is protected by a password";
         return nullptr;
     }
@@ -85,7 +86,8 @@ std::unique_ptr<Workbook> LoadXlsFile(const std::string& path, std::string& erro
         for (unsigned int row = 0; row < rows; ++row) {
             for (unsigned short column = 0; column < columns; ++column) {
                 FreeXL_CellValue value;
-                if (freexl_get_cell_value(raw, row, column, &value) != FREEXL_OK || value.type == FREEXL_CELL_NULL)
+                if (freexl_get_cell_value(raw, row, column, &value) != FREEXL_OK ||
+                    value.type == FREEXL_CELL_NULL)
                     continue;
                 if (++cells > kMaxWorkbookCells) {
                     error = name + ": the workbook holds more cells than can be read";
@@ -110,7 +112,8 @@ std::unique_ptr<Workbook> LoadXlsFile(const std::string& path, std::string& erro
                 case FREEXL_CELL_DATETIME:
                 case FREEXL_CELL_TIME:
                     cell.type = WorkbookCell::Type::Number;
-                    cell.number = SerialOfText(value.value.text_value ? value.value.text_value : "", value.type);
+                    cell.number =
+                        SerialOfText(value.value.text_value ? value.value.text_value : "", value.type);
                     cell.format = value.type == FREEXL_CELL_DATE       ? "dd-mm-yyyy"
                                   : value.type == FREEXL_CELL_DATETIME ? "dd-mm-yyyy hh:mm:ss"
                                                                        : "hh:mm:ss";

@@ -54,7 +54,8 @@ std::optional<std::string> ReadPart(zip_t* archive, const std::string& part, std
     std::string bytes(static_cast<size_t>(stat.size), '\0');
     zip_int64_t done = 0;
     while (done < static_cast<zip_int64_t>(bytes.size())) {
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + done, bytes.size() - static_cast<size_t>(done));
+        const zip_int64_t got =
+            zip_fread(file.get(), bytes.data() + done, bytes.size() - static_cast<size_t>(done));
         if (got <= 0)
             break;
         done += got;
@@ -68,8 +69,8 @@ std::optional<std::string> ReadPart(zip_t* archive, const std::string& part, std
 
 bool ParseXml(const std::string& bytes, pugi::xml_document& document) {
     // A text of blanks alone is a value ("<t xml:space=\"preserve\"> </t>") and must not be dropped.
-    return document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                                pugi::encoding_utf8);
+    return document.load_buffer(bytes.data(), bytes.size(),
+                                pugi::parse_default | pugi::parse_ws_pcdata_single, pugi::encoding_utf8);
 }
 
 // Element names may carry a namespace prefix ("x:row"); only the local name counts.
@@ -110,34 +111,62 @@ std::string RunText(const pugi::xml_node& node) {
 // The built-in number formats the styles part refers to by number only.
 const char* BuiltInFormat(int id) {
     switch (id) {
-    case 1: return "0";
-    case 2: return "0.00";
-    case 3: return "#,##0";
-    case 4: return "#,##0.00";
-    case 9: return "0%";
-    case 10: return "0.00%";
-    case 11: return "0.00E+00";
-    case 12: return "# ?/?";
-    case 13: return "# ?\?/?\?"; // written so that no trigraph is read
-    case 14: return "mm-dd-yy";
-    case 15: return "d-mmm-yy";
-    case 16: return "d-mmm";
-    case 17: return "mmm-yy";
-    case 18: return "h:mm AM/PM";
-    case 19: return "h:mm:ss AM/PM";
-    case 20: return "h:mm";
-    case 21: return "h:mm:ss";
-    case 22: return "m/d/yy h:mm";
-    case 37: return "#,##0 ;(#,##0)";
-    case 38: return "#,##0 ;[Red](#,##0)";
-    case 39: return "#,##0.00;(#,##0.00)";
-    case 40: return "#,##0.00;[Red](#,##0.00)";
-    case 45: return "mm:ss";
-    case 46: return "[h]:mm:ss";
-    case 47: return "mmss.0";
-    case 48: return "##0.0E+0";
-    case 49: return "@";
-    default: return "";
+    case 1:
+        return "0";
+    case 2:
+        return "0.00";
+    case 3:
+        return "#,##0";
+    case 4:
+        return "#,##0.00";
+    case 9:
+        return "0%";
+    case 10:
+        return "0.00%";
+    case 11:
+        return "0.00E+00";
+    case 12:
+        return "# ?/?";
+    case 13:
+        return "# ?\?/?\?"; // written so that no trigraph is read
+    case 14:
+        return "mm-dd-yy";
+    case 15:
+        return "d-mmm-yy";
+    case 16:
+        return "d-mmm";
+    case 17:
+        return "mmm-yy";
+    case 18:
+        return "h:mm AM/PM";
+    case 19:
+        return "h:mm:ss AM/PM";
+    case 20:
+        return "h:mm";
+    case 21:
+        return "h:mm:ss";
+    case 22:
+        return "m/d/yy h:mm";
+    case 37:
+        return "#,##0 ;(#,##0)";
+    case 38:
+        return "#,##0 ;[Red](#,##0)";
+    case 39:
+        return "#,##0.00;(#,##0.00)";
+    case 40:
+        return "#,##0.00;[Red](#,##0.00)";
+    case 45:
+        return "mm:ss";
+    case 46:
+        return "[h]:mm:ss";
+    case 47:
+        return "mmss.0";
+    case 48:
+        return "##0.0E+0";
+    case 49:
+        return "@";
+    default:
+        return "";
     }
 }
 
@@ -206,7 +235,8 @@ public:
             if (!good)
                 return;
             std::string id;
-            for (pugi::xml_attribute attribute = sheet.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            for (pugi::xml_attribute attribute = sheet.first_attribute(); attribute;
+                 attribute = attribute.next_attribute()) {
                 const char* colon = std::strrchr(attribute.name(), ':');
                 if (colon && std::strcmp(colon + 1, "id") == 0)
                     id = attribute.value();
@@ -247,7 +277,8 @@ private:
         pugi::xml_document strings;
         if (!Document("xl/sharedStrings.xml", strings, false))
             return m_fault.empty();
-        EachChild(Child(strings, "sst"), "si", [&](const pugi::xml_node& item) { m_strings.push_back(RunText(item)); });
+        EachChild(Child(strings, "sst"), "si",
+                  [&](const pugi::xml_node& item) { m_strings.push_back(RunText(item)); });
         return true;
     }
 
@@ -309,7 +340,9 @@ private:
         }
         const int style = ToInt(c.attribute("s").value(), 0);
         // A styled cell without a value still belongs to the used range, as in the spreadsheet.
-        const std::string format = style >= 0 && static_cast<size_t>(style) < m_formats.size() ? m_formats[static_cast<size_t>(style)] : "";
+        const std::string format = style >= 0 && static_cast<size_t>(style) < m_formats.size()
+                                       ? m_formats[static_cast<size_t>(style)]
+                                       : "";
         const std::string type = c.attribute("t").value();
         const pugi::xml_node value = Child(c, "v");
         const pugi::xml_node formula = Child(c, "f");
@@ -374,7 +407,8 @@ std::unique_ptr<Workbook> LoadXlsxFile(const std::string& path, std::string& err
     return ReadArchive(zip_open(path.c_str(), ZIP_RDONLY, &code), NameOf(path), error);
 }
 
-std::unique_ptr<Workbook> LoadXlsxBytes(const std::string& bytes, const std::string& name, std::string& error) {
+std::unique_ptr<Workbook> LoadXlsxBytes(const std::string& bytes, const std::string& name,
+                                        std::string& error) {
     zip_error_t zipError;
     zip_error_init(&zipError);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &zipError);

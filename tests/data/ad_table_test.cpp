@@ -228,8 +228,10 @@ TEST_F(TtableIETest, ImportsWorkbookSheetsAsNumberedColumnsWithCaptions) {
 }
 
 TEST_F(TtableIETest, ImportsDatabaseAndTextTablesWithTheirColumnNames) {
-    testsupport::MdbTableSpec towns{"Towns", {{"Town", 10, 30}, {"People", 4}},
-                                    {{std::string("Ayr"), int64_t{46000}}, {std::string("Troon"), int64_t{15000}}}};
+    testsupport::MdbTableSpec towns{
+        "Towns",
+        {{"Town", 10, 30}, {"People", 4}},
+        {{std::string("Ayr"), int64_t{46000}}, {std::string("Troon"), int64_t{15000}}}};
     TtableIE database;
     database.SetFile(folder.write("towns.mdb", testsupport::BuildMdb({towns})));
     EXPECT_EQ(database.Kind, 16);

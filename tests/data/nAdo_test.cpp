@@ -23,8 +23,9 @@ TEST(DataConnection, FileNamesCannotAddOrChangeItems) {
     EXPECT_EQ(items.at("provider"), "Microsoft.Jet.OLEDB.4.0");
     EXPECT_EQ(items.size(), 2u);
 
-    const auto excel = platform::ConnectionProperties(
-        "provider=Microsoft.ACE.OLEDB.12.0; Extended Properties=\"Excel 12.0 Xml;HDR=YES;\";Data Source=a.xlsx");
+    const auto excel =
+        platform::ConnectionProperties("provider=Microsoft.ACE.OLEDB.12.0; Extended Properties=\"Excel 12.0 "
+                                       "Xml;HDR=YES;\";Data Source=a.xlsx");
     std::string error;
     EXPECT_EQ(platform::ProviderOf(excel, error), platform::DataProvider::Workbook);
     EXPECT_EQ(excel.at("extended properties"), "Excel 12.0 Xml;HDR=YES;");
@@ -43,9 +44,9 @@ TEST(TadoColumns, ProviderTypesGiveKindWidthAndDecimals) {
         int width;
         int decimals;
     } cases[] = {
-        {2, 2, 0, 3, 12, 0},   {3, 4, 0, 3, 12, 0},      {16, 1, 0, 3, 12, 0},   {20, 8, 0, 3, 12, 0},
-        {4, 4, 255, 6, 15, 3}, {5, 8, 2, 6, 14, 2},      {14, 8, 255, 6, 15, 3}, {7, 8, 0, 9, 8, 0},
-        {11, 2, 0, 5, 1, 0},   {202, 300, 0, 1, 44, 0},  {130, 50, 0, 1, 50, 0}, {203, 0, 0, 1, 0, 0},
+        {2, 2, 0, 3, 12, 0},   {3, 4, 0, 3, 12, 0},     {16, 1, 0, 3, 12, 0},   {20, 8, 0, 3, 12, 0},
+        {4, 4, 255, 6, 15, 3}, {5, 8, 2, 6, 14, 2},     {14, 8, 255, 6, 15, 3}, {7, 8, 0, 9, 8, 0},
+        {11, 2, 0, 5, 1, 0},   {202, 300, 0, 1, 44, 0}, {130, 50, 0, 1, 50, 0}, {203, 0, 0, 1, 0, 0},
         {17, 1, 0, 0, 0, 0},   {131, 17, 2, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -116,7 +117,8 @@ TEST_F(TadoTest, ShippedConnectionTextsAreTheDefaults) {
 }
 
 TEST_F(TadoTest, ReadsSheetsOfAWorkbookAndWritesFieldsIntoIt) {
-    IniPutText(ConfigFileOverride, "ADO", "xlsx", "Provider=Microsoft.ACE.OLEDB.12.0;Extended Properties=\"Excel 12.0\";");
+    IniPutText(ConfigFileOverride, "ADO", "xlsx",
+               "Provider=Microsoft.ACE.OLEDB.12.0;Extended Properties=\"Excel 12.0\";");
     const std::string path = MakeWorkbook("b.xlsx");
     Tado ado;
     ASSERT_TRUE(ado.AdoAvailable);
@@ -158,7 +160,8 @@ TEST_F(TadoTest, ReadsSheetsOfAWorkbookAndWritesFieldsIntoIt) {
 }
 
 TEST_F(TadoTest, DatabasesAreReadAndRefuseWrites) {
-    testsupport::MdbTableSpec table{"Towns", {{"Town", 10, 30}, {"People", 4}, {"Founded", 8}},
+    testsupport::MdbTableSpec table{"Towns",
+                                    {{"Town", 10, 30}, {"People", 4}, {"Founded", 8}},
                                     {{std::string("Ayr"), int64_t{46000}, {}}}};
     const std::string path = folder.write("t.mdb", testsupport::BuildMdb({table}));
     Tado ado;

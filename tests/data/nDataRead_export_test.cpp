@@ -479,7 +479,8 @@ TEST_F(ExportTest, DatabaseAndOlderWorkbookTargetsAreNotAvailable) {
     }
     // Into an existing database: the table would be replaced or imported, neither of which
     // can be done; the file stays as it was.
-    const std::string database = folder.write("kept.mdb", testsupport::BuildMdb({{"Places", {{"NAME", 10, 10}}, {}}}));
+    const std::string database =
+        folder.write("kept.mdb", testsupport::BuildMdb({{"Places", {{"NAME", 10, 10}}, {}}}));
     const std::string before = folder.read("kept.mdb");
     for (const char* table : {"places", "Other"}) {
         ClearDataReadLogLines();

@@ -476,7 +476,8 @@ TEST_F(nDataReadTest, WorkbooksAreReadAndEditedBySheet) {
     EXPECT_EQ(text, "Ash Road");
     again.GetText(1, 2, text);
     EXPECT_EQ(text, "Dale");
-    EXPECT_DOUBLE_EQ(again.GetDate(4, 1), 45000) << "a date column without decimals loses the time, not the day";
+    EXPECT_DOUBLE_EQ(again.GetDate(4, 1), 45000)
+        << "a date column without decimals loses the time, not the day";
 
     TdataRead older;
     ASSERT_TRUE(older.Open(folder.file("places.xls")));
@@ -489,7 +490,8 @@ TEST_F(nDataReadTest, WorkbooksAreReadAndEditedBySheet) {
 }
 
 TEST_F(nDataReadTest, DatabasesAreReadByTable) {
-    testsupport::MdbTableSpec towns{"Towns", {{"Town", 10, 30}, {"People", 4}, {"Area", 7}, {"Coastal", 1}},
+    testsupport::MdbTableSpec towns{"Towns",
+                                    {{"Town", 10, 30}, {"People", 4}, {"Area", 7}, {"Coastal", 1}},
                                     {{std::string("Ayr"), int64_t{46000}, 12.5, true},
                                      {std::string("Troon"), int64_t{15000}, 7.25, true},
                                      {std::string("Perth"), int64_t{47000}, 17.0, false}}};

@@ -219,7 +219,7 @@ Outcome JudgeWorkbook(const std::string& file, const std::string&) {
     std::string error;
     const auto book = platform::LoadWorkbook(file, error);
     return book && book->sheets.size() == 1 && book->sheets[0].CellCount() == 3 * 4000 ? Outcome::New
-                                                                                          : Outcome::Torn;
+                                                                                       : Outcome::Torn;
 }
 
 std::vector<Kind> Kinds() {

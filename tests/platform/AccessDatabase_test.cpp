@@ -19,15 +19,25 @@ using testsupport::MdbTableSpec;
 // Columns of every stored type the readers map, two rows, the second with nulls.
 MdbTableSpec PlacesTable() {
     return {"Places",
-            {{"Name", 10, 20}, {"Count", 4}, {"Area", 7}, {"When", 8}, {"Ok", 1}, {"Small", 3}, {"Tiny", 2},
-             {"Price", 5}, {"Ratio", 6}, {"Note", 12}},
-            {{std::string("Ash Lane"), int64_t{12}, 3.25, 45351.5, true, int64_t{-7}, int64_t{200}, 19.99, 0.5,
-              std::string("a memo")},
+            {{"Name", 10, 20},
+             {"Count", 4},
+             {"Area", 7},
+             {"When", 8},
+             {"Ok", 1},
+             {"Small", 3},
+             {"Tiny", 2},
+             {"Price", 5},
+             {"Ratio", 6},
+             {"Note", 12}},
+            {{std::string("Ash Lane"), int64_t{12}, 3.25, 45351.5, true, int64_t{-7}, int64_t{200}, 19.99,
+              0.5, std::string("a memo")},
              {std::string("Bürgerstraße"), {}, -0.5, {}, false, int64_t{300}, {}, {}, {}, {}}}};
 }
 
 std::vector<MdbTableSpec> SampleTables() {
-    return {PlacesTable(), {"MSysHidden", {{"X", 4}}, {{int64_t{1}}}, true}, {"empty table", {{"A", 10, 10}}, {}}};
+    return {PlacesTable(),
+            {"MSysHidden", {{"X", 4}}, {{int64_t{1}}}, true},
+            {"empty table", {{"A", 10, 10}}, {}}};
 }
 
 std::optional<std::string> Tool(const std::string& name, const QStringList& arguments) {
@@ -106,7 +116,8 @@ TEST(AccessDatabase, TablesColumnsAndRowsMatchMdbtools) {
     EXPECT_FALSE(table.rows[1][4].flag);
 
     // mdb-export's rows, with dates as numbers of its own form left out: the other fields agree.
-    const auto exported = Tool("mdb-export", {"-H", "-d", "|", "-b", "strip", QString::fromStdString(path), "Places"});
+    const auto exported =
+        Tool("mdb-export", {"-H", "-d", "|", "-b", "strip", QString::fromStdString(path), "Places"});
     if (!exported)
         GTEST_SKIP() << "mdb-export is not installed";
     const auto rows = Lines(*exported);
@@ -120,7 +131,8 @@ TEST(AccessDatabase, TablesColumnsAndRowsMatchMdbtools) {
         for (size_t c = 0; c < table.columns.size(); ++c) {
             if (table.columns[c].type == 8 || table.columns[c].type == 5 || table.columns[c].type == 6)
                 continue;
-            EXPECT_EQ(Text(table.rows[r][c]), fields[c]) << "row " << r << " column " << table.columns[c].name;
+            EXPECT_EQ(Text(table.rows[r][c]), fields[c])
+                << "row " << r << " column " << table.columns[c].name;
         }
     }
 }

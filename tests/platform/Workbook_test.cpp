@@ -228,8 +228,8 @@ TEST(Workbook, DateFormatsAndNumberTexts) {
     const struct {
         const char* format;
         bool date;
-    } formats[] = {{"dd-mm-yy", true}, {"d/m/yyyy", true}, {"h:mm", true}, {"[h]:mm:ss", true},
-                   {"0.00", false},    {"0%", false},      {"General", false}, {"\"days\" 0", false},
+    } formats[] = {{"dd-mm-yy", true},  {"d/m/yyyy", true}, {"h:mm", true},     {"[h]:mm:ss", true},
+                   {"0.00", false},     {"0%", false},      {"General", false}, {"\"days\" 0", false},
                    {"[Red]0.0", false}, {"", false}};
     for (const auto& f : formats)
         EXPECT_EQ(platform::IsDateFormat(f.format), f.date) << f.format;

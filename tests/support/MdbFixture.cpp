@@ -61,7 +61,8 @@ void Rc4(std::string& data, size_t from, size_t length) {
         i = (i + 1) & 0xFF;
         j = (j + state[i]) & 0xFF;
         std::swap(state[i], state[j]);
-        data[from + n] = static_cast<char>(static_cast<uint8_t>(data[from + n]) ^ state[(state[i] + state[j]) & 0xFF]);
+        data[from + n] =
+            static_cast<char>(static_cast<uint8_t>(data[from + n]) ^ state[(state[i] + state[j]) & 0xFF]);
     }
 }
 
@@ -231,7 +232,7 @@ std::string DefinitionPage(const std::vector<MdbColumnSpec>& columns, uint32_t r
             Put16(entry, 11, 0x409); // general sort order
         entry[15] = static_cast<char>((fixed ? 0x01 : 0) | 0x02);
         Put16(entry, 21, fixed ? fixedOffset : 0);
-        const uint32_t size = column.type == 10 ? static_cast<uint32_t>(2 * column.textCharacters)
+        const uint32_t size = column.type == 10   ? static_cast<uint32_t>(2 * column.textCharacters)
                               : column.type == 12 ? 0
                                                   : static_cast<uint32_t>(FixedSize(column.type));
         Put16(entry, 23, size);
@@ -287,8 +288,8 @@ std::string HeaderPage(const std::string& password) {
 std::string BuildMdb(const std::vector<MdbTableSpec>& tables, const std::string& password) {
     // Pages: 0 header, 1 usage maps, 2 and 3 the catalogue, then a definition and a data page per
     // table.
-    const std::vector<MdbColumnSpec> catalogueColumns = {
-        {"Id", 4}, {"ParentId", 4}, {"Name", 10, 128}, {"Type", 3}, {"Flags", 4}, {"LvProp", 11}};
+    const std::vector<MdbColumnSpec> catalogueColumns = {{"Id", 4},   {"ParentId", 4}, {"Name", 10, 128},
+                                                         {"Type", 3}, {"Flags", 4},    {"LvProp", 11}};
     std::vector<std::string> usageRows;
     std::vector<std::string> catalogueRows;
     std::vector<std::string> pages(4);
@@ -305,9 +306,13 @@ std::string BuildMdb(const std::vector<MdbTableSpec>& tables, const std::string&
         pages.push_back(DefinitionPage(tables[t].columns, static_cast<uint32_t>(rows.size()), usageRow,
                                        tables[t].system));
         pages.push_back(DataPage(definition, rows));
-        catalogueRows.push_back(Row(catalogueColumns,
-                                    {int64_t{definition}, int64_t{0x0F000001}, tables[t].name, int64_t{tables[t].catalogueType},
-                                     int64_t{tables[t].system ? static_cast<int64_t>(0x80000002u) : 0}, {}}));
+        catalogueRows.push_back(
+            Row(catalogueColumns, {int64_t{definition},
+                                   int64_t{0x0F000001},
+                                   tables[t].name,
+                                   int64_t{tables[t].catalogueType},
+                                   int64_t{tables[t].system ? static_cast<int64_t>(0x80000002u) : 0},
+                                   {}}));
     }
     pages[0] = HeaderPage(password);
     pages[1] = DataPage(0, usageRows);

@@ -13,7 +13,8 @@ namespace {
 std::optional<std::string> Run(const std::string& python, const QStringList& arguments) {
     QProcess process;
     process.start(QString::fromStdString(python), arguments);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return std::nullopt;
     return process.readAllStandardOutput().toStdString();
 }
@@ -29,7 +30,8 @@ std::vector<OracleLine> Lines(const std::string& text) {
         size_t from = 0;
         for (;;) {
             const size_t tab = line.find('\t', from);
-            parsed.fields.push_back(line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+            parsed.fields.push_back(
+                line.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
             if (tab == std::string::npos)
                 break;
             from = tab + 1;
