@@ -249,6 +249,12 @@ bool AccessDatabase::ReadTable(const std::string& name, DatabaseTable& table, st
         MdbTableDef* table;
         ~TableCloser() { mdb_free_tabledef(table); }
     } closer{definition};
+    // The library walks the table's pages through its usage map without checking that the map
+    // could be read: a damaged definition must stop here.
+    if (!definition->usage_map || definition->map_sz < 5) {
+        error = m_name + ": the pages of table \"" + name + "\" cannot be found";
+        return false;
+    }
     if (!mdb_read_columns(definition) || mdb_rewind_table(definition) != 0) {
         error = m_name + ": the columns of table \"" + name + "\" cannot be read";
         return false;
