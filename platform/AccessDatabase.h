@@ -72,13 +72,16 @@ public:
     bool ReadTable(const std::string& name, DatabaseTable& table, std::string& error);
 
 private:
-    struct Handle;
-    explicit AccessDatabase(std::unique_ptr<Handle> handle, std::string name);
-    static std::unique_ptr<AccessDatabase> Finish(std::unique_ptr<Handle> handle, const std::string& header,
-                                                  const std::string& name, const std::string& password,
-                                                  DatabaseOpenResult& result, std::string& error);
+    AccessDatabase(std::string path, std::string bytes, std::string name);
+    static std::unique_ptr<AccessDatabase> Finish(std::unique_ptr<AccessDatabase> database, const std::string& header,
+                                                  const std::string& password, DatabaseOpenResult& result,
+                                                  std::string& error);
 
-    std::unique_ptr<Handle> m_handle;
+    // The file, or its bytes when it was opened from memory. The library reads it in a child
+    // process for each call (platform/IsolatedCall.h), so that a damaged file cannot take the
+    // program down.
+    std::string m_path;
+    std::string m_bytes;
     std::string m_name;
     std::vector<std::string> m_tables;
     std::vector<std::string> m_reports;

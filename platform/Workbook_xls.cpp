@@ -5,8 +5,11 @@
 // cell the general format. Such workbooks are read only: nothing here writes the format.
 #include "platform/Workbook.h"
 
+#include "platform/IsolatedCall.h"
+
 #include <freexl.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -37,9 +40,8 @@ double SerialOfText(const char* text, unsigned char type) {
     return WorkbookDateSerial(year, month, day, hour, minute, second);
 }
 
-} // namespace
-
-std::unique_ptr<Workbook> LoadXlsFile(const std::string& path, std::string& error) {
+// In the child (see LoadXlsFile).
+std::unique_ptr<Workbook> ReadXls(const std::string& path, std::string& error) {
     const std::string name = NameOf(path);
     const void* raw = nullptr;
     const int opened = freexl_open(path.c_str(), &raw);
@@ -123,6 +125,86 @@ std::unique_ptr<Workbook> LoadXlsFile(const std::string& path, std::string& erro
                 }
             }
         }
+    }
+    return workbook;
+}
+
+constexpr std::chrono::milliseconds kChildTime{120000};
+constexpr size_t kMaxAnswer = size_t{1} << 30;
+
+std::string Answer(const std::unique_ptr<Workbook>& workbook, const std::string& error) {
+    IsolatedAnswer answer;
+    answer.PutNumber(workbook ? 1 : 0);
+    if (!workbook) {
+        answer.PutText(error);
+        return answer.Bytes();
+    }
+    answer.PutNumber(static_cast<int64_t>(workbook->sheets.size()));
+    for (const WorkbookSheet& sheet : workbook->sheets) {
+        answer.PutText(sheet.name);
+        answer.PutNumber(static_cast<int64_t>(sheet.CellCount()));
+        for (const auto& [address, cell] : sheet.Cells()) {
+            answer.PutNumber(address.first);
+            answer.PutNumber(address.second);
+            answer.PutNumber(static_cast<int64_t>(cell.type));
+            answer.PutReal(cell.number);
+            answer.PutText(cell.text);
+            answer.PutText(cell.format);
+        }
+    }
+    return answer.Bytes();
+}
+
+} // namespace
+
+// The library reads past its buffers on some damaged files: it reads in a child process, which
+// answers the cells (platform/IsolatedCall.h).
+std::unique_ptr<Workbook> LoadXlsFile(const std::string& path, std::string& error) {
+    const auto answer = RunIsolated(
+        [&] {
+            std::string childError;
+            const auto read = ReadXls(path, childError);
+            return Answer(read, childError);
+        },
+        kChildTime, kMaxAnswer);
+    if (!answer) {
+        error = NameOf(path) + ": the file is no workbook that can be read (its reader failed on it)";
+        return nullptr;
+    }
+    IsolatedReader reader(*answer);
+    if (reader.Number() != 1) {
+        error = reader.Text();
+        return nullptr;
+    }
+    auto workbook = std::make_unique<Workbook>();
+    workbook->kind = Workbook::FileKind::Xls;
+    workbook->readOnly = true;
+    const int64_t sheets = reader.Count(16);
+    for (int64_t s = 0; s < sheets && reader.Good(); ++s) {
+        workbook->sheets.emplace_back();
+        WorkbookSheet& sheet = workbook->sheets.back();
+        sheet.name = reader.Text();
+        const int64_t cells = reader.Count(6 * 8);
+        for (int64_t c = 0; c < cells && reader.Good(); ++c) {
+            const int64_t row = reader.Number();
+            const int64_t column = reader.Number();
+            const int64_t type = reader.Number();
+            const double number = reader.Real();
+            std::string text = reader.Text();
+            std::string format = reader.Text();
+            if (row < 1 || row > 65536 || column < 1 || column > 256 || type < 0 ||
+                type > static_cast<int64_t>(WorkbookCell::Type::Error))
+                continue;
+            WorkbookCell& cell = sheet.CellAt(static_cast<int>(row), static_cast<int>(column));
+            cell.type = static_cast<WorkbookCell::Type>(type);
+            cell.number = number;
+            cell.text = std::move(text);
+            cell.format = std::move(format);
+        }
+    }
+    if (!reader.Good() || !reader.AtEnd() || workbook->sheets.empty()) {
+        error = NameOf(path) + ": the file is no workbook that can be read";
+        return nullptr;
     }
     return workbook;
 }
