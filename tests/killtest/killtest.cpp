@@ -226,6 +226,8 @@ Outcome JudgeWorkbook(const std::string& file, const std::string&) {
     const auto book = platform::LoadWorkbook(file, error);
     return book && book->sheets.size() == 1 && book->sheets[0].CellCount() == 3 * 4000 ? Outcome::New
                                                                                        : Outcome::Torn;
+}
+
 // ---- data filter scripts
 
 void SaveDataFilter(const std::string& file, int ranges) {
