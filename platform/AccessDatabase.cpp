@@ -260,8 +260,9 @@ std::string TableInChild(const std::string& path, const std::string& bytes, cons
         answer.PutNumber(DaoType(column->col_type));
         // Texts of the newer versions are stored in two bytes a character; the size counts
         // characters.
-        answer.PutNumber(column->col_type == MDB_TEXT && mdb->f->jet_version != MDB_VER_JET3 ? column->col_size / 2
-                                                                                           : column->col_size);
+        answer.PutNumber(column->col_type == MDB_TEXT && mdb->f->jet_version != MDB_VER_JET3
+                             ? column->col_size / 2
+                             : column->col_size);
         answer.PutNumber(column->col_prec);
         answer.PutNumber(column->col_scale);
         int places = -1;
@@ -314,7 +315,8 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Finish(std::unique_ptr<AccessDat
     const std::string stored = StoredDatabasePassword(header);
     if (!stored.empty() && password != stored) {
         result = password.empty() ? DatabaseOpenResult::NeedsPassword : DatabaseOpenResult::WrongPassword;
-        error = name + (password.empty() ? ": the database needs a password" : ": the password is not the database's");
+        error = name + (password.empty() ? ": the database needs a password"
+                                         : ": the password is not the database's");
         return nullptr;
     }
     const std::string path = database->m_path;
@@ -359,7 +361,8 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Open(const std::string& path, co
     return Finish(std::move(database), header, password, result, error);
 }
 
-std::unique_ptr<AccessDatabase> AccessDatabase::OpenBytes(const std::string& bytes, const std::string& password,
+std::unique_ptr<AccessDatabase> AccessDatabase::OpenBytes(const std::string& bytes,
+                                                          const std::string& password,
                                                           DatabaseOpenResult& result, std::string& error) {
     if (bytes.size() < kScrambledFrom + 128) {
         result = DatabaseOpenResult::Failed;

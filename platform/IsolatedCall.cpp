@@ -30,8 +30,8 @@ bool WriteAll(int handle, const char* data, size_t length) {
 
 } // namespace
 
-std::optional<std::string> RunIsolated(const std::function<std::string()>& work, std::chrono::milliseconds limit,
-                                       size_t maxBytes) {
+std::optional<std::string> RunIsolated(const std::function<std::string()>& work,
+                                       std::chrono::milliseconds limit, size_t maxBytes) {
     int channel[2];
     if (::pipe2(channel, O_CLOEXEC) != 0)
         return std::nullopt;
@@ -55,7 +55,8 @@ std::optional<std::string> RunIsolated(const std::function<std::string()>& work,
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[65536];
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd wait{channel[0], POLLIN, 0};
@@ -138,7 +139,8 @@ std::string IsolatedReader::Text() {
 
 int64_t IsolatedReader::Count(size_t bytesEach) {
     const int64_t count = Number();
-    if (!m_good || count < 0 || static_cast<uint64_t>(count) > (m_bytes.size() - m_at) / std::max<size_t>(bytesEach, 1)) {
+    if (!m_good || count < 0 ||
+        static_cast<uint64_t>(count) > (m_bytes.size() - m_at) / std::max<size_t>(bytesEach, 1)) {
         m_good = false;
         return 0;
     }

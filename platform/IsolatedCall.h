@@ -18,8 +18,8 @@ namespace platform {
 
 // The work's answer; nothing when the child failed, ran out of time or answered more than
 // `maxBytes`.
-std::optional<std::string> RunIsolated(const std::function<std::string()>& work, std::chrono::milliseconds limit,
-                                       size_t maxBytes);
+std::optional<std::string> RunIsolated(const std::function<std::string()>& work,
+                                       std::chrono::milliseconds limit, size_t maxBytes);
 
 // A byte form of the values the children answer: whole numbers, reals and texts, each read
 // back in the order written. Reading past the end, or a length past the bytes left, makes the

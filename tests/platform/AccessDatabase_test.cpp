@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -99,6 +100,35 @@ TEST(AccessDatabase, TablesColumnsAndRowsMatchMdbtools) {
     for (size_t c = 0; c < types.size(); ++c)
         EXPECT_EQ(table.columns[c].type, types[c]) << table.columns[c].name;
     EXPECT_EQ(table.columns[0].size, 20);
+    // mdb-schema names the same types and text sizes.
+    if (const auto schema = Tool("mdb-schema", {"-T", "Places", QString::fromStdString(path)})) {
+        const std::pair<const char*, int> names[] = {
+            {"Text", 10},   {"Long Integer", 4}, {"Double", 7},   {"DateTime", 8}, {"Boolean", 1},
+            {"Integer", 3}, {"Byte", 2},         {"Currency", 5}, {"Single", 6},   {"Memo/Hyperlink", 12}};
+        size_t described = 0;
+        for (const std::string& line : Lines(*schema)) {
+            const size_t open = line.find('[');
+            const size_t close = line.find(']');
+            if (open == std::string::npos || close == std::string::npos ||
+                line.find("CREATE") != std::string::npos)
+                continue;
+            const std::string column = line.substr(open + 1, close - open - 1);
+            const std::string rest = line.substr(line.find_first_not_of("\t ", close + 1));
+            const auto found = std::find_if(table.columns.begin(), table.columns.end(),
+                                            [&](const auto& c) { return c.name == column; });
+            ASSERT_NE(found, table.columns.end()) << column;
+            int type = 0;
+            for (const auto& [name, code] : names)
+                if (rest.rfind(name, 0) == 0)
+                    type = code;
+            EXPECT_EQ(found->type, type) << line;
+            if (found->type == 10) {
+                EXPECT_NE(rest.find("(" + std::to_string(found->size) + ")"), std::string::npos) << line;
+            }
+            ++described;
+        }
+        EXPECT_EQ(described, table.columns.size());
+    }
     EXPECT_EQ(table.columns[2].decimalPlaces, -1);
     ASSERT_EQ(table.rows.size(), 2u);
     const auto& first = table.rows[0];
