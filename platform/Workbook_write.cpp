@@ -7,7 +7,6 @@
 
 #include <xlsxwriter.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -84,15 +83,15 @@ bool SaveWorkbookAs(const Workbook& workbook, const std::string& path, std::stri
         error = NameOf(path) + ": workbooks of the older format cannot be written; save as .xlsx";
         return false;
     }
-    std::string temporary = target + ".XXXXXX";
+    // The writer wants a file name of its own: it writes into the temporary folder, and the
+    // whole package is then put in the target's place through a staged file, which keeps the
+    // old file until the new one is complete and clears what a killed save left.
+    std::string temporary = SystemTempFolder() + "ktx-workbook-XXXXXX";
     const int handle = mkstemp(temporary.data());
     if (handle < 0) {
-        error = NameOf(path) + ": the folder cannot be written";
+        error = NameOf(path) + ": the temporary folder cannot be written";
         return false;
     }
-    // The new file takes the old one's permission bits, a new one those of a plain file.
-    const FileStatus old = StatPath(target);
-    ::fchmod(handle, old.exists ? static_cast<mode_t>(old.mode & 07777) : 0644);
     ::close(handle);
     lxw_workbook* book = workbook_new(temporary.c_str());
     if (!book) {
@@ -126,10 +125,15 @@ bool SaveWorkbookAs(const Workbook& workbook, const std::string& path, std::stri
     const lxw_error closed = workbook_close(book);
     if (fault == LXW_NO_ERROR && closed != LXW_NO_ERROR)
         error = NameOf(path) + ": the workbook cannot be written: " + lxw_strerror(closed);
-    if (fault != LXW_NO_ERROR || closed != LXW_NO_ERROR || !ReplaceByRename(temporary, target)) {
+    const auto bytes = fault == LXW_NO_ERROR && closed == LXW_NO_ERROR ? ReadWholeFile(temporary)
+                                                                       : std::optional<std::string>();
+    RemoveFile(temporary);
+    StagedFile staged;
+    if (!bytes || !staged.Open(target) ||
+        !WriteHandle(staged.Handle(), bytes->data(), static_cast<int64_t>(bytes->size())) ||
+        !staged.Commit()) {
         if (error.empty())
             error = NameOf(path) + ": the workbook cannot be put in place";
-        RemoveFile(temporary);
         return false;
     }
     return true;
