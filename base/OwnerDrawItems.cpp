@@ -29,6 +29,10 @@ QSize TownerDrawDelegate::sizeHint(const QStyleOptionViewItem& option, const QMo
     return size;
 }
 
+void FillWholeRect(TDC& dc, const TRect& rectangle) {
+    FillRect(dc, TRect{rectangle.left, rectangle.top, rectangle.right + 1, rectangle.bottom + 1});
+}
+
 QImage OwnerDrawnRowImage(const TdrawItemRoutine& draw, int index, int width, int height, int state) {
     QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);

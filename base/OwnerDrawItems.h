@@ -54,6 +54,11 @@ private:
     TdrawItemRoutine m_draw;
 };
 
+// Fills every pixel of the rectangle (its right and bottom lying just outside it) with the
+// selected brush; `FillRect` leaves its last column and row out, as a rectangle drawn without a
+// pen does.
+void FillWholeRect(TDC& dc, const TRect& rectangle);
+
 // The owner-drawn row's picture at its size: for the closed drop-down list and for tests.
 QImage OwnerDrawnRowImage(const TdrawItemRoutine& draw, int index, int width, int height, int state);
 

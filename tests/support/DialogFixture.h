@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/bbase.h"
+#include "base/nDefault.h"
 #include "base/nKTdlg.h"
 #include "base/nUtils.h"
 #include "platform/MessageService.h"
@@ -18,7 +19,8 @@
 
 namespace testsupport {
 
-// The world of a dialog test: the program and configuration folders in a fresh temporary folder,
+// The world of a dialog test: the program and configuration folders (with the main configuration
+// file) in a fresh temporary folder,
 // the scaling factor 1 and an empty message sink (boxes answer with their default button unless
 // a test presets the answer). Everything is put back afterwards.
 class DialogTest : public ::testing::Test {
@@ -28,6 +30,8 @@ protected:
         m_savedBase = BaseFolder;
         m_savedConfig = ConfigFolder;
         m_savedFactor = ScreenScalingFactor;
+        m_savedOverride = ConfigFileOverride;
+        ConfigFileOverride.clear();
         BaseFolder = m_folder.path();
         ConfigFolder = m_folder.path();
         ScreenScalingFactor = 1.0;
@@ -37,6 +41,7 @@ protected:
         BaseFolder = m_savedBase;
         ConfigFolder = m_savedConfig;
         ScreenScalingFactor = m_savedFactor;
+        ConfigFileOverride = m_savedOverride;
         platform::ClearRecordedMessages();
     }
 
@@ -67,7 +72,7 @@ protected:
     TempFolder m_folder;
 
 private:
-    std::string m_savedBase, m_savedConfig;
+    std::string m_savedBase, m_savedConfig, m_savedOverride;
     double m_savedFactor = 1.0;
 };
 
