@@ -198,8 +198,8 @@ bool EllipsoidNameStorable(const std::string& name, std::string& fault) {
         fault = "The name cannot hold line breaks or other control characters.";
         return false;
     }
-    if (name.find_first_of(",\"") != std::string::npos) {
-        fault = "The name cannot hold a comma or a double quote: the entry would not read back.";
+    if (name.find_first_of(",\"") != std::string::npos || name.find("//") != std::string::npos) {
+        fault = "The name cannot hold a comma, a double quote or \"//\": the entry would not read back.";
         return false;
     }
     return true;
@@ -334,8 +334,8 @@ void TgDatum::Button1Click() {
     const std::string file = SettingsFile();
     if (!EditEllipsoid(file, kEllipsoids, 0))
         return;
-    std::string entry;
-    IniText(file, kEllipsoids, EllipsoidKey(0), entry);
+    // The value as stored, not cut as a read through `IniText` would cut it.
+    std::string entry = platform::ReadProfileValue(file, kEllipsoids, EllipsoidKey(0)).value_or("");
     const int32_t number = eList->count() + 1;
     IniWriteText(file, kEllipsoids, EllipsoidKey(number), entry);
     IniWriteInteger(file, kEllipsoids, kEllipsoids, number);

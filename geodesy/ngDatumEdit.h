@@ -29,8 +29,8 @@ class QRadioButton;
 //
 // The fields are stored as typed, numbers too (a text that is no number reads as 0). A text that
 // holds a line break or another control character is refused: it would add lines of its own to
-// the file. An ellipsoid name holding a comma or a double quote is refused, since the entry
-// would not read back.
+// the file. An ellipsoid name holding a comma, a double quote or "//" (where a comment starts)
+// is refused, since the entry would not read back.
 
 // The texts a datum section shows in the editor, and the transform chosen.
 struct TdatumFields {

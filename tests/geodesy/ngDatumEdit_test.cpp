@@ -184,8 +184,9 @@ TEST_F(DatumEditorTest, EllipsoidEntriesAndAxes) {
         const char* name;
         bool storable;
     };
-    for (const Name& n : {Name{"Airy 1830 (modified)", true}, Name{"Clarke, 1880", false},
-                          Name{"\"Everest\"", false}, Name{"Bessel\n1841", false}}) {
+    for (const Name& n :
+         {Name{"Airy 1830 (modified)", true}, Name{"Clarke, 1880", false}, Name{"\"Everest\"", false},
+          Name{"Bessel\n1841", false}, Name{"Hayford // 1924", false}}) {
         std::string fault;
         EXPECT_EQ(EllipsoidNameStorable(n.name, fault), n.storable) << n.name;
         EXPECT_EQ(fault.empty(), n.storable);
