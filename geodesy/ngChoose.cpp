@@ -218,10 +218,10 @@ TgChoose::TgChoose(QWidget* parent) : QWidget(parent) {
 void TgChoose::SetKind(int kind) {
     Kind = kind;
     EntryWord = EntryWordOfKind(kind);
-    if (kind == kChooseDatum)
-        resize(kDatumWidth, height());
-    else if (kind == kChooseGlobeProjection)
-        resize(kGlobeWidth, height());
+    const int width = kind == kChooseDatum             ? kDatumWidth
+                      : kind == kChooseGlobeProjection ? kGlobeWidth
+                                                       : kDesignedWidth;
+    resize(width, height());
     Button1->setVisible(kind != kChooseGlobeProjection);
     // A hidden frame gets its resize event only when shown.
     FrameResize();
