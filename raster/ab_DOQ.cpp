@@ -107,24 +107,7 @@ bool Tdoq::ReadHeader() {
 }
 
 void Tdoq::SetRowHeader(int32_t width, int32_t height) {
-    RowBuffer.BitCount = Header.bitCount;
-    TbitmapInfoHeader& info = RowBuffer.Header.info;
-    info = TbitmapInfoHeader{};
-    info.size = TbitmapInfoHeader::kBytes;
-    info.width = width;
-    info.height = height;
-    info.planes = 1;
-    info.bitCount = static_cast<uint16_t>(Header.bitCount);
-    info.xPixelsPerMetre = kPixelsPerMetre;
-    info.yPixelsPerMetre = kPixelsPerMetre;
-    if (Header.bitCount == 8) {
-        info.coloursUsed = 256;
-        info.coloursImportant = 256;
-        for (size_t i = 0; i < RowBuffer.Header.palette.size(); ++i) {
-            const auto level = static_cast<uint8_t>(i);
-            RowBuffer.Header.palette[i] = {level, level, level, 0};
-        }
-    }
+    RowBuffer.SetRowHeader(width, height, Header.bitCount, kPixelsPerMetre);
 }
 
 } // namespace ab_DOQ

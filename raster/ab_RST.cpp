@@ -243,20 +243,7 @@ bool Tidrisi::ReadDocFile() {
 }
 
 void Tidrisi::SetRowHeader(int32_t columns, int32_t rows) {
-    RowBuffer.BitCount = Doc.dataType == IdrisiRgb24 ? 24 : 8;
-    TbitmapInfoHeader& info = RowBuffer.Header.info;
-    info = TbitmapInfoHeader{};
-    info.size = TbitmapInfoHeader::kBytes;
-    info.width = columns;
-    info.height = rows;
-    info.planes = 1;
-    info.bitCount = static_cast<uint16_t>(RowBuffer.BitCount);
-    info.xPixelsPerMetre = kPixelsPerMetre;
-    info.yPixelsPerMetre = kPixelsPerMetre;
-    if (RowBuffer.BitCount == 8) {
-        info.coloursUsed = 256;
-        info.coloursImportant = 256;
-    }
+    RowBuffer.SetRowHeader(columns, rows, Doc.dataType == IdrisiRgb24 ? 24 : 8, kPixelsPerMetre);
 }
 
 void Tidrisi::LoadPalette() {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,19 @@ std::string DocValue(const std::string& doc, const std::string& key) {
         return "(missing)";
     const size_t end = doc.find("\r\n", at);
     return doc.substr(at + start.size(), end - at - start.size());
+}
+
+// An 8-bit grey bitmap whose pixel (x, y) holds the index given.
+QImage Grey(int width, int height, const std::function<int(int x, int y)>& index) {
+    QImage image(width, height, QImage::Format_Indexed8);
+    QList<QRgb> ramp;
+    for (int i = 0; i < 256; ++i)
+        ramp.push_back(qRgb(i, i, i));
+    image.setColorTable(ramp);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, static_cast<uint>(index(x, y)));
+    return image;
 }
 
 QImage Colours3x2() {
@@ -180,14 +194,7 @@ TEST(TidrisiSave, ColourBitmapsAreWrittenAsRgb24Cells) {
 
 TEST(TidrisiSave, TheDocumentationHoldsTheImagesPlace) {
     testsupport::TempFolder folder;
-    QImage grey(100, 4, QImage::Format_Indexed8);
-    QList<QRgb> ramp;
-    for (int i = 0; i < 256; ++i)
-        ramp.push_back(qRgb(i, i, i));
-    grey.setColorTable(ramp);
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 100; ++x)
-            grey.setPixel(x, y, static_cast<uint>(10 + x + y));
+    const QImage grey = Grey(100, 4, [](int x, int y) { return 10 + x + y; });
     Tidrisi idrisi;
     const std::string data = folder.file("grey.rst");
     ASSERT_TRUE(idrisi.SaveBitmap(data, grey, 2.5, 500, 1000));
@@ -239,14 +246,7 @@ TEST(TidrisiSave, APeerReadsOurImages) {
     REQUIRE_RASTER_TOOL("gdalinfo");
     REQUIRE_RASTER_TOOL("gdal_translate");
     testsupport::TempFolder folder;
-    QImage grey(6, 5, QImage::Format_Indexed8);
-    QList<QRgb> ramp;
-    for (int i = 0; i < 256; ++i)
-        ramp.push_back(qRgb(i, i, i));
-    grey.setColorTable(ramp);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 6; ++x)
-            grey.setPixel(x, y, static_cast<uint>(x * 40 + y));
+    const QImage grey = Grey(6, 5, [](int x, int y) { return x * 40 + y; });
     ASSERT_TRUE(Tidrisi().SaveBitmap(folder.file("grey.rst"), grey, 2.5, 100, 1000));
     const auto info = rasterfixtures::GdalInfo(folder.file("grey.rst"));
     ASSERT_TRUE(info);

@@ -93,52 +93,46 @@ TEST_F(TbmReadTest, AnOrthophotoUnderANameOfNoKindOpensWithTheKindGiven) {
     EXPECT_EQ(told.Width(), spec.width);
 }
 
-TEST_F(TbmReadTest, ATiffWithoutPositionHasThePixelExtentAndAGeoTiffItsTags) {
+TEST_F(TbmReadTest, TheEdgesComeFromTheImagesOwnPositionElseThePixelExtent) {
     ASSERT_TRUE(rasterfixtures::WritePatternTiff(File("plain.tif"), 8, 5));
-    TbmRead plain;
-    ASSERT_TRUE(plain.OpenFile(File("plain.tif")));
-    double xmin = -1, ymin = -1, xmax = -1, ymax = -1;
-    ASSERT_TRUE(plain.GetExtent(xmin, ymin, xmax, ymax));
-    EXPECT_EQ(xmin, 0);
-    EXPECT_EQ(ymin, 0);
-    EXPECT_EQ(xmax, 8);
-    EXPECT_EQ(ymax, 5);
-    EXPECT_EQ(ImageCalibrationSource, CalibrationNone);
-    EXPECT_EQ(plain.CompressionName(), "uncompressed");
-
-    af_Tiff::TgeoTiff geo;
-    ASSERT_TRUE(geo.AppendTags(File("plain.tif"), 2000, 1000, 2.5));
-    TbmRead placed;
-    ASSERT_TRUE(placed.OpenFile(File("plain.tif")));
-    ASSERT_TRUE(placed.GetExtent(xmin, ymin, xmax, ymax));
-    EXPECT_DOUBLE_EQ(xmin, 1000);
-    EXPECT_DOUBLE_EQ(ymax, 2000);
-    EXPECT_DOUBLE_EQ(xmax, 1020);
-    EXPECT_DOUBLE_EQ(ymin, 1987.5);
-    // Asked again, the source is still that of the image's header.
-    ASSERT_TRUE(placed.GetExtent(xmin, ymin, xmax, ymax));
-    EXPECT_EQ(ImageCalibrationSource, CalibrationHeader);
-}
-
-TEST_F(TbmReadTest, AJpegWithoutCalibrationGivesItsPixelExtent) {
+    ASSERT_TRUE(rasterfixtures::WritePatternTiff(File("geo.tif"), 8, 5));
+    ASSERT_TRUE(af_Tiff::TgeoTiff().AppendTags(File("geo.tif"), 2000, 1000, 2.5));
     QImage picture(9, 4, QImage::Format_RGB32);
     picture.fill(qRgb(200, 30, 60));
-    ASSERT_TRUE(ab_jpeg::Tjpeg().SaveBitmap(File("photo.jpg"), picture));
-    TbmRead reader;
-    ASSERT_TRUE(reader.OpenFile(File("photo.jpg")));
-    double xmin = -1, ymin = -1, xmax = -1, ymax = -1;
-    ASSERT_TRUE(reader.GetExtent(xmin, ymin, xmax, ymax));
-    EXPECT_EQ(xmin, 0);
-    EXPECT_EQ(xmax, 9);
-    EXPECT_EQ(ymax, 4);
-    EXPECT_EQ(reader.BitsPerPixel(), 24);
-    ASSERT_TRUE(SaveImageCalibration(File("photo.jpg"), true, 50, 60, 0, 0, 2));
-    TbmRead calibrated;
-    ASSERT_TRUE(calibrated.OpenFile(File("photo.jpg")));
-    ASSERT_TRUE(calibrated.GetExtent(xmin, ymin, xmax, ymax));
-    EXPECT_DOUBLE_EQ(xmin, 50);
-    EXPECT_DOUBLE_EQ(xmax, 68);
-    EXPECT_EQ(ImageCalibrationSource, CalibrationWorldFile);
+    ASSERT_TRUE(ab_jpeg::Tjpeg().SaveBitmap(File("plain.jpg"), picture));
+    ASSERT_TRUE(ab_jpeg::Tjpeg().SaveBitmap(File("world.jpg"), picture));
+    ASSERT_TRUE(SaveImageCalibration(File("world.jpg"), true, 50, 60, 68, 68, 2));
+    struct Case {
+        const char* file;
+        double xmin, ymin, xmax, ymax;
+        int32_t source;
+    };
+    const Case cases[] = {
+        {"plain.tif", 0, 0, 8, 5, CalibrationNone},
+        {"geo.tif", 1000, 1987.5, 1020, 2000, CalibrationHeader},
+        {"plain.jpg", 0, 0, 9, 4, CalibrationNone},
+        {"world.jpg", 50, 60, 68, 68, CalibrationWorldFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TbmRead reader;
+        ASSERT_TRUE(reader.OpenFile(File(c.file)));
+        // Asked twice: the second answer is that of the image still, source included.
+        for (int round = 0; round < 2; ++round) {
+            double xmin = -1, ymin = -1, xmax = -1, ymax = -1;
+            ASSERT_TRUE(reader.GetExtent(xmin, ymin, xmax, ymax));
+            EXPECT_DOUBLE_EQ(xmin, c.xmin);
+            EXPECT_DOUBLE_EQ(ymin, c.ymin);
+            EXPECT_DOUBLE_EQ(xmax, c.xmax);
+            EXPECT_DOUBLE_EQ(ymax, c.ymax);
+            EXPECT_EQ(ImageCalibrationSource, c.source);
+        }
+        EXPECT_EQ(reader.BitsPerPixel(), 24);
+    }
+    TbmRead tiff;
+    ASSERT_TRUE(tiff.OpenFile(File("plain.tif")));
+    ASSERT_TRUE(tiff.OpenKind());
+    EXPECT_EQ(tiff.CompressionName(), "uncompressed");
 }
 
 TEST_F(TbmReadTest, PixelQueriesGiveWhiteOutsideAndReadEachRowOnce) {
