@@ -135,12 +135,16 @@ void Tmapbits::LoadImage(const std::string& file) {
         m_metresPerPixel = 1;
         Recompute();
     } else {
-        // One reader serves one file: a new one for every load, told the kind set before.
-        auto reader = std::make_unique<TbmRead>();
-        if (m_kind != 0)
-            reader->SetKindFromExtension(FileTypeExtension(m_kind));
-        reader->InvertOneBit = InvertOneBit;
-        m_reader = std::move(reader);
+        // One reader serves one file: a bitmap loaded again takes a new one, told the kind set
+        // before. (A reader that has read no file yet keeps what it was given, a palette file
+        // among it.)
+        if (!m_reader->Path().empty()) {
+            auto reader = std::make_unique<TbmRead>();
+            if (m_kind != 0)
+                reader->SetKindFromExtension(FileTypeExtension(m_kind));
+            m_reader = std::move(reader);
+        }
+        m_reader->InvertOneBit = InvertOneBit;
         QImage image;
         const bool loaded = m_reader->OpenFile(file) && m_reader->LoadInto(image);
         QImage::operator=(std::move(image));

@@ -449,6 +449,35 @@ TEST_F(TmapbitsTest, ABitmapIsCalibratedByItsWorldFileOnly) {
     EXPECT_TRUE(missing.LoadFailed());
 }
 
+TEST_F(TmapbitsTest, EachLoadReadsItsOwnFileWithWhatTheReaderWasGiven) {
+    testsupport::QtTestApp();
+    // An Idrisi image of two cells coloured by a palette file given before the load.
+    m_folder.write("cells.rdc",
+                   "data type   : byte\r\nfile type   : binary\r\ncolumns     : 2\r\nrows        : 1\r\n"
+                   "min. X      : 10\r\nmax. X      : 14\r\nmin. Y      : 20\r\nmax. Y      : 22\r\n"
+                   "min. value  : 0\r\nmax. value  : 255\r\n");
+    m_folder.write("cells.rst", std::string("\x00\x80", 2));
+    std::string palette(18, ' ');
+    for (int i = 0; i < 256; ++i)
+        palette += std::string{static_cast<char>(i), 0, static_cast<char>(255 - i)};
+    m_folder.write("cells.smp", palette);
+    Tmapbits bitmap;
+    bitmap.Reader().LoadPaletteFile(File("cells.smp"));
+    bitmap.LoadImage(File("cells.rst"));
+    ASSERT_FALSE(bitmap.LoadFailed()) << bitmap.ErrorText();
+    EXPECT_TRUE(bitmap.Calibrated());
+    EXPECT_DOUBLE_EQ(bitmap.MetresPerPixel(), 2);
+    EXPECT_DOUBLE_EQ(bitmap.Top(), 22);
+    EXPECT_EQ(bitmap.pixel(1, 0), qRgb(128, 0, 127));
+
+    ASSERT_TRUE(rasterfixtures::WritePatternTiff(File("second.tif"), 3, 2));
+    bitmap.LoadImage(File("second.tif"));
+    ASSERT_FALSE(bitmap.LoadFailed()) << bitmap.ErrorText();
+    EXPECT_EQ(bitmap.width(), 3);
+    EXPECT_FALSE(bitmap.Calibrated());
+    EXPECT_EQ(bitmap.pixel(2, 1), rasterfixtures::PatternColour(2, 1) | 0xFF000000);
+}
+
 TEST_F(TmapbitsTest, ImagesRoundTripThroughEveryFormatWithTheirCalibration) {
     testsupport::QtTestApp();
     Tmapbits source;
