@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster/nbBitmap.h"
 
+#include "base/nOS.h"
 #include "base/npWait.h"
 #include "platform/MessageService.h"
 #include "raster/ImageCalibration.h"
@@ -476,6 +477,25 @@ TEST_F(TmapbitsTest, EachLoadReadsItsOwnFileWithWhatTheReaderWasGiven) {
     EXPECT_EQ(bitmap.width(), 3);
     EXPECT_FALSE(bitmap.Calibrated());
     EXPECT_EQ(bitmap.pixel(2, 1), rasterfixtures::PatternColour(2, 1) | 0xFF000000);
+}
+
+TEST_F(TmapbitsTest, MonochromeBitmapsWithAWhiteFirstColourAreInvertedOnTheOldSystemsOnly) {
+    testsupport::QtTestApp();
+    QImage mono(9, 3, QImage::Format_Mono);
+    mono.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    mono.fill(0);
+    ASSERT_TRUE(mono.save(QString::fromStdString(File("white-first.bmp"))));
+    const int32_t version = nOS::OS().VersionCode;
+    for (const int32_t system : {98, 101, 90}) {
+        SCOPED_TRACE(system);
+        nOS::OS().VersionCode = system;
+        Tmapbits bitmap;
+        bitmap.LoadImage(File("white-first.bmp"));
+        EXPECT_EQ(bitmap.BitsPerPixel(), 1);
+        EXPECT_EQ(bitmap.InvertOneBit, system == 98);
+        EXPECT_EQ(bitmap.Reader().InvertOneBit, system == 98);
+    }
+    nOS::OS().VersionCode = version;
 }
 
 TEST_F(TmapbitsTest, ImagesRoundTripThroughEveryFormatWithTheirCalibration) {
