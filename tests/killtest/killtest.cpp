@@ -9,6 +9,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/ColumnTypes.h"
+#include "data/ad_filter.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
@@ -192,6 +193,32 @@ void Calibrate(const std::string& file) {
     SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
 }
 
+// ---- data filter scripts
+
+void SaveDataFilter(const std::string& file, int ranges) {
+    Tfilter filter;
+    filter.title = "ranges " + std::to_string(ranges);
+    for (int r = 0; r < ranges; ++r)
+        filter.AddRange(true, false, r, r + 1, r * 2, r * 2 + 2);
+    if (!filter.SaveToFile(file))
+        std::exit(2);
+}
+
+// A file of numbers beside the target, and old results in the target.
+void PrepareFilterOutput(const std::string& file) {
+    std::string numbers;
+    for (int n = 0; n < 200000; ++n)
+        numbers += std::to_string(n % 97) + ".5\n";
+    Put(file + ".numbers", numbers);
+    Put(file, "old results\r\n");
+}
+
+void ApplyDataFilter(const std::string& file) {
+    Tfilter filter;
+    filter.AddRange(true, true, 0, 100, 0, 1000);
+    filter.ApplyToFile(file + ".numbers", file, false);
+}
+
 // ---- images
 
 QImage Picture(int seed) {
@@ -312,6 +339,9 @@ std::vector<Kind> Kinds() {
          NeverSound},
         {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
         {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
+        {"data filter save", [](const std::string& file) { SaveDataFilter(file, 500); },
+         [](const std::string& file) { SaveDataFilter(file, 3000); }, NeverSound},
+        {"data filter apply", PrepareFilterOutput, ApplyDataFilter, NeverSound},
     };
 }
 
