@@ -412,8 +412,35 @@ Qt::PenStyle PenStyleOf(PenStyle style) {
         return Qt::DashDotDotLine;
     case PenStyle::Null:
         return Qt::NoPen;
+    case PenStyle::User:
+        return Qt::CustomDashLine;
     }
     return Qt::SolidLine;
+}
+
+// Qt measures dashes in pen widths, a hairline's in device pixels; the pen's lengths are logical
+// units. A pattern with no length drawn, or none left out, is drawn solid.
+void ApplyUserDashes(QPen& pen, const std::vector<uint32_t>& dashes, double width, double scale) {
+    QList<qreal> pattern;
+    bool drawn = false, gap = false;
+    const double unit = pen.isCosmetic() ? 1.0 / std::max(scale, 1e-9) : width;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        const double length = dashes[i] / unit;
+        pattern.push_back(length);
+        if (length > 0) {
+            if (i % 2 == 0)
+                drawn = true;
+            else
+                gap = true;
+        }
+    }
+    if (pattern.size() % 2 == 1)
+        pattern.push_back(pattern.back());
+    if (!drawn || !gap) {
+        pen.setStyle(Qt::SolidLine);
+        return;
+    }
+    pen.setDashPattern(pattern);
 }
 
 Qt::PenCapStyle CapOf(PenCap cap) {
@@ -524,13 +551,16 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         pen.setStyle(PenStyleOf(m_pen.style));
         pen.setCapStyle(CapOf(m_pen.cap));
         pen.setJoinStyle(JoinOf(m_pen.join));
-        if (m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0) {
+        const bool hairline = m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0;
+        if (hairline) {
             pen.setWidth(1);
             pen.setCosmetic(true);
         } else {
             pen.setWidthF(m_pen.width);
             pen.setCosmetic(false);
         }
+        if (m_pen.style == PenStyle::User)
+            ApplyUserDashes(pen, m_pen.dashes, hairline ? 1.0 : m_pen.width, ScaleOf(device));
         m_painter->setPen(pen);
     } else {
         m_painter->setPen(Qt::NoPen);

@@ -68,10 +68,12 @@ struct CanvasSize {
     bool operator==(const CanvasSize&) const = default;
 };
 
-// Pens. A plain pen has round ends and round joins; other ends or joins make an extended pen
-// (metafiles record the two kinds as different records). Width 0 is one device pixel whatever
-// the mapping; other widths are logical units, drawn at least one pixel wide.
-enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null };
+// Pens. A plain pen has round ends and round joins; other ends or joins, and a user style, make
+// an extended pen (metafiles record the two kinds as different records). Width 0 is one device
+// pixel whatever the mapping; other widths are logical units, drawn at least one pixel wide. A
+// user-style pen draws and leaves out in turn the lengths of `dashes` (logical units, the first
+// drawn); without lengths it draws solid.
+enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null, User };
 enum class PenCap { Round, Square, Flat };
 enum class PenJoin { Round, Bevel, Miter };
 struct PenSpec {
@@ -80,6 +82,7 @@ struct PenSpec {
     ColourRef colour = 0;
     PenCap cap = PenCap::Round;
     PenJoin join = PenJoin::Round;
+    std::vector<uint32_t> dashes = {}; // of a user style
     bool operator==(const PenSpec&) const = default;
 };
 

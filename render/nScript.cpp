@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
 
+#include "base/ProcessRequest.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -42,6 +43,14 @@ enum ImageKind : int { ImageNone = 0, ImageBitmap = 1, ImageJpeg = 2, ImageTiff 
 
 int Rounded(double value) {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// The projection code of [projection]: the program writes it as "projection code"; projects of
+// older writers hold "code".
+int32_t ProjectionCodeOf(const TmyIniFile& project) {
+    if (ProjectValue(project, "projection", "projection code"))
+        return ProjectColourOr(project, "projection", "projection code", 0);
+    return ProjectColourOr(project, "projection", "code", 0);
 }
 
 // The wait cursor for the time of a drawing, where there is a screen.
@@ -137,7 +146,7 @@ void DrawOnce(const DrawRequest& request) {
     const double centreX = ProjectDoubleOr(project, "map", "centre x", 0);
     const double centreY = ProjectDoubleOr(project, "map", "centre y", 0);
     const double pixelsPerMM = ProjectPixelsPerMM(project, PixelsPerMM());
-    if (ProjectColourOr(project, "projection", "code", 0) == kDegreeProjection && pixelsPerMM == 10)
+    if (ProjectionCodeOf(project) == kDegreeProjection && pixelsPerMM == 10)
         metresPerPixel /= kMetresPerDegree;
     const double scale = metresPerPixel * 1000 * pixelsPerMM;
     const platform::CanvasRect rect{request.left, request.top, request.left + request.width,
@@ -389,4 +398,9 @@ void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile,
     metafile.Canvas();
     if (!metafile.SaveToFile(emfFile))
         ShowError(metafile.FileError());
+}
+
+bool RunFileInfoRequest(const std::string& processFile) {
+    RunProcessRequest(processFile);
+    return false;
 }
