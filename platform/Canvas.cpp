@@ -777,7 +777,10 @@ void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
     double left, top, right, bottom;
     LogicalToDevice(x1, y1, left, top);
     LogicalToDevice(x2, y2, right, bottom);
-    const auto pixel = [](double value) { return static_cast<int>(std::lround(value)); };
+    // Far outside any device, positions are held where their differences still fit an int.
+    const auto pixel = [](double value) {
+        return static_cast<int>(std::lround(std::clamp(value, -double(1 << 29), double(1 << 29))));
+    };
     const int deviceLeft = std::min(pixel(left), pixel(right));
     const int deviceTop = std::min(pixel(top), pixel(bottom));
     const int width = std::abs(pixel(right) - pixel(left));
@@ -785,12 +788,27 @@ void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
     if (width == 0 || height == 0)
         return;
     // The picture is stretched to the device pixels it covers before it is combined, as the
-    // older system stretched, so that the stretch mode decides which pixels survive.
-    QImage pixels = StretchedPixels(image, width, height, m_stretchMode);
+    // older system stretched, so that the stretch mode decides which pixels survive. Only the
+    // part on the device is made.
+    const QRect box(deviceLeft, deviceTop, width, height);
+    QRect shown = box;
+    if (m_device->width() > 0 && m_device->height() > 0)
+        shown = box.intersected(QRect(0, 0, m_device->width(), m_device->height()));
+    if (shown.isEmpty())
+        return;
+    // The part in the stretched picture's own pixels, which a mirrored box turns round.
+    QRect part = shown.translated(-deviceLeft, -deviceTop);
+    const bool mirrorX = right < left;
+    const bool mirrorY = bottom < top;
+    if (mirrorX)
+        part.moveLeft(width - part.left() - part.width());
+    if (mirrorY)
+        part.moveTop(height - part.top() - part.height());
+    QImage pixels = StretchedPixels(image, width, height, m_stretchMode, part);
     if (pixels.isNull())
         return;
-    if (right < left || bottom < top)
-        pixels = pixels.mirrored(right < left, bottom < top);
+    if (mirrorX || mirrorY)
+        pixels = pixels.mirrored(mirrorX, mirrorY);
     const bool onImage = dynamic_cast<QImage*>(m_device) != nullptr;
     QPainter::CompositionMode combine = QPainter::CompositionMode_SourceOver;
     if (onImage && rasterOperation == RopSourceAnd) {
@@ -804,7 +822,7 @@ void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
     m_painter->setTransform(QTransform());
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setCompositionMode(combine);
-    m_painter->drawImage(QPoint(deviceLeft, deviceTop), pixels);
+    m_painter->drawImage(shown.topLeft(), pixels);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/StretchPixels.h"
 
+#include <QRect>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -96,6 +100,124 @@ QImage StretchedPixels(const QImage& source, int width, int height, StretchMode 
                                                        : smooth.convertToFormat(QImage::Format_RGB32);
     }
     }
+}
+
+namespace {
+
+// The source pixels one target pixel takes along an axis, with their weights (summing to 1).
+struct Tap {
+    int index;
+    double weight;
+};
+
+std::vector<Tap> TapsOf(int64_t target, int64_t targetLength, int64_t sourceLength, StretchMode mode) {
+    std::vector<Tap> taps;
+    if (mode == StretchMode::ColourOnColour) {
+        taps.push_back({static_cast<int>((2 * target + 1) * sourceLength / (2 * targetLength)), 1});
+        return taps;
+    }
+    const auto first = static_cast<int>(target * sourceLength / targetLength);
+    auto end = static_cast<int>((target + 1) * sourceLength / targetLength);
+    if (end <= first)
+        end = first + 1;
+    if (mode != StretchMode::Halftone || end - first > 1) {
+        // Every source pixel the target pixel covers (the black-on-white and white-on-black
+        // combinations take them all; a half-tone shrink averages them).
+        for (int i = first; i < end; ++i)
+            taps.push_back({i, 1.0 / (end - first)});
+        return taps;
+    }
+    // A half-tone enlargement mixes the two source pixels whose centres lie either side of the
+    // target pixel's centre.
+    const double at = std::clamp((target + 0.5) * sourceLength / targetLength - 0.5, 0.0,
+                                 static_cast<double>(sourceLength - 1));
+    const auto low = static_cast<int>(std::floor(at));
+    const double fraction = at - low;
+    taps.push_back({low, 1 - fraction});
+    if (fraction > 0 && low + 1 < sourceLength)
+        taps.push_back({low + 1, fraction});
+    return taps;
+}
+
+// Each target pixel of the part worked out on its own: the cost is the part's, however large
+// the whole picture would be.
+QImage PartByPixels(const QImage& colours, int64_t width, int64_t height, StretchMode mode, const QRect& part) {
+    QImage target(part.width(), part.height(), QImage::Format_RGB32);
+    if (target.isNull())
+        return target;
+    std::vector<std::vector<Tap>> columns(static_cast<size_t>(part.width()));
+    for (int x = 0; x < part.width(); ++x)
+        columns[static_cast<size_t>(x)] = TapsOf(part.left() + x, width, colours.width(), mode);
+    for (int y = 0; y < part.height(); ++y) {
+        const std::vector<Tap> rows = TapsOf(part.top() + y, height, colours.height(), mode);
+        auto* out = reinterpret_cast<uint32_t*>(target.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            const std::vector<Tap>& across = columns[static_cast<size_t>(x)];
+            if (mode == StretchMode::BlackOnWhite || mode == StretchMode::WhiteOnBlack) {
+                const bool keepBlack = mode == StretchMode::BlackOnWhite;
+                uint32_t value = keepBlack ? 0xFFFFFFFFu : 0xFF000000u;
+                for (const Tap& row : rows) {
+                    const auto* pixels = reinterpret_cast<const uint32_t*>(colours.constScanLine(row.index));
+                    for (const Tap& column : across)
+                        value = keepBlack ? (value & pixels[column.index]) : (value | pixels[column.index]);
+                }
+                out[x] = value | 0xFF000000u;
+                continue;
+            }
+            double red = 0, green = 0, blue = 0;
+            for (const Tap& row : rows) {
+                const auto* pixels = reinterpret_cast<const uint32_t*>(colours.constScanLine(row.index));
+                for (const Tap& column : across) {
+                    const double weight = row.weight * column.weight;
+                    red += qRed(pixels[column.index]) * weight;
+                    green += qGreen(pixels[column.index]) * weight;
+                    blue += qBlue(pixels[column.index]) * weight;
+                }
+            }
+            const auto channel = [](double value) { return std::clamp(static_cast<int>(std::lround(value)), 0, 255); };
+            out[x] = qRgb(channel(red), channel(green), channel(blue));
+        }
+    }
+    return target;
+}
+
+} // namespace
+
+QImage StretchedPixels(const QImage& source, int width, int height, StretchMode mode, const QRect& part) {
+    width = std::abs(width);
+    height = std::abs(height);
+    const QRect wanted = part.intersected(QRect(0, 0, width, height));
+    if (source.isNull() || wanted.isEmpty())
+        return {};
+    // A picture not much larger than its source is made whole and cut.
+    const int64_t pixels = int64_t{width} * height;
+    const int64_t sourcePixels = int64_t{source.width()} * source.height();
+    if (wanted == QRect(0, 0, width, height) || pixels <= 4 * sourcePixels || pixels <= (int64_t{1} << 22))
+        return StretchedPixels(source, width, height, mode).copy(wanted);
+    const QImage colours =
+        source.format() == QImage::Format_RGB32 ? source : source.convertToFormat(QImage::Format_RGB32);
+    if (mode == StretchMode::Halftone) {
+        // The source pixels under the part, with one around them for the smoothing, stretched at
+        // the scale of the whole picture, while that piece stays near the part's size.
+        const double scaleX = static_cast<double>(width) / colours.width();
+        const double scaleY = static_cast<double>(height) / colours.height();
+        const int sourceLeft = std::max(0, static_cast<int>(std::floor(wanted.left() / scaleX)) - 1);
+        const int sourceTop = std::max(0, static_cast<int>(std::floor(wanted.top() / scaleY)) - 1);
+        const int sourceRight = std::min(colours.width(), static_cast<int>(std::ceil((wanted.right() + 1) / scaleX)) + 1);
+        const int sourceBottom =
+            std::min(colours.height(), static_cast<int>(std::ceil((wanted.bottom() + 1) / scaleY)) + 1);
+        const int64_t targetLeft = std::llround(sourceLeft * scaleX), targetTop = std::llround(sourceTop * scaleY);
+        const int64_t targetRight = std::llround(sourceRight * scaleX);
+        const int64_t targetBottom = std::llround(sourceBottom * scaleY);
+        const int64_t piecePixels = (targetRight - targetLeft) * (targetBottom - targetTop);
+        if (piecePixels <= 16 * int64_t{wanted.width()} * wanted.height() + (int64_t{1} << 22)) {
+            const QImage piece = StretchedPixels(
+                colours.copy(sourceLeft, sourceTop, sourceRight - sourceLeft, sourceBottom - sourceTop),
+                static_cast<int>(targetRight - targetLeft), static_cast<int>(targetBottom - targetTop), mode);
+            return piece.copy(wanted.translated(static_cast<int>(-targetLeft), static_cast<int>(-targetTop)));
+        }
+    }
+    return PartByPixels(colours, width, height, mode, wanted);
 }
 
 void OrWithColour(QImage& picture, QRgb colour) {

@@ -29,6 +29,10 @@ inline constexpr uint32_t RopMaskBrush = 0x00A803A9;   // D AND (S OR P): black 
 // width (at least one), and rows likewise; colour-on-colour takes the one under the target
 // pixel's centre. Half-tone mode averages by area. A null source gives a null image.
 QImage StretchedPixels(const QImage& source, int width, int height, StretchMode mode);
+// Only the part (in pixels of the width x height picture, cut to it) of the same picture, so that
+// a picture drawn far larger than the device costs no more than the part the device shows. A
+// part outside the picture gives a null image.
+QImage StretchedPixels(const QImage& source, int width, int height, StretchMode mode, const QRect& part);
 
 // Each pixel of the picture ORed with the colour (made opaque 32-bit colour first): the source of
 // the brush-mask operation, which is then ANDed onto the destination.

@@ -215,3 +215,51 @@ TEST(StretchPixels, ARecordingKeepsTheModeAndOperationAndHoldsNoMorePixelsThanIt
     // The recording holds the 40 x 20 pixels shown, not the 400 x 200 given.
     EXPECT_LT(second.FileBytes().size(), 40u * 20 * 4 + 1000);
 }
+
+TEST(StretchPixels, APartOfAHugeEnlargementIsThatPartOfTheWholeStretch) {
+    testsupport::QtTestApp();
+    QImage source(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            source.setPixel(x, y, qRgb(6 * x, 8 * y, (x * y) % 256));
+    struct Case {
+        const char* label;
+        StretchMode mode;
+        QRect part;
+    };
+    const Case cases[] = {
+        {"nearest, inside", StretchMode::ColourOnColour, QRect(1234, 777, 300, 200)},
+        {"nearest, at the far corner", StretchMode::ColourOnColour, QRect(5900, 4400, 200, 200)},
+        {"averaged", StretchMode::Halftone, QRect(2001, 1499, 257, 130)},
+        {"kept black", StretchMode::BlackOnWhite, QRect(3001, 15, 100, 64)},
+    };
+    // 150 times as large: the whole picture is 36 million pixels, the part a few thousand.
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        const QImage part = StretchedPixels(source, 6000, 4500, test.mode, test.part);
+        const QImage whole = StretchedPixels(source, 6000, 4500, test.mode);
+        ASSERT_FALSE(part.isNull());
+        EXPECT_EQ(part.size(), test.part.intersected(QRect(0, 0, 6000, 4500)).size());
+        // The toolkit's smoothing works in fixed point from where its picture starts: a piece may
+        // come out a level or two apart.
+        const int tolerance = test.mode == StretchMode::Halftone ? 2 : 0;
+        EXPECT_EQ(testsupport::DifferingPixelShare(part, whole.copy(test.part.intersected(whole.rect())), tolerance), 0.0);
+    }
+    EXPECT_TRUE(StretchedPixels(source, 6000, 4500, StretchMode::ColourOnColour, QRect(7000, 0, 10, 10)).isNull());
+}
+
+TEST(StretchPixels, ABitmapDrawnFarBeyondTheDeviceDrawsOnlyWhatShows) {
+    testsupport::QtTestApp();
+    QImage target(10, 10, QImage::Format_RGB32);
+    target.fill(Qt::white);
+    PainterCanvas canvas(&target);
+    canvas.SetStretchMode(StretchMode::ColourOnColour);
+    // Two pixels stretched over a box 800 million pixels wide, halfway at x = 2.5: red, then green.
+    for (const StretchMode mode : {StretchMode::ColourOnColour, StretchMode::BlackOnWhite}) {
+        canvas.SetStretchMode(mode);
+        target.fill(Qt::white);
+        canvas.StretchBits(-400000000, 0, 400000005, 10, Row({kRed, kGreen}), RopSourceCopy);
+        EXPECT_EQ(target.pixel(0, 5) | 0xFF000000u, kRed);
+        EXPECT_EQ(target.pixel(9, 5) | 0xFF000000u, kGreen);
+    }
+}
