@@ -24,7 +24,7 @@ project=$("$demo_maker" "$work/demo")
 
 # The map panel within the main window of 800 x 600: below the menu bar, right of the layer
 # manager's strip, above the scroll bar and left of the column of buttons.
-panel_size=768x565 panel_left=16 panel_top=19
+panel_size=768x568 panel_left=16 panel_top=16
 title='"Kartolo - Kartolo demo"'
 
 cat > "$work/session.sh" <<SESSION
