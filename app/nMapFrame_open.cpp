@@ -40,7 +40,6 @@
 
 namespace {
 
-constexpr int kNoTool = 13;
 constexpr int kHiddenBorders = -255;
 constexpr int kFullScreenConfiguration = -254;
 constexpr int kCleanScreenMode = 1;

@@ -18,7 +18,6 @@
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
 const QColor kMidGrey(128, 128, 128);
 const QColor kLight(220, 220, 220);
