@@ -299,6 +299,21 @@ bool DeviceContext::CopyDeviceArea(const CanvasRect&, QImage&) const {
     return false;
 }
 
+void DeviceContext::SetPixel(int x, int y, ColourRef colour) {
+    const PenSpec pen = SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    const BrushSpec brush = SelectBrush(BrushSpec{BrushStyle::Solid, colour});
+    const int mix = SetMixMode(MixCopyPen);
+    // With a null pen a rectangle fills one unit less each way: this box is the one pixel.
+    Rectangle(x, y, x + 2, y + 2);
+    SetMixMode(mix);
+    SelectBrush(brush);
+    SelectPen(pen);
+}
+
+bool DeviceContext::FlattenedPath(std::vector<std::vector<CanvasPoint>>&) const {
+    return false;
+}
+
 DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::string& text) const {
     // Text larger than this many device pixels is not drawn: nothing shows it whole.
     constexpr double kLargestDeviceEm = 20000;
@@ -725,6 +740,37 @@ bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) 
                          QRect(deviceArea.left, deviceArea.top, deviceArea.Width(), deviceArea.Height()));
     }
     image = area.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return true;
+}
+
+void PainterCanvas::SetPixel(int x, int y, ColourRef colour) {
+    Prepare(false, false);
+    double deviceX, deviceY;
+    LogicalToDevice(x, y, deviceX, deviceY);
+    m_painter->setTransform(QTransform());
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->fillRect(QRect(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY)), 1, 1),
+                        QColorOf(colour));
+}
+
+bool PainterCanvas::FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures) const {
+    figures.clear();
+    if (!m_path || m_inPath)
+        return false;
+    QTransform device;
+    DeviceTransform(device);
+    bool invertible = false;
+    const QTransform toLogical = device.inverted(&invertible);
+    if (!invertible)
+        return false;
+    for (const QPolygonF& polygon : m_path->toSubpathPolygons(toLogical)) {
+        std::vector<CanvasPoint> figure;
+        figure.reserve(polygon.size());
+        for (const QPointF& point : polygon)
+            figure.push_back({static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))});
+        if (!figure.empty())
+            figures.push_back(std::move(figure));
+    }
     return true;
 }
 

@@ -9,9 +9,15 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/ColumnTypes.h"
+#include "data/ad_filter.h"
+#include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "raster/ImageCalibration.h"
+#include "raster/ab_BMP.h"
+#include "raster/ab_Tiff2.h"
+#include "raster/ab_jpeg.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 
@@ -19,6 +25,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QImage>
 
 #include <chrono>
 #include <cstdio>
@@ -171,6 +179,77 @@ Outcome JudgeTableAppend(const std::string& file, const std::string&) {
                : Outcome::Torn;
 }
 
+// ---- image calibration
+
+// Image data of two megabytes, with a calibration trailer or without one.
+void WriteImage(const std::string& file, bool calibrated) {
+    Put(file, std::string(size_t{1} << 21, 'x'));
+    if (calibrated && !SaveImageCalibration(file, false, 1000, 0, 0, 2000, 1))
+        std::exit(2);
+}
+
+void Calibrate(const std::string& file) {
+    SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
+}
+
+// ---- data filter scripts
+
+void SaveDataFilter(const std::string& file, int ranges) {
+    Tfilter filter;
+    filter.title = "ranges " + std::to_string(ranges);
+    for (int r = 0; r < ranges; ++r)
+        filter.AddRange(true, false, r, r + 1, r * 2, r * 2 + 2);
+    if (!filter.SaveToFile(file))
+        std::exit(2);
+}
+
+// A file of numbers beside the target, and old results in the target.
+void PrepareFilterOutput(const std::string& file) {
+    std::string numbers;
+    for (int n = 0; n < 200000; ++n)
+        numbers += std::to_string(n % 97) + ".5\n";
+    Put(file + ".numbers", numbers);
+    Put(file, "old results\r\n");
+}
+
+void ApplyDataFilter(const std::string& file) {
+    Tfilter filter;
+    filter.AddRange(true, true, 0, 100, 0, 1000);
+    filter.ApplyToFile(file + ".numbers", file, false);
+}
+
+// ---- images
+
+QImage Picture(int seed) {
+    // In the layout the writers take as it is: converting would start the toolkit's worker threads,
+    // which a forked child does not have.
+    QImage picture(1200, 800, QImage::Format_BGR888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * seed + y) & 255, (x ^ y) & 255, (x + y * seed) & 255));
+    return picture;
+}
+
+void SaveTiff(const std::string& file, int seed) {
+    ab_Tiff2::TwriteTiff writer;
+    if (!writer.SaveGeoBitmap(file, Picture(seed), 0.5, 1000, 2000))
+        std::exit(2);
+}
+
+// A position added in place: the old image with bytes after it that nothing refers to yet, or
+// the image with its position.
+Outcome JudgeGeoTiff(const std::string& file, const std::string& old) {
+    const std::string now = Bytes(file);
+    if (now.size() < old.size() || now.compare(8, old.size() - 8, old, 8) != 0)
+        return Outcome::Torn;
+    ab_Tiff2::TreadTiff reader;
+    reader.Open(file);
+    if (!reader.IsOpen() || reader.ReadLine(reader.Height() - 1).empty())
+        return Outcome::Torn;
+    return !reader.IsGeoTiff() || (reader.PixelSize() == 3 && reader.LeftX() == 10) ? Outcome::Between
+                                                                                    : Outcome::Torn;
+}
+
 std::vector<Kind> Kinds() {
     return {
         {"ini write", [](const std::string& file) { Put(file, IniText(0)); }, IniSave, NeverSound},
@@ -199,6 +278,62 @@ std::vector<Kind> Kinds() {
              table.CloseFile();
          },
          JudgeTableAppend},
+        {"table extract",
+         [](const std::string& file) {
+             WriteTable(file, 100);
+             WriteTable(file + "-source.dbf", 3000);
+         },
+         [](const std::string& file) {
+             nDataRead::TdataRead reader;
+             if (!reader.Open(file + "-source.dbf"))
+                 return;
+             std::vector<int32_t> records;
+             for (int32_t r = reader.RecordCount() - 1; r >= 0; --r)
+                 records.push_back(r);
+             reader.ExtractRecords(file, records);
+         },
+         NeverSound},
+        {"table key extract",
+         [](const std::string& file) {
+             WriteTable(file, 100);
+             WriteTable(file + "-source.dbf", 300);
+             std::string keys;
+             for (int r = 0; r < 300; r += 2)
+                 keys += "record " + std::to_string(r) + "\r\n";
+             Put(file + "-keys.txt", keys);
+         },
+         [](const std::string& file) {
+             nDataRead::TdataRead reader;
+             if (reader.Open(file + "-source.dbf"))
+                 reader.ExtractByKeyList(file, file + "-keys.txt", "N,NAME", 0);
+         },
+         NeverSound},
+        {"tiff write", [](const std::string& file) { SaveTiff(file, 3); },
+         [](const std::string& file) { SaveTiff(file, 5); }, NeverSound},
+        {"geotiff tags",
+         [](const std::string& file) {
+             ab_Tiff2::TwriteTiff writer;
+             if (!writer.SaveBitmap(file, Picture(3)))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_Tiff2::TgeoTiff().AppendTags(file, 20, 10, 3); }, JudgeGeoTiff},
+        {"jpeg write",
+         [](const std::string& file) {
+             if (!ab_jpeg::Tjpeg().SaveBitmap(file, Picture(3)))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_jpeg::Tjpeg().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"bmp write",
+         [](const std::string& file) {
+             if (!ab_BMP::Tbmp().SaveBitmap(file, Picture(3)))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_BMP::Tbmp().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
+        {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
+        {"data filter save", [](const std::string& file) { SaveDataFilter(file, 500); },
+         [](const std::string& file) { SaveDataFilter(file, 3000); }, NeverSound},
+        {"data filter apply", PrepareFilterOutput, ApplyDataFilter, NeverSound},
     };
 }
 

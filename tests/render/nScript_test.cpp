@@ -11,6 +11,9 @@
 #include "platform/MessageService.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Process.h"
+#include "raster/ImageCalibration.h"
+#include "raster/ab_Tiff2.h"
+#include "raster/ab_jpeg.h"
 #include "render/ProjectFile.h"
 #include "styles/nEmfTag.h"
 #include "tests/render/ProjectFixture.h"
@@ -253,9 +256,29 @@ TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
     EXPECT_EQ(page.hundredthMmHeight, 1500);
     EXPECT_EQ(page.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
     EXPECT_TRUE(DrawnToImage("map.emf.bmp", "").loaded) << "\".emf\" is tested last";
-    // Bitmaps are drawn, but their writer comes with the raster images.
+    // Raster names get the picture in their own format.
     EXPECT_FALSE(DrawnToImage("map.bmp", "").loaded);
-    EXPECT_FALSE(FileIsThere(m_fixture.file("map.bmp")));
+    const QImage bitmap(QString::fromStdString(m_fixture.file("map.bmp")));
+    ASSERT_EQ(bitmap.size(), QSize(kViewWidth, kViewHeight));
+    EXPECT_EQ(At(bitmap, 20, 20), ColourOf(kFieldGreen));
+    EXPECT_EQ(At(bitmap, 100, 120), kWhite);
+    // Each with a calibration trailer of the view drawn.
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    ASSERT_TRUE(ReadImageCalibration(m_fixture.file("map.bmp"), xmin, ymin, xmax, ymax, kViewWidth, kViewHeight));
+    EXPECT_EQ(ImageCalibrationSource, CalibrationTrailer);
+    EXPECT_NEAR(xmin, 0, 1e-6);
+    EXPECT_NEAR(ymax, kViewHeight, 1e-6);
+    DrawnToImage("map.tif", "");
+    ab_Tiff2::TreadTiff tiff;
+    tiff.Open(m_fixture.file("map.tif"));
+    ASSERT_EQ(tiff.Width(), kViewWidth);
+    const auto row = tiff.ReadLine(kViewHeight - 20);
+    EXPECT_EQ(QColor(row[3 * 20 + 2], row[3 * 20 + 1], row[3 * 20]), ColourOf(kFieldGreen));
+    DrawnToImage("map.jpg", "");
+    ab_jpeg::Tjpeg jpeg;
+    ASSERT_TRUE(jpeg.Open(m_fixture.file("map.jpg"))) << jpeg.ErrorText();
+    EXPECT_EQ(jpeg.Height(), kViewHeight);
+    EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
 TEST_F(DrawingEntriesTest, GeoToEmfTakesItsHeightFromTheBox) {
@@ -337,17 +360,65 @@ TEST_F(DrawingEntriesTest, RenderProjectToImageWritesMetafilesAndRefusesOtherTar
     ASSERT_TRUE(saved.loaded);
     EXPECT_EQ(saved.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
 
-    for (const char* name : {"view.bmp", "view.tif", "view.jpg", "view.xyz"}) {
-        EXPECT_FALSE(
-            RenderProjectToImage(project, m_fixture.file(name), 200, 100, 75, 1, 150, 4, true, "world"))
-            << name;
-        EXPECT_FALSE(FileIsThere(m_fixture.file(name))) << name;
-    }
+    EXPECT_FALSE(RenderProjectToImage(project, m_fixture.file("view.xyz"), 200, 100, 75, 1, 150, 4, true, "none"));
+    EXPECT_FALSE(FileIsThere(m_fixture.file("view.xyz")));
     // A render that fails leaves the old file, and an earlier render's scratch file is not taken
     // for this one's.
     const std::string kept = m_fixture.write("kept.emf", "old picture");
     EXPECT_FALSE(RenderProjectToImage(project, kept, 200, 100, 75, 1, 0, 4, true, "none"));
     EXPECT_EQ(m_fixture.read("kept.emf"), "old picture");
+}
+
+TEST_F(DrawingEntriesTest, RenderProjectToImageWritesRasterTargets) {
+    const std::string project = TwoLayerProject();
+    const std::string bitmapFile = m_fixture.write("view.bmp", "old picture");
+    ASSERT_TRUE(RenderProjectToImage(project, bitmapFile, 200, 100, 75, 1, 150, 4, true, "none"));
+    const QImage bitmap(QString::fromStdString(bitmapFile));
+    ASSERT_EQ(bitmap.size(), QSize(200, 150));
+    EXPECT_EQ(At(bitmap, 20, 20), ColourOf(kFieldGreen));
+    EXPECT_EQ(At(bitmap, 40, 40), ColourOf(kSandYellow));
+
+    // A TIFF with calibration "geotiff" carries the view's lower left corner and pixel size.
+    const std::string tiffFile = m_fixture.file("view.tif");
+    ASSERT_TRUE(RenderProjectToImage(project, tiffFile, 200, 100, 75, 2, 150, 4, true, "GeoTIFF"));
+    ab_Tiff2::TreadTiff tiff;
+    tiff.Open(tiffFile);
+    ASSERT_TRUE(tiff.IsGeoTiff()) << tiff.ErrorText();
+    EXPECT_DOUBLE_EQ(tiff.LeftX(), -100);
+    EXPECT_DOUBLE_EQ(tiff.LowerY(), -75);
+    EXPECT_DOUBLE_EQ(tiff.PixelSize(), 2);
+    ASSERT_TRUE(RenderProjectToImage(project, tiffFile, 200, 100, 75, 2, 150, 4, true, "none"));
+    tiff.Open(tiffFile);
+    EXPECT_FALSE(tiff.IsGeoTiff());
+
+    ASSERT_TRUE(RenderProjectToImage(project, m_fixture.file("view.jpg"), 200, 100, 75, 1, 150, 4, true, "geotiff"));
+    ab_jpeg::Tjpeg jpeg;
+    ASSERT_TRUE(jpeg.Open(m_fixture.file("view.jpg")));
+    EXPECT_EQ(jpeg.Width(), 200);
+    EXPECT_EQ(jpeg.Height(), 150);
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    EXPECT_FALSE(ReadImageCalibration(m_fixture.file("view.jpg"), xmin, ymin, xmax, ymax, 200, 150))
+        << "a JPEG has no GeoTIFF position";
+
+    // "world" puts a world file beside the image, "mm" a calibration trailer into it.
+    const struct {
+        const char* name;
+        const char* calibration;
+        int32_t source;
+    } placed[] = {{"world.bmp", "world", CalibrationWorldFile}, {"trailer.jpg", "mm", CalibrationTrailer},
+                  {"trailer.tif", "MM", CalibrationTrailer}};
+    for (const auto& test : placed) {
+        SCOPED_TRACE(test.name);
+        const std::string file = m_fixture.file(test.name);
+        ASSERT_TRUE(RenderProjectToImage(project, file, 200, 100, 75, 2, 150, 4, true, test.calibration));
+        ASSERT_TRUE(ReadImageCalibration(file, xmin, ymin, xmax, ymax, 200, 150));
+        EXPECT_EQ(ImageCalibrationSource, test.source);
+        EXPECT_NEAR(xmin, -100, 1e-6);
+        EXPECT_NEAR(ymax, 225, 1e-6);
+        EXPECT_NEAR(xmax, 300, 1e-6);
+        EXPECT_NEAR(ymin, -75, 1e-6);
+    }
+    EXPECT_TRUE(FileIsThere(m_fixture.file("world.bpw")));
 }
 
 // The metafile of a render is read whole by an outside reader, and its picture there matches our
