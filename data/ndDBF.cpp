@@ -19,6 +19,8 @@
 
 namespace {
 
+constexpr int32_t kCurrentRecord = -3;
+
 // The code page a table names for its text: the ".cpg" file beside it (other programs write
 // "CP1252" or "UTF-8" there and leave the header byte at 0), else the language driver byte 29
 // (87 or 3 for Windows-1252, 2 for OEM 850). Nothing when neither names one.
