@@ -92,9 +92,10 @@ protected:
         m_folder.write("styles.txt",
                        "Land, \"fill colour=150,205,120\", line colour=0\nRoad, line colour=255\n");
         ASSERT_TRUE(ImportStyleList(path("styles.txt"), Maps() + "valley.stl"));
-        WriteObject(Maps() + "land.dra", ObjectPolygon,
-                    {{kLeft, kBottom}, {kRight, kBottom}, {kRight, kTop}, {kLeft, kTop}, {kLeft, kBottom}});
-        WriteObject(Maps() + "roads.dra", ObjectLine, {{1200, 5200}, {2800, 6300}});
+        apptest::WriteDrawing(
+            Maps() + "land.dra", ObjectPolygon,
+            {{kLeft, kBottom}, {kRight, kBottom}, {kRight, kTop}, {kLeft, kTop}, {kLeft, kBottom}});
+        apptest::WriteDrawing(Maps() + "roads.dra", ObjectLine, {{1200, 5200}, {2800, 6300}});
         m_valley = m_folder.write("maps/valley.geo", "[Project]\ntype=map\ntitle=Valley\n"
                                                      "[Map]\nlayers=1\nmetres per pixel=5\ncentre x=2000\n"
                                                      "centre y=5750\nstyle set=" +
@@ -116,18 +117,6 @@ protected:
                "\nfile type=dra\nfiles=1\nfile 1=" + Maps() + name + ".dra\nstyles=" + Maps() +
                "valley.stl\nstyle choice=internal\n";
     }
-    static void WriteObject(const std::string& file, uint8_t kind, const apptest::Points& points) {
-        Tvector out;
-        ASSERT_TRUE(out.CreateFile(file)) << file;
-        gobRecPtr object = NewObjectRecord();
-        object->kind = kind;
-        for (const auto& [x, y] : points)
-            AddObjectNode(object.get(), x, y);
-        RecalcObjectExtents(object.get());
-        ASSERT_TRUE(out.WriteObject(object.get()));
-        out.Close();
-    }
-
     // Starts the program's main window as start-up does, with the parameter, its commands
     // carried out by the window itself, and waits until it is drawn and still.
     void Start(const std::string& parameter) {
@@ -349,8 +338,8 @@ struct ParameterCase {
 // What the program makes of the file it is started on: projects and layer files open, anything
 // else says why not and leaves the blank map as it is.
 TEST_F(NewUserSession, TheStartUpFileOpensWhatItCanAndSaysWhyNotOtherwise) {
-    WriteObject(Maps() + "plan.dxf", ObjectLine, {{10, 10}, {90, 60}});
-    WriteObject(Maps() + "sites.shp", ObjectLine, {{500, 500}, {700, 900}});
+    apptest::WriteDrawing(Maps() + "plan.dxf", ObjectLine, {{10, 10}, {90, 60}});
+    apptest::WriteDrawing(Maps() + "sites.shp", ObjectLine, {{500, 500}, {700, 900}});
     const std::string blankCentre = "5000";
     const ParameterCase cases[] = {
         {"the project", "valley.geo", "<kept>", -1, ""},
