@@ -61,9 +61,9 @@ bool OnlyPaints(uint32_t type) {
 // poly-polygons and poly-draw, in either point width.
 bool CountsAsObject(uint32_t type) {
     using namespace platform;
-    return (type >= EmrPolyBezier && type <= EmrPolylineTo) || type == EmrPolyPolygon || type == EmrPolyDraw ||
-           (type >= EmrPolyBezier16 && type <= EmrPolylineTo16) || type == EmrPolyPolygon16 ||
-           type == EmrPolyDraw16;
+    return (type >= EmrPolyBezier && type <= EmrPolylineTo) || type == EmrPolyPolygon ||
+           type == EmrPolyDraw || (type >= EmrPolyBezier16 && type <= EmrPolylineTo16) ||
+           type == EmrPolyPolygon16 || type == EmrPolyDraw16;
 }
 
 // The records that give an object and its kind: polylines lines, polygons and poly-polygons
@@ -87,8 +87,8 @@ uint8_t ObjectKindOf(uint32_t type) {
 class TemfWalk {
 public:
     TemfWalk(Tvector& writer, double minX, double minY, double scale, double unitsPerPixel, int bottom)
-        : m_writer(writer), m_minX(minX), m_minY(minY), m_scale(scale), m_units(unitsPerPixel), m_bottom(bottom),
-          m_object(NewObjectRecord()) {}
+        : m_writer(writer), m_minX(minX), m_minY(minY), m_scale(scale), m_units(unitsPerPixel),
+          m_bottom(bottom), m_object(NewObjectRecord()) {}
 
     // Walks one record; false once a write failed.
     bool Take(platform::MetafilePlayback& playback, const EmfRecordView& record, size_t index) {
@@ -130,7 +130,8 @@ public:
             if (counts[ring] == 0)
                 continue;
             ++parts;
-            std::vector<CanvasPoint> ringPoints(points.begin() + first, points.begin() + first + counts[ring]);
+            std::vector<CanvasPoint> ringPoints(points.begin() + first,
+                                                points.begin() + first + counts[ring]);
             first += counts[ring];
             // A polygon's ring closes by itself on the picture; a drawing file's polygon repeats
             // its first vertex at the end.
@@ -198,7 +199,8 @@ bool EmfToDrawingFile(const platform::EnhancedMetafile& metafile, const std::str
     // A very large picture gets fewer units per pixel, so that the rectangle stays in range.
     const double units = std::min(kUnitsPerPixel, std::floor(INT_MAX / 2.0 / std::max(width, height)));
     const int right = static_cast<int>(units * width);
-    const int bottom = static_cast<int>(std::nearbyint(units * width / (static_cast<double>(width) / height)));
+    const int bottom =
+        static_cast<int>(std::nearbyint(units * width / (static_cast<double>(width) / height)));
     const double scale = (maxX - minX) / width;
 
     TlineToolRun run("metafile");

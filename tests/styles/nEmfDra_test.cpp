@@ -69,7 +69,8 @@ std::vector<ObjectSeen> ReadObjects(const std::string& path) {
     while (reader->ReadObject(obj.get())) {
         ObjectSeen seen{obj->kind, GetObjectString(obj->id), (obj->flags & ObjectSeveralParts) != 0, {}};
         for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get())
-            seen.vertices.push_back({static_cast<double>(v->x), static_cast<double>(v->y), (v->flag & NodePenUp) != 0});
+            seen.vertices.push_back(
+                {static_cast<double>(v->x), static_cast<double>(v->y), (v->flag & NodePenUp) != 0});
         objects.push_back(std::move(seen));
     }
     return objects;
@@ -127,7 +128,8 @@ std::vector<ConversionCase> Cases() {
          50,
          200,
          0.01,
-         {{ObjectPolygon, "0", "110 140, 190 140, 190 60, 110 60, 110 140 |, 130 120, 130 80, 170 80, 170 120, 130 120"}}},
+         {{ObjectPolygon, "0",
+           "110 140, 190 140, 190 60, 110 60, 110 140 |, 130 120, 130 80, 170 80, 170 120, 130 120"}}},
         {"each line is placed by the mapping in force: text mode, y up from the bottom, tenths of a mm",
          "mapping_modes.emf",
          0,
@@ -153,7 +155,8 @@ std::vector<ConversionCase> Cases() {
          180,
          1.5,
          {{ObjectPolygon, "0", "10 10, 70 10, 40 70, 10 10"},
-          {ObjectPolygon, "1", "100 0, 180 0, 180 80, 100 80, 100 0 |, 120 20, 120 60, 160 60, 160 20, 120 20"}}},
+          {ObjectPolygon, "1",
+           "100 0, 180 0, 180 80, 100 80, 100 0 |, 120 20, 120 60, 160 60, 160 20, 120 20"}}},
     };
 }
 
@@ -251,8 +254,8 @@ TEST(EmfToDrawingFile, RefusesAPictureWithoutSizeAndATargetItCannotWrite) {
     EXPECT_NE(message.find("no size"), std::string::npos) << message;
     EXPECT_EQ(folder.read("old.dra"), "old content");
 
-    EXPECT_FALSE(EmfToDrawingFile(Load("one_polyline.emf"), folder.file("missing/deeper/new.dra"), 0, 0, 10,
-                                  message));
+    EXPECT_FALSE(
+        EmfToDrawingFile(Load("one_polyline.emf"), folder.file("missing/deeper/new.dra"), 0, 0, 10, message));
     EXPECT_NE(message.find("cannot be written"), std::string::npos) << message;
 }
 
@@ -262,8 +265,8 @@ TEST(EmfToDrawingFile, TheOutsideReaderSeesTheFixturesPointsAsWeDo) {
     if (converter.empty())
         GTEST_SKIP() << "emf2svg-conv is not installed (Debian package emf2svg)";
     testsupport::TempFolder folder;
-    for (const char* name : {"one_polyline.emf", "bezier_then_polygon.emf", "two_rings.emf", "mapping_modes.emf",
-                             "wide_points.emf", "pstoedit_picture.emf"}) {
+    for (const char* name : {"one_polyline.emf", "bezier_then_polygon.emf", "two_rings.emf",
+                             "mapping_modes.emf", "wide_points.emf", "pstoedit_picture.emf"}) {
         SCOPED_TRACE(name);
         const std::optional<std::string> dump =
             platform::RunAndRead(converter, {"-v", "-i", Fixture(name), "-o", folder.file("x.svg")});
@@ -277,15 +280,16 @@ TEST(EmfToDrawingFile, TheOutsideReaderSeesTheFixturesPointsAsWeDo) {
             if (line.find("Points:") == std::string::npos)
                 continue;
             std::vector<platform::CanvasPoint> points;
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), pointPattern); it != std::sregex_iterator();
-                 ++it)
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), pointPattern);
+                 it != std::sregex_iterator(); ++it)
                 points.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
             theirs.push_back(points);
         }
         std::vector<std::vector<platform::CanvasPoint>> ours;
         const platform::EnhancedMetafile metafile = Load(name);
         for (const platform::EmfRecordView& record : metafile.Records()) {
-            if (const auto poly = platform::EmrPoly::Read(record); platform::IsPolyRecord(record.type) && poly)
+            if (const auto poly = platform::EmrPoly::Read(record);
+                platform::IsPolyRecord(record.type) && poly)
                 ours.push_back(poly->points);
             else if (const auto rings = platform::EmrPolyPoly::Read(record);
                      platform::IsPolyPolyRecord(record.type) && rings)
