@@ -36,7 +36,6 @@ namespace {
 constexpr int kPageProject = 4;
 constexpr int kDegreeProjection = 100;
 constexpr double kMetresPerDegree = 111333;
-constexpr double kFallbackPixelsPerMM = 3.5;
 constexpr double kPagePixelsPerMM = 10;
 
 enum ImageKind : int { ImageNone = 0, ImageBitmap = 1, ImageJpeg = 2, ImageTiff = 3, ImageMetafile = 10 };
