@@ -201,6 +201,14 @@ void DrawImageView(platform::DeviceContext& dc, const std::string& file, const p
                    double viewXMin, double viewYMin, double viewXMax, double viewYMax, double viewMetresPerPixel,
                    double opacityPercent);
 
+// A raster layer of the map: `BeginImageView` of the file onto the rectangle for the view box
+// (left, bottom, right, top) at the view's metres per pixel; the caller sets the layer's display
+// options. `DrawBitmapLayer` draws it (`EndImageView`) and frees it; false when the drawing failed.
+std::unique_ptr<TLargeBitmap> OpenBitmapLayer(platform::DeviceContext& dc, const std::string& file,
+                                              const platform::CanvasRect& rectangle, double leftX, double bottomY,
+                                              double rightX, double topY, double metresPerPixel);
+bool DrawBitmapLayer(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view);
+
 // The whole image fitted into a canvas of width x height pixels, centred on its extent (metres
 // per pixel of the view: the larger of the extent's height / height and width / width); the
 // second with the opaque copy.

@@ -64,6 +64,16 @@ void DrawImageView(platform::DeviceContext& dc, const std::string& file, const p
     EndImageView(dc, view);
 }
 
+std::unique_ptr<TLargeBitmap> OpenBitmapLayer(platform::DeviceContext& dc, const std::string& file,
+                                              const platform::CanvasRect& rectangle, double leftX, double bottomY,
+                                              double rightX, double topY, double metresPerPixel) {
+    return BeginImageView(dc, file, rectangle, leftX, bottomY, rightX, topY, metresPerPixel);
+}
+
+bool DrawBitmapLayer(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view) {
+    return EndImageView(dc, view);
+}
+
 namespace {
 
 void DrawFitted(platform::DeviceContext& canvas, const std::string& file, int width, int height, bool opaque) {
