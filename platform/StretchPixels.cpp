@@ -75,6 +75,44 @@ QImage Nearest(const QImage& source, int width, int height) {
     return target;
 }
 
+// A half-tone shrink: each target pixel the mean of the source pixels its span covers, every
+// source pixel read once.
+QImage BoxAverage(const QImage& source, int width, int height) {
+    QImage target(width, height, QImage::Format_RGB32);
+    if (target.isNull())
+        return target;
+    const std::vector<Span> columns = SpansOf(source.width(), width);
+    const std::vector<Span> rows = SpansOf(source.height(), height);
+    std::vector<uint32_t> sums(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        const Span& rowSpan = rows[static_cast<size_t>(y)];
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int sy = rowSpan.first; sy < rowSpan.end; ++sy) {
+            const auto* pixels = reinterpret_cast<const uint32_t*>(source.constScanLine(sy));
+            uint32_t* sum = sums.data();
+            for (int x = 0; x < width; ++x, sum += 3) {
+                const Span& span = columns[static_cast<size_t>(x)];
+                for (int sx = span.first; sx < span.end; ++sx) {
+                    const uint32_t pixel = pixels[sx];
+                    sum[0] += (pixel >> 16) & 0xFF;
+                    sum[1] += (pixel >> 8) & 0xFF;
+                    sum[2] += pixel & 0xFF;
+                }
+            }
+        }
+        auto* out = reinterpret_cast<uint32_t*>(target.scanLine(y));
+        const uint32_t* sum = sums.data();
+        for (int x = 0; x < width; ++x, sum += 3) {
+            const Span& span = columns[static_cast<size_t>(x)];
+            const uint32_t count = static_cast<uint32_t>((span.end - span.first) * (rowSpan.end - rowSpan.first));
+            const uint32_t half = count / 2;
+            out[x] = 0xFF000000u | (((sum[0] + half) / count) << 16) | (((sum[1] + half) / count) << 8) |
+                     ((sum[2] + half) / count);
+        }
+    }
+    return target;
+}
+
 } // namespace
 
 QImage StretchedPixels(const QImage& source, int width, int height, StretchMode mode) {
@@ -95,6 +133,8 @@ QImage StretchedPixels(const QImage& source, int width, int height, StretchMode 
         return Nearest(colours, width, height);
     case StretchMode::Halftone:
     default: {
+        if (width <= colours.width() && height <= colours.height())
+            return BoxAverage(colours, width, height);
         QImage smooth = colours.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         return smooth.format() == QImage::Format_RGB32 ? smooth
                                                        : smooth.convertToFormat(QImage::Format_RGB32);

@@ -66,8 +66,9 @@ QImage::Format BlockFormatOfDepth(int bits) {
     case 16:
         return QImage::Format_RGB16;
     case 24:
-        return QImage::Format_BGR888;
     case 32:
+        // Colour blocks are made in the canvas's own format, so that stretching them needs no
+        // conversion first.
         return QImage::Format_RGB32;
     default:
         return QImage::Format_Indexed8;
@@ -124,8 +125,14 @@ void ColumnsToLine(const uint8_t* row, int bitsPerPixel, int firstColumn, int co
         break;
     default: {
         auto* to = reinterpret_cast<uint32_t*>(out);
-        for (int x = 0; x < count; ++x)
-            to[x] = platform::ReadU32LE(row + 4 * static_cast<size_t>(firstColumn + x)) | 0xFF000000u;
+        if (bitsPerPixel == 24) {
+            const uint8_t* pixel = row + 3 * static_cast<size_t>(firstColumn);
+            for (int x = 0; x < count; ++x, pixel += 3)
+                to[x] = 0xFF000000u | (uint32_t{pixel[2]} << 16) | (uint32_t{pixel[1]} << 8) | pixel[0];
+        } else {
+            for (int x = 0; x < count; ++x)
+                to[x] = platform::ReadU32LE(row + 4 * static_cast<size_t>(firstColumn + x)) | 0xFF000000u;
+        }
         break;
     }
     }

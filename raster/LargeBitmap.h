@@ -222,7 +222,8 @@ void DrawBmpFitted(platform::DeviceContext& canvas, const std::string& file, int
 // Columns first .. first + count - 1 of a row of device-independent pixels of the bit count
 // (1, 4, 8 palette indices; 15 and 16 the 16-bit layouts; 24 blue, green, red; 32 with a fourth
 // byte) as one line of a bitmap of the format: monochrome or one byte a pixel for indices, the
-// 16-bit formats, BGR888 or RGB888 for 24 bits, 32-bit colour made opaque otherwise.
+// 16-bit formats, BGR888 or RGB888 for 24 bits, and otherwise 32-bit colour made opaque (from 24-
+// or 32-bit rows).
 void ColumnsToLine(const uint8_t* row, int bitsPerPixel, int firstColumn, int count, uint8_t* out,
                    QImage::Format format);
 

@@ -144,7 +144,9 @@ void TreadTiff::Open(const std::string& fileName) {
     }
     const int64_t fileSize = platform::HandleLength(codec->file.Get());
     std::string fault;
-    codec->tiff = tifffile::TiffFile::OpenHandle(codec->file.Get(), fileName, "r", fault);
+    // Read, not mapped: a large image then holds no more memory than the blocks decoded, and a
+    // file cut short by another program while it is open gives a read error, not a crash.
+    codec->tiff = tifffile::TiffFile::OpenHandle(codec->file.Get(), fileName, "rm", fault);
     if (!codec->tiff) {
         m_error = fileName + ": " + fault;
         return;

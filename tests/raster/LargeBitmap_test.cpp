@@ -7,6 +7,7 @@
 #include "platform/StretchPixels.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
+#include "raster/ab_jpeg.h"
 #include "raster/nbRead.h"
 #include "tests/raster/RasterFixtures.h"
 #include "tests/support/ImageCompare.h"
@@ -175,6 +176,27 @@ TEST_F(LargeBitmapTest, WindowedDrawingMatchesTheWholeImageStretched) {
             else
                 EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(WithoutGreen(drawn), WithoutGreen(expected), 1, 1), 0.0);
         }
+    }
+}
+
+TEST_F(LargeBitmapTest, AJpegWindowDecodesTheColumnsOfTheWholeImage) {
+    testsupport::QtTestApp();
+    const QImage picture = RampPicture(640, 400);
+    ab_jpeg::Tjpeg writer;
+    ASSERT_TRUE(writer.SaveBitmap(m_folder.file("photo.jpg"), picture.convertToFormat(QImage::Format_RGB32)));
+    const QImage whole = QImageReader(QString::fromStdString(m_folder.file("photo.jpg"))).read();
+    ASSERT_EQ(whole.size(), QSize(640, 400));
+    TLargeBitmap image;
+    image.Open(m_folder.file("photo.jpg"));
+    ASSERT_TRUE(image.IsOpen()) << image.ErrorText();
+    image.OpaqueCopy = true;
+    // Windows starting inside a block of the codec and at the image's right edge.
+    for (const double column : {333.0, 540.0}) {
+        SCOPED_TRACE(column);
+        const QImage drawn = DrawnView(image, column, 200, 1, 200, 100);
+        const QImage expected = whole.copy(static_cast<int>(column) - 100, 150, 200, 100);
+        // Decoders may round a level or two apart.
+        EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(drawn, expected, 3, 0), 0.0);
     }
 }
 
