@@ -25,8 +25,8 @@ void SourceSpan(int i, int targetLength, int sourceStart, int sourceLength, int&
 
 } // namespace
 
-bool StretchBlt(QImage& target, const CanvasRect& targetBox, const QImage& source, const CanvasRect& sourceBox,
-                StretchMode mode, uint32_t rasterOperation, ColourRef brush) {
+bool StretchBlt(QImage& target, const CanvasRect& targetBox, const QImage& source,
+                const CanvasRect& sourceBox, StretchMode mode, uint32_t rasterOperation, ColourRef brush) {
     if (rasterOperation != RopSourceCopy && rasterOperation != RopTargetAndBrushOrSource)
         return false;
     if (target.isNull() || source.isNull() || IsEmpty(targetBox) || IsEmpty(sourceBox))

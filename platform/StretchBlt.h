@@ -28,7 +28,7 @@ constexpr uint32_t RopTargetAndBrushOrSource = 0xA803A9;
 // target box of `target` (cut to the image) by the mode, then applies the raster operation with
 // the brush colour (used by DPSoa only). False, nothing drawn, for another operation, an empty
 // box or a null image.
-bool StretchBlt(QImage& target, const CanvasRect& targetBox, const QImage& source, const CanvasRect& sourceBox,
-                StretchMode mode, uint32_t rasterOperation, ColourRef brush = 0);
+bool StretchBlt(QImage& target, const CanvasRect& targetBox, const QImage& source,
+                const CanvasRect& sourceBox, StretchMode mode, uint32_t rasterOperation, ColourRef brush = 0);
 
 } // namespace platform

@@ -95,7 +95,8 @@ TDlgAttr::~TDlgAttr() {
 void TDlgAttr::SetProjectFile(const std::string& file) {
     m_file = file;
     const double scale = PixelsPerMM() * IniDoubleOr(file, "Map", "metres per pixel", 0) * 1000;
-    ScaleLabel->setText(QString::fromStdString(TextOfId(8457, "Current screen scale 1:") + " " + FormatReal(0, scale)));
+    ScaleLabel->setText(
+        QString::fromStdString(TextOfId(8457, "Current screen scale 1:") + " " + FormatReal(0, scale)));
 }
 
 void TDlgAttr::SetFileType(int32_t fileType) {
@@ -160,7 +161,8 @@ void TDlgAttr::EnableMoves() {
 
 void TDlgAttr::EnableDropScales() {
     const bool shown = !HideBox->isChecked() && !m_cleared;
-    for (QWidget* control : std::initializer_list<QWidget*>{DropInLabel, DropInEdit, DropOutLabel, DropOutEdit})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{DropInLabel, DropInEdit, DropOutLabel, DropOutEdit})
         control->setEnabled(shown);
 }
 

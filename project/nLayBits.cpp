@@ -86,7 +86,8 @@ int ZoomModeOf(const QCheckBox* coloured, const QCheckBox* greyLevels) {
 // A paint box that hands its painting to the page.
 class PreviewBox : public QWidget {
 public:
-    PreviewBox(QWidget* owner, std::function<void(QImage&)> paint) : QWidget(owner), m_paint(std::move(paint)) {}
+    PreviewBox(QWidget* owner, std::function<void(QImage&)> paint)
+        : QWidget(owner), m_paint(std::move(paint)) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -259,9 +260,10 @@ TLayBits::TLayBits(QWidget* owner) : QWidget(owner) {
     Preview = new PreviewBox(this, [this](QImage& image) { PaintPreview(image); });
     Preview->setObjectName(QStringLiteral("Preview"));
     Preview->setGeometry(60, 186, kPreviewColumns, kPreviewRows);
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             GrayBox, IntensityLabel, IntensityBar, LowLabel, HighLabel, RedLabel, GreenLabel, BlueLabel, redScroll,
-             greenScroll, blueScroll, RedPercent, GreenPercent, BluePercent, BWbox, BWline2, ZoomBox})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{GrayBox, IntensityLabel, IntensityBar, LowLabel, HighLabel, RedLabel,
+                                         GreenLabel, BlueLabel, redScroll, greenScroll, blueScroll,
+                                         RedPercent, GreenPercent, BluePercent, BWbox, BWline2, ZoomBox})
         control->hide();
 
     QObject::connect(IntensityBar, &QSlider::valueChanged, this, [this] { IntensityBarChange(); });
@@ -301,7 +303,8 @@ void TLayBits::LoadLayer(const std::string& section) {
     m_hue.normalColours = NormalBox->isChecked();
 
     m_depth = IniColour(m_file, section, "colour depth");
-    DepthLabel->setText(QString::fromStdString(TextOfId(8427, "Colour depth") + ": " + ColourDepthText(m_depth)));
+    DepthLabel->setText(
+        QString::fromStdString(TextOfId(8427, "Colour depth") + ": " + ColourDepthText(m_depth)));
     const bool blendVisible = m_depth > 7;
     BlendLabel->setVisible(blendVisible);
     BlendTrack->setVisible(blendVisible);
@@ -319,7 +322,8 @@ void TLayBits::LoadLayer(const std::string& section) {
         ColourFrame->move(ScaledPixels(8), ScaledPixels(136));
         ColourFrame->show();
         const int top = ColourFrame->geometry().bottom() + ScaledPixels(6);
-        Preview->setGeometry(ScaledPixels(8), top, width() - ScaledPixels(16), std::max(height() - top - 4, 10));
+        Preview->setGeometry(ScaledPixels(8), top, width() - ScaledPixels(16),
+                             std::max(height() - top - 4, 10));
         NormalBox->hide();
         m_loading = false;
         ZoomBoxClick();
@@ -332,10 +336,9 @@ void TLayBits::LoadLayer(const std::string& section) {
     IntensityBar->setValue(intensity);
     m_hue.SetIntensity(IntensityBar->value());
     ShowIntensityCaption(IntensityBar->value());
-    for (QWidget* control : std::initializer_list<QWidget*>{GrayBox, IntensityLabel, IntensityBar, LowLabel,
-                                                            HighLabel, RedLabel, GreenLabel, BlueLabel, redScroll,
-                                                            greenScroll, blueScroll, RedPercent, GreenPercent,
-                                                            BluePercent})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             GrayBox, IntensityLabel, IntensityBar, LowLabel, HighLabel, RedLabel, GreenLabel, BlueLabel,
+             redScroll, greenScroll, blueScroll, RedPercent, GreenPercent, BluePercent})
         control->show();
     struct HueRow {
         QScrollBar* bar;
@@ -452,8 +455,8 @@ void TLayBits::updateButtons() {
     GrayBox->setEnabled(!normal);
     IntensityLabel->setEnabled(!normal);
     IntensityBar->setEnabled(!normal);
-    for (QWidget* control : std::initializer_list<QWidget*>{redScroll, greenScroll, blueScroll, LowLabel, HighLabel,
-                                                            RedLabel, GreenLabel, BlueLabel})
+    for (QWidget* control : std::initializer_list<QWidget*>{redScroll, greenScroll, blueScroll, LowLabel,
+                                                            HighLabel, RedLabel, GreenLabel, BlueLabel})
         control->setEnabled(processed);
     for (QLabel* percent : {RedPercent, GreenPercent, BluePercent})
         percent->setEnabled(redScroll->isEnabled());

@@ -116,5 +116,4 @@ private:
     int m_depth = 0;
     TColorRef m_colour = 0;
     bool m_loading = false;
-
 };

@@ -85,7 +85,8 @@ void TLayFiles::LoadLayer(const std::string& section) {
 }
 
 void TLayFiles::PlaceFileList() {
-    FileList->setGeometry(0, ScaledPixels(kListTop), width(), std::max(0, height() - ScaledPixels(kListMargin)));
+    FileList->setGeometry(0, ScaledPixels(kListTop), width(),
+                          std::max(0, height() - ScaledPixels(kListMargin)));
 }
 
 void TLayFiles::resizeEvent(QResizeEvent* event) {

@@ -82,7 +82,8 @@ std::vector<TlayerSetUpTab> LayerSetUpTabs(int32_t fileType) {
     else if (fileType == 55)
         tabs.insert(tabs.end(), {{"Features", kPageFeatures}, {"Settings", kPageSettings}});
     else if (fileType == 90)
-        tabs.insert(tabs.end(), {{"Style", kPageQuarrybookStyle}, {dataLink, kPageDataLink}, {"Mask", kPageMask}});
+        tabs.insert(tabs.end(),
+                    {{"Style", kPageQuarrybookStyle}, {dataLink, kPageDataLink}, {"Mask", kPageMask}});
     return tabs;
 }
 
@@ -176,8 +177,8 @@ void TLaySetUp::ShowPage(int page) {
     if (page == m_currentPage)
         return;
     m_currentPage = page;
-    for (int known : {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask,
-                      kPageQuarrybookStyle}) {
+    for (int known :
+         {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask, kPageQuarrybookStyle}) {
         if (QWidget* frame = PageFrame(known))
             frame->hide();
     }
@@ -195,8 +196,8 @@ void TLaySetUp::ShowPage(int page) {
             AttrPage->OnLayerChanged = OnLayerChanged;
             AttrPage->OnLayerMoved = [this](int newNumber) { LayerMoved(newNumber); };
             if (Embedded) {
-                for (QWidget* button : std::initializer_list<QWidget*>{AttrPage->ClearBut, AttrPage->UpBut,
-                                                                       AttrPage->DownBut})
+                for (QWidget* button :
+                     std::initializer_list<QWidget*>{AttrPage->ClearBut, AttrPage->UpBut, AttrPage->DownBut})
                     button->hide();
             }
             frame = AttrPage;
@@ -307,8 +308,8 @@ void TLaySetUp::TabsChange(int index) {
 
 void TLaySetUp::FrameResize() {
     Tabs->setGeometry(0, 0, width(), ScaledPixels(kTabsHeight));
-    for (int page : {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask,
-                     kPageQuarrybookStyle})
+    for (int page :
+         {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask, kPageQuarrybookStyle})
         PlacePage(PageFrame(page), page == kPageQuarrybookStyle);
 }
 

@@ -53,7 +53,8 @@ int LayerSetUpFirstPage(int32_t fileType);
 class TLaySetUp : public QWidget {
 public:
     // The file type is the given code for a new layer, else the code of the section's "file type".
-    TLaySetUp(QWidget* owner, bool newLayer, int layerNumber, const std::string& projectFile, int32_t fileType);
+    TLaySetUp(QWidget* owner, bool newLayer, int layerNumber, const std::string& projectFile,
+              int32_t fileType);
     ~TLaySetUp() override;
 
     // Switches to another layer of the same project (the project manager's use).

@@ -35,9 +35,9 @@ public:
     TColorRef HighColour() const { return m_high; }
     TColorRef ContourColour() const { return m_contour; }
 
-    QCheckBox* CheckBox1 = nullptr; // slope shading
-    QCheckBox* CheckBox2 = nullptr; // surface colours
-    QCheckBox* CheckBox3 = nullptr; // show contours
+    QCheckBox* CheckBox1 = nullptr;       // slope shading
+    QCheckBox* CheckBox2 = nullptr;       // surface colours
+    QCheckBox* CheckBox3 = nullptr;       // show contours
     QRadioButton* RadioButton1 = nullptr; // global default
     QRadioButton* RadioButton2 = nullptr; // local default
     QRadioButton* RadioButton3 = nullptr; // custom

@@ -70,8 +70,8 @@ TEST(StretchBlt, EnlargingRepeatsPixelsAndBoxesAreCut) {
 TEST(StretchBlt, RefusesOtherOperationsAndEmptyBoxes) {
     QImage target(2, 2, QImage::Format_RGB32);
     target.fill(Qt::white);
-    EXPECT_FALSE(platform::StretchBlt(target, {0, 0, 2, 2}, Checker(), {0, 0, 2, 2}, StretchMode::Halftone,
-                                      0x660046));
+    EXPECT_FALSE(
+        platform::StretchBlt(target, {0, 0, 2, 2}, Checker(), {0, 0, 2, 2}, StretchMode::Halftone, 0x660046));
     EXPECT_FALSE(platform::StretchBlt(target, {0, 0, 0, 2}, Checker(), {0, 0, 2, 2}, StretchMode::Halftone,
                                       platform::RopSourceCopy));
     EXPECT_FALSE(platform::StretchBlt(target, {0, 0, 2, 2}, Checker(), {5, 5, 9, 9}, StretchMode::Halftone,

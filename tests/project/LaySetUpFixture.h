@@ -34,7 +34,9 @@ protected:
     static std::string Key(const std::string& file, const std::string& section, const std::string& key) {
         return platform::ReadProfileValue(file, section, key).value_or("<missing>");
     }
-    static std::string Bytes(const std::string& file) { return platform::ReadWholeFile(file).value_or("<none>"); }
+    static std::string Bytes(const std::string& file) {
+        return platform::ReadWholeFile(file).value_or("<none>");
+    }
     // The picture of a widget with no text cursor in it.
     static QImage Picture(QWidget* widget) {
         widget->show();

@@ -25,8 +25,9 @@ protected:
 };
 
 TEST_F(DlgAttrTest, LoadingWritesTheDropScalesItShows) {
-    const std::string project = Project("[Map]\r\nlayers=1\r\nmetres per pixel=2\r\n[Map-layer 1]\r\nname=roads\r\n"
-                                        "drop out=-5\r\n");
+    const std::string project =
+        Project("[Map]\r\nlayers=1\r\nmetres per pixel=2\r\n[Map-layer 1]\r\nname=roads\r\n"
+                "drop out=-5\r\n");
     auto page = Page(project, 1);
     EXPECT_EQ(Key(project, "Map-layer 1", "drop in"), "0");
     EXPECT_EQ(Key(project, "Map-layer 1", "drop out"), "1000000000") << "a negative scale shows the default";
@@ -44,8 +45,9 @@ TEST_F(DlgAttrTest, LoadingWritesTheDropScalesItShows) {
 }
 
 TEST_F(DlgAttrTest, MovesSwapWholeSectionsAndFollowTheLayer) {
-    const std::string project = Project("[Map]\r\nlayers=3\r\n[Map-layer 1]\r\nname=a\r\n[Map-layer 2]\r\nname=b\r\n"
-                                        "colour=5\r\n[Map-layer 3]\r\nname=c\r\n");
+    const std::string project =
+        Project("[Map]\r\nlayers=3\r\n[Map-layer 1]\r\nname=a\r\n[Map-layer 2]\r\nname=b\r\n"
+                "colour=5\r\n[Map-layer 3]\r\nname=c\r\n");
     auto page = Page(project, 2);
     int movedTo = -1;
     page->OnLayerMoved = [&movedTo](int n) { movedTo = n; };
@@ -68,8 +70,9 @@ TEST_F(DlgAttrTest, MovesSwapWholeSectionsAndFollowTheLayer) {
 }
 
 TEST_F(DlgAttrTest, NotesAreSavedWhenThePageGoesButNotIntoAClearedLayer) {
-    const std::string project = Project("[Map]\r\nlayers=2\r\n[Map-layer 1]\r\nname=a\r\nlines=3\r\nline 1=x\r\n"
-                                        "line 2=y\r\nline 3=z\r\n[Map-layer 2]\r\nname=b\r\n");
+    const std::string project =
+        Project("[Map]\r\nlayers=2\r\n[Map-layer 1]\r\nname=a\r\nlines=3\r\nline 1=x\r\n"
+                "line 2=y\r\nline 3=z\r\n[Map-layer 2]\r\nname=b\r\n");
     {
         auto page = Page(project, 1);
         EXPECT_EQ(page->Memo->toPlainText(), "x\ny\nz");

@@ -81,7 +81,8 @@ TEST(Thue, MonoPreviewByZoomMode) {
     EXPECT_GT(red, testsupport::CountColour(white, QColor(255, 0, 0), 0, 0, 119, 79));
     EXPECT_GT(red, 0);
     EXPECT_EQ(testsupport::CountColour(grey, QColor(255, 0, 0), 0, 0, 119, 79), 0);
-    EXPECT_EQ(testsupport::GoldenMismatch(strip, std::string(KTX_PROJECT_TEST_DATA) + "/mono_preview.png"), "");
+    EXPECT_EQ(testsupport::GoldenMismatch(strip, std::string(KTX_PROJECT_TEST_DATA) + "/mono_preview.png"),
+              "");
 }
 
 class LayBitsTest : public LaySetUpTest {

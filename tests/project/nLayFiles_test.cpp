@@ -17,7 +17,8 @@ using projecttest::LaySetUpTest;
 class LayFilesTest : public LaySetUpTest {
 protected:
     std::unique_ptr<TLayFiles> Page(const std::string& keys) {
-        m_project = Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\ndirectory=" + m_folder.path() + "\r\n" + keys);
+        m_project =
+            Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\ndirectory=" + m_folder.path() + "\r\n" + keys);
         auto page = std::make_unique<TLayFiles>();
         page->SetProjectFile(m_project);
         page->LoadLayer("Map-layer 1");

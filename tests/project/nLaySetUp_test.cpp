@@ -188,7 +188,8 @@ TEST_F(LaySetUpShellTest, LooksAsBefore) {
     auto* setUp = new TLaySetUp(&dialog, false, 1, project, 0);
     dialog.PlaceFrame(setUp);
     setUp->ShowPage(0);
-    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&dialog), std::string(KTX_PROJECT_TEST_DATA) + "/layer_set_up.png"),
+    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&dialog),
+                                          std::string(KTX_PROJECT_TEST_DATA) + "/layer_set_up.png"),
               "");
 }
 

@@ -28,7 +28,8 @@ protected:
 TEST_F(LaySurfTest, ALayerWithoutKeysShowsNothingSwitchedOn) {
     auto page = Page("");
     EXPECT_FALSE(page->CheckBox2->isChecked());
-    for (QRadioButton* button : {page->RadioButton1, page->RadioButton2, page->RadioButton3, page->RadioButton4}) {
+    for (QRadioButton* button :
+         {page->RadioButton1, page->RadioButton2, page->RadioButton3, page->RadioButton4}) {
         EXPECT_FALSE(button->isEnabled());
         EXPECT_FALSE(button->isChecked());
     }
