@@ -4,6 +4,7 @@
 #include "tests/project/LaySetUpFixture.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -90,6 +91,30 @@ TEST_F(DlgAttrTest, NotesAreSavedWhenThePageGoesButNotIntoAClearedLayer) {
     EXPECT_EQ(Key(project, "Map", "layers"), "1");
     EXPECT_EQ(Key(project, "Map-layer 2", "name"), "<missing>") << "the cleared layer is not made again";
     EXPECT_EQ(Key(project, "Map-layer 1", "name"), "a");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DlgAttrTest, OnlyAOneBitImageGetsTheBitmapColour) {
+    QImage mono(8, 8, QImage::Format_Mono);
+    mono.fill(0);
+    ASSERT_TRUE(mono.save(QString::fromStdString(m_folder.file("scan.bmp")), "BMP"));
+    QImage colour(8, 8, QImage::Format_RGB888);
+    colour.fill(Qt::red);
+    ASSERT_TRUE(colour.save(QString::fromStdString(m_folder.file("photo.bmp")), "BMP"));
+    const std::string project = Project(
+        "[Map]\r\nlayers=2\r\n[Map-layer 1]\r\nfile type=BMP\r\ndirectory=" + m_folder.path() +
+        "\r\nfiles=1\r\nfile 1=scan.bmp\r\n[Map-layer 2]\r\nfile type=BMP\r\ndirectory=" + m_folder.path() +
+        "\r\nfiles=1\r\nfile 1=photo.bmp\r\n");
+    for (int layer : {1, 2}) {
+        auto page = std::make_unique<TDlgAttr>();
+        page->SetProjectFile(project);
+        page->SetFileType(3);
+        page->LoadLayer("Map-layer " + std::to_string(layer));
+        EXPECT_EQ(page->ColourFrame != nullptr, layer == 1) << layer;
+    }
 }
 
 } // namespace
