@@ -321,9 +321,7 @@ void TLayBits::LoadLayer(const std::string& section) {
         ColourFrame->Bind(TextOfId(9138, "Colour"), &m_colour, [this](TDlgColour&) { colourchanged(); });
         ColourFrame->move(ScaledPixels(8), ScaledPixels(136));
         ColourFrame->show();
-        const int top = ColourFrame->geometry().bottom() + ScaledPixels(6);
-        Preview->setGeometry(ScaledPixels(8), top, width() - ScaledPixels(16),
-                             std::max(height() - top - 4, 10));
+        PlaceMonoPreview();
         NormalBox->hide();
         m_loading = false;
         ZoomBoxClick();
@@ -365,6 +363,20 @@ void TLayBits::LoadLayer(const std::string& section) {
         WriteText("opaque", "yes");
     }
     updateButtons();
+}
+
+void TLayBits::PlaceMonoPreview() {
+    if (!ColourFrame)
+        return;
+    const int top = ColourFrame->geometry().bottom() + ScaledPixels(6);
+    Preview->setGeometry(ScaledPixels(8), top, std::max(width() - ScaledPixels(16), 10),
+                         std::max(height() - top - ScaledPixels(4), 10));
+}
+
+void TLayBits::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The one-bit preview takes the rest of the page below the colour field.
+    PlaceMonoPreview();
 }
 
 void TLayBits::ShowIntensityCaption(int percent) {

@@ -104,7 +104,11 @@ public:
     TDlgColour* ColourFrame = nullptr;
     QWidget* Preview = nullptr;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void PlaceMonoPreview();
     void HueChanged(QScrollBar* bar, QLabel* label, const char* key, int Thue::*channel);
     void ShowIntensityCaption(int percent);
     void PaintPreview(QImage& image) const;

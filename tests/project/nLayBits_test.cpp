@@ -169,6 +169,10 @@ TEST_F(LayBitsTest, AOneBitLayerWithoutZoomModeShrinksInGreyLevels) {
     EXPECT_EQ(Stored("zoom mode"), "2");
     EXPECT_TRUE(page->NormalBox->isHidden());
     EXPECT_TRUE(page->redScroll->isHidden());
+    page->show();
+    page->resize(400, 300);
+    EXPECT_EQ(page->Preview->width(), 400 - 16) << "the preview takes the rest of the page";
+    EXPECT_EQ(page->Preview->geometry().bottom(), 300 - 4 - 1);
 
     page->ZoomBox->click(); // off: the other box decides
     EXPECT_EQ(Stored("zoom mode"), "1");

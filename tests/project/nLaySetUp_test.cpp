@@ -194,3 +194,30 @@ TEST_F(LaySetUpShellTest, LooksAsBefore) {
 }
 
 } // namespace
+
+namespace {
+
+// The image and terrain Style pages as their set-up shows them.
+TEST_F(LaySetUpShellTest, StylePagesLookAsBefore) {
+    const std::string project = Project(
+        "[Map]\r\nlayers=2\r\n[Map-layer 1]\r\nfile type=TIF\r\ncolour depth=24\r\ncolours=processed\r\n"
+        "intensity=60\r\nred hue=150\r\n[Map-layer 2]\r\nfile type=TER\r\ncolours=custom\r\n"
+        "with contours=yes\r\ncontour spacing=12.5\r\n");
+    struct Row {
+        int layer;
+        const char* golden;
+    } rows[] = {{1, "/image_style_page.png"}, {2, "/terrain_style_page.png"}};
+    for (const Row& row : rows) {
+        TKTdlg dialog;
+        dialog.setWindowTitle("Layer set up");
+        auto* setUp = new TLaySetUp(&dialog, false, row.layer, project, 0);
+        dialog.PlaceFrame(setUp);
+        setUp->ShowPage(LayerSetUpFirstPage(setUp->FileType()));
+        EXPECT_EQ(
+            testsupport::GoldenMismatch(Picture(&dialog), std::string(KTX_PROJECT_TEST_DATA) + row.golden),
+            "")
+            << row.golden;
+    }
+}
+
+} // namespace
