@@ -2,6 +2,7 @@
 #include "render/nDrawText.h"
 
 #include "base/nFont.h"
+#include "platform/ByteOrder.h"
 #include "base/nUtils.h"
 #include "render/au_TextW.h"
 #include "render/au_textOutline.h"
@@ -186,7 +187,7 @@ void DrawOnce(platform::DeviceContext* target, const gobRec& object, const TStyl
     if (first.next) {
         p2 = drawing.TextToScreen(first.next->x.ToDouble(), first.next->y.ToDouble());
     } else {
-        const double radians = object.angle * kPi / 1800;
+        const double radians = TextObjectAngle(object) * kPi / 1800;
         p2 = drawing.TextToScreen(first.x.ToDouble() + kDirectionLength * std::cos(radians),
                                   first.y.ToDouble() + kDirectionLength * std::sin(radians));
     }
@@ -253,6 +254,10 @@ void DrawOnce(platform::DeviceContext* target, const gobRec& object, const TStyl
 
 double TextObjectHeight(const gobRec& object) {
     return Real48::FromBytes(object.params.data()).ToDouble();
+}
+
+int TextObjectAngle(const gobRec& object) {
+    return platform::ReadI16LE(object.params.data() + 6);
 }
 
 void DrawTextObject(platform::DeviceContext* canvas, const gobRec& object, const TStyleRec* style, double leftX,

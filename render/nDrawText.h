@@ -12,7 +12,8 @@ class Tvector;
 // part.
 //
 // The text height is the 6-byte real at the start of the object's parameter bytes, in ground
-// units; the angle (tenths of a degree, anticlockwise) counts only for a text of one vertex;
+// units, and the angle (16-bit, tenths of a degree, anticlockwise) follows it; the angle counts
+// only for a text of one vertex;
 // the object's placement byte is the justification: 0 left, 1 centre, 2 right, 3 stretched
 // between the first two vertices, 6 along the whole line; 4, 5 and above 6 are drawn as 3 (the
 // object itself is not changed).
@@ -30,5 +31,6 @@ class Tvector;
 void DrawTextObject(platform::DeviceContext* canvas, const gobRec& object, const TStyleRec* style, double leftX,
                     double bottomY, double metresPerPixel, int flipHeight, Tvector* output);
 
-// The text height of a text object, ground units.
+// The text height of a text object, ground units, and its angle in tenths of a degree.
 double TextObjectHeight(const gobRec& object);
+int TextObjectAngle(const gobRec& object);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nDrawText.h"
 
+#include "platform/ByteOrder.h"
 #include "render/nDrawText2.h"
 #include "tests/base/RecordingCanvas.h"
 #include "tests/render/RenderFixtures.h"
@@ -28,6 +29,7 @@ gobRecPtr TextObject(const std::string& vertices, const std::string& text, doubl
     gobRecPtr object = ObjectOf(ObjectText, vertices);
     SetObjectString(object->name, text);
     Real48(height).ToBytes(object->params.data());
+    platform::WriteI16LE(object->params.data() + 6, angle);
     object->placement = justification;
     object->angle = angle;
     return object;

@@ -552,7 +552,7 @@ TEST_F(DemoProjectTest, LandShowsTheColoursOfItsStylesWithWoodsOverTheMeadowGree
     const QColor meadow = Fill(0);
     const QColor lake = Fill(1);
     const QColor woods = Fill(2);
-    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 on its island";
+    EXPECT_EQ(At(image, 950, 700), woods) << "W1 on its island, away from its label";
     EXPECT_EQ(At(image, 800, 600), lake);
     EXPECT_EQ(At(image, 400, 800), meadow);
     // W2 lies on the meadow, its clearing a hole: opaque fills show their own colour.
