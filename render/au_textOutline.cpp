@@ -33,8 +33,8 @@ void TtextOutline::UseCanvas(platform::DeviceContext* canvas, double canvasScale
     scale = canvasScale;
 }
 
-platform::FontSpec TtextOutline::MakeFont(int fontHeight, int escapement, const std::string& fontFace, bool isItalic,
-                                          bool isBold) {
+platform::FontSpec TtextOutline::MakeFont(int fontHeight, int escapement, const std::string& fontFace,
+                                          bool isItalic, bool isBold) {
     return ::MakeFont(fontHeight, escapement, isBold, isItalic, fontFace);
 }
 
@@ -50,7 +50,8 @@ void TtextOutline::Outline(const std::string& text, double x, double y) {
         font = MakeFont(kLayoutHeight, Rounded(angle * -1800 / std::numbers::pi), face, italic, bold);
         unit = height / kLayoutHeight;
     } else {
-        font = MakeFont(Rounded(height / scale), Rounded(angle * 1800 / std::numbers::pi), face, italic, bold);
+        font =
+            MakeFont(Rounded(height / scale), Rounded(angle * 1800 / std::numbers::pi), face, italic, bold);
         drawX = Rounded(x);
         drawY = Rounded(y);
     }

@@ -39,7 +39,8 @@ public:
 
     // The logical font of the text: the face without a bracketed script suffix, -height as the
     // character height, weight 700 or 400, clip precision "angles" for a non-zero escapement.
-    static platform::FontSpec MakeFont(int height, int escapement, const std::string& face, bool italic, bool bold);
+    static platform::FontSpec MakeFont(int height, int escapement, const std::string& face, bool italic,
+                                       bool bold);
 
     // Appends the outlines of the UTF-8 text placed at (x, y); an empty text adds nothing.
     void Outline(const std::string& text, double x, double y);

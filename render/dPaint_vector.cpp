@@ -122,11 +122,13 @@ TlabelFrame LabelFrame(double leftX, double bottomY, double metresPerPixel, doub
     return frame;
 }
 
-void DrawTextOnViewCanvas(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style, double leftX,
-                          double bottomY, double metresPerPixel, const platform::CanvasRect& rect) {
+void DrawTextOnViewCanvas(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
+                          double leftX, double bottomY, double metresPerPixel,
+                          const platform::CanvasRect& rect) {
     const int height = std::max(1, rect.Height());
     canvas.SaveState();
-    canvas.ModifyWorldTransform({1, 0, 0, -1, 0, static_cast<float>(height)}, platform::TransformCombine::LeftMultiply);
+    canvas.ModifyWorldTransform({1, 0, 0, -1, 0, static_cast<float>(height)},
+                                platform::TransformCombine::LeftMultiply);
     DrawTextObject(&canvas, object, &style, leftX, bottomY, metresPerPixel, height, nullptr);
     canvas.RestoreState(-1);
 }
@@ -135,7 +137,8 @@ void DrawTextOnViewCanvas(platform::DeviceContext& canvas, const gobRec& object,
 // in ground units; 3 in millimetres on paper for points, from the label anchor for lines and
 // polygons), else the label beside the object.
 void DrawLayerObjectLabel(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
-                          int labelKind, double leftX, double bottomY, double metresPerPixel, double pixelsPerMM) {
+                          int labelKind, double leftX, double bottomY, double metresPerPixel,
+                          double pixelsPerMM) {
     if (object.kind == ObjectLine && style.Byte(StyleOffset::LabelLines) == 0)
         return;
     if (object.kind == ObjectPolygon && style.Byte(StyleOffset::LabelPolygons) == 0)
@@ -143,7 +146,8 @@ void DrawLayerObjectLabel(platform::DeviceContext& canvas, const gobRec& object,
     const TlabelFrame frame = LabelFrame(leftX, bottomY, metresPerPixel, pixelsPerMM);
     const double offsetX = static_cast<double>(object.labelDx);
     const double offsetY = static_cast<double>(object.labelDy);
-    if ((object.placement == kLabelAsLeader || object.placement == kLabelAsLeaderInMillimetres) && object.first) {
+    if ((object.placement == kLabelAsLeader || object.placement == kLabelAsLeaderInMillimetres) &&
+        object.first) {
         double fromX = object.first->x.ToDouble(), fromY = object.first->y.ToDouble();
         double toX = fromX + offsetX, toY = fromY + offsetY;
         if (object.placement == kLabelAsLeaderInMillimetres) {
@@ -161,8 +165,8 @@ void DrawLayerObjectLabel(platform::DeviceContext& canvas, const gobRec& object,
                 toY = fromY + offsetY;
             }
         }
-        DrawArrow(canvas, GetObjectString(object.name), style, fromX, fromY, toX, toY, leftX, bottomY, metresPerPixel,
-                  pixelsPerMM, true);
+        DrawArrow(canvas, GetObjectString(object.name), style, fromX, fromY, toX, toY, leftX, bottomY,
+                  metresPerPixel, pixelsPerMM, true);
         return;
     }
     DrawLabelOfObject(canvas, object, style, frame, labelKind);
@@ -196,14 +200,16 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
         DrawMapObject(canvas, object, drawn, leftX, bottomY, metresPerPixel, pixelsPerMM, rect, 0,
                       hitAble && dynamic_cast<platform::MetafileCanvas*>(&canvas) != nullptr);
         if (labelsVisible && !GetObjectString(object.name).empty())
-            DrawLayerObjectLabel(canvas, object, drawn, labelKind, leftX, bottomY, metresPerPixel, pixelsPerMM);
+            DrawLayerObjectLabel(canvas, object, drawn, labelKind, leftX, bottomY, metresPerPixel,
+                                 pixelsPerMM);
         break;
     case ObjectPoint: {
         if (!object.first)
             break;
         if (labelsVisible && !GetObjectString(object.name).empty() &&
             (drawn.Byte(StyleOffset::SymbolLabelFlags) & kSymbolWithoutLabel) == 0)
-            DrawLayerObjectLabel(canvas, object, drawn, labelKind, leftX, bottomY, metresPerPixel, pixelsPerMM);
+            DrawLayerObjectLabel(canvas, object, drawn, labelKind, leftX, bottomY, metresPerPixel,
+                                 pixelsPerMM);
         const double x = static_cast<double>(object.first->x);
         const double y = static_cast<double>(object.first->y);
         if (hitAble) {
@@ -327,8 +333,9 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
                 }
             }
             if (anchorMarkers && object->first)
-                DrawAnchorMarkers(canvas, *object,
-                                  LabelFrame(drawing.leftX, drawing.bottomY, drawing.metresPerPixel, drawing.pixelsPerMM));
+                DrawAnchorMarkers(
+                    canvas, *object,
+                    LabelFrame(drawing.leftX, drawing.bottomY, drawing.metresPerPixel, drawing.pixelsPerMM));
             CopyToLineFile(*object, style, drawing);
         }
     } catch (const std::exception&) {

@@ -40,7 +40,8 @@ CanvasPoint Along(const CanvasPoint& from, double length, double angle) {
 // Fills a shape with the fill colour under the fill mode: `draw` draws it with the brush selected,
 // `underlay` the shape of the grey underlay of mode 1.
 template <typename Draw, typename Underlay>
-void FillByMode(platform::DeviceContext& canvas, int fillMode, ColourRef colour, Draw draw, Underlay underlay) {
+void FillByMode(platform::DeviceContext& canvas, int fillMode, ColourRef colour, Draw draw,
+                Underlay underlay) {
     if (fillMode == 1) {
         canvas.SelectBrush({platform::BrushStyle::Solid, RgbColour(210, 210, 210)});
         canvas.SetMixMode(platform::MixMergePen);
@@ -56,12 +57,12 @@ struct Sizes {
     int unit = 0;   // m
 };
 
-void DrawArrowPanel(platform::DeviceContext& canvas, const std::string& text, const TStyleRec& style, int kind,
-                    int fillMode, const CanvasPoint& tip, const CanvasPoint& anchor, const Sizes& sizes,
-                    bool upwards) {
+void DrawArrowPanel(platform::DeviceContext& canvas, const std::string& text, const TStyleRec& style,
+                    int kind, int fillMode, const CanvasPoint& tip, const CanvasPoint& anchor,
+                    const Sizes& sizes, bool upwards) {
     const int H = sizes.height, m = sizes.unit;
-    canvas.SelectFont(MakePlainFont(H, style.Byte(StyleOffset::Bold) != 0, style.Byte(StyleOffset::Italic) != 0,
-                                    style.FontName()));
+    canvas.SelectFont(MakePlainFont(H, style.Byte(StyleOffset::Bold) != 0,
+                                    style.Byte(StyleOffset::Italic) != 0, style.FontName()));
     std::vector<std::string> lines(1);
     for (char c : text) {
         if (c == '\r')
@@ -122,15 +123,16 @@ void DrawArrowPanel(platform::DeviceContext& canvas, const std::string& text, co
 } // namespace
 
 void DrawArrow(platform::DeviceContext& canvas, const std::string& text, const TStyleRec& style, double tipX,
-               double tipY, double anchorX, double anchorY, double leftX, double bottomY, double metresPerPixel,
-               double pixelsPerMM, bool upwards) {
+               double tipY, double anchorX, double anchorY, double leftX, double bottomY,
+               double metresPerPixel, double pixelsPerMM, bool upwards) {
     if (!(metresPerPixel > 0))
         return;
     const ColourRef lineColour = style.LineColour();
     canvas.SelectPen({platform::PenStyle::Solid, 1, lineColour});
     canvas.SetMixMode(platform::MixCopyPen);
     const CanvasPoint T{Rounded((tipX - leftX) / metresPerPixel), Rounded((tipY - bottomY) / metresPerPixel)};
-    const CanvasPoint A{Rounded((anchorX - leftX) / metresPerPixel), Rounded((anchorY - bottomY) / metresPerPixel)};
+    const CanvasPoint A{Rounded((anchorX - leftX) / metresPerPixel),
+                        Rounded((anchorY - bottomY) / metresPerPixel)};
     const CanvasPoint K{Rounded((2.0 * A.x + T.x) / 3), A.y};
     const double alpha = std::atan2(static_cast<double>(K.x - T.x), static_cast<double>(A.y - T.y));
 
@@ -193,16 +195,17 @@ void DrawArrow(platform::DeviceContext& canvas, const std::string& text, const T
     frame.metresPerPixel = metresPerPixel;
     frame.pixelsPerMM = pixelsPerMM;
     frame.mirror = upwards;
-    DrawObjectLabel(canvas, text, 2, style, ObjectArrow, A.x < T.x ? 2 : 0, 100, 0, upwards, anchorX, anchorY, frame);
+    DrawObjectLabel(canvas, text, 2, style, ObjectArrow, A.x < T.x ? 2 : 0, 100, 0, upwards, anchorX, anchorY,
+                    frame);
     canvas.SetTextAlign(platform::AlignLeft | platform::AlignTop);
 }
 
-void DrawArrowObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style, double leftX,
-                     double bottomY, double metresPerPixel, double pixelsPerMM, bool upwards) {
+void DrawArrowObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
+                     double leftX, double bottomY, double metresPerPixel, double pixelsPerMM, bool upwards) {
     if (!object.first || !object.first->next)
         return;
     const gobNodeRec& tip = *object.first;
     const gobNodeRec& anchor = *tip.next;
-    DrawArrow(canvas, GetObjectString(object.name), style, tip.x.ToDouble(), tip.y.ToDouble(), anchor.x.ToDouble(),
-              anchor.y.ToDouble(), leftX, bottomY, metresPerPixel, pixelsPerMM, upwards);
+    DrawArrow(canvas, GetObjectString(object.name), style, tip.x.ToDouble(), tip.y.ToDouble(),
+              anchor.x.ToDouble(), anchor.y.ToDouble(), leftX, bottomY, metresPerPixel, pixelsPerMM, upwards);
 }

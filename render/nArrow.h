@@ -23,10 +23,10 @@
 // likewise y, no flip. `upwards` says that the canvas's y grows upwards: the panel and the text
 // then stand up from the anchor as read on the screen, and further lines go down.
 void DrawArrow(platform::DeviceContext& canvas, const std::string& text, const TStyleRec& style, double tipX,
-               double tipY, double anchorX, double anchorY, double leftX, double bottomY, double metresPerPixel,
-               double pixelsPerMM, bool upwards);
+               double tipY, double anchorX, double anchorY, double leftX, double bottomY,
+               double metresPerPixel, double pixelsPerMM, bool upwards);
 
 // An arrow object: its first vertex is the tip, its second the label anchor, its name the text.
 // Objects of fewer than two vertices draw nothing.
-void DrawArrowObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style, double leftX,
-                     double bottomY, double metresPerPixel, double pixelsPerMM, bool upwards);
+void DrawArrowObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
+                     double leftX, double bottomY, double metresPerPixel, double pixelsPerMM, bool upwards);

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nDimension.h"
 
+#include "base/NumberFormat.h"
 #include "base/af_OS.h"
 #include "base/bShell.h"
-#include "base/dates.h"
-#include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "base/bbase_drawing.h"
+#include "base/dates.h"
 #include "base/nFont.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
@@ -138,10 +138,11 @@ DimensionSettings SettingsOf(const gobRec& object) {
 struct DimensionDrawing {
     platform::DeviceContext* dc = nullptr;
     DimensionSettings settings;
-    double h = 0;        // text height in pixels
+    double h = 0;         // text height in pixels
     bool upwards = false; // a negative flip height: the canvas's y grows upwards
     platform::FontSpec font(double escapementTenths) const {
-        return MakeAngledFont(Rounded(h), Rounded(escapementTenths), settings.bold, settings.italic, settings.face);
+        return MakeAngledFont(Rounded(h), Rounded(escapementTenths), settings.bold, settings.italic,
+                              settings.face);
     }
 };
 
@@ -169,7 +170,8 @@ void Ring(platform::DeviceContext& dc, const PixelPoint& at, int radius) {
     dc.SelectBrush(oldBrush);
 }
 
-void FilledHead(platform::DeviceContext& dc, const PixelPoint& at, double direction, double length, double halfAngle) {
+void FilledHead(platform::DeviceContext& dc, const PixelPoint& at, double direction, double length,
+                double halfAngle) {
     const platform::CanvasPoint head[3] = {Pixel(at), Pixel(Towards(at, direction - halfAngle, length)),
                                            Pixel(Towards(at, direction + halfAngle, length))};
     dc.Polygon(head, 3);
@@ -177,7 +179,8 @@ void FilledHead(platform::DeviceContext& dc, const PixelPoint& at, double direct
 
 // Draws the terminator at the end of a line whose direction (inwards, from this end) is given;
 // answers how far the end moves inwards.
-double DrawTerminator(const DimensionDrawing& drawing, int terminator, const PixelPoint& at, double direction) {
+double DrawTerminator(const DimensionDrawing& drawing, int terminator, const PixelPoint& at,
+                      double direction) {
     platform::DeviceContext& dc = *drawing.dc;
     const double h = drawing.h;
     switch (terminator) {
@@ -207,7 +210,8 @@ double DrawTerminator(const DimensionDrawing& drawing, int terminator, const Pix
         const int tick = Rounded(1.2 * h);
         dc.MoveTo(point.x, point.y);
         dc.LineTo(point.x, point.y + (drawing.upwards ? -tick : tick));
-        DrawArc(dc, point.x, point.y, std::min(90 * kDegree, direction), std::max(90 * kDegree, direction), h);
+        DrawArc(dc, point.x, point.y, std::min(90 * kDegree, direction), std::max(90 * kDegree, direction),
+                h);
         const int spot = std::max(2, Rounded(h / 10));
         dc.Ellipse(point.x - spot, point.y - spot, point.x + spot, point.y + spot);
         // The direction on the ground, anticlockwise from east.
@@ -232,8 +236,8 @@ double DrawTerminator(const DimensionDrawing& drawing, int terminator, const Pix
     }
 }
 
-void DrawDimensionLine(const DimensionDrawing& drawing, const PixelPoint& p, const PixelPoint& q, double groundLength,
-                       int startTerminator, int endTerminator) {
+void DrawDimensionLine(const DimensionDrawing& drawing, const PixelPoint& p, const PixelPoint& q,
+                       double groundLength, int startTerminator, int endTerminator) {
     platform::DeviceContext& dc = *drawing.dc;
     const DimensionSettings& settings = drawing.settings;
     const double direction = DirectionOf(q.x - p.x, q.y - p.y);
@@ -281,7 +285,8 @@ void DrawArc(platform::DeviceContext& dc, int cx, int cy, double fromAngle, doub
         toAngle += 2 * kPi;
     while (toAngle - fromAngle > 2 * kPi)
         toAngle -= 2 * kPi;
-    const int steps = std::max(2, static_cast<int>(std::ceil((toAngle - fromAngle) / (2 * kPi) * kArcPointsPerTurn)));
+    const int steps =
+        std::max(2, static_cast<int>(std::ceil((toAngle - fromAngle) / (2 * kPi) * kArcPointsPerTurn)));
     std::vector<platform::CanvasPoint> points;
     points.reserve(static_cast<size_t>(steps) + 1);
     for (int i = 0; i <= steps; ++i) {
@@ -291,8 +296,8 @@ void DrawArc(platform::DeviceContext& dc, int cx, int cy, double fromAngle, doub
     dc.Polyline(points.data(), static_cast<int>(points.size()));
 }
 
-void DrawDimensionObject(platform::DeviceContext& dc, int flipHeight, const gobRec& object, double ppmm, double mpp,
-                         double y0, double x0) {
+void DrawDimensionObject(platform::DeviceContext& dc, int flipHeight, const gobRec& object, double ppmm,
+                         double mpp, double y0, double x0) {
     if (object.count < 2 || !(mpp > 0))
         return;
     const int mode = object.count == 2 ? 0 : object.params[0];

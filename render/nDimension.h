@@ -25,8 +25,8 @@
 // Pixels: x = round((X - x0) / mpp), y = round((Y - y0) / mpp), then y = flipHeight - y when
 // flipHeight is not 0; a negative flipHeight counts as 0 and mirrors the angle terminator and
 // the side the text stands on (for canvases whose y grows upwards).
-void DrawDimensionObject(platform::DeviceContext& dc, int flipHeight, const gobRec& object, double ppmm, double mpp,
-                         double y0, double x0);
+void DrawDimensionObject(platform::DeviceContext& dc, int flipHeight, const gobRec& object, double ppmm,
+                         double mpp, double y0, double x0);
 
 // The arc of the circle of radius round(radius) about (cx, cy) between two directions
 // (radians; direction a points along (sin a, cos a) in device units), the sweep at most a turn.

@@ -2,8 +2,8 @@
 #include "render/nDrawText.h"
 
 #include "base/nFont.h"
-#include "platform/ByteOrder.h"
 #include "base/nUtils.h"
+#include "platform/ByteOrder.h"
 #include "render/au_TextW.h"
 #include "render/au_textOutline.h"
 #include "render/nDrawText2.h"
@@ -20,8 +20,13 @@ constexpr double kSmallestHeightPixels = 4;
 // Without a second vertex or an angle, the baseline runs this many ground units east.
 constexpr double kDirectionLength = 10;
 
-enum Justification : uint8_t { JustifyLeft = 0, JustifyCentre = 1, JustifyRight = 2, JustifyStretched = 3,
-                               JustifyCurved = 6 };
+enum Justification : uint8_t {
+    JustifyLeft = 0,
+    JustifyCentre = 1,
+    JustifyRight = 2,
+    JustifyStretched = 3,
+    JustifyCurved = 6
+};
 
 int Rounded(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -67,7 +72,8 @@ std::u16string OneLine(const TtextW& layout) {
 }
 
 // One string at a pixel point: as outlines into the output file, else by the text option.
-void DrawTextAt(const TtextDrawing& drawing, TtextW& layout, double angle, int x, int y, const std::u16string& text) {
+void DrawTextAt(const TtextDrawing& drawing, TtextW& layout, double angle, int x, int y,
+                const std::u16string& text) {
     if (drawing.output != nullptr) {
         TtextOutline& outline = *drawing.outline;
         const TStyleRec& style = drawing.style;
@@ -117,8 +123,9 @@ void PrepareCanvas(platform::DeviceContext& canvas, const TStyleRec& style, doub
         break;
     case TextOutlineTranslucentFill:
         pen.colour = style.LabelColour();
-        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid,
-                                               BlendColours(style.LabelColour(), platform::RgbColour(255, 255, 255), 50)});
+        canvas.SelectBrush(
+            platform::BrushSpec{platform::BrushStyle::Solid,
+                                BlendColours(style.LabelColour(), platform::RgbColour(255, 255, 255), 50)});
         canvas.SetMixMode(platform::MixMaskPen);
         break;
     case TextWhiteOutline:
@@ -260,8 +267,8 @@ int TextObjectAngle(const gobRec& object) {
     return platform::ReadI16LE(object.params.data() + 6);
 }
 
-void DrawTextObject(platform::DeviceContext* canvas, const gobRec& object, const TStyleRec* style, double leftX,
-                    double bottomY, double metresPerPixel, int flipHeight, Tvector* output) {
+void DrawTextObject(platform::DeviceContext* canvas, const gobRec& object, const TStyleRec* style,
+                    double leftX, double bottomY, double metresPerPixel, int flipHeight, Tvector* output) {
     if (!(metresPerPixel > 0) || (canvas == nullptr && output == nullptr))
         return;
     TStyleRec used;

@@ -28,8 +28,8 @@ class Tvector;
 // drawn (the canvas may then be nil); callers that write outlines pass metres per pixel 1 and
 // origin 0, 0, so that the outlines lie in ground units. A failure ends the drawing of this one
 // text quietly.
-void DrawTextObject(platform::DeviceContext* canvas, const gobRec& object, const TStyleRec* style, double leftX,
-                    double bottomY, double metresPerPixel, int flipHeight, Tvector* output);
+void DrawTextObject(platform::DeviceContext* canvas, const gobRec& object, const TStyleRec* style,
+                    double leftX, double bottomY, double metresPerPixel, int flipHeight, Tvector* output);
 
 // The text height of a text object, ground units, and its angle in tenths of a degree.
 double TextObjectHeight(const gobRec& object);

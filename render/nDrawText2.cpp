@@ -78,7 +78,8 @@ void DrawCurvedChar(const TtextDrawing& drawing, TtextW& layout, const std::u16s
 } // namespace
 
 platform::CanvasPoint TtextDrawing::TextToScreen(double x, double y) const {
-    platform::CanvasPoint point{Rounded((x - leftX) / metresPerPixel), Rounded((y - bottomY) / metresPerPixel)};
+    platform::CanvasPoint point{Rounded((x - leftX) / metresPerPixel),
+                                Rounded((y - bottomY) / metresPerPixel)};
     if (flipHeight > 0)
         point.y = flipHeight - point.y;
     return point;
@@ -98,8 +99,8 @@ void TtextDrawing::WriteOutlines() const {
     outline->Clear();
 }
 
-void DrawTextPath(platform::DeviceContext& canvas, int textOption, int x, TtextW& layout, const std::u16string& text,
-                  int y) {
+void DrawTextPath(platform::DeviceContext& canvas, int textOption, int x, TtextW& layout,
+                  const std::u16string& text, int y) {
     layout.SetText(text);
     switch (textOption) {
     case TextOutline: {
@@ -185,7 +186,8 @@ gobRecPtr SmoothObjectLine(const gobRec& object, double step) {
         const long steps = step > 0 ? std::lround(length / step) : 0;
         if (steps > 1) {
             for (long k = 0; k < steps; ++k) {
-                const GroundPoint p = Bezier(a, c1, c2, b, static_cast<double>(k) / static_cast<double>(steps));
+                const GroundPoint p =
+                    Bezier(a, c1, c2, b, static_cast<double>(k) / static_cast<double>(steps));
                 AddObjectNode(smoothed.get(), p.x, p.y);
             }
         }
@@ -245,7 +247,8 @@ void DrawTextAlongLine(const TtextDrawing& drawing, const gobRec& object, TtextW
             continue;
         double segmentLength = 0;
         while (segment + 1 < path.size()) {
-            segmentLength = std::hypot(path[segment + 1].x - path[segment].x, path[segment + 1].y - path[segment].y);
+            segmentLength =
+                std::hypot(path[segment + 1].x - path[segment].x, path[segment + 1].y - path[segment].y);
             if (target <= segmentStart + segmentLength)
                 break;
             segmentStart += segmentLength;
@@ -256,8 +259,8 @@ void DrawTextAlongLine(const TtextDrawing& drawing, const gobRec& object, TtextW
         const GroundPoint& a = path[segment];
         const GroundPoint& b = path[segment + 1];
         const double along = segmentLength > 0 ? (target - segmentStart) / segmentLength : 0;
-        DrawCurvedChar(drawing, characters, text.substr(i, 1), a.x + along * (b.x - a.x), a.y + along * (b.y - a.y),
-                       std::atan2(b.y - a.y, b.x - a.x));
+        DrawCurvedChar(drawing, characters, text.substr(i, 1), a.x + along * (b.x - a.x),
+                       a.y + along * (b.y - a.y), std::atan2(b.y - a.y, b.x - a.x));
         drawnAt = target;
     }
     if (canvas != nullptr)

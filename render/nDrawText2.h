@@ -38,8 +38,8 @@ struct TtextDrawing {
 // glyph outlines as polylines with the canvas pen (where the canvas keeps no points of its
 // paths, the path is stroked instead), 2 the glyph path filled and 3 filled and stroked under
 // the mask mixing mode, any other option as plain text.
-void DrawTextPath(platform::DeviceContext& canvas, int textOption, int x, TtextW& layout, const std::u16string& text,
-                  int y);
+void DrawTextPath(platform::DeviceContext& canvas, int textOption, int x, TtextW& layout,
+                  const std::u16string& text, int y);
 
 // A smoothed copy of the object's line (a new line object, kind 1, with the text height, angle
 // and justification of the object): each segment becomes a cubic curve whose end tangents are

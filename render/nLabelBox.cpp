@@ -62,7 +62,8 @@ CanvasPoint Placed(double x, double y) {
     return {Rounded(box.anchorX + dx), Rounded(box.anchorY + dy)};
 }
 
-void FillShape(platform::DeviceContext& dc, const CanvasPoint* points, int count, int fillMode, ColourRef colour) {
+void FillShape(platform::DeviceContext& dc, const CanvasPoint* points, int count, int fillMode,
+               ColourRef colour) {
     const int oldMix = dc.MixModeNow();
     const platform::BrushSpec oldBrush = dc.Brush();
     if (fillMode == 1) {
@@ -80,8 +81,8 @@ void FillShape(platform::DeviceContext& dc, const CanvasPoint* points, int count
 double LabelSize(long double height, const TlabelFrame& frame) {
     if (height >= 0)
         return 1.4 * static_cast<double>(height) * frame.pixelsPerMM * frame.labelScale;
-    return LinearUnitToMetres(std::fabs(static_cast<double>(height))) / frame.metresPerPixel * frame.labelScale *
-           1.4;
+    return LinearUnitToMetres(std::fabs(static_cast<double>(height))) / frame.metresPerPixel *
+           frame.labelScale * 1.4;
 }
 
 // A size of the style (millimetres on paper, negative metres on the ground) in canvas units.
@@ -132,7 +133,8 @@ void DrawLabelMarker(platform::DeviceContext& canvas, const std::string& text, i
     canvas.LineTo(x + r, y);
     canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
     canvas.SetTextAlign(platform::AlignBaseline | platform::AlignCentre);
-    const platform::FontSpec oldFont = canvas.SelectFont(MakePlainFont(Rounded(1.2 * p), true, false, "Arial"));
+    const platform::FontSpec oldFont =
+        canvas.SelectFont(MakePlainFont(Rounded(1.2 * p), true, false, "Arial"));
     if (fields.size() > 1)
         canvas.TextOut(x, y + down * Rounded(1.5 * p), fields[1]);
     canvas.SelectFont(MakePlainFont(Rounded(0.9 * p), false, false, "Arial"));
@@ -143,8 +145,8 @@ void DrawLabelMarker(platform::DeviceContext& canvas, const std::string& text, i
 
 // The label box of an object; true when it wrote the caption as a table.
 bool DrawObjectLabelBox(platform::DeviceContext& canvas, const std::string& text, int labelKind,
-                        const TStyleRec& style, int alignment, int angleTenths, bool mirror, double size, int x,
-                        int y) {
+                        const TStyleRec& style, int alignment, int angleTenths, bool mirror, double size,
+                        int x, int y) {
     const uint8_t kind = style.Byte(StyleOffset::LabelBackground);
     const bool boxed = kind != LabelTransparent && kind != LabelTranslucent;
     if (labelKind != 11 && !boxed)
@@ -196,9 +198,9 @@ ColourRef MixColours(ColourRef first, ColourRef second, double percent) {
                      mix(platform::BlueOf(first), platform::BlueOf(second)));
 }
 
-void DrawLabelBox(platform::DeviceContext& dc, const std::string& text, const platform::FontSpec& font, bool mirror,
-                  bool shadow, int fillMode, ColourRef colour, double angleDegrees, int alignment, int lineSpacing,
-                  int anchorY, int anchorX) {
+void DrawLabelBox(platform::DeviceContext& dc, const std::string& text, const platform::FontSpec& font,
+                  bool mirror, bool shadow, int fillMode, ColourRef colour, double angleDegrees,
+                  int alignment, int lineSpacing, int anchorY, int anchorX) {
     dc.SelectFont(font);
     const std::vector<std::string> lines = CaptionLines(text);
     TlabelBox box;
@@ -210,8 +212,10 @@ void DrawLabelBox(platform::DeviceContext& dc, const std::string& text, const pl
             box.firstLineHeight = extent.height;
         const size_t tilde = line.find('~');
         if (tilde != std::string::npos) {
-            box.firstColumn = std::max(box.firstColumn, platform::MeasureText(font, line.substr(0, tilde + 1)).width);
-            box.secondColumn = std::max(box.secondColumn, platform::MeasureText(font, line.substr(tilde)).width);
+            box.firstColumn =
+                std::max(box.firstColumn, platform::MeasureText(font, line.substr(0, tilde + 1)).width);
+            box.secondColumn =
+                std::max(box.secondColumn, platform::MeasureText(font, line.substr(tilde)).width);
         } else {
             box.widest = std::max(box.widest, extent.width);
         }
@@ -245,7 +249,8 @@ void DrawLabelBox(platform::DeviceContext& dc, const std::string& text, const pl
         for (int i = 0; i < 5; ++i)
             moved[i] = {outline[i].x + offset, outline[i].y + (mirror ? offset : -offset)};
         const platform::PenSpec oldPen = dc.SelectPen({platform::PenStyle::Null, 1, 0});
-        const platform::BrushSpec oldBrush = dc.SelectBrush({platform::BrushStyle::Solid, RgbColour(128, 128, 128)});
+        const platform::BrushSpec oldBrush =
+            dc.SelectBrush({platform::BrushStyle::Solid, RgbColour(128, 128, 128)});
         const int oldMix = dc.SetMixMode(platform::MixMaskPen);
         dc.Polygon(moved, 5);
         dc.SetMixMode(oldMix);
@@ -329,20 +334,21 @@ void DrawLabelOfObject(platform::DeviceContext& canvas, const gobRec& object, co
     }
     if (object.kind == ObjectLine) {
         const long double height = style.LabelHeight();
-        const double heightHere = height >= 0 ? static_cast<double>(height) * millimetre
-                                              : std::fabs(static_cast<double>(height));
+        const double heightHere =
+            height >= 0 ? static_cast<double>(height) * millimetre : std::fabs(static_cast<double>(height));
         const double offset = object.size / 100.0 * 1.4 * heightHere / 6;
         const double radians = object.angle * kPi / 1800;
         x += offset * std::sin(radians);
         y += offset * std::cos(radians);
     }
     DrawObjectLabel(canvas, GetObjectString(object.name), labelKind, style, object.kind, object.placement,
-                    object.size, object.angle, frame.mirror, static_cast<double>(x), static_cast<double>(y), frame);
+                    object.size, object.angle, frame.mirror, static_cast<double>(x), static_cast<double>(y),
+                    frame);
 }
 
-void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, int labelKind, const TStyleRec& style,
-                     int objectKind, int alignment, int /*offsetPercent*/, int angleTenths, bool mirror,
-                     double groundX, double groundY, const TlabelFrame& frame) {
+void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, int labelKind,
+                     const TStyleRec& style, int objectKind, int alignment, int /*offsetPercent*/,
+                     int angleTenths, bool mirror, double groundX, double groundY, const TlabelFrame& frame) {
     if (objectKind == ObjectLine && style.Byte(StyleOffset::LabelLines) == 0)
         return;
     if (objectKind == ObjectPolygon && style.Byte(StyleOffset::LabelPolygons) == 0)
@@ -360,8 +366,9 @@ void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, i
     if (!marker) {
         if (angleTenths != 0)
             canvas.SelectFont(MakeFont(Rounded(s), angleTenths, bold, italic, style.FontName()));
-        else if (!(oldFont.height == -Rounded(s) && oldFont.escapement == 0 && (oldFont.weight >= 600) == bold &&
-                   oldFont.italic == italic && oldFont.face == FaceWithoutScript(style.FontName())))
+        else if (!(oldFont.height == -Rounded(s) && oldFont.escapement == 0 &&
+                   (oldFont.weight >= 600) == bold && oldFont.italic == italic &&
+                   oldFont.face == FaceWithoutScript(style.FontName())))
             canvas.SelectFont(MakePlainFont(Rounded(s), bold, italic, style.FontName()));
     }
     int x = Rounded((groundX - frame.leftX) / frame.metresPerPixel);
@@ -431,12 +438,13 @@ void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, i
     canvas.SelectFont(oldFont);
 }
 
-void DrawAnchorMarker(platform::DeviceContext& canvas, bool square, int radius, double groundX, double groundY,
-                      const TlabelFrame& frame) {
+void DrawAnchorMarker(platform::DeviceContext& canvas, bool square, int radius, double groundX,
+                      double groundY, const TlabelFrame& frame) {
     try {
         const int x = Rounded((groundX - frame.leftX) / frame.metresPerPixel);
         const int y = Rounded((groundY - frame.bottomY) / frame.metresPerPixel);
-        const platform::PenSpec oldPen = canvas.SelectPen({platform::PenStyle::Solid, 1, RgbColour(0, 0, 255)});
+        const platform::PenSpec oldPen =
+            canvas.SelectPen({platform::PenStyle::Solid, 1, RgbColour(0, 0, 255)});
         const platform::BrushSpec oldBrush =
             canvas.SelectBrush({platform::BrushStyle::Solid, RgbColour(220, 255, 255)});
         if (square)
@@ -461,11 +469,12 @@ void DrawAnchorMarkers(platform::DeviceContext& canvas, const gobRec& object, co
     if (object.kind == ObjectArrow) {
         DrawAnchorMarker(canvas, false, kAnchorMarkerRadius, first.x.ToDouble(), first.y.ToDouble(), frame);
         if (first.next)
-            DrawAnchorMarker(canvas, false, kAnchorMarkerRadius, first.next->x.ToDouble(), first.next->y.ToDouble(),
-                             frame);
+            DrawAnchorMarker(canvas, false, kAnchorMarkerRadius, first.next->x.ToDouble(),
+                             first.next->y.ToDouble(), frame);
         return;
     }
     long double x = 0, y = 0;
     if (ObjectLabelPoint(&object, x, y))
-        DrawAnchorMarker(canvas, false, kAnchorMarkerRadius, static_cast<double>(x), static_cast<double>(y), frame);
+        DrawAnchorMarker(canvas, false, kAnchorMarkerRadius, static_cast<double>(x), static_cast<double>(y),
+                         frame);
 }

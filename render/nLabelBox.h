@@ -56,9 +56,9 @@ platform::ColourRef MixColours(platform::ColourRef first, platform::ColourRef se
 // pen; else an optional grey shadow, the fill by the fill mode (0 plain, 1 a grey underlay
 // merged and the colour masked, 2 the colour masked) with the current pen, and for a table a
 // half-tinted body under a header band of the box colour, outlined again in black.
-void DrawLabelBox(platform::DeviceContext& dc, const std::string& text, const platform::FontSpec& font, bool mirror,
-                  bool shadow, int fillMode, platform::ColourRef colour, double angleDegrees, int alignment,
-                  int lineSpacing, int anchorY, int anchorX);
+void DrawLabelBox(platform::DeviceContext& dc, const std::string& text, const platform::FontSpec& font,
+                  bool mirror, bool shadow, int fillMode, platform::ColourRef colour, double angleDegrees,
+                  int alignment, int lineSpacing, int anchorY, int anchorX);
 
 // Writes a table caption into the box `DrawLabelBox` made for the same text: row q at q line
 // spacings from the first edge, the part before "~" right-aligned at the column divider and the
@@ -77,14 +77,14 @@ void DrawLabelOfObject(platform::DeviceContext& canvas, const gobRec& object, co
 // units (size = 1.4 x label height x pixels per mm x label scale; a negative height is metres on
 // the ground). Texts starting with "|" are marker labels; texts and arrows (object kinds 4 and
 // 5) get no box; label kind 12 (data charts) draws nothing here.
-void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, int labelKind, const TStyleRec& style,
-                     int objectKind, int alignment, int offsetPercent, int angleTenths, bool mirror, double groundX,
-                     double groundY, const TlabelFrame& frame);
+void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, int labelKind,
+                     const TStyleRec& style, int objectKind, int alignment, int offsetPercent,
+                     int angleTenths, bool mirror, double groundX, double groundY, const TlabelFrame& frame);
 
 // Anchor markers of an object: a square at a text's first vertex, circles at an arrow's first
 // two vertices, a circle at the label point of other objects with vertices; each filled pale
 // cyan and outlined blue, `kAnchorMarkerRadius` canvas units.
 constexpr int kAnchorMarkerRadius = 4;
 void DrawAnchorMarkers(platform::DeviceContext& canvas, const gobRec& object, const TlabelFrame& frame);
-void DrawAnchorMarker(platform::DeviceContext& canvas, bool square, int radius, double groundX, double groundY,
-                      const TlabelFrame& frame);
+void DrawAnchorMarker(platform::DeviceContext& canvas, bool square, int radius, double groundX,
+                      double groundY, const TlabelFrame& frame);

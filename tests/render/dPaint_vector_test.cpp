@@ -584,8 +584,8 @@ TEST_F(VectorLayerTest, TextsArrowsAndDimensionsHaveTheirPainters) {
     labels.SetLineColour(platform::RgbColour(160, 0, 0));
     labels.SetByte(StyleOffset::TextOption, TextSolid);
     labels.SetByte(StyleOffset::Arrow, 2);
-    const auto write = [&](const std::string& path, uint8_t kind, const std::string& shape, const std::string& name,
-                           uint8_t placement, double height, int16_t angle) {
+    const auto write = [&](const std::string& path, uint8_t kind, const std::string& shape,
+                           const std::string& name, uint8_t placement, double height, int16_t angle) {
         draFileRecPtr output;
         ASSERT_TRUE(CreateDrawingFile(output, path));
         auto object = rendertest::ObjectOf(kind, shape);
@@ -626,9 +626,11 @@ TEST_F(VectorLayerTest, TextsArrowsAndDimensionsHaveTheirPainters) {
     write(arrowFile, ObjectArrow, "20 20, 150 100", "Gate", 0, 0, 0);
     drawing.file = arrowFile;
     const QImage arrow = Drawn(drawing);
-    EXPECT_GT(testsupport::CountColour(arrow, QColor(160, 0, 0), 15, kHeight - 1 - 30, 35, kHeight - 1 - 15), 20)
+    EXPECT_GT(testsupport::CountColour(arrow, QColor(160, 0, 0), 15, kHeight - 1 - 30, 35, kHeight - 1 - 15),
+              20)
         << "the filled head at the tip";
-    EXPECT_GT(testsupport::CountColour(arrow, QColor(0, 0, 160), 150, kHeight - 1 - 115, 199, kHeight - 1 - 95), 20)
+    EXPECT_GT(
+        testsupport::CountColour(arrow, QColor(0, 0, 160), 150, kHeight - 1 - 115, 199, kHeight - 1 - 95), 20)
         << "the text right of the anchor";
 
     const std::string dimensionFile = m_folder.file("dimension.dra");

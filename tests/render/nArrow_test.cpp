@@ -31,8 +31,8 @@ TStyleRec ArrowStyle(int kind, int fillMode = 0, double labelHeight = 5) {
     return style;
 }
 
-void Draw(DeviceContext& canvas, const TStyleRec& style, const std::string& text, CanvasPoint tip, CanvasPoint anchor,
-          bool upwards = false, double metresPerPixel = 1) {
+void Draw(DeviceContext& canvas, const TStyleRec& style, const std::string& text, CanvasPoint tip,
+          CanvasPoint anchor, bool upwards = false, double metresPerPixel = 1) {
     DrawArrow(canvas, text, style, tip.x * metresPerPixel, tip.y * metresPerPixel, anchor.x * metresPerPixel,
               anchor.y * metresPerPixel, 0, 0, metresPerPixel, 4, upwards);
 }
@@ -74,7 +74,7 @@ TEST(DrawArrow, HeadsByKind) {
         BrushStyle brush;
     };
     const Row rows[] = {
-        {0, 2, 0, 0, BrushStyle::Solid},  {2, 2, 1, 0, BrushStyle::Solid}, {3, 2, 0, 1, BrushStyle::Solid},
+        {0, 2, 0, 0, BrushStyle::Solid},  {2, 2, 1, 0, BrushStyle::Solid},  {3, 2, 0, 1, BrushStyle::Solid},
         {4, 2, 0, 1, BrushStyle::Null},   {15, 2, 0, 0, BrushStyle::Solid}, {10, 0, 1, 0, BrushStyle::Solid},
         {20, 0, 0, 0, BrushStyle::Solid},
     };
@@ -88,7 +88,8 @@ TEST(DrawArrow, HeadsByKind) {
         if (row.ellipses == 1) {
             const auto ring = canvas.OfKind("ellipse")[0];
             EXPECT_EQ(ring.brush.style, row.brush) << row.kind;
-            EXPECT_EQ(ring.points[0], (CanvasPoint{200 - (row.kind == 4 ? 14 : 7), 100 - (row.kind == 4 ? 14 : 7)}));
+            EXPECT_EQ(ring.points[0],
+                      (CanvasPoint{200 - (row.kind == 4 ? 14 : 7), 100 - (row.kind == 4 ? 14 : 7)}));
         }
         if (row.kind == 2) {
             EXPECT_EQ(canvas.OfKind("polygon")[0].brush.colour, kLine);

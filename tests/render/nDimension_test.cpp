@@ -25,8 +25,9 @@ std::string TokenSection() {
 TEST(ExpandTokens, TokenTable) {
     testsupport::FakeDesktop desktop;
     desktop.root().write("etc/Kartolo/machine-registry.ini",
-                         "[" + TokenSection() + "]\nOWNER=County [C] Council\nLOOP=again [LOOP]\nPING=[PONG]\n"
-                         "PONG=[PING]\n");
+                         "[" + TokenSection() +
+                             "]\nOWNER=County [C] Council\nLOOP=again [LOOP]\nPING=[PONG]\n"
+                             "PONG=[PING]\n");
     int year = 0, month = 0, day = 0;
     TodayParts(year, month, day);
     struct Row {
@@ -61,7 +62,8 @@ gobRecPtr Dimension(const std::string& vertices, const std::string& settings, ui
     return object;
 }
 
-double DegreesBetween(const platform::CanvasPoint& at, const platform::CanvasPoint& a, const platform::CanvasPoint& b) {
+double DegreesBetween(const platform::CanvasPoint& at, const platform::CanvasPoint& a,
+                      const platform::CanvasPoint& b) {
     const double first = std::atan2(a.y - at.y, a.x - at.x), second = std::atan2(b.y - at.y, b.x - at.x);
     double between = std::fabs(first - second) * 180 / M_PI;
     return between > 180 ? 360 - between : between;
@@ -102,8 +104,8 @@ TEST(DrawDimensionObject, ModesTerminatorsAndLineKinds) {
     testsupport::QtTestApp();
     // Mode 0: every vertex measured to the last; rings at the vertices (E = 1), none at the last.
     testsupport::RecordingCanvas star;
-    DrawDimensionObject(star, 400, *Dimension("0 0, 100 0, 100 100", "10001,Liberation Sans,yes,no,0,4,0", 0), 5, 1,
-                        0, 0);
+    DrawDimensionObject(star, 400, *Dimension("0 0, 100 0, 100 100", "10001,Liberation Sans,yes,no,0,4,0", 0),
+                        5, 1, 0, 0);
     EXPECT_EQ(star.OfKind("polyline").size(), 2u);
     EXPECT_EQ(star.OfKind("ellipse").size(), 2u);
     EXPECT_EQ(star.OfKind("polyline")[0].pen.width, 2) << "kind 1: max(2, h / 12)";
@@ -111,14 +113,16 @@ TEST(DrawDimensionObject, ModesTerminatorsAndLineKinds) {
 
     // Mode 2 swaps the ends: the rings sit at the last vertex.
     testsupport::RecordingCanvas swapped;
-    DrawDimensionObject(swapped, 400, *Dimension("0 0, 100 0, 100 100", "10003,Arial,no,no,0,4,0", 2), 5, 1, 0, 0);
+    DrawDimensionObject(swapped, 400, *Dimension("0 0, 100 0, 100 100", "10003,Arial,no,no,0,4,0", 2), 5, 1,
+                        0, 0);
     for (const auto& ring : swapped.OfKind("ellipse"))
         EXPECT_EQ(ring.points[0], (platform::CanvasPoint{90, 290}));
     EXPECT_EQ(swapped.OfKind("polyline")[0].pen.style, platform::PenStyle::Dash);
 
     // Other modes draw nothing; two vertices are always mode 0.
     testsupport::RecordingCanvas none;
-    DrawDimensionObject(none, 400, *Dimension("0 0, 100 0, 100 100", "10001,Arial,no,no,0,4,0", 3), 5, 1, 0, 0);
+    DrawDimensionObject(none, 400, *Dimension("0 0, 100 0, 100 100", "10001,Arial,no,no,0,4,0", 3), 5, 1, 0,
+                        0);
     EXPECT_TRUE(none.calls.empty());
     testsupport::RecordingCanvas pair;
     DrawDimensionObject(pair, 400, *Dimension("0 0, 100 0", "10001,Arial,no,no,0,4,0", 3), 5, 1, 0, 0);
@@ -129,8 +133,8 @@ TEST(DrawDimensionObject, ChainWithAngleTerminators) {
     testsupport::QtTestApp();
     // Mode 1, M = 5: every line starts with the angle terminator, the last also ends with E (ring).
     testsupport::RecordingCanvas canvas;
-    DrawDimensionObject(canvas, 400, *Dimension("0 0, 100 0, 100 100, 0 100", "10500,Arial,no,no,0,4,0", 1), 5, 1, 0,
-                        0);
+    DrawDimensionObject(canvas, 400, *Dimension("0 0, 100 0, 100 100, 0 100", "10500,Arial,no,no,0,4,0", 1),
+                        5, 1, 0, 0);
     std::vector<std::string> angles, lengths;
     for (const auto& text : canvas.OfKind("text"))
         (text.text.find("\xC2\xB0") != std::string::npos ? angles : lengths).push_back(text.text);
@@ -142,7 +146,8 @@ TEST(DrawDimensionObject, ChainWithAngleTerminators) {
 
 TEST(DrawDimensionObject, TextStaysUprightFromRightToLeft) {
     testsupport::QtTestApp();
-    for (const char* vertices : {"300 100, 100 100", "100 100, 300 300", "300 300, 100 100", "100 100, 100 300"}) {
+    for (const char* vertices :
+         {"300 100, 100 100", "100 100, 300 300", "300 300, 100 100", "100 100, 100 300"}) {
         testsupport::RecordingCanvas canvas;
         DrawDimensionObject(canvas, 400, *Dimension(vertices, "0,Arial,no,no,0,4,0"), 5, 1, 0, 0);
         ASSERT_EQ(canvas.OfKind("text").size(), 1u) << vertices;

@@ -24,8 +24,8 @@ namespace {
 const ColourRef kRed = RgbColour(200, 0, 0);
 
 // A text object in ground units; height in the same units.
-gobRecPtr TextObject(const std::string& vertices, const std::string& text, double height, uint8_t justification,
-                     int16_t angle = 0) {
+gobRecPtr TextObject(const std::string& vertices, const std::string& text, double height,
+                     uint8_t justification, int16_t angle = 0) {
     gobRecPtr object = ObjectOf(ObjectText, vertices);
     SetObjectString(object->name, text);
     Real48(height).ToBytes(object->params.data());
@@ -84,8 +84,9 @@ TEST(DrawTextObject, JustificationPicksTheAlignmentAndLeavesTheObjectAsItWas) {
         size_t texts;
     };
     const Row rows[] = {
-        {0, AlignBaseline | AlignLeft, 1},  {1, AlignBaseline | AlignCentre, 1}, {2, AlignBaseline | AlignRight, 1},
-        {3, AlignBaseline | AlignLeft, 3},  {4, AlignBaseline | AlignLeft, 3},   {5, AlignBaseline | AlignLeft, 3},
+        {0, AlignBaseline | AlignLeft, 1},  {1, AlignBaseline | AlignCentre, 1},
+        {2, AlignBaseline | AlignRight, 1}, {3, AlignBaseline | AlignLeft, 3},
+        {4, AlignBaseline | AlignLeft, 3},  {5, AlignBaseline | AlignLeft, 3},
         {9, AlignBaseline | AlignLeft, 3},
     };
     const TStyleRec style = TextStyle(TextSolid);
@@ -179,7 +180,10 @@ TEST(DrawTextObject, TextOptionsDrawThroughTheirPaths) {
         {TextSolid, {"text"}, MixCopyPen, 2},
         {TextOutline, {"begin path", "text", "end path", "stroke path"}, MixCopyPen, 2},
         {TextTranslucentFill, {"begin path", "text", "end path", "fill path"}, MixMaskPen, 2},
-        {TextOutlineTranslucentFill, {"begin path", "text", "end path", "stroke and fill path"}, MixMaskPen, 2},
+        {TextOutlineTranslucentFill,
+         {"begin path", "text", "end path", "stroke and fill path"},
+         MixMaskPen,
+         2},
         {TextWhiteOutline, {"begin path", "text", "end path", "stroke path", "text"}, MixCopyPen, 5},
     };
     for (const Row& row : rows) {

@@ -103,7 +103,8 @@ TEST(DrawObjectLabel, PlacementByObjectKindAlignmentAndLines) {
         testsupport::RecordingCanvas canvas;
         TStyleRec style = LabelStyle(5);
         style.SetByte(StyleOffset::LabelPolygons, 1);
-        DrawObjectLabel(canvas, "Lake", 2, style, row.kind, row.alignment, 100, 0, row.mirror, 100, 100, Frame(2));
+        DrawObjectLabel(canvas, "Lake", 2, style, row.kind, row.alignment, 100, 0, row.mirror, 100, 100,
+                        Frame(2));
         const auto texts = canvas.OfKind("text");
         ASSERT_EQ(texts.size(), 1u) << row.label;
         EXPECT_EQ(texts[0].points[0], row.at) << row.label;
@@ -111,7 +112,8 @@ TEST(DrawObjectLabel, PlacementByObjectKindAlignmentAndLines) {
     }
     // Lines of a text follow one another one label size down the canvas.
     testsupport::RecordingCanvas canvas;
-    DrawObjectLabel(canvas, "North\r\nGate\rPark", 2, LabelStyle(5), ObjectText, 0, 100, 0, true, 100, 100, Frame(2));
+    DrawObjectLabel(canvas, "North\r\nGate\rPark", 2, LabelStyle(5), ObjectText, 0, 100, 0, true, 100, 100,
+                    Frame(2));
     const auto texts = canvas.OfKind("text");
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1].text, "Gate");
@@ -137,13 +139,27 @@ TEST(DrawLabelBox, GeometryTable) {
         {"centre", "AB", 1, false, 0, 25, {100 - w / 2, top}, {100 - w / 2 + w, top - d}},
         {"right", "AB", 2, false, 0, 25, {100 - w, top}, {100, top - d}},
         {"mirrored about the anchor", "AB", 0, true, 0, 25, {100, 400 - top}, {100 + w, 400 - top + d}},
-        {"turned a quarter", "AB", 0, false, 90, 25, {100 - (top - 200), 200}, {100 - (top - d - 200), 200 + w}},
-        {"three lines two spacings deeper", "AB\r\nAB\rAB", 0, false, 0, 25, {100, top}, {100 + w, top - d - 50}},
+        {"turned a quarter",
+         "AB",
+         0,
+         false,
+         90,
+         25,
+         {100 - (top - 200), 200},
+         {100 - (top - d - 200), 200 + w}},
+        {"three lines two spacings deeper",
+         "AB\r\nAB\rAB",
+         0,
+         false,
+         0,
+         25,
+         {100, top},
+         {100 + w, top - d - 50}},
     };
     for (const Row& row : rows) {
         testsupport::RecordingCanvas canvas;
-        DrawLabelBox(canvas, row.text, kFont, row.mirror, false, 0, kBlue, row.angle, row.alignment, row.spacing, 200,
-                     100);
+        DrawLabelBox(canvas, row.text, kFont, row.mirror, false, 0, kBlue, row.angle, row.alignment,
+                     row.spacing, 200, 100);
         const TlabelBox& box = LastLabelBox();
         EXPECT_EQ(box.outline[0], row.first) << row.label;
         EXPECT_EQ(box.outline[2], row.third) << row.label;
@@ -195,7 +211,8 @@ TEST(DrawLabelBox, TableCaptionWithBandDividerAndRules) {
     EXPECT_EQ(box.secondColumn, MeasureText(kFont, "~Oxford ").width);
     const auto polygons = canvas.OfKind("polygon");
     ASSERT_EQ(polygons.size(), 3u);
-    EXPECT_EQ(polygons[0].brush.colour, MixColours(kBlue, RgbColour(255, 255, 255), 50)) << "the body half tinted";
+    EXPECT_EQ(polygons[0].brush.colour, MixColours(kBlue, RgbColour(255, 255, 255), 50))
+        << "the body half tinted";
     EXPECT_EQ(polygons[1].brush.colour, kBlue) << "the band behind the title";
     EXPECT_EQ(polygons[1].pen.style, PenStyle::Null);
     const int top = box.outline[0].y;
@@ -248,8 +265,8 @@ TEST(DrawObjectLabel, BoxKindsAndDataTables) {
     };
     for (const Row& row : rows) {
         testsupport::RecordingCanvas canvas;
-        DrawObjectLabel(canvas, "Ann", row.labelKind, LabelStyle(5, row.background, row.colour), ObjectPoint, 0, 100, 0,
-                        true, 100, 100, Frame(2));
+        DrawObjectLabel(canvas, "Ann", row.labelKind, LabelStyle(5, row.background, row.colour), ObjectPoint,
+                        0, 100, 0, true, 100, 100, Frame(2));
         const auto polygons = canvas.OfKind("polygon");
         EXPECT_EQ(polygons.size(), row.polygons) << int(row.background);
         EXPECT_EQ(canvas.OfKind("polyline").size(), row.polylines) << int(row.background);
@@ -262,15 +279,16 @@ TEST(DrawObjectLabel, BoxKindsAndDataTables) {
     }
     // Data charts belong to the chart painter: nothing is drawn for them here.
     testsupport::RecordingCanvas chart;
-    DrawObjectLabel(chart, "Ann", 12, LabelStyle(5, LabelOpaqueBorder, kBlue), ObjectPoint, 0, 100, 0, true, 100, 100,
-                    Frame(2));
+    DrawObjectLabel(chart, "Ann", 12, LabelStyle(5, LabelOpaqueBorder, kBlue), ObjectPoint, 0, 100, 0, true,
+                    100, 100, Frame(2));
     EXPECT_TRUE(chart.calls.empty());
 }
 
 TEST(DrawObjectLabel, MarkerLabels) {
     testsupport::QtTestApp();
     testsupport::RecordingCanvas canvas;
-    DrawObjectLabel(canvas, "|1-5|A7|2.5 ha", 8, LabelStyle(5), ObjectText, 1, 100, 0, true, 100, 100, Frame(2));
+    DrawObjectLabel(canvas, "|1-5|A7|2.5 ha", 8, LabelStyle(5), ObjectText, 1, 100, 0, true, 100, 100,
+                    Frame(2));
     // p = 5 mm x 2 = 10 units.
     const auto circles = canvas.OfKind("ellipse");
     ASSERT_EQ(circles.size(), 1u);
