@@ -80,8 +80,8 @@ struct HatchLine {
 
 class HatchPainter {
 public:
-    HatchPainter(DeviceContext& canvas, int width, double spacing, int bottom)
-        : m_canvas(canvas), m_width(width), m_spacing(spacing), m_bottom(bottom) {}
+    HatchPainter(DeviceContext& canvas, int width, double spacing)
+        : m_canvas(canvas), m_width(width), m_spacing(spacing) {}
 
     void Draw(const HatchLine& line, int pattern, ColourRef colour) {
         m_canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, m_width, colour});
@@ -104,13 +104,13 @@ private:
         return {Rounded(line.x1 + at * line.cosine), Rounded(line.y1 + at * line.sine)};
     }
 
-    // Diagonal lines start their patterns where they would cross the box's bottom, so that the
-    // patterns of neighbouring lines lie level with each other.
+    // Patterns start where the line would cross the grid's axis (x = 0 for horizontal lines,
+    // y = 0 for the others), whole periods before the line's own start, so that the patterns
+    // of neighbouring lines, and of neighbouring objects whose widened boxes start elsewhere
+    // on the common grid, lie level with each other.
     double Start(const HatchLine& line, double period) const {
-        if (!line.diagonal)
-            return 0;
-        const double below = (line.y1 - m_bottom) / line.sine;
-        return std::trunc(below / period) * period - below;
+        const double along = line.horizontal ? line.x1 / line.cosine : line.y1 / line.sine;
+        return std::floor(along / period) * period - along;
     }
 
     // A dot with the null pen selected and a brush of the line's colour.
@@ -150,7 +150,8 @@ private:
         }
         // Dots first, then the dashes with the line's width.
         if (!dots.empty()) {
-            const platform::PenSpec pen = m_canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
+            const platform::PenSpec pen =
+                m_canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
             for (const double at : dots) {
                 if (at >= 0 && at < line.length) {
                     const CanvasPoint dot = Point(line, at);
@@ -176,9 +177,9 @@ private:
         const double amplitude = m_spacing / 4;
         const double step = waveLength / kWaveSamples;
         std::vector<CanvasPoint> wave{Point(line, 0)};
-        const double first = line.diagonal ? Start(line, 2 * m_spacing) : 0;
+        const double first = Start(line, 2 * m_spacing);
         for (double at = first; at < line.length; at += step) {
-            const double shift = amplitude * std::sin(kPi * at / waveLength);
+            const double shift = amplitude * std::sin(kPi * (at - first) / waveLength);
             wave.push_back({Rounded(line.x1 + at * line.cosine + shift * acrossX),
                             Rounded(line.y1 + at * line.sine + shift * acrossY)});
         }
@@ -188,15 +189,15 @@ private:
     DeviceContext& m_canvas;
     int m_width;
     double m_spacing;
-    int m_bottom;
 };
 
 enum class Family { Vertical, Horizontal, Falling, Rising };
 
 } // namespace
 
-void DrawHatchLines(DeviceContext& canvas, int left, int bottom, int right, int top, int kind, ColourRef fillColour,
-                    ColourRef secondColour, int width, int spacing, bool swapDiagonals) {
+void DrawHatchLines(DeviceContext& canvas, int left, int bottom, int right, int top, int kind,
+                    ColourRef fillColour, ColourRef secondColour, int width, int spacing,
+                    bool swapDiagonals) {
     if (left >= right || bottom >= top || kind < 0)
         return;
     const int step = spacing <= 0 ? 4 : spacing;
@@ -241,7 +242,7 @@ void DrawHatchLines(DeviceContext& canvas, int left, int bottom, int right, int 
 
     const platform::PenSpec pen = canvas.Pen();
     const platform::BrushSpec brush = canvas.Brush();
-    HatchPainter painter(canvas, width, step, gridBottom);
+    HatchPainter painter(canvas, width, step);
     const double diagonal = std::sqrt(0.5);
     for (size_t familyIndex = 0; familyIndex < families.size(); ++familyIndex) {
         const Family family = families[familyIndex];
@@ -267,12 +268,22 @@ void DrawHatchLines(DeviceContext& canvas, int left, int bottom, int right, int 
             HatchLine line{};
             switch (family) {
             case Family::Vertical:
-                line = {static_cast<double>(gridLeft + n * step), static_cast<double>(gridBottom), 0, 1,
-                        static_cast<double>(gridTop - gridBottom), false, false};
+                line = {static_cast<double>(gridLeft + n * step),
+                        static_cast<double>(gridBottom),
+                        0,
+                        1,
+                        static_cast<double>(gridTop - gridBottom),
+                        false,
+                        false};
                 break;
             case Family::Horizontal:
-                line = {static_cast<double>(gridLeft), static_cast<double>(gridBottom + n * step), 1, 0,
-                        static_cast<double>(gridRight - gridLeft), false, true};
+                line = {static_cast<double>(gridLeft),
+                        static_cast<double>(gridBottom + n * step),
+                        1,
+                        0,
+                        static_cast<double>(gridRight - gridLeft),
+                        false,
+                        true};
                 break;
             case Family::Rising: {
                 // x - y = c, from the lowest point up to the right.
@@ -280,8 +291,13 @@ void DrawHatchLines(DeviceContext& canvas, int left, int bottom, int right, int 
                 const int x1 = std::max(gridLeft, gridBottom + c), x2 = std::min(gridRight, gridTop + c);
                 if (x2 <= x1)
                     continue;
-                line = {static_cast<double>(x1), static_cast<double>(x1 - c), diagonal, diagonal,
-                        (x2 - x1) / diagonal, true, false};
+                line = {static_cast<double>(x1),
+                        static_cast<double>(x1 - c),
+                        diagonal,
+                        diagonal,
+                        (x2 - x1) / diagonal,
+                        true,
+                        false};
                 break;
             }
             case Family::Falling: {
@@ -290,8 +306,13 @@ void DrawHatchLines(DeviceContext& canvas, int left, int bottom, int right, int 
                 const int y1 = std::max(gridBottom, c - gridRight), y2 = std::min(gridTop, c - gridLeft);
                 if (y2 <= y1)
                     continue;
-                line = {static_cast<double>(c - y1), static_cast<double>(y1), -diagonal, diagonal,
-                        (y2 - y1) / diagonal, true, false};
+                line = {static_cast<double>(c - y1),
+                        static_cast<double>(y1),
+                        -diagonal,
+                        diagonal,
+                        (y2 - y1) / diagonal,
+                        true,
+                        false};
                 break;
             }
             }

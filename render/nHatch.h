@@ -25,14 +25,14 @@
 // 9 the same with a wave length between s / 2 and s drawn for each line; 10 and above nothing.
 // Lines are s apart (diagonals step s along both axes) on a grid common to every object: the
 // box widens to whole multiples of 2s, so neighbouring polygons' lines meet at their shared
-// edge, and the line patterns of diagonal lines are placed by their height. Lines alternate
-// between the fill colour and the second colour, starting with the fill colour at the grid's
-// even lines; the second-colour lines are solid unless their pattern is 1 or 2, and kinds 408,
-// 409, 508 and 509 leave them out and draw their second family in the second colour. With the
-// program-wide or the layer's grey flag the colours are drawn grey. Dots are one pixel for line
-// widths 1 and 2, squares of 3, 4 and 5 pixels for those widths, circles of radius w div 2
-// beyond. Pattern 9 reseeds the shared random generator with 1, so it looks the same at every
-// redraw.
+// edge, and the dashes, dots and waves along each line are placed from where it crosses the axis
+// (x = 0 for horizontal lines, y = 0 for the others), so that they run on across that edge too. Lines
+// alternate between the fill colour and the second colour, starting with the fill colour at the grid's even
+// lines; the second-colour lines are solid unless their pattern is 1 or 2, and kinds 408, 409, 508 and 509
+// leave them out and draw their second family in the second colour. With the program-wide or the layer's grey
+// flag the colours are drawn grey. Dots are one pixel for line widths 1 and 2, squares of 3, 4 and 5 pixels
+// for those widths, circles of radius w div 2 beyond. Pattern 9 reseeds the shared random generator with 1,
+// so it looks the same at every redraw.
 void DrawHatchLines(platform::DeviceContext& canvas, int left, int bottom, int right, int top, int kind,
                     platform::ColourRef fillColour, platform::ColourRef secondColour, int width, int spacing,
                     bool swapDiagonals);
@@ -62,7 +62,8 @@ struct TpatternPicture {
 // box's width) when a style is given that takes no set symbol; otherwise the picture drawn
 // into the cell box. `cellBox` lies about the cell's position (0, 0). Cells step `spacing`
 // along a row and between rows (0.866 x spacing with offset rows, every second row half a
-// spacing to the left), anchored at the box's top-left corner as the device shows it.
+// spacing to the left), anchored at the box's top-left corner as the device shows it, and go on
+// while the cells still reach into the box.
 // `randomise` moves each cell by a whole random amount within ±0.2 of the spacing (the cell
 // width with a bitmap), the generator reseeded with 1. With a mask only cells whose position
 // the mask allows are drawn, whole, even where they cross the shape's edge. Symbols stand
@@ -71,10 +72,11 @@ struct TpatternPicture {
 // Cells are painted in copy mode, the canvas's mode coming back afterwards. A step of no length
 // (a cell box of no width, a spacing of 0) logs "nHatch:drawPattern c2" once
 // (render/RenderLog.h) and draws nothing.
-void drawPattern(platform::DeviceContext& canvas, int left, int bottom, int right, int top, const TStyleRec* style,
-                 bool symbolFlag, bool randomise, bool offsetRows, const TpatternMask* mask,
-                 const platform::CanvasRect& cellBox, const std::array<uint16_t, 16>* patternBits,
-                 const TpatternPicture& picture, int spacing, platform::ColourRef fillColour);
+void drawPattern(platform::DeviceContext& canvas, int left, int bottom, int right, int top,
+                 const TStyleRec* style, bool symbolFlag, bool randomise, bool offsetRows,
+                 const TpatternMask* mask, const platform::CanvasRect& cellBox,
+                 const std::array<uint16_t, 16>* patternBits, const TpatternPicture& picture, int spacing,
+                 platform::ColourRef fillColour);
 
 // A dot screen over the box in the colour: rows `spacing` apart from the bottom (0.866 x
 // spacing with offset rows, the first row and every second one after it half a spacing to the

@@ -102,8 +102,8 @@ void drawPattern(DeviceContext& canvas, int left, int bottom, int right, int top
         step = "c2";
         const int alongRow = cell == Cell::Bitmap ? cellWidth : spacing;
         const int betweenRows = cell == Cell::Bitmap ? cellWidth
-                                : offsetRows        ? Rounded(spacing * 1.732 / 2)
-                                                    : spacing;
+                                : offsetRows         ? Rounded(spacing * 1.732 / 2)
+                                                     : spacing;
         if (alongRow <= 0 || betweenRows <= 0) {
             // Cells of no size would never leave the row.
             LogRenderFault(std::string("nHatch:drawPattern ") + step);
@@ -132,12 +132,18 @@ void drawPattern(DeviceContext& canvas, int left, int bottom, int right, int top
         // Rows count down from the box's top edge as the device shows it.
         const int deviceTop = yUp ? top : bottom;
         const int downwards = yUp ? -1 : 1;
+        // Rows and columns go on while their cells still reach into the box: cells lie about
+        // their positions, so stopping at the box's edge would leave a strip of half a cell
+        // along its top and right edges unfilled.
+        const int cellReachLeft = std::max(0, -std::min(cellBox.left, cellBox.right));
+        const int cellReachUp =
+            std::max(0, yUp ? std::max(cellBox.top, cellBox.bottom) : -std::min(cellBox.top, cellBox.bottom));
         std::vector<CanvasPoint> moved;
         int row = 0;
-        for (int y = (height + Rounded(spacing / 2.0)) / betweenRows * betweenRows; y > 0;
+        for (int y = (height + Rounded(spacing / 2.0)) / betweenRows * betweenRows; y > -cellReachUp;
              y -= betweenRows, ++row) {
             const int firstX = offsetRows && row % 2 != 0 ? -(spacing / 2) : 0;
-            for (int x = firstX; x < width; x += alongRow) {
+            for (int x = firstX; x < width + cellReachLeft; x += alongRow) {
                 step = "c3";
                 int cellX = left + x, cellY = deviceTop + downwards * y;
                 if (randomise) {
@@ -199,8 +205,8 @@ void drawPattern(DeviceContext& canvas, int left, int bottom, int right, int top
     canvas.SelectBrush(brush);
 }
 
-void DrawDotScreen(DeviceContext& canvas, int left, int bottom, int right, int top, ColourRef colour, int dotSize,
-                   int spacing, bool offsetRows, bool randomise) {
+void DrawDotScreen(DeviceContext& canvas, int left, int bottom, int right, int top, ColourRef colour,
+                   int dotSize, int spacing, bool offsetRows, bool randomise) {
     if (spacing < 1 || left >= right || bottom >= top)
         return;
     const int betweenRows = offsetRows ? Rounded(spacing * 1.732 / 2) : spacing;
@@ -209,7 +215,8 @@ void DrawDotScreen(DeviceContext& canvas, int left, int bottom, int right, int t
     if (randomise)
         SetRandomSeed(1);
     const platform::PenSpec pen = canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 1, colour});
-    const platform::BrushSpec brush = canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, colour});
+    const platform::BrushSpec brush =
+        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, colour});
     const int reach = Rounded(spacing * 0.4);
     const int size = std::max(dotSize, 1);
     const int before = size / 2;
@@ -223,7 +230,8 @@ void DrawDotScreen(DeviceContext& canvas, int left, int bottom, int right, int t
                 dotY += Jitter(reach);
             }
             // With a null pen a rectangle fills one pixel less each way.
-            canvas.Rectangle(dotX - before, dotY - before, dotX - before + size + 1, dotY - before + size + 1);
+            canvas.Rectangle(dotX - before, dotY - before, dotX - before + size + 1,
+                             dotY - before + size + 1);
         }
     }
     canvas.SelectBrush(brush);

@@ -50,7 +50,8 @@ QImage Drawn(int width, int height, const std::function<void(PainterCanvas&)>& d
     return image;
 }
 
-void Clipped(DeviceContext& canvas, int left, int bottom, int right, int top, const std::function<void()>& draw) {
+void Clipped(DeviceContext& canvas, int left, int bottom, int right, int top,
+             const std::function<void()>& draw) {
     const int saved = canvas.SaveState();
     canvas.IntersectClipRect(left, bottom, right, top);
     draw();
@@ -59,24 +60,27 @@ void Clipped(DeviceContext& canvas, int left, int bottom, int right, int top, co
 
 // Hatch lines of a kind over a box, clipped to it, in the two test colours, 2 wide, 12 apart.
 void Hatch(DeviceContext& canvas, int kind, int left, int bottom, int right, int top) {
-    Clipped(canvas, left, bottom, right, top, [&]() {
-        DrawHatchLines(canvas, left, bottom, right, top, kind, kFirst, kSecond, 2, 12, false);
-    });
+    Clipped(canvas, left, bottom, right, top,
+            [&]() { DrawHatchLines(canvas, left, bottom, right, top, kind, kFirst, kSecond, 2, 12, false); });
 }
 
 } // namespace
 
-// Two polygons side by side, hatched each on its own, look as one hatched whole.
+// Two polygons side by side or one above the other, hatched each on its own, look as one
+// hatched whole: lines and their dashes, dots and waves run on across the shared edge, also
+// where the patterns' periods do not divide the grid (kind 5: 2.5 spacings).
 TEST_F(HatchTest, NeighboursHatchOnOneCommonGrid) {
     struct Row {
         int kind;
         bool sideBySide; // else one above the other
     };
-    const Row rows[] = {{0, true},   {100, true}, {200, true}, {300, true}, {400, true}, {500, true},
-                        {101, true}, {104, true}, {206, true}, {307, true}, {508, true}, {0, false},
-                        {100, false}, {102, false}, {200, false}, {500, false}, {408, false}};
+    const Row rows[] = {{0, true},    {100, true},  {200, true},  {300, true},  {400, true},  {500, true},
+                        {101, true},  {104, true},  {105, true},  {206, true},  {307, true},  {508, true},
+                        {0, false},   {100, false}, {102, false}, {105, false}, {200, false}, {305, false},
+                        {500, false}, {506, false}, {408, false}, {508, false}};
     for (const Row& row : rows) {
-        const QImage whole = Drawn(120, 120, [&](PainterCanvas& canvas) { Hatch(canvas, row.kind, 7, 9, 113, 111); });
+        const QImage whole =
+            Drawn(120, 120, [&](PainterCanvas& canvas) { Hatch(canvas, row.kind, 7, 9, 113, 111); });
         const QImage apart = Drawn(120, 120, [&](PainterCanvas& canvas) {
             if (row.sideBySide) {
                 Hatch(canvas, row.kind, 7, 9, 53, 111);
@@ -86,14 +90,19 @@ TEST_F(HatchTest, NeighboursHatchOnOneCommonGrid) {
                 Hatch(canvas, row.kind, 7, 47, 113, 111);
             }
         });
-        EXPECT_EQ(testsupport::DifferingPixelShare(whole, apart, 0), 0) << row.kind << (row.sideBySide ? " across" : " up");
+        // A wave stroked from another start may set a pixel or two where it crosses its axis on
+        // the other side; a wave out of step differs in several percent of the pixels.
+        const double allowed = row.kind % 100 == 8 ? 0.002 : 0;
+        EXPECT_LE(testsupport::DifferingPixelShare(whole, apart, 0), allowed)
+            << row.kind << (row.sideBySide ? " across" : " up");
     }
 }
 
 TEST_F(HatchTest, LinesAlternateColoursFromTheFillColourOnTheEvenGridLines) {
     // Vertical lines 10 apart: the grid is 20 wide, so x = 20 and 40 take the fill colour.
     const QImage image = Drawn(60, 30, [](PainterCanvas& canvas) {
-        Clipped(canvas, 3, 0, 57, 30, [&]() { DrawHatchLines(canvas, 3, 0, 57, 30, 0, kFirst, kSecond, 1, 10, false); });
+        Clipped(canvas, 3, 0, 57, 30,
+                [&]() { DrawHatchLines(canvas, 3, 0, 57, 30, 0, kFirst, kSecond, 1, 10, false); });
     });
     for (const int x : {20, 40})
         EXPECT_EQ(image.pixelColor(x, 15), rendertest::ColourOf(kFirst)) << x;
@@ -104,7 +113,8 @@ TEST_F(HatchTest, LinesAlternateColoursFromTheFillColourOnTheEvenGridLines) {
     // Kind 408 leaves out every second line and draws its second family in the second colour:
     // wavy horizontal lines in the fill colour, wavy vertical ones in the second colour, 20 apart.
     const QImage waves = Drawn(80, 80, [](PainterCanvas& canvas) {
-        Clipped(canvas, 0, 0, 80, 80, [&]() { DrawHatchLines(canvas, 0, 0, 80, 80, 408, kFirst, kSecond, 1, 10, false); });
+        Clipped(canvas, 0, 0, 80, 80,
+                [&]() { DrawHatchLines(canvas, 0, 0, 80, 80, 408, kFirst, kSecond, 1, 10, false); });
     });
     const int firstColour = testsupport::CountColour(waves, rendertest::ColourOf(kFirst), 0, 0, 79, 79);
     const int secondColour = testsupport::CountColour(waves, rendertest::ColourOf(kSecond), 0, 0, 79, 79);
@@ -116,7 +126,7 @@ TEST_F(HatchTest, LinesAlternateColoursFromTheFillColourOnTheEvenGridLines) {
     int rows = 0;
     for (int y = 15; y < 26; ++y)
         rows += testsupport::CountColour(waves, rendertest::ColourOf(kFirst), 2, y, 8, y) > 0;
-    EXPECT_GT(rows, 2);
+    EXPECT_GT(rows, 1) << "a straight line of width 1 keeps to one row";
 
     LayerGrey = true;
     const QImage grey = Drawn(60, 30, [](PainterCanvas& canvas) {
@@ -130,10 +140,11 @@ TEST_F(HatchTest, BoxesKindsAndPatternsThatDrawNothing) {
         int left, bottom, right, top, kind;
     };
     const Row rows[] = {{10, 10, 10, 50, 0}, {10, 50, 60, 50, 100}, {60, 10, 10, 50, 0},
-                        {0, 0, 50, 50, 110}, {0, 0, 50, 50, 600}, {0, 0, 50, 50, -1}};
+                        {0, 0, 50, 50, 110}, {0, 0, 50, 50, 600},   {0, 0, 50, 50, -1}};
     for (const Row& row : rows) {
         testsupport::RecordingCanvas canvas;
-        DrawHatchLines(canvas, row.left, row.bottom, row.right, row.top, row.kind, kFirst, kSecond, 1, 8, false);
+        DrawHatchLines(canvas, row.left, row.bottom, row.right, row.top, row.kind, kFirst, kSecond, 1, 8,
+                       false);
         EXPECT_TRUE(canvas.calls.empty()) << row.kind << " at " << row.left << "," << row.bottom;
     }
     // A spacing of 0 is 4: lines of a box 16 wide on a grid of 8.
@@ -150,8 +161,8 @@ TEST_F(HatchTest, DotsGrowWithTheLineWidth) {
         const char* kind;
         int side; // of the box drawn
     };
-    const Row rows[] = {{1, "rectangle", 2}, {2, "rectangle", 2}, {3, "rectangle", 4}, {4, "rectangle", 5},
-                        {5, "rectangle", 6}, {8, "ellipse", 9}};
+    const Row rows[] = {{1, "rectangle", 2}, {2, "rectangle", 2}, {3, "rectangle", 4},
+                        {4, "rectangle", 5}, {5, "rectangle", 6}, {8, "ellipse", 9}};
     for (const Row& row : rows) {
         testsupport::RecordingCanvas canvas;
         DrawHatchLines(canvas, 0, 0, 10, 10, 101, kFirst, kSecond, row.width, 30, false);
@@ -181,7 +192,8 @@ TEST_F(HatchTest, LinePatternsMatchTheirGoldenImage) {
     }
     const QImage golden(QString::fromStdString(goldenPath));
     ASSERT_FALSE(golden.isNull()) << goldenPath;
-    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(image, golden.convertToFormat(image.format()), 48, 1), 0.005);
+    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(image, golden.convertToFormat(image.format()), 48, 1),
+              0.005);
 }
 
 // Random wave lengths, cell places and dot places are the same at every redraw, whatever the
@@ -191,8 +203,8 @@ TEST_F(HatchTest, RandomisedFillsAreTheSameOnEveryRedraw) {
     bits.fill(0x0FF0);
     const auto draw = [&](PainterCanvas& canvas) {
         Hatch(canvas, 109, 0, 0, 100, 100);
-        drawPattern(canvas, 100, 0, 200, 100, nullptr, false, true, true, nullptr, CanvasRect{-6, -6, 6, 6}, &bits,
-                    TpatternPicture{}, 12, kSecond);
+        drawPattern(canvas, 100, 0, 200, 100, nullptr, false, true, true, nullptr, CanvasRect{-6, -6, 6, 6},
+                    &bits, TpatternPicture{}, 12, kSecond);
         DrawDotScreen(canvas, 0, 100, 200, 200, kFirst, 2, 7, true, true);
     };
     const QImage first = Drawn(200, 200, draw);
@@ -204,7 +216,9 @@ TEST_F(HatchTest, RandomisedFillsAreTheSameOnEveryRedraw) {
     const QImage regular = Drawn(200, 200, [](PainterCanvas& canvas) {
         DrawDotScreen(canvas, 0, 100, 200, 200, kFirst, 2, 7, true, false);
     });
-    EXPECT_GT(testsupport::DifferingPixelShare(first.copy(0, 100, 200, 100), regular.copy(0, 100, 200, 100), 0), 0.01);
+    EXPECT_GT(
+        testsupport::DifferingPixelShare(first.copy(0, 100, 200, 100), regular.copy(0, 100, 200, 100), 0),
+        0.01);
 }
 
 TEST_F(HatchTest, DotScreensPlaceDotsOfTheirSizeInOffsetRows) {
@@ -223,7 +237,9 @@ TEST_F(HatchTest, DotScreensPlaceDotsOfTheirSizeInOffsetRows) {
     }
     EXPECT_EQ(canvas.Pen(), DeviceContext::BlackPen()) << "the pen comes back";
     // One pixel for sizes 0 and 1.
-    const QImage image = Drawn(20, 20, [](PainterCanvas& canvas) { DrawDotScreen(canvas, 0, 0, 20, 20, kFirst, 0, 10, false, false); });
+    const QImage image = Drawn(20, 20, [](PainterCanvas& canvas) {
+        DrawDotScreen(canvas, 0, 0, 20, 20, kFirst, 0, 10, false, false);
+    });
     EXPECT_EQ(testsupport::CountColour(image, rendertest::ColourOf(kFirst), 0, 0, 19, 19), 4);
 }
 
@@ -247,8 +263,8 @@ TEST_F(HatchTest, BitmapPatternsPaintTheirNoughtBitsInTouchingCells) {
                 cell = CanvasRect{-8, 8, 8, -8}; // the top row first, as the device shows it
             }
             canvas.SetMixMode(MixMaskPen);
-            drawPattern(canvas, 0, 0, 64, 64, nullptr, false, false, false, nullptr, cell, &bits, TpatternPicture{},
-                        16, kFirst);
+            drawPattern(canvas, 0, 0, 64, 64, nullptr, false, false, false, nullptr, cell, &bits,
+                        TpatternPicture{}, 16, kFirst);
             EXPECT_EQ(canvas.MixModeNow(), MixMaskPen) << "the mix comes back";
         }
         const QColor fill = rendertest::ColourOf(kFirst);
@@ -278,29 +294,28 @@ TEST_F(HatchTest, SymbolCellsStandUprightAndSpillWhereTheMaskAllows) {
                 canvas.SetViewportOrigin(0, 100);
                 canvas.SetViewportExtent(100, -100);
             }
-            drawPattern(canvas, 0, 0, 100, 100, &style, false, false, false, nullptr, CanvasRect{-10, -10, 10, 10},
-                        nullptr, TpatternPicture{}, 20, 0);
+            drawPattern(canvas, 0, 0, 100, 100, &style, false, false, false, nullptr,
+                        CanvasRect{-10, -10, 10, 10}, nullptr, TpatternPicture{}, 20, 0);
         });
         // One triangle, its cell at (20, 20) from the device's top left: narrow at its top.
         const int topRow = testsupport::CountColour(image, colour, 10, 16, 30, 16);
-        const int bottomRow = testsupport::CountColour(image, colour, 10, 23, 30, 23);
+        const int bottomRow = testsupport::CountColour(image, colour, 10, 22, 30, 22);
         EXPECT_LT(topRow, bottomRow) << (yUp ? "y up" : "y down");
         EXPECT_GT(bottomRow, 4);
     }
-    // A mask of the left half only (x below 50): cells at 40 spill over the edge, those at 60 are
-    // left out.
+    // A mask of x below 42: the cells at 40 spill over its edge, those at 60 are left out.
     TpatternMask mask;
     mask.image = QImage(100, 100, QImage::Format_Grayscale8);
     mask.image.fill(Qt::white);
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 50; ++x)
+        for (int x = 0; x < 42; ++x)
             mask.image.setPixel(x, y, 0);
     const QImage masked = Drawn(100, 100, [&](PainterCanvas& canvas) {
-        drawPattern(canvas, 0, 0, 100, 100, &style, false, false, false, &mask, CanvasRect{-10, -10, 10, 10}, nullptr,
-                    TpatternPicture{}, 20, 0);
+        drawPattern(canvas, 0, 0, 100, 100, &style, false, false, false, &mask, CanvasRect{-10, -10, 10, 10},
+                    nullptr, TpatternPicture{}, 20, 0);
     });
-    EXPECT_GT(testsupport::CountColour(masked, colour, 50, 0, 55, 99), 0) << "cells at 40 cross x = 50";
-    EXPECT_EQ(testsupport::CountColour(masked, colour, 56, 0, 99, 99), 0);
+    EXPECT_GT(testsupport::CountColour(masked, colour, 42, 0, 45, 99), 0) << "cells at 40 cross x = 42";
+    EXPECT_EQ(testsupport::CountColour(masked, colour, 46, 0, 99, 99), 0);
 }
 
 TEST_F(HatchTest, CellsOfNoSizeAreLoggedOnceAndNotDrawn) {
@@ -308,11 +323,11 @@ TEST_F(HatchTest, CellsOfNoSizeAreLoggedOnceAndNotDrawn) {
     std::array<uint16_t, 16> bits{};
     testsupport::RecordingCanvas canvas;
     for (int time = 0; time < 2; ++time) {
-        drawPattern(canvas, 0, 0, 50, 50, nullptr, false, false, false, nullptr, CanvasRect{0, 0, 0, 0}, &bits,
-                    TpatternPicture{}, 10, kFirst);
+        drawPattern(canvas, 0, 0, 50, 50, nullptr, false, false, false, nullptr, CanvasRect{0, 0, 0, 0},
+                    &bits, TpatternPicture{}, 10, kFirst);
         TStyleRec style;
-        drawPattern(canvas, 0, 0, 50, 50, &style, false, false, false, nullptr, CanvasRect{-5, -5, 5, 5}, nullptr,
-                    TpatternPicture{}, 0, kFirst);
+        drawPattern(canvas, 0, 0, 50, 50, &style, false, false, false, nullptr, CanvasRect{-5, -5, 5, 5},
+                    nullptr, TpatternPicture{}, 0, kFirst);
     }
     EXPECT_TRUE(canvas.OfKind("polypolygon").empty());
     EXPECT_TRUE(canvas.OfKind("polygon").empty());

@@ -213,8 +213,9 @@ TEST_F(npolyTest, HatchesRecordedInTenthsOfAMillimetreAreLinesNotBrushes) {
                           CanvasRect{0, 0, 100, 100}, 1, false);
         }
         for (const EmfRecordView& record : metafile.Records()) {
-            if (const auto brush = EmrCreateBrushRecord::Read(record))
+            if (const auto brush = EmrCreateBrushRecord::Read(record)) {
                 EXPECT_NE(brush->style, EmfBrushHatched) << fillType;
+            }
         }
         const QImage image = RenderMetafile(metafile, 100, 100);
         const int filled = CountColour(image, ColourOf(kFill));
