@@ -6,6 +6,7 @@
 #include "render/RenderLog.h"
 #include "render/nLineStyle.h"
 #include "render/npoly.h"
+#include "styles/TStyleRec.h"
 #include "styles/nSymb.h"
 #include "styles/nSymbGen.h"
 #include "styles/nSymbSet.h"
@@ -29,7 +30,11 @@ int Rounded(double value) {
     return static_cast<int>(std::nearbyint(value));
 }
 
+// Cells of a grey layer are grey; those of a layer faded and greyed (a negative tint) are
+// faded by the tint towards white first, as the layer's other colours are.
 ColourRef Greyed(ColourRef colour) {
+    if (StyleTint < 0)
+        TintColour(colour);
     if (!GreyDrawing && !LayerGrey)
         return colour;
     const int grey = (platform::RedOf(colour) + platform::GreenOf(colour) + platform::BlueOf(colour)) / 3;

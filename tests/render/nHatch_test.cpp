@@ -34,10 +34,12 @@ protected:
         ClearRenderLog();
         LayerGrey = false;
         GreyDrawing = false;
+        StyleTint = 0;
     }
     void TearDown() override {
         LayerGrey = false;
         GreyDrawing = false;
+        StyleTint = 0;
     }
 };
 
@@ -334,4 +336,29 @@ TEST_F(HatchTest, CellsOfNoSizeAreLoggedOnceAndNotDrawn) {
     EXPECT_EQ(RenderLogLines(), (std::vector<std::string>{"nHatch:drawPattern c2"}));
     EXPECT_EQ(RenderFaultCount("nHatch:drawPattern c2"), 4);
     EXPECT_TRUE(RecordedMessages().empty());
+}
+
+// Cells of a grey layer are grey; a layer faded and greyed (a negative tint) fades them towards
+// white first; a plain fade (a positive tint) is the style's business and leaves them alone.
+TEST_F(HatchTest, CellsOfGreyAndFadedLayers) {
+    std::array<uint16_t, 16> bits{}; // every bit painted
+    struct Row {
+        bool layerGrey;
+        int tint;
+        QColor expected;
+    };
+    const Row rows[] = {{false, 0, QColor(200, 0, 0)},
+                        {true, 0, QColor(66, 66, 66)},
+                        {false, 50, QColor(200, 0, 0)},
+                        {false, -50, QColor(161, 161, 161)}, // (228 + 128 + 128) / 3 after fading half way
+                        {true, -50, QColor(161, 161, 161)}};
+    for (const Row& row : rows) {
+        LayerGrey = row.layerGrey;
+        StyleTint = row.tint;
+        const QImage image = Drawn(32, 32, [&](PainterCanvas& canvas) {
+            drawPattern(canvas, 0, 0, 32, 32, nullptr, false, false, false, nullptr, CanvasRect{-8, -8, 8, 8},
+                        &bits, TpatternPicture{}, 16, kFirst);
+        });
+        EXPECT_EQ(image.pixelColor(10, 10), row.expected) << row.layerGrey << " " << row.tint;
+    }
 }
