@@ -6,6 +6,7 @@
 #include "render/npoly.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -80,21 +81,36 @@ struct HatchLine {
 
 class HatchPainter {
 public:
-    HatchPainter(DeviceContext& canvas, int width, double spacing)
-        : m_canvas(canvas), m_width(width), m_spacing(spacing) {}
+    // Lines are drawn only where they cross the box grown by what a line may reach sideways
+    // (half its width, a wave's swing); their patterns keep the places they have on the whole
+    // line, so that cutting them changes no pixel inside the box.
+    HatchPainter(DeviceContext& canvas, int width, double spacing, int left, int bottom, int right, int top)
+        : m_canvas(canvas), m_width(width), m_spacing(spacing) {
+        const double margin = width + spacing / 4 + 2;
+        m_left = left - margin;
+        m_bottom = bottom - margin;
+        m_right = right + margin;
+        m_top = top + margin;
+    }
 
     void Draw(const HatchLine& line, int pattern, ColourRef colour) {
+        // The random wave length is drawn for every line, seen or not, so that each line keeps
+        // its own whatever the box.
+        const double waveLength = pattern == 8   ? m_spacing
+                                  : pattern == 9 ? m_spacing * (0.5 + 0.5 * RandomReal()) // 0.5 s to s
+                                                 : 0;
+        double from = 0, to = 0;
+        if (!Visible(line, from, to))
+            return;
         m_canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, m_width, colour});
         m_canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, colour});
         LinePattern dashes;
         if (PatternOf(pattern, m_spacing, m_width, dashes) && dashes.Period() > 0) {
-            DrawDashes(line, dashes);
-        } else if (pattern == 8 || pattern == 9) {
-            const double waveLength =
-                pattern == 8 ? m_spacing : m_spacing * (0.5 + 0.5 * RandomReal()); // 0.5 s to s
-            DrawWave(line, waveLength);
+            DrawDashes(line, dashes, from, to);
+        } else if (waveLength > 0) {
+            DrawWave(line, waveLength, from, to);
         } else {
-            const CanvasPoint ends[2] = {Point(line, 0), Point(line, line.length)};
+            const CanvasPoint ends[2] = {Point(line, from), Point(line, to)};
             m_canvas.Polyline(ends, 2);
         }
     }
@@ -102,6 +118,23 @@ public:
 private:
     CanvasPoint Point(const HatchLine& line, double at) const {
         return {Rounded(line.x1 + at * line.cosine), Rounded(line.y1 + at * line.sine)};
+    }
+
+    // The part of the line, as distances along it, inside the grown box; false when none is.
+    bool Visible(const HatchLine& line, double& from, double& to) const {
+        from = 0;
+        to = line.length;
+        const auto keep = [&](double start, double direction, double low, double high) {
+            if (std::abs(direction) < 1e-12)
+                return start >= low && start <= high;
+            double enter = (low - start) / direction, leave = (high - start) / direction;
+            if (enter > leave)
+                std::swap(enter, leave);
+            from = std::max(from, enter);
+            to = std::min(to, leave);
+            return from < to;
+        };
+        return keep(line.x1, line.cosine, m_left, m_right) && keep(line.y1, line.sine, m_bottom, m_top);
     }
 
     // Patterns start where the line would cross the grid's axis (x = 0 for horizontal lines,
@@ -128,18 +161,20 @@ private:
         }
     }
 
-    void DrawDashes(const HatchLine& line, const LinePattern& pattern) {
+    void DrawDashes(const HatchLine& line, const LinePattern& pattern, double from, double to) {
         std::vector<double> dots;
         std::vector<std::pair<double, double>> dashes;
-        for (double at = Start(line, pattern.Period()); at < line.length;) {
+        // Whole periods before the visible part are skipped.
+        const double period = pattern.Period(), start = Start(line, period);
+        for (double at = start + std::floor((from - start) / period) * period; at < to;) {
             if (pattern.dash > 0) {
                 at += pattern.gap;
                 for (int dot = 0; dot < pattern.dots; ++dot) {
                     dots.push_back(at);
                     at += pattern.gap;
                 }
-                if (at + pattern.dash > 0 && at < line.length)
-                    dashes.push_back({std::max(at, 0.0), std::min(at + pattern.dash, line.length)});
+                if (at + pattern.dash > from && at < to)
+                    dashes.push_back({std::max(at, from), std::min(at + pattern.dash, to)});
                 at += pattern.dash;
             } else {
                 for (int dot = 0; dot < pattern.dots; ++dot) {
@@ -153,7 +188,7 @@ private:
             const platform::PenSpec pen =
                 m_canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
             for (const double at : dots) {
-                if (at >= 0 && at < line.length) {
+                if (at >= from && at < to) {
                     const CanvasPoint dot = Point(line, at);
                     DrawDot(dot.x, dot.y);
                 }
@@ -166,7 +201,7 @@ private:
         }
     }
 
-    void DrawWave(const HatchLine& line, double waveLength) {
+    void DrawWave(const HatchLine& line, double waveLength, double from, double to) {
         // Displaced towards smaller y on horizontal lines, smaller x on vertical ones, and
         // along (cos a, -sin a) on diagonals.
         double acrossX = line.cosine, acrossY = -line.sine;
@@ -174,21 +209,37 @@ private:
             acrossX = line.horizontal ? 0 : -1;
             acrossY = line.horizontal ? -1 : 0;
         }
+        // Sample k lies k / 12 of a wave length after the wave's start, so its swing is one of
+        // 24 values whatever the wave length.
+        static const std::array<double, 2 * kWaveSamples> swings = []() {
+            std::array<double, 2 * kWaveSamples> values{};
+            for (int k = 0; k < 2 * kWaveSamples; ++k)
+                values[k] = std::sin(kPi * k / kWaveSamples);
+            return values;
+        }();
         const double amplitude = m_spacing / 4;
         const double step = waveLength / kWaveSamples;
-        std::vector<CanvasPoint> wave{Point(line, 0)};
         const double first = Start(line, 2 * m_spacing);
-        for (double at = first; at < line.length; at += step) {
-            const double shift = amplitude * std::sin(kPi * (at - first) / waveLength);
-            wave.push_back({Rounded(line.x1 + at * line.cosine + shift * acrossX),
-                            Rounded(line.y1 + at * line.sine + shift * acrossY)});
+        m_points.clear();
+        if (from <= 0)
+            m_points.push_back(Point(line, 0));
+        const double end = std::min(to + step, line.length);
+        for (long k = std::max(0L, static_cast<long>(std::floor((from - first) / step)));; ++k) {
+            const double at = first + k * step;
+            if (at >= end)
+                break;
+            const double shift = amplitude * swings[k % (2 * kWaveSamples)];
+            m_points.push_back({Rounded(line.x1 + at * line.cosine + shift * acrossX),
+                                Rounded(line.y1 + at * line.sine + shift * acrossY)});
         }
-        m_canvas.Polyline(wave.data(), static_cast<int>(wave.size()));
+        m_canvas.Polyline(m_points.data(), static_cast<int>(m_points.size()));
     }
 
     DeviceContext& m_canvas;
     int m_width;
     double m_spacing;
+    double m_left = 0, m_bottom = 0, m_right = 0, m_top = 0;
+    std::vector<CanvasPoint> m_points; // reused from line to line
 };
 
 enum class Family { Vertical, Horizontal, Falling, Rising };
@@ -242,7 +293,7 @@ void DrawHatchLines(DeviceContext& canvas, int left, int bottom, int right, int 
 
     const platform::PenSpec pen = canvas.Pen();
     const platform::BrushSpec brush = canvas.Brush();
-    HatchPainter painter(canvas, width, step);
+    HatchPainter painter(canvas, width, step, left, bottom, right, top);
     const double diagonal = std::sqrt(0.5);
     for (size_t familyIndex = 0; familyIndex < families.size(); ++familyIndex) {
         const Family family = families[familyIndex];

@@ -152,7 +152,7 @@ TEST_F(HatchTest, BoxesKindsAndPatternsThatDrawNothing) {
     // A spacing of 0 is 4: lines of a box 16 wide on a grid of 8.
     testsupport::RecordingCanvas canvas;
     DrawHatchLines(canvas, 0, 0, 16, 16, 0, kFirst, kSecond, 1, 0, false);
-    EXPECT_EQ(canvas.OfKind("polyline").size(), 7u) << "x = 0, 4, ..., 24";
+    EXPECT_EQ(canvas.OfKind("polyline").size(), 6u) << "x = 0, 4, ..., 20; the grid line at 24 cannot show";
 }
 
 // The dots of dotted hatch lines (pattern 1): one pixel up to width 2, squares of 3 to 5, then
