@@ -598,11 +598,27 @@ template <typename Change> bool ModifyProfile(const std::string& file, Change ch
     return store.Save(native, document);
 }
 
+// A line break in a written key or value would start a line of its own, which reads back as
+// another key or a section; a key holding "=" would read back as a shorter key, one that starts
+// with ";" or "[" as a comment or a section. Such writes are refused, not mended: whatever the
+// mending, the text would not read back as it was written.
+bool OneLine(const std::string& text) {
+    return text.find_first_of("\r\n") == std::string::npos;
+}
+
+bool KeyReadsBack(const std::string& key) {
+    return !key.empty() && OneLine(key) && key.find('=') == std::string::npos && key[0] != ';' && key[0] != '[';
+}
+
 } // namespace
+
+bool IsOneLine(const std::string& text) {
+    return OneLine(text);
+}
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file) {
-    if (!SectionNameReadsBack(section) || key.empty())
+    if (!SectionNameReadsBack(section) || !KeyReadsBack(key) || !OneLine(value))
         return false;
     return ModifyProfile(file, [&](IniDocument& document) {
         document.Write(section, key, value);
@@ -628,7 +644,7 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
 
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
                                 const std::string& file) {
-    if (!SectionNameReadsBack(section))
+    if (!SectionNameReadsBack(section) || !std::all_of(lines.begin(), lines.end(), OneLine))
         return false;
     return ModifyProfile(file, [&](IniDocument& document) {
         document.ReplaceSection(section, lines);
