@@ -102,6 +102,10 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
 }
 
 void TKartolo::OpenProjectFromMenu(const std::string& file) {
+    // The question comes before the working copy is overwritten: a cancelled question, or a
+    // save of the changes, needs the open project as it is.
+    if (m_mapFrame && !m_mapFrame->ConfirmClear())
+        return;
     SendCommand(1000, 0);
     if (m_mapFrame && !m_mapFrame->workingCopy.empty()) {
         CopyFileChecked(file, m_mapFrame->workingCopy);
@@ -120,6 +124,8 @@ void TKartolo::OpenBlankProject() {
 }
 
 void TKartolo::NewMapFromLayerFile(const std::string& file) {
+    if (m_mapFrame && !m_mapFrame->ConfirmClear())
+        return;
     SendCommand(1000, 0);
     CreateBlankProject(BlankProjectFile(), kMapKind);
     m_pendingLayerFile = file;

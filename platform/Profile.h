@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ std::optional<std::string> ReadProfileValue(const std::string& file, const std::
 // with ";" or "[".
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file);
+
+// How many writes of the file (keys, sections, deletions) failed so far in this run: a caller
+// that makes many writes compares the count before and after instead of checking each.
+uint64_t ProfileWriteFailures(const std::string& file);
 
 // True when the text holds no line break: an ini entry whose section, key or value holds one
 // would add lines of its own to the file. For ini files written out by other means.

@@ -6,7 +6,11 @@
 #include "platform/FileSystem.h"
 #include "tests/project/ProjectFixture.h"
 
+#include <algorithm>
+#include <csignal>
 #include <stdexcept>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -98,6 +102,36 @@ TEST_F(AddLayerTest, FailureMidwayLeavesTheWorkingCopyByteForByte) {
     const auto& messages = platform::RecordedMessages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().request.text, "Add layer failed");
+}
+
+TEST_F(AddLayerTest, WritesThatFailOnAFullDiskRollTheWorkingCopyBack) {
+    std::string before = std::string(projecttest::ThreeLayers()) + "[Padding]\r\n";
+    while (before.size() < 4000)
+        before += "line " + std::to_string(before.size()) + "=some text to make the file larger\r\n";
+    const std::string file = m_folder.write("roads2.dra", "x");
+    // The limit lets the backup copy be made and cuts the writes of the new layer off at
+    // different places.
+    for (const size_t margin : {0, 40, 100}) {
+        const std::string project = Project(before);
+        platform::ClearRecordedMessages();
+        m_steps.clear();
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit small = saved;
+        small.rlim_cur = before.size() + margin;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int number = AddLayerToProject(project, file, "colour=red", true, true, Recording());
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        EXPECT_EQ(number, 0) << margin;
+        EXPECT_EQ(m_folder.read("KT1.geo"), before) << margin;
+        EXPECT_FALSE(platform::StatPath(m_folder.file("old.geo")).exists) << margin;
+        ASSERT_FALSE(platform::RecordedMessages().empty()) << margin;
+        EXPECT_EQ(platform::RecordedMessages().back().request.text, "Add layer failed") << margin;
+        EXPECT_TRUE(std::find(m_steps.begin(), m_steps.end(), "redraw") == m_steps.end()) << margin;
+    }
 }
 
 TEST_F(AddLayerTest, NoLayerIsAddedWithoutABackup) {
