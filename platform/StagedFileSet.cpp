@@ -84,9 +84,9 @@ std::optional<std::vector<Rename>> ReadList(const std::string& listPath) {
         if (tab == std::string::npos)
             return std::nullopt;
         Rename rename{lines[i].substr(0, tab), lines[i].substr(tab + 1)};
-        // Only temporary files of our own naming are ever renamed.
+        // Only hidden files, as the writers name their temporary files, are ever renamed.
         if (!PlainName(rename.temporary) || !PlainName(rename.target) || rename.temporary[0] != '.' ||
-            !rename.temporary.ends_with(".part"))
+            rename.temporary == rename.target)
             return std::nullopt;
         renames.push_back(std::move(rename));
     }
@@ -112,7 +112,37 @@ bool CarryOut(const std::string& folder, const std::string& listPath, const std:
     return whole;
 }
 
+std::string ListText(const std::vector<Rename>& renames) {
+    std::string list = std::string(ListFirstLine) + "\n";
+    for (const Rename& rename : renames)
+        list += rename.temporary + "\t" + rename.target + "\n";
+    return list + ListLastLine + "\n";
+}
+
 } // namespace
+
+bool ReplaceTogether(const std::vector<std::pair<std::string, std::string>>& renames) {
+    if (renames.empty())
+        return false;
+    const std::string folder = FolderOf(NativePath(renames.front().second));
+    std::vector<Rename> names;
+    for (const auto& [from, to] : renames) {
+        const std::string source = NativePath(from);
+        const std::string target = NativePathForCreate(to);
+        const std::string name = NameOf(source);
+        if (FolderOf(source) != folder || FolderOf(target) != folder || name.empty() || name[0] != '.')
+            return false;
+        const int handle = ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const bool flushed = FlushToDisk(handle);
+        if (handle >= 0)
+            ::close(handle);
+        if (!flushed)
+            return false;
+        names.push_back({name, NameOf(target)});
+    }
+    const std::string listPath = ListPathOf(folder + "/" + names.front().target);
+    return ReplaceFileContent(listPath, ListText(names)) && CarryOut(folder, listPath, names);
+}
 
 void CompleteFileSetOf(const std::string& path) {
     if (path.empty())
@@ -151,7 +181,6 @@ std::string StagedFileSet::TargetPath(int member) const {
 bool StagedFileSet::Commit() {
     if (m_members.empty())
         return false;
-    std::string list = std::string(ListFirstLine) + "\n";
     for (auto& member : m_members) {
         // A writer by name may have put another file under the temporary name: that one is
         // flushed, and locked in place of the first.
@@ -175,20 +204,19 @@ bool StagedFileSet::Commit() {
             Abandon();
             return false;
         }
-        list += NameOf(member->m_temporary) + "\t" + NameOf(member->m_target) + "\n";
-    }
-    list += std::string(ListLastLine) + "\n";
-    const std::string listPath = ListPathOf(m_members.front()->m_target);
-    // Until the list is on the disk no target has changed; from then on the new set is the one
-    // that counts, and whoever comes next completes it.
-    if (!ReplaceFileContent(listPath, list)) {
-        Abandon();
-        return false;
     }
     std::vector<Rename> renames;
     for (const auto& member : m_members)
         renames.push_back({NameOf(member->m_temporary), NameOf(member->m_target)});
-    const bool whole = CarryOut(FolderOf(listPath), listPath, renames);
+    const std::string folder = FolderOf(m_members.front()->m_target);
+    const std::string listPath = ListPathOf(m_members.front()->m_target);
+    // Until the list is on the disk no target has changed; from then on the new set is the one
+    // that counts, and whoever comes next completes it.
+    if (!ReplaceFileContent(listPath, ListText(renames))) {
+        Abandon();
+        return false;
+    }
+    const bool whole = CarryOut(folder, listPath, renames);
     for (auto& member : m_members) {
         ::close(std::exchange(member->m_handle, -1));
         member->m_temporary.clear();

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -48,6 +49,13 @@ public:
 private:
     std::vector<std::unique_ptr<StagedFile>> m_members;
 };
+
+// Puts files written in full under hidden names (starting with ".") in their targets' places as
+// one set, the way `StagedFileSet::Commit` does: each is flushed, the list of renames written,
+// the renames made in the order given and the list removed. All paths lie in one folder, and the
+// targets share the stem of the first. False when it failed; before the first rename nothing
+// was changed.
+bool ReplaceTogether(const std::vector<std::pair<std::string, std::string>>& renames);
 
 // When a replace of the set that the file belongs to was cut short (its list of renames is still
 // there), completes the renames and removes the list. Cheap when there is none (one status call).

@@ -128,6 +128,7 @@ bool RefusedWhileLinked(const draFileRec& rec, const std::string& what) {
 bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t count) {
     rec->buffer.clear();
     if (!platform::WriteHandleAt(rec->file.Get(), data, count, position)) {
+        rec->writeFailed = true;
         return false;
     }
     rec->fileLength = std::max(rec->fileLength, position + count);
@@ -139,16 +140,22 @@ bool IsNewerVariantFile(int file) {
     return platform::ReadHandleAt(file, mark, 4, 4) == 4 && platform::ReadI32LE(mark) == NewerVariantMark;
 }
 
-int64_t CutTornLastRecord(int file, int64_t length, const std::string& path) {
+int64_t CutTornLastRecord(int file, int64_t length, const std::string& path, int* liveRecords) {
+    int unused = 0;
+    int& live = liveRecords != nullptr ? *liveRecords : unused;
+    live = -1;
     // Newer-variant files have records of another layout, and are never written here.
     if (IsNewerVariantFile(file)) {
         return length;
     }
     int64_t end = HeaderBytes;
+    int counted = 0;
     WalkRecords(file, length, [&](int64_t position, const uint8_t* header) {
         end = position + platform::ReadI32LE(header + 2);
+        counted += RecordCountsAsObject(header) ? 1 : 0;
     });
     if (end >= length) {
+        live = counted;
         return length;
     }
     if (end + HeaderBytes <= length) {
@@ -167,6 +174,7 @@ int64_t CutTornLastRecord(int file, int64_t length, const std::string& path) {
     }
     Log().Add(FileNameOf(path) + ": the record at " + std::to_string(end) + " was cut short (" +
               std::to_string(length - end) + " bytes); it was cut off");
+    live = counted;
     return end;
 }
 
@@ -181,7 +189,9 @@ bool RecordCountsAsObject(const uint8_t* header) {
     return header[1] != ObjectDeleted;
 }
 
-bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite) {
+bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite, bool* recounted) {
+    if (recounted != nullptr)
+        *recounted = false;
     rec.reset();
     ClearFault();
     if (!PathIsUsable(path)) {
@@ -207,13 +217,21 @@ bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite)
     if (mayRewrite && endsWithLineFeed && !FileIsThere(BaseFolder + "test.fix")) {
         opened.reset();
         RewriteDrawingFile(path);
-        return OpenForAppend(rec, path, false);
+        return OpenForAppend(rec, path, false, recounted);
     }
-    // What is appended behind a record cut short could never be read back.
-    opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path);
+    // What is appended behind a record cut short could never be read back. A killed append
+    // leaves the header counting the records before it: the count starts from the records that
+    // are there, so the next close writes the number the file holds.
+    int live = -1;
+    opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path, &live);
     if (opened->fileLength < 0) {
         NoteFault(path, "a record cut short cannot be cut off");
         return false;
+    }
+    if (live >= 0) {
+        opened->header.count = static_cast<uint16_t>(std::min(live, LargestCount));
+        if (recounted != nullptr)
+            *recounted = true;
     }
     opened->position = HeaderBytes;
     rec = std::move(opened);
@@ -265,10 +283,17 @@ bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair) {
 draFileRec::draFileRec() = default;
 draFileRec::~draFileRec() {
     ForgetLinkReading(this);
-    // A created file whose record is dropped unclosed stays as written, header and all.
+    // A created file whose record is dropped unclosed stays as written, header and all, unless
+    // a write failed.
     if (staged != nullptr) {
         file.Reset();
-        staged->Commit();
+        if (writeFailed)
+            staged->Abandon();
+        else
+            staged->Commit();
+    } else if (madeInPlace && writeFailed) {
+        file.Reset();
+        platform::RemoveFile(path);
     }
 }
 
@@ -317,11 +342,13 @@ bool CreateDrawingFile(draFileRecPtr& rec, const std::string& path) {
             return false;
         }
     } else {
+        // A new file is written in place: it may be read while it grows.
         created->file = platform::FileHandle(path, platform::OpenMode::CreateTruncate);
         if (!created->file) {
             NoteFault(path, "the file cannot be created");
             return false;
         }
+        created->madeInPlace = true;
     }
     created->writing = true;
     uint8_t header[HeaderBytes];
@@ -358,10 +385,18 @@ void CloseDrawingFile(draFileRecPtr& rec) {
     }
     if (rec->staged != nullptr) {
         rec->file.Reset();
-        if (!rec->staged->Commit()) {
+        if (rec->writeFailed) {
+            rec->staged->Abandon();
+            NoteFault(rec->path, "a write failed; the old file was kept");
+        } else if (!rec->staged->Commit()) {
             NoteFault(rec->path, "the new file cannot take the old one's place");
         }
         rec->staged.reset();
+    } else if (rec->madeInPlace && rec->writeFailed) {
+        // What a failed write left of a new file is no drawing anyone asked for.
+        rec->file.Reset();
+        platform::RemoveFile(rec->path);
+        NoteFault(rec->path, "a write failed; the file was not made");
     }
     rec.reset();
 }

@@ -57,9 +57,13 @@ struct draFileRec {
     platform::FileHandle file;
     // A file created over an existing one: written under a temporary name beside its path and put
     // in its place when it is closed (or its record dropped), so that the drawing it replaces
-    // stays whole until then. `file` is a second handle on it. A new file is written in place.
+    // stays whole until then. `file` is a second handle on it. A new file is written in place
+    // (`madeInPlace`). After a failed write the old file stays (the temporary file is dropped),
+    // and a new file is removed.
     std::unique_ptr<platform::StagedFile> staged;
+    bool madeInPlace = false;
     bool writing = false;
+    bool writeFailed = false;
     bool noteWritten = false; // a note was written: header byte 1 becomes 136 on closing
     draFileHeader header;
 

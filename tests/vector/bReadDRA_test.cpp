@@ -5,15 +5,19 @@
 #include "NewerDrawingSample.h"
 #include "ObjectText.h"
 #include "base/bbase.h"
+#include "platform/FileSystem.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -636,6 +640,71 @@ TEST(DrawingFile, AppendingCutsATornLastRecordOffFirst) {
     ASSERT_TRUE(OpenDrawingForAppend(rec, path));
     EXPECT_EQ(rec->fileLength, static_cast<int64_t>(damaged.size()));
     CloseDrawingFile(rec);
+}
+
+TEST(DrawingFile, AFailedWriteLeavesTheOldFileOrNone) {
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed);
+        testsupport::TempFolder folder;
+        const std::string path = folder.file("out.dra");
+        auto small = ObjectFromText(1, "0 0, 1 1");
+        if (existed)
+            WriteAll(path, {small.get()});
+        const std::string before = folder.read("out.dra");
+        std::string line = "0 0";
+        for (int v = 1; v < 400; ++v)
+            line += ", " + std::to_string(v) + " " + std::to_string(v % 7);
+        auto big = ObjectFromText(1, line);
+
+        // The file size limit stops the writes half way, even for a privileged user.
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        rlimit limited = saved;
+        limited.rlim_cur = 20000;
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        draFileRecPtr rec;
+        const bool created = CreateDrawingFile(rec, path);
+        bool allWritten = created;
+        for (int i = 0; i < 10 && created; ++i)
+            allWritten = WriteDrawingObject(rec.get(), big.get()) && allWritten;
+        CloseDrawingFile(rec);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+
+        ASSERT_TRUE(created);
+        EXPECT_FALSE(allWritten);
+        EXPECT_EQ(folder.read("out.dra"), before) << "the old file, or none where there was none";
+        EXPECT_EQ(platform::StatPath(path).exists, existed);
+        EXPECT_NE(LastDrawingFileError().find("out.dra: a write failed"), std::string::npos)
+            << LastDrawingFileError();
+    }
+}
+
+TEST(DrawingFile, AppendingAfterAKilledAppendCountsTheRecordsTheFileHolds) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("killed.dra");
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(3, "4 4");
+    auto c = ObjectFromText(1, "2 2, 3 3");
+    WriteAll(path, {a.get(), b.get(), c.get()});
+    std::string whole = folder.read("killed.dra");
+    // The append was killed after its third record: the header still counts the first two.
+    whole[22] = 2;
+    DrawingBytes cutRecord;
+    cutRecord.u8(240).u8(1).i32(200).i32(0).i32(0).i32(100).i32(100).u16(14).u8(1);
+    for (const std::string& tail : {std::string(), cutRecord.bytes}) {
+        SCOPED_TRACE(tail.size());
+        folder.write("killed.dra", whole + tail);
+        draFileRecPtr rec;
+        ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+        rec->position = rec->fileLength;
+        auto d = ObjectFromText(1, "5 5, 6 6");
+        ASSERT_TRUE(WriteDrawingObject(rec.get(), d.get()));
+        CloseDrawingFile(rec);
+        EXPECT_EQ(ReadAll(path).size(), 4u);
+        EXPECT_EQ(uint8_t(folder.read("killed.dra")[22]), 4);
+    }
 }
 
 TEST(DrawingFile, RecountingAndRepairingLeaveNewerVariantFilesAlone) {
