@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bReadDRA.h"
+#include "vector/bPoly.h"
 
 #include "DrawingBytes.h"
 #include "NewerDrawingSample.h"
@@ -505,7 +506,8 @@ TEST(DrawingFile, ReadingFixesUpLinesAndSkipsDeletedRecords) {
     testsupport::TempFolder folder;
     DrawingBytes p;
     p.u8(1).u8(0).zeros(8).shortName("x").shortName("").u8(0).vertex(0, 0, 0).vertex(5, 0, 0).vertex(0, 0, 0);
-    const std::string there = Record(1, 0, 0, 500, 0, 14, p.bytes);
+    // A polygon of three vertices is a line drawn there and back.
+    const std::string there = Record(2, 0, 0, 500, 0, 14, p.bytes);
     DrawingBytes q;
     q.u8(1).u8(0).zeros(8).shortName("y").shortName("").u8(0).vertex(0, 0, 0).vertex(5, 0, 0);
     std::string deleted = Record(1, 0, 0, 500, 0, 14, q.bytes);
@@ -640,6 +642,41 @@ TEST(DrawingFile, AppendingCutsATornLastRecordOffFirst) {
     ASSERT_TRUE(OpenDrawingForAppend(rec, path));
     EXPECT_EQ(rec->fileLength, static_cast<int64_t>(damaged.size()));
     CloseDrawingFile(rec);
+}
+
+TEST(DrawingFile, RingsAndPartsReadBackAsTheyWereWritten) {
+    struct Row {
+        const char* label;
+        uint8_t kind;
+        const char* shape;
+        uint8_t kindRead;
+        size_t verticesRead;
+        int partsRead;
+    };
+    const Row rows[] = {
+        {"a line there and back", ObjectLine, "0 0, 10 0, 0 0", ObjectLine, 3, 1},
+        {"an island that starts where the outline ends", ObjectPolygon,
+         "0 0, 0 10, 10 10, 10 0, 0 0; 0 0, 4 2, 2 4, 0 0", ObjectPolygon, 9, 2},
+        {"a second line that starts where the first ends", ObjectLine, "0 0, 5 5; 5 5, 9 0", ObjectLine, 4, 2},
+    };
+    for (const Row& row : rows) {
+        testsupport::TempFolder folder;
+        auto obj = ObjectFromText(row.kind, row.shape);
+        const double area = static_cast<double>(PolygonArea(obj.get()));
+        WriteAll(folder.file("rings.dra"), {obj.get()});
+        const auto read = ReadAll(folder.file("rings.dra"));
+        ASSERT_EQ(read.size(), 1u) << row.label;
+        EXPECT_EQ(read[0]->kind, row.kindRead) << row.label;
+        const auto vertices = VerticesOf(*read[0]);
+        EXPECT_EQ(vertices.size(), row.verticesRead) << row.label;
+        int parts = 1;
+        for (size_t v = 0; v + 1 < vertices.size(); ++v)
+            parts += (vertices[v].flag & NodePenUp) != 0 ? 1 : 0;
+        EXPECT_EQ(parts, row.partsRead) << row.label;
+        if (row.kindRead == ObjectPolygon) {
+            EXPECT_DOUBLE_EQ(static_cast<double>(PolygonArea(read[0].get())), area) << row.label;
+        }
+    }
 }
 
 TEST(DrawingFile, AFailedWriteLeavesTheOldFileOrNone) {
