@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/ProcessRequest.h"
 
+#include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nTypes.h"
+#include "data/nDataRead.h"
 #include "vector/nVector.h"
 
 #include <QApplication>
@@ -38,17 +41,59 @@ std::string Number(double x) {
     return text;
 }
 
+// A key of the request; empty when it is missing.
+std::string RequestKey(const std::string& processIni, const std::string& key) {
+    std::string value;
+    IniTextOr(processIni, kSection, key, value, "");
+    return value == "none" ? std::string() : value;
+}
+
+bool IsTableFile(int32_t type) {
+    return type == FileTypeDbase || type == FileTypeAccess || type == FileTypeExcel ||
+           type == FileTypeExcel2007;
+}
+
+// The points of a table layer: its x and y columns read through the vector front, one point per
+// record. A table without both columns, or without records, has no extent.
+bool TableExtents(const std::string& processIni, const std::string& file, double& minX, double& minY,
+                  double& maxX, double& maxY) {
+    const std::string table = RequestKey(processIni, "table");
+    const std::string xColumn = RequestKey(processIni, "x col");
+    const std::string yColumn = RequestKey(processIni, "y col");
+    {
+        nDataRead::TdataRead reader;
+        reader.Open(file);
+        if (!table.empty())
+            reader.SelectTable(table);
+        if (reader.RecordCount() == 0 || reader.ColumnIndex(xColumn) < 0 || reader.ColumnIndex(yColumn) < 0)
+            return false;
+    }
+    Tvector front;
+    front.tableName = table;
+    front.xColumnName = xColumn;
+    front.yColumnName = yColumn;
+    front.idColumnName = RequestKey(processIni, "link col");
+    if (!front.Open(file))
+        return false;
+    front.GetExtents(minX, minY, maxX, maxY);
+    front.Close();
+    return minX <= maxX && minY <= maxY;
+}
+
 void FileExtentRequest(const std::string& processIni) {
     IniDeleteKey(processIni, kSection, "extent");
     IniDeleteKey(processIni, kSection, "metres per pixel");
-    std::string file;
-    IniText(processIni, kSection, "file name", file);
-    if (file == "none" || file.empty())
+    const std::string file = RequestKey(processIni, "file name");
+    if (file.empty())
         return;
+    int32_t type = 0;
+    if (!ParseInteger(RequestKey(processIni, "file type"), type))
+        type = FileTypeOf(file);
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
-    if (!VectorFileExtents(file, minX, minY, maxX, maxY))
-        return;
-    IniWriteText(processIni, kSection, "extent", ExtentText(minX, minY, maxX, maxY));
+    const bool found = IsTableFile(type) ? TableExtents(processIni, file, minX, minY, maxX, maxY)
+                                         : VectorFileExtents(file, minX, minY, maxX, maxY);
+    if (found)
+        IniWriteText(processIni, kSection, "extent", ExtentText(minX, minY, maxX, maxY));
 }
 
 } // namespace

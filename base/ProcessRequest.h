@@ -10,8 +10,11 @@
 // Type 8, the extent of a file: [process] "file name" and "file type" (the file-type code) name
 // the file; the answer is [process] "extent", min x, min y, max x, max y separated by commas, in
 // ground units. Any answer of an earlier request is removed first, so that a file whose extent
-// cannot be found leaves no extent at all. Vector files are read through the vector front; other
-// kinds of file give no extent in this build.
+// cannot be found leaves no extent at all. Vector files are read through the vector front. A
+// table layer (dBase, Access and Excel files) also names [process] "table" (the table within the
+// file), "x col" and "y col" (the columns of its points' coordinates) and "link col" (their ids):
+// its extent is that of its points, and a table without both columns or without records has
+// none. Other kinds of file give no extent in this build.
 //
 // The wait cursor shows while a request runs. Unknown types do nothing.
 void RunProcessRequest(const std::string& processIni);

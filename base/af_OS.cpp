@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/aError.h"
+#include "base/bOS.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
@@ -72,17 +73,7 @@ Tos::Tos(const std::string& installationName, const std::string& programFilePath
 }
 
 int32_t Tos::VersionCodeOf(int major, int minor, bool ntFamily) {
-    if (major == 4 && minor == 0)
-        return ntFamily ? 96 : 95;
-    if (major == 4 && minor == 10)
-        return 98;
-    if (major == 4 && minor == 90)
-        return 99;
-    if (major == 5 && minor == 0)
-        return 2000;
-    if (major == 5 && minor == 1)
-        return 2001;
-    return 90;
+    return VersionCodeIn(VersionCodes::SmallEnvironment, major, minor, ntFamily);
 }
 
 Tos& EnsureNamedOS(const std::string& installationName) {

@@ -39,8 +39,9 @@ struct NamedColour {
     int32_t value;
 };
 constexpr NamedColour kColourNames[] = {
-    {"white", 0xFFFFFF}, {"black", 0},           {"red", 0x0000FF},       {"green", 0x00FF00},  {"blue", 0xFF0000},
-    {"light gray", 0xC0C0C0}, {"mid gray", 0x808080}, {"yellow", 0x00FFFF}, {"none", -1},
+    {"white", 0xFFFFFF},    {"black", 0},         {"red", 0x0000FF},
+    {"green", 0x00FF00},    {"blue", 0xFF0000},   {"light gray", 0xC0C0C0},
+    {"mid gray", 0x808080}, {"yellow", 0x00FFFF},
 };
 
 void UseIniDateFormat() {
@@ -86,25 +87,26 @@ void IniLongText(const std::string& file, const std::string& section, const std:
     value = CutComment(ReadRaw(file, section, key, kLongTextBuffer));
 }
 
-int32_t IniColour(const std::string& file, const std::string& section, const std::string& key) {
-    std::string text;
-    IniLower(file, section, key, text);
-    if (text.find(',') != std::string::npos)
-        return ColourOfFields(text);
-    int32_t value = 0;
-    if (ParseInteger(text, value))
-        return value;
+bool NamedColourValue(const std::string& lowerName, int32_t& value) {
     for (const auto& colour : kColourNames) {
-        if (text == colour.name)
-            return colour.value;
+        if (lowerName == colour.name) {
+            value = colour.value;
+            return true;
+        }
     }
-    return 0;
+    return false;
 }
 
-int32_t IniColourOr(const std::string& file, const std::string& section, const std::string& key,
-                    int32_t defaultValue) {
-    std::string text;
-    IniText(file, section, key, text);
+int32_t ColourOfText(const std::string& lowerText) {
+    if (lowerText.find(',') != std::string::npos)
+        return ColourOfFields(lowerText);
+    int32_t value = 0;
+    if (ParseInteger(lowerText, value) || NamedColourValue(lowerText, value))
+        return value;
+    return lowerText == "none" ? -1 : 0;
+}
+
+int32_t ColourOfTextOr(const std::string& text, int32_t defaultValue) {
     if (text == "none")
         return defaultValue;
     int32_t value = 0;
@@ -113,6 +115,19 @@ int32_t IniColourOr(const std::string& file, const std::string& section, const s
     if (text.find(',') != std::string::npos)
         return ColourOfFields(text);
     return defaultValue;
+}
+
+int32_t IniColour(const std::string& file, const std::string& section, const std::string& key) {
+    std::string text;
+    IniLower(file, section, key, text);
+    return ColourOfText(text);
+}
+
+int32_t IniColourOr(const std::string& file, const std::string& section, const std::string& key,
+                    int32_t defaultValue) {
+    std::string text;
+    IniText(file, section, key, text);
+    return ColourOfTextOr(text, defaultValue);
 }
 
 bool IniYesNo(const std::string& file, const std::string& section, const std::string& key, bool defaultValue) {

@@ -30,6 +30,14 @@ void IniLongText(const std::string& file, const std::string& section, const std:
 int32_t IniColour(const std::string& file, const std::string& section, const std::string& key);
 int32_t IniColourOr(const std::string& file, const std::string& section, const std::string& key,
                     int32_t defaultValue);
+// The colour texts of ini files and projects, read as `IniColour` and `IniColourOr` read them:
+// `ColourOfText` takes the text in lower case and gives -1 for "none"; `ColourOfTextOr` gives the
+// default for "none" and for a text that is neither a number nor red, green and blue.
+int32_t ColourOfText(const std::string& lowerText);
+int32_t ColourOfTextOr(const std::string& text, int32_t defaultValue);
+// The colour names ("white", "black", "red", "green", "blue", "light gray", "mid gray",
+// "yellow"; lower case): true with the colour's value for one of them.
+bool NamedColourValue(const std::string& lowerName, int32_t& value);
 bool IniYesNo(const std::string& file, const std::string& section, const std::string& key, bool defaultValue);
 double IniReal(const std::string& file, const std::string& section, const std::string& key);
 long double IniExtended(const std::string& file, const std::string& section, const std::string& key);

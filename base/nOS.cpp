@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/af_OS.h"
+#include "base/bOS.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
@@ -181,23 +182,7 @@ Tos::Tos(const std::string& programFilePath) {
 }
 
 int32_t Tos::VersionCodeOf(int major, int minor, bool ntFamily) {
-    if (major == 4 && minor == 0)
-        return ntFamily ? 96 : 95;
-    if (major == 4 && minor == 10)
-        return 98;
-    if (major == 4 && minor == 90)
-        return 99;
-    if (major == 5 && minor == 0)
-        return 100;
-    if (major == 5 && minor == 1)
-        return 101;
-    if (major == 6 && minor == 0)
-        return 102;
-    if (major == 6 && minor == 1)
-        return 103;
-    if (major == 6 && minor == 2)
-        return 104;
-    return 90;
+    return VersionCodeIn(VersionCodes::Environment, major, minor, ntFamily);
 }
 
 std::string Tos::SpecialFolder(int code) const {

@@ -2,8 +2,10 @@
 #include "base/nTypes.h"
 
 #include "base/bbase.h"
+#include "base/nLanguage.h"
 #include "platform/FileHandle.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -147,52 +149,17 @@ const TFileTypeRow kMainTable[] = {
     {FileTypeDataTemplate, "dtp", "dtp", "Data template (*.dtp)"},
 };
 
-struct ToolRow {
-    int code;
-    const char* name;
-};
+// The tools are named by the interface texts whose ids are their codes: the first ids of the
+// built-in texts, 1 "Zoom to box" up to 80 "3D viewpoint", in British English whatever the
+// language setting.
+constexpr int32_t LastToolCode = 80;
 
-const ToolRow kTools[] = {
-    {1, "Zoom to box"},
-    {2, "Pan by dragging"},
-    {3, "Data query"},
-    {4, "Surface query"},
-    {5, "Tape measure"},
-    {6, "Area measurer"},
-    {7, "Angle measurer"},
-    {8, "Colour value measurer"},
-    {9, "Map furniture"},
-    {10, "Calibrate scan"},
-    {11, "Snapshot"},
-    {12, "Star tape measure"},
-    {13, "None"},
-    {20, "Line"},
-    {21, "Polygon"},
-    {22, "Symbol"},
-    {23, "Text"},
-    {24, "Circle"},
-    {25, "Arrow"},
-    {26, "Flood-fill polygon"},
-    {27, "Pencil"},
-    {28, "Temporary pencil"},
-    {29, "Temporary eraser"},
-    {30, "Cells"},
-    {31, "Note"},
-    {36, "Local grid"},
-    {40, "Node"},
-    {41, "Link"},
-    {42, "Link pencil"},
-    {43, "Simple dimension"},
-    {44, "Chain dimension"},
-    {45, "Star dimension"},
-    {60, "Edit object"},
-    {61, "Cutter"},
-    {62, "Join"},
-    {63, "Move live layer"},
-    {64, "Snap"},
-    {66, "Select"},
-    {80, "3D viewpoint"},
-};
+std::span<const TidText> ToolNames() {
+    const std::span<const TidText> texts = BuiltInTexts();
+    const auto end =
+        std::find_if(texts.begin(), texts.end(), [](const TidText& text) { return text.id > LastToolCode; });
+    return texts.first(static_cast<size_t>(end - texts.begin()));
+}
 
 } // namespace
 
@@ -268,9 +235,9 @@ bool IsImageFileType(int32_t code) {
 }
 
 std::string ToolName(int code) {
-    for (const auto& tool : kTools) {
-        if (tool.code == code)
-            return tool.name;
+    for (const TidText& tool : ToolNames()) {
+        if (tool.id == code)
+            return tool.text;
     }
     return {};
 }
@@ -287,9 +254,9 @@ uint8_t ToolCodeOf(const std::string& name) {
     if (lower == "colour value measuere" || lower == "color value measuere")
         return 8;
     // "Pencil" reads back as 27 too, so that a stored pencil tool is not lost as "None".
-    for (const auto& tool : kTools) {
-        if (lower == LowerText(tool.name))
-            return static_cast<uint8_t>(tool.code);
+    for (const TidText& tool : ToolNames()) {
+        if (lower == LowerText(tool.text))
+            return static_cast<uint8_t>(tool.id);
     }
     return 13;
 }

@@ -6,11 +6,10 @@
 //   ndDBF_read_bench [table.dbf]
 // Without an argument it uses the seeded table.dbf of the benchmark data when present
 // ($TMPDIR/kt-peers/data), else it writes a table of the same layout into a scratch folder.
-#include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "bench/SeededDbfTable.h"
 #include "data/ad_DBF.h"
 #include "data/ndDBF.h"
-#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 
 #include <QProcess>
@@ -18,44 +17,12 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 namespace {
 
-constexpr int kRecords = 1000000;
-
 double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// NAME C(24), ID N(10), VALUE N(14,3), SURVEYED D, ACTIVE L: the layout of the seeded table.
-bool WriteTable(const std::string& path) {
-    ndDBF::TdbfMake maker;
-    maker.AddField("NAME", 'C', 24, 0);
-    maker.AddField("ID", 'N', 10, 0);
-    maker.AddField("VALUE", 'N', 14, 3);
-    maker.AddField("SURVEYED", 'D', 8, 0);
-    maker.AddField("ACTIVE", 'L', 1, 0);
-    if (!maker.MakeTable(path))
-        return false;
-    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
-    file.seekp(0, std::ios::end);
-    std::string record;
-    for (int i = 0; i < kRecords; ++i) {
-        record = " ";
-        std::string name = "Feature " + std::to_string(i);
-        name.resize(24, ' ');
-        record += name;
-        record += PadLeft(std::to_string(i + 1), 10);
-        record += PadLeft(FormatFixed((i % 100000) * 0.125, 3), 14);
-        record += DbfDateText(EncodeDate(2000 + i % 25, 1 + i % 12, 1 + i % 28));
-        record += (i % 3 == 0) ? "Y" : "N";
-        file.write(record.data(), static_cast<std::streamsize>(record.size()));
-    }
-    file.seekp(4);
-    platform::WriteU32LE(file, kRecords);
-    return static_cast<bool>(file);
 }
 
 } // namespace
@@ -64,20 +31,9 @@ int main(int argc, char** argv) {
     const std::string scratch = platform::SystemTempFolder() + "ktx-dbf-bench/";
     CreateFolderPath(scratch);
     SetTempFolder(scratch);
-    std::string table;
-    if (argc > 1) {
-        table = argv[1];
-    } else {
-        const std::string seeded = platform::SystemTempFolder() + "kt-peers/data/table.dbf";
-        table = FileIsThere(seeded) ? seeded : scratch + "table.dbf";
-        if (!FileIsThere(table)) {
-            std::printf("writing %d records to %s\n", kRecords, table.c_str());
-            if (!WriteTable(table)) {
-                std::printf("cannot write the table\n");
-                return 1;
-            }
-        }
-    }
+    const std::string table = benchtable::TableOf(argc, argv, scratch);
+    if (table.empty())
+        return 1;
 
     auto start = std::chrono::steady_clock::now();
     ndDBF::Tdbf older;

@@ -6,21 +6,10 @@
 #include "vector/af_Read.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 
 namespace ad_csv {
 
 namespace {
-
-bool ReadNumber(const std::string& text, double& value) {
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    if (begin < end && *begin == '+')
-        ++begin;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    return error == std::errc() && stop == end && std::isfinite(value);
-}
 
 bool IsAnyOf(const std::string& name, std::initializer_list<const char*> names) {
     return std::any_of(names.begin(), names.end(), [&](const char* n) { return name == n; });
@@ -137,7 +126,8 @@ std::string Tcsv::ColumnName(int32_t column) const {
 bool Tcsv::Point(int32_t dataRow, double& x, double& y) const {
     if (xColumn < 0 || yColumn < 0)
         return false;
-    return ReadNumber(Cell(xColumn, dataRow), x) && ReadNumber(Cell(yColumn, dataRow), y);
+    return delimited::FieldNumber(Cell(xColumn, dataRow), x) &&
+           delimited::FieldNumber(Cell(yColumn, dataRow), y);
 }
 
 } // namespace ad_csv

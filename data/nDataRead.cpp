@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nDataRead.h"
 
+#include "base/LogBook.h"
 #include "base/NumberFormat.h"
 #include "base/aError.h"
-#include "base/LogBook.h"
 #include "base/bbase.h"
 #include "base/nOS.h"
 #include "base/nScale.h"
@@ -20,10 +20,6 @@ TlogBook& Log() {
     return book;
 }
 
-void LogLine(const std::string& text) {
-    Log().Add(text);
-}
-
 // The formats whose readers stand on outside database and spreadsheet components.
 const char* MissingReaderFormat(int32_t kind) {
     switch (kind) {
@@ -38,14 +34,27 @@ const char* MissingReaderFormat(int32_t kind) {
     }
 }
 
-void LogMissingReader(const std::string& file, int32_t kind, const std::string& what) {
-    LogLine(FileNameOf(file) + ": cannot " + what + ": this build has no reader for the format " +
-            MissingReaderFormat(kind) + " (file type " + std::to_string(kind) + ")");
+bool LogUnavailable(const std::string& file, int32_t kind, const std::string& what) {
+    const char* format = MissingReaderFormat(kind);
+    if (format == nullptr)
+        return false;
+    Log().Add(FileNameOf(file) + ": cannot " + what +
+              ": not available, this build has no reader for the format " + format + " (file type " +
+              std::to_string(kind) + ")");
+    return true;
 }
 
 } // namespace
 
 namespace nDataRead {
+
+void TdataRead::LogLine(const std::string& text) {
+    Log().Add(text);
+}
+
+bool TdataRead::NotAvailable(const std::string& file, int32_t kind, const std::string& what) {
+    return LogUnavailable(file, kind, what);
+}
 
 TdataRead::TdataRead() = default;
 
@@ -86,8 +95,7 @@ bool TdataRead::Open(const std::string& fileName) {
         m_csv->OpenCsv(fileName);
         break;
     default:
-        if (MissingReaderFormat(SourceKind) != nullptr)
-            LogMissingReader(fileName, SourceKind, "open it");
+        NotAvailable(fileName, SourceKind, "open it");
         return false;
     }
     Tables = {"default"};
@@ -434,8 +442,7 @@ bool AddTableColumns(const std::string& file, const std::string&, const std::str
     const int32_t kind = FileTypeOf(file);
     if (kind == FileTypeDbase)
         return AddColumnsToDbf(file, definition);
-    if (MissingReaderFormat(kind) != nullptr)
-        LogMissingReader(file, kind, "add columns to it");
+    LogUnavailable(file, kind, "add columns to it");
     return false;
 }
 
@@ -443,7 +450,7 @@ void AccessPassword(const std::string& file, std::string& password) {
     password.clear();
     const int32_t kind = FileTypeOf(file);
     if (kind == FileTypeAccess)
-        LogMissingReader(file, kind, "read its password state");
+        LogUnavailable(file, kind, "read its password state");
 }
 
 void DrawColumnListItem(const nDataRead::TdataRead*, TDC& dc, const std::string& controlClass,

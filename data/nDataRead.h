@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,8 @@
 // The file-type code of the name (`FileTypeOf`, nTypes) picks the source: 15 dBase tables and
 // 27 CSV files (worked on as a dBase work table, written back when the reader is closed after a
 // change). Access databases (16) and Excel workbooks (24, 134) have no reader in this build:
-// opening one logs a line naming the format (`DataReadLogLines`) and opens nothing. With
+// opening one logs a line that the format is not available (`DataReadLogLines`) and opens
+// nothing; so does every other work on such a file, which answers false. With
 // nothing open every operation does nothing and gives its neutral result: 0, an empty text,
 // false, or -1 where a record or column index is asked for.
 //
@@ -108,6 +110,54 @@ public:
     bool MoveColumnLeft(int column);
     bool MoveColumnRight(int column);
 
+    // Whole-table writes (nDataRead_export.cpp). Each new or replaced file is written beside its
+    // target and renamed over it, so that a failed or killed run leaves the old file whole. Names
+    // of wanted columns are one comma-separated text. Access databases and Excel workbooks
+    // need readers this build lacks: writing into one, or an Access source's `ReplaceFromDbf`,
+    // logs a line saying so and answers false.
+    //
+    // The table into the target by the target's kind: a dBase copy (the table file itself for
+    // dBase and CSV sources), or comma-separated text (a line of column names first from a
+    // dBase source, and from a CSV source exactly when its file has one). The table or sheet
+    // name serves Access and Excel targets. A target that cannot be replaced is left as it was.
+    bool SaveAs(const std::string& target, const std::string& tableName);
+    // A field list of all columns, or of the wanted ones: a column is written when the list is
+    // empty or holds its name exactly (case counts). Names are cut to 11 characters, blanks
+    // become "_", "COL" and the column number name a column without a name, and a name equal
+    // (ignoring case) to one written before has its last character replaced by "A", "B", ...
+    bool WriteFieldList(const std::string& file, const std::string& wantedNames) const;
+    bool SaveFieldList(const std::string& file) const;
+    bool SaveFieldListOf(const std::string& file, const std::string& wantedNames) const;
+    // dBase tables only: the table becomes an empty table with the same columns and is opened
+    // again. A read-only table is left alone.
+    bool EmptyTable();
+    // A new dBase table with all columns and the records of the indexes that are 0 or more, in
+    // the order given; a record that cannot be read is skipped. The count at byte 4 is the
+    // number of records written.
+    bool ExtractRecords(const std::string& target, const std::vector<int32_t>& records);
+    // A new dBase table with the wanted columns (in the table's order) and one record per line of
+    // the key list: the fields of the record whose key column holds the line, or, when none
+    // does, only the line's text in the key column's field when that column is wanted. No
+    // wanted names: `ExtractByKeyListAll`.
+    bool ExtractByKeyList(const std::string& target, const std::string& keyListFile,
+                          const std::string& wantedNames, int keyColumn);
+    // A new dBase table with all columns and the record of each line's key that is found, with
+    // progress by lines; lines after the user aborts add nothing.
+    bool ExtractByKeyListAll(const std::string& target, const std::string& keyListFile, int keyColumn);
+    // For each record of the other dBase table, the record of ours whose `KeyColumn` holds its
+    // key gets the other record's values, column by column by position. False when the other
+    // table cannot be opened.
+    bool UpdateFromTable(const std::string& dbfFile);
+    // Access sources only.
+    bool ReplaceFromDbf(const std::string& dbfFile);
+    // 1 (the delete flag) and the export width of each column.
+    int RecordLength() const;
+    // The record as the extracts write it for sources without a dBase table: blanks, then each
+    // field at its export width by kind: text cut to one less than its width, whole numbers and
+    // decimal numbers right-aligned (a number too wide for its field is left blank), "Y" or "N",
+    // dates as eight digits; other kinds blank. Text is stored as Windows-1252.
+    bool FormattedRecordImage(int32_t record, std::vector<uint8_t>& image);
+
     std::string FileName;
     std::string TableName;
     int32_t CurrentRecord = -1;
@@ -123,12 +173,38 @@ private:
     ndDBF::Tdbf* Table() const;
     int32_t RecordOf(int32_t record) const;
     void Touched(int32_t record);
+    int ExportWidth(int column) const;
+    // The record's bytes for an extract: the stored record of a dBase or CSV source, else
+    // `FormattedRecordImage`.
+    bool RecordImage(int32_t record, std::vector<uint8_t>& image);
+    // The code page of the bytes that `RecordImage` gives.
+    TableCodePage ImageCodePage() const;
+    // The dBase header of the field list of all columns (count 0), made through work files.
+    bool ExportHeader(std::string& header, std::string& error) const;
+    // Writes a copy of the table as a dBase table (see `SaveAs`).
+    bool WriteDbaseCopy(const std::string& target);
+    // True, with a line in the log, when the target is the open table's own file, which an
+    // extract must not replace while it reads it.
+    bool IsOwnTarget(const std::string& target) const;
+    // The lines of a key list; nothing, with a line in the log, when it cannot be read.
+    static std::optional<std::vector<std::string>> ReadKeyList(const std::string& file);
+    // A line in the reader's log.
+    static void LogLine(const std::string& text);
+    // For a kind whose reader this build lacks (Access, Excel): logs that the work on the file
+    // is not available and answers true; false for every other kind.
+    static bool NotAvailable(const std::string& file, int32_t kind, const std::string& what);
 
     std::unique_ptr<ndDBF::Tdbf> m_dbf;
     std::unique_ptr<nCSV::Tcsv> m_csv;
 };
 
 } // namespace nDataRead
+
+// The width a column gets in field lists and extracts: the stored width for "N" columns of a
+// source with a dBase table (dBase and CSV files), 12 for other sources' whole numbers (kind 3)
+// and number columns without decimals, decimals + 12 for their other number columns; every
+// other letter keeps its width.
+int ExportFieldWidth(int kind, int width, int decimals, bool dbaseSource);
 
 // The tables of the file: "default" for dBase and CSV files. When a file of a kind this build
 // reads cannot be opened, "Cannot open database" is shown and the list is empty.

@@ -51,15 +51,6 @@ int32_t ColourValue(int32_t red, int32_t green, int32_t blue) {
     return red + 256 * green + 65536 * blue;
 }
 
-struct NamedColour {
-    const char* name;
-    int32_t red, green, blue;
-};
-constexpr NamedColour kColourNames[] = {
-    {"black", 0, 0, 0},  {"white", 255, 255, 255},      {"red", 255, 0, 0},          {"green", 0, 255, 0},
-    {"blue", 0, 0, 255}, {"light gray", 192, 192, 192}, {"mid gray", 128, 128, 128}, {"yellow", 255, 255, 0},
-};
-
 } // namespace
 
 TdataObject::TdataObject(std::vector<uint8_t> data, int size) : Data(std::move(data)), Size(size) {}
@@ -253,12 +244,8 @@ int32_t TmyIniFile::ReadInteger(const std::string& section, const std::string& k
     if (ParseDecimal(text, number))
         return number;
     if (text.find(',') == std::string::npos) {
-        const std::string name = LowerText(text);
-        for (const auto& colour : kColourNames) {
-            if (name == colour.name)
-                return ColourValue(colour.red, colour.green, colour.blue);
-        }
-        return defaultValue;
+        int32_t named = 0;
+        return NamedColourValue(LowerText(text), named) ? named : defaultValue;
     }
     int32_t components[3] = {};
     for (int32_t& component : components) {

@@ -520,6 +520,10 @@ bool Tdbf::WriteDefault(int column, int32_t record) {
     }
 }
 
+bool Tdbf::ReadRecord(int32_t record, std::vector<uint8_t>& buffer) {
+    return m_records.ReadRecord(record == kCurrentRecord ? CurrentRecord() : record, buffer);
+}
+
 int32_t Tdbf::AppendRecord(std::vector<uint8_t>& buffer) {
     return m_records.AppendRecord(buffer);
 }

@@ -120,6 +120,8 @@ public:
     bool WriteVariant(int column, int32_t record, const TVariant& value);
     bool WriteDefault(int column, int32_t record);
 
+    // The stored bytes of the record, its delete flag first; false outside the records.
+    bool ReadRecord(int32_t record, std::vector<uint8_t>& buffer);
     int32_t AppendRecord(std::vector<uint8_t>& buffer);
     int32_t AppendBlankRecord();
     bool InsertBlankRecord(int32_t record);

@@ -9,7 +9,7 @@
 
 // Any converter of the older family (a `niRead::Tread` subclass) as a format object of the
 // vector front `Tvector`: the one piece of glue between the two, so that a converter is its own
-// unit plus one row `MakeConverterFile<TheConverter>` in the front's format table (nVector.cpp).
+// unit plus one registration row `MakeConverterFile<TheConverter>` (FormatRegistry.cpp).
 //
 // Reading: `Open` hands the converter the front's settings, opens the file (`OpenFile`, which runs
 // the header step) and asks the converter's extents once; each read takes the converter's byte

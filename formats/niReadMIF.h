@@ -2,8 +2,8 @@
 #pragma once
 
 #include "data/ndDBF.h"
+#include "formats/MifText.h"
 #include "formats/niRead.h"
-#include "vector/MifText.h"
 #include "vector/af_Read.h"
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 
 class Tvector;
 
-// MIF/MID pairs (see vector/MifText.h for the text rules) for the vector front `Tvector`.
+// MIF/MID pairs (see formats/MifText.h for the text rules) for the vector front `Tvector`.
 //
 // Reading: the header gives the MID delimiter (TAB until one is declared) and the columns; the
 // ".mid" beside the file (found without regard to case when the exact name is missing) is

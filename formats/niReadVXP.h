@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "formats/IdrisiText.h"
 #include "formats/niRead.h"
-#include "vector/IdrisiText.h"
 
 #include <cstdint>
 #include <string>
 
 class Tvector;
 
-// Idrisi vector export files (".vxp", see vector/IdrisiText.h) for the vector front `Tvector`:
+// Idrisi vector export files (".vxp", see formats/IdrisiText.h) for the vector front `Tvector`:
 // one layer of lines (kind 1), polygons (kind 2) or points (kind 3).
 //
 // Reading: each feature becomes an object of the layer's kind whose name is the feature's

@@ -3,7 +3,7 @@
 // object read, with and without a box. A bad file must end the reading, never crash, hang or
 // allocate by a count it holds.
 #include "FuzzInput.h"
-#include "vector/av_BNA.h"
+#include "formats/av_BNA.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path =

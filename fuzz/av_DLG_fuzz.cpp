@@ -2,7 +2,7 @@
 // Fuzz entry for the Digital Line Graph reader: the input is taken as a graph file, scanned at
 // opening, and its areas, lines and nodes read one by one. A bad file must give no objects or
 // odd ones, never a crash, a hang or a huge allocation.
-#include "vector/av_DLG.h"
+#include "formats/av_DLG.h"
 
 #include <cstddef>
 #include <cstdint>

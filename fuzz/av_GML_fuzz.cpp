@@ -2,7 +2,7 @@
 // Fuzz entry for the MasterMap GML reader: the input is taken as a GML file, opened (class list,
 // query extent or a pass over the features) and its members read one by one with lines
 // included. A bad file must give no objects or odd ones, never a crash or a read out of bounds.
-#include "vector/av_GML.h"
+#include "formats/av_GML.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // file, its extents taken and every feature read, with and without a box; the features are
 // written to a new file of the same kind that must read back feature for feature.
 #include "FuzzInput.h"
-#include "vector/av_Idrisi.h"
+#include "formats/av_Idrisi.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // Fuzz entry for the Land-Line reader of the newer front: the input is taken as a Land-Line file
 // and read object by object without a box and then inside one. Every object read must have
 // points and bounds that hold them; a bad file must end the reading, never crash or hang.
-#include "vector/av_LandLine.h"
+#include "formats/av_LandLine.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // written as a new pair that is read again. A bad file must end the reading, never crash, hang
 // or allocate by a count it holds.
 #include "FuzzInput.h"
+#include "formats/av_Mif.h"
 #include "platform/MessageService.h"
-#include "vector/av_Mif.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // Fuzz entry for the PostScript path reader: the input is taken as an EPS file, its extents
 // taken (which sets the mirror) and its paths read one by one. A bad file must give no lines or
 // odd ones, never a crash or a hang.
-#include "vector/av_PostScript.h"
+#include "formats/av_PostScript.h"
 
 #include <cstddef>
 #include <cstdint>

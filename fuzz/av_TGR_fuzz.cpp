@@ -2,7 +2,7 @@
 // Fuzz entry for the TIGER/Line reader: the input up to its first form feed is the record type 1
 // file, the rest the record type 2 file beside it; the extents are taken and every label mode
 // reads the features. A bad file must give no features or odd ones, never a crash or a hang.
-#include "vector/av_TGR.h"
+#include "formats/av_TGR.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // compressed when its header says so), its extents and columns read and its features read one
 // by one. A bad file must give no features or odd ones, never a crash, a hang or a huge
 // allocation.
-#include "vector/av_e00.h"
+#include "formats/av_e00.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,6 +2,7 @@
 #include "render/ProjectFile.h"
 
 #include "base/NumberFormat.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/nIniFile.h"
 #include "platform/PlainText.h"
@@ -53,25 +54,6 @@ std::string CutComment(std::string value) {
     return value;
 }
 
-int32_t ColourOfFields(std::string text) {
-    const int32_t red = LeadingInteger(SplitFirstField(text, ','));
-    const int32_t green = LeadingInteger(SplitFirstField(text, ','));
-    const int32_t blue = LeadingInteger(SplitFirstField(text, ','));
-    return static_cast<int32_t>((static_cast<uint32_t>(red) & 0xFF) |
-                                ((static_cast<uint32_t>(green) & 0xFF) << 8) |
-                                ((static_cast<uint32_t>(blue) & 0xFF) << 16));
-}
-
-struct NamedColour {
-    const char* name;
-    int32_t value;
-};
-constexpr NamedColour kColourNames[] = {
-    {"white", 0xFFFFFF},    {"black", 0},         {"red", 0x0000FF},
-    {"green", 0x00FF00},    {"blue", 0xFF0000},   {"light gray", 0xC0C0C0},
-    {"mid gray", 0x808080}, {"yellow", 0x00FFFF}, {"none", -1},
-};
-
 } // namespace
 
 std::optional<std::string> ProjectValue(const TmyIniFile& project, const std::string& section,
@@ -103,30 +85,12 @@ void ProjectLowerOr(const TmyIniFile& project, const std::string& section, const
 }
 
 int32_t ProjectColour(const TmyIniFile& project, const std::string& section, const std::string& key) {
-    const std::string text = LowerText(ProjectText(project, section, key));
-    if (text.find(',') != std::string::npos)
-        return ColourOfFields(text);
-    int32_t value = 0;
-    if (ParseInteger(text, value))
-        return value;
-    for (const auto& colour : kColourNames) {
-        if (text == colour.name)
-            return colour.value;
-    }
-    return 0;
+    return ColourOfText(LowerText(ProjectText(project, section, key)));
 }
 
 int32_t ProjectColourOr(const TmyIniFile& project, const std::string& section, const std::string& key,
                         int32_t defaultValue) {
-    const std::string text = ProjectText(project, section, key);
-    if (text == "none")
-        return defaultValue;
-    int32_t value = 0;
-    if (ParseInteger(text, value))
-        return value;
-    if (text.find(',') != std::string::npos)
-        return ColourOfFields(text);
-    return defaultValue;
+    return ColourOfTextOr(ProjectText(project, section, key), defaultValue);
 }
 
 double ProjectDoubleOr(const TmyIniFile& project, const std::string& section, const std::string& key,

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/DelimitedText.h"
 
+#include <charconv>
+#include <cmath>
+
 namespace delimited {
 
 namespace {
@@ -10,6 +13,15 @@ bool IsBlank(char c) {
 }
 
 } // namespace
+
+bool FieldNumber(std::string_view field, double& value) {
+    const char* begin = field.data();
+    const char* end = begin + field.size();
+    if (begin < end && *begin == '+')
+        ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    return error == std::errc() && stop == end && std::isfinite(value);
+}
 
 std::vector<std::string> SplitRow(std::string_view row, char delimiter) {
     std::vector<std::string> fields;

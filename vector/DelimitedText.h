@@ -17,6 +17,10 @@ std::vector<std::string> SplitRow(std::string_view row, char delimiter);
 // Only the first field of the row, by the same rule.
 std::string FirstField(std::string_view row, char delimiter);
 
+// A field as a number: the whole field in the C form, with an optional leading "+", and finite;
+// false for anything else (blanks included).
+bool FieldNumber(std::string_view field, double& value);
+
 // A value in double quotes: an inner quote doubled, each line break (CR LF, CR or LF) written
 // as "|".
 std::string Quoted(std::string_view value);

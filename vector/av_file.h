@@ -17,10 +17,12 @@ class Tcolumns;
 // format this build writes.
 //
 // Each format is one reader class and/or one writer class (the interfaces below) and one row of
-// the format table (`VecFormatTable`, rows in av_file_formats.cpp). The front does what every
-// format shares: the empty flag and the size rule of the row, clearing and recomputing the
-// current object, the extent grown over written geometries, the text settings of formats that
-// have none, and freeing the reader or writer on `Close`. A code without a row, or whose row
+// the format table (`VecFormatTable`): the object store's own formats have theirs in
+// av_file_formats.cpp, every other format registers its row from formats/
+// (`RegisteredVecFormats`, formats/FormatRegistry.cpp). The front does what every format
+// shares: the empty flag and the size rule of the row, clearing and recomputing the current
+// object, the extent grown over written geometries, the text settings of formats that have
+// none, and freeing the reader or writer on `Close`. A code without a row, or whose row
 // has no reader (writer), opens as empty (creates nothing) with a line in the vector log
 // (`VectorLogLines` of nVector).
 namespace av_file {
@@ -123,8 +125,12 @@ struct TvecFormatRow {
     MakeFormatWriter makeWriter;
 };
 
-// The rows, one per code, in the order of the codes.
+// The rows, one per code, in the order of the codes: the front's own and the registered ones.
 std::span<const TvecFormatRow> VecFormatTable();
+// The rows the formats of formats/ register with this front, defined by the registration table
+// there (formats/FormatRegistry.cpp). The front asks for them on its first look-up, so every
+// program that uses the front links them; none can be lost by the linker.
+std::span<const TvecFormatRow> RegisteredVecFormats();
 const TvecFormatRow* VecFormatOf(int32_t code);
 
 class TvectorFile {

@@ -4,15 +4,7 @@
 #include "base/LogBook.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
-#include "formats/ConverterVectorFile.h"
-#include "formats/niReadDXF.h"
-#include "formats/niReadLin.h"
-#include "formats/niReadLoc.h"
-#include "formats/niReadMIF.h"
-#include "formats/niReadNTF.h"
-#include "formats/niReadSHP.h"
-#include "formats/niReadVXP.h"
-#include "formats/niReadXY.h"
+#include "vector/FormatRows.h"
 #include "vector/bgeom.h"
 #include "vector/ndDataXY.h"
 #include "vector/niReadKTE.h"
@@ -39,29 +31,26 @@ template <typename Format> std::unique_ptr<TvectorFile> Make() {
 
 constexpr unsigned ReadsAndWrites = VectorFormatReads | VectorFormatWrites;
 
-constexpr TvectorFormatRow Formats[] = {
+// The formats the object store reads and writes itself; the converters' rows come from
+// formats/ (`RegisteredVectorFormats`).
+constexpr TvectorFormatRow OwnFormats[] = {
     {FileTypeDrawing, "drawing file", ReadsAndWrites | VectorFormatAppends | VectorFormatListed,
      Make<TdrawingVectorFile>},
-    {FileTypeLocation, "location list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<Tloc>},
-    {FileTypeShape, "shapefile", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadSHP>},
-    {FileTypeDxf, "DXF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadDXF>},
-    {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadMif>},
-    {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadNTF>},
     {FileTypeDbase, "dBase point table", ReadsAndWrites | VectorFormatListed, Make<TpointTableVectorFile>},
     {FileTypeAccess, "Access point table", VectorFormatReads | VectorFormatListed,
      Make<TpointTableVectorFile>},
-    {FileTypeSurvey, "XY survey text", VectorFormatReads, MakeConverterFile<Treadxy>},
     {FileTypeExcel, "Excel point table", VectorFormatReads | VectorFormatListed, Make<TpointTableVectorFile>},
-    // Land-Line NTF, as the picker names it: read as any NTF file.
-    {FileTypeNtfLandLine, "Land-Line NTF", VectorFormatReads | VectorFormatListed,
-     MakeConverterFile<TreadNTF>},
-    {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, MakeConverterFile<TidrisiV>},
     {FileTypeExport, "export file", ReadsAndWrites | VectorFormatListed, Make<TexportVectorFile>},
-    {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadLIN>},
 };
 
+std::span<const TvectorFormatRow> Formats() {
+    static const std::vector<TvectorFormatRow> rows =
+        MergeFormatRows<TvectorFormatRow>(OwnFormats, RegisteredVectorFormats());
+    return rows;
+}
+
 const TvectorFormatRow* FormatOf(int32_t code) {
-    for (const TvectorFormatRow& row : Formats) {
+    for (const TvectorFormatRow& row : Formats()) {
         if (row.code == code) {
             return &row;
         }
@@ -156,7 +145,7 @@ bool VectorEscapeHeld() {
 }
 
 std::span<const TvectorFormatRow> VectorFormatTable() {
-    return Formats;
+    return Formats();
 }
 
 bool Tcache::IsNetworkFile(const std::string& /*path*/) const {

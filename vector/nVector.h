@@ -26,21 +26,22 @@ Tcache& SharedCache();
 
 // The formats the front knows, one row each: the file-type code (nTypes), the name its log lines
 // give, what the front does with it and the object that reads and writes it (`TvectorFile`;
-// nil where this build has no converter for the format). The rows are `Formats` in nVector.cpp.
+// nil where this build has no converter for the format). The object store's own formats
+// (drawing files, point tables, export files) are `OwnFormats` in nVector.cpp; every other
+// format registers itself from formats/ with one row of `RegisteredVectorFormats`.
 //
 // Adding a format:
-// 1. Its converter in a unit of its own (vector/<unit>.cpp and .h, listed in the folder's
-//    CMakeLists.txt): a class that implements `TvectorFile` (nVectorFile.h) for the abilities
-//    its row names, and nothing the front already does.
-//    A converter of the older family (formats/, a `niRead::Tread` subclass) is not wrapped by
-//    hand: its row names `MakeConverterFile<TheConverter>` (formats/ConverterVectorFile.h).
+// 1. Its converter in a unit of its own in formats/ (<unit>.cpp and .h, one line in the folder's
+//    CMakeLists.txt): a `niRead::Tread` subclass, which needs no wrapping by hand (its row names
+//    `MakeConverterFile<TheConverter>`, formats/ConverterVectorFile.h), or a class that
+//    implements `TvectorFile` (nVectorFile.h) for the abilities its row names.
 // 2. Its file-type code: the named constant in base/nTypes.h, where the file type is registered.
-// 3. One row: set `make` to `Make<TheConverter>` in the format's row (or add the row, in the
-//    order of the codes), with the abilities the converter has; the row's name is what log lines
-//    say of the format.
-// 4. The table test (tests/vector/nVector_test.cpp) lists every row: change the row there too.
-// Nothing else in the front changes: opening, creating, appending, reading, writing, the log
-// lines of a format without a converter and `IsVectorFileType` all follow the row.
+// 3. Its registration row in formats/FormatRegistry.cpp, with the abilities the converter has;
+//    the row's name is what log lines say of the format.
+// 4. The table test (tests/vector/nVector_test.cpp) and the registration test
+//    (tests/formats/FormatRegistry_test.cpp) list every row: add it there too.
+// Nothing in vector/ changes: opening, creating, appending, reading, writing, the log lines of a
+// format without a converter and `IsVectorFileType` all follow the row.
 enum VectorFormatAbility : unsigned {
     VectorFormatReads = 1,   // read object by object
     VectorFormatWrites = 2,  // written object by object
@@ -57,7 +58,13 @@ struct TvectorFormatRow {
     MakeVectorFile make;
 };
 
+// The front's table: its own rows and the registered ones, in the order of the codes.
 std::span<const TvectorFormatRow> VectorFormatTable();
+
+// The rows the formats of formats/ register with this front, defined by the registration table
+// there (formats/FormatRegistry.cpp). The front asks for them on its first look-up, so every
+// program that uses the front links them; none can be lost by the linker.
+std::span<const TvectorFormatRow> RegisteredVectorFormats();
 
 // The one front to every vector file read or written object by object. The file-type code of
 // the path picks the row of the format table, and the row's object does the format's part; a

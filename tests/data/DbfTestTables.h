@@ -27,6 +27,9 @@ protected:
 
     // Writes the lines as a field list and makes the table; the table's path.
     std::string MakeTable(const std::string& name, const std::string& lines);
+    // Four places in the columns NAME (C 10), COUNT (N 5), AREA (N 9.2), WHEN (D), OK (L) and
+    // CODE (C 6); "Alpha" and "alpha" share the count 3, and beta's code holds a comma.
+    std::string MakePlaces(const std::string& name = "places.dbf");
 
     testsupport::TempFolder folder;
 

@@ -38,39 +38,6 @@ protected:
         DbfTest::TearDown();
     }
 
-    // Four places; "Alpha" and "alpha" share the count 3.
-    std::string MakePlaces() {
-        const std::string file =
-            MakeTable("places.dbf",
-                      "NAME,10,C,0\r\nCOUNT,5,N,0\r\nAREA,9,N,2\r\nWHEN,8,D,0\r\nOK,1,L,0\r\nCODE,6,C,0\r\n");
-        struct Place {
-            const char* name;
-            int count;
-            double area;
-            TDateTime when;
-            bool ok;
-            const char* code;
-        };
-        const Place places[] = {
-            {"Alpha", 3, 3.25, EncodeDate(2024, 1, 5), true, "12.5"},
-            {"beta", 12, 0.5, EncodeDate(2023, 11, 30), false, "x"},
-            {"Gamma", 7, 1234.75, EncodeDate(2020, 2, 29), true, ""},
-            {"alpha", 3, 1, EncodeDate(1999, 12, 31), false, "-2"},
-        };
-        ndDBF::Tdbf table;
-        EXPECT_TRUE(table.OpenTable(file));
-        for (const Place& place : places) {
-            const int32_t record = table.AppendBlankRecord();
-            EXPECT_TRUE(table.WriteText(Name, record, place.name));
-            EXPECT_TRUE(table.WriteInteger(Count, record, place.count));
-            EXPECT_TRUE(table.WriteReal(Area, record, place.area));
-            EXPECT_TRUE(table.WriteDate(When, record, place.when));
-            EXPECT_TRUE(table.WriteLogical(Ok, record, place.ok));
-            EXPECT_TRUE(table.WriteText(Code, record, place.code));
-        }
-        return file;
-    }
-
 private:
     std::pair<char, char> m_separators;
 };
@@ -126,7 +93,7 @@ TEST_F(nDataReadTest, DisplayTextsAndNumbersFollowTheColumnLetter) {
     const Row rows[] = {
         {Name, 0, "Alpha", 0},
         {Code, 0, "12.5", 12.5},
-        {Code, 1, "x", 0},
+        {Code, 1, "x, y", 0},
         {Code, 3, "-2", -2},
         {Count, 1, "12", 12},
         {Area, 0, "3.25", 3.25},

@@ -3,10 +3,10 @@
 // (`ogrinfo -ro -al -q <file>`), on the same hand-built Land-Line sheet.
 #include "formats/niReadNTF.h"
 
+#include "formats/av_LandLine.h"
 #include "platform/Process.h"
 #include "tests/support/NtfFixture.h"
 #include "tests/support/TempFolder.h"
-#include "vector/av_LandLine.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "formats/niReadVXP.h"
 
 #include "base/nUtils.h"
+#include "formats/av_Idrisi.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/TempFolder.h"
-#include "vector/av_Idrisi.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,11 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/ColumnTypes.h"
+#include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "raster/ImageCalibration.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 
@@ -171,6 +173,19 @@ Outcome JudgeTableAppend(const std::string& file, const std::string&) {
                : Outcome::Torn;
 }
 
+// ---- image calibration
+
+// Image data of two megabytes, with a calibration trailer or without one.
+void WriteImage(const std::string& file, bool calibrated) {
+    Put(file, std::string(size_t{1} << 21, 'x'));
+    if (calibrated && !SaveImageCalibration(file, false, 1000, 0, 0, 2000, 1))
+        std::exit(2);
+}
+
+void Calibrate(const std::string& file) {
+    SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
+}
+
 std::vector<Kind> Kinds() {
     return {
         {"ini write", [](const std::string& file) { Put(file, IniText(0)); }, IniSave, NeverSound},
@@ -199,6 +214,38 @@ std::vector<Kind> Kinds() {
              table.CloseFile();
          },
          JudgeTableAppend},
+        {"table extract",
+         [](const std::string& file) {
+             WriteTable(file, 100);
+             WriteTable(file + "-source.dbf", 3000);
+         },
+         [](const std::string& file) {
+             nDataRead::TdataRead reader;
+             if (!reader.Open(file + "-source.dbf"))
+                 return;
+             std::vector<int32_t> records;
+             for (int32_t r = reader.RecordCount() - 1; r >= 0; --r)
+                 records.push_back(r);
+             reader.ExtractRecords(file, records);
+         },
+         NeverSound},
+        {"table key extract",
+         [](const std::string& file) {
+             WriteTable(file, 100);
+             WriteTable(file + "-source.dbf", 300);
+             std::string keys;
+             for (int r = 0; r < 300; r += 2)
+                 keys += "record " + std::to_string(r) + "\r\n";
+             Put(file + "-keys.txt", keys);
+         },
+         [](const std::string& file) {
+             nDataRead::TdataRead reader;
+             if (reader.Open(file + "-source.dbf"))
+                 reader.ExtractByKeyList(file, file + "-keys.txt", "N,NAME", 0);
+         },
+         NeverSound},
+        {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
+        {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
     };
 }
 

@@ -1,0 +1,365 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "formats/MifText.h"
+
+#include "base/NumberFormat.h"
+#include "platform/TextCodec.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+namespace mif {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The numbers in brackets of a type such as "char(20)" or "decimal(10,2)".
+void BracketNumbers(const std::string& type, int& first, int& second) {
+    const size_t open = type.find('(');
+    if (open == std::string::npos)
+        return;
+    double values[2] = {0, 0};
+    const int found = Numbers(std::string_view(type).substr(open + 1), values, 2);
+    const auto clamp = [](double v) { return static_cast<int>(std::clamp(v, 0.0, 1000000.0)); };
+    if (found > 0)
+        first = clamp(values[0]);
+    if (found > 1)
+        second = clamp(values[1]);
+}
+
+} // namespace
+
+Words SplitWords(std::string_view line) {
+    line = Trimmed(line);
+    Words words;
+    size_t cut = 0;
+    while (cut < line.size() && !IsBlank(line[cut]))
+        ++cut;
+    words.first = std::string(line.substr(0, cut));
+    words.rest = std::string(Trimmed(line.substr(cut)));
+    if (!words.first.empty() && words.first.front() == '"')
+        words.first = words.first.size() >= 2 ? words.first.substr(1, words.first.size() - 2) : std::string();
+    return words;
+}
+
+Column ParseColumn(std::string_view line) {
+    const Words words = SplitWords(line);
+    Column column;
+    column.name = words.first;
+    for (char c : platform::LowerAscii(words.rest))
+        if (!IsBlank(c))
+            column.type += c;
+    const std::string& type = column.type;
+    if (type == "integer") {
+        column.letter = 'I';
+    } else if (type == "smallint") {
+        column.letter = 'A';
+    } else if (type == "float") {
+        column.letter = 'F';
+    } else if (type == "logical") {
+        column.letter = 'B';
+    } else if (type == "date") {
+        column.letter = 'T';
+    } else if (type.starts_with("char")) {
+        column.letter = 'S';
+        BracketNumbers(type, column.width, column.decimals);
+        column.decimals = 0;
+    } else if (type.starts_with("decimal")) {
+        column.letter = 'D';
+        BracketNumbers(type, column.width, column.decimals);
+    }
+    return column;
+}
+
+char DelimiterOf(const std::string& rest) {
+    return rest.size() >= 2 ? rest[1] : '\t';
+}
+
+std::string FromDisk(std::string_view bytes) {
+    return platform::DecodeTextBytes(bytes);
+}
+
+std::string ToDisk(std::string_view text) {
+    return platform::Utf8ToWindows1252(text);
+}
+
+bool NextNumber(std::string_view text, size_t& next, double& value) {
+    size_t at = next;
+    while (at < text.size() && (IsBlank(text[at]) || text[at] == ',' || text[at] == '(' || text[at] == ')'))
+        ++at;
+    value = 0;
+    const char* begin = text.data() + at;
+    const char* end = text.data() + text.size();
+    if (begin < end && *begin == '+')
+        ++begin;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error == std::errc() && std::isfinite(value)) {
+        next = static_cast<size_t>(stop - text.data());
+        return true;
+    }
+    // Not a number: pass over this word so that a caller walking the text moves on.
+    while (at < text.size() && !IsBlank(text[at]) && text[at] != ',')
+        ++at;
+    next = at;
+    value = 0;
+    return false;
+}
+
+int Numbers(std::string_view text, double* values, int count) {
+    size_t next = 0;
+    int found = 0;
+    while (found < count && NextNumber(text, next, values[found]))
+        ++found;
+    return found;
+}
+
+long long Count(std::string_view text) {
+    double value = 0;
+    if (Numbers(text, &value, 1) != 1 || !(value > 0))
+        return 0;
+    return value > 9e15 ? 9000000000000000LL : static_cast<long long>(value);
+}
+
+std::string MidPathOf(const std::string& mifPath) {
+    const std::string exact = mifPath.size() >= 3 ? mifPath.substr(0, mifPath.size() - 3) + "mid" : "mid";
+    std::error_code error;
+    if (std::filesystem::exists(exact, error))
+        return exact;
+    const std::filesystem::path wanted(exact);
+    const std::filesystem::path folder = wanted.has_parent_path() ? wanted.parent_path() : ".";
+    const std::string name = platform::LowerAscii(wanted.filename().string());
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (platform::LowerAscii(entry->path().filename().string()) == name && entry->is_regular_file(error))
+            return entry->path().string();
+    }
+    return exact;
+}
+
+std::string CoordSysLine(const std::string& coordSys, double x1, double y1, double x2, double y2,
+                         int decimals) {
+    std::string text = coordSys;
+    if (platform::LowerAscii(text.substr(0, 9)) == "coordsys ")
+        text = text.substr(9);
+    if (text.empty() || platform::LowerAscii(text) == "none")
+        text = "Nonearth Units \"m\"";
+    if (x1 == y1)
+        return "CoordSys " + text;
+    const auto number = [decimals](double v) { return FormatFixed(v, std::max(decimals, 0)); };
+    return "CoordSys " + text + " Bounds ( " + number(x1) + "," + number(y1) + ") (" + number(x2) + "," +
+           number(y2) + ")";
+}
+
+std::vector<std::string> LeadLines() {
+    return {"Version 2", "Charset \"WindowsLatin1\"", "Delimiter \",\""};
+}
+
+namespace {
+
+void AppendChain(std::string& out, const Txyvalues& chain, int decimals) {
+    out.append("  ").append(std::to_string(chain.size())).append("\r\n");
+    for (const TxyRec& p : chain)
+        out.append(FormatFixed(p.x, decimals)).append(" ").append(FormatFixed(p.y, decimals)).append("\r\n");
+}
+
+} // namespace
+
+void AppendPoint(std::string& out, const TxyRec& point, int decimals) {
+    out.append("point ")
+        .append(FormatFixed(point.x, decimals))
+        .append(" ")
+        .append(FormatFixed(point.y, decimals));
+    out.append("\r\n    symbol(34,255,10)\r\n");
+}
+
+void AppendPline(std::string& out, const TpolyXyValues& chains, int decimals) {
+    // Every part of a line is written: a line of several parts as a multiple polyline.
+    if (chains.size() > 1)
+        out.append("pline multiple ").append(std::to_string(chains.size())).append("\r\n");
+    else
+        out.append("pline\r\n");
+    for (const Txyvalues& chain : chains)
+        AppendChain(out, chain, decimals);
+    out.append("    pen(1,2,0)\r\n");
+}
+
+void AppendRegion(std::string& out, const TpolyXyValues& chains, int decimals) {
+    out.append("region ").append(std::to_string(chains.size())).append("\r\n");
+    for (const Txyvalues& chain : chains)
+        AppendChain(out, chain, decimals);
+    // Light grey (192, 192, 192) as both fore- and background of the fill.
+    out.append("    pen(1,2,0)\r\n    brush(2,12632256,12632256)\r\n");
+}
+
+std::string HeaderText(const std::string& coordSysLine, const std::vector<std::string>& columnLines) {
+    std::string header;
+    for (const std::string& line : LeadLines())
+        header += line + "\r\n";
+    header += coordSysLine + "\r\n";
+    header += "Columns " + std::to_string(columnLines.size()) + "\r\n";
+    for (const std::string& line : columnLines)
+        header += line + "\r\n";
+    return header + "Data\r\n\r\n";
+}
+
+namespace {
+
+bool IsObjectKeyword(const std::string& keyword) {
+    return keyword == "point" || keyword == "line" || keyword == "pline" || keyword == "region" ||
+           keyword == "text" || keyword == "none" || keyword == "arc" || keyword == "rect" ||
+           keyword == "roundrect" || keyword == "ellipse";
+}
+
+// A text string: the quoted part of the text, or the trimmed text when it holds no quote.
+std::string Unquoted(std::string_view text) {
+    text = Trimmed(text);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"')
+        return std::string(text.substr(1, text.size() - 2));
+    return std::string(text);
+}
+
+} // namespace
+
+void ObjectReader::Restart() {
+    m_hasPending = false;
+    m_pending.clear();
+    m_sectionsLeft = 0;
+    failed = false;
+}
+
+bool ObjectReader::NextLine(std::string& line) {
+    if (m_hasPending) {
+        line = std::move(m_pending);
+        m_hasPending = false;
+        return true;
+    }
+    return m_source(line);
+}
+
+bool ObjectReader::Fail(const std::string& keyword, int64_t count) {
+    failed = true;
+    failedKeyword = keyword;
+    failedCount = count;
+    m_sectionsLeft = 0;
+    return false;
+}
+
+bool ObjectReader::ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword) {
+    std::string line;
+    for (int64_t i = 0; i < count; ++i) {
+        double xy[2];
+        if (!NextLine(line) || Numbers(line, xy, 2) != 2)
+            return Fail(keyword, count);
+        chain.push_back({xy[0], xy[1]});
+    }
+    return true;
+}
+
+bool ObjectReader::ReadSection(Object& object) {
+    std::string line;
+    if (!NextLine(line))
+        return Fail("pline", 0);
+    --m_sectionsLeft;
+    object.chains.emplace_back();
+    return ReadVertices(Count(line), object.chains.back(), "pline");
+}
+
+void ObjectReader::ReadTextOptions(Object& object) {
+    std::string line;
+    while (NextLine(line)) {
+        const Words words = SplitWords(line);
+        const std::string option = platform::LowerAscii(words.first);
+        if (option == "justify") {
+            object.justify = platform::LowerAscii(words.rest);
+        } else if (option == "angle") {
+            Numbers(words.rest, &object.angle, 1);
+        } else if (option != "font" && option != "spacing") {
+            m_pending = std::move(line);
+            m_hasPending = true;
+            return;
+        }
+    }
+}
+
+bool ObjectReader::Next(Object& object) {
+    object = Object();
+    if (failed)
+        return false;
+    if (m_sectionsLeft > 0) {
+        object.keyword = "pline";
+        object.laterSection = true;
+        return ReadSection(object);
+    }
+    std::string line;
+    Words words;
+    do {
+        if (!NextLine(line))
+            return false;
+        words = SplitWords(line);
+        object.keyword = platform::LowerAscii(words.first);
+    } while (!IsObjectKeyword(object.keyword));
+    const std::string& keyword = object.keyword;
+    const std::string rest = platform::LowerAscii(words.rest);
+    double xy[4];
+    if (keyword == "point") {
+        if (Numbers(rest, xy, 2) != 2)
+            return Fail(keyword, 1);
+        object.chains.push_back({{xy[0], xy[1]}});
+    } else if (keyword == "line") {
+        if (Numbers(rest, xy, 4) != 4)
+            return Fail(keyword, 2);
+        object.chains.push_back({{xy[0], xy[1]}, {xy[2], xy[3]}});
+    } else if (keyword == "pline") {
+        const Words parts = SplitWords(rest);
+        if (parts.first == "multiple") {
+            m_sectionsLeft = Count(parts.rest);
+            if (m_sectionsLeft == 0)
+                return Fail(keyword, 0);
+            return ReadSection(object);
+        }
+        int64_t count = Count(rest);
+        if (rest.empty()) {
+            if (!NextLine(line))
+                return Fail(keyword, 0);
+            count = Count(line);
+        }
+        object.chains.emplace_back();
+        return ReadVertices(count, object.chains.back(), keyword);
+    } else if (keyword == "region") {
+        const int64_t polygons = rest.empty() ? 1 : Count(rest);
+        for (int64_t i = 0; i < polygons; ++i) {
+            if (!NextLine(line))
+                return Fail(keyword, 0);
+            object.chains.emplace_back();
+            if (!ReadVertices(Count(line), object.chains.back(), keyword))
+                return false;
+        }
+    } else if (keyword == "text") {
+        // The string stands on the keyword line or on the next one.
+        if (words.rest.empty()) {
+            if (!NextLine(line))
+                return Fail(keyword, 1);
+            object.text = FromDisk(Unquoted(line));
+        } else {
+            object.text = FromDisk(Unquoted(words.rest));
+        }
+        if (!NextLine(line) || Numbers(line, object.corners, 4) != 4)
+            return Fail(keyword, 1);
+        ReadTextOptions(object);
+    }
+    return true;
+}
+
+} // namespace mif
