@@ -33,6 +33,7 @@ public:
     // Makes the temporary file of one more member: its number, -1 when it cannot be made.
     int Add(const std::string& target);
     int Count() const { return static_cast<int>(m_members.size()); }
+    bool IsOpen() const { return !m_members.empty(); }
     // The member's temporary file, open for reading and writing; -1 for a member not there.
     int Handle(int member) const;
     // The member's temporary file by name, for writers that write files by name. Such a writer
