@@ -685,9 +685,11 @@ bool TreadDXF::Accept(gobRec* obj) {
     }
     RecalcObjectExtents(obj);
     if (m_filterByExtents) {
-        // Objects touching the header box are kept.
-        if (obj->xmax < m_extMinX || obj->xmin > m_extMaxX || obj->ymax < m_extMinY ||
-            obj->ymin > m_extMaxY) {
+        // Objects touching the header box are kept. Their extents are 6-byte reals: the box is
+        // rounded the same way, or a vertex on its edge could round to just outside it.
+        const long double minX = Real48(m_extMinX), minY = Real48(m_extMinY);
+        const long double maxX = Real48(m_extMaxX), maxY = Real48(m_extMaxY);
+        if (obj->xmax < minX || obj->xmin > maxX || obj->ymax < minY || obj->ymin > maxY) {
             return false;
         }
     }
