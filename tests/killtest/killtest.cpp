@@ -8,14 +8,19 @@
 // The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nZip.h"
 #include "data/ColumnTypes.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "prefs/ngProject.h"
 #include "raster/ImageCalibration.h"
+#include "styles/nStyleWrite.h"
+#include "vector/af_Att.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
+#include "vector/nVector.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -43,10 +48,36 @@ struct Kind {
     std::function<void(const std::string& file)> save;
     // For a file that is neither the old nor the new one: whether it is sound all the same.
     std::function<Outcome(const std::string& file, const std::string& old)> judge;
+    // The file saved, and the files saved with it (empty: that file alone); names in the
+    // harness's folder.
+    std::string target = "target";
+    std::vector<std::string> set = {};
 };
 
 std::string Bytes(const std::string& file) {
     return platform::ReadWholeFile(file).value_or(std::string());
+}
+
+// The files of a kind's set.
+std::vector<std::string> SetFiles(const std::string& folder, const std::vector<std::string>& set,
+                                  const std::string& target) {
+    std::vector<std::string> files;
+    for (const std::string& name : set)
+        files.push_back(folder + name);
+    if (files.empty())
+        files.push_back(folder + target);
+    return files;
+}
+
+// The bytes of every file of the set, each with its length (a missing file is empty), read the way
+// a reader opens them.
+std::string SetBytes(const std::vector<std::string>& files) {
+    std::string bytes;
+    for (const std::string& file : files) {
+        const std::string content = Bytes(file);
+        bytes += std::to_string(content.size()) + ":" + content;
+    }
+    return bytes;
 }
 
 void Put(const std::string& file, const std::string& bytes) {
@@ -186,6 +217,70 @@ void Calibrate(const std::string& file) {
     SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
 }
 
+// ---- exports through the vector front
+
+gobRecPtr Square(int seed) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectPolygon;
+    const double x = seed * 20.0, y = seed * 7.0;
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}})
+        AddObjectNode(obj.get(), x + dx, y + dy);
+    obj->last->flag |= NodePenUp;
+    for (const auto& [dx, dy] : {std::pair{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}})
+        AddObjectNode(obj.get(), x + dx, y + dy);
+    SetObjectString(obj->id, "square " + std::to_string(seed));
+    SetObjectString(obj->name, "name " + std::to_string(seed));
+    RecalcObjectExtents(obj.get());
+    return obj;
+}
+
+void Export(const std::string& file, int objects, int seed) {
+    Tvector front;
+    front.SetOutputKind(ObjectPolygon);
+    if (!front.CreateFile(file))
+        std::exit(2);
+    for (int i = 0; i < objects; ++i) {
+        auto obj = Square(seed + i);
+        front.WriteObject(obj.get());
+    }
+    front.Close();
+}
+
+// ---- projects, documents and archives
+
+std::string ProjectText(int layers, int variant) {
+    std::string text = "[Project]\ntitle=Project " + std::to_string(variant) + "\ntype=map\n[Map]\nlayers=" +
+                       std::to_string(layers) + "\n";
+    for (int n = 1; n <= layers; ++n)
+        text += "[Map-layer " + std::to_string(n) + "]\nname=layer " + std::to_string(n * 7 + variant) +
+                "\nfiles=1\nfile 1=roads" + std::to_string(n) + ".dra\nfile type=DRA\n";
+    return text;
+}
+
+void SaveDocument(const std::string& file, int nodes, bool text) {
+    TattFile document;
+    for (int i = 0; i < nodes; ++i) {
+        Tatt& node = document.document.Child(document.document.AddNamed("object " + std::to_string(i)));
+        node.type = AttType::Branch;
+        node.WriteText("caption", "a caption & more " + std::to_string(i));
+        node.WriteInteger("style", i % 17);
+        Txyvalues points;
+        for (int v = 0; v < 12; ++v)
+            points.push_back({i + v * 0.5, i - v * 0.25});
+        node.Child(node.AddNamed("points")).SetXyList(points);
+    }
+    if (!(text ? document.SaveXml(file) : document.SaveBinary(file)))
+        std::exit(2);
+}
+
+void ZipSources(const std::string& file, const std::string& work, int files) {
+    std::vector<std::string> sources;
+    for (int i = 0; i < files; ++i)
+        sources.push_back(work + "source" + std::to_string(i) + ".txt");
+    if (!ZipFiles(sources, file))
+        std::exit(2);
+}
+
 std::vector<Kind> Kinds() {
     return {
         {"ini write", [](const std::string& file) { Put(file, IniText(0)); }, IniSave, NeverSound},
@@ -246,6 +341,29 @@ std::vector<Kind> Kinds() {
          NeverSound},
         {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
         {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
+        {"shapefile", [](const std::string& file) { Export(file, 100, 0); },
+         [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.shp",
+         {"target.shp", "target.shx", "target.dbf"}},
+        {"MIF/MID", [](const std::string& file) { Export(file, 100, 0); },
+         [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.mif",
+         {"target.mif", "target.mid"}},
+        {"DXF", [](const std::string& file) { Export(file, 100, 0); },
+         [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.dxf"},
+        {"project", [](const std::string& file) { Put(file, ProjectText(200, 0)); },
+         [](const std::string& file) {
+             if (!SaveProjectSorted(FolderPart(file) + "working.geo", file, "project"))
+                 std::exit(2);
+         },
+         NeverSound, "target.geo"},
+        {"style set", [](const std::string& file) { WriteDefaultStyleSet(file, 40); },
+         [](const std::string& file) { WriteDefaultStyleSet(file, 255); }, NeverSound, "target.stl"},
+        {"document", [](const std::string& file) { SaveDocument(file, 100, false); },
+         [](const std::string& file) { SaveDocument(file, 2000, false); }, NeverSound, "target.vector"},
+        {"document text", [](const std::string& file) { SaveDocument(file, 100, true); },
+         [](const std::string& file) { SaveDocument(file, 2000, true); }, NeverSound, "target.ktxml"},
+        {"zip", [](const std::string& file) { ZipSources(file, FolderPart(file) + "work/", 1); },
+         [](const std::string& file) { ZipSources(file, FolderPart(file) + "work/", 8); }, NeverSound,
+         "target.zip"},
     };
 }
 
@@ -276,26 +394,36 @@ bool RunChild(const Kind& kind, const std::string& file, std::chrono::nanosecond
 }
 
 Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt19937& random) {
-    const std::string file = folder + "target";
+    const std::string file = folder + kind.target;
+    const std::vector<std::string> files = SetFiles(folder, kind.set, kind.target);
+    for (const std::string& member : files)
+        platform::RemoveFile(member);
     kind.prepare(file);
-    const std::string old = Bytes(file);
+    std::vector<std::string> oldFiles;
+    for (const std::string& member : files)
+        oldFiles.push_back(Bytes(member));
+    const std::string old = SetBytes(files);
+    const auto restoreOld = [&] {
+        for (size_t i = 0; i < files.size(); ++i)
+            Put(files[i], oldFiles[i]);
+    };
     const auto start = std::chrono::steady_clock::now();
     RunChild(kind, file, std::chrono::nanoseconds(-1));
     const auto duration = std::chrono::steady_clock::now() - start;
-    const std::string fresh = Bytes(file);
+    const std::string fresh = SetBytes(files);
     // Kills spread over the whole save and a little past it.
     std::uniform_int_distribution<int64_t> delays(
         0, std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() * 5 / 4);
     Tally tally;
     for (int attempt = 0; tally.kills < kills && attempt < kills * 20; ++attempt) {
-        Put(file, old);
+        restoreOld();
         if (!RunChild(kind, file, std::chrono::nanoseconds(delays(random))))
             continue;
         ++tally.kills;
-        const std::string now = Bytes(file);
+        const std::string now = SetBytes(files);
         const Outcome outcome = now == old     ? Outcome::Old
                                 : now == fresh ? Outcome::New
-                                               : kind.judge(file, old);
+                                               : kind.judge(file, oldFiles.front());
         switch (outcome) {
         case Outcome::Old:
             ++tally.old;
@@ -310,7 +438,11 @@ Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt199
             ++tally.torn;
             // KILLTEST_KEEP names a folder that keeps each torn file, with the old and the new.
             if (const char* keep = std::getenv("KILLTEST_KEEP")) {
-                const std::string stem = std::string(keep) + "/" + kind.name + "-";
+                std::string name = kind.name;
+                for (char& c : name)
+                    if (c == ' ' || c == '/')
+                        c = '_';
+                const std::string stem = std::string(keep) + "/" + name + "-";
                 Put(stem + std::to_string(tally.torn) + ".torn", now);
                 Put(stem + "old", old);
                 Put(stem + "new", fresh);
@@ -339,6 +471,10 @@ int main(int argc, char** argv) {
     const std::string work = folder + "work/";
     ::mkdir(work.c_str(), 0700);
     SetTempFolder(work);
+    // What the saves copy from: a project's working copy and the files an archive packs.
+    Put(folder + "working.geo", ProjectText(400, 1));
+    for (int i = 0; i < 8; ++i)
+        Put(work + "source" + std::to_string(i) + ".txt", IniText(i));
     std::mt19937 random(20);
     bool anyTorn = false;
     bool anyRun = false;
