@@ -77,8 +77,17 @@ bool TreadDXF::ReadGroup() {
     const bool read = m_mode == 1 ? ReadBinaryGroup() : ReadAsciiGroup();
     m_lastRead = read;
     if (!read) {
+        // A drawing ends with its EOF group: one that runs out before it was cut short.
+        if (!m_endSeen && !m_stopReported && !m_quiet) {
+            Report("reading stopped at byte " + std::to_string(m_groupStart) +
+                   ": the file ends without its EOF group");
+            m_stopReported = true;
+        }
         groupValue = "ENDSEC";
         return false;
+    }
+    if (groupCode == 0 && dxf::TrimControl(groupValue) == "EOF") {
+        m_endSeen = true;
     }
     if (!groupValue.empty() && groupValue.front() == '.') {
         groupValue = std::string("0").append(groupValue);
@@ -262,6 +271,8 @@ void TreadDXF::ScanHeader() {
 }
 
 void TreadDXF::ReadHeader() {
+    m_stopReported = false;
+    m_endSeen = false;
     m_highestPercent = 0;
     m_entityCounter = 0;
     m_expandedVertices = 0;
