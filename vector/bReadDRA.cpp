@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 using namespace draRecords;
 
@@ -21,6 +22,23 @@ constexpr int NewerVariantMark = 100;
 constexpr uint8_t HeaderFlagWithNote = 136;
 
 std::string g_lastError;
+
+// The latest passes that left something out, and how many were ever recorded.
+constexpr size_t KeptPassRecords = 4096;
+std::deque<TdrawingPassRecord>& PassRecords() {
+    static std::deque<TdrawingPassRecord> records;
+    return records;
+}
+uint64_t g_passSequence = 0;
+
+void RecordPass(const draFileRec& rec) {
+    if (!rec.passCounts.Any())
+        return;
+    auto& records = PassRecords();
+    records.push_back({++g_passSequence, rec.path, rec.passCounts});
+    if (records.size() > KeptPassRecords)
+        records.pop_front();
+}
 
 TlogBook& Log() {
     static TlogBook book;
@@ -283,6 +301,7 @@ bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair) {
 draFileRec::draFileRec() = default;
 draFileRec::~draFileRec() {
     ForgetLinkReading(this);
+    RecordPass(*this);
     // A created file whose record is dropped unclosed stays as written, header and all, unless
     // a write failed.
     if (staged != nullptr) {
@@ -299,6 +318,19 @@ draFileRec::~draFileRec() {
 
 std::string LastDrawingFileError() {
     return g_lastError;
+}
+
+uint64_t DrawingPassSequence() {
+    return g_passSequence;
+}
+
+std::vector<TdrawingPassRecord> DrawingPassesSince(uint64_t sequence) {
+    std::vector<TdrawingPassRecord> since;
+    for (const TdrawingPassRecord& record : PassRecords()) {
+        if (record.sequence > sequence)
+            since.push_back(record);
+    }
+    return since;
 }
 
 const std::vector<std::string>& DrawingFileLogLines() {
@@ -444,7 +476,12 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         }
         rec->position = position + length;
         rec->recordPosition = position;
-        if (kind == ObjectDeleted || SkippedKind(kind)) {
+        if (kind == ObjectDeleted) {
+            ++rec->passCounts.deleted;
+            continue;
+        }
+        if (SkippedKind(kind)) {
+            ++rec->passCounts.unreadKinds;
             continue;
         }
         const long double scale = version >= FirstVersionInHundredths ? 100.0L : 1.0L;
@@ -465,6 +502,7 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         if (!DecodePayload(obj, kind, version, position, payload, platform::ReadU16LE(header + 22))) {
             // The record's length is sound, so reading goes on after it.
             NoteFault(rec->path, "record at " + std::to_string(position) + " is damaged and was passed over");
+            ++rec->passCounts.damaged;
             continue;
         }
         // The stored extents are those of the record, which the vertices read may not reach
@@ -539,6 +577,7 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
     const int kind = obj->kind;
     EncodedRecord encoded;
     if (!EncodeObject(obj, encoded)) {
+        ++rec->passCounts.refused;
         return false;
     }
     platform::ByteWriter record;
