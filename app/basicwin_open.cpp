@@ -91,6 +91,9 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
     if (!m_mapFrame)
         return;
     m_mapFrame->OpenProject(file, 1, m_mapFrame->configurationCode);
+    // The open pumps events: a close among them has let the frame go.
+    if (!m_mapFrame)
+        return;
     RefreshCaption();
     if (!(m_mapFrame->MetresPerPixel() > 0))
         m_mapFrame->SetMetresPerPixel(1);
