@@ -137,7 +137,7 @@ TOwnerDrawMenuBar* TKartolo::BuildMenuBar(std::span<const TmenuRow> rows) {
         item->setVisible((row.flags & RowHidden) == 0);
         bool enabled = (row.flags & RowDisabled) == 0;
         if (!hasItems && !separator) {
-            enabled = enabled && MenuItemHasHandler(row.name, row.group);
+            enabled = enabled && MenuItemHasHandler(row.name, row.group, row.tag);
             item->setProperty(kWaitsProperty, !enabled);
             SetMenuClickHandler(item, [this](QAction* sender) { MenuActionClicked(sender); });
         }

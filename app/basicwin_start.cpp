@@ -113,6 +113,8 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         // until it is shown itself, and no resize of the window has fitted it yet.
         m_mapFrame->show();
         m_mapFrame->FitToOwner();
+        m_mapFrame->menuChoice = menuChoice;
+        m_mapFrame->openProjectFromMenu = [this](const std::string& file) { OpenProjectFromMenu(file); };
     });
     if (!drawing.empty() && m_mapFrame)
         m_mapFrame->AddLayer(drawing, true, true);

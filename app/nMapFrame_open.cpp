@@ -260,6 +260,7 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         IniLower(workingCopy, "Project", "tool", tool);
         SelectTool(tool);
     }
+    ShowScaleBar();
     zoomHistory.clear();
     // A screen configuration's Layers menu lists the new project's layers.
     FillLayersMenu(workingCopy);
@@ -292,6 +293,9 @@ void TMapFrame::BuildButtons() {
             button->resize(item + 2, item + 2);
         m_toolButtons.emplace_back(button);
     }
+    // The navigation dialog is not part of the program yet.
+    if (TmapBut* navigation = ToolButton(1111))
+        navigation->setEnabled(false);
     m_progress = new TmyProgressBar(this);
     m_progress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_progress->SetCompanion(StatusPanel());
@@ -489,4 +493,5 @@ void TMapFrame::ArrangeControls(int configuration) {
         m_manager->setVisible(strip > 0);
     if (TmapBut* about = ToolButton(1127))
         about->move(4, std::max(0, about->parentWidget()->height() - about->height() - 4));
+    PlaceScaleBar();
 }

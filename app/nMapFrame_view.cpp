@@ -5,7 +5,6 @@
 #include "app/PanelPixels.h"
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
-#include "base/ProcessRequest.h"
 #include "base/Real48.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
@@ -14,6 +13,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nScale.h"
 #include "base/nTypes.h"
+#include "render/nScript.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -115,6 +115,8 @@ void TMapFrame::Redraw() {
     }
     if (m_statusPanel)
         m_statusPanel->setVisible(statusVisible);
+    if (m_scaleBox)
+        m_scaleBox->update();
     ShowCursorPosition();
     zoomHistory.push_back({CentreX(), CentreY(), MetresPerPixel()});
     MapScaleChanging = false;
@@ -270,7 +272,7 @@ void TMapFrame::ReadFileExtent(const std::string& file) {
             IniWriteText(processIni, "process", processKey, value);
         }
     }
-    RunProcessRequest(processIni);
+    RunFileInfoRequest(processIni);
 }
 
 void TMapFrame::TakeInFileExtent(const std::string& file, bool isList) {

@@ -299,6 +299,21 @@ bool DeviceContext::CopyDeviceArea(const CanvasRect&, QImage&) const {
     return false;
 }
 
+void DeviceContext::SetPixel(int x, int y, ColourRef colour) {
+    const PenSpec pen = SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    const BrushSpec brush = SelectBrush(BrushSpec{BrushStyle::Solid, colour});
+    const int mix = SetMixMode(MixCopyPen);
+    // With a null pen a rectangle fills one unit less each way: this box is the one pixel.
+    Rectangle(x, y, x + 2, y + 2);
+    SetMixMode(mix);
+    SelectBrush(brush);
+    SelectPen(pen);
+}
+
+bool DeviceContext::FlattenedPath(std::vector<std::vector<CanvasPoint>>&) const {
+    return false;
+}
+
 DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::string& text) const {
     // Text larger than this many device pixels is not drawn: nothing shows it whole.
     constexpr double kLargestDeviceEm = 20000;
@@ -397,8 +412,35 @@ Qt::PenStyle PenStyleOf(PenStyle style) {
         return Qt::DashDotDotLine;
     case PenStyle::Null:
         return Qt::NoPen;
+    case PenStyle::User:
+        return Qt::CustomDashLine;
     }
     return Qt::SolidLine;
+}
+
+// Qt measures dashes in pen widths, a hairline's in device pixels; the pen's lengths are logical
+// units. A pattern with no length drawn, or none left out, is drawn solid.
+void ApplyUserDashes(QPen& pen, const std::vector<uint32_t>& dashes, double width, double scale) {
+    QList<qreal> pattern;
+    bool drawn = false, gap = false;
+    const double unit = pen.isCosmetic() ? 1.0 / std::max(scale, 1e-9) : width;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        const double length = dashes[i] / unit;
+        pattern.push_back(length);
+        if (length > 0) {
+            if (i % 2 == 0)
+                drawn = true;
+            else
+                gap = true;
+        }
+    }
+    if (pattern.size() % 2 == 1)
+        pattern.push_back(pattern.back());
+    if (!drawn || !gap) {
+        pen.setStyle(Qt::SolidLine);
+        return;
+    }
+    pen.setDashPattern(pattern);
 }
 
 Qt::PenCapStyle CapOf(PenCap cap) {
@@ -509,13 +551,16 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         pen.setStyle(PenStyleOf(m_pen.style));
         pen.setCapStyle(CapOf(m_pen.cap));
         pen.setJoinStyle(JoinOf(m_pen.join));
-        if (m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0) {
+        const bool hairline = m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0;
+        if (hairline) {
             pen.setWidth(1);
             pen.setCosmetic(true);
         } else {
             pen.setWidthF(m_pen.width);
             pen.setCosmetic(false);
         }
+        if (m_pen.style == PenStyle::User)
+            ApplyUserDashes(pen, m_pen.dashes, hairline ? 1.0 : m_pen.width, ScaleOf(device));
         m_painter->setPen(pen);
     } else {
         m_painter->setPen(Qt::NoPen);
@@ -725,6 +770,37 @@ bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) 
                          QRect(deviceArea.left, deviceArea.top, deviceArea.Width(), deviceArea.Height()));
     }
     image = area.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return true;
+}
+
+void PainterCanvas::SetPixel(int x, int y, ColourRef colour) {
+    Prepare(false, false);
+    double deviceX, deviceY;
+    LogicalToDevice(x, y, deviceX, deviceY);
+    m_painter->setTransform(QTransform());
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->fillRect(QRect(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY)), 1, 1),
+                        QColorOf(colour));
+}
+
+bool PainterCanvas::FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures) const {
+    figures.clear();
+    if (!m_path || m_inPath)
+        return false;
+    QTransform device;
+    DeviceTransform(device);
+    bool invertible = false;
+    const QTransform toLogical = device.inverted(&invertible);
+    if (!invertible)
+        return false;
+    for (const QPolygonF& polygon : m_path->toSubpathPolygons(toLogical)) {
+        std::vector<CanvasPoint> figure;
+        figure.reserve(polygon.size());
+        for (const QPointF& point : polygon)
+            figure.push_back({static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))});
+        if (!figure.empty())
+            figures.push_back(std::move(figure));
+    }
     return true;
 }
 

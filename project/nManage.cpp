@@ -2,6 +2,7 @@
 #include "project/nManage.h"
 
 #include "app/nMapFrame.h"
+#include "app/nScreenConfig.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
@@ -66,6 +67,11 @@ Tmanager::Tmanager(QWidget* owner) : QWidget(owner) {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, platform::QColorOf(UiPanelGrey));
     setPalette(colours);
+    ReadInUse();
+}
+
+void Tmanager::ReadInUse() {
+    notInUse = !UseLayerManager();
 }
 
 Tmanager::~Tmanager() {

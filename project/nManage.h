@@ -194,6 +194,9 @@ public:
     // The first layer of file-type code 18 (metafile); -1 when none.
     int FirstMetafileLayer() const;
     bool IsShown() const { return !notInUse; }
+    // Not in use when the screen configuration (or, without one, the preference) switches the
+    // on-screen layer manager off (`UseLayerManager`); read when the manager is made.
+    void ReadInUse();
     void RelayoutNames();
     void SetImageList(const std::vector<QPixmap>* images) { m_imageList = images; }
     const std::vector<QPointer<Tlaybutton>>& Buttons() const { return m_buttons; }
@@ -204,7 +207,8 @@ public:
     static void ClearMenuLayerItems(QMenu* menu);
     static void ClearPopupLayerItems(QMenu* menu);
 
-    // True when the manager is switched off; the map frame sets it from its configuration.
+    // True when the manager is switched off; read when it is made, and the map frame sets it
+    // again as it arranges its controls.
     bool notInUse = false;
     bool isPage = false;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
 
+#include "base/ProcessRequest.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -10,6 +11,11 @@
 #include "base/nUtils.h"
 #include "data/nIniFile.h"
 #include "platform/FileSystem.h"
+#include "platform/MetafilePlayer.h"
+#include "raster/ImageCalibration.h"
+#include "raster/ab_BMP.h"
+#include "raster/ab_Tiff2.h"
+#include "raster/ab_jpeg.h"
 #include "render/ProjectFile.h"
 #include "styles/nEmf.h"
 #include "styles/nMeta.h"
@@ -40,6 +46,14 @@ enum ImageKind : int { ImageNone = 0, ImageBitmap = 1, ImageJpeg = 2, ImageTiff 
 
 int Rounded(double value) {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// The projection code of [projection]: the program writes it as "projection code"; projects of
+// older writers hold "code".
+int32_t ProjectionCodeOf(const TmyIniFile& project) {
+    if (ProjectValue(project, "projection", "projection code"))
+        return ProjectColourOr(project, "projection", "projection code", 0);
+    return ProjectColourOr(project, "projection", "code", 0);
 }
 
 // The wait cursor for the time of a drawing, where there is a screen.
@@ -78,6 +92,45 @@ int ImageKindOf(const std::string& imageName) {
     if (lower.find(".emf") != std::string::npos)
         kind = ImageMetafile;
     return kind;
+}
+
+// Calibration modes of raster output: the trailer and the world file go beside the image
+// data, the GeoTIFF position into a TIFF's directory (other kinds get none).
+enum class RasterCalibration { None = 0, Trailer = 1, WorldFile = 2, GeoTiff = 3 };
+
+// A view box on the ground: its edges and metres per pixel.
+struct ViewBox {
+    double leftX, bottomY, rightX, topY, metresPerPixel;
+};
+
+// Writes the picture as the bitmap, TIFF or JPEG file its name's type asks for, as 24-bit
+// colour, with its position by the calibration mode; false when the image or its position
+// could not be written.
+bool SaveRasterImage(const QImage& picture, const std::string& file, RasterCalibration calibration,
+                     const ViewBox& box) {
+    const QImage colour = picture.convertToFormat(QImage::Format_RGB888);
+    bool written = false;
+    switch (FileTypeOf(file)) {
+    case FileTypeBitmap:
+        written = ab_BMP::Tbmp().SaveBitmap(file, colour);
+        break;
+    case FileTypeTiff: {
+        ab_Tiff2::TwriteTiff writer;
+        written = calibration == RasterCalibration::GeoTiff
+                      ? writer.SaveGeoBitmap(file, colour, box.metresPerPixel, box.bottomY, box.leftX)
+                      : writer.SaveBitmap(file, colour);
+        break;
+    }
+    case FileTypeJpeg:
+        written = ab_jpeg::Tjpeg().SaveBitmap(file, colour);
+        break;
+    default:
+        return false;
+    }
+    if (written && (calibration == RasterCalibration::Trailer || calibration == RasterCalibration::WorldFile))
+        return SaveImageCalibration(file, calibration == RasterCalibration::WorldFile, box.leftX, box.bottomY,
+                                    box.rightX, box.topY, box.metresPerPixel);
+    return written;
 }
 
 // One drawing asked of `ScriptDraw`.
@@ -121,7 +174,7 @@ void DrawOnce(const DrawRequest& request) {
     const double centreX = ProjectDoubleOr(project, "map", "centre x", 0);
     const double centreY = ProjectDoubleOr(project, "map", "centre y", 0);
     const double pixelsPerMM = ProjectPixelsPerMM(project, PixelsPerMM());
-    if (ProjectColourOr(project, "projection", "code", 0) == kDegreeProjection && pixelsPerMM == 10)
+    if (ProjectionCodeOf(project) == kDegreeProjection && pixelsPerMM == 10)
         metresPerPixel /= kMetresPerDegree;
     const double scale = metresPerPixel * 1000 * pixelsPerMM;
     const platform::CanvasRect rect{request.left, request.top, request.left + request.width,
@@ -176,6 +229,16 @@ void DrawOnce(const DrawRequest& request) {
     if (kind == ImageMetafile && page) {
         if (!page->SavePage(imageName))
             ShowError(page->FileError());
+    }
+    // The picture goes to the named file in its own format, with a calibration trailer of the
+    // view drawn.
+    if ((kind == ImageBitmap || kind == ImageJpeg || kind == ImageTiff) && !bitmap.isNull()) {
+        const double halfWidth = request.width * metresPerPixel / 2;
+        const double halfHeight = request.height * metresPerPixel / 2;
+        const ViewBox box{centreX - halfWidth, centreY - halfHeight, centreX + halfWidth,
+                          centreY + halfHeight, metresPerPixel};
+        if (!SaveRasterImage(bitmap, imageName, RasterCalibration::Trailer, box))
+            ShowError("ScriptDraw: " + imageName + " cannot be written");
     }
     DrawingScale.pixelsPerMM = saved.pixelsPerMM;
     DrawingScale.mmPerPixel = saved.mmPerPixel;
@@ -279,22 +342,35 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
 
 bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width,
                           double centreX, double centreY, double metresPerPixel, int height,
-                          double pixelsPerMM, bool withLabels, const std::string& /*calibration*/) {
+                          double pixelsPerMM, bool withLabels, const std::string& calibration) {
     const double leftX = centreX - width * metresPerPixel / 2;
     const double bottomY = centreY - height * metresPerPixel / 2;
     const double rightX = centreX + width * metresPerPixel / 2;
     const double topY = centreY + height * metresPerPixel / 2;
     const int32_t type = FileTypeOf(targetFile);
-    // Raster targets need the bitmap writer, which this build does not have yet.
-    if (type != FileTypeMetafile)
+    const bool raster = type == FileTypeBitmap || type == FileTypeTiff || type == FileTypeJpeg;
+    if (!raster && type != FileTypeMetafile)
         return false;
+    const std::string word = LowerText(calibration);
+    const RasterCalibration mode = word == "mm"        ? RasterCalibration::Trailer
+                                   : word == "world"   ? RasterCalibration::WorldFile
+                                   : word == "geotiff" ? RasterCalibration::GeoTiff
+                                                       : RasterCalibration::None;
     // The old target stays until the new picture is whole; the scratch file of an earlier render
-    // must not pass for this one.
+    // must not pass for this one's.
     const std::string image = TempFolder() + "image.emf";
     DeleteFileIfThere(image);
     GeoToEMF(projectFile, image, width, height, withLabels, leftX, bottomY, rightX, topY, pixelsPerMM);
     if (!FileIsThere(image))
         return false;
+    if (raster) {
+        platform::EnhancedMetafile metafile;
+        std::string message;
+        if (!metafile.LoadFromFile(image, message) || width <= 0 || height <= 0)
+            return false;
+        return SaveRasterImage(platform::RenderMetafile(metafile, width, height), targetFile, mode,
+                               {leftX, bottomY, rightX, topY, metresPerPixel});
+    }
     std::ifstream input(platform::NativePath(image), std::ios::binary);
     std::ostringstream bytes;
     bytes << input.rdbuf();
@@ -350,4 +426,9 @@ void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile,
     metafile.Canvas();
     if (!metafile.SaveToFile(emfFile))
         ShowError(metafile.FileError());
+}
+
+bool RunFileInfoRequest(const std::string& processFile) {
+    RunProcessRequest(processFile);
+    return false;
 }

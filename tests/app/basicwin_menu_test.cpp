@@ -96,79 +96,88 @@ protected:
     std::string m_savedBase;
 };
 
-TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrame) {
+// The tools the map panel carries out are enabled and give their numbers to the map frame; the
+// measuring, query, drawing and editing tools wait, disabled, for their subsystems.
+TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
     struct Row {
         const char* name;
         int tool;
+        bool works;
     };
     const Row rows[] = {
-        {"ZoomToBox", 1},
-        {"Pan", 2},
-        {"DataQuery", 3},
-        {"SurfaceQuery", 4},
-        {"TapeMeasure", 5},
-        {"AreaMeasurer", 6},
-        {"AngleMeasurer", 7},
-        {"ColourValue", 8},
-        {"MapFurniture", 9},
-        {"MakeExtract", 11},
-        {"StarTapeMeasure", 12},
-        {"Pointer", 13},
-        {"FloodFillAreaMeasurer", 14},
-        {"Line", 20},
-        {"Polygon", 21},
-        {"Symbol", 22},
-        {"Text", 23},
-        {"Circle", 24},
-        {"Arrow", 25},
-        {"FloodFillPolygon", 26},
-        {"Pencil", 27},
-        {"Note", 31},
-        {"Rectangle", 32},
-        {"Simple", 43},
-        {"Chain", 44},
-        {"Star", 45},
-        {"EditObject", 60},
-        {"Cutter", 61},
-        {"Join", 62},
-        {"MoveLiveLayer", 63},
-        {"Snap", 64},
-        {"Select", 66},
-        {"babyPointer", 0},
-        {"babyPan", 2},
-        {"babyZoomToBox", 1},
-        {"babyTapeMeasure", 5},
-        {"babyAreaMeasurer", 6},
-        {"babyDataQuery", 3},
-        {"babyMakeExtract", 11},
-        {"babySelect", 66},
-        {"babySymbol", 22},
-        {"babyLine", 20},
-        {"babyPolygon", 21},
-        {"babyArrow", 25},
-        {"babyNote", 31},
-        {"babyEditObject", 60},
+        {"ZoomToBox", 1, true},
+        {"Pan", 2, true},
+        {"DataQuery", 3, false},
+        {"SurfaceQuery", 4, false},
+        {"TapeMeasure", 5, false},
+        {"AreaMeasurer", 6, false},
+        {"AngleMeasurer", 7, false},
+        {"ColourValue", 8, false},
+        {"MapFurniture", 9, true},
+        {"MakeExtract", 11, false},
+        {"StarTapeMeasure", 12, false},
+        {"Pointer", 13, true},
+        {"FloodFillAreaMeasurer", 14, false},
+        {"Line", 20, false},
+        {"Polygon", 21, false},
+        {"Symbol", 22, false},
+        {"Text", 23, false},
+        {"Circle", 24, false},
+        {"Arrow", 25, false},
+        {"FloodFillPolygon", 26, false},
+        {"Pencil", 27, false},
+        {"Note", 31, false},
+        {"Rectangle", 32, false},
+        {"Simple", 43, false},
+        {"Chain", 44, false},
+        {"Star", 45, false},
+        {"EditObject", 60, false},
+        {"Cutter", 61, false},
+        {"Join", 62, false},
+        {"MoveLiveLayer", 63, false},
+        {"Snap", 64, false},
+        {"Select", 66, false},
+        {"babyPointer", 0, true},
+        {"babyPan", 2, true},
+        {"babyZoomToBox", 1, true},
+        {"babyTapeMeasure", 5, false},
+        {"babyAreaMeasurer", 6, false},
+        {"babyDataQuery", 3, false},
+        {"babyMakeExtract", 11, false},
+        {"babySelect", 66, false},
+        {"babySymbol", 22, false},
+        {"babyLine", 20, false},
+        {"babyPolygon", 21, false},
+        {"babyArrow", 25, false},
+        {"babyNote", 31, false},
+        {"babyEditObject", 60, false},
     };
     for (const Row& row : rows) {
         QAction* item = Item(row.name);
         ASSERT_TRUE(item);
-        ASSERT_TRUE(item->isEnabled()) << row.name;
-        m_window->MapFrame()->DoCommand(row.tool == 13 ? 2 : 13, 0);
+        EXPECT_EQ(item->isEnabled(), row.works) << row.name;
+        const int before = row.tool == 13 ? 2 : 13;
+        m_window->MapFrame()->DoCommand(before, 0);
         item->trigger();
-        EXPECT_EQ(Tool(), row.tool) << row.name;
-        EXPECT_TRUE(MenuChecked(item)) << row.name << " stays checked";
+        EXPECT_EQ(Tool(), row.works ? row.tool : before) << row.name;
+        EXPECT_EQ(MenuChecked(item), row.works) << row.name;
     }
     EXPECT_TRUE(PostedCommands().empty()) << "tools are chosen directly, not posted";
 }
 
-TEST_F(MainMenuTest, PopUpCopyOfFloodFillPolygonSelectsItsToolToo) {
-    QAction* copy = PopupItem("FloodFillPolygona");
-    ASSERT_TRUE(copy);
-    copy->trigger();
-    EXPECT_EQ(Tool(), 26);
-    EXPECT_TRUE(MenuChecked(copy));
-    EXPECT_TRUE(MenuChecked(Item("FloodFillPolygon")));
-    EXPECT_FALSE(MenuChecked(Item("SurfaceQuery"))) << "the other item without its tool's tag";
+TEST_F(MainMenuTest, PopUpCopiesOfToolItemsWorkOrWaitAsTheirItems) {
+    QAction* waiting = PopupItem("FloodFillPolygona");
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(waiting->isEnabled());
+    waiting->trigger();
+    EXPECT_EQ(Tool(), 13);
+    QAction* pan = PopupItem("Pana");
+    ASSERT_TRUE(pan);
+    ASSERT_TRUE(pan->isEnabled());
+    pan->trigger();
+    EXPECT_EQ(Tool(), 2);
+    EXPECT_TRUE(MenuChecked(pan));
+    EXPECT_TRUE(MenuChecked(Item("Pan")));
     EXPECT_FALSE(MenuChecked(Item("Pointer")));
 }
 
@@ -269,7 +278,8 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "QueryOptions",   "AboutKartolo",       "babyAboutAbout",
                              "babyGuideMap",   "babySettingsSymbol", "ViewInGoogleEarth",
                              "AsBitmap",       "SnapToGrid1",        "DraftMode",
-                             "babyHiddenExit", "LibraryManager"}) {
+                             "babyHiddenExit", "LibraryManager",     "TapeMeasure",
+                             "Polygon",        "babyEditObject"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -281,7 +291,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
     for (const char* name :
          {"AddLayer", "SaveProject", "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView",
           "RefreshProject", "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom",
-          "ShowLiveSpots", "babyExit", "TapeMeasure"}) {
+          "ShowLiveSpots", "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;

@@ -4,6 +4,8 @@
 #include "app/nScreenConfig.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "geodesy/ngLL.h"
+#include "geodesy/ngStatePlane.h"
 #include "platform/MessageService.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
@@ -72,6 +74,14 @@ TEST_F(Install, BuildPutsEveryRequiredFileInTheProgramFolder) {
     BaseFolder = KTX_PROGRAM_FOLDER;
     EXPECT_TRUE(CheckRequiredFiles());
     EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
+TEST_F(Install, BuildPutsTheStatePlaneZonesBesideTheProgram) {
+    BaseFolder = KTX_PROGRAM_FOLDER;
+    TgLL converter;
+    const TstatePlane zones(converter);
+    EXPECT_GT(zones.Zones().size(), 100u) << StatePlaneTablePath();
+    EXPECT_GE(zones.IndexOfZone(zones.Zones().front()), 0);
 }
 
 TEST_F(Install, MergeAddsSectionsAndDefaultsAndDropsStalePreferencesButKeepsUserValues) {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nManage.h"
 
+#include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
+#include "base/nDefault.h"
 #include "base/nScale.h"
 #include "base/nTypes_colours.h"
 #include "platform/Profile.h"
@@ -48,6 +50,8 @@ protected:
         ProjectTest::SetUp();
         m_frame = std::make_unique<QWidget>();
         m_frame->resize(400, 600);
+        // The standard screen configuration with the on-screen layer manager switched on.
+        WritePreference("Screen:use on-screen layer manager", kPreferenceBoolean, true);
         m_manager = new Tmanager(m_frame.get());
         m_manager->setGeometry(0, 0, 17, 600);
     }
@@ -66,6 +70,25 @@ struct ActionCase {
     std::vector<std::string> names;
     std::vector<std::string> posted;
 };
+
+TEST_F(ManagerTest, IsInUseAsTheScreenConfigurationSays) {
+    ForgetScreenConfiguration();
+    WritePreference("Screen:Configuration", kPreferenceConfig, int64_t{0});
+    for (const bool use : {false, true}) {
+        WritePreference("Screen:use on-screen layer manager", kPreferenceBoolean, use);
+        const Tmanager manager(m_frame.get());
+        EXPECT_EQ(manager.notInUse, !use) << use;
+        EXPECT_EQ(manager.IsShown(), use) << use;
+    }
+    // A reduced configuration uses it whatever the preference says.
+    ForgetScreenConfiguration();
+    WritePreference("Screen:Configuration", kPreferenceConfig, int64_t{1002});
+    WritePreference("Screen:use on-screen layer manager", kPreferenceBoolean, false);
+    m_manager->notInUse = true;
+    m_manager->ReadInUse();
+    EXPECT_FALSE(m_manager->notInUse);
+    ForgetScreenConfiguration();
+}
 
 TEST_F(ManagerTest, LayerActionsWriteTheSectionsAndPostTheCommands) {
     const std::vector<ActionCase> cases = {
