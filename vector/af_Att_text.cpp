@@ -49,24 +49,6 @@ std::string EscapedText(const std::string& text, bool insideTag) {
     return out;
 }
 
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
 // The entity or character reference that starts at the position: its character(s) and its
 // length; nothing when none does (a bare "&" of an older file stays as it is).
 std::optional<std::pair<std::string, size_t>> ReferenceAt(std::string_view text, size_t at) {
@@ -91,7 +73,7 @@ std::optional<std::pair<std::string, size_t>> ReferenceAt(std::string_view text,
         (code >= 0xD800 && code <= 0xDFFF))
         return std::nullopt;
     std::string character;
-    AppendUtf8(character, code);
+    platform::AppendUtf8(character, static_cast<char32_t>(code));
     return std::make_pair(character, semicolon + 1);
 }
 
@@ -259,21 +241,10 @@ std::string WithLineBreaks(std::string text) {
 std::vector<uint32_t> CodePoints(const std::string& text) {
     std::vector<uint32_t> codes;
     for (size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        bool whole = length > 0 && i + length <= text.size();
-        for (size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (!whole) {
-            codes.push_back(lead);
-            ++i;
-            continue;
-        }
-        uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-        for (size_t k = 1; k < length; ++k)
-            code = code << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-        codes.push_back(code);
-        i += length;
+        char32_t code = 0;
+        const size_t length = platform::DecodeOne(text, i, code);
+        codes.push_back(length > 0 ? static_cast<uint32_t>(code) : static_cast<unsigned char>(text[i]));
+        i += length > 0 ? length : 1;
     }
     return codes;
 }
@@ -303,7 +274,7 @@ std::string ElementName(const std::string& name) {
         if (code == ' ' && !leading) {
             element += '_';
         } else if (PlainNameCharacter(code)) {
-            AppendUtf8(element, code);
+            platform::AppendUtf8(element, static_cast<char32_t>(code));
         } else if (code >= 0x10000) {
             AppendNameEscape(element, 0xD800 + ((code - 0x10000) >> 10));
             AppendNameEscape(element, 0xDC00 + ((code - 0x10000) & 0x3FF));
