@@ -3,6 +3,7 @@
 #include "base/nFilePick2.h"
 #include "base/nKTdlg.h"
 #include "tests/app/MapFrameProject.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,8 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -161,15 +160,11 @@ TEST_F(ProjectTest, FailedSaveLeavesTheOldProjectByteForByte) {
     platform::ClearRecordedMessages();
 
     // The file size limit stops the temporary file half way, even for a privileged user.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 8192;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    m_frame->SaveProject("");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const testsupport::FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.Active());
+        m_frame->SaveProject("");
+    }
 
     EXPECT_EQ(Bytes(project), big);
     EXPECT_TRUE(m_frame->modified);
@@ -196,15 +191,11 @@ TEST_F(ProjectTest, SaveAsOverAProjectThatFailsLeavesThatProjectWhole) {
         picker->Edit1Change();
         dialog->OKBut->click();
     });
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 8192;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    m_frame->SaveProjectAs(-1);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const testsupport::FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.Active());
+        m_frame->SaveProjectAs(-1);
+    }
 
     ASSERT_FALSE(platform::RecordedMessages().empty());
     EXPECT_EQ(platform::RecordedMessages().front().request.text,

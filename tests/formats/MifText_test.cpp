@@ -11,17 +11,16 @@
 #include "tests/formats/MifSamples.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/OgrTool.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <map>
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -266,16 +265,11 @@ TEST_P(MifFronts, AWriteThatFailsLeavesTheOldPairAsItWas) {
     const std::string mif = folder.read("wells.mif");
     const std::string mid = folder.read("wells.mid");
     ASSERT_FALSE(mid.empty());
-    // The file size limit stops the writes half way, even for a privileged user.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit limited = saved;
-    limited.rlim_cur = 20000;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    GetParam().writePoints(path, 3000);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const testsupport::FileSizeLimit limit(20000);
+        ASSERT_TRUE(limit.Active());
+        GetParam().writePoints(path, 3000);
+    }
     EXPECT_EQ(folder.read("wells.mif"), mif);
     EXPECT_EQ(folder.read("wells.mid"), mid);
     for (const std::string& entry : platform::FolderEntries(folder.path()))

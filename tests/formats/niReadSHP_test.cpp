@@ -7,6 +7,7 @@
 #include "platform/MessageService.h"
 #include "tests/formats/PeerShapefiles.h"
 #include "tests/formats/PeerTools.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -14,12 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <sstream>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -441,16 +440,12 @@ TEST(ShapefileWriters, AWriteThatFailsLeavesTheOldFilesAsTheyWere) {
         for (int i = 0; i < 300; ++i) {
             many.push_back(kAnticlockwiseWithHole);
         }
-        // The file size limit stops the writes half way, even for a privileged user.
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 16384;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const bool written = writer.write(path, many);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        bool written = true;
+        {
+            const testsupport::FileSizeLimit limit(16384);
+            ASSERT_TRUE(limit.Active());
+            written = writer.write(path, many);
+        }
 
         EXPECT_FALSE(written);
         EXPECT_EQ(folder.read("parcels.shp"), main);

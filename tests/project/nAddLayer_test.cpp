@@ -5,12 +5,11 @@
 #include "base/nDefault_recent.h"
 #include "platform/FileSystem.h"
 #include "tests/project/ProjectFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <algorithm>
-#include <csignal>
 #include <stdexcept>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -109,21 +108,18 @@ TEST_F(AddLayerTest, WritesThatFailOnAFullDiskRollTheWorkingCopyBack) {
     while (before.size() < 4000)
         before += "line " + std::to_string(before.size()) + "=some text to make the file larger\r\n";
     const std::string file = m_folder.write("roads2.dra", "x");
-    // The limit lets the backup copy be made and cuts the writes of the new layer off at
-    // different places.
+    // The file size limit lets the backup copy be made and cuts the writes of the new layer off
+    // at different places.
     for (const size_t margin : {0, 40, 100}) {
         const std::string project = Project(before);
         platform::ClearRecordedMessages();
         m_steps.clear();
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit small = saved;
-        small.rlim_cur = before.size() + margin;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int number = AddLayerToProject(project, file, "colour=red", true, true, Recording());
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        int number = -1;
+        {
+            const testsupport::FileSizeLimit limit(before.size() + margin);
+            ASSERT_TRUE(limit.Active());
+            number = AddLayerToProject(project, file, "colour=red", true, true, Recording());
+        }
 
         EXPECT_EQ(number, 0) << margin;
         EXPECT_EQ(m_folder.read("KT1.geo"), before) << margin;

@@ -7,18 +7,17 @@
 #include "ObjectText.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <csignal>
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <set>
 
-#include <sys/resource.h>
 
 namespace {
 
@@ -693,21 +692,18 @@ TEST(DrawingFile, AFailedWriteLeavesTheOldFileOrNone) {
             line += ", " + std::to_string(v) + " " + std::to_string(v % 7);
         auto big = ObjectFromText(1, line);
 
-        // The file size limit stops the writes half way, even for a privileged user.
-        rlimit saved{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        rlimit limited = saved;
-        limited.rlim_cur = 20000;
-        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        draFileRecPtr rec;
-        const bool created = CreateDrawingFile(rec, path);
-        bool allWritten = created;
-        for (int i = 0; i < 10 && created; ++i)
-            allWritten = WriteDrawingObject(rec.get(), big.get()) && allWritten;
-        CloseDrawingFile(rec);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previous);
+        bool created = false;
+        bool allWritten = false;
+        {
+            const testsupport::FileSizeLimit limit(20000);
+            ASSERT_TRUE(limit.Active());
+            draFileRecPtr rec;
+            created = CreateDrawingFile(rec, path);
+            allWritten = created;
+            for (int i = 0; i < 10 && created; ++i)
+                allWritten = WriteDrawingObject(rec.get(), big.get()) && allWritten;
+            CloseDrawingFile(rec);
+        }
 
         ASSERT_TRUE(created);
         EXPECT_FALSE(allWritten);
