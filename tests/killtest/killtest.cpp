@@ -19,6 +19,7 @@
 #include "prefs/ngProject.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
+#include "raster/ab_RST.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
 #include "styles/nStyleWrite.h"
@@ -462,6 +463,13 @@ std::vector<Kind> Kinds() {
                  std::exit(2);
          },
          [](const std::string& file) { ab_BMP::Tbmp().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"idrisi write",
+         [](const std::string& file) {
+             if (!ab_RST::WriteImage(file, Picture(3), {}, file, nullptr))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_RST::WriteImage(file, Picture(5), {}, file, nullptr); },
+         NeverSound},
         {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
         {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
         {"shapefile", [](const std::string& file) { Export(file, 100, 0); },

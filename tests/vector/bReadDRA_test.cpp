@@ -781,6 +781,33 @@ TEST(DrawingFile, BadFilesGiveFalseAndNameTheFault) {
     EXPECT_EQ(Name(*objects[0]), "ok");
 }
 
+// Text, another program's file or a header of the wrong kind, given the drawing extension: not
+// read, and above all not "repaired" or cut to a drawing's layout by any of the services.
+TEST(DrawingFile, FilesOfAnotherKindAreRefusedAndLeftAsTheyWere) {
+    testsupport::TempFolder folder;
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"text", "just some text\nwith a second line that runs on for a while\n"},
+        {"json", "{\"type\": \"FeatureCollection\", \"features\": []}"},
+        {"header of version 236", FileHeader(8, 0, 0, 1, 1, 0).replace(0, 1, "\xEC") + std::string(30, 'x')},
+        {"header of a wrong length",
+         FileHeader(8, 0, 0, 1, 1, 0).replace(2, 1, "\x19") + std::string(30, 'x')},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        const std::string path = folder.write("other.dra", each.bytes);
+        draFileRecPtr rec;
+        EXPECT_FALSE(OpenDrawingFile(rec, path));
+        EXPECT_EQ(LastDrawingFileError(), "other.dra: this is not a drawing file");
+        EXPECT_FALSE(OpenDrawingForAppend(rec, path));
+        RepairDrawingHeader(path);
+        EXPECT_EQ(RecountDrawingObjects(path), 0);
+        EXPECT_EQ(folder.read("other.dra"), each.bytes);
+    }
+}
+
 // Objects spread round the box 0 0 .. 10 10 of a plane file (coordinates in metres far from
 // the lat/long range) and of a lat/long file.
 TEST(DrawingFile, ReadsInABoxByTheBoxRules) {
