@@ -751,6 +751,20 @@ TEST(DrawingFile, RecountingAndRepairingLeaveNewerVariantFilesAlone) {
     EXPECT_EQ(folder.read("new.dra"), before);
 }
 
+TEST(DrawingFile, NewerVariantBoundsThatAreNotNumbersCountAsZero) {
+    testsupport::TempFolder folder;
+    const double nan = std::nan("");
+    const std::string path =
+        folder.write("nan.dra", newerdrawing::NewRecord(100, {nan, -5, 7.5, nan}, 0, "", "") +
+                                    newerdrawing::NewRecord(1, {1, 2, 1, 2}, 1, "", newerdrawing::Points({{1, 2}}, false)));
+    double minX = 1, minY = 1, maxX = 1, maxY = 1;
+    ASSERT_TRUE(DrawingFileExtents(path, minX, minY, maxX, maxY));
+    EXPECT_EQ(minX, 0);
+    EXPECT_EQ(minY, -5);
+    EXPECT_EQ(maxX, 7.5);
+    EXPECT_EQ(maxY, 0);
+}
+
 TEST(DrawingFile, BadFilesGiveFalseAndNameTheFault) {
     testsupport::TempFolder folder;
     draFileRecPtr rec;
