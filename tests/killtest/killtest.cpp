@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kill harness: for each kind of save it forks a child that saves, kills it with SIGKILL at a
 // random moment of the save, and looks at the file: it must be the old one or the new one (an
-// append: every record it counts readable, and the next append read back). It prints kills, old,
-// new, between (an append cut between two whole records) and torn per kind, and fails when any
-// file is torn.
+// append: every record it counts readable, and the next append read back); once the files are
+// read no temporary file of theirs may be left beside them. It prints kills, old, new, between (an
+// append cut between two whole records), torn and left (temporary files stayed) per kind, and
+// fails when any file is torn or left, or when a save run to its end changed nothing.
 //   ktx_killtest [kind|all] [kills]     (default: all, KILLTEST_KILLS or 20 kills per kind)
 // The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
 #include "base/bPolyIni.h"
@@ -13,6 +14,7 @@
 #include "data/ad_filter.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
+#include "geodesy/ngReproject.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/Workbook.h"
@@ -254,6 +256,24 @@ void Export(const std::string& file, int objects, int seed) {
     front.Close();
 }
 
+// A reprojection to a shapefile: the converted set is written beside the target and put in
+// place as one set. A datum section without a datum moves nothing, so the new set is the source's.
+std::string ReprojectionSource(const std::string& file) {
+    return FolderPart(file) + "reprojection-source.dra";
+}
+
+void PrepareReprojection(const std::string& file) {
+    Export(file, 100, 0);
+    Export(ReprojectionSource(file), 300, 7);
+    Put(FolderPart(file) + "reprojection.ini", "[no shift]\n");
+}
+
+void Reproject(const std::string& file) {
+    if (!ReprojectVectorFile(ReprojectionSource(file), file, "no shift", kDatumToWgs84,
+                             FolderPart(file) + "reprojection.ini"))
+        std::exit(2);
+}
+
 // ---- projects, documents and archives
 
 std::string ProjectText(int layers, int variant) {
@@ -478,6 +498,8 @@ std::vector<Kind> Kinds() {
         {"MIF/MID", [](const std::string& file) { Export(file, 100, 0); },
          [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.mif",
          {"target.mif", "target.mid"}},
+        {"reprojection", PrepareReprojection, Reproject, NeverSound, "target.shp",
+         {"target.shp", "target.shx", "target.dbf"}},
         {"DXF", [](const std::string& file) { Export(file, 100, 0); },
          [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.dxf"},
         {"project", [](const std::string& file) { Put(file, ProjectText(200, 0)); },
@@ -502,8 +524,27 @@ std::vector<Kind> Kinds() {
 }
 
 struct Tally {
-    int kills = 0, old = 0, fresh = 0, between = 0, torn = 0;
+    // left: kills after which a temporary file of the set stayed although its files were read.
+    int kills = 0, old = 0, fresh = 0, between = 0, torn = 0, left = 0;
+    // The save run to its end wrote what the folder held before: it did not save.
+    bool unchanged = false;
 };
+
+// The temporary files ".<name>.XXXXXX.part" that writers of the set's files left in the folder.
+// An empty one is not counted: an open leaves it for a few seconds, as it may belong to a writer
+// that has only just made it and not yet locked it.
+int TemporariesLeft(const std::string& folder, const std::vector<std::string>& files) {
+    int left = 0;
+    for (const std::string& entry : platform::FolderEntries(folder)) {
+        for (const std::string& file : files) {
+            const std::string prefix = "." + file.substr(folder.size()) + ".";
+            if (entry.starts_with(prefix) && entry.ends_with(".part") &&
+                platform::StatPath(folder + entry).size > 0)
+                ++left;
+        }
+    }
+    return left;
+}
 
 // Runs the save in a child; kills it after the delay unless it is done first. True when it was
 // killed.
@@ -545,16 +586,21 @@ Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt199
     RunChild(kind, file, std::chrono::nanoseconds(-1));
     const auto duration = std::chrono::steady_clock::now() - start;
     const std::string fresh = SetBytes(files);
+    Tally tally;
+    tally.unchanged = fresh == old;
     // Kills spread over the whole save and a little past it.
     std::uniform_int_distribution<int64_t> delays(
         0, std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() * 5 / 4);
-    Tally tally;
     for (int attempt = 0; tally.kills < kills && attempt < kills * 20; ++attempt) {
         restoreOld();
         if (!RunChild(kind, file, std::chrono::nanoseconds(delays(random))))
             continue;
         ++tally.kills;
         const std::string now = SetBytes(files);
+        // Reading the set opened each of its files, and an open removes what killed writers left
+        // of the file it opens.
+        if (TemporariesLeft(folder, files) > 0)
+            ++tally.left;
         const Outcome outcome = now == old     ? Outcome::Old
                                 : now == fresh ? Outcome::New
                                                : kind.judge(file, oldFiles.front());
@@ -612,15 +658,17 @@ int main(int argc, char** argv) {
     std::mt19937 random(20);
     bool anyTorn = false;
     bool anyRun = false;
-    std::printf("%-16s %7s %7s %7s %8s %7s\n", "kind", "kills", "old", "new", "between", "torn");
+    std::printf("%-16s %7s %7s %7s %8s %7s %7s\n", "kind", "kills", "old", "new", "between", "torn",
+                "left");
     for (const Kind& kind : Kinds()) {
         if (only != "all" && only != kind.name)
             continue;
         anyRun = true;
         const Tally tally = RunKind(kind, folder, kills, random);
-        std::printf("%-16s %7d %7d %7d %8d %7d\n", kind.name, tally.kills, tally.old, tally.fresh,
-                    tally.between, tally.torn);
-        anyTorn = anyTorn || tally.torn > 0 || tally.kills == 0;
+        std::printf("%-16s %7d %7d %7d %8d %7d %7d%s\n", kind.name, tally.kills, tally.old, tally.fresh,
+                    tally.between, tally.torn, tally.left,
+                    tally.unchanged ? "  (the save changed nothing)" : "");
+        anyTorn = anyTorn || tally.torn > 0 || tally.left > 0 || tally.kills == 0 || tally.unchanged;
     }
     for (const std::string& name : platform::FolderEntries(work))
         platform::RemoveFile(work + name);
