@@ -123,7 +123,7 @@ TEST_F(AddLayerTest, WritesThatFailOnAFullDiskRollTheWorkingCopyBack) {
     std::string before = std::string(projecttest::ThreeLayers()) + "[Padding]\r\n";
     while (before.size() < 4000)
         before += "line " + std::to_string(before.size()) + "=some text to make the file larger\r\n";
-    const std::string file = m_folder.write("roads2.dra", "x");
+    const std::string file = Drawing("roads2.dra");
     // The file size limit lets the backup copy be made and cuts the writes of the new layer off
     // at different places.
     for (const size_t margin : {0, 40, 100}) {
