@@ -51,6 +51,9 @@ public:
         m_prefix = "." + m_stem + "." + kScratchStem;
         m_target = path.string();
         m_temporary = m_folder + m_prefix + path.extension().string();
+        // Files of this name that a killed run left are no part of this run: put in place with
+        // it they would replace the target's side files, or another file of its stem.
+        Abandon();
     }
     ~StagedTarget() {
         if (!m_committed)
