@@ -11,6 +11,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
@@ -109,8 +110,6 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
             return 0;
         }
     }
-    // The layer set-up dialog is not offered yet: every layer is added as with set-up skipped.
-    (void)skipSetUp;
     if (!LayerFileIsUsable(layerFile)) {
         ShowError(layerFile + " is an invalid file");
         return 0;
@@ -137,19 +136,29 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
                 Run(steps.rebuildLayerManager);
                 if (type == FileTypeMetafile)
                     Run(steps.switchFurnitureOn);
-                if (steps.setLayerSection)
-                    steps.setLayerSection(LayerSection(number));
-                if (steps.takeInFileExtent)
-                    steps.takeInFileExtent(layerFile, false);
-                WriteItems(projectFile, LayerSection(number), items);
-                failed = writesFailed();
-            }
-            if (!failed) {
-                if (redraw)
-                    Run(steps.redraw);
-                if (number == 1)
-                    AddRecentLayer(layerFile);
-                Run(steps.rebuildLayerManager);
+                if (skipSetUp || type == FileTypeMetafile || LayerSetUp(projectFile, type, number, true)) {
+                    if (steps.setLayerSection)
+                        steps.setLayerSection(LayerSection(number));
+                    if (steps.takeInFileExtent)
+                        steps.takeInFileExtent(layerFile, false);
+                    WriteItems(projectFile, LayerSection(number), items);
+                    // The set-up's writes are counted here too.
+                    failed = writesFailed();
+                    if (!failed) {
+                        if (redraw)
+                            Run(steps.redraw);
+                        if (number == 1)
+                            AddRecentLayer(layerFile);
+                    }
+                }
+                // A set-up cancelled takes the layer out again, by writes that may fail as well.
+                failed = failed || writesFailed();
+                if (!failed) {
+                    Run(steps.rebuildLayerManager);
+                    // Cancel in the set-up of the new layer took it out again.
+                    if (ReadLayerCount(projectFile) < number)
+                        number = 0;
+                }
             }
         }
         failed = failed || writesFailed();
