@@ -91,6 +91,9 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
     if (!m_mapFrame)
         return;
     m_mapFrame->OpenProject(file, 1, m_mapFrame->configurationCode);
+    // The open pumps events: a close among them has let the frame go.
+    if (!m_mapFrame)
+        return;
     RefreshCaption();
     if (!(m_mapFrame->MetresPerPixel() > 0))
         m_mapFrame->SetMetresPerPixel(1);
@@ -102,6 +105,10 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
 }
 
 void TKartolo::OpenProjectFromMenu(const std::string& file) {
+    // The question comes before the working copy is overwritten: a cancelled question, or a
+    // save of the changes, needs the open project as it is.
+    if (m_mapFrame && !m_mapFrame->ConfirmClear())
+        return;
     SendCommand(1000, 0);
     if (m_mapFrame && !m_mapFrame->workingCopy.empty()) {
         CopyFileChecked(file, m_mapFrame->workingCopy);
@@ -120,6 +127,8 @@ void TKartolo::OpenBlankProject() {
 }
 
 void TKartolo::NewMapFromLayerFile(const std::string& file) {
+    if (m_mapFrame && !m_mapFrame->ConfirmClear())
+        return;
     SendCommand(1000, 0);
     CreateBlankProject(BlankProjectFile(), kMapKind);
     m_pendingLayerFile = file;
