@@ -509,9 +509,13 @@ bool UnpackArchive(const std::string& zipFile, const std::string& folder, std::s
         return true;
     for (const std::string& name : archives) {
         const std::string archive = staging.Path() + name;
+        const std::string unpacked = staging.Path() + name.substr(0, name.size() - 4);
+        const bool wasThere = platform::StatPath(unpacked, false).exists;
         // A packed folder that cannot be unpacked stays as it came.
-        if (UnzipAll(archive, staging.Path() + name.substr(0, name.size() - 4)))
+        if (UnzipAll(archive, unpacked))
             platform::RemoveFile(archive);
+        else if (!wasThere)
+            platform::RemoveTree(unpacked);
     }
     if (!MoveInto(staging.Path(), target))
         return false;
