@@ -229,9 +229,13 @@ void AddPackageMenu(const std::string& projectFile, QMenuBar* mainMenu, const TM
     }
     if (Stored(projectFile, "project", "pmf").empty())
         return;
+    // The settings lie beside the project the viewing project names; a packaged project kept in
+    // a sub-folder of its package has them one folder up, beside the viewing project itself.
     std::string packaged;
     IniText(projectFile, "project", "filename", packaged);
     g_shownSettings = FolderPart(platform::NativePath(packaged)) + "back.ini";
+    if (!FileIsThere(g_shownSettings))
+        g_shownSettings = FolderPart(platform::NativePath(projectFile)) + "back.ini";
     std::string title;
     IniText(g_shownSettings, "PMF", "title", title);
 

@@ -48,7 +48,8 @@ inline constexpr int32_t kPackageAboutTag = 0;
 
 // Removes the package menu when it is the last item of the menu bar; then, when the project
 // came from a package ([project] "pmf"), appends the menu captioned with the package's title
-// (from "back.ini" beside its [project] "filename") with the one item "About" (tag 0), drawn,
+// (from "back.ini" beside its [project] "filename", else beside the project file) with the one
+// item "About" (tag 0), drawn,
 // measured and clicked by the main menu's handlers. Remembers the package's "back.ini" for
 // `PackageAboutClick`.
 void AddPackageMenu(const std::string& projectFile, QMenuBar* mainMenu, const TMenuClickHandler& click,

@@ -27,7 +27,7 @@ struct ZipEntry {
     bool symlink = false;
 };
 
-// Writes the archive with libzip; a trailer, when given, is appended to the finished file.
+// Writes the archive with libzip, with the comment, when given, at its end.
 inline void WriteZip(const std::string& path, const std::vector<ZipEntry>& entries,
                      const std::string& comment = {}) {
     int code = 0;
@@ -43,10 +43,18 @@ inline void WriteZip(const std::string& path, const std::vector<ZipEntry>& entri
                       0);
         }
     }
-    if (!comment.empty()) {
-        ASSERT_EQ(zip_set_archive_comment(archive, comment.data(), static_cast<zip_uint16_t>(comment.size())), 0);
-    }
     ASSERT_EQ(zip_close(archive), 0);
+    if (comment.empty())
+        return;
+    // The comment goes on as raw bytes (libzip checks a comment's text): the end record, the
+    // last 22 bytes of an archive without comment, gets its length in its last two bytes.
+    std::string bytes = platform::ReadWholeFile(path).value_or("");
+    ASSERT_GE(bytes.size(), 22u);
+    ASSERT_EQ(bytes.substr(bytes.size() - 22, 4), std::string("PK\x05\x06", 4));
+    ASSERT_LE(comment.size(), 0xFFFFu);
+    bytes[bytes.size() - 2] = static_cast<char>(comment.size() & 0xFF);
+    bytes[bytes.size() - 1] = static_cast<char>((comment.size() >> 8) & 0xFF);
+    ASSERT_TRUE(platform::ReplaceFileContent(path, bytes + comment));
 }
 
 // Every file and folder below the folder, as paths relative to it, sorted.
