@@ -148,6 +148,8 @@ TOpenProj::TOpenProj(QWidget* owner) : QWidget(owner) {
     removeBut->setEnabled(false);
     Pages->addWidget(openPage);
 
+    for (QListWidget* list : {ProjList, recentList})
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     SetOwnerDrawnRows(ProjList, kRowHeight, [this](TDC& dc, int index, const TRect& rectangle, int state) {
         ProjListDrawItem(dc, index, rectangle, state);
     });

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -63,9 +64,13 @@ inline void NameFileNext(const std::string& folder, const std::string& name) {
     });
 }
 
-// The next file picker: chooses the file of the folder and presses OK.
-inline void PickFileNext(const std::string& folder, const std::string& name) {
-    WhenFrameShows<TFilePickold>([folder, name](TKTdlg* shell, TFilePickold* picker) {
+// The next file picker: chooses the file of the folder and presses OK; with a type code, that
+// type is chosen first.
+inline void PickFileNext(const std::string& folder, const std::string& name, int typeCode = -1) {
+    WhenFrameShows<TFilePickold>([folder, name, typeCode](TKTdlg* shell, TFilePickold* picker) {
+        for (int row = 0; typeCode >= 0 && row < picker->TypeList->count(); ++row)
+            if (TagAt(picker->TypeList, row) == typeCode)
+                picker->TypeList->setCurrentRow(row);
         picker->ShowFolder(folder);
         picker->Timer1Timer();
         for (int i = 0; i < picker->FileView->topLevelItemCount(); ++i)
