@@ -101,6 +101,7 @@ void TMapFrame::BuildControls() {
     m_panel->setGeometry(0, 0, w - item, h - item);
     m_panel->projectFile = workingCopy;
     m_panel->afterDraw = [this] { PanelDrawn(); };
+    m_panel->wheel = [this](int notches, int column, int row) { WheelZoom(notches, column, row); };
     m_panel->SetTool(0);
     m_panel->SetFrameWindow(FrameWindow());
 

@@ -165,6 +165,9 @@ public:
     bool KeyPress(int key, bool down, bool ctrl, bool shift);
     // 0 "Zoom in 2x", 1 "Zoom out 2x", 2 "Zoom to extent of map".
     void ZoomButtonClick(int button);
+    // The mouse wheel: each notch away from the user zooms in 2x, each towards the user out
+    // 2x, about the panel point under the mouse, which keeps its ground point; then a redraw.
+    void WheelZoom(int notches, int column, int row);
     void ArrangeStatusBar();
     // Makes the scale box, places it and shows it as "Screen:show scale bar" says.
     void BuildScaleBar();
@@ -212,6 +215,10 @@ public:
     void SaveProjectAs(int kind);
     // True to go on (the project saved or not wanted), false when the user cancelled.
     bool ConfirmClear();
+    // The view the open project was opened or last saved with. A redraw of another view marks
+    // a project with layers as modified, as the view is part of what the project keeps.
+    void KeepViewAsSaved();
+    const TzoomEntry& SavedView() const { return m_savedView; }
 
     // The tool button of a command (nullptr when there is none), and the zoom buttons "PLUS",
     // "MINUS" and "EXTENT" (index 0 to 2).
@@ -315,6 +322,12 @@ private:
     void ScrollAction(QScrollBar* bar, int action);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ReadFileExtent(const std::string& file);
+    // Moves each limit out to the file's extent (min x, min y, max x, max y, given back);
+    // false when the file gives no extent.
+    bool WidenLimitsByFile(const std::string& file, double extent[4]);
+    // A map project that keeps no limits gets its layers' extent as its limits; false when no
+    // layer gave an extent.
+    bool LimitsFromLayers();
     void FitToExtent(double minX, double minY, double maxX, double maxY, int fileType);
     int PanelWidth() const;
     int PanelHeight() const;
@@ -360,6 +373,7 @@ private:
     std::vector<QPointer<QAbstractButton>> m_zoomButtons;
     TscrollSetting m_horizontal;
     TscrollSetting m_vertical;
+    TzoomEntry m_savedView;
     // Set while the frame itself moves a scroll bar, so that the bar's signals are not taken for
     // the user's scrolling.
     bool m_settingBars = false;

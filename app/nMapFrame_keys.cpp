@@ -166,6 +166,19 @@ void TMapFrame::ZoomButtonClick(int button) {
     setFocus();
 }
 
+void TMapFrame::WheelZoom(int notches, int column, int row) {
+    if (notches == 0 || !m_panel)
+        return;
+    double x = 0;
+    double y = 0;
+    PixelToGround(x, y, column, row);
+    const double m = MetresPerPixel() * std::pow(2.0, -notches);
+    SetCentreX(x - (column - PanelWidth() / 2.0) * m);
+    SetCentreY(y + (row - PanelHeight() / 2.0) * m);
+    SetMetresPerPixel(m);
+    DoCommand(kRedraw, 0);
+}
+
 int64_t TMapFrame::ScaleBoxValue() {
     return ScaleTextValue(MetresPerPixel());
 }

@@ -35,11 +35,18 @@ int TMapFrame::AddLayerWithKeys(const std::string& file, bool skipSetUp, const s
 
 int TMapFrame::AddLayerTo(const std::string& project, const std::string& file, const std::string& keyList,
                           bool redraw, bool skipSetUp) {
-    return AddLayerToProject(project, file, keyList, redraw, skipSetUp, AddLayerSteps());
+    const int number = AddLayerToProject(project, file, keyList, redraw, skipSetUp, AddLayerSteps());
+    // A new layer of the open project is a change to it, to be saved or refused when it closes.
+    if (number > 0 && project == workingCopy)
+        modified = true;
+    return number;
 }
 
 int TMapFrame::AddLayerList(const std::string& listFile, bool redraw) {
-    return AddLayerListToProject(workingCopy, listFile, redraw, AddLayerSteps());
+    const int number = AddLayerListToProject(workingCopy, listFile, redraw, AddLayerSteps());
+    if (number > 0)
+        modified = true;
+    return number;
 }
 
 void TMapFrame::SendToOwner(int32_t command, intptr_t argument) {

@@ -89,6 +89,7 @@ void TMapFrame::SaveProjectTo(const std::string& file, bool warn) {
     RebuildLayerManager();
     modified = false;
     SetMetresPerPixel(MetresPerPixel());
+    KeepViewAsSaved();
 }
 
 void TMapFrame::SaveProjectAs(int kind) {
@@ -118,6 +119,7 @@ void TMapFrame::SaveProjectAs(int kind) {
         CopyStyleSetTo(name);
     RebuildLayerManager();
     modified = false;
+    KeepViewAsSaved();
 }
 
 bool TMapFrame::ConfirmClear() {

@@ -120,6 +120,15 @@ void TMapFrame::Redraw() {
     ShowCursorPosition();
     zoomHistory.push_back({CentreX(), CentreY(), MetresPerPixel()});
     MapScaleChanging = false;
+    const TzoomEntry& drawn = zoomHistory.back();
+    if ((drawn.centreX != m_savedView.centreX || drawn.centreY != m_savedView.centreY ||
+         drawn.metresPerPixel != m_savedView.metresPerPixel) &&
+        HasLayers())
+        modified = true;
+}
+
+void TMapFrame::KeepViewAsSaved() {
+    m_savedView = {CentreX(), CentreY(), MetresPerPixel()};
 }
 
 void TMapFrame::UpdateViewExtent() {
@@ -305,21 +314,8 @@ void TMapFrame::TakeInFileExtent(const std::string& file, bool isList) {
     double last[4] = {0, 0, 0, 0};
     int32_t lastType = 0;
     for (const std::string& each : files) {
-        ReadFileExtent(each);
-        std::string text;
-        IniText(processIni, "process", "extent", text);
-        double extent[4];
-        if (text == "none" || !ParseExtent(text, extent))
+        if (!WidenLimitsByFile(each, last))
             continue;
-        if (extent[0] < XMinLimit())
-            SetXMinLimit(extent[0]);
-        if (extent[2] > XMaxLimit())
-            SetXMaxLimit(extent[2]);
-        if (extent[1] < YMinLimit())
-            SetYMinLimit(extent[1]);
-        if (extent[3] > YMaxLimit())
-            SetYMaxLimit(extent[3]);
-        std::copy(extent, extent + 4, last);
         lastType = FileTypeOf(each);
         found = true;
     }
@@ -327,6 +323,26 @@ void TMapFrame::TakeInFileExtent(const std::string& file, bool isList) {
         FitToExtent(last[0], last[1], last[2], last[3], lastType);
     UpdateViewExtent();
     CheckLatLongLimits();
+}
+
+bool TMapFrame::WidenLimitsByFile(const std::string& file, double extent[4]) {
+    ReadFileExtent(file);
+    std::string text;
+    IniText(processIni, "process", "extent", text);
+    if (text == "none" || !ParseExtent(text, extent))
+        return false;
+    // A file without objects reports its empty extent, min above max: there is nothing to show.
+    if (extent[0] > extent[2] || extent[1] > extent[3])
+        return false;
+    if (extent[0] < XMinLimit())
+        SetXMinLimit(extent[0]);
+    if (extent[2] > XMaxLimit())
+        SetXMaxLimit(extent[2]);
+    if (extent[1] < YMinLimit())
+        SetYMinLimit(extent[1]);
+    if (extent[3] > YMaxLimit())
+        SetYMaxLimit(extent[3]);
+    return true;
 }
 
 void TMapFrame::FitToExtent(double minX, double minY, double maxX, double maxY, int fileType) {

@@ -310,6 +310,46 @@ void DeviceContext::SetPixel(int x, int y, ColourRef colour) {
     SelectPen(pen);
 }
 
+void DeviceContext::PatBlt(int x, int y, int width, int height, uint32_t rasterOperation) {
+    // The operation's truth table is its third byte, bit (pattern x 4 + source x 2 + destination).
+    const uint32_t table = (rasterOperation >> 16) & 0xFF;
+    const auto bit = [table](int pattern, int source, int destination) {
+        return (table >> (pattern * 4 + source * 2 + destination)) & 1;
+    };
+    for (int pattern = 0; pattern < 2; ++pattern)
+        for (int destination = 0; destination < 2; ++destination)
+            if (bit(pattern, 0, destination) != bit(pattern, 1, destination))
+                return;
+    // The same table over pattern and destination is a mixing mode of pens: 1 + its four bits,
+    // (pattern, destination) = (1, 1) the highest.
+    const int mix =
+        1 + static_cast<int>(bit(1, 0, 1) << 3 | bit(1, 0, 0) << 2 | bit(0, 0, 1) << 1 | bit(0, 0, 0));
+    const PenSpec pen = SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    BrushSpec brush = m_brush;
+    int previousMix = m_mix;
+    if (mix == 1 || mix == 16) {
+        brush = SelectBrush(
+            BrushSpec{BrushStyle::Solid, mix == 1 ? RgbColour(0, 0, 0) : RgbColour(255, 255, 255)});
+        previousMix = SetMixMode(MixCopyPen);
+    } else {
+        previousMix = SetMixMode(mix);
+    }
+    // With a null pen a rectangle fills one unit less each way.
+    Rectangle(x, y, x + width + 1, y + height + 1);
+    SetMixMode(previousMix);
+    SelectBrush(brush);
+    SelectPen(pen);
+}
+
+BrushSpec PatternBrush(const QImage& image) {
+    if (image.isNull())
+        return BrushSpec{};
+    BrushSpec brush;
+    brush.style = BrushStyle::Pattern;
+    brush.pattern = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_RGB32));
+    return brush;
+}
+
 bool DeviceContext::FlattenedPath(std::vector<std::vector<CanvasPoint>>&) const {
     return false;
 }
@@ -565,7 +605,12 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
     } else {
         m_painter->setPen(Qt::NoPen);
     }
-    if (withBrush && m_brush.style != BrushStyle::Null)
+    if (withBrush && m_brush.style == BrushStyle::Pattern && m_brush.pattern) {
+        // The tiles stay in device pixels: the brush undoes the painter's transform.
+        QBrush brush(*m_brush.pattern);
+        brush.setTransform(device.inverted());
+        m_painter->setBrush(brush);
+    } else if (withBrush && m_brush.style != BrushStyle::Null)
         m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
                                                                  ? HatchOf(m_brush.hatch)
                                                                  : Qt::SolidPattern));
@@ -779,8 +824,9 @@ void PainterCanvas::SetPixel(int x, int y, ColourRef colour) {
     LogicalToDevice(x, y, deviceX, deviceY);
     m_painter->setTransform(QTransform());
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
-    m_painter->fillRect(QRect(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY)), 1, 1),
-                        QColorOf(colour));
+    m_painter->fillRect(
+        QRect(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY)), 1, 1),
+        QColorOf(colour));
 }
 
 bool PainterCanvas::FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures) const {
@@ -797,7 +843,8 @@ bool PainterCanvas::FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures
         std::vector<CanvasPoint> figure;
         figure.reserve(polygon.size());
         for (const QPointF& point : polygon)
-            figure.push_back({static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))});
+            figure.push_back(
+                {static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))});
         if (!figure.empty())
             figures.push_back(std::move(figure));
     }

@@ -86,14 +86,19 @@ struct PenSpec {
     bool operator==(const PenSpec&) const = default;
 };
 
-enum class BrushStyle { Solid, Null, Hatched };
+// A pattern brush tiles its image in device pixels from the device's origin, whatever the
+// mapping; brushes of one image compare equal only when they share it.
+enum class BrushStyle { Solid, Null, Hatched, Pattern };
 enum class HatchStyle { Horizontal, Vertical, ForwardDiagonal, BackwardDiagonal, Cross, DiagonalCross };
 struct BrushSpec {
     BrushStyle style = BrushStyle::Solid;
     ColourRef colour = RgbColour(255, 255, 255);
     HatchStyle hatch = HatchStyle::Horizontal;
+    std::shared_ptr<const QImage> pattern = {}; // of a pattern brush
     bool operator==(const BrushSpec&) const = default;
 };
+// A pattern brush of the image (a solid white brush for a null image).
+BrushSpec PatternBrush(const QImage& image);
 
 // A logical font. A negative height is the character height (without internal leading), a
 // positive one the cell height; 0 is the default size. Escapement is in tenths of a degree,
@@ -258,6 +263,13 @@ public:
     // not apply. The default fills the one-pixel box with a null pen and a brush of the colour
     // (a recording keeps it as a rectangle); the pen and brush selected stay selected.
     virtual void SetPixel(int x, int y, ColourRef colour);
+    // Paints the rectangle of the logical point and size with the selected brush by a raster
+    // operation of three operands whose outcome does not depend on a source: pattern copy
+    // (0xF00021), pattern invert (0x5A0049), destination invert (0x550009), blackness (0x42),
+    // whiteness (0xFF0062) and the others of that kind by their mixing mode (which acts on image
+    // targets, as mixing modes do). An operation that needs a source paints nothing. The
+    // default fills the rectangle with a null pen; pen, brush and mixing mode stay as they were.
+    virtual void PatBlt(int x, int y, int width, int height, uint32_t rasterOperation);
     // Copies the pixels of the target under the rectangle of device pixels into the image,
     // stretched to the image's size without smoothing (parts outside the target come out
     // white). False, the image untouched, where the target cannot be read back (a recording).

@@ -965,6 +965,8 @@ bool EmfRecordWellFormed(const EmfRecordView& record) {
         return EmrExtCreatePenRecord::Read(record).has_value();
     case EmrCreateBrushIndirect:
         return EmrCreateBrushRecord::Read(record).has_value();
+    case EmrCreateDibPatternBrushPt:
+        return EmrDibPatternBrushRecord::Read(record).has_value();
     case EmrExtCreateFontIndirectW:
         return EmrCreateFontRecord::Read(record).has_value();
     case EmrExtTextOutA:

@@ -93,6 +93,7 @@ enum EmfRecordType : uint32_t {
     EmrPolyPolyline16 = 90,
     EmrPolyPolygon16 = 91,
     EmrPolyDraw16 = 92,
+    EmrCreateDibPatternBrushPt = 94,
     EmrExtCreatePen = 95,
     EmrSmallTextOut = 108,
     EmrAlphaBlend = 114,
@@ -403,6 +404,20 @@ struct EmrAlphaBlendRecord {
     void Write(ByteWriter& out) const;
     static std::optional<EmrAlphaBlendRecord> Read(const EmfRecordView& record);
 };
+
+// A pattern brush of a device-independent bitmap, tiled from the device's origin. Written as a
+// 24-bit bottom-up bitmap; read from the bitmaps `EmrStretchDIBitsRecord` reads.
+struct EmrDibPatternBrushRecord {
+    uint32_t handle = 0;
+    QImage image; // top row first
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrDibPatternBrushRecord> Read(const EmfRecordView& record);
+};
+
+// The picture of a packed device-independent bitmap (an info header, its palette and the rows
+// straight after it, as the older metafiles carry them), of the kinds the bitmap records read; a
+// null image when it is of another kind or does not fit in the bytes.
+QImage ImageOfPackedDib(const uint8_t* bytes, size_t size);
 
 struct EmrCommentRecord {
     std::vector<uint8_t> data;

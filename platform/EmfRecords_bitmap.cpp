@@ -328,3 +328,56 @@ std::optional<EmrAlphaBlendRecord> EmrAlphaBlendRecord::Read(const EmfRecordView
 }
 
 } // namespace platform
+
+namespace platform {
+
+// Type and size, the brush's handle, the usage, and the bitmap's offsets and sizes.
+constexpr uint32_t kPatternBrushFixedFields = 32;
+
+void EmrDibPatternBrushRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrCreateDibPatternBrushPt);
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    out.U32(handle);
+    out.U32(kPaletteColours);
+    out.U32(kPatternBrushFixedFields);
+    out.U32(kInfoHeaderSize);
+    out.U32(kPatternBrushFixedFields + kInfoHeaderSize);
+    out.U32(BitmapBytes(pixels));
+    WriteBitmap(out, pixels);
+}
+
+std::optional<EmrDibPatternBrushRecord> EmrDibPatternBrushRecord::Read(const EmfRecordView& record) {
+    if (record.type != EmrCreateDibPatternBrushPt || record.size < kPatternBrushFixedFields)
+        return std::nullopt;
+    const uint8_t* fields = record.bytes;
+    EmrDibPatternBrushRecord brush;
+    brush.handle = ReadU32LE(fields + 8);
+    const uint32_t usage = ReadU32LE(fields + 12);
+    bool bottomUp = true;
+    if (!ReadBitmap(record, ReadU32LE(fields + 16), ReadU32LE(fields + 20), ReadU32LE(fields + 24),
+                    ReadU32LE(fields + 28), usage, brush.image, bottomUp))
+        return std::nullopt;
+    return brush;
+}
+
+QImage ImageOfPackedDib(const uint8_t* bytes, size_t size) {
+    if (size < kInfoHeaderSize)
+        return QImage();
+    const uint32_t headerSize = ReadU32LE(bytes);
+    if (headerSize < kInfoHeaderSize || headerSize > size)
+        return QImage();
+    const uint16_t bitsPerPixel = ReadU16LE(bytes + 14);
+    const uint32_t coloursUsed = ReadU32LE(bytes + 32);
+    uint64_t paletteBytes = 0;
+    if (bitsPerPixel <= 8)
+        paletteBytes =
+            uint64_t(coloursUsed != 0 ? std::min<uint32_t>(coloursUsed, 256) : (1u << bitsPerPixel)) * 4;
+    if (headerSize + paletteBytes > size)
+        return QImage();
+    const size_t bitsOffset = static_cast<size_t>(headerSize + paletteBytes);
+    return DecodeBitmap(bytes, static_cast<uint32_t>(bitsOffset), bytes + bitsOffset,
+                        static_cast<uint32_t>(std::min<size_t>(size - bitsOffset, UINT32_MAX)),
+                        kPaletteColours);
+}
+
+} // namespace platform

@@ -631,6 +631,10 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
         if (const auto brush = EmrCreateBrushRecord::Read(record))
             StoreObject(brush->handle, BrushSpecOf(*brush));
         return;
+    case EmrCreateDibPatternBrushPt:
+        if (const auto brush = EmrDibPatternBrushRecord::Read(record))
+            StoreObject(brush->handle, PatternBrush(brush->image));
+        return;
     case EmrExtCreateFontIndirectW:
         if (const auto font = EmrCreateFontRecord::Read(record))
             StoreObject(font->handle, font->font);

@@ -34,6 +34,9 @@ public:
 
     // False when there is nothing to play into (an empty rectangle or picture frame).
     bool Ready() const { return m_ready; }
+    // False while the metafile's own transforms cannot be undone: its drawing records then
+    // have no place on the canvas and are not drawn.
+    bool Drawable() const { return m_drawable; }
     // Plays one record, as the enumeration gave it or as a filter rebuilt it.
     void Play(const EmfRecordView& record);
     DeviceContext& Canvas() { return m_canvas; }

@@ -9,6 +9,7 @@
 #include "platform/InputQuery.h"
 #include "platform/KeyState.h"
 #include "platform/MessageService.h"
+#include "platform/PrinterList.h"
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
 
@@ -423,7 +424,8 @@ TEST_F(MainMenuTest, FileMenuShowsTheProjectsNumbersAndItsRecentProjects) {
     EXPECT_EQ(Item("ProjectManager")->text(), "Project Manager [0 layers]");
     EXPECT_EQ(Item("CurrentProject")->text(), "Current project [0 layers]");
     EXPECT_EQ(Item("SaveProject")->text(), "Save project");
-    EXPECT_EQ(Item("Print")->text().left(9), "Print   |");
+    const std::string printer = platform::CurrentPrinterName();
+    EXPECT_EQ(Item("Print")->text().toStdString(), printer.empty() ? "Print" : "Print   |" + printer);
     const QList<QAction*> items = Item("File")->menu()->actions();
     const qsizetype exitAt = items.indexOf(Item("Exit"));
     ASSERT_EQ(items.size(), exitAt + 2) << "one recent project after Exit";
@@ -653,3 +655,95 @@ TEST_F(MainMenuTest, EveryRunningItemOfBothMenusCanBeClicked) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of text (black, grey or blue strokes and their smoothed edges), not of the lighter
+// backgrounds, light copies and frames of the items.
+bool IsTextInk(QColor colour) {
+    return std::max({colour.red(), colour.green(), colour.blue()}) < 180;
+}
+
+struct InkColumns {
+    int right = -1;
+    std::vector<int> rows; // rows holding ink
+};
+
+InkColumns InkIn(const QImage& image, const QRect& rectangle) {
+    InkColumns ink;
+    // The item's own left edge may hold a frame line.
+    for (int y = rectangle.top(); y <= rectangle.bottom(); ++y) {
+        bool row = false;
+        for (int x = rectangle.left() + 1; x <= rectangle.right(); ++x)
+            if (IsTextInk(image.pixelColor(x, y))) {
+                ink.right = std::max(ink.right, x);
+                row = true;
+            }
+        if (row)
+            ink.rows.push_back(y);
+    }
+    return ink;
+}
+
+} // namespace
+
+// As a user sees them on the started window: every caption of the menu bars and of every
+// drop-down ends inside its item, and no item shows an empty line under its text.
+TEST_F(MainMenuTest, EveryCaptionFitsItsItemAndNoItemHasAnEmptyLine) {
+    m_window->show();
+    apptest::Drain();
+    int items = 0;
+    const auto check = [&](QWidget& menu, const QList<QAction*>& actions, const QString& where) {
+        const QImage image = menu.grab().toImage();
+        int lowest = 1 << 20;
+        for (QAction* item : actions)
+            if (item->isVisible() && !IsMenuSeparator(item)) {
+                const QRect place = qobject_cast<QMenu*>(&menu)
+                                        ? static_cast<QMenu&>(menu).actionGeometry(item)
+                                        : static_cast<QMenuBar&>(menu).actionGeometry(item);
+                lowest = std::min(lowest, place.height());
+            }
+        for (QAction* item : actions) {
+            if (!item->isVisible() || IsMenuSeparator(item))
+                continue;
+            const QRect place = qobject_cast<QMenu*>(&menu)
+                                    ? static_cast<QMenu&>(menu).actionGeometry(item)
+                                    : static_cast<QMenuBar&>(menu).actionGeometry(item);
+            const QString label = where + " / " + item->text();
+            ASSERT_FALSE(place.isEmpty()) << label.toStdString();
+            const InkColumns ink = InkIn(image, place);
+            ASSERT_GE(ink.right, 0) << label.toStdString() << ": nothing written";
+            // Shortcuts end 2 pixels from the edge; a cut caption runs into it.
+            EXPECT_LE(ink.right, place.right() - 2) << label.toStdString() << ": the caption is cut";
+            // An item two rows high writes in its lower row too.
+            if (place.height() >= 2 * lowest) {
+                EXPECT_GE(ink.rows.back(), place.top() + lowest) << label.toStdString() << ": an empty line";
+            }
+            ++items;
+        }
+    };
+    for (QMenuBar* bar :
+         {static_cast<QMenuBar*>(m_window->MainMenu()), static_cast<QMenuBar*>(m_window->BabyMenu())}) {
+        bar->show();
+        bar->adjustSize();
+        apptest::Drain();
+        check(*bar, bar->actions(), "bar");
+        std::vector<QMenu*> menus;
+        for (QAction* top : bar->actions())
+            if (top->isVisible() && top->menu())
+                menus.push_back(top->menu());
+        while (!menus.empty()) {
+            QMenu* menu = menus.back();
+            menus.pop_back();
+            emit menu->aboutToShow();
+            menu->popup(QPoint(20, 20));
+            apptest::Drain();
+            check(*menu, menu->actions(), menu->title());
+            menu->hide();
+            for (QAction* item : menu->actions())
+                if (item->isVisible() && item->menu())
+                    menus.push_back(item->menu());
+        }
+    }
+    EXPECT_GT(items, 200);
+}

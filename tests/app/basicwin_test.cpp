@@ -262,7 +262,10 @@ TEST_F(MainWindowTest, NewMapFromALayerFileOpensWithTheFileAsItsFirstLayer) {
     EXPECT_DOUBLE_EQ(frame->XMaxLimit(), 3000);
     EXPECT_DOUBLE_EQ(frame->CentreX(), 2000) << "the empty map is fitted to its first layer";
 
-    // A plain open adds nothing.
+    // The added layer changed the new map, so opening another asks first; a plain open adds
+    // nothing.
+    EXPECT_TRUE(frame->modified);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
     Open(m_roads);
     EXPECT_EQ(platform::GetPrivateProfileString("Map", "layers", "", m_window->MapFrame()->workingCopy), "0");
 }

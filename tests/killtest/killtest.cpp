@@ -17,6 +17,7 @@
 #include "platform/Workbook.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
+#include "raster/ab_RST.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
 #include "vector/bPoly.h"
@@ -367,6 +368,13 @@ std::vector<Kind> Kinds() {
                  std::exit(2);
          },
          [](const std::string& file) { ab_BMP::Tbmp().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"idrisi write",
+         [](const std::string& file) {
+             if (!ab_RST::WriteImage(file, Picture(3), {}, file, nullptr))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_RST::WriteImage(file, Picture(5), {}, file, nullptr); },
+         NeverSound},
         {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
         {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
         {"data filter save", [](const std::string& file) { SaveDataFilter(file, 500); },

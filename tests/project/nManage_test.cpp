@@ -9,8 +9,11 @@
 #include "platform/Profile.h"
 #include "tests/project/ProjectFixture.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <functional>
 
 namespace {
 
@@ -92,9 +95,9 @@ TEST_F(ManagerTest, IsInUseAsTheScreenConfigurationSays) {
 
 TEST_F(ManagerTest, LayerActionsWriteTheSectionsAndPostTheCommands) {
     const std::vector<ActionCase> cases = {
-        {"clear", 2, LayerActionClear, {"roads", "rivers"}, {"8689:1", "1108:0"}},
-        {"move up", 1, LayerActionMoveUp, {"photo", "roads", "rivers"}, {"1108:0"}},
-        {"move down", 3, LayerActionMoveDown, {"roads", "rivers", "photo"}, {"1108:0"}},
+        {"clear", 2, LayerActionClear, {"roads", "rivers"}, {"1041:0", "8689:1", "1108:0"}},
+        {"move up", 1, LayerActionMoveUp, {"photo", "roads", "rivers"}, {"1041:0", "1108:0"}},
+        {"move down", 3, LayerActionMoveDown, {"roads", "rivers", "photo"}, {"1041:0", "1108:0"}},
         {"set up", 2, LayerActionSetUp, {"roads", "photo", "rivers"}, {"1131:2"}},
         {"style set", 2, LayerActionStyleSet, {"roads", "photo", "rivers"}, {"1134:2"}},
         {"copy to live", 1, LayerActionCopyToLive, {"roads", "photo", "rivers"}, {"8690:1"}},
@@ -122,7 +125,8 @@ TEST_F(ManagerTest, HideAndHitableToggleOnEachCall) {
     EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "no");
     m_manager->LayerAction(3, LayerActionHitable);
     EXPECT_EQ(Key(project, "Map-layer 3", "hit-able"), "no");
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"8689:1", "8689:1", "8689:3"}));
+    EXPECT_EQ(Posted(),
+              (std::vector<std::string>{"1041:0", "8689:1", "1041:0", "8689:1", "1041:0", "8689:3"}));
 }
 
 TEST_F(ManagerTest, RemoveAllLeavesNoLayers) {
@@ -132,7 +136,7 @@ TEST_F(ManagerTest, RemoveAllLeavesNoLayers) {
     EXPECT_EQ(Key(project, "Map", "layers"), "0");
     EXPECT_EQ(LayerSectionCount(project), 0);
     EXPECT_EQ(m_manager->LayerCount(), 0);
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"1108:0"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "1108:0"}));
 }
 
 TEST_F(ManagerTest, RebuildFillsTheSharedNamesAndFindLayerIsCaseSensitive) {
@@ -344,13 +348,76 @@ TEST_F(ManagerTest, HideFromTheMenuWritesAtOnceAndRedrawsWhenThePointerLeaves) {
     EXPECT_EQ(menu->HotRow(), hideRow);
     Mouse(button, QEvent::MouseButtonRelease, overRow);
     EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "yes");
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"8689:1"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "8689:1"}));
     EXPECT_TRUE(button->IsOpen());
     const QPoint outside = QPoint(390, 590) - button->mapTo(m_frame.get(), QPoint(0, 0));
     Mouse(button, QEvent::MouseMove, outside);
     Mouse(button, QEvent::MouseMove, outside);
     EXPECT_FALSE(button->IsOpen());
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"8689:1", "1108:0"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "8689:1", "1108:0"}));
+}
+
+struct ClosingCase {
+    const char* label;
+    std::function<void(Tlaybutton*, QWidget* frame)> close;
+};
+
+// However the user leaves the open menu, it closes, gives the mouse back and draws the map
+// without the layer hidden from it.
+TEST_F(ManagerTest, EveryWayOutOfTheMenuClosesItAndDrawsAHiddenLayer) {
+    const auto pressAt = [](Tlaybutton* button, QWidget* frame, QPoint inFrame) {
+        const QPoint point = inFrame - button->mapTo(frame, QPoint(0, 0));
+        Mouse(button, QEvent::MouseButtonPress, point);
+        Mouse(button, QEvent::MouseButtonRelease, point);
+    };
+    const ClosingCase cases[] = {
+        {"Escape",
+         [](Tlaybutton* button, QWidget*) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(button->window(), &escape);
+         }},
+        {"a press on the map",
+         [&](Tlaybutton* button, QWidget* frame) {
+             pressAt(button, frame, {300, 300});
+         }},
+        {"a press on the button itself",
+         [](Tlaybutton* button, QWidget*) {
+             Mouse(button, QEvent::MouseButtonPress, {5, 5});
+         }},
+        {"a dialog over the window",
+         [](Tlaybutton* button, QWidget*) {
+             QEvent blocked(QEvent::WindowBlocked);
+             QCoreApplication::sendEvent(button->window(), &blocked);
+         }},
+    };
+    for (const ClosingCase& each : cases) {
+        SCOPED_TRACE(each.label);
+        m_posted.clear();
+        const std::string project = Project(projecttest::ThreeLayers());
+        m_manager->SetProject(project);
+        m_frame->show();
+        Tlaybutton* button = m_manager->Buttons()[0];
+        Mouse(button, QEvent::MouseButtonPress, {5, 5});
+        ASSERT_TRUE(button->IsOpen());
+        EXPECT_EQ(QWidget::mouseGrabber(), button);
+        Tlaymenu* menu = button->Menu();
+        button->Menu()->SetHotItem(static_cast<int>(menu->Items().size()) - 2); // "hide layer"
+        ASSERT_EQ(menu->Items()[menu->HotRow()].code, LayerActionHide);
+        Mouse(button, QEvent::MouseButtonRelease, {5, 5});
+        ASSERT_TRUE(button->IsOpen()) << "a check row leaves the menu open";
+        EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "yes");
+
+        each.close(button, m_frame.get());
+        EXPECT_FALSE(button->IsOpen());
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_NE(QWidget::mouseGrabber(), button);
+        EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "8689:1", "1108:0"}));
+        // The next press opens it again: nothing of the last one is left over.
+        Mouse(button, QEvent::MouseButtonPress, {5, 5});
+        EXPECT_TRUE(button->IsOpen());
+        button->SetOpen(false);
+        EXPECT_EQ(Posted().size(), 3u) << "no second redraw without a change";
+    }
 }
 
 TEST_F(ManagerTest, TitleRowShowsTheInformationBox) {
