@@ -272,7 +272,7 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name : {"OpenProject",    "ProjectManager",     "Print",
+    for (const char* name : {"SendCurrentProject", "ProjectManager",  "Print",
                              "PrintPreview",   "Preferences",        "Cut",
                              "ClearLiveLayer", "GoToObjectID",       "GoToCoOrdinate",
                              "ShowGridAuto",   "UseTracker",         "Undo",
@@ -290,7 +290,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
         EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
     }
     for (const char* name :
-         {"AddLayer", "SaveProject", "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView",
+         {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "SaveProject", "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView",
           "RefreshProject", "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom",
           "ShowLiveSpots", "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
         // Qt counts hidden items as disabled.
