@@ -399,7 +399,7 @@ TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1003, 0}}));
     // A disabled item's shortcut does nothing.
     m_mainForm->received.clear();
-    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
     EXPECT_TRUE(PostedCommands().empty());
 }
 
