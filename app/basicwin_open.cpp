@@ -11,6 +11,7 @@
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "platform/FileSystem.h"
 #include "platform/LoginName.h"
 #include "platform/PrivateFiles.h"
 #include "platform/Profile.h"
@@ -163,6 +164,13 @@ void TKartolo::mOpenClick() {
         return;
     }
     const std::string target = work.Path() + "open.geo";
+    // A package chosen in the dialog is unpacked into the folder that the open package view
+    // lives in, before the open asks about the view's changes: that question comes first here.
+    const std::string openFile =
+        platform::GetPrivateProfileString("project", "filename", "", m_mapFrame->workingCopy);
+    if (!openFile.empty() && platform::NativePath(openFile) == platform::NativePath(PackageTargetFile()) &&
+        !m_mapFrame->ConfirmClear())
+        return;
     std::string other;
     if (!OpenProjectDialog(target, kOpenProjectPage, other))
         return;

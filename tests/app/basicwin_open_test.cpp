@@ -8,6 +8,8 @@
 #include "base/nDefault_recent.h"
 #include "base/nFilePick.h"
 #include "base/nKTdlg.h"
+#include "base/nTypes.h"
+#include "base/nUtils.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "project/nDlgFlist.h"
@@ -213,6 +215,31 @@ TEST_F(OpenProjectTest, APackageOpensAsALockedViewWithOneMenuOfItsOwn) {
     Open(m_rivers);
     EXPECT_TRUE(PackageMenus().empty());
     EXPECT_EQ(Frame().projectFile, m_rivers);
+}
+
+TEST_F(OpenProjectTest, APackageChosenOverAChangedPackageViewIsAskedAboutFirstAndOpens) {
+    Open(Package("city.pmf", "City map"));
+    const std::string town = Package("town.pmf", "Town");
+    Frame().modified = true;
+    // Yes saves the open view before the chosen package is unpacked where that view lives.
+    platform::ClearRecordedMessages();
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    const std::string maps = m_folder.path() + "maps/";
+    WhenFrameShows<TOpenProj>([maps](TKTdlg*, TOpenProj* frame) {
+        WhenFrameShows<TFilePickold>([maps](TKTdlg* shell, TFilePickold* picker) {
+            for (int row = 0; row < picker->TypeList->count(); ++row)
+                if (TagAt(picker->TypeList, row) == FileTypePortableMap)
+                    picker->TypeList->setCurrentRow(row);
+            Pick(shell, picker, maps, "town.pmf");
+        });
+        frame->BrowseBut->click();
+    });
+    m_window->MenuItem("OpenProject")->trigger();
+    Settle();
+    EXPECT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(Frame().projectFile, PackageTargetFile());
+    EXPECT_EQ(Value(Frame().workingCopy, "project", "pmf"), town);
+    EXPECT_EQ(PackageMenus(), std::vector<std::string>{"Town"});
 }
 
 TEST_F(OpenProjectTest, APackageThatCannotBeUnpackedLeavesTheOpenProject) {
