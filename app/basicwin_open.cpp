@@ -179,7 +179,8 @@ void TKartolo::mOpenClick() {
         // Perspective views and cross-sections open in the 3D surface tool, which this version
         // of the program does not have; projects of other kinds are not opened here.
         if (kind == kPerspectiveKind || kind == kSectionKind)
-            InformUser("\"" + other + "\" is a 3D view: 3D views cannot be opened in this version of the program");
+            InformUser("\"" + other +
+                       "\" is a 3D view: 3D views cannot be opened in this version of the program");
         return;
     }
     std::string file;

@@ -131,9 +131,9 @@ protected:
     }
     std::string Package(const std::string& name, const std::string& title) {
         const std::string path = m_folder.path() + "maps/" + name;
-        archivetest::WriteZip(path, {{"view/city.geo", kPackagedProject}, {"view/roads.dra", "roads"}},
-                              SettingsTrailer("[PMF]\r\nproject=view\\city.geo\r\ntitle=" + title +
-                                              "\r\nauthor=Ann\r\n"));
+        archivetest::WriteZip(
+            path, {{"view/city.geo", kPackagedProject}, {"view/roads.dra", "roads"}},
+            SettingsTrailer("[PMF]\r\nproject=view\\city.geo\r\ntitle=" + title + "\r\nauthor=Ann\r\n"));
         return path;
     }
     // The user picks "Open Project" and chooses the recent entry of the file.
@@ -196,7 +196,8 @@ TEST_F(OpenProjectTest, APackageOpensAsALockedViewWithOneMenuOfItsOwn) {
     EXPECT_EQ(Frame().projectFile, viewer);
     EXPECT_EQ(Value(Frame().workingCopy, "project", "pmf"), city);
     EXPECT_EQ(Value(Frame().workingCopy, "map", "layers"), "0");
-    EXPECT_EQ(Value(Frame().workingCopy, "map-background 1", "filename"), TempFolder() + "back1/view/city.geo");
+    EXPECT_EQ(Value(Frame().workingCopy, "map-background 1", "filename"),
+              TempFolder() + "back1/view/city.geo");
     EXPECT_EQ(Value(Frame().workingCopy, "map-box 1", "locked"), "yes");
     ASSERT_EQ(PackageMenus(), std::vector<std::string>{"City map"});
 
@@ -252,7 +253,8 @@ TEST_F(OpenProjectTest, APackageThatCannotBeUnpackedLeavesTheOpenProject) {
     EXPECT_EQ(Frame().projectFile, m_roads);
     EXPECT_TRUE(PackageMenus().empty());
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
-    EXPECT_NE(platform::RecordedMessages().front().request.text.find("outside the package"), std::string::npos);
+    EXPECT_NE(platform::RecordedMessages().front().request.text.find("outside the package"),
+              std::string::npos);
 }
 
 TEST_F(OpenProjectTest, AnArchivedProjectIsImportedIntoAFolderNamedAfterTheArchiveAndOpened) {
