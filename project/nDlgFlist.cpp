@@ -5,11 +5,11 @@
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
-#include "base/nFileUtils.h"
+#include "base/nDefault_paths.h"
 #include "base/nFilePick.h"
+#include "base/nFileUtils.h"
 #include "base/nLanguage.h"
 #include "base/nTypes.h"
-#include "base/nDefault_paths.h"
 #include "base/nUtils.h"
 #include "base/nZip.h"
 #include "platform/FileSystem.h"
@@ -126,7 +126,8 @@ void TDlgFlist::Load(const std::string& projectFile) {
     if (!real.empty())
         lines.push_back(real);
     // The working copy's own style set stands for the style set saved beside the project.
-    const std::string ownStyles = projectFile.size() > 3 ? projectFile.substr(0, projectFile.size() - 3) + "stl" : "";
+    const std::string ownStyles =
+        projectFile.size() > 3 ? projectFile.substr(0, projectFile.size() - 3) + "stl" : "";
     const std::string ownKey = LowerText(platform::NativePath(ownStyles));
     for (const std::string& member : members) {
         if (!real.empty() && LowerText(member) == ownKey && real.size() > 3)

@@ -145,8 +145,9 @@ private:
             if (FileIsThere(named))
                 return named;
         }
-        const std::string own =
-            Stored(project, "Project", "filename").empty() ? project : ReadProjectPath(project, "Project", "filename");
+        const std::string own = Stored(project, "Project", "filename").empty()
+                                    ? project
+                                    : ReadProjectPath(project, "Project", "filename");
         return own.size() < 3 ? own : own.substr(0, own.size() - 3) + "stl";
     }
 
@@ -448,8 +449,8 @@ bool ArchiveProjects(const std::vector<std::string>& projects, const std::string
         if (copy.empty())
             return Fail(zipFile + ": the page template " + pageTemplate + " cannot be copied");
         const std::string key = PathKey(pageTemplate);
-        std::replace_if(members.begin(), members.end(), [&](const std::string& m) { return PathKey(m) == key; },
-                        copy);
+        std::replace_if(
+            members.begin(), members.end(), [&](const std::string& m) { return PathKey(m) == key; }, copy);
     }
     // Old members are kept until the new archive is whole: the zip layer replaces the old
     // archive by renaming the new one over it.
@@ -486,7 +487,8 @@ bool UnpackArchive(const std::string& zipFile, const std::string& folder, std::s
     g_errorText.clear();
     std::string target = platform::NativePath(folder);
     AddBackslash(target);
-    if (!CreateFolderPath(target) || !IsRealFolder(platform::StatPath(WithoutTrailingSeparator(target), false)))
+    if (!CreateFolderPath(target) ||
+        !IsRealFolder(platform::StatPath(WithoutTrailingSeparator(target), false)))
         return Fail(zipFile + ": the folder " + folder + " cannot be made");
     // Everything lands in a folder of the unpack's own first; the target sees only whole files
     // that passed the checks, and clearing up touches nothing the unpack did not make.

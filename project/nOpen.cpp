@@ -263,11 +263,12 @@ void TOpenProj::recentListDrawItem(TDC& dc, int index, const TRect& rectangle, i
 
 std::string TOpenProj::RecentPath(int index) const {
     return index >= 0 && index < static_cast<int>(m_recent.size()) ? m_recent[static_cast<size_t>(index)].path
-                                                                     : std::string();
+                                                                   : std::string();
 }
 
 double TOpenProj::RecentAge(int index) const {
-    return index >= 0 && index < static_cast<int>(m_recent.size()) ? m_recent[static_cast<size_t>(index)].age : 0;
+    return index >= 0 && index < static_cast<int>(m_recent.size()) ? m_recent[static_cast<size_t>(index)].age
+                                                                   : 0;
 }
 
 void TOpenProj::recentListMouseMove(const QPoint& at) {

@@ -170,7 +170,8 @@ bool UnpackPackage(const std::string& packageFile, const std::string& targetFile
         return Fail(packageFile + ": the package's project \"" + named + "\" is not among its files");
     const std::string viewerName = FileNameOf(platform::NativePath(targetFile));
     if (LowerText(relative) == LowerText(viewerName))
-        return Fail(packageFile + ": the package's project \"" + named + "\" has the name of the viewing project");
+        return Fail(packageFile + ": the package's project \"" + named +
+                    "\" has the name of the viewing project");
 
     const std::string packagedProject = folder + relative;
     const std::string stagedProject = staging.Path() + relative;

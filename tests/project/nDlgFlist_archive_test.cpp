@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <sstream>
 
 using namespace archivetest;
 
@@ -41,31 +41,33 @@ std::string Value(const std::string& file, const std::string& section, const std
 // A project whose files lie in sub-folders, in another folder and in Windows spellings, with a
 // surface, strata, navigation files, a box naming a project that names this one again, a button,
 // a page template and links. Stored names differ in case from the files on disk in places.
-constexpr char kRoads[] = "[Project]\r\ntitle=Roads\r\nfilename={folder}roads.geo\r\nstrata=1\r\n"
-                          "[Map]\r\nlayers=3\r\nboxes=2\r\nstyle set=styles\\roads.stl\r\n"
-                          "original styles=c:\\old\\orig.stl\r\n"
-                          "[Map-layer 1]\r\nname=roads\r\nfile type=DRA\r\ndirectory=Data\r\nfiles=2\r\n"
-                          "file 1=Roads.DRA\r\nfile 2=missing.dra\r\nstyles=default\r\n"
-                          "Database=data\\roads.dbf\r\nFilter=none\r\nmask file=data/mask.dra\r\n"
-                          "[Map-layer 2]\r\nfile type=TIF\r\ndirectory=images\r\nfiles=1\r\nfile 1=photo.tif\r\n"
-                          "[Map-layer 3]\r\nfile type=SHP\r\ndirectory={other}\r\nfiles=1\r\n"
-                          "file 1=rivers.shp\r\nstyles=embed\r\nLook up=rivers.lup\r\n"
-                          "[Surface]\r\nfiles=1\r\ndirectory=terrain\r\nfile 1=hills.ter\r\nlayers=1\r\n"
-                          "[layer 1]\r\ndirectory=terrain\r\nfiles=1\r\nfile 1=roads3d.dra\r\n"
-                          "database=data/roads.dbf\r\n"
-                          "[strata 1]\r\nfiles=1\r\nfile 1={folder}terrain/hills.ter\r\n"
-                          "[Navigate]\r\nguide map=guide.bmp\r\ngazetteers=2\r\ngazetteer 1=places.dbf\r\n"
-                          "gazetteer 2=gone.dbf\r\n"
-                          "[Map-box 1]\r\nfilename=inset.geo\r\nbuttons=2\r\nbutton 1-command=help.htm\r\n"
-                          "button 2-command=none\r\n"
-                          "[Map-box 2]\r\nfilename=none\r\n"
-                          "[Printer]\r\npage template=a4.ptp\r\n"
-                          "[links]\r\nLink-doc=notes.txt\r\nlink-web=http://example.org/x.htm\r\n";
+constexpr char kRoads[] =
+    "[Project]\r\ntitle=Roads\r\nfilename={folder}roads.geo\r\nstrata=1\r\n"
+    "[Map]\r\nlayers=3\r\nboxes=2\r\nstyle set=styles\\roads.stl\r\n"
+    "original styles=c:\\old\\orig.stl\r\n"
+    "[Map-layer 1]\r\nname=roads\r\nfile type=DRA\r\ndirectory=Data\r\nfiles=2\r\n"
+    "file 1=Roads.DRA\r\nfile 2=missing.dra\r\nstyles=default\r\n"
+    "Database=data\\roads.dbf\r\nFilter=none\r\nmask file=data/mask.dra\r\n"
+    "[Map-layer 2]\r\nfile type=TIF\r\ndirectory=images\r\nfiles=1\r\nfile 1=photo.tif\r\n"
+    "[Map-layer 3]\r\nfile type=SHP\r\ndirectory={other}\r\nfiles=1\r\n"
+    "file 1=rivers.shp\r\nstyles=embed\r\nLook up=rivers.lup\r\n"
+    "[Surface]\r\nfiles=1\r\ndirectory=terrain\r\nfile 1=hills.ter\r\nlayers=1\r\n"
+    "[layer 1]\r\ndirectory=terrain\r\nfiles=1\r\nfile 1=roads3d.dra\r\n"
+    "database=data/roads.dbf\r\n"
+    "[strata 1]\r\nfiles=1\r\nfile 1={folder}terrain/hills.ter\r\n"
+    "[Navigate]\r\nguide map=guide.bmp\r\ngazetteers=2\r\ngazetteer 1=places.dbf\r\n"
+    "gazetteer 2=gone.dbf\r\n"
+    "[Map-box 1]\r\nfilename=inset.geo\r\nbuttons=2\r\nbutton 1-command=help.htm\r\n"
+    "button 2-command=none\r\n"
+    "[Map-box 2]\r\nfilename=none\r\n"
+    "[Printer]\r\npage template=a4.ptp\r\n"
+    "[links]\r\nLink-doc=notes.txt\r\nlink-web=http://example.org/x.htm\r\n";
 
-constexpr char kInset[] = "[Map]\r\nlayers=1\r\nboxes=1\r\n"
-                          "[Map-layer 1]\r\nfile type=DRA\r\ndirectory=data\r\nfiles=1\r\nfile 1=inset.dra\r\n"
-                          "styles=none\r\n"
-                          "[Map-box 1]\r\nfilename=roads.geo\r\n";
+constexpr char kInset[] =
+    "[Map]\r\nlayers=1\r\nboxes=1\r\n"
+    "[Map-layer 1]\r\nfile type=DRA\r\ndirectory=data\r\nfiles=1\r\nfile 1=inset.dra\r\n"
+    "styles=none\r\n"
+    "[Map-box 1]\r\nfilename=roads.geo\r\n";
 
 class ArchiveTest : public projecttest::ProjectTest {
 protected:
@@ -83,10 +85,10 @@ protected:
     std::string MakeRoads() {
         const std::string text =
             Replaced(Replaced(std::string(kRoads), "{folder}", m_work.path()), "{other}", m_other.path());
-        for (const char* name : {"styles/roads.stl", "data/roads.dra", "data/mask.dra", "data/roads.dbf",
-                                 "images/photo.tif", "images/photo.tfw", "rivers.lup", "terrain/hills.ter",
-                                 "terrain/roads3d.dra", "guide.bmp", "places.dbf", "data/inset.dra", "help.htm",
-                                 "a4.ptp", "notes.txt"})
+        for (const char* name :
+             {"styles/roads.stl", "data/roads.dra", "data/mask.dra", "data/roads.dbf", "images/photo.tif",
+              "images/photo.tfw", "rivers.lup", "terrain/hills.ter", "terrain/roads3d.dra", "guide.bmp",
+              "places.dbf", "data/inset.dra", "help.htm", "a4.ptp", "notes.txt"})
             m_work.write(name, std::string("bytes of ") + name);
         m_other.write("rivers.shp", "bytes of rivers.shp");
         m_work.write("inset.geo", kInset);
@@ -139,10 +141,8 @@ TEST_F(ArchiveTest, DamagedCountsAndSelfReferencesEndTheListing) {
                                  "[Map-box 1]\nfilename=loop.geo\n[Map-box 2]\nfilename=b.geo\n"
                                  "[Map-box 3]\nfilename=B.GEO\n");
     const std::vector<std::string> expected = {
-        "Map-layer 1,file 1," + m_work.file("a.dra"),
-        "Map-box 2,filename," + m_work.file("b.geo"),
-        "Map-box 1,filename," + m_work.file("c.geo"),
-        "Map-box 3,filename," + m_work.file("b.geo"),
+        "Map-layer 1,file 1," + m_work.file("a.dra"), "Map-box 2,filename," + m_work.file("b.geo"),
+        "Map-box 1,filename," + m_work.file("c.geo"), "Map-box 3,filename," + m_work.file("b.geo"),
         "Map-box 1,filename," + m_work.file("c.geo"),
     };
     EXPECT_EQ(ComponentTexts(project), expected);
@@ -153,9 +153,8 @@ TEST_F(ArchiveTest, MembersAreSortedOnceEachWithThePageTemplateAndItsFiles) {
     // An old-style template is a name whose ".geo" lies in the program's "templates/"; it is
     // copied to ".ptp" and brings its own files.
     m_program.write("templates/logo.bmp", "logo");
-    m_program.write("templates/page1.geo",
-                    "[Project]\ntype=page\n[Map]\nboxes=1\n[Map-box 1]\nfilename=" + m_program.file("templates/") +
-                        "logo.bmp\n");
+    m_program.write("templates/page1.geo", "[Project]\ntype=page\n[Map]\nboxes=1\n[Map-box 1]\nfilename=" +
+                                               m_program.file("templates/") + "logo.bmp\n");
     const std::string project = MakeRoads();
     IniWriteText(project, "Project", "template", "page1");
     const std::vector<std::string> members = ArchiveMembers(project);
@@ -251,8 +250,9 @@ TEST_F(ArchiveTest, TheArchiveHoldsBareNamesAndUnpacksIntoAWorkingProject) {
         }
     }
     const auto tree = FolderTree(m_out.file("elsewhere/"));
-    EXPECT_TRUE(std::none_of(tree.begin(), tree.end(), [](const std::string& name) { return name[0] == '.'; }))
-        << "no staging folder is left";
+    EXPECT_TRUE(std::none_of(tree.begin(), tree.end(), [](const std::string& name) {
+        return name[0] == '.';
+    })) << "no staging folder is left";
 }
 
 TEST_F(ArchiveTest, TwoFilesOfOneNameStopTheArchiveAndAreListed) {

@@ -41,15 +41,17 @@ protected:
         m_work.write("roads.stl", "saved styles");
         const std::string real = m_work.write(
             "roads.geo", "[Project]\r\ntitle=Roads\r\n[Map]\r\nlayers=1\r\n[Map-layer 1]\r\nfiles=1\r\n"
-                         "directory=" + m_work.file("maps") + "\r\nfile 1=roads.dra\r\nDatabase=" +
+                         "directory=" +
+                             m_work.file("maps") + "\r\nfile 1=roads.dra\r\nDatabase=" +
                              m_work.file("maps/roads.dbf") + "\r\nstyles=default\r\n");
         m_folder.write("KT1.stl", "working styles");
-        return m_folder.write("KT1.geo", "[Project]\r\ntitle=Roads\r\nfilename=" + real +
-                                             "\r\n[Map]\r\nlayers=1\r\nstyle set=" + m_folder.file("KT1.stl") +
-                                             "\r\noriginal styles=" + m_work.file("roads.stl") +
-                                             "\r\n[Map-layer 1]\r\nfiles=1\r\ndirectory=" + m_work.file("maps") +
-                                             "\r\nfile 1=roads.dra\r\nDatabase=" + m_work.file("maps/roads.dbf") +
-                                             "\r\nstyles=default\r\n");
+        return m_folder.write("KT1.geo",
+                              "[Project]\r\ntitle=Roads\r\nfilename=" + real +
+                                  "\r\n[Map]\r\nlayers=1\r\nstyle set=" + m_folder.file("KT1.stl") +
+                                  "\r\noriginal styles=" + m_work.file("roads.stl") +
+                                  "\r\n[Map-layer 1]\r\nfiles=1\r\ndirectory=" + m_work.file("maps") +
+                                  "\r\nfile 1=roads.dra\r\nDatabase=" + m_work.file("maps/roads.dbf") +
+                                  "\r\nstyles=default\r\n");
     }
 };
 
@@ -65,8 +67,8 @@ TEST_F(FlistTest, ListsTheProjectAndItsFilesWithTheirTotalSize) {
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.front(), m_work.file("roads.geo"));
     std::sort(lines.begin() + 1, lines.end());
-    EXPECT_EQ(lines, (Strings{m_work.file("roads.geo"), m_work.file("maps/roads.dbf"), m_work.file("maps/roads.dra"),
-                              m_work.file("roads.stl")}));
+    EXPECT_EQ(lines, (Strings{m_work.file("roads.geo"), m_work.file("maps/roads.dbf"),
+                              m_work.file("maps/roads.dra"), m_work.file("roads.stl")}));
     const int64_t total = static_cast<int64_t>(m_work.read("roads.geo").size()) + 34 + 1200 + 12;
     EXPECT_EQ(frame.TotalSize(), total);
     EXPECT_EQ(frame.Label1->text().toStdString(),
@@ -149,7 +151,8 @@ TEST_F(FlistTest, TheZipHoldsTheProjectRootedToItsOwnFolder) {
     EXPECT_EQ(platform::RecordedMessages()[0].request.text, "done");
     const std::string archive = m_other.file("roads.zip");
     ASSERT_TRUE(UnzipAll(archive, m_other.file("out")));
-    EXPECT_EQ(FolderTree(m_other.file("out/")), (Strings{"roads.dbf", "roads.dra", "roads.geo", "roads.stl"}));
+    EXPECT_EQ(FolderTree(m_other.file("out/")),
+              (Strings{"roads.dbf", "roads.dra", "roads.geo", "roads.stl"}));
     const std::string copy = m_other.file("out/roads.geo");
     EXPECT_EQ(Value(copy, "Map-layer 1", "directory"), "<root>");
     EXPECT_EQ(Value(copy, "Map-layer 1", "file 1"), "roads.dra");

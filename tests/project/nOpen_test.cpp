@@ -81,8 +81,8 @@ TEST(AgeText, ReadsInTheLargestFittingUnit) {
         double days;
         const char* text;
     } cases[] = {
-        {0.5 / 24, "30 minutes"}, {0, "0 minutes"},  {1.0 / 24, "1 hours"}, {30.0 / 24, "30 hours"},
-        {47.4 / 24, "47 hours"},  {2, "2.0 days"},   {3, "3.0 days"},       {3.99, "4.0 days"},
+        {0.5 / 24, "30 minutes"}, {0, "0 minutes"},   {1.0 / 24, "1 hours"}, {30.0 / 24, "30 hours"},
+        {47.4 / 24, "47 hours"},  {2, "2.0 days"},    {3, "3.0 days"},       {3.99, "4.0 days"},
         {4, "0.1 months"},        {45, "1.5 months"}, {199, "6.6 months"},
     };
     for (const auto& c : cases)
@@ -94,10 +94,10 @@ TEST_F(OpenTest, FinishWritesTheTargetOrHandsTheFileBack) {
         const char* label;
         int page;
         std::function<void(TOpenProj&)> choose;
-        bool written;        // the target was written
-        std::string other;   // the file handed back
+        bool written;         // the target was written
+        std::string other;    // the file handed back
         std::string filename; // [project] "filename" of the target
-        std::string pmf;     // [project] "pmf" of the target
+        std::string pmf;      // [project] "pmf" of the target
     };
     const std::string viewer = PackageTargetFile();
     const std::vector<Row> rows = {
@@ -206,10 +206,12 @@ TEST_F(OpenTest, RecentEntriesTellTheirAgeAndCanBeRemoved) {
 
     const QRect second = frame.recentList->visualItemRect(frame.recentList->item(1));
     frame.recentListMouseMove(second.center());
-    EXPECT_EQ(frame.InfoBox->toPlainText().toStdString(), ShortenedPath(m_roads, 45) + "\nLast opened: 1.5 months");
+    EXPECT_EQ(frame.InfoBox->toPlainText().toStdString(),
+              ShortenedPath(m_roads, 45) + "\nLast opened: 1.5 months");
     const QRect first = frame.recentList->visualItemRect(frame.recentList->item(0));
     frame.recentListMouseMove(first.center());
-    EXPECT_EQ(frame.InfoBox->toPlainText().toStdString(), ShortenedPath(m_town, 45) + "\nLast opened: 30 minutes");
+    EXPECT_EQ(frame.InfoBox->toPlainText().toStdString(),
+              ShortenedPath(m_town, 45) + "\nLast opened: 30 minutes");
     frame.recentListMouseMove(QPoint(second.center().x(), second.bottom() + 40));
     EXPECT_TRUE(frame.InfoBox->toPlainText().isEmpty()) << "off any entry";
     frame.recentListMouseMove(first.center());

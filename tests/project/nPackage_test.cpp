@@ -15,8 +15,8 @@
 #include <QMenuBar>
 
 #include <fstream>
-#include <unistd.h>
 #include <sstream>
+#include <unistd.h>
 
 using namespace archivetest;
 
@@ -46,21 +46,24 @@ std::string SettingsTrailer(const std::string& text) {
     return trailer;
 }
 
-constexpr char kPackagedProject[] = "[Project]\r\ntitle=\r\n[Map]\r\nlayers=2\r\nboxes=2\r\n"
-                                    "[Map-layer 1]\r\nfile 1=roads.dra\r\n[Map-layer 2]\r\nfile 1=rivers.dra\r\n"
-                                    "[Map-box 1]\r\nfilename=self\r\n[Map-box 2]\r\nfilename=legend.emf\r\n";
+constexpr char kPackagedProject[] =
+    "[Project]\r\ntitle=\r\n[Map]\r\nlayers=2\r\nboxes=2\r\n"
+    "[Map-layer 1]\r\nfile 1=roads.dra\r\n[Map-layer 2]\r\nfile 1=rivers.dra\r\n"
+    "[Map-box 1]\r\nfilename=self\r\n[Map-box 2]\r\nfilename=legend.emf\r\n";
 
 class PackageTest : public projecttest::ProjectTest {
 protected:
-    std::string Package(const std::string& name, const std::vector<ZipEntry>& entries, const std::string& settings) {
+    std::string Package(const std::string& name, const std::vector<ZipEntry>& entries,
+                        const std::string& settings) {
         const std::string path = m_work.file(name);
         WriteZip(path, entries, settings.empty() ? std::string() : SettingsTrailer(settings));
         return path;
     }
     std::string City() {
-        return Package("city.pmf",
-                       {{"maps/city.geo", kPackagedProject}, {"maps/roads.dra", "roads"}, {"maps/legend.emf", "l"}},
-                       "[PMF]\r\nproject=maps\\city.geo\r\ntitle=City map\r\nauthor=Ann\r\n");
+        return Package(
+            "city.pmf",
+            {{"maps/city.geo", kPackagedProject}, {"maps/roads.dra", "roads"}, {"maps/legend.emf", "l"}},
+            "[PMF]\r\nproject=maps\\city.geo\r\ntitle=City map\r\nauthor=Ann\r\n");
     }
     std::string Folder() const { return TempFolder() + "back1/"; }
 
@@ -74,16 +77,15 @@ TEST_F(PackageTest, TheSettingsBlockSitsWhereToolsFindIt) {
     const std::string package = City();
     // Python reads the length from the last two bytes and the block from N + 22 bytes before the
     // end, and the package is a zip archive all the same.
-    const ToolRun python =
-        RunTool("python3", {"-c",
-                            "import struct, sys, zipfile\n"
-                            "data = open(sys.argv[1], 'rb').read()\n"
-                            "n = struct.unpack('<H', data[-2:])[0]\n"
-                            "block = data[len(data) - n - 22:len(data) - 22]\n"
-                            "assert len(block) == n\n"
-                            "sys.stdout.write(block[:n - 1].decode())\n"
-                            "assert zipfile.ZipFile(sys.argv[1]).testzip() is None\n",
-                            QString::fromStdString(package)});
+    const ToolRun python = RunTool("python3", {"-c",
+                                               "import struct, sys, zipfile\n"
+                                               "data = open(sys.argv[1], 'rb').read()\n"
+                                               "n = struct.unpack('<H', data[-2:])[0]\n"
+                                               "block = data[len(data) - n - 22:len(data) - 22]\n"
+                                               "assert len(block) == n\n"
+                                               "sys.stdout.write(block[:n - 1].decode())\n"
+                                               "assert zipfile.ZipFile(sys.argv[1]).testzip() is None\n",
+                                               QString::fromStdString(package)});
     const ToolRun test = RunTool("unzip", {"-t", "-q", QString::fromStdString(package)});
     if (!python.ran || !test.ran)
         GTEST_SKIP() << "python3 or unzip is not installed";
@@ -120,9 +122,10 @@ TEST_F(PackageTest, UnpackingWritesALockedViewOfThePackagedProject) {
         EXPECT_EQ(name.rfind("tempzip", 0), std::string::npos) << name;
 
     // A project with a title keeps it; a second package replaces the whole folder.
-    const std::string second = Package(
-        "second.pmf", {{"second.geo", "[Project]\r\ntitle=Harbour\r\n[Map]\r\nlayers=1\r\n"}, {"harbour.dra", "h"}},
-        "[PMF]\r\nproject=second.geo\r\ntitle=Harbour\r\n");
+    const std::string second =
+        Package("second.pmf",
+                {{"second.geo", "[Project]\r\ntitle=Harbour\r\n[Map]\r\nlayers=1\r\n"}, {"harbour.dra", "h"}},
+                "[PMF]\r\nproject=second.geo\r\ntitle=Harbour\r\n");
     ASSERT_TRUE(UnpackPackage(second, PackageTargetFile())) << PackageErrorText();
     EXPECT_EQ(Value(viewer, "project", "title"), "Harbour");
     EXPECT_EQ(Value(viewer, "map-background 1", "filename"), Folder() + "second.geo");
@@ -132,9 +135,10 @@ TEST_F(PackageTest, UnpackingWritesALockedViewOfThePackagedProject) {
 }
 
 TEST_F(PackageTest, AnEntryOfTheSettingsNameReplacesTheBlock) {
-    const std::string package = Package("p.pmf", {{"a.geo", "[Project]\r\n"}, {"b.geo", "[Project]\r\n"},
-                                                  {"back.ini", "[PMF]\r\nproject=b.geo\r\n"}},
-                                        "[PMF]\r\nproject=a.geo\r\n");
+    const std::string package = Package(
+        "p.pmf",
+        {{"a.geo", "[Project]\r\n"}, {"b.geo", "[Project]\r\n"}, {"back.ini", "[PMF]\r\nproject=b.geo\r\n"}},
+        "[PMF]\r\nproject=a.geo\r\n");
     ASSERT_TRUE(UnpackPackage(package, PackageTargetFile())) << PackageErrorText();
     EXPECT_EQ(Value(PackageTargetFile(), "map-background 1", "filename"), Folder() + "b.geo");
 }
@@ -172,22 +176,38 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadPackage{"NoSettings", {{"a.geo", "[Project]\r\n"}}, "", "names no project"},
         BadPackage{"NoProject", {{"a.geo", "[Project]\r\n"}}, "[PMF]\r\ntitle=x\r\n", "names no project"},
-        BadPackage{"ProjectClimbsOut", {{"a.geo", "[Project]\r\n"}}, "[PMF]\r\nproject=..\\..\\a.geo\r\n",
+        BadPackage{"ProjectClimbsOut",
+                   {{"a.geo", "[Project]\r\n"}},
+                   "[PMF]\r\nproject=..\\..\\a.geo\r\n",
                    "outside the package"},
-        BadPackage{"ProjectFromTheRoot", {{"a.geo", "[Project]\r\n"}}, "[PMF]\r\nproject=/etc/hosts\r\n",
+        BadPackage{"ProjectFromTheRoot",
+                   {{"a.geo", "[Project]\r\n"}},
+                   "[PMF]\r\nproject=/etc/hosts\r\n",
                    "outside the package"},
-        BadPackage{"ProjectOnADrive", {{"a.geo", "[Project]\r\n"}}, "[PMF]\r\nproject=c:\\a.geo\r\n",
+        BadPackage{"ProjectOnADrive",
+                   {{"a.geo", "[Project]\r\n"}},
+                   "[PMF]\r\nproject=c:\\a.geo\r\n",
                    "outside the package"},
-        BadPackage{"ProjectNotPacked", {{"a.geo", "[Project]\r\n"}}, "[PMF]\r\nproject=b.geo\r\n",
+        BadPackage{"ProjectNotPacked",
+                   {{"a.geo", "[Project]\r\n"}},
+                   "[PMF]\r\nproject=b.geo\r\n",
                    "not among its files"},
-        BadPackage{"ProjectIsAFolder", {{"maps/a.geo", "[Project]\r\n"}}, "[PMF]\r\nproject=maps\r\n",
+        BadPackage{"ProjectIsAFolder",
+                   {{"maps/a.geo", "[Project]\r\n"}},
+                   "[PMF]\r\nproject=maps\r\n",
                    "not among its files"},
-        BadPackage{"ProjectTakesTheViewersName", {{"back.geo", "[Project]\r\n"}}, "[PMF]\r\nproject=back.geo\r\n",
+        BadPackage{"ProjectTakesTheViewersName",
+                   {{"back.geo", "[Project]\r\n"}},
+                   "[PMF]\r\nproject=back.geo\r\n",
                    "name of the viewing project"},
-        BadPackage{"EntryClimbsOut", {{"a.geo", "[Project]\r\n"}, {"../../outside.txt", "over"}},
-                   "[PMF]\r\nproject=a.geo\r\n", "outside the target folder"},
-        BadPackage{"EntryIsALink", {{"a.geo", "[Project]\r\n"}, {"x", "/etc/passwd", true}},
-                   "[PMF]\r\nproject=a.geo\r\n", "symbolic link"}),
+        BadPackage{"EntryClimbsOut",
+                   {{"a.geo", "[Project]\r\n"}, {"../../outside.txt", "over"}},
+                   "[PMF]\r\nproject=a.geo\r\n",
+                   "outside the target folder"},
+        BadPackage{"EntryIsALink",
+                   {{"a.geo", "[Project]\r\n"}, {"x", "/etc/passwd", true}},
+                   "[PMF]\r\nproject=a.geo\r\n",
+                   "symbolic link"}),
     [](const ::testing::TestParamInfo<BadPackage>& info) { return std::string(info.param.label); });
 
 TEST_F(PackageTest, OnlyAFolderOfTheTemporaryFolderIsEverReplaced) {
