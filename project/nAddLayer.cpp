@@ -10,6 +10,7 @@
 #include "base/nUtils.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
+#include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
@@ -108,8 +109,6 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
             return 0;
         }
     }
-    // The layer set-up dialog is not offered yet: every layer is added as with set-up skipped.
-    (void)skipSetUp;
     if (!LayerFileIsUsable(layerFile)) {
         ShowError(layerFile + " is an invalid file");
         return 0;
@@ -129,16 +128,21 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
             Run(steps.rebuildLayerManager);
             if (type == FileTypeMetafile)
                 Run(steps.switchFurnitureOn);
-            if (steps.setLayerSection)
-                steps.setLayerSection(LayerSection(number));
-            if (steps.takeInFileExtent)
-                steps.takeInFileExtent(layerFile, false);
-            WriteItems(projectFile, LayerSection(number), items);
-            if (redraw)
-                Run(steps.redraw);
-            if (number == 1)
-                AddRecentLayer(layerFile);
+            if (skipSetUp || type == FileTypeMetafile || LayerSetUp(projectFile, type, number, true)) {
+                if (steps.setLayerSection)
+                    steps.setLayerSection(LayerSection(number));
+                if (steps.takeInFileExtent)
+                    steps.takeInFileExtent(layerFile, false);
+                WriteItems(projectFile, LayerSection(number), items);
+                if (redraw)
+                    Run(steps.redraw);
+                if (number == 1)
+                    AddRecentLayer(layerFile);
+            }
             Run(steps.rebuildLayerManager);
+            // Cancel in the set-up of the new layer took it out again.
+            if (ReadLayerCount(projectFile) < number)
+                number = 0;
         }
     } catch (...) {
         // The backup goes back over the working copy in one step, so the project is whole at

@@ -23,6 +23,8 @@ public:
         platform::ColourRef textColour = 0;
         int mix = 0;
         bool inPath = false;
+        platform::FontSpec font;
+        unsigned textAlign = 0;
     };
 
     void Polyline(const platform::CanvasPoint* points, int count) override { Add("polyline", points, count); }
@@ -93,6 +95,8 @@ private:
         call.textColour = m_textColour;
         call.mix = m_mix;
         call.inPath = m_inPath;
+        call.font = m_font;
+        call.textAlign = m_textAlign;
         calls.push_back(call);
     }
     void AddBox(const std::string& kind, int x1, int y1, int x2, int y2) {

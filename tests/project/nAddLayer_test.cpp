@@ -3,11 +3,15 @@
 
 #include "base/bPolyIni.h"
 #include "base/nDefault_recent.h"
+#include "base/nKTdlg.h"
 #include "platform/FileSystem.h"
 #include "tests/project/ProjectFixture.h"
+#include "tests/support/ModalDialog.h"
+
 #include "vector/bPoly.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
+#include <QPushButton>
 
 #include <stdexcept>
 
@@ -70,6 +74,28 @@ TEST_F(AddLayerTest, DrawingFileBecomesANamedLayerWithItsExtentTakenIn) {
     ASSERT_EQ(recent.size(), 1u);
     EXPECT_EQ(recent.front().substr(recent.front().find(',') + 1), file);
     EXPECT_FALSE(platform::StatPath(m_folder.file("old.geo")).exists);
+}
+
+TEST_F(AddLayerTest, TheNewLayersSetUpDecidesWhetherItStays) {
+    const std::string project = Project("[Map]\r\nlayers=0\r\n");
+    const std::string file = Drawing("roads.dra");
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
+    EXPECT_EQ(AddLayerToProject(project, file, "hidden=yes", true, false, Recording()), 0);
+    EXPECT_EQ(caption, "Layer set up");
+    EXPECT_EQ(Key(project, "Map", "layers"), "0");
+    EXPECT_EQ(Key(project, "Map-layer 1", "name"), "none");
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"rebuild", "rebuild"})) << "no extent, no redraw";
+
+    m_steps.clear();
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->OKBut->click(); });
+    EXPECT_EQ(AddLayerToProject(project, file, "hidden=yes", true, false, Recording()), 1);
+    EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "yes");
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"rebuild", "section Map-layer 1", "extent roads.dra",
+                                                 "redraw", "rebuild"}));
 }
 
 TEST_F(AddLayerTest, KeyListItemsGoIntoTheNewLayerAndTheSecondLayerIsNotRecent) {
