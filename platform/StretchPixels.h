@@ -15,7 +15,15 @@ namespace platform {
 // keeps white (the OR), colour-on-colour keeps one pixel of those it takes in (the nearest),
 // half-tone averages them. Pictures drawn larger repeat their pixels in the first three modes and
 // are smoothed in half-tone mode.
-enum class StretchMode { BlackOnWhite = 1, WhiteOnBlack = 2, ColourOnColour = 3, Halftone = 4 };
+enum class StretchMode {
+    BlackOnWhite = 1,
+    WhiteOnBlack = 2,
+    ColourOnColour = 3,
+    Halftone = 4,
+    // The names of the block transfer onto images (StretchBlt.h): a black or a white pixel wins.
+    KeepBlack = BlackOnWhite,
+    KeepWhite = WhiteOnBlack,
+};
 
 // Raster operations of bitmap transfers (source S, destination D, the selected brush P).
 inline constexpr uint32_t RopSourceCopy = 0x00CC0020;  // S
