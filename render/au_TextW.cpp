@@ -1,0 +1,133 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "render/au_TextW.h"
+
+#include "platform/TextCodec.h"
+
+#include <QString>
+
+namespace {
+
+// Codes longer than this many digits are beyond every character anyway; the rest is skipped.
+constexpr size_t kMostCodeDigits = 7;
+constexpr uint32_t kReplacement = 0xFFFD;
+
+std::string Utf8Of(uint32_t code) {
+    if (code > 0xFFFF || (code >= 0xD800 && code <= 0xDFFF))
+        code = kReplacement;
+    const QString character(QChar(static_cast<char16_t>(code)));
+    return character.toStdString();
+}
+
+// The length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
+size_t SequenceLength(unsigned char lead) {
+    if (lead >= 0xF0 && lead < 0xF8)
+        return 4;
+    if (lead >= 0xE0)
+        return lead < 0xF0 ? 3 : 1;
+    if (lead >= 0xC0)
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+void TtextW::StartLine() {
+    lines.emplace_back();
+    characterPositions.emplace_back();
+    lineWidths.push_back(0);
+}
+
+void TtextW::Append(const std::string& character) {
+    wholeText += character;
+    lines.back() += character;
+    int width = 0;
+    if (measuringCanvas) {
+        const platform::CanvasSize size = measuringCanvas->TextExtent(lines.back());
+        width = size.width;
+        if (lineHeight == 0)
+            lineHeight = size.height;
+    }
+    characterPositions.back().push_back(width);
+    lineWidths.back() = width;
+    widest = std::max(widest, width);
+}
+
+void TtextW::SetText(const std::string& text) {
+    lineWidths.clear();
+    characterPositions.clear();
+    lines.clear();
+    wholeText.clear();
+    widest = 0;
+    lineHeight = 0;
+    singleLine = false;
+    if (text.empty())
+        return;
+    StartLine();
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '&' && i + 1 < text.size() && text[i + 1] == '#') {
+            const size_t close = text.find(';', i + 2);
+            if (close == std::string::npos)
+                break; // a code left open: the rest is not text
+            std::string digits;
+            for (size_t k = i + 2; k < close; ++k)
+                if (text[k] >= '0' && text[k] <= '9' && digits.size() < kMostCodeDigits)
+                    digits += text[k];
+            Append(Utf8Of(digits.empty() ? 0 : static_cast<uint32_t>(std::stoul(digits))));
+            i = close + 1;
+            continue;
+        }
+        if (text[i] == '\r') {
+            wholeText += '\r';
+            StartLine();
+            ++i;
+            continue;
+        }
+        if (text[i] == '\n') {
+            wholeText += '\n';
+            ++i;
+            continue;
+        }
+        const size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        Append(text.substr(i, length));
+        i += length;
+    }
+    singleLine = lines.size() == 1;
+}
+
+std::string TtextW::AnsiText() const {
+    return platform::Utf8ToWindows1252(wholeText);
+}
+
+void TtextW::Draw(int x, int y) {
+    platform::DeviceContext* canvas = drawingCanvas ? drawingCanvas : measuringCanvas;
+    if (!measuringCanvas || !canvas)
+        return;
+    for (size_t i = 0; i < lines.size(); ++i)
+        canvas->TextOut(x, y + static_cast<int>(i) * lineHeight, lines[i]);
+}
+
+void TtextW::SetTextAndDraw(int x, int y, const std::string& text) {
+    SetText(text);
+    Draw(x, y);
+}
+
+platform::CanvasSize TtextW::Extent() const {
+    return platform::CanvasSize{widest, LineCount() * lineHeight};
+}
+
+platform::CanvasSize TtextW::SetTextAndExtent(const std::string& text) {
+    SetText(text);
+    return Extent();
+}
+
+platform::CanvasRect TtextW::CharBox(int column, int row) const {
+    platform::CanvasRect box{0, row * lineHeight, 0, (row + 1) * lineHeight};
+    if (row < 0 || row >= static_cast<int>(characterPositions.size()))
+        return box;
+    const std::vector<int>& positions = characterPositions[row];
+    if (column > 0 && column - 1 < static_cast<int>(positions.size()))
+        box.left = positions[column - 1];
+    if (column >= 0 && column < static_cast<int>(positions.size()))
+        box.right = positions[column];
+    return box;
+}
