@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/au_TextW.h"
 
+#include "platform/CanvasFont.h"
 #include "platform/TextCodec.h"
 
 #include <QString>
+
+#include <cmath>
 
 namespace {
 
@@ -40,16 +43,27 @@ void TtextW::StartLine() {
 void TtextW::Append(const std::string& character) {
     wholeText += character;
     lines.back() += character;
-    int width = 0;
-    if (measuringCanvas) {
-        const platform::CanvasSize size = measuringCanvas->TextExtent(lines.back());
-        width = size.width;
+}
+
+// Each character's place is the line's advance up to and with it: the sum of the characters'
+// advances, which is what measuring the line so far gives, found in one pass over the line.
+void TtextW::MeasureLines() {
+    if (!measuringCanvas)
+        return;
+    const platform::FontSpec& font = measuringCanvas->Font();
+    for (size_t row = 0; row < lines.size(); ++row) {
+        if (lines[row].empty())
+            continue;
+        double advance = 0;
+        for (const platform::CharacterWidths& widths : platform::MeasureCharacters(font, lines[row])) {
+            advance += widths.a + widths.b + widths.c;
+            characterPositions[row].push_back(static_cast<int>(std::lround(advance)));
+        }
+        lineWidths[row] = characterPositions[row].empty() ? 0 : characterPositions[row].back();
+        widest = std::max(widest, lineWidths[row]);
         if (lineHeight == 0)
-            lineHeight = size.height;
+            lineHeight = platform::MeasureText(font, lines[row]).height;
     }
-    characterPositions.back().push_back(width);
-    lineWidths.back() = width;
-    widest = std::max(widest, width);
 }
 
 void TtextW::SetText(const std::string& text) {
@@ -92,6 +106,7 @@ void TtextW::SetText(const std::string& text) {
         i += length;
     }
     singleLine = lines.size() == 1;
+    MeasureLines();
 }
 
 std::string TtextW::AnsiText() const {

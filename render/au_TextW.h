@@ -7,7 +7,7 @@
 #include <vector>
 
 // The text layout of captions and labels: a text cut into lines at its carriage returns, each
-// line measured on a canvas as it grows, so that the width of every line up to each of its
+// line measured in the font of a canvas, so that the width of every line up to each of its
 // characters is known.
 //
 // Texts are UTF-8. "&#" followed by decimal digits and ";" stands for the character of that code
@@ -51,4 +51,5 @@ public:
 private:
     void Append(const std::string& character);
     void StartLine();
+    void MeasureLines();
 };

@@ -10,6 +10,8 @@
 
 #include <QImage>
 
+#include <functional>
+
 using kvtest::CountNear;
 using kvtest::InkBox;
 using kvtest::NotingCanvas;
@@ -266,6 +268,77 @@ TEST_F(CaptionTest, CaptionLinesExpandTheirPlaceholders) {
     ASSERT_EQ(written.size(), 2u);
     EXPECT_EQ(written[0].text, "Plot");
     EXPECT_EQ(written[1].text, "1.23 ha");
+}
+
+} // namespace
+
+namespace {
+
+// One cell per picture: captions on panels of every shape with their pointers, a split circle,
+// texts along a line, and the legend samples of the four kinds.
+TEST_F(CaptionTest, CaptionsTextsAndSamplesMatchTheirGoldenImage) {
+    constexpr int kCellWidth = 160, kCellHeight = 110, kColumns = 4;
+    struct Cell {
+        const char* label;
+        const char* keys;
+        std::function<void(TstyleDraw2&, int left, int top)> draw;
+    };
+    const auto caption = [](const std::vector<std::string>& lines, int dx, int dy, int anchorX, int anchorY) {
+        return [=](TstyleDraw2& painter, int left, int top) {
+            CanvasRect box;
+            painter.DrawCaptionLines(left + dx, top + dy, box, true, 6, 6, lines, left + anchorX,
+                                     top + anchorY);
+        };
+    };
+    const auto sample = [](TstyleDraw2& painter, int left, int top) {
+        painter.DrawSample(CanvasRect{left + 10, top + 10, left + kCellWidth - 10, top + kCellHeight - 10});
+    };
+    const std::vector<Cell> cells = {
+        {"bubble",
+         "caption.background.type=elliptical bubble,caption.background.arrow type=bubble,"
+         "caption.background.colour=yellow",
+         caption({"Bubble"}, 70, 35, 140, 100)},
+        {"round cornered",
+         "caption.background.type=round cornered panel,caption.background.arrow type=sharp arrow,"
+         "caption.background.shadow width=1,caption.font.bold=yes",
+         caption({"Rounded", "two lines"}, 70, 40, 150, 100)},
+        {"square",
+         "caption.background.type=square panel,caption.background.arrow type=ring,"
+         "caption.background.colour=light blue,caption.font.colour=red,caption.font.outline=yes",
+         caption({"Square"}, 90, 40, 20, 95)},
+        {"blob, shadowed font",
+         "caption.background.type=square panel,caption.background.arrow type=blob,"
+         "caption.font.shadow=yes,caption.font.shadow percent=20,caption.font.height=5",
+         caption({"Shadow"}, 80, 40, 140, 95)},
+        {"split circle", "caption.type=split circle",
+         [](TstyleDraw2& painter, int left, int top) {
+             Lingua().area = 25000;
+             CanvasRect box;
+             painter.DrawCaption(left + 80, top + 55, box, 6, 6, "Field 7");
+         }},
+        {"text along", "type=text,font.height=14,font.colour=dark blue,font.translucency=30",
+         [](TstyleDraw2& painter, int left, int top) {
+             painter.DrawTextAlong({{left + 5, top + 20}, {left + 80, top + 90}, {left + 155, top + 20}},
+                                   "Along the valley", 24, 32, 0);
+         }},
+        {"line sample", "type=line,line.colour=dark green,line.width=0.5,line.finish.type=arrow", sample},
+        {"polygon sample",
+         "fill.type=cross hatch,fill.colour=light yellow,line.colour=dark red,legend.caption=Wood", sample},
+    };
+    QImage atlas = testsupport::WhiteImage(kCellWidth * kColumns, kCellHeight * 2);
+    NotingCanvas atlasCanvas(&atlas);
+    std::vector<std::string> labels;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const int left = static_cast<int>(i % kColumns) * kCellWidth;
+        const int top = static_cast<int>(i / kColumns) * kCellHeight;
+        Load(*painter, cells[i].keys);
+        painter->canvas = &atlasCanvas;
+        painter->metresPerPixel = 1;
+        painter->drawingRect = CanvasRect{left, top, left + kCellWidth, top + kCellHeight};
+        cells[i].draw(*painter, left, top);
+        labels.push_back(cells[i].label);
+    }
+    kvtest::ExpectMatchesGolden(atlas, "keyvalue_captions.png", kCellWidth, kCellHeight, labels);
 }
 
 } // namespace
