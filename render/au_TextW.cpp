@@ -21,17 +21,6 @@ std::string Utf8Of(uint32_t code) {
     return character.toStdString();
 }
 
-// The length of the UTF-8 sequence that starts with this byte (1 for a stray byte).
-size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0)
-        return lead < 0xF0 ? 3 : 1;
-    if (lead >= 0xC0)
-        return 2;
-    return 1;
-}
-
 } // namespace
 
 void TtextW::StartLine() {
@@ -101,7 +90,8 @@ void TtextW::SetText(const std::string& text) {
             ++i;
             continue;
         }
-        const size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
+        const size_t length =
+            std::max<size_t>(1, platform::Utf8PrefixLength(std::string_view(text).substr(i), 1));
         Append(text.substr(i, length));
         i += length;
     }

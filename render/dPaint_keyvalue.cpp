@@ -14,19 +14,6 @@ constexpr uint8_t kPartEnd = 0x80;
 constexpr size_t kFewestRingPoints = 4;
 constexpr size_t kFewestLinePoints = 2;
 
-// The base object's drop of short parts is off while a key=value object becomes pixels: lines
-// and rings keep parts by their own rules.
-class KeepShortParts {
-public:
-    KeepShortParts() : m_was(SharedBase().dropSmallChains) { SharedBase().dropSmallChains = false; }
-    ~KeepShortParts() { SharedBase().dropSmallChains = m_was; }
-    KeepShortParts(const KeepShortParts&) = delete;
-    KeepShortParts& operator=(const KeepShortParts&) = delete;
-
-private:
-    bool m_was;
-};
-
 } // namespace
 
 bool TkeyValueLayerStyle::IsKeyValueSet(const std::string& styleSet) {
@@ -65,7 +52,7 @@ void DrawKeyValueObject(platform::DeviceContext& canvas, const gobRec& object, T
     Tpoints pixels;
     TiList counts;
     {
-        KeepShortParts keep;
+        TshortChainsKept keep;
         SharedBase().WorldToScreenChains(parts, width, height, pixels, counts, true, 0,
                                          drawing.metresPerPixel, (drawing.bottomY + drawing.topY) / 2,
                                          (drawing.leftX + drawing.rightX) / 2);

@@ -1,25 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "styles/SpacedText.h"
 
-namespace {
+#include "platform/TextCodec.h"
 
-size_t SequenceLength(unsigned char lead) {
-    if (lead >= 0xF0 && lead < 0xF8)
-        return 4;
-    if (lead >= 0xE0 && lead < 0xF0)
-        return 3;
-    if (lead >= 0xC0 && lead < 0xE0)
-        return 2;
-    return 1;
-}
-
-} // namespace
+#include <algorithm>
+#include <string_view>
 
 std::vector<std::string> Utf8Characters(const std::string& text) {
     std::vector<std::string> characters;
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = std::min(SequenceLength(static_cast<unsigned char>(text[i])), text.size() - i);
-        characters.push_back(text.substr(i, length));
+    const std::string_view view(text);
+    for (size_t i = 0; i < view.size();) {
+        const size_t length = std::max<size_t>(1, platform::Utf8PrefixLength(view.substr(i), 1));
+        characters.emplace_back(view.substr(i, length));
         i += length;
     }
     return characters;

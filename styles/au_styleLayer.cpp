@@ -2,6 +2,7 @@
 #include "styles/au_styleLayer.h"
 
 #include "base/af_Base.h"
+#include "styles/PaintingSupport.h"
 
 #include <cmath>
 
@@ -16,17 +17,6 @@ constexpr int kCentred = 6;
 // A text object's height is that of its capitals; the font is taller by its leading.
 constexpr double kTextHeightToFont = 1.3;
 
-class KeepCanvasState {
-public:
-    explicit KeepCanvasState(DeviceContext& canvas) : m_canvas(canvas) { m_canvas.SaveState(); }
-    ~KeepCanvasState() { m_canvas.RestoreState(-1); }
-    KeepCanvasState(const KeepCanvasState&) = delete;
-    KeepCanvasState& operator=(const KeepCanvasState&) = delete;
-
-private:
-    DeviceContext& m_canvas;
-};
-
 av_file::Textent ExtentOf(const av_file::TvectorFile& front) {
     return av_file::Textent{front.minX, front.minY, front.maxX, front.maxY};
 }
@@ -35,18 +25,6 @@ bool Overlaps(const av_file::Textent& extent, double minX, double minY, double m
     return SharedTrig().BoxesOverlap(extent.minX, extent.minY, extent.maxX, extent.maxY, minX, minY, maxX,
                                      maxY);
 }
-
-// The base object's drop of short parts is off while the layer turns an object into pixels.
-class KeepShortParts {
-public:
-    KeepShortParts() : m_was(SharedBase().dropSmallChains) { SharedBase().dropSmallChains = false; }
-    ~KeepShortParts() { SharedBase().dropSmallChains = m_was; }
-    KeepShortParts(const KeepShortParts&) = delete;
-    KeepShortParts& operator=(const KeepShortParts&) = delete;
-
-private:
-    bool m_was;
-};
 
 } // namespace
 
@@ -94,7 +72,7 @@ void TstyleLayer::DrawObject(av_file::TvectorFile& front, const CanvasRect& rect
     {
         Tpoints pixels;
         TiList counts;
-        KeepShortParts keep;
+        TshortChainsKept keep;
         base.WorldToScreenChains(object.geometry.chains, width, height, pixels, counts, true, 0,
                                  metresPerPixel, centreY, centreX);
         record.points.clear();

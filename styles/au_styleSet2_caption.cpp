@@ -6,6 +6,7 @@
 #include "base/nOS.h"
 #include "geometry/ag_Trig.h"
 #include "platform/PlainText.h"
+#include "styles/PaintingSupport.h"
 #include "styles/SpacedText.h"
 
 #include <algorithm>
@@ -20,26 +21,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr TColour kBlack = 0;
-
-// Whole pixels of a real, halves to even, held to a range no drawing call overflows in.
-int Pixel(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(value, -1e9, 1e9)));
-}
-
-// The canvas's state (clip, font, pen, brush, alignment, transform) comes back when a part that
-// changed it for a while is done.
-class KeepCanvasState {
-public:
-    explicit KeepCanvasState(DeviceContext& canvas) : m_canvas(canvas) { m_canvas.SaveState(); }
-    ~KeepCanvasState() { m_canvas.RestoreState(-1); }
-    KeepCanvasState(const KeepCanvasState&) = delete;
-    KeepCanvasState& operator=(const KeepCanvasState&) = delete;
-
-private:
-    DeviceContext& m_canvas;
-};
 
 CanvasRect Grown(const CanvasRect& box, int by) {
     return CanvasRect{box.left - by, box.top - by, box.right + by, box.bottom + by};
@@ -69,8 +50,8 @@ TpixelPoints RoundedRectanglePoints(const CanvasRect& box, int radius, int step)
     for (const Corner& corner : corners)
         for (int angle = 0; angle <= 90; angle += step) {
             const double radians = (corner.from - angle) * kPi / 180;
-            points.push_back(
-                {Pixel(corner.x + radius * std::cos(radians)), Pixel(corner.y - radius * std::sin(radians))});
+            points.push_back({WholePixels(corner.x + radius * std::cos(radians)),
+                              WholePixels(corner.y - radius * std::sin(radians))});
         }
     points.push_back(points.front());
     return points;
@@ -87,7 +68,8 @@ bool FirstCrossing(const TpixelPoints& ring, const CanvasPoint& from, const Canv
         if (!trig.SegmentsCross(from.x, from.y, to.x, to.y, a.x, a.y, b.x, b.y))
             continue;
         const double along = trig.CrossT1;
-        crossing = {Pixel(from.x + along * (to.x - from.x)), Pixel(from.y + along * (to.y - from.y))};
+        crossing = {WholePixels(from.x + along * (to.x - from.x)),
+                    WholePixels(from.y + along * (to.y - from.y))};
         const double edge = std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
         const double share = edge > 0 ? std::hypot(static_cast<double>(crossing.x - a.x),
                                                    static_cast<double>(crossing.y - a.y)) /
@@ -110,8 +92,8 @@ TpixelPoints WithBubblePointer(const TpixelPoints& ring, const CanvasPoint& cent
     if (ring.size() < 4 || length == 0)
         return ring;
     const double acrossX = -dy / length * width / 2, acrossY = dx / length * width / 2;
-    const CanvasPoint first{Pixel(centre.x + acrossX), Pixel(centre.y + acrossY)};
-    const CanvasPoint second{Pixel(centre.x - acrossX), Pixel(centre.y - acrossY)};
+    const CanvasPoint first{WholePixels(centre.x + acrossX), WholePixels(centre.y + acrossY)};
+    const CanvasPoint second{WholePixels(centre.x - acrossX), WholePixels(centre.y - acrossY)};
     double at1 = 0, at2 = 0;
     CanvasPoint cross1, cross2;
     if (!FirstCrossing(ring, first, anchor, at1, cross1) || !FirstCrossing(ring, second, anchor, at2, cross2))
@@ -177,10 +159,10 @@ void Tfont2::Prepare() {
     font.underline = underline;
     const double size = std::abs(static_cast<double>(pixels));
     if (outline)
-        outlinePen = PenSpec{platform::PenStyle::Solid, std::max(1, Pixel(size * outlinePercent / 1000)),
-                             outlineColour};
-    letterSpacing = looseness != 0 ? Pixel(size * looseness / 200) : 0;
-    lineStep = Pixel(size * 1.4 * lineSpace / 100);
+        outlinePen = PenSpec{platform::PenStyle::Solid,
+                             std::max(1, WholePixels(size * outlinePercent / 1000)), outlineColour};
+    letterSpacing = looseness != 0 ? WholePixels(size * looseness / 200) : 0;
+    lineStep = WholePixels(size * 1.4 * lineSpace / 100);
 }
 
 void Tfont2::WriteLines(DeviceContext& canvas, int x, int top, int horizontal) {
@@ -263,12 +245,12 @@ void Tfont2::DrawAligned(DeviceContext& canvas, int x, CanvasRect& box, bool dra
             clipHook();
     };
     if (shadow && shadowPercent > 0) {
-        const int shift = Pixel(size * shadowPercent / 300);
+        const int shift = WholePixels(size * shadowPercent / 300);
         KeepCanvasState keepClip(canvas);
         clipToLetters(shift, shift);
         Translucent().FillRect(canvas,
                                CanvasRect{local.left, local.top, local.right + shift, local.bottom + shift},
-                               Pixel(shadowIntensity / 2.0), kBlack);
+                               WholePixels(shadowIntensity / 2.0), kBlack);
     }
     if (translucency <= 0) {
         canvas.SetTextColour(colour);
@@ -348,15 +330,15 @@ CanvasRect Tpanel2::OutlinePath(DeviceContext& canvas, CanvasRect rectangle, int
         canvas.Polygon(outline.data(), static_cast<int>(outline.size()));
     };
     if (type == 1) {
-        const int ry = Pixel(0.7 * rectangle.Height());
-        const int rx = std::max(Pixel(0.7 * rectangle.Width()), ry);
+        const int ry = WholePixels(0.7 * rectangle.Height());
+        const int rx = std::max(WholePixels(0.7 * rectangle.Width()), ry);
         covered = CanvasRect{centre.x - rx, centre.y - ry, centre.x + rx, centre.y + ry};
         if (asPolygon && bubble) {
             TpixelPoints ring;
             for (int step = 0; step <= 45; ++step) {
                 const double radians = step * 8 * kPi / 180;
-                ring.push_back(
-                    {Pixel(centre.x + rx * std::cos(radians)), Pixel(centre.y - ry * std::sin(radians))});
+                ring.push_back({WholePixels(centre.x + rx * std::cos(radians)),
+                                WholePixels(centre.y - ry * std::sin(radians))});
             }
             polygon(ring);
         } else {
@@ -364,7 +346,7 @@ CanvasRect Tpanel2::OutlinePath(DeviceContext& canvas, CanvasRect rectangle, int
         }
     } else if (type == 3) {
         const int radius = Pixels(cornerRadius);
-        covered = Grown(rectangle, Pixel(radius * 2 / 3.0));
+        covered = Grown(rectangle, WholePixels(radius * 2 / 3.0));
         polygon(RoundedRectanglePoints(covered, radius, asPolygon ? 30 : 10));
     } else if (asPolygon) {
         polygon(TpixelPoints{{rectangle.left, rectangle.top},
@@ -381,10 +363,11 @@ CanvasRect Tpanel2::OutlinePath(DeviceContext& canvas, CanvasRect rectangle, int
         if (length > 0) {
             const double acrossX = -dy / length * m_pointerWidth / 2,
                          acrossY = dx / length * m_pointerWidth / 2;
-            const CanvasPoint triangle[] = {anchor,
-                                            {Pixel(centre.x + acrossX), Pixel(centre.y + acrossY)},
-                                            {Pixel(centre.x - acrossX), Pixel(centre.y - acrossY)},
-                                            anchor};
+            const CanvasPoint triangle[] = {
+                anchor,
+                {WholePixels(centre.x + acrossX), WholePixels(centre.y + acrossY)},
+                {WholePixels(centre.x - acrossX), WholePixels(centre.y - acrossY)},
+                anchor};
             canvas.Polygon(triangle, 4);
         }
     }
@@ -419,9 +402,9 @@ void Tpanel2::DrawPointer(DeviceContext& canvas, const CanvasPoint& from, const 
         canvas.MoveTo(from.x, from.y);
         canvas.LineTo(to.x, to.y);
         head = {to,
-                {Pixel(to.x + t / 2 + u), Pixel(to.y + t - u / 2)},
-                {Pixel(to.x + 0.7 * u), Pixel(to.y + 0.7 * t)},
-                {Pixel(to.x + u - t / 2), Pixel(to.y + t + u / 2)},
+                {WholePixels(to.x + t / 2 + u), WholePixels(to.y + t - u / 2)},
+                {WholePixels(to.x + 0.7 * u), WholePixels(to.y + 0.7 * t)},
+                {WholePixels(to.x + u - t / 2), WholePixels(to.y + t + u / 2)},
                 to};
         canvas.Polygon(head.data(), static_cast<int>(head.size()));
         break;
@@ -438,10 +421,10 @@ void Tpanel2::DrawPointer(DeviceContext& canvas, const CanvasPoint& from, const 
         break;
     }
     case 5: {
-        const int radius = Pixel(e);
+        const int radius = WholePixels(e);
         canvas.Ellipse(to.x - radius, to.y - radius, to.x + radius, to.y + radius);
         canvas.MoveTo(from.x, from.y);
-        canvas.LineTo(Pixel(to.x + u), Pixel(to.y + t));
+        canvas.LineTo(WholePixels(to.x + u), WholePixels(to.y + t));
         break;
     }
     default:
@@ -475,7 +458,7 @@ void Tpanel2::Draw(DeviceContext& canvas, const CanvasPoint& anchor, int pointer
             canvas.SelectClipPath(platform::ClipCombine::And);
             Translucent().FillRect(canvas,
                                    CanvasRect{covered.left, covered.top, covered.right, covered.bottom},
-                                   Pixel((100 - translucency) * 35 / 100.0), kBlack);
+                                   WholePixels((100 - translucency) * 35 / 100.0), kBlack);
         }
         {
             KeepCanvasState keep(canvas);
@@ -567,7 +550,7 @@ void TstyleDraw2::DrawSplitCircle(int x, int y, CanvasRect& box, bool draw, cons
                                   const std::string& captionText, int anchorX, int anchorY) {
     caption.font.Prepare();
     const double size = std::abs(static_cast<double>(caption.font.font.height));
-    const int f = Pixel(1.85 * size);
+    const int f = WholePixels(1.85 * size);
     box = CanvasRect{x - f, y - f, x + f, y + f};
     if (!draw || !canvas)
         return;
@@ -578,7 +561,7 @@ void TstyleDraw2::DrawSplitCircle(int x, int y, CanvasRect& box, bool draw, cons
     if (std::hypot(static_cast<double>(anchorX - x), static_cast<double>(anchorY - y)) > f)
         caption.panel.DrawPointer(target, CanvasPoint{x, y}, CanvasPoint{anchorX, anchorY});
     PenSpec pen = caption.pen;
-    pen.width = std::max(1, Pixel(size / 20));
+    pen.width = std::max(1, WholePixels(size / 20));
     target.SelectPen(pen);
     target.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, caption.brush.colour});
     target.Ellipse(box.left, box.top, box.right, box.bottom);
@@ -594,13 +577,13 @@ void TstyleDraw2::DrawSplitCircle(int x, int y, CanvasRect& box, bool draw, cons
     target.SetTextColour(manager.defaultColour);
     platform::FontSpec font;
     font.face = manager.defaultFont;
-    const int captionHeight = Pixel(1.2 * size);
+    const int captionHeight = WholePixels(1.2 * size);
     font.height = -captionHeight;
     font.weight = 700;
     target.SelectFont(font);
     target.TextOut(x, y - captionHeight, captionText);
-    font.height = -Pixel(0.9 * size);
+    font.height = -WholePixels(0.9 * size);
     font.weight = 400;
     target.SelectFont(font);
-    target.TextOut(x, y + Pixel(0.3 * size), areaText);
+    target.TextOut(x, y + WholePixels(0.3 * size), areaText);
 }

@@ -4,6 +4,7 @@
 #include "styles/au_styleSet2.h"
 
 #include "base/af_Base.h"
+#include "styles/PaintingSupport.h"
 #include "styles/Tclip.h"
 
 #include <algorithm>
@@ -19,23 +20,6 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // A legend sample shows no symbol larger than this (millimetres).
 constexpr double kLargestSampleSymbol = 3.5;
-
-int Pixel(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(value, -1e9, 1e9)));
-}
-
-class KeepCanvasState {
-public:
-    explicit KeepCanvasState(DeviceContext& canvas) : m_canvas(canvas) { m_canvas.SaveState(); }
-    ~KeepCanvasState() { m_canvas.RestoreState(-1); }
-    KeepCanvasState(const KeepCanvasState&) = delete;
-    KeepCanvasState& operator=(const KeepCanvasState&) = delete;
-
-private:
-    DeviceContext& m_canvas;
-};
 
 // The part counts cut to the points there are: a count list that claims more points than the
 // list holds is not followed past its end.
@@ -182,7 +166,7 @@ int TstyleDraw2::DrawSymbol(int /*x*/, int /*y*/) {
     // The symbol (`Tsymbol2` through the symbol collection) is drawn once the collection is part
     // of the program; the caption keeps its place below where the symbol goes.
     const TstyleMan& manager = StyleMan();
-    captionDrop = Pixel(caption.font.height * manager.pixelsPerMM + symbol.PixelSize() / 2);
+    captionDrop = WholePixels(caption.font.height * manager.pixelsPerMM + symbol.PixelSize() / 2);
     return captionDrop;
 }
 
@@ -208,7 +192,7 @@ void TstyleDraw2::DrawSampleOf(int sampleKind, const CanvasRect& area) {
         } else if (!text.empty()) {
             const int height = area.Height();
             DrawSymbol(centreX, area.top + height / 3);
-            const int captionY = area.top + Pixel(height * 2.5 / 3);
+            const int captionY = area.top + WholePixels(height * 2.5 / 3);
             DrawCaptionText(centreX, captionY, box, 6, 6, text, centreX, captionY);
         } else {
             DrawSymbol(centreX, centreY);
@@ -222,8 +206,8 @@ void TstyleDraw2::DrawSampleOf(int sampleKind, const CanvasRect& area) {
         } else {
             TpixelPoints wave;
             for (int i = 0; i <= 20; ++i)
-                wave.push_back({Pixel(area.left + 10 + i * (area.Width() - 20) / 20.0),
-                                Pixel(area.Height() / 4.0 * std::sin(i * 18 * kPi / 180) + centreY)});
+                wave.push_back({WholePixels(area.left + 10 + i * (area.Width() - 20) / 20.0),
+                                WholePixels(area.Height() / 4.0 * std::sin(i * 18 * kPi / 180) + centreY)});
             DrawLine(wave);
         }
         DrawCaptionText(centreX, centreY, box, 6, 6, text, centreX, centreY);
@@ -246,15 +230,15 @@ void TstyleDraw2::DrawSampleOf(int sampleKind, const CanvasRect& area) {
             TpixelPoints ellipse;
             const double rx = area.Width() / 2.0, ry = area.Height() / 2.0;
             for (int degrees = 0; degrees <= 360; degrees += 4)
-                ellipse.push_back({Pixel(centreX + rx * std::cos(degrees * kPi / 180)),
-                                   Pixel(centreY - ry * std::sin(degrees * kPi / 180))});
+                ellipse.push_back({WholePixels(centreX + rx * std::cos(degrees * kPi / 180)),
+                                   WholePixels(centreY - ry * std::sin(degrees * kPi / 180))});
             DrawPolygonPoints(ellipse);
         }
         DrawCaptionText(centreX, centreY, box, 6, 6, text, area.left + 8, area.bottom - 8);
         break;
     }
     case 20: {
-        const int height = std::min(Pixel(0.3 * area.Width()), area.Height());
+        const int height = std::min(WholePixels(0.3 * area.Width()), area.Height());
         DrawTextAlong(TpixelPoints{{centreX, centreY}, {centreX + 50, centreY}}, text.empty() ? "Abc" : text,
                       6, 6, height);
         break;

@@ -4,6 +4,7 @@
 
 #include "platform/CanvasFont.h"
 #include "render/ag_mask.h"
+#include "styles/PaintingSupport.h"
 #include "styles/SpacedText.h"
 #include "styles/Ttrans.h"
 
@@ -20,23 +21,6 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr TColour kBlack = 0;
 // Texts of this height in pixels or less are not drawn: nobody reads them.
 constexpr int kSmallestText = 5;
-
-int Pixel(double value) {
-    if (!std::isfinite(value))
-        return 0;
-    return static_cast<int>(std::nearbyint(std::clamp(value, -1e9, 1e9)));
-}
-
-class KeepCanvasState {
-public:
-    explicit KeepCanvasState(DeviceContext& canvas) : m_canvas(canvas) { m_canvas.SaveState(); }
-    ~KeepCanvasState() { m_canvas.RestoreState(-1); }
-    KeepCanvasState(const KeepCanvasState&) = delete;
-    KeepCanvasState& operator=(const KeepCanvasState&) = delete;
-
-private:
-    DeviceContext& m_canvas;
-};
 
 // One character placed along the line: its centre on the baseline and the direction there.
 struct PlacedCharacter {
@@ -103,8 +87,9 @@ void TstyleDraw2::DrawTextAt(int x, int y, int vertical, int horizontal, const s
     // The baseline runs along the font's rotation, anticlockwise as the map turns.
     const double radians = textFont.rotation * kPi / 180;
     DrawTextAlong(
-        TpixelPoints{{x, y}, {Pixel(x + 50 * std::cos(radians)), Pixel(y - 50 * std::sin(radians))}}, text,
-        vertical, horizontal, 0);
+        TpixelPoints{{x, y},
+                     {WholePixels(x + 50 * std::cos(radians)), WholePixels(y - 50 * std::sin(radians))}},
+        text, vertical, horizontal, 0);
 }
 
 void TstyleDraw2::DrawTextAlong(const TpixelPoints& givenPoints, const std::string& text, int vertical,
@@ -131,8 +116,8 @@ void TstyleDraw2::DrawTextAlong(const TpixelPoints& givenPoints, const std::stri
     const int fontHeight = std::abs(textFont.font.height);
     TpixelPoints points = givenPoints;
     if (points.size() == 1)
-        points.push_back({Pixel(points[0].x + 10.0 * fontHeight), points[0].y});
-    const int spacing = Pixel(fontHeight * static_cast<double>(textFont.looseness) / 50);
+        points.push_back({WholePixels(points[0].x + 10.0 * fontHeight), points[0].y});
+    const int spacing = WholePixels(fontHeight * static_cast<double>(textFont.looseness) / 50);
 
     // The capitals and ascenders stand as high as asked: the cell is sized from the ascent.
     platform::FontSpec font = textFont.font;
@@ -140,7 +125,7 @@ void TstyleDraw2::DrawTextAlong(const TpixelPoints& givenPoints, const std::stri
     font.orientation = 0;
     const platform::FontMeasures measures = platform::MeasureFont(font);
     const double ascentShare = measures.cellHeight > 0 ? measures.ascent / measures.cellHeight : 1;
-    font.height = std::max(1, Pixel(height / ascentShare));
+    font.height = std::max(1, WholePixels(height / ascentShare));
     const int offset = SizeToPixels(0);
     double shiftAcross = 0;
     if (vertical == 0)
@@ -149,7 +134,7 @@ void TstyleDraw2::DrawTextAlong(const TpixelPoints& givenPoints, const std::stri
         shiftAcross = height * ascentShare / 2;
     else if (vertical == 24)
         shiftAcross = -offset;
-    const int across = Pixel(shiftAcross);
+    const int across = WholePixels(shiftAcross);
 
     const bool roadName = caption.type == 3;
     const bool along = points.size() != 2 || roadName;
@@ -185,7 +170,7 @@ void TstyleDraw2::DrawTextAlong(const TpixelPoints& givenPoints, const std::stri
     } else if (horizontal == 32 && count > 1) {
         const double segment = std::hypot(static_cast<double>(points[1].x - points[0].x),
                                           static_cast<double>(points[1].y - points[0].y));
-        characterExtra = std::max(0, Pixel((segment - textWidth) / (count - 1)));
+        characterExtra = std::max(0, WholePixels((segment - textWidth) / (count - 1)));
     }
 
     // Writes the text on a canvas (the target, its path, or a mask over it), moved by the shift.
@@ -264,15 +249,15 @@ void TstyleDraw2::DrawTextAlong(const TpixelPoints& givenPoints, const std::stri
         target.EndPath();
         target.SelectClipPath(platform::ClipCombine::And);
         ApplyClip();
-        Translucent().FillRect(target, box, Pixel(opacity), colour);
+        Translucent().FillRect(target, box, WholePixels(opacity), colour);
     };
 
     KeepCanvasState keep(target);
     ApplyClip();
     if (textFont.shadow && textFont.shadowPercent != 0) {
-        const int shift = Pixel(height * textFont.shadowPercent / 300);
+        const int shift = WholePixels(height * textFont.shadowPercent / 300);
         if (shift != 0)
-            tintLetters(shift, kBlack, Pixel(textFont.shadowIntensity / 2.0));
+            tintLetters(shift, kBlack, WholePixels(textFont.shadowIntensity / 2.0));
     }
     if (region) {
         KeepCanvasState keepPath(target);
@@ -286,7 +271,7 @@ void TstyleDraw2::DrawTextAlong(const TpixelPoints& givenPoints, const std::stri
     }
     if (textFont.outline && textFont.outlinePercent > 0) {
         target.SelectPen(platform::PenSpec{platform::PenStyle::Solid,
-                                           std::max(1, Pixel(height * textFont.outlinePercent / 100)),
+                                           std::max(1, WholePixels(height * textFont.outlinePercent / 100)),
                                            textFont.outlineColour});
         target.SetBackgroundMode(platform::BackgroundMode::Transparent);
         target.BeginPath();

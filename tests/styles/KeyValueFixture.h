@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,37 @@ public:
     std::vector<Text> texts;
     std::vector<platform::PenSpec> strokes;
     std::vector<platform::CanvasRect> blends;
+};
+
+// A painter drawing onto a white image of the size through a noting canvas, at 4 pixels per
+// millimetre.
+class PainterOnImageTest : public KeyValueDrawingTest {
+protected:
+    PainterOnImageTest(int width, int height) : m_width(width), m_height(height) {}
+    void SetUp() override {
+        KeyValueDrawingTest::SetUp();
+        StyleMan().pixelsPerMM = 4;
+        image = testsupport::WhiteImage(m_width, m_height);
+        canvas = std::make_unique<NotingCanvas>(&image);
+        painter = std::make_unique<TstyleDraw2>();
+    }
+    void TearDown() override {
+        painter.reset();
+        canvas.reset();
+        KeyValueDrawingTest::TearDown();
+    }
+    void LoadStyle(const std::string& keys) {
+        Load(*painter, keys);
+        painter->canvas = canvas.get();
+    }
+
+    QImage image;
+    std::unique_ptr<NotingCanvas> canvas;
+    std::unique_ptr<TstyleDraw2> painter;
+
+private:
+    int m_width;
+    int m_height;
 };
 
 inline TpixelPoints Square(int left, int top, int right, int bottom) {

@@ -19,24 +19,12 @@ using platform::CanvasRect;
 
 namespace {
 
-class CaptionTest : public kvtest::KeyValueDrawingTest {
+class CaptionTest : public kvtest::PainterOnImageTest {
 protected:
-    void SetUp() override {
-        KeyValueDrawingTest::SetUp();
-        StyleMan().pixelsPerMM = 4;
-        image = testsupport::WhiteImage(400, 300);
-        canvas = std::make_unique<NotingCanvas>(&image);
-        painter = std::make_unique<TstyleDraw2>();
-    }
+    CaptionTest() : PainterOnImageTest(400, 300) {}
     void TearDown() override {
-        painter.reset();
-        canvas.reset();
         Lingua().ResetCaptionContext();
-        KeyValueDrawingTest::TearDown();
-    }
-    void LoadStyle(const std::string& keys) {
-        Load(*painter, keys);
-        painter->canvas = canvas.get();
+        PainterOnImageTest::TearDown();
     }
     // The font of captions as the font system measures it: the default 3.5 mm at 4 pixels per
     // millimetre, Arial.
@@ -47,10 +35,6 @@ protected:
         font.weight = 400;
         return font;
     }
-
-    QImage image;
-    std::unique_ptr<NotingCanvas> canvas;
-    std::unique_ptr<TstyleDraw2> painter;
 };
 
 TEST_F(CaptionTest, CaptionBoxFollowsBothPlacements) {

@@ -18,28 +18,9 @@ using platform::CanvasRect;
 
 namespace {
 
-class StylePainterTest : public kvtest::KeyValueDrawingTest {
+class StylePainterTest : public kvtest::PainterOnImageTest {
 protected:
-    void SetUp() override {
-        KeyValueDrawingTest::SetUp();
-        StyleMan().pixelsPerMM = 4;
-        image = testsupport::WhiteImage(300, 200);
-        canvas = std::make_unique<NotingCanvas>(&image);
-        painter = std::make_unique<TstyleDraw2>();
-    }
-    void TearDown() override {
-        painter.reset();
-        canvas.reset();
-        KeyValueDrawingTest::TearDown();
-    }
-    void LoadStyle(const std::string& keys) {
-        Load(*painter, keys);
-        painter->canvas = canvas.get();
-    }
-
-    QImage image;
-    std::unique_ptr<NotingCanvas> canvas;
-    std::unique_ptr<TstyleDraw2> painter;
+    StylePainterTest() : PainterOnImageTest(300, 200) {}
 };
 
 TEST_F(StylePainterTest, SizesBecomePixelsByTheStyleUnits) {

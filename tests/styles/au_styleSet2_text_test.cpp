@@ -20,36 +20,20 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-class TextAlongTest : public kvtest::KeyValueDrawingTest {
+class TextAlongTest : public kvtest::PainterOnImageTest {
 protected:
-    void SetUp() override {
-        KeyValueDrawingTest::SetUp();
-        StyleMan().pixelsPerMM = 4;
-        image = testsupport::WhiteImage(400, 300);
-        canvas = std::make_unique<NotingCanvas>(&image);
-        painter = std::make_unique<TstyleDraw2>();
-    }
-    void TearDown() override {
-        painter.reset();
-        canvas.reset();
-        KeyValueDrawingTest::TearDown();
-    }
+    TextAlongTest() : PainterOnImageTest(400, 300) {}
     // A text style: its sizes are metres on the ground, one metre a pixel here.
-    void LoadStyle(const std::string& keys) {
-        Load(*painter, "type=text," + keys);
-        painter->canvas = canvas.get();
+    void LoadTextStyle(const std::string& keys) {
+        LoadStyle("type=text," + keys);
         painter->metresPerPixel = 1;
     }
     // The angle (radians, y down) the world transform turns text written under it by.
     static double TurnOf(const platform::WorldTransform& world) { return std::atan2(world.m12, world.m11); }
-
-    QImage image;
-    std::unique_ptr<NotingCanvas> canvas;
-    std::unique_ptr<TstyleDraw2> painter;
 };
 
 TEST_F(TextAlongTest, SpreadTextFillsTheSegment) {
-    LoadStyle("font.height=20");
+    LoadTextStyle("font.height=20");
     painter->DrawTextAlong({{40, 100}, {340, 100}}, "SPREAD", 24, 32, 0);
     const CanvasRect spread = InkBox(image);
     // Each of the five gaps may round by half a pixel; the letters' own side bearings are thin.
@@ -70,7 +54,7 @@ TEST_F(TextAlongTest, SpreadTextFillsTheSegment) {
 }
 
 TEST_F(TextAlongTest, OneCharacterIsNotSpread) {
-    LoadStyle("font.height=20");
+    LoadTextStyle("font.height=20");
     painter->DrawTextAlong({{40, 100}, {340, 100}}, "W", 24, 32, 0);
     const CanvasRect ink = InkBox(image);
     EXPECT_NEAR(ink.left, 40, 3);
@@ -84,19 +68,19 @@ TEST_F(TextAlongTest, TextsOfFivePixelsOrLessAreNotDrawn) {
     };
     for (const Row row : {Row{5, false}, Row{6, true}, Row{30, true}}) {
         image.fill(Qt::white);
-        LoadStyle("font.height=" + std::to_string(row.height));
+        LoadTextStyle("font.height=" + std::to_string(row.height));
         painter->DrawTextAt(100, 100, 24, 0, "Height");
         EXPECT_EQ(InkBox(image).Width() > 0, row.drawn) << row.height;
         // A pixel height given by the caller counts the same way.
         image.fill(Qt::white);
-        LoadStyle("font.height=30");
+        LoadTextStyle("font.height=30");
         painter->DrawTextAlong({{100, 100}, {150, 100}}, "Height", 24, 0, row.height);
         EXPECT_EQ(InkBox(image).Width() > 0, row.drawn) << row.height;
     }
 }
 
 TEST_F(TextAlongTest, CapitalsStandAsHighAsAsked) {
-    LoadStyle("font.height=40");
+    LoadTextStyle("font.height=40");
     painter->DrawTextAt(50, 150, 24, 0, "HEH");
     const CanvasRect ink = InkBox(image);
     EXPECT_LE(ink.bottom, 151);
@@ -105,7 +89,7 @@ TEST_F(TextAlongTest, CapitalsStandAsHighAsAsked) {
 }
 
 TEST_F(TextAlongTest, EachCharacterTurnsToItsOwnSegment) {
-    LoadStyle("font.height=16");
+    LoadTextStyle("font.height=16");
     // Right along, then straight up.
     const TpixelPoints line = {{40, 250}, {240, 250}, {240, 20}};
     painter->DrawTextAlong(line, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 24, 0, 0);
@@ -137,7 +121,7 @@ TEST_F(TextAlongTest, VerticalValuesPlaceTheTextAgainstTheLine) {
     };
     for (const Row row : {Row{0, "below"}, Row{6, "across"}, Row{24, "above"}, Row{8, "above"}}) {
         image.fill(Qt::white);
-        LoadStyle("font.height=30");
+        LoadTextStyle("font.height=30");
         painter->DrawTextAt(50, 150, row.vertical, 0, "HEH");
         const CanvasRect ink = InkBox(image);
         const std::string where = row.where;
@@ -151,7 +135,7 @@ TEST_F(TextAlongTest, VerticalValuesPlaceTheTextAgainstTheLine) {
 }
 
 TEST_F(TextAlongTest, TextAtAPointFollowsTheFontRotation) {
-    LoadStyle("font.height=20,font.rotation=90");
+    LoadTextStyle("font.height=20,font.rotation=90");
     painter->DrawTextAt(200, 250, 24, 0, "UPWARDS");
     const CanvasRect ink = InkBox(image);
     EXPECT_GT(ink.Height(), 2 * ink.Width());
@@ -160,7 +144,7 @@ TEST_F(TextAlongTest, TextAtAPointFollowsTheFontRotation) {
 }
 
 TEST_F(TextAlongTest, OutlineWidthIsAPercentOfTheHeight) {
-    LoadStyle("font.height=100,font.outline=yes,font.outline percent=4,font.outline colour=red");
+    LoadTextStyle("font.height=100,font.outline=yes,font.outline percent=4,font.outline colour=red");
     painter->DrawTextAt(20, 200, 24, 0, "O");
     ASSERT_EQ(canvas->strokes.size(), 1u);
     EXPECT_EQ(canvas->strokes[0].width, 4);
@@ -169,21 +153,21 @@ TEST_F(TextAlongTest, OutlineWidthIsAPercentOfTheHeight) {
 
 TEST_F(TextAlongTest, TranslucentAndShadowedTextsBlendOverWhatIsBelow) {
     image.fill(QColor(255, 0, 0));
-    LoadStyle("font.height=60,font.colour=blue,font.translucency=50");
+    LoadTextStyle("font.height=60,font.colour=blue,font.translucency=50");
     painter->DrawTextAt(20, 200, 24, 0, "II");
     // Half blue over the red inside the letters, and nothing written in full colour.
     EXPECT_GT(CountNear(image, QColor(128, 0, 128), 4, 0, 0, 399, 299), 100);
     EXPECT_EQ(CountNear(image, QColor(0, 0, 255), 4, 0, 0, 399, 299), 0);
 
     image.fill(Qt::white);
-    LoadStyle("font.height=60,font.shadow=yes,font.shadow percent=30,font.shadow intensity=60");
+    LoadTextStyle("font.height=60,font.shadow=yes,font.shadow percent=30,font.shadow intensity=60");
     painter->DrawTextAt(20, 200, 24, 0, "II");
     // The shadow: 6 pixels down and right, black at 30 % over white.
     EXPECT_GT(CountNear(image, QColor(178, 178, 178), 4, 0, 0, 399, 299), 50);
 }
 
 TEST_F(TextAlongTest, RegionHoldsTheLettersOutline) {
-    LoadStyle("font.height=40");
+    LoadTextStyle("font.height=40");
     std::vector<TpixelPoints> region;
     painter->DrawTextAlong({{50, 150}, {150, 150}}, "O", 24, 0, 0, &region);
     // The outer and the inner ring of the O, within the ink.
