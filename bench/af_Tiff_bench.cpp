@@ -188,8 +188,10 @@ int main(int argc, char** argv) {
                 size, megapixels, std::filesystem::file_size(striped) / 1e6,
                 std::filesystem::file_size(tiled) / 1e6, std::filesystem::file_size(jpeg) / 1e6);
 
-    for (const auto& [label, file] :
+    for (const auto& [label, layoutFile] :
          {std::pair{"LZW strips", striped}, std::pair{"LZW tiles of 256", tiled}}) {
+        // A name of its own: clang before version 16 cannot capture a structured binding.
+        const std::string& file = layoutFile;
         std::printf("%s\n", label);
         uint64_t sum = 0;
         const double ours = benchtiming::BestSeconds(3, [&] { sum = ReadTiffRows(file); });

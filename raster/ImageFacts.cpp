@@ -7,6 +7,7 @@
 #include "raster/ab_BMP.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
+#include "raster/nbRead.h"
 
 #include <tiffio.h>
 
@@ -42,6 +43,17 @@ int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& h
             width = jpeg.Width();
             height = jpeg.Height();
             bitsPerPixel = 24;
+        }
+        break;
+    }
+    case FileTypeIdrisiRaster:
+    case FileTypeIdrisiImage:
+    case FileTypeOrthoquad: {
+        TbmRead reader;
+        if (reader.OpenFile(fileName) && reader.OpenKind()) {
+            width = reader.Width();
+            height = reader.Height();
+            bitsPerPixel = reader.BitsPerPixel();
         }
         break;
     }

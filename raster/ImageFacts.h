@@ -7,9 +7,10 @@
 // What the rest of the program asks of an image file without drawing it: its kind, size and
 // bit depth, and whether a TIFF's compression can be decoded.
 
-// The file-type code of the image's name; for bitmap, TIFF and JPEG files also the width,
-// height and bits per pixel their headers give (a bitmap stored top-down counts its rows as
-// positive; JPEG images count 24 bits). A file that cannot be read, and kinds not read here,
+// The file-type code of the image's name; for bitmap, TIFF, JPEG, Idrisi and orthophoto files
+// also the width, height and bits per pixel their headers give (a bitmap stored top-down counts
+// its rows as positive; JPEG images count 24 bits, Idrisi and orthophoto images the depth of the
+// rows the raster reader front delivers). A file that cannot be read, and kinds not read here,
 // leave the three values as they were.
 int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& height, int32_t& bitsPerPixel);
 

@@ -1,10 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster/ab_Tiff2.h"
 
-#include "platform/DibRows.h"
-
-#include <tiffio.h>
-
 #include <cmath>
 
 namespace ab_Tiff2 {
@@ -30,32 +26,7 @@ void TreadTiff::Open(const std::string& fileName) {
 }
 
 bool TwriteTiff::SaveBitmap(const std::string& fileName, const QImage& bitmap) {
-    bitCount = platform::DibBitsOf(bitmap);
-    // Formats without a bit count of their own are colours.
-    if (bitCount == 0)
-        bitCount = 24;
-    const QImage rows = platform::DibSourceImage(bitmap, bitCount);
-    // Only bitmaps of palette indices have a palette; grey bytes are written as grey.
-    const QImage::Format format = bitmap.format();
-    const bool indexed = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
-                         format == QImage::Format_Indexed8;
-    std::vector<QRgb> palette;
-    if (indexed)
-        for (const QRgb colour : rows.colorTable())
-            palette.push_back(colour);
-    SetPalette(palette);
-    width = rows.width();
-    height = rows.height();
-    if (!Begin(fileName, PHOTOMETRIC_RGB))
-        return false;
-    std::vector<uint8_t> row(platform::DibRowLength(width, bitCount));
-    for (int y = 0; y < height; ++y) {
-        // Device-independent rows count from the bottom.
-        platform::FetchDibRow(rows, bitCount, height - 1 - y, row.data());
-        if (!WriteLine(row, y))
-            return false;
-    }
-    return Finish();
+    return WriteBitmap(fileName, bitmap);
 }
 
 bool TwriteTiff::SaveGeoBitmap(const std::string& fileName, const QImage& bitmap, double metresPerPixel,

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -223,6 +224,13 @@ public:
     // left corner 0, 0, and puts it in place. False, the old file kept, when any step failed or
     // rows are missing.
     bool Finish();
+    // A whole bitmap: size, pixel format and palette (palette bitmaps only; grey bytes are
+    // written as grey) from the bitmap, formats without a bit count of their own as 24-bit
+    // colour, then every row from the top and `Finish`. `beforeRow` is called with each row's
+    // number first; its false stops the save. False, the old file kept, when it was stopped or
+    // could not be written.
+    bool WriteBitmap(const std::string& fileName, const QImage& bitmap,
+                     const std::function<bool(int row)>& beforeRow = {});
     // Bytes of one row of the file.
     int64_t LineSize() const { return m_lineSize; }
     const std::string& ErrorText() const { return m_error; }

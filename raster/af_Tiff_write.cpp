@@ -2,6 +2,7 @@
 // Writing bitmaps row by row as LZW-compressed TIFF files.
 #include "raster/af_Tiff.h"
 
+#include "platform/DibRows.h"
 #include "raster/TiffFile.h"
 
 #include <tiffio.h>
@@ -165,6 +166,38 @@ bool TwriteTiff::Finish() {
     if (!m_file.Commit())
         return Fail("the file cannot be put in place");
     return true;
+}
+
+bool TwriteTiff::WriteBitmap(const std::string& fileName, const QImage& bitmap,
+                             const std::function<bool(int row)>& beforeRow) {
+    bitCount = platform::DibBitsOf(bitmap);
+    // Formats without a bit count of their own are colours.
+    if (bitCount == 0)
+        bitCount = 24;
+    const QImage rows = platform::DibSourceImage(bitmap, bitCount);
+    // Only bitmaps of palette indices have a palette; grey bytes are written as grey.
+    const QImage::Format format = bitmap.format();
+    const bool indexed = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+                         format == QImage::Format_Indexed8;
+    std::vector<QRgb> palette;
+    if (indexed)
+        for (const QRgb colour : rows.colorTable())
+            palette.push_back(colour);
+    SetPalette(palette);
+    width = rows.width();
+    height = rows.height();
+    if (!Begin(fileName, PHOTOMETRIC_RGB))
+        return false;
+    std::vector<uint8_t> row(platform::DibRowLength(width, bitCount));
+    for (int y = 0; y < height; ++y) {
+        if (beforeRow && !beforeRow(y))
+            return Fail("the save was stopped");
+        // Device-independent rows count from the bottom.
+        platform::FetchDibRow(rows, bitCount, height - 1 - y, row.data());
+        if (!WriteLine(row, y))
+            return false;
+    }
+    return Finish();
 }
 
 } // namespace af_Tiff

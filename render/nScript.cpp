@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
 
+#include "base/ProcessRequest.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -11,10 +12,7 @@
 #include "data/nIniFile.h"
 #include "platform/FileSystem.h"
 #include "platform/MetafilePlayer.h"
-#include "raster/ImageCalibration.h"
-#include "raster/ab_BMP.h"
-#include "raster/ab_Tiff2.h"
-#include "raster/ab_jpeg.h"
+#include "raster/nbRead.h"
 #include "render/ProjectFile.h"
 #include "styles/nEmf.h"
 #include "styles/nMeta.h"
@@ -38,13 +36,20 @@ namespace {
 constexpr int kPageProject = 4;
 constexpr int kDegreeProjection = 100;
 constexpr double kMetresPerDegree = 111333;
-constexpr double kFallbackPixelsPerMM = 3.5;
 constexpr double kPagePixelsPerMM = 10;
 
 enum ImageKind : int { ImageNone = 0, ImageBitmap = 1, ImageJpeg = 2, ImageTiff = 3, ImageMetafile = 10 };
 
 int Rounded(double value) {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// The projection code of [projection]: the program writes it as "projection code"; projects of
+// older writers hold "code".
+int32_t ProjectionCodeOf(const TmyIniFile& project) {
+    if (ProjectValue(project, "projection", "projection code"))
+        return ProjectColourOr(project, "projection", "projection code", 0);
+    return ProjectColourOr(project, "projection", "code", 0);
 }
 
 // The wait cursor for the time of a drawing, where there is a screen.
@@ -85,43 +90,18 @@ int ImageKindOf(const std::string& imageName) {
     return kind;
 }
 
-// Calibration modes of raster output: the trailer and the world file go beside the image
-// data, the GeoTIFF position into a TIFF's directory (other kinds get none).
-enum class RasterCalibration { None = 0, Trailer = 1, WorldFile = 2, GeoTiff = 3 };
-
 // A view box on the ground: its edges and metres per pixel.
 struct ViewBox {
     double leftX, bottomY, rightX, topY, metresPerPixel;
 };
 
 // Writes the picture as the bitmap, TIFF or JPEG file its name's type asks for, as 24-bit
-// colour, with its position by the calibration mode; false when the image or its position
-// could not be written.
-bool SaveRasterImage(const QImage& picture, const std::string& file, RasterCalibration calibration,
-                     const ViewBox& box) {
-    const QImage colour = picture.convertToFormat(QImage::Format_RGB888);
-    bool written = false;
-    switch (FileTypeOf(file)) {
-    case FileTypeBitmap:
-        written = ab_BMP::Tbmp().SaveBitmap(file, colour);
-        break;
-    case FileTypeTiff: {
-        ab_Tiff2::TwriteTiff writer;
-        written = calibration == RasterCalibration::GeoTiff
-                      ? writer.SaveGeoBitmap(file, colour, box.metresPerPixel, box.bottomY, box.leftX)
-                      : writer.SaveBitmap(file, colour);
-        break;
-    }
-    case FileTypeJpeg:
-        written = ab_jpeg::Tjpeg().SaveBitmap(file, colour);
-        break;
-    default:
-        return false;
-    }
-    if (written && (calibration == RasterCalibration::Trailer || calibration == RasterCalibration::WorldFile))
-        return SaveImageCalibration(file, calibration == RasterCalibration::WorldFile, box.leftX, box.bottomY,
-                                    box.rightX, box.topY, box.metresPerPixel);
-    return written;
+// colour, with its position by the calibration mode of the raster reader front (none, trailer,
+// world file or GeoTIFF tags); false when the image or its position could not be written.
+bool SaveRasterImage(const QImage& picture, const std::string& file, int calibration, const ViewBox& box) {
+    TbmRead writer;
+    return writer.SaveBitmap(picture.convertToFormat(QImage::Format_RGB888), file, box.leftX, box.bottomY,
+                             box.rightX, box.topY, box.metresPerPixel, calibration);
 }
 
 // One drawing asked of `ScriptDraw`.
@@ -165,7 +145,7 @@ void DrawOnce(const DrawRequest& request) {
     const double centreX = ProjectDoubleOr(project, "map", "centre x", 0);
     const double centreY = ProjectDoubleOr(project, "map", "centre y", 0);
     const double pixelsPerMM = ProjectPixelsPerMM(project, PixelsPerMM());
-    if (ProjectColourOr(project, "projection", "code", 0) == kDegreeProjection && pixelsPerMM == 10)
+    if (ProjectionCodeOf(project) == kDegreeProjection && pixelsPerMM == 10)
         metresPerPixel /= kMetresPerDegree;
     const double scale = metresPerPixel * 1000 * pixelsPerMM;
     const platform::CanvasRect rect{request.left, request.top, request.left + request.width,
@@ -228,7 +208,7 @@ void DrawOnce(const DrawRequest& request) {
         const double halfHeight = request.height * metresPerPixel / 2;
         const ViewBox box{centreX - halfWidth, centreY - halfHeight, centreX + halfWidth,
                           centreY + halfHeight, metresPerPixel};
-        if (!SaveRasterImage(bitmap, imageName, RasterCalibration::Trailer, box))
+        if (!SaveRasterImage(bitmap, imageName, TbmRead::SaveTrailer, box))
             ShowError("ScriptDraw: " + imageName + " cannot be written");
     }
     DrawingScale.pixelsPerMM = saved.pixelsPerMM;
@@ -343,10 +323,10 @@ bool RenderProjectToImage(const std::string& projectFile, const std::string& tar
     if (!raster && type != FileTypeMetafile)
         return false;
     const std::string word = LowerText(calibration);
-    const RasterCalibration mode = word == "mm"        ? RasterCalibration::Trailer
-                                   : word == "world"   ? RasterCalibration::WorldFile
-                                   : word == "geotiff" ? RasterCalibration::GeoTiff
-                                                       : RasterCalibration::None;
+    const int mode = word == "mm"        ? TbmRead::SaveTrailer
+                     : word == "world"   ? TbmRead::SaveWorldFile
+                     : word == "geotiff" ? TbmRead::SaveGeoTiff
+                                         : TbmRead::SaveUncalibrated;
     // The old target stays until the new picture is whole; the scratch file of an earlier render
     // must not pass for this one's.
     const std::string image = TempFolder() + "image.emf";
@@ -417,4 +397,9 @@ void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile,
     metafile.Canvas();
     if (!metafile.SaveToFile(emfFile))
         ShowError(metafile.FileError());
+}
+
+bool RunFileInfoRequest(const std::string& processFile) {
+    RunProcessRequest(processFile);
+    return false;
 }

@@ -58,6 +58,11 @@ void PreviewPageEmf(const std::string& mapProject, const std::string& pageTempla
 // preview scale. Answers the box number.
 int SetPreviewMapBox(const std::string& pageCopy, const std::string& mapProject, double previewScale);
 
+// Hands the process file ("process.ini" and its [process] request, base/ProcessRequest.h) to the
+// file-information service and answers false whatever it found: the caller reads the answer from
+// the process file.
+bool RunFileInfoRequest(const std::string& processFile);
+
 // A metafile of the paper size for a map frame definition, saved to the file. The frame itself
 // is drawn by the furniture painters, which are not part of this build yet: the page stays blank.
 void FrameToEmf(const std::string& frameFile, const std::string& emfFile, const std::string& borderStyle,

@@ -14,8 +14,10 @@
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "platform/Workbook.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
+#include "raster/ab_RST.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
 #include "vector/bPoly.h"
@@ -192,6 +194,41 @@ void Calibrate(const std::string& file) {
     SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
 }
 
+// ---- workbooks
+
+// A workbook of one sheet of `rows` rows of three cells.
+platform::Workbook MakeBook(int rows, const std::string& word) {
+    platform::Workbook book;
+    book.sheets.resize(1);
+    book.sheets[0].name = "Rows";
+    for (int r = 1; r <= rows; ++r) {
+        platform::WorkbookCell& text = book.sheets[0].CellAt(r, 1);
+        text.type = platform::WorkbookCell::Type::Text;
+        text.text = word + " " + std::to_string(r);
+        platform::WorkbookCell& number = book.sheets[0].CellAt(r, 2);
+        number.type = platform::WorkbookCell::Type::Number;
+        number.number = r * 0.5;
+        number.format = "0.00";
+        book.sheets[0].CellAt(r, 3) = number;
+    }
+    return book;
+}
+
+void SaveBook(const std::string& file, int rows, const std::string& word) {
+    std::string error;
+    if (!platform::SaveWorkbookAs(MakeBook(rows, word), file, error))
+        std::exit(2);
+}
+
+// The writer stamps each package with the time it was made, so a whole new workbook may differ
+// from the one of the first run: it is new when it reads back whole.
+Outcome JudgeWorkbook(const std::string& file, const std::string&) {
+    std::string error;
+    const auto book = platform::LoadWorkbook(file, error);
+    return book && book->sheets.size() == 1 && book->sheets[0].CellCount() == 3 * 4000 ? Outcome::New
+                                                                                       : Outcome::Torn;
+}
+
 // ---- data filter scripts
 
 void SaveDataFilter(const std::string& file, int ranges) {
@@ -308,6 +345,8 @@ std::vector<Kind> Kinds() {
                  reader.ExtractByKeyList(file, file + "-keys.txt", "N,NAME", 0);
          },
          NeverSound},
+        {"workbook save", [](const std::string& file) { SaveBook(file, 500, "old"); },
+         [](const std::string& file) { SaveBook(file, 4000, "new"); }, JudgeWorkbook},
         {"tiff write", [](const std::string& file) { SaveTiff(file, 3); },
          [](const std::string& file) { SaveTiff(file, 5); }, NeverSound},
         {"geotiff tags",
@@ -329,6 +368,13 @@ std::vector<Kind> Kinds() {
                  std::exit(2);
          },
          [](const std::string& file) { ab_BMP::Tbmp().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"idrisi write",
+         [](const std::string& file) {
+             if (!ab_RST::WriteImage(file, Picture(3), {}, file, nullptr))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_RST::WriteImage(file, Picture(5), {}, file, nullptr); },
+         NeverSound},
         {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
         {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
         {"data filter save", [](const std::string& file) { SaveDataFilter(file, 500); },

@@ -509,3 +509,56 @@ TEST(Canvas, AFlattenedPathGivesItsFiguresInLogicalUnits) {
     canvas.StrokePath();
     EXPECT_FALSE(canvas.FlattenedPath(figures)) << "used up by the stroke";
 }
+
+TEST(CanvasPatBlt, PaintsByOperationsThatNeedNoSource) {
+    testsupport::QtTestApp();
+    const QColor grey(100, 100, 100), red(200, 0, 0);
+    struct Row {
+        const char* label;
+        uint32_t operation;
+        QColor expected;
+    } rows[] = {
+        {"pattern copy", 0x00F00021, red},
+        {"pattern invert", 0x005A0049, QColor(100 ^ 200, 100, 100)},
+        {"destination invert", 0x00550009, QColor(155, 155, 155)},
+        {"blackness", 0x00000042, QColor(0, 0, 0)},
+        {"whiteness", 0x00FF0062, QColor(255, 255, 255)},
+        {"source copy needs a source: nothing", 0x00CC0020, grey},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        QImage image = testsupport::WhiteImage(20, 20);
+        image.fill(grey);
+        platform::PainterCanvas canvas(&image);
+        const platform::PenSpec pen{platform::PenStyle::Solid, 3, platform::RgbColour(0, 0, 255)};
+        canvas.SelectPen(pen);
+        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(200, 0, 0)});
+        canvas.PatBlt(5, 5, 10, 10, row.operation);
+        EXPECT_EQ(QColor(image.pixel(5, 5)), row.expected);
+        EXPECT_EQ(QColor(image.pixel(14, 14)), row.expected);
+        EXPECT_EQ(QColor(image.pixel(15, 15)), grey);
+        EXPECT_EQ(QColor(image.pixel(4, 4)), grey);
+        EXPECT_EQ(canvas.Pen(), pen);
+        EXPECT_EQ(canvas.MixModeNow(), platform::MixCopyPen);
+        EXPECT_EQ(canvas.Brush().colour, platform::RgbColour(200, 0, 0));
+    }
+}
+
+TEST(CanvasPatternBrush, TilesItsImageInDevicePixelsWhateverTheMapping) {
+    testsupport::QtTestApp();
+    QImage tile(2, 1, QImage::Format_RGB32);
+    tile.setPixel(0, 0, qRgb(200, 0, 0));
+    tile.setPixel(1, 0, qRgb(0, 0, 200));
+    QImage image = testsupport::WhiteImage(40, 40);
+    platform::PainterCanvas canvas(&image);
+    canvas.SetMapMode(platform::MapMode::Anisotropic);
+    canvas.SetWindowExtent(1, 1);
+    canvas.SetViewportExtent(4, 4);
+    canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
+    canvas.SelectBrush(platform::PatternBrush(tile));
+    canvas.Rectangle(0, 0, 11, 11);
+    // Alternate device columns, not columns four pixels wide.
+    EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(200, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(11, 10)), QColor(0, 0, 200));
+    EXPECT_EQ(QColor(image.pixel(12, 20)), QColor(200, 0, 0));
+}

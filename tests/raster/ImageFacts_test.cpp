@@ -5,6 +5,7 @@
 #include "platform/ByteOrder.h"
 #include "raster/ab_BMP.h"
 #include "raster/ab_jpeg.h"
+#include "tests/raster/DoqFixture.h"
 #include "tests/raster/RasterFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -27,15 +28,26 @@ TEST(ImageFactsTest, KindSizeAndDepthComeFromTheHeaders) {
     deep.sample = [](int, int, int) -> uint32_t { return 7; };
     ASSERT_TRUE(rasterfixtures::WriteTiff(folder.file("deep.tif"), deep));
     ASSERT_TRUE(rasterfixtures::WritePatternTiff(folder.file("colour.tiff"), 20, 3));
+    folder.write("scan.rdc",
+                 "data type   : rgb24\r\nfile type   : binary\r\ncolumns     : 6\r\nrows        : 2\r\n");
+    folder.write("scan.rst", std::string(36, '\0'));
+    doqfixture::Spec grey;
+    grey.blackAndWhite = true;
+    doqfixture::Write(folder.file("quad.doq"), grey);
 
     struct Case {
         const char* name;
         int32_t kind, width, height, bits;
     };
     const Case cases[] = {
-        {"indexed.bmp", FileTypeBitmap, 12, 7, 8},   {"photo.jpg", FileTypeJpeg, 33, 5, 24},
-        {"deep.tif", FileTypeTiff, 9, 4, 48},        {"colour.tiff", FileTypeTiff, 20, 3, 24},
-        {"missing.bmp", FileTypeBitmap, -1, -1, -1}, {"terrain.rst", FileTypeIdrisiRaster, -1, -1, -1},
+        {"indexed.bmp", FileTypeBitmap, 12, 7, 8},
+        {"photo.jpg", FileTypeJpeg, 33, 5, 24},
+        {"deep.tif", FileTypeTiff, 9, 4, 48},
+        {"colour.tiff", FileTypeTiff, 20, 3, 24},
+        {"missing.bmp", FileTypeBitmap, -1, -1, -1},
+        {"terrain.rst", FileTypeIdrisiRaster, -1, -1, -1},
+        {"scan.rst", FileTypeIdrisiRaster, 6, 2, 24},
+        {"quad.doq", FileTypeOrthoquad, grey.width, grey.height, 8},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);

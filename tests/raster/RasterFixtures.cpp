@@ -3,8 +3,12 @@
 
 #include "base/bbase.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileSystem.h"
 #include "platform/Process.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <tiffio.h>
 
 #include <cstring>
@@ -123,6 +127,37 @@ std::string PatternPpm(int width, int height) {
             ppm += static_cast<char>(qBlue(colour));
         }
     return ppm;
+}
+
+std::optional<GdalRaster> GdalInfo(const std::string& file) {
+    const std::string tool = Tool("gdalinfo");
+    if (tool.empty())
+        return std::nullopt;
+    const std::optional<std::string> output = Run(tool, {"-json", file});
+    if (!output)
+        return std::nullopt;
+    // Warnings, if any, come before the document.
+    const std::string document = output->substr(std::min(output->find('{'), output->size()));
+    const QJsonObject info = QJsonDocument::fromJson(QByteArray::fromStdString(document)).object();
+    const QJsonArray size = info.value("size").toArray();
+    const QJsonArray transform = info.value("geoTransform").toArray();
+    if (size.size() != 2 || transform.size() != 6)
+        return std::nullopt;
+    GdalRaster raster;
+    raster.width = size[0].toInt();
+    raster.height = size[1].toInt();
+    raster.bands = static_cast<int>(info.value("bands").toArray().size());
+    for (int i = 0; i < 6; ++i)
+        raster.transform[static_cast<size_t>(i)] = transform[i].toDouble();
+    return raster;
+}
+
+std::optional<Pnm> GdalPixels(const std::string& file, const std::string& pnmFile) {
+    const std::string tool = Tool("gdal_translate");
+    if (tool.empty() || !Run(tool, {"-q", "-of", "PNM", file, pnmFile}))
+        return std::nullopt;
+    const std::optional<std::string> bytes = platform::ReadWholeFile(pnmFile);
+    return bytes ? ReadPnm(*bytes) : std::nullopt;
 }
 
 } // namespace rasterfixtures

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -70,6 +71,19 @@ struct Pnm {
 std::optional<Pnm> ReadPnm(const std::string& bytes);
 // Writes the pattern above as a PPM.
 std::string PatternPpm(int width, int height);
+
+// What `gdalinfo -json` tells of a raster: its size, band count and geotransform (x of the
+// left edge, pixel width, two rotation terms, y of the top edge, minus the pixel height).
+struct GdalRaster {
+    int width = 0;
+    int height = 0;
+    int bands = 0;
+    std::array<double, 6> transform{};
+};
+std::optional<GdalRaster> GdalInfo(const std::string& file);
+// The pixels of a raster of one or three byte bands as GDAL reads them, converted by
+// `gdal_translate` into a PNM file of that name.
+std::optional<Pnm> GdalPixels(const std::string& file, const std::string& pnmFile);
 
 } // namespace rasterfixtures
 

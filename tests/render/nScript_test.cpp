@@ -230,9 +230,9 @@ public:
 
 TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerPixel) {
     // The fixture's "pixels per mm=4" comes first in [Map]; these rows put their own before it.
-    const auto at = [&](const std::string& ppmm) {
+    const auto at = [&](const std::string& ppmm, const std::string& codeKeys = "projection code=100\n") {
         const std::string project = m_fixture.write(
-            "degrees.geo", "[Project]\ntype=map\n[projection]\ncode=100\n[Map]\npixels per mm=" + ppmm +
+            "degrees.geo", "[Project]\ntype=map\n[projection]\n" + codeKeys + "[Map]\npixels per mm=" + ppmm +
                                "\nimage=" + m_fixture.file("degrees.emf") +
                                "\nlayers=0\nmetres per pixel=111.333\ncentre x=0\ncentre y=0\n");
         ScriptDraw(nullptr, 0, 0, kViewWidth, kViewHeight, project, 0, "", false, nullptr);
@@ -241,12 +241,40 @@ TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerP
     const SavedMetafile ten = at("10");
     ASSERT_EQ(ten.calibrations.size(), 1u);
     EXPECT_EQ(ten.calibrations[0], "calibration=-0.10,-0.07,0.00100000") << "scale 10";
+    // The key the program's writers use comes first; "code" only stands in when it is missing.
+    struct Row {
+        const char* label;
+        const char* keys;
+        const char* calibration;
+    };
+    const Row rows[] = {
+        {"older key alone", "code=100\n", "calibration=-0.10,-0.07,0.00100000"},
+        {"written key wins", "code=100\nprojection code=0\n", "calibration=-11133.30,-8349.98,111.33300000"},
+        {"written key over an older grid", "code=0\nprojection code=100\n",
+         "calibration=-0.10,-0.07,0.00100000"},
+    };
+    for (const Row& row : rows) {
+        const SavedMetafile drawn = at("10", row.keys);
+        ASSERT_EQ(drawn.calibrations.size(), 1u) << row.label;
+        EXPECT_EQ(drawn.calibrations[0], row.calibration) << row.label;
+    }
     const SavedMetafile tenAndAHalf = at("10.5");
     ASSERT_EQ(tenAndAHalf.calibrations.size(), 1u);
     EXPECT_EQ(tenAndAHalf.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000");
     const SavedMetafile zero = at("0");
     ASSERT_EQ(zero.calibrations.size(), 1u);
     EXPECT_EQ(zero.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000") << "0 is drawn at 3.5";
+}
+
+TEST_F(ScriptDrawTest, FileInfoRequestWritesTheExtentAndAnswersFalse) {
+    const std::string processIni = m_fixture.file("process.ini");
+    IniWriteText(processIni, "process", "type", "8");
+    IniWriteText(processIni, "process", "file name", m_roads);
+    IniWriteText(processIni, "process", "extent", "left from an earlier request");
+    EXPECT_FALSE(RunFileInfoRequest(processIni));
+    std::string extent;
+    IniText(processIni, "process", "extent", extent);
+    EXPECT_EQ(extent, "0.000000000,30.000000000,200.000000000,100.000000000");
 }
 
 TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
@@ -519,15 +547,22 @@ public:
 
 } // namespace
 
-TEST_F(DemoProjectTest, WoodsWithAClearingMixWithTheMeadowAsWoodsWithoutOne) {
+TEST_F(DemoProjectTest, LandShowsTheColoursOfItsStylesWithWoodsOverTheMeadowGreen) {
     const QImage image = Drawn();
     const QColor meadow = Fill(0);
+    const QColor lake = Fill(1);
     const QColor woods = Fill(2);
-    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 lies over the holes of the meadow and the lake";
-    // W2 lies on the meadow; its fill is translucent (the colour AND what is below).
-    EXPECT_EQ(At(image, 1500, 250), QColor(meadow.red() & woods.red(), meadow.green() & woods.green(),
-                                           meadow.blue() & woods.blue()));
+    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 on its island";
+    EXPECT_EQ(At(image, 800, 600), lake);
+    EXPECT_EQ(At(image, 400, 800), meadow);
+    // W2 lies on the meadow, its clearing a hole: opaque fills show their own colour.
+    EXPECT_EQ(At(image, 1500, 250), woods) << "the holed woods";
     EXPECT_EQ(At(image, 1625, 375), meadow) << "the clearing";
+    // Outlines in their styles' line colours, not mixed with the fill below.
+    TStyleRec woodsStyle;
+    ReadStyle(woodsStyle, m_folder.file("demo.stl"), 2);
+    const QColor woodsLine = ColourOf(woodsStyle.LineColour());
+    EXPECT_GT(ColumnCount(image, woodsLine, 1650, 150, 250), 0) << "W2's lower edge";
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
@@ -536,7 +571,8 @@ TEST_F(DemoProjectTest, LinesAndSymbolsTakeTheirSizesOnPaper) {
     // Roads 1.2 mm and the river 0.8 mm at 4 pixels per millimetre; both run nearly level.
     EXPECT_EQ(ColumnCount(image, QColor(200, 30, 30), 1000, 1100, 1300), 5) << "the road";
     EXPECT_EQ(ColumnCount(image, QColor(40, 90, 200), 1450, 700, 850), 3) << "the river";
-    // Eastfield's hollow square of 3 mm in the symbol colour.
+    // Eastfield's solid circle of 3 mm (12 pixels) in the symbol colour.
     const int drawn = testsupport::CountColour(image, QColor(30, 30, 30), 620, 80, 660, 120);
-    EXPECT_GT(drawn, 30) << "the town's symbol";
+    EXPECT_GT(drawn, 90) << "the town's symbol";
+    EXPECT_LT(drawn, 160);
 }

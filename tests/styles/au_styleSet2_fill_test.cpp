@@ -170,8 +170,8 @@ TEST_F(FillPaintingTest, RandomDotsComeOutTheSameAtEveryRedraw) {
 TEST_F(FillPaintingTest, SpacingsOfNoPixelLeaveTheColourAlone) {
     const char* rows[] = {
         "units=metres,fill.type=cross hatch,fill.hatch spacing=0,fill.colour=red,fill.opacity=100",
-        "units=metres,fill.type=left hatch,fill.hatch spacing=3,fill.second hatch spacing=-2,fill.colour=red,"
-        "fill.opacity=100",
+        ("units=metres,fill.type=left hatch,fill.hatch spacing=3,fill.second hatch spacing=-2,"
+         "fill.colour=red,fill.opacity=100"),
         "units=metres,fill.type=dots,fill.symbol spacing=0,fill.colour=red,fill.opacity=100",
         "units=feet,fill.type=vertical hatch,fill.hatch spacing=0,fill.colour=red,fill.opacity=100",
     };
