@@ -5,17 +5,24 @@
 #include "base/nOS.h"
 #include "base/nUnits.h"
 #include "data/nDataRead.h"
+#include "tests/base/FilePickFixture.h"
 #include "tests/support/TempFolder.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QTest>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <regex>
 
@@ -244,6 +251,144 @@ TEST_F(DrawingTables, UpdatesWriteAreasAndLengthsInTheWordsUnit) {
     std::string note;
     reader.GetText(3, 2, note);
     EXPECT_EQ(nOS::Tos::TrimBlanks(note), "") << "the refused update wrote nothing";
+}
+
+class DatabaseDialogs : public testsupport::FilePickTest {
+protected:
+    void SetUp() override {
+        FilePickTest::SetUp();
+        m_root.write("config/ktd.ini", "[units]\nlinear dec places=3\n");
+        testsupport::TempFolder& root = m_root;
+        drawing = WriteDrawing(root);
+    }
+    std::vector<std::string> Columns(const nDataRead::TdataRead& reader) const {
+        std::vector<std::string> definitions;
+        for (int column = 0; column < reader.ColumnCount(); ++column) {
+            std::string text;
+            reader.ColumnDefinition(column, text);
+            definitions.push_back(text);
+        }
+        return definitions;
+    }
+    std::string drawing;
+};
+
+TEST_F(DatabaseDialogs, ChangedColumnTypesTakeTheirWidthsAndNamesLoseBlanks) {
+    struct Row {
+        const char* label;
+        int typeIndex; // in the type list: text, integer, decimal, yes/no, date
+        int decimals;
+        const char* name;
+        const char* definition;
+    };
+    const Row rows[] = {
+        {"text to integer", 1, 0, "COUNT", "COUNT,12,N,0"},
+        {"text to decimal", 2, 2, "COST", "COST,14,N,2"},
+        {"text to date", 4, 0, "WHEN", "WHEN,8,D,0"},
+        {"text kept, typed width", 0, 5, " my field ", "MY_FIELD,30,C,0"},
+    };
+    for (const Row& row : rows) {
+        const std::string fields = m_root.write("fields.txt", "NOTE,20,C,0\n");
+        const std::string table = Maps() + "columns.dbf";
+        DeleteFileIfThere(table);
+        ASSERT_TRUE(CreateDataTable(table, "", fields));
+        nDataRead::TdataRead reader;
+        ASSERT_TRUE(reader.Open(table));
+        TDataCol frame;
+        frame.Reader = &reader;
+        frame.ShowColumn(0);
+        EXPECT_EQ(frame.NameEdit->text().toStdString(), "NOTE");
+        EXPECT_EQ(frame.WidEdit->text().toStdString(), "20");
+        EXPECT_TRUE(frame.WidEdit->isEnabled());
+        EXPECT_FALSE(frame.DecBox->isEnabled());
+        frame.TypeBox->setCurrentIndex(row.typeIndex);
+        EXPECT_EQ(frame.DecBox->isEnabled(), row.typeIndex == 2) << row.label;
+        frame.DecBox->setCurrentIndex(row.decimals);
+        frame.WidEdit->setText("30");
+        frame.NameEdit->setText(row.name);
+        ASSERT_TRUE(frame.ChangeColumn(0)) << row.label;
+        EXPECT_EQ(Columns(reader), std::vector<std::string>{row.definition}) << row.label;
+    }
+}
+
+TEST_F(DatabaseDialogs, NewColumnDialogAppendsOnOkOnly) {
+    const std::string fields = m_root.write("fields.txt", "ID,8,C,0\n");
+    const std::string table = Maps() + "columns.dbf";
+    ASSERT_TRUE(CreateDataTable(table, "", fields));
+    nDataRead::TdataRead reader;
+    ASSERT_TRUE(reader.Open(table));
+    testsupport::WhenModalShows([](QWidget* modal) { dynamic_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_FALSE(NewColumnDialog(reader, -1));
+    std::string caption;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* dialog = dynamic_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TDataCol*>(dialog->HostedFrame);
+        caption = dialog->windowTitle().toStdString();
+        EXPECT_EQ(frame->NameEdit->text().toStdString(), "NEW");
+        QTest::keyClicks(frame->NameEdit, "d");
+        frame->TypeBox->setCurrentIndex(3);
+        dialog->OKBut->click();
+    });
+    EXPECT_TRUE(NewColumnDialog(reader, -1));
+    EXPECT_EQ(caption, "New column");
+    EXPECT_EQ(Columns(reader), (std::vector<std::string>{"ID,8,C,0", "NEWD,1,L,0"})) << "typed in upper case";
+}
+
+TEST_F(DatabaseDialogs, OptionsPlaceAutomaticColumnsBeforeTheUserColumns) {
+    const int savedLinear = LinearDecimals;
+    const int savedArea = AreaDecimals;
+    LinearUnit = 0;
+    AreaUnit = 1;
+    {
+        TDataDRA frame(drawing);
+        ASSERT_TRUE(std::filesystem::exists(frame.WorkTable));
+        EXPECT_EQ(LinearDecimals, 3) << "from [units]";
+        EXPECT_EQ(AreaDecimals, 2) << "the default";
+        const auto click = [&](int option) {
+            QListWidgetItem* item = frame.optList->item(option);
+            item->setSelected(!item->isSelected());
+            emit frame.optList->itemClicked(item);
+        };
+        click(TDataDRA::Style);
+        click(TDataDRA::DisplayLabel);
+        click(TDataDRA::SeedPoint);
+        click(TDataDRA::Area);
+        // Number columns take the widths the table gives their kinds and decimals.
+        EXPECT_EQ(Columns(*frame.Reader), (std::vector<std::string>{"ID,25,C,0", "LABEL,25,C,0", "HECTARES,14,N,2",
+                                                                     "STYLE,12,N,0", "X,15,N,3", "Y,15,N,3"}));
+        frame.Reader->InsertColumn(6, 1, "OWNER", 0, 12);
+        frame.RefreshFieldList();
+        emit frame.fieldList->itemClicked(frame.fieldList->item(5));
+        EXPECT_FALSE(frame.Button2->isEnabled()) << "Y is an automatic column";
+        emit frame.fieldList->itemClicked(frame.fieldList->item(6));
+        EXPECT_TRUE(frame.Button2->isEnabled());
+        EXPECT_TRUE(frame.Button3->isEnabled());
+
+        const std::string target = Maps() + "parish.dbf";
+        ASSERT_TRUE(frame.GenerateInto(target));
+        nDataRead::TdataRead reader;
+        ASSERT_TRUE(reader.Open(target));
+        ASSERT_EQ(reader.RecordCount(), 4) << "texts get a record too";
+        std::string text;
+        reader.GetText(1, 1, text);
+        EXPECT_EQ(nOS::Tos::TrimBlanks(text), "Lane");
+        gobRecPtr polygon = ObjectFromText(ObjectPolygon, kShapes[0].coordinates);
+        EXPECT_NEAR(reader.GetReal(2, 0), PolygonArea(polygon.get()).ToDouble() / 10000, 0.01) << "two decimals";
+        EXPECT_EQ(reader.GetInteger(3, 2), 7);
+        long double x = 0, y = 0;
+        ASSERT_TRUE(ObjectLabelPoint(polygon.get(), x, y));
+        EXPECT_NEAR(reader.GetReal(4, 0), static_cast<double>(x), 0.0005);
+        EXPECT_NEAR(reader.GetReal(5, 0), static_cast<double>(y), 0.0005);
+
+        click(TDataDRA::SeedPoint);
+        EXPECT_EQ(frame.Reader->ColumnCount(), 5) << "X and Y both go";
+        std::string name;
+        frame.Reader->ColumnName(4, name);
+        EXPECT_EQ(name, "OWNER");
+    }
+    EXPECT_EQ(LinearDecimals, savedLinear);
+    EXPECT_EQ(AreaDecimals, savedArea);
+    EXPECT_FALSE(std::filesystem::exists(::TempFolder() + "tempdra.dbf"));
 }
 
 } // namespace
