@@ -184,13 +184,13 @@ bool EditColumnDialog(nDataRead::TdataRead& reader, int column) {
 // ---- TDataDRA
 
 TDataDRA::TDataDRA(const std::string& drawing, QWidget* parent) : QWidget(parent), DrawingFile(drawing) {
-    resize(400, 250);
+    resize(450, 240);
     Label1 = new QLabel("The first and obligatory column is the object ID", this);
-    Label1->setGeometry(8, 4, 384, 16);
+    Label1->setGeometry(8, 4, 434, 16);
     Label2 = new QLabel("Optional automatically filled columns", this);
-    Label2->setGeometry(8, 24, 190, 16);
+    Label2->setGeometry(8, 24, 240, 16);
     optList = new QListWidget(this);
-    optList->setGeometry(8, 42, 190, 100);
+    optList->setGeometry(8, 42, 240, 100);
     optList->setSelectionMode(QAbstractItemView::MultiSelection);
     for (const char* option : {"Display label", "Area of polygon", "Length of line or perimeter of polygon",
                                "Style number", "Seed point"})
@@ -200,20 +200,20 @@ TDataDRA::TDataDRA(const std::string& drawing, QWidget* parent) : QWidget(parent
         DrawListEntry(dc, "TListBox", item, rectangle, state);
     });
     Label3 = new QLabel("Database columns", this);
-    Label3->setGeometry(206, 24, 186, 16);
+    Label3->setGeometry(256, 24, 186, 16);
     fieldList = new QListWidget(this);
-    fieldList->setGeometry(206, 42, 186, 160);
+    fieldList->setGeometry(256, 42, 186, 188);
     SetOwnerDrawnRows(fieldList, kRowHeight, [this](TDC& dc, int index, const TRect& rectangle, int state) {
         const TListItemInfo item{fieldList->item(index)->text().toStdString(), index, TagAt(fieldList, index), true,
                                  false};
         DrawColumnListItem(Reader.get(), dc, "TListBox", item, state, rectangle);
     });
     Button1 = new QPushButton("New user column", this);
-    Button1->setGeometry(8, 150, 190, 24);
+    Button1->setGeometry(8, 150, 240, 24);
     Button2 = new QPushButton("Remove column", this);
-    Button2->setGeometry(8, 178, 190, 24);
+    Button2->setGeometry(8, 178, 240, 24);
     Button3 = new QPushButton("Edit column", this);
-    Button3->setGeometry(8, 206, 190, 24);
+    Button3->setGeometry(8, 206, 240, 24);
     QObject::connect(optList, &QListWidget::itemClicked, this,
                      [this](QListWidgetItem* item) { optListClick(optList->row(item)); });
     QObject::connect(fieldList, &QListWidget::itemClicked, this,

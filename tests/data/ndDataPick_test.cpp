@@ -3,6 +3,7 @@
 
 #include "base/nKTdlg.h"
 #include "tests/base/FilePickFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -230,6 +231,24 @@ TEST_F(TableChooser, ListPickGivesTheItemTagAndCancelLeavesIt) {
     });
     EXPECT_TRUE(PickFromList("Kind", items, tag));
     EXPECT_EQ(tag, 1);
+}
+
+// The column step of a dBase file with the import options, compared with a picture kept beside
+// the tests (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(TableChooser, ColumnStepLooksAsKept) {
+    TKTdlg dialog;
+    auto* frame = new TDataPick;
+    frame->Dialog = &dialog;
+    frame->TwoStep = true;
+    frame->SetImportOptions(true);
+    frame->SetFile(Parcels("parcels.dbf"));
+    dialog.PlaceFrame(frame);
+    frame->TableList1->setCurrentRow(2);
+    frame->TableList1Click();
+    frame->show();
+    QApplication::processEvents();
+    const QImage image = frame->grab().toImage();
+    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_DATA_TEST_DATA) + "/table_chooser_columns.png"), "");
 }
 
 TEST(DataFileTypes, DatabaseKindsOnlyWithTheDrivers) {

@@ -6,6 +6,8 @@
 #include "base/nUnits.h"
 #include "data/nDataRead.h"
 #include "tests/base/FilePickFixture.h"
+#include "tests/support/GeosReference.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/TempFolder.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
@@ -14,17 +16,14 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <regex>
 
 namespace {
 
@@ -67,29 +66,17 @@ std::string WriteDrawing(const testsupport::TempFolder& folder) {
     return path;
 }
 
-// Area and length (lines plus every ring) of each shape by id, as GDAL's SQL dialect over GEOS
-// gives them: ogrinfo -dialect SQLite -sql "SELECT id, ST_Area(..), ST_Length(..) +
-// COALESCE(ST_Length(ST_Boundary(..)), 0)" on a CSV of the WKT. Empty when ogrinfo is not installed.
-std::map<std::string, std::pair<double, double>> OracleMeasures(const testsupport::TempFolder& folder) {
+// Area and length (of a line, or of every ring of a polygon) of each shape by id, as GEOS
+// measures its WKT.
+std::map<std::string, std::pair<double, double>> OracleMeasures() {
+    testsupport::Geos geos;
     std::map<std::string, std::pair<double, double>> measures;
-    const QString ogrinfo = QStandardPaths::findExecutable("ogrinfo");
-    if (ogrinfo.isEmpty())
-        return measures;
-    std::string csv = "id,WKT\n";
-    for (const Shape& shape : kShapes)
-        csv += std::string(shape.id) + ",\"" + shape.wkt + "\"\n";
-    const std::string path = folder.write("shapes.csv", csv);
-    QProcess process;
-    process.start(ogrinfo, {"-q", "-dialect", "SQLite", "-sql",
-                            "SELECT id, ST_Area(GEOMETRY) AS a, "
-                            "ST_Length(GEOMETRY) + COALESCE(ST_Length(ST_Boundary(GEOMETRY)), 0) AS l FROM shapes",
-                            QString::fromStdString(path)});
-    if (!process.waitForFinished(30000) || process.exitCode() != 0)
-        return measures;
-    const std::string output = process.readAllStandardOutput().toStdString();
-    const std::regex feature(R"(id \(String\) = (\w+)\s+a \(Real\) = (\S+)\s+l \(Real\) = (\S+))");
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), feature); it != std::sregex_iterator(); ++it)
-        measures[(*it)[1]] = {std::stod((*it)[2]), std::stod((*it)[3])};
+    for (const Shape& shape : kShapes) {
+        const testsupport::Geos::Ptr geometry = geos.Read(shape.wkt);
+        EXPECT_NE(geometry, nullptr) << shape.wkt;
+        if (geometry != nullptr)
+            measures[shape.id] = {geos.Area(geometry.get()), geos.Length(geometry.get())};
+    }
     return measures;
 }
 
@@ -189,9 +176,7 @@ TEST_F(DrawingTables, GeneratedFileHasKeywordColumnsMeasuredLikeTheOracle) {
     reader.GetText(7, 0, text);
     EXPECT_EQ(nOS::Tos::TrimBlanks(text), "") << "a column without keyword stays blank";
 
-    const auto oracle = OracleMeasures(folder);
-    if (oracle.empty())
-        GTEST_SKIP() << "ogrinfo is not installed";
+    const auto oracle = OracleMeasures();
     // The measures of the objects as the drawing gives them back match GEOS closely; the table
     // holds them as the table reader stores decimal numbers, to four decimals.
     Tvector front;
@@ -389,6 +374,21 @@ TEST_F(DatabaseDialogs, OptionsPlaceAutomaticColumnsBeforeTheUserColumns) {
     EXPECT_EQ(LinearDecimals, savedLinear);
     EXPECT_EQ(AreaDecimals, savedArea);
     EXPECT_FALSE(std::filesystem::exists(::TempFolder() + "tempdra.dbf"));
+}
+
+// The generation frame with two options chosen, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(DatabaseDialogs, GenerationFrameLooksAsKept) {
+    AreaUnit = 0;
+    TDataDRA frame(drawing);
+    for (int option : {TDataDRA::Area, TDataDRA::SeedPoint}) {
+        frame.optList->item(option)->setSelected(true);
+        frame.optListClick(option);
+    }
+    frame.show();
+    QApplication::processEvents();
+    const QImage image = frame.grab().toImage();
+    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_DATA_TEST_DATA) + "/generate_database.png"), "");
 }
 
 } // namespace
