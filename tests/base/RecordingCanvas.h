@@ -71,6 +71,7 @@ public:
     void StrokePath() override { Add("stroke path", nullptr, 0); }
     void FillPath() override { Add("fill path", nullptr, 0); }
     void StrokeAndFillPath() override { Add("stroke and fill path", nullptr, 0); }
+    void WidenPath() override { Add("widen path", nullptr, 0); }
     int BitsPerPixel() const override { return 24; }
     int LogicalPixelsPerInchY() const override { return 96; }
 
