@@ -192,8 +192,8 @@ int LengthUnitOfWord(const std::string& word) {
     return 0;
 }
 
-bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targetFile, const std::string& scriptFile,
-                      const std::string& stepSection) {
+bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targetFile,
+                      const std::string& scriptFile, const std::string& stepSection) {
     std::string countText, table;
     IniText(scriptFile, stepSection, "columns", countText);
     IniText(scriptFile, stepSection, "table", table);
@@ -256,7 +256,8 @@ bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targe
 }
 
 bool UpdateAreaColumn(const std::string& drawing, const std::string& dataFile, const std::string& table,
-                      const std::string& unitWord, const std::string& areaColumn, const std::string& linkColumn) {
+                      const std::string& unitWord, const std::string& areaColumn,
+                      const std::string& linkColumn) {
     return UpdateColumn(drawing, dataFile, table, areaColumn, linkColumn, false, AreaUnitOfWord(unitWord));
 }
 

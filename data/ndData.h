@@ -40,15 +40,16 @@ int LengthUnitOfWord(const std::string& word);
 // "column N" definitions (1 to "columns"; a missing one reads "COL" N ",N,10,2"), one record per
 // line, polygon and point symbol of the drawing, keyword columns filled, others blank. False when
 // the drawing or the table cannot be opened or made.
-bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targetFile, const std::string& scriptFile,
-                      const std::string& stepSection);
+bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targetFile,
+                      const std::string& scriptFile, const std::string& stepSection);
 
 // "Update database areas" and "... lengths": for each polygon (areas) or line and polygon
 // (lengths), the record whose link column holds the object's id gets its area or length in the
 // unit of the word. Nothing happens (false) when either column is missing or the value column is
 // not a decimal number; objects without a record are skipped.
 bool UpdateAreaColumn(const std::string& drawing, const std::string& dataFile, const std::string& table,
-                      const std::string& unitWord, const std::string& areaColumn, const std::string& linkColumn);
+                      const std::string& unitWord, const std::string& areaColumn,
+                      const std::string& linkColumn);
 bool UpdateLengthColumn(const std::string& drawing, const std::string& dataFile, const std::string& table,
                         const std::string& unitWord, const std::string& lengthColumn,
                         const std::string& linkColumn);

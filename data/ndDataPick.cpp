@@ -81,8 +81,8 @@ TeasyList::TeasyList(QWidget* parent) : QWidget(parent) {
     ListBox = new QListWidget(this);
     ListBox->setGeometry(0, 0, 217, 137);
     SetOwnerDrawnRows(ListBox, kRowHeight, [this](TDC& dc, int index, const TRect& rectangle, int state) {
-        const TListItemInfo item{ListBox->item(index)->text().toStdString(), index, TagAt(ListBox, index), true,
-                                 false};
+        const TListItemInfo item{ListBox->item(index)->text().toStdString(), index, TagAt(ListBox, index),
+                                 true, false};
         DrawListEntry(dc, "TListBox", item, rectangle, state);
     });
     ComboBox1 = new QComboBox(this);
@@ -330,8 +330,8 @@ void TDataPick::redundantClick() {
 void TDataPick::TableList1DrawItem(TDC& dc, int index, const TRect& rectangle, int state) const {
     if (index < 0 || index >= TableList1->count())
         return;
-    const TListItemInfo item{TableList1->item(index)->text().toStdString(), index, TagAt(TableList1, index), true,
-                             false};
+    const TListItemInfo item{TableList1->item(index)->text().toStdString(), index, TagAt(TableList1, index),
+                             true, false};
     if (item.tag == kTableTag)
         DrawListEntry(dc, "TListBox", item, rectangle, state);
     else
@@ -358,7 +358,8 @@ bool ChooseTableToWriteFrom(int slot, std::string& file, std::string& table) {
     if (!std::filesystem::exists(file)) {
         table.clear();
         const bool named =
-            platform::InputQuery("New database: " + FileNameOf(file), "Enter table name", table) && !table.empty();
+            platform::InputQuery("New database: " + FileNameOf(file), "Enter table name", table) &&
+            !table.empty();
         if (table.empty())
             table = "New";
         return named;

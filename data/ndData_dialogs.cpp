@@ -45,14 +45,16 @@ int ConfigInteger(const char* key, int fallback) {
 }
 
 std::string AreaColumnName() {
-    static const std::array<const char*, 7> names{"AREA_M2",  "HECTARES", "AREA_KM2", "AREA_YD2",
-                                                  "ACRES",    "AREA_MILES2", "AREA_FT2"};
-    return AreaUnit >= 0 && AreaUnit < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(AreaUnit)]
-                                                                      : "AREA_M2";
+    static const std::array<const char*, 7> names{"AREA_M2", "HECTARES",    "AREA_KM2", "AREA_YD2",
+                                                  "ACRES",   "AREA_MILES2", "AREA_FT2"};
+    return AreaUnit >= 0 && AreaUnit < static_cast<int>(names.size())
+               ? names[static_cast<std::size_t>(AreaUnit)]
+               : "AREA_M2";
 }
 
 std::string LengthColumnName() {
-    static const std::array<const char*, 5> names{"LENGTH_M", "LENGTH_KM", "LENGTH_YD", "LENGTH_FT", "LENGTH_MILE"};
+    static const std::array<const char*, 5> names{"LENGTH_M", "LENGTH_KM", "LENGTH_YD", "LENGTH_FT",
+                                                  "LENGTH_MILE"};
     return LinearUnit >= 0 && LinearUnit < static_cast<int>(names.size())
                ? names[static_cast<std::size_t>(LinearUnit)]
                : "LENGTH_M";
@@ -204,8 +206,8 @@ TDataDRA::TDataDRA(const std::string& drawing, QWidget* parent) : QWidget(parent
     fieldList = new QListWidget(this);
     fieldList->setGeometry(256, 42, 186, 188);
     SetOwnerDrawnRows(fieldList, kRowHeight, [this](TDC& dc, int index, const TRect& rectangle, int state) {
-        const TListItemInfo item{fieldList->item(index)->text().toStdString(), index, TagAt(fieldList, index), true,
-                                 false};
+        const TListItemInfo item{fieldList->item(index)->text().toStdString(), index, TagAt(fieldList, index),
+                                 true, false};
         DrawColumnListItem(Reader.get(), dc, "TListBox", item, state, rectangle);
     });
     Button1 = new QPushButton("New user column", this);
@@ -377,7 +379,8 @@ bool TDataDRA::GenerateInto(const std::string& target) {
 }
 
 void TDataDRA::Generate() {
-    std::string target = DrawingFile.size() >= 3 ? DrawingFile.substr(0, DrawingFile.size() - 3) + "dbf" : DrawingFile;
+    std::string target =
+        DrawingFile.size() >= 3 ? DrawingFile.substr(0, DrawingFile.size() - 3) + "dbf" : DrawingFile;
     std::string table, database;
     bool chosen = false;
     if (IsAdoxRegistered()) {

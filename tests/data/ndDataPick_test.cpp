@@ -31,7 +31,9 @@ struct StepView {
 };
 
 StepView ViewOf(TKTdlg* dialog, TDataPick* frame) {
-    StepView view{dialog->windowTitle().toStdString(), frame->Label1->text().toStdString(), {},
+    StepView view{dialog->windowTitle().toStdString(),
+                  frame->Label1->text().toStdString(),
+                  {},
                   dialog->OKBut->isEnabled()};
     for (int i = 0; i < frame->TableList1->count(); ++i)
         view.items.push_back(frame->TableList1->item(i)->text().toStdString());
@@ -110,11 +112,11 @@ TEST_F(TableChooser, DbaseFileStartsAtTheColumnStep) {
     std::vector<StepView> views;
     int tagOfArea = 0;
     DriveSteps({[&](TKTdlg* dialog, TDataPick* frame) {
-        tagOfArea = TagAt(frame->TableList1, 2);
-        ClickRow(frame->TableList1, 0);
-        EXPECT_TRUE(dialog->OKBut->isEnabled());
-        dialog->OKBut->click();
-    }},
+                   tagOfArea = TagAt(frame->TableList1, 2);
+                   ClickRow(frame->TableList1, 0);
+                   EXPECT_TRUE(dialog->OKBut->isEnabled());
+                   dialog->OKBut->click();
+               }},
                views);
     std::string table, column;
     EXPECT_TRUE(ChooseLinkColumnOfFile(dbf, table, column));
@@ -248,7 +250,9 @@ TEST_F(TableChooser, ColumnStepLooksAsKept) {
     frame->show();
     QApplication::processEvents();
     const QImage image = frame->grab().toImage();
-    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_DATA_TEST_DATA) + "/table_chooser_columns.png"), "");
+    EXPECT_EQ(
+        testsupport::GoldenMismatch(image, std::string(KTX_DATA_TEST_DATA) + "/table_chooser_columns.png"),
+        "");
 }
 
 TEST(DataFileTypes, DatabaseKindsOnlyWithTheDrivers) {

@@ -81,7 +81,8 @@ std::map<std::string, std::pair<double, double>> OracleMeasures() {
 }
 
 void ExpectRelativelyNear(double actual, double expected, const std::string& what) {
-    EXPECT_LE(std::fabs(actual - expected), 1e-9 * std::fabs(expected)) << what << ": " << actual << " vs " << expected;
+    EXPECT_LE(std::fabs(actual - expected), 1e-9 * std::fabs(expected))
+        << what << ": " << actual << " vs " << expected;
 }
 
 TEST(ColumnDefinitions, LettersAndKeywordsGiveFieldListLines) {
@@ -90,8 +91,8 @@ TEST(ColumnDefinitions, LettersAndKeywordsGiveFieldListLines) {
         const char* line;
     };
     const Row rows[] = {
-        {"OPEN,B,5,3", "OPEN,1,L,0"}, {"WHEN,D", "WHEN,8,D,0"},     {"COST,N,12,2", "COST,12,N,2"},
-        {"NOTE,T,40,9", "NOTE,40,C,0"}, {"ODD,X,10,2", ""},         {"lower,n,6,1", "lower,6,N,1"},
+        {"OPEN,B,5,3", "OPEN,1,L,0"},   {"WHEN,D", "WHEN,8,D,0"}, {"COST,N,12,2", "COST,12,N,2"},
+        {"NOTE,T,40,9", "NOTE,40,C,0"}, {"ODD,X,10,2", ""},       {"lower,n,6,1", "lower,6,N,1"},
     };
     for (const Row& row : rows) {
         std::string line = "stale";
@@ -102,9 +103,9 @@ TEST(ColumnDefinitions, LettersAndKeywordsGiveFieldListLines) {
         const char* keyword;
         const char* field;
     };
-    for (const KeywordRow& row : {KeywordRow{"LABEL", "T,25"}, KeywordRow{"Area_Ha", "N,15,6"},
-                                  KeywordRow{"style", "N,4,0"}, KeywordRow{"y_km", "N,15,6"},
-                                  KeywordRow{"perimeter", ""}})
+    for (const KeywordRow& row :
+         {KeywordRow{"LABEL", "T,25"}, KeywordRow{"Area_Ha", "N,15,6"}, KeywordRow{"style", "N,4,0"},
+          KeywordRow{"y_km", "N,15,6"}, KeywordRow{"perimeter", ""}})
         EXPECT_EQ(KeywordField(row.keyword), row.field) << row.keyword;
 }
 
@@ -142,16 +143,15 @@ private:
 };
 
 TEST_F(DrawingTables, GeneratedFileHasKeywordColumnsMeasuredLikeTheOracle) {
-    const std::string script = folder.write("script.ini",
-                                            "[step 1]\n"
-                                            "columns=8\n"
-                                            "column 1=AREA,<area_m2>\n"
-                                            "column 2=HA,<AREA_HA>\n"
-                                            "column 3=LEN,<length_m>\n"
-                                            "column 4=MILES,<length_mile>\n"
-                                            "column 5=NAME,<label>\n"
-                                            "column 6=STY,<style>\n"
-                                            "column 7=NOTE,T,10\n");
+    const std::string script = folder.write("script.ini", "[step 1]\n"
+                                                          "columns=8\n"
+                                                          "column 1=AREA,<area_m2>\n"
+                                                          "column 2=HA,<AREA_HA>\n"
+                                                          "column 3=LEN,<length_m>\n"
+                                                          "column 4=MILES,<length_mile>\n"
+                                                          "column 5=NAME,<label>\n"
+                                                          "column 6=STY,<style>\n"
+                                                          "column 7=NOTE,T,10\n");
     const std::string target = folder.file("parish.dbf");
     ASSERT_TRUE(GenerateDataFile(drawing, target, script, "step 1"));
 
@@ -163,9 +163,9 @@ TEST_F(DrawingTables, GeneratedFileHasKeywordColumnsMeasuredLikeTheOracle) {
         reader.ColumnDefinition(column, text);
         definitions.push_back(text);
     }
-    EXPECT_EQ(definitions, (std::vector<std::string>{"ID,25,C,0", "AREA,15,N,6", "HA,15,N,6", "LEN,15,N,6",
-                                                     "MILES,15,N,6", "NAME,25,C,0", "STY,4,N,0", "NOTE,10,C,0",
-                                                     "COL8,10,N,2"}));
+    EXPECT_EQ(definitions,
+              (std::vector<std::string>{"ID,25,C,0", "AREA,15,N,6", "HA,15,N,6", "LEN,15,N,6", "MILES,15,N,6",
+                                        "NAME,25,C,0", "STY,4,N,0", "NOTE,10,C,0", "COL8,10,N,2"}));
     ASSERT_EQ(reader.RecordCount(), 3) << "lines, polygons and point symbols only";
     std::string text;
     reader.GetText(0, 2, text);
@@ -339,8 +339,9 @@ TEST_F(DatabaseDialogs, OptionsPlaceAutomaticColumnsBeforeTheUserColumns) {
         click(TDataDRA::SeedPoint);
         click(TDataDRA::Area);
         // Number columns take the widths the table gives their kinds and decimals.
-        EXPECT_EQ(Columns(*frame.Reader), (std::vector<std::string>{"ID,25,C,0", "LABEL,25,C,0", "HECTARES,14,N,2",
-                                                                     "STYLE,12,N,0", "X,15,N,3", "Y,15,N,3"}));
+        EXPECT_EQ(Columns(*frame.Reader),
+                  (std::vector<std::string>{"ID,25,C,0", "LABEL,25,C,0", "HECTARES,14,N,2", "STYLE,12,N,0",
+                                            "X,15,N,3", "Y,15,N,3"}));
         frame.Reader->InsertColumn(6, 1, "OWNER", 0, 12);
         frame.RefreshFieldList();
         emit frame.fieldList->itemClicked(frame.fieldList->item(5));
@@ -358,7 +359,8 @@ TEST_F(DatabaseDialogs, OptionsPlaceAutomaticColumnsBeforeTheUserColumns) {
         reader.GetText(1, 1, text);
         EXPECT_EQ(nOS::Tos::TrimBlanks(text), "Lane");
         gobRecPtr polygon = ObjectFromText(ObjectPolygon, kShapes[0].coordinates);
-        EXPECT_NEAR(reader.GetReal(2, 0), PolygonArea(polygon.get()).ToDouble() / 10000, 0.01) << "two decimals";
+        EXPECT_NEAR(reader.GetReal(2, 0), PolygonArea(polygon.get()).ToDouble() / 10000, 0.01)
+            << "two decimals";
         EXPECT_EQ(reader.GetInteger(3, 2), 7);
         long double x = 0, y = 0;
         ASSERT_TRUE(ObjectLabelPoint(polygon.get(), x, y));
@@ -388,7 +390,8 @@ TEST_F(DatabaseDialogs, GenerationFrameLooksAsKept) {
     frame.show();
     QApplication::processEvents();
     const QImage image = frame.grab().toImage();
-    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_DATA_TEST_DATA) + "/generate_database.png"), "");
+    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_DATA_TEST_DATA) + "/generate_database.png"),
+              "");
 }
 
 } // namespace

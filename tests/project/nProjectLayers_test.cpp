@@ -107,7 +107,8 @@ TEST_F(ProjectLayersTest, ImageLayersGetTheirColourDepthAndUndecodableTiffsAreRe
     ASSERT_TRUE(tiff.SaveBitmap(m_folder.file("odd.tif"), QImage(8, 8, QImage::Format_RGB32)));
     SetTiffCompression(m_folder.file("odd.tif"), 60000);
 
-    EXPECT_EQ(AddLayerFile(project, m_folder.file("scan.bmp"), AddProjectLayerNoLabel(project, "", "scan.bmp")), 3);
+    EXPECT_EQ(
+        AddLayerFile(project, m_folder.file("scan.bmp"), AddProjectLayerNoLabel(project, "", "scan.bmp")), 3);
     EXPECT_EQ(Key(project, "Map-layer 1", "colour depth"), "1");
     const std::string photo = m_folder.file("photo.tif");
     EXPECT_EQ(AddLayerFile(project, photo, AddProjectLayerNoLabel(project, m_folder.path(), photo)), 4);
