@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ndDataPick.h"
 
+#include "base/nFilePick2.h"
 #include "base/nKTdlg.h"
+#include "platform/InputQuery.h"
 #include "tests/base/FilePickFixture.h"
 #include "tests/support/ImageCompare.h"
 
@@ -12,10 +14,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -233,6 +237,59 @@ TEST_F(TableChooser, ListPickGivesTheItemTagAndCancelLeavesIt) {
     });
     EXPECT_TRUE(PickFromList("Kind", items, tag));
     EXPECT_EQ(tag, 1);
+}
+
+// Presses OK in the file picker that shows next, with the named file of the type chosen when one
+// is named; a picker left open is cancelled.
+void AcceptNextPicker(const std::string& name, int typeCode = -1) {
+    WhenModalShows([name, typeCode](QWidget* modal) {
+        auto* frame = testsupport::PickerFrameOf(modal);
+        ASSERT_NE(frame, nullptr);
+        for (int row = 0; row < frame->TypeList->count(); ++row) {
+            if (TagAt(frame->TypeList, row) == typeCode)
+                frame->TypeList->setCurrentRow(row);
+        }
+        frame->Timer1Timer();
+        for (int i = 0; i < frame->FileView->topLevelItemCount(); ++i) {
+            if (frame->FileView->topLevelItem(i)->text(0).toStdString() == name)
+                frame->FileViewClick(frame->FileView->topLevelItem(i));
+        }
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+        if (modal->isVisible())
+            static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
+}
+
+TEST_F(TableChooser, TablesOfDbaseAndCsvFilesAreEmpty) {
+    const std::string csv = MapFile("sites.csv", "\"SITE\"\nA\n");
+    RememberLocation(5, Maps());
+    AcceptNextPicker("sites.csv", 27);
+    std::string file, table = "stale";
+    EXPECT_TRUE(ChooseTableToRead(5, file, table));
+    EXPECT_EQ(file, csv);
+    EXPECT_EQ(table, "");
+}
+
+TEST_F(TableChooser, NewDatabaseAsksForATableName) {
+    struct Row {
+        const char* label;
+        std::optional<std::string> answer;
+        bool result;
+        const char* table;
+    };
+    for (const Row& row :
+         {Row{"named", std::string("Parcels"), true, "Parcels"},
+          Row{"left empty", std::string(), false, "New"}, Row{"cancelled", std::nullopt, false, "New"}}) {
+        platform::ClearRecordedInputs();
+        platform::SetNextInputAnswer(row.answer);
+        AcceptNextPicker("");
+        std::string file = Maps() + "land.mdb", table = "stale";
+        EXPECT_EQ(ChooseTableToWriteFrom(5, file, table), row.result) << row.label;
+        EXPECT_EQ(table, row.table) << row.label;
+        ASSERT_EQ(platform::RecordedInputs().size(), 1u) << row.label;
+        EXPECT_EQ(platform::RecordedInputs()[0].caption, "New database: land.mdb");
+        EXPECT_EQ(platform::RecordedInputs()[0].prompt, "Enter table name");
+    }
 }
 
 // The column step of a dBase file with the import options, compared with a picture kept beside
