@@ -138,6 +138,19 @@ private:
 // The one base object, made on first use.
 Tbase& SharedBase();
 
+// Keeps the shared base object's drop of short chains off for its lifetime, then as it was: for
+// painters whose lines and rings keep parts by rules of their own.
+class TshortChainsKept {
+public:
+    TshortChainsKept() : m_was(SharedBase().dropSmallChains) { SharedBase().dropSmallChains = false; }
+    ~TshortChainsKept() { SharedBase().dropSmallChains = m_was; }
+    TshortChainsKept(const TshortChainsKept&) = delete;
+    TshortChainsKept& operator=(const TshortChainsKept&) = delete;
+
+private:
+    bool m_was;
+};
+
 // ---- the newer dialogs' button
 
 class TQv4Button : public QWidget {

@@ -20,9 +20,20 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <string_view>
 
 namespace nOS {
 namespace {
+
+// The text without the bytes 0 to 32 at its ends (what `TrimControlChars` takes away), as a view.
+std::string_view WithoutControlEnds(std::string_view text) {
+    size_t first = 0, last = text.size();
+    while (first < last && static_cast<unsigned char>(text[first]) <= 32)
+        ++first;
+    while (last > first && static_cast<unsigned char>(text[last - 1]) <= 32)
+        --last;
+    return text.substr(first, last - first);
+}
 
 std::unique_ptr<Tos> g_os;
 
@@ -471,13 +482,18 @@ void Tos::SplitField(std::string& line, char separator, std::string& field) {
                 line = TrimControlChars(line.substr(1));
         }
     } else {
+        // Keys and values are cut by the million while styles are loaded: no copy is made but
+        // the two results.
         const size_t cut = line.find(separator);
+        const std::string_view whole(line);
         if (cut == std::string::npos) {
-            field = TrimControlChars(line);
+            field.assign(WithoutControlEnds(whole));
             line.clear();
         } else {
-            field = TrimControlChars(line.substr(0, cut));
-            line = TrimControlChars(line.substr(cut + 1));
+            field.assign(WithoutControlEnds(whole.substr(0, cut)));
+            const std::string_view rest = WithoutControlEnds(whole.substr(cut + 1));
+            line.erase(0, static_cast<size_t>(rest.data() - line.data()));
+            line.resize(rest.size());
         }
     }
     if (!field.empty() && field[0] == '"')

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Key=value styled polygons: the seeded polygons of the benchmark data (100,000 polygons with
 // holes, polygons.shp) drawn into a 2000 x 2000 image, each with a generated style of its own
-// (translucent, opaque, hatched and dotted fills with outlines), as a styled layer draws them:
-// the style is selected in a style set (its key text parsed into the painter every time), the
-// canvas clipped to the polygon, the fill painted over its bounding box cut to the image and the
-// rings outlined by the style's line. Beside it, the same pixel paths filled and outlined by a
-// plain QPainter (the lower bound of any painter over this canvas), and gdal_rasterize burning
-// the same file into a 2000 x 2000 raster. Prints the times and the ratios.
+// (translucent, opaque, hatched and dotted fills with outlines). Three figures of ours: selecting
+// the styles alone (their key text parsed into the painter every time); the painter drawing the
+// polygons already in pixels (select, then `TstyleDraw2::DrawPolygon`: the canvas clipped to the
+// rings, the fill painted over their bounding box cut to the image, the rings outlined); and the
+// whole styled layer (`TstyleLayer` reading the shapefile through the vector file front, the
+// owner's callback writing each object's style text, the style selected, the object turned into
+// pixels and drawn). Beside them, the same pixel paths filled and outlined by a plain QPainter
+// (the lower bound of any painter over this canvas, with no file read and no style), and
+// gdal_rasterize burning the same file into a 2000 x 2000 raster. Prints the times and the ratios.
 //   au_styleSet2_bench [polygons.shp]
 // Without an argument it uses the seeded polygons.shp of the benchmark data ($TMPDIR/kt-peers/data).
 #include "BestTime.h"
 #include "SeededPolygons.h"
 
 #include "platform/FileSystem.h"
+#include "styles/au_styleLayer.h"
 #include "styles/au_styleSet2.h"
 
 #include <QGuiApplication>
@@ -96,34 +100,6 @@ std::string GeneratedStyle(size_t i) {
     }
 }
 
-// What the style painter does for one polygon: an opaque solid fill in one polygon call, any
-// other fill through the fill part over the bounding box inside a clip to the rings; then each
-// ring outlined by the line.
-void DrawStyled(platform::DeviceContext& canvas, TstyleDraw2& painter, const PixelPolygon& polygon) {
-    const int rings = static_cast<int>(polygon.counts.size());
-    if (painter.fill.type == 1 && painter.fill.translucency == 0) {
-        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, painter.fill.colour});
-        canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
-        canvas.PolyPolygon(polygon.points.data(), polygon.counts.data(), rings);
-    } else if (painter.fill.type != 0) {
-        canvas.BeginPath();
-        canvas.PolyPolygon(polygon.points.data(), polygon.counts.data(), rings);
-        canvas.EndPath();
-        canvas.SelectClipPath(platform::ClipCombine::Copy);
-        const platform::CanvasRect box{std::max(polygon.box.left, 0), std::max(polygon.box.top, 0),
-                                       std::min(polygon.box.right, kSize),
-                                       std::min(polygon.box.bottom, kSize)};
-        painter.fill.Draw(canvas, box);
-        canvas.RemoveClip();
-    }
-    int first = 0;
-    for (const int count : polygon.counts) {
-        painter.line.Draw(
-            canvas, TpixelPoints(polygon.points.begin() + first, polygon.points.begin() + first + count));
-        first += count;
-    }
-}
-
 QPainterPath PathOf(const PixelPolygon& polygon) {
     QPainterPath path;
     path.setFillRule(Qt::OddEvenFill);
@@ -187,12 +163,35 @@ int main(int argc, char** argv) {
     const double ours = benchtiming::BestSeconds(3, [&] {
         image.fill(Qt::white);
         platform::PainterCanvas canvas(&image);
+        painter.canvas = &canvas;
+        painter.drawingRect = platform::CanvasRect{0, 0, kSize, kSize};
         for (size_t i = 0; i < pixels.size(); ++i) {
             set.Select(styles[i]);
-            DrawStyled(canvas, painter, pixels[i]);
+            painter.DrawPolygon(pixels[i].points, pixels[i].counts);
         }
+        painter.canvas = nullptr;
     });
     image.save(QString::fromStdString(scratch + "styled.png"));
+
+    // The whole layer: the file read object by object, a style text written for each object.
+    TstyleLayer layer;
+    layer.AddFile(shapefile);
+    const av_file::Textent extent = layer.Extent();
+    const double metresPerPixel =
+        std::max(extent.maxX - extent.minX, extent.maxY - extent.minY) / (kSize - 1);
+    size_t drawn = 0;
+    layer.onObject = [&drawn](TstyleLayerObject& object, av_file::TvectorFile&) {
+        object.styleName = GeneratedStyle(drawn++);
+    };
+    QImage layerImage(kSize, kSize, QImage::Format_RGB32);
+    const double whole = benchtiming::BestSeconds(3, [&] {
+        layerImage.fill(Qt::white);
+        drawn = 0;
+        platform::PainterCanvas canvas(&layerImage);
+        layer.Draw(canvas, platform::CanvasRect{0, 0, kSize, kSize}, 4, metresPerPixel, extent.minY,
+                   extent.minX);
+    });
+    layerImage.save(QString::fromStdString(scratch + "layer.png"));
 
     std::vector<QPainterPath> paths;
     paths.reserve(pixels.size());
@@ -220,15 +219,19 @@ int main(int argc, char** argv) {
                 seededpolygons::VertexCount(*polygons), kSize, kSize);
     std::printf("  select only (parse into the painter)  %8.3f s  %10.0f styles/s\n", selecting,
                 styles.size() / selecting);
-    std::printf("  select + styled fill + outline (ours) %8.3f s  %10.0f polygons/s\n", ours,
+    std::printf("  painter: select + DrawPolygon (ours)  %8.3f s  %10.0f polygons/s\n", ours,
                 pixels.size() / ours);
+    std::printf("  styled layer from the file (ours)     %8.3f s  %10.0f polygons/s  (%zu drawn)\n", whole,
+                drawn / whole, drawn);
     std::printf("  plain QPainter fill + outline         %8.3f s  %10.0f polygons/s\n", plain,
                 pixels.size() / plain);
-    std::printf("  ratio ours / plain QPainter           %8.2f\n", ours / plain);
+    std::printf("  ratio painter / plain QPainter        %8.2f\n", ours / plain);
+    std::printf("  ratio styled layer / plain QPainter   %8.2f\n", whole / plain);
     if (rasterize < 1e300) {
         std::printf("  gdal_rasterize (whole process)        %8.3f s  %10.0f polygons/s\n", rasterize,
                     pixels.size() / rasterize);
-        std::printf("  ratio ours / gdal_rasterize           %8.2f\n", ours / rasterize);
+        std::printf("  ratio painter / gdal_rasterize        %8.2f\n", ours / rasterize);
+        std::printf("  ratio styled layer / gdal_rasterize   %8.2f\n", whole / rasterize);
     } else {
         std::printf("  gdal_rasterize not found or failed\n");
     }

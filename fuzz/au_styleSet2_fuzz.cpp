@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the readers of key=value styles: the input is taken as a style set file
 // (".uxl") and as a colour file. The first styles of the set are selected, loaded into a
-// painter and drawn as a fill and a line on a small image; the first line of the input is also
+// painter and drawn on a small image (fill and line parts, then polygons, lines, captions,
+// texts and the legend sample of the painter); the first line of the input is also
 // selected as a style written out whole; every colour word of the colour file is resolved. A bad
 // file must give default styles and colours, never a crash, a hang or a huge allocation.
 #include "styles/au_styleSet2.h"
@@ -35,6 +36,18 @@ void Draw(TstyleDraw2& painter) {
     canvas.RemoveClip();
     painter.line.Draw(canvas, ring);
     painter.line.Draw(canvas, {{2, 40}, {24, 12}, {46, 40}});
+    // The painter's own operations: a polygon with a hole, a line, a point, a caption with its
+    // panel and pointer, texts straight and along a line, and the legend sample.
+    const TpixelPoints rings = {{2, 2},   {46, 2},  {46, 46}, {2, 46}, {2, 2},
+                                {14, 14}, {30, 14}, {30, 30}, {14, 14}};
+    painter.DrawPolygon(rings, {5, 4});
+    painter.DrawLine({{2, 40}, {24, 12}, {46, 40}});
+    painter.DrawSymbol(24, 24);
+    platform::CanvasRect box;
+    painter.DrawCaptionText(24, 20, box, 6, 6, "Caption\r{hectares} ha", 46, 46);
+    painter.DrawTextAt(4, 30, 24, 0, "Text");
+    painter.DrawTextAlong({{2, 40}, {24, 12}, {46, 40}}, "Along a line", 0, 32, 0);
+    painter.DrawSample(platform::CanvasRect{0, 0, 48, 48});
     painter.canvas = nullptr;
 }
 

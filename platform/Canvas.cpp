@@ -541,7 +541,25 @@ bool SimilarityOf(const QTransform& transform) {
 struct PainterCanvas::Clip {
     std::optional<QPainterPath> meta;
     std::optional<QPainterPath> region;
+    // Set while the region is exactly this rectangle of whole device pixels: the painter then
+    // clips by the rectangle, which costs nothing like a clip by a path on a tall device.
+    std::optional<QRectF> regionRect;
 };
+
+namespace {
+
+bool WholePixels(const QRectF& rect) {
+    const auto whole = [](double value) { return value == std::floor(value) && std::abs(value) < 1e9; };
+    return whole(rect.left()) && whole(rect.top()) && whole(rect.right()) && whole(rect.bottom());
+}
+
+QPainterPath RectanglePath(const QRectF& rect) {
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+} // namespace
 
 PainterCanvas::PainterCanvas(QPaintDevice* device)
     : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()) {}
@@ -559,9 +577,14 @@ void PainterCanvas::ApplyClip() {
     m_painter->setTransform(QTransform());
     if (m_clip->meta && m_clip->region) {
         m_painter->setClipPath(*m_clip->meta, Qt::ReplaceClip);
-        m_painter->setClipPath(*m_clip->region, Qt::IntersectClip);
+        if (m_clip->regionRect)
+            m_painter->setClipRect(*m_clip->regionRect, Qt::IntersectClip);
+        else
+            m_painter->setClipPath(*m_clip->region, Qt::IntersectClip);
     } else if (m_clip->meta) {
         m_painter->setClipPath(*m_clip->meta, Qt::ReplaceClip);
+    } else if (m_clip->regionRect) {
+        m_painter->setClipRect(*m_clip->regionRect, Qt::ReplaceClip);
     } else if (m_clip->region) {
         m_painter->setClipPath(*m_clip->region, Qt::ReplaceClip);
     } else {
@@ -917,9 +940,15 @@ void PainterCanvas::CombineClip(const QPainterPath& deviceShape, ClipCombine com
     QPainterPath whole;
     whole.addRect(QRectF(0, 0, m_device->width(), m_device->height()));
     std::optional<QPainterPath>& region = m_clip->region;
+    const std::optional<QRectF> rect = m_clip->regionRect;
+    m_clip->regionRect.reset();
     switch (combine) {
     case ClipCombine::And:
-        region = region ? region->intersected(deviceShape) : deviceShape;
+        // A shape wholly inside a rectangular clip is the intersection itself.
+        if (rect && rect->contains(deviceShape.boundingRect()))
+            region = deviceShape;
+        else
+            region = region ? region->intersected(deviceShape) : deviceShape;
         break;
     case ClipCombine::Or:
         if (region)
@@ -953,6 +982,19 @@ void PainterCanvas::SelectClipPath(ClipCombine combine) {
 void PainterCanvas::IntersectClipRect(int left, int top, int right, int bottom) {
     QTransform device;
     DeviceTransform(device);
+    if (device.m12() == 0 && device.m21() == 0) {
+        // Not turned: the clip stays a rectangle when it is one (or there is none).
+        const QRectF box = device.mapRect(QRectF(BoxOf(left, top, right, bottom))).normalized();
+        if (WholePixels(box) && (!m_clip->region || m_clip->regionRect)) {
+            const QRectF cut = m_clip->regionRect ? m_clip->regionRect->intersected(box) : box;
+            m_clip->region = RectanglePath(cut);
+            m_clip->regionRect = cut;
+            m_clipDirty = true;
+            return;
+        }
+        if (m_clip->region && box.contains(m_clip->region->boundingRect()))
+            return; // the rectangle takes nothing away
+    }
     QPainterPath shape;
     shape.addPolygon(device.map(QPolygonF(BoxOf(left, top, right, bottom))));
     shape.closeSubpath();
@@ -961,6 +1003,7 @@ void PainterCanvas::IntersectClipRect(int left, int top, int right, int bottom) 
 
 void PainterCanvas::RemoveClip() {
     m_clip->region.reset();
+    m_clip->regionRect.reset();
     m_clipDirty = true;
 }
 
@@ -969,6 +1012,7 @@ void PainterCanvas::SetMetaRegion() {
         return;
     m_clip->meta = m_clip->meta ? m_clip->meta->intersected(*m_clip->region) : *m_clip->region;
     m_clip->region.reset();
+    m_clip->regionRect.reset();
     m_clipDirty = true;
 }
 

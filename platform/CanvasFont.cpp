@@ -55,6 +55,34 @@ CanvasSize MeasureText(const FontSpec& logical, const std::string& text) {
                       static_cast<int>(std::lround(metrics.ascent() + metrics.descent()))};
 }
 
+FontMeasures MeasureFont(const FontSpec& logical) {
+    const QFontMetricsF metrics(QtFontOf(logical));
+    return FontMeasures{metrics.ascent(), metrics.descent(), metrics.ascent() + metrics.descent()};
+}
+
+std::vector<CharacterWidths> MeasureCharacters(const FontSpec& logical, const std::string& text) {
+    const QFontMetricsF metrics(QtFontOf(logical));
+    std::vector<CharacterWidths> widths;
+    const QString characters = QString::fromStdString(text);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        // A character beyond the basic plane is one advance of its two halves.
+        const bool pair = characters[i].isHighSurrogate() && i + 1 < characters.size() &&
+                          characters[i + 1].isLowSurrogate();
+        const QString character = characters.mid(i, pair ? 2 : 1);
+        const double advance = metrics.horizontalAdvance(character);
+        CharacterWidths entry;
+        if (!pair) {
+            entry.a = metrics.leftBearing(characters[i]);
+            entry.c = metrics.rightBearing(characters[i]);
+        }
+        entry.b = advance - entry.a - entry.c;
+        widths.push_back(entry);
+        if (pair)
+            ++i;
+    }
+    return widths;
+}
+
 const std::vector<std::string>& InstalledFontFamilies() {
     // Read on the first call made with a Gui application; before one exists the list is empty.
     static std::vector<std::string> families;

@@ -20,6 +20,8 @@
 
 class TmyIniFile;
 class Tvector;
+class TstyleDraw2;
+class TstyleSet2;
 
 // The painter of a project's layers: the vector files of a layer, object by object, with their
 // styles, label texts, hit records and the line file.
@@ -196,6 +198,35 @@ void DrawBoundaries(platform::DeviceContext& canvas, const TvectorFileDrawing& d
 // them. A file that cannot be opened draws nothing; a failing object is skipped; a failure of
 // the object loop shows "Vector Drawing failed" and ends this file.
 void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing);
+
+// The style of a vector layer whose style set is a key=value style set (".uxl"): the set read
+// from its file and a painter loaded with the style at the layer's style number in the set's
+// list of styles (the first, "default", when the number is out of range). For its lifetime the
+// style manager's pixels per millimetre are the drawing's.
+class TkeyValueLayerStyle {
+public:
+    explicit TkeyValueLayerStyle(const TvectorFileDrawing& drawing);
+    ~TkeyValueLayerStyle();
+    TkeyValueLayerStyle(const TkeyValueLayerStyle&) = delete;
+    TkeyValueLayerStyle& operator=(const TkeyValueLayerStyle&) = delete;
+    TstyleDraw2& Painter() { return *m_painter; }
+    // True for a style set file of the key=value kind (by its extension).
+    static bool IsKeyValueSet(const std::string& styleSet);
+
+private:
+    std::unique_ptr<TstyleSet2> m_set;
+    std::unique_ptr<TstyleDraw2> m_painter;
+    double m_pixelsPerMMBefore = 0;
+};
+
+// Draws one object with the key=value painter, on a canvas mapped as `DrawVectorFile` has it (y
+// up from the bottom of the view): its vertices become parts (a new part after each vertex that
+// ends one) in pixels of the view, y down; lines are drawn as the style's line (parts of two or
+// more points), polygons as its polygon (rings of four or more points), points as its symbol at
+// the first vertex. Labels of these objects are drawn by the object label painter, which is not
+// part of the program yet.
+void DrawKeyValueObject(platform::DeviceContext& canvas, const gobRec& object, TstyleDraw2& painter,
+                        const TvectorFileDrawing& drawing, const platform::CanvasRect& rect);
 
 // Draws one object with its style: polygons with fewer than 4 vertices are skipped; lines and
 // polygons by the object painter (with their object tag when hit-able and recorded), points by

@@ -243,7 +243,10 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
         WriteEmfTagId(canvas, kEmfTagGroup, "</g>");
 }
 
-void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing) {
+namespace {
+
+void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& drawing,
+                       TstyleDraw2* keyValue) {
     if (drawing.metresPerPixel == 0)
         return;
     const int32_t fileType = FileTypeOf(drawing.file);
@@ -325,9 +328,12 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
                 drawing.hitRecords->Write(GetObjectString(object->id), LastStyleName);
             if (shown) {
                 try {
-                    DrawLayerObject(canvas, *object, style, drawing.labelKind, drawing.leftX, drawing.bottomY,
-                                    drawing.metresPerPixel, drawing.pixelsPerMM, drawing.labelsVisible, rect,
-                                    drawing.hitAble);
+                    if (keyValue)
+                        DrawKeyValueObject(canvas, *object, *keyValue, drawing, rect);
+                    else
+                        DrawLayerObject(canvas, *object, style, drawing.labelKind, drawing.leftX,
+                                        drawing.bottomY, drawing.metresPerPixel, drawing.pixelsPerMM,
+                                        drawing.labelsVisible, rect, drawing.hitAble);
                 } catch (const std::exception&) {
                     // One object that cannot be drawn does not stop the layer.
                 }
@@ -344,4 +350,19 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     reader.Close();
     if (!boundaryFile.empty())
         DrawBoundaries(canvas, drawing, boundaryFile, polygonStyles, rect);
+}
+
+} // namespace
+
+void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing) {
+    if (drawing.metresPerPixel == 0 || !TkeyValueLayerStyle::IsKeyValueSet(drawing.styleSet)) {
+        DrawVectorObjects(dc, drawing, nullptr);
+        return;
+    }
+    // Every object takes the layer's key=value style; for the rest of the drawing the layer has
+    // no style set of the fixed-record kind.
+    TkeyValueLayerStyle keyValue(drawing);
+    TvectorFileDrawing plain = drawing;
+    plain.styleSet.clear();
+    DrawVectorObjects(dc, plain, &keyValue.Painter());
 }

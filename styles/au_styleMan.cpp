@@ -7,6 +7,7 @@
 #include "platform/PlainText.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
+#include "render/ag_mask.h"
 #include "styles/StyleValueText.h"
 
 #include <algorithm>
@@ -358,12 +359,14 @@ void Tfontrec::Assign(const Tfontrec& other) {
 
 // ---- the manager
 
-TstyleMan::TstyleMan() {
+TstyleMan::TstyleMan() : m_mask(std::make_unique<Tmask>()) {
     const std::string& folder = nOS::OS().ProgramFolder;
     if (!colours.LoadFromFile(folder + "default.colours"))
         colours.LoadFromFile(folder + "colours.default");
     outputRect = platform::CanvasRect{0, 0, platform::ScreenWidth(), platform::ScreenHeight()};
 }
+
+TstyleMan::~TstyleMan() = default;
 
 int TstyleMan::MmToPixels(double millimetres) const {
     const double pixels = std::nearbyint(millimetres * pixelsPerMM);

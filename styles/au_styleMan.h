@@ -3,6 +3,7 @@
 
 #include "platform/Canvas.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -103,12 +104,17 @@ public:
     std::string text;
 };
 
+class Tmask;
+
 class TstyleMan {
 public:
     // Sets the defaults, loads "default.colours" from the program folder (or "colours.default"
-    // there when the first is missing; nothing when neither is there) and records the screen
-    // rectangle as the output rectangle.
+    // there when the first is missing; nothing when neither is there), makes the mask and
+    // records the screen rectangle as the output rectangle.
     TstyleMan();
+    ~TstyleMan();
+    TstyleMan(const TstyleMan&) = delete;
+    TstyleMan& operator=(const TstyleMan&) = delete;
 
     // Millimetres on paper to pixels: rounded (halves to even), and 1 where that gives 0.
     int MmToPixels(double millimetres) const;
@@ -169,6 +175,12 @@ public:
     int penWidthOverride = 0;
     // Where translucent bands may reach; the drawing rectangle of the layer being drawn.
     platform::CanvasRect outputRect;
+
+    // The work mask of text shadows and translucent text.
+    Tmask& Mask() { return *m_mask; }
+
+private:
+    std::unique_ptr<Tmask> m_mask;
 };
 
 // The one manager, made on first use.

@@ -132,6 +132,12 @@ Tfont2::Tfont2() {
 void Tfont2::Reset() {
     Tfontrec::Reset();
     shadowIntensity = 40;
+    lines.clear();
+    font = platform::FontSpec{};
+    outlinePen = platform::PenSpec{};
+    letterSpacing = 0;
+    secondLetterSpacing = 0;
+    lineStep = 0;
 }
 
 void Tfont2::SetKey(const std::string& key, const std::string& value) {
@@ -400,6 +406,9 @@ void TstyleDraw2::Prepare() {
     case 1:
         symbol.Prepare();
         break;
+    case 20:
+        textFont.Prepare();
+        break;
     case 53:
         fill.Prepare();
         symbol.Prepare();
@@ -407,6 +416,7 @@ void TstyleDraw2::Prepare() {
     default:
         break;
     }
+    caption.Prepare();
     line.endsOn = kind == 2;
 }
 

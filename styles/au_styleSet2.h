@@ -7,6 +7,7 @@
 #include "platform/Canvas.h"
 #include "raster/ab_Draw.h"
 #include "render/au_DotLine.h"
+#include "render/au_TextW.h"
 #include "styles/Ttrans.h"
 #include "styles/au_styleMan.h"
 
@@ -270,24 +271,80 @@ private:
     int Pixels(double size) const;
 };
 
-// A font of a style: the font record with its keys.
+// A font of a style: the font record with its keys, prepared into a font of the canvas and
+// drawn line by line.
+//
+// Alignments: horizontal 0 left (at x), 2 right (ending at x), 6 centred on x; vertical 0 the
+// point is the top, 6 the middle, 8 the bottom. The font's own alignments come from its
+// "justifyh" and "justifyv" words: "left" 0, "right" 2, "centre" 6 (the default), "stretched"
+// left; "top" 0, "bottom" 8, "centre" 6 (the default).
 class Tfont2 : public Tfontrec {
 public:
     Tfont2();
     void Reset();
     void SetKey(const std::string& key, const std::string& value);
 
+    // The canvas font (character height the converted height), the outline pen (outline percent
+    // in tenths of a percent of the height, at least 1 pixel), the letter spacing (looseness in
+    // half-percents of the height) and the line step (1.4 heights times the line space).
+    void Prepare();
+    // Lays out the font's lines at (x, y) by the alignments and gives their box; draws them when
+    // `draw` is set: a shadow (black, at half the shadow intensity, shifted down and right), the
+    // text (through a clip of its letters when translucent), an outline. A rotation turns the
+    // lines about (x, y) (the box stays unturned). A height below 1 (the style's units) draws
+    // nothing and measures 1 x 1; no lines draw nothing.
+    void Draw(platform::DeviceContext& canvas, int x, platform::CanvasRect& box, bool draw, int y);
+    void DrawAligned(platform::DeviceContext& canvas, int x, platform::CanvasRect& box, bool draw, int y,
+                     int horizontal, int vertical);
+    // One line as the line list, drawn or measured.
+    void DrawText(platform::DeviceContext& canvas, int x, const std::string& text, int y);
+    void DrawTextAligned(platform::DeviceContext& canvas, int x, const std::string& text, int y,
+                         int horizontal, int vertical);
+    void MeasureText(platform::DeviceContext& canvas, int x, platform::CanvasRect& box,
+                     const std::string& text, int y);
+    int TextWidth(platform::DeviceContext& canvas, const std::string& text);
+    int TextHeight(platform::DeviceContext& canvas, const std::string& text);
+    int HorizontalAlignment() const;
+    int VerticalAlignment() const;
+
+    platform::FontSpec font;
+    platform::PenSpec outlinePen;
+    std::vector<std::string> lines;
+    int letterSpacing = 0;
+    int secondLetterSpacing = 0;
+    int lineStep = 0;
+    TtextW writer;
     TsizeConversion sizeToPixels;
     TclipHook clipHook;
+
+private:
+    void WriteLines(platform::DeviceContext& canvas, int x, int top, int horizontal);
 };
 
-// The background panel of a caption.
+// The background panel of a caption: an elliptical bubble, a square or round cornered panel with
+// a translucent fill, a shadow and a border, and a pointer from the panel to an anchor outside
+// it.
 class Tpanel2 {
 public:
     Tpanel2();
     // Keeps the pointer type.
     void Reset();
     void SetKey(const std::string& key, const std::string& value);
+    // The brush takes the panel colour, solid.
+    void ApplyBrush();
+    // The panel round the box (grown by the margin), with the pointer to the anchor when the
+    // anchor lies outside it; `pointerWidth` is the width of a bubble pointer's base (pixels).
+    void Draw(platform::DeviceContext& canvas, const platform::CanvasPoint& anchor, int pointerWidth,
+              const platform::CanvasRect& box);
+    // Builds the panel's outline as the canvas's path (winding fill), moved by `shift` down and
+    // right; as a polygon (for stroking), a bubble pointer runs out to the anchor in one outline.
+    // Uses the anchor and pointer width of the last `Draw`; answers the rectangle the outline
+    // covers.
+    platform::CanvasRect OutlinePath(platform::DeviceContext& canvas, platform::CanvasRect rectangle,
+                                     int shift, bool asPolygon);
+    // The pointer from the panel's centre to the anchor, by the pointer type.
+    void DrawPointer(platform::DeviceContext& canvas, const platform::CanvasPoint& from,
+                     const platform::CanvasPoint& to);
 
     TColour colour = platform::RgbColour(255, 255, 255);
     int type = 0;
@@ -297,7 +354,17 @@ public:
     double shadowWidth = 0;
     int translucency = 0;
     TsimpleLine2 border;
+    platform::PenSpec pen;
+    platform::BrushSpec brush;
     TsizeConversion sizeToPixels;
+
+private:
+    int Pixels(double size) const;
+    bool PointerWanted(const platform::CanvasRect& panel) const;
+
+    platform::CanvasPoint m_anchor;
+    int m_pointerWidth = 0;
+    bool m_pointerWanted = false;
 };
 
 class Tcaption2 {
@@ -305,6 +372,8 @@ public:
     Tcaption2();
     void Reset();
     void SetKey(const std::string& key, const std::string& value);
+    // Prepares the font and, for a panel, its brush.
+    void Prepare();
 
     int type = 1;
     int labelChoice = 1;
@@ -313,6 +382,8 @@ public:
     std::string words;
     Tfont2 font;
     Tpanel2 panel;
+    platform::PenSpec pen;
+    platform::BrushSpec brush;
     TsizeConversion sizeToPixels;
 };
 
@@ -348,6 +419,57 @@ public:
     // Intersects the canvas clip with the drawing rectangle when that is set.
     void ApplyClip();
 
+    // ---- drawing: points are pixels of `canvas` (y down), which the caller sets first. Every
+    // operation gives the canvas's clip back as it found it; drawing with no points draws
+    // nothing.
+
+    // The parts one after another, the point count of each in `partCounts`. An empty fill is
+    // only outlined; an opaque solid fill is one polygon call (the canvas's pen draws too);
+    // every other fill paints its part over the parts' bounding box cut to the drawing
+    // rectangle, inside a clip to the parts. Then each part is outlined by the line (a part
+    // handed over open is closed for its outline).
+    void DrawPolygon(const TpixelPoints& points, const std::vector<int>& partCounts);
+    void DrawPolygonPoints(const TpixelPoints& points);
+    void DrawRectangle(const platform::CanvasRect& rectangle);
+    // Each part as a line of its own.
+    void DrawOutline(const TpixelPoints& points, const std::vector<int>& partCounts);
+    void DrawLine(const TpixelPoints& points);
+    // Answers (and keeps) the drop of a caption below a point symbol at (x, y): the caption
+    // font's height as millimetres plus half the symbol's size, in pixels. The symbol itself is
+    // drawn by the symbol collection, which is not part of the program yet.
+    int DrawSymbol(int x, int y);
+    // The legend sample of the style in the rectangle, which becomes the drawing rectangle
+    // (and stays so).
+    void DrawSample(const platform::CanvasRect& rectangle);
+
+    // Captions: placements vertical 0 (the point is the top), 6 (middle), 8 (bottom); horizontal
+    // 0 (left end), 2 (right end), 6 (centre). The lines are translated (caption placeholders
+    // expanded) first; a hidden caption, no lines or an empty first line give an empty box. The
+    // panel's pointer points at the anchor when that lies outside the panel.
+    void DrawCaptionLines(int x, int y, platform::CanvasRect& box, bool draw, int vertical, int horizontal,
+                          const std::vector<std::string>& lines, int anchorX, int anchorY);
+    // One line anchored at its own point.
+    void DrawCaption(int x, int y, platform::CanvasRect& box, int vertical, int horizontal,
+                     const std::string& text);
+    // The text cut into lines at its line breaks.
+    void DrawCaptionText(int x, int y, platform::CanvasRect& box, int vertical, int horizontal,
+                         const std::string& text, int anchorX, int anchorY);
+    // A circle round (x, y) with the caption (bold) above its diameter and the area text below.
+    void DrawSplitCircle(int x, int y, platform::CanvasRect& box, bool draw, const std::string& areaText,
+                         const std::string& caption, int anchorX, int anchorY);
+
+    // Texts in the text font. Horizontal values 0 left, 2 right, 6 centre, 32 spread over the line
+    // (64 is read as 32); vertical 0 top, 6 middle, 24 baseline (8 is read as 24). A text at a
+    // point runs along the text font's rotation (degrees anticlockwise).
+    void DrawTextAt(int x, int y, int vertical, int horizontal, const std::string& text);
+    // Straight along a two-point baseline, else character by character along the line (spread
+    // over it when asked); with the font's shadow, translucency and outline. Heights of 5 pixels
+    // or less draw nothing. `region`, when given, receives the outline of the letters (logical
+    // units of the canvas, one figure per closed outline; empty where the canvas keeps no points
+    // of its paths).
+    void DrawTextAlong(const TpixelPoints& points, const std::string& text, int vertical, int horizontal,
+                       int pixelHeight, std::vector<TpixelPoints>* region = nullptr);
+
     std::string base = "default";
     int kind = 0; // 1 point symbol, 2 line, 6 polygon, 20 text, 53 compound
     int units = 2;
@@ -367,6 +489,13 @@ public:
     platform::DeviceContext* canvas = nullptr;
     double metresPerPixel = 1.0;
     platform::CanvasRect drawingRect;
+    int captionDrop = 0;
+    std::vector<std::string> captionLines;
+
+private:
+    bool HasDrawingRect() const { return drawingRect.Width() > 0 && drawingRect.Height() > 0; }
+    void DrawSampleOf(int sampleKind, const platform::CanvasRect& area);
+    void DrawRings(const TpixelPoints& points, const std::vector<int>& counts);
 };
 
 // A set of key=value styles read from a style set file. Every set has the style "default"

@@ -4,6 +4,7 @@
 #include "base/PseudoRandom.h"
 #include "base/nOS.h"
 #include "render/ag_Buffer.h"
+#include "styles/PaintingSupport.h"
 #include "styles/StyleValueText.h"
 #include "styles/Tclip.h"
 
@@ -51,19 +52,6 @@ private:
     DeviceContext& m_canvas;
     PenSpec m_pen;
     platform::BrushSpec m_brush;
-};
-
-// The canvas's clip (and the rest of its state) comes back when an effect that changes the
-// clip is done, so that the drawing after it is clipped as before.
-class KeepCanvasState {
-public:
-    explicit KeepCanvasState(DeviceContext& canvas) : m_canvas(canvas) { m_canvas.SaveState(); }
-    ~KeepCanvasState() { m_canvas.RestoreState(-1); }
-    KeepCanvasState(const KeepCanvasState&) = delete;
-    KeepCanvasState& operator=(const KeepCanvasState&) = delete;
-
-private:
-    DeviceContext& m_canvas;
 };
 
 } // namespace

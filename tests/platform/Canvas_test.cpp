@@ -240,6 +240,47 @@ TEST(Canvas, ClipPathsRectanglesAndTheMetaRegionBoundDrawing) {
     EXPECT_EQ(image.pixelColor(80, 80), QColor(Qt::white));
 }
 
+TEST(Canvas, RectangleClipsCombineWithPathsAndEachOther) {
+    testsupport::QtTestApp();
+    QImage image = testsupport::WhiteImage(100, 100);
+    PainterCanvas canvas(&image);
+    const auto draw = [&](ColourRef colour) {
+        canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+        canvas.SelectBrush(BrushSpec{BrushStyle::Solid, colour});
+        canvas.Rectangle(0, 0, 101, 101);
+    };
+    // Two rectangles: their overlap.
+    canvas.IntersectClipRect(10, 10, 70, 70);
+    canvas.IntersectClipRect(40, 0, 100, 50);
+    canvas.SaveState();
+    // A triangle partly outside the overlap, then a square wholly inside it.
+    canvas.BeginPath();
+    const CanvasPoint triangle[] = {{30, 20}, {60, 20}, {30, 45}};
+    canvas.Polygon(triangle, 3);
+    canvas.EndPath();
+    canvas.SelectClipPath(ClipCombine::And);
+    draw(RgbColour(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(42, 22), kRed);
+    EXPECT_EQ(image.pixelColor(32, 22), QColor(Qt::white)) << "left of the overlap";
+    EXPECT_EQ(image.pixelColor(58, 40), QColor(Qt::white)) << "outside the triangle";
+    canvas.RestoreState(-1);
+    canvas.BeginPath();
+    const CanvasPoint square[] = {{50, 20}, {60, 20}, {60, 30}, {50, 30}};
+    canvas.Polygon(square, 4);
+    canvas.EndPath();
+    canvas.SelectClipPath(ClipCombine::And);
+    canvas.IntersectClipRect(0, 0, 100, 100); // takes nothing away
+    draw(RgbColour(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(55, 25), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(65, 25), QColor(Qt::white));
+    // Rectangles that do not meet leave nothing to draw in.
+    canvas.RemoveClip();
+    canvas.IntersectClipRect(0, 0, 20, 20);
+    canvas.IntersectClipRect(50, 50, 90, 90);
+    draw(RgbColour(0, 255, 0));
+    EXPECT_EQ(testsupport::CountColour(image, QColor(0, 255, 0), 0, 0, 99, 99), 0);
+}
+
 TEST(Canvas, RestoringAStateBringsBackObjectsMappingAndClip) {
     testsupport::QtTestApp();
     QImage image = testsupport::WhiteImage(100, 100);

@@ -14,6 +14,7 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,97 @@ inline int CountNear(const QImage& image, const QColor& colour, int tolerance, i
         }
     return count;
 }
+
+// The box round the pixels that differ from white by more than the tolerance (none: an empty
+// rectangle at 0, 0).
+inline platform::CanvasRect InkBox(const QImage& image, int tolerance = 60) {
+    platform::CanvasRect box{image.width(), image.height(), -1, -1};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (255 - pixel.red() > tolerance || 255 - pixel.green() > tolerance ||
+                255 - pixel.blue() > tolerance) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+    if (box.right < 0)
+        return platform::CanvasRect{};
+    return box;
+}
+
+// A canvas over an image that also notes what the painters ask of it: every text written (with
+// the font, alignment and world transform then in force), every path stroked (with the pen) and
+// every translucent copy (with its rectangle).
+class NotingCanvas : public platform::PainterCanvas {
+public:
+    struct Text {
+        std::string text;
+        int x = 0, y = 0;
+        unsigned align = 0;
+        platform::FontSpec font;
+        platform::WorldTransform world;
+        bool inPath = false;
+    };
+    explicit NotingCanvas(QImage* image) : platform::PainterCanvas(image) {}
+    void TextOut(int x, int y, const std::string& text) override {
+        texts.push_back(Text{text, x, y, TextAlign(), Font(), WorldTransformNow(), RecordingPath()});
+        platform::PainterCanvas::TextOut(x, y, text);
+    }
+    void StrokePath() override {
+        strokes.push_back(Pen());
+        platform::PainterCanvas::StrokePath();
+    }
+    void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) override {
+        blends.push_back(platform::CanvasRect{x1, y1, x2, y2});
+        platform::PainterCanvas::AlphaBlendImage(x1, y1, x2, y2, image, alpha);
+    }
+    // The texts written onto the target (not into paths).
+    std::vector<Text> Written() const {
+        std::vector<Text> written;
+        for (const Text& text : texts)
+            if (!text.inPath)
+                written.push_back(text);
+        return written;
+    }
+
+    std::vector<Text> texts;
+    std::vector<platform::PenSpec> strokes;
+    std::vector<platform::CanvasRect> blends;
+};
+
+// A painter drawing onto a white image of the size through a noting canvas, at 4 pixels per
+// millimetre.
+class PainterOnImageTest : public KeyValueDrawingTest {
+protected:
+    PainterOnImageTest(int width, int height) : m_width(width), m_height(height) {}
+    void SetUp() override {
+        KeyValueDrawingTest::SetUp();
+        StyleMan().pixelsPerMM = 4;
+        image = testsupport::WhiteImage(m_width, m_height);
+        canvas = std::make_unique<NotingCanvas>(&image);
+        painter = std::make_unique<TstyleDraw2>();
+    }
+    void TearDown() override {
+        painter.reset();
+        canvas.reset();
+        KeyValueDrawingTest::TearDown();
+    }
+    void LoadStyle(const std::string& keys) {
+        Load(*painter, keys);
+        painter->canvas = canvas.get();
+    }
+
+    QImage image;
+    std::unique_ptr<NotingCanvas> canvas;
+    std::unique_ptr<TstyleDraw2> painter;
+
+private:
+    int m_width;
+    int m_height;
+};
 
 inline TpixelPoints Square(int left, int top, int right, int bottom) {
     return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
