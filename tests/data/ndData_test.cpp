@@ -245,6 +245,12 @@ protected:
         m_root.write("config/ktd.ini", "[units]\nlinear dec places=3\n");
         testsupport::TempFolder& root = m_root;
         drawing = WriteDrawing(root);
+        m_savedUnits = {LinearUnit, AreaUnit};
+    }
+    void TearDown() override {
+        LinearUnit = m_savedUnits.first;
+        AreaUnit = m_savedUnits.second;
+        FilePickTest::TearDown();
     }
     std::vector<std::string> Columns(const nDataRead::TdataRead& reader) const {
         std::vector<std::string> definitions;
@@ -256,6 +262,9 @@ protected:
         return definitions;
     }
     std::string drawing;
+
+private:
+    std::pair<int, int> m_savedUnits;
 };
 
 TEST_F(DatabaseDialogs, ChangedColumnTypesTakeTheirWidthsAndNamesLoseBlanks) {
