@@ -302,7 +302,12 @@ void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& targ
     const int files = std::min(ProjectColourOr(run.project, layer.section, "files", 0),
                                HighestNumberedKey(run.project, layer.section, "file "));
     for (int i = 1; i <= files; ++i) {
-        const std::string path = LayerFileName(run.project, run.projectFile, layer.section, i);
+        bool found = false;
+        const std::string path = LayerFileName(run.project, run.projectFile, layer.section, i, found);
+        // A file that is not there draws nothing: the keys a layer's files are drawn with are
+        // not read for it, so that a project of many missing files costs no more than its layers.
+        if (IsVectorType(layer.fileType) && !found)
+            continue;
         if (IsVectorType(layer.fileType)) {
             DrawVectorLayerFile(run, layer, target, path, i, files);
         } else if (layer.fileType == FileTypeMetafile) {
