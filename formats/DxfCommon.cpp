@@ -333,6 +333,23 @@ std::string TdxfR12Writer::TakeText() {
     return text;
 }
 
+namespace {
+
+TexpansionCost& DefaultLimit() {
+    static TexpansionCost limit = ExpansionLimit;
+    return limit;
+}
+
+} // namespace
+
+TexpansionCost DefaultExpansionLimit() {
+    return DefaultLimit();
+}
+
+void SetDefaultExpansionLimit(const TexpansionCost& limit) {
+    DefaultLimit() = limit;
+}
+
 std::string ExpansionRefusedText(const std::string& blockName, const TexpansionCost& limit) {
     return "block " + blockName + " not expanded: the blocks of one file may make at most " +
            std::to_string(limit.objects) + " objects and " + std::to_string(limit.vertices) + " vertices";

@@ -43,6 +43,11 @@ struct TexpansionCost {
 // The bound of one file's block expansion (`MaxExpandedObjects`, `MaxExpandedVertices`).
 inline constexpr TexpansionCost ExpansionLimit{MaxExpandedObjects, MaxExpandedVertices};
 
+// The bound the readers start with: `ExpansionLimit`, unless a process that must answer quickly
+// whatever it reads (a fuzz target) lowered it for every reader it makes afterwards.
+TexpansionCost DefaultExpansionLimit();
+void SetDefaultExpansionLimit(const TexpansionCost& limit);
+
 // The text of a log line for an insert its file's bound does not admit.
 std::string ExpansionRefusedText(const std::string& blockName, const TexpansionCost& limit);
 

@@ -78,7 +78,7 @@ public:
     const std::vector<std::string>& Layers() const { return m_layers; }
 
     // The bound of what the blocks of the file may make, all inserts and levels together.
-    dxf::TexpansionCost expansionLimit = dxf::ExpansionLimit;
+    dxf::TexpansionCost expansionLimit = dxf::DefaultExpansionLimit();
 
     shapeRec* geometry = nullptr;
     std::string layer;

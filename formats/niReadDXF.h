@@ -71,7 +71,7 @@ public:
     bool ignoreHeaderExtents = false;
     // The bound of what the blocks of the file may make, all inserts and levels together; set
     // before the file is opened.
-    dxf::TexpansionCost expansionLimit = dxf::ExpansionLimit;
+    dxf::TexpansionCost expansionLimit = dxf::DefaultExpansionLimit();
     int32_t decimals = 6;
     double arrowTextHeight = 10;
     std::string currentLayer;
