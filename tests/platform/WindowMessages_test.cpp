@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
 #include <QTimer>
@@ -261,6 +262,47 @@ TEST_F(WindowMessagesTest, MalformedAndOversizedFramesAreDropped) {
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(received.size(), 1u) << "no copy-data message without its block";
+}
+
+// A peer that connects and sends part of a frame, or nothing, and then falls silent is closed
+// once the frame time is over: the receiver does not hold the connection for bytes that never
+// come.
+TEST_F(WindowMessagesTest, ASilentPeerIsClosedWhenItsFrameTimeIsOver) {
+    std::vector<Received> received;
+    MessageWindow window("TKartolo", Recorder(received));
+    const std::string path =
+        MessageRuntimeFolder() + "w" + QString::number(window.Handle(), 16).toStdString();
+    const auto connectTo = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        return fd;
+    };
+    const int partial = connectTo();
+    const uint32_t magic = 0x4D58544B;
+    EXPECT_EQ(::write(partial, &magic, 4), 4) << "the first bytes of a header";
+    const int silent = connectTo();
+    const auto closed = [](int fd) {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    bool bothClosed = false;
+    while (!bothClosed && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        bothClosed = closed(partial) && closed(silent);
+        if (clock.elapsed() < 4000) {
+            EXPECT_FALSE(closed(partial)) << "held while its frame time runs";
+        }
+    }
+    EXPECT_TRUE(bothClosed);
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_TRUE(received.empty());
+    ::close(partial);
+    ::close(silent);
 }
 
 TEST_F(WindowMessagesTest, AnotherProcessSendsLongCommandsByCopyData) {
