@@ -27,6 +27,8 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <utility>
+
 intptr_t TKartolo::LastCommandResult = 0;
 
 namespace {
@@ -78,7 +80,7 @@ TKartolo::TKartolo() {
     SetMainFormWindow(m_window->Handle());
     m_ddeMapRequest = std::make_unique<platform::DdeServerConversation>(
         platform::DdeServiceName(), "ddeMapRequest",
-        [this](const std::vector<std::string>& lines) { ddeMapRequestExecuteMacro(lines); });
+        [this](const std::vector<std::string>& lines) { return ddeMapRequestExecuteMacro(lines); });
     BuildMenus();
 }
 
@@ -162,7 +164,9 @@ platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::Mess
     if (message == platform::kCopyDataMessage) {
         if (lParam != 0)
             QueueCommandText(reinterpret_cast<const platform::CopyDataBlock*>(lParam)->bytes);
-        return 1;
+        // The text waits for Timer2, but no command runner takes it yet: the sender learns
+        // that it was not carried out.
+        return 0;
     }
     if (OutsideCommandMessage != 0 && message == OutsideCommandMessage)
         OutsideCommand(wParam, lParam);
@@ -337,7 +341,13 @@ void TKartolo::Timer2Fired() {
     m_timer2.stop();
     m_redrawPending = false;
     PostCommand(1108, 0);
-    m_pendingLayerFile.clear();
+    // A file waiting to become the first layer of a new map joins it now that the map is open.
+    const std::string layer = std::exchange(m_pendingLayerFile, std::string());
+    if (!layer.empty() && m_mapFrame) {
+        QCoreApplication::processEvents();
+        if (m_mapFrame)
+            m_mapFrame->AddLayer(layer, true, true);
+    }
 }
 
 void TKartolo::RestoreWindowPosition() {
@@ -463,9 +473,6 @@ void TKartolo::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) {
-        if (onMapRequestLine)
-            onMapRequestLine(line);
-    }
+bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& /*lines*/) {
+    return false;
 }

@@ -79,7 +79,9 @@ constexpr int kLastReducedChoice = 1005;
 //
 // Command texts received by `WM_COPYDATA` and atoms that carry text queue in arrival order and
 // are taken off one per firing of `Timer2`, so a text is never replaced by a later one and never
-// runs inside the message that brought it. User-interface thread only.
+// runs inside the message that brought it. The command runner that would carry the texts out is
+// not part of the program yet: `WM_COPYDATA` is answered 0 (not done) and "ddeMapRequest" macros
+// are refused. User-interface thread only.
 // A command text waiting for `Timer2`, with the time it arrived.
 struct TpendingCommand {
     std::string text;
@@ -134,8 +136,10 @@ public:
     bool RunShortcut(const QKeySequence& key);
     // The same for a key code of app/MapKeys.h with its Shift and Ctrl states.
     bool OfferKeyToMenu(int key, bool shift, bool control);
-    // Whether an item has work to run here; the others are built disabled.
-    static bool MenuItemHasHandler(const std::string& name, int group);
+    // Whether an item has work to run here; the others are built disabled. Of the tool items
+    // only those whose tool works in the map panel (zoom to box, pan, map furniture and the
+    // pointers) have; the measuring, query, drawing and editing tools come with their subsystems.
+    static bool MenuItemHasHandler(const std::string& name, int group, int32_t tag);
     // Runs the item's handler; false when it has none.
     bool MenuItemClick(const TmenuClick& click);
     // A tool item: checked in both menus and the panel pop-up, its tool to the map frame.
@@ -186,8 +190,6 @@ public:
     // Called with each queued command text as `Timer2` takes it off the queue, before it runs;
     // the command log and the tests watch the order here.
     std::function<void(const TpendingCommand&)> onCommandTextTaken;
-    // Called with each line of a "ddeMapRequest" macro, in order.
-    std::function<void(const std::string&)> onMapRequestLine;
 
     // The process-wide result of the last message the window procedure saw.
     static intptr_t LastCommandResult;
@@ -211,7 +213,9 @@ private:
     void WritePositionAtClose();
     // 1040: the last grab is copied to a bitmap file the user names, then deleted.
     void SaveGrab();
-    void ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
+    // Each line of a "ddeMapRequest" macro names a commands file; the commands-file runner is
+    // not part of the program yet, so none runs and the macro is answered as not carried out.
+    bool ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Menus.

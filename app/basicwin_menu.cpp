@@ -27,7 +27,8 @@ namespace {
 constexpr const char* kWaitsProperty = "ktxWaits";
 // The reduced menu's Tools items from this index on belong to the editing configuration.
 constexpr int kFirstEditingTool = 7;
-// An owner-drawn item with one of these tags is two lines high.
+// An owner-drawn item with one of these tags is two lines high; the print item only while its
+// caption has a second line (the printer's name).
 constexpr int32_t kTwoLineTag = -25;
 constexpr int32_t kPrintTag = -26;
 
@@ -50,7 +51,7 @@ void PaintMainMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, 
 void MeasureMainMenuItem(QAction* item, QPainter& canvas, int& width, int& height) {
     MeasureMenuItem(item, canvas, width, MenuModeMain, height);
     const int32_t tag = MenuTag(item);
-    if (tag == kTwoLineTag || tag == kPrintTag)
+    if (tag == kTwoLineTag || (tag == kPrintTag && item->text().contains(QLatin1Char('|'))))
         height *= 2;
 }
 
@@ -137,7 +138,7 @@ TOwnerDrawMenuBar* TKartolo::BuildMenuBar(std::span<const TmenuRow> rows) {
         item->setVisible((row.flags & RowHidden) == 0);
         bool enabled = (row.flags & RowDisabled) == 0;
         if (!hasItems && !separator) {
-            enabled = enabled && MenuItemHasHandler(row.name, row.group);
+            enabled = enabled && MenuItemHasHandler(row.name, row.group, row.tag);
             item->setProperty(kWaitsProperty, !enabled);
             SetMenuClickHandler(item, [this](QAction* sender) { MenuActionClicked(sender); });
         }

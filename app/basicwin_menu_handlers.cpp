@@ -6,6 +6,7 @@
 #include "app/basicwin.h"
 
 #include "app/MapCommands.h"
+#include "app/ScaleQuestion.h"
 #include "app/nMapFrame.h"
 #include "base/NumberFormat.h"
 #include "base/af_OS.h"
@@ -91,7 +92,17 @@ bool Contains(const std::string& text, const char* part) {
 
 } // namespace
 
-bool TKartolo::MenuItemHasHandler(const std::string& name, int group) {
+namespace {
+
+// The tools the map panel carries out today: the reduced menu's pointer (0), zoom to box, pan,
+// map furniture and the full menu's pointer (13).
+bool ToolWorks(int32_t tool) {
+    return tool == 0 || tool == 1 || tool == 2 || tool == 9 || tool == 13;
+}
+
+} // namespace
+
+bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t tag) {
     static const char* const kDirect[] = {
         "ClearProject",
         "SaveProjectAs",
@@ -106,7 +117,9 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group) {
         "HiddenScreenSave",
         "ToClipboardBmpFormat",
     };
-    if (group == kToolGroup || PostingItem(name) || OptionItem(name) || IsScaleItem(name))
+    if (group == kToolGroup)
+        return ToolWorks(ToolNumberOfItem(name, tag));
+    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name))
         return true;
     return std::find_if(std::begin(kDirect), std::end(kDirect),
                         [&](const char* each) { return name == each; }) != std::end(kDirect);
@@ -191,14 +204,9 @@ void TKartolo::FlipOption(const TmenuClick& click) {
 void TKartolo::AskScale() {
     if (!m_mapFrame)
         return;
-    std::string value = std::to_string(m_mapFrame->ScaleBoxValue());
-    if (!platform::InputQuery("Enter new scale", "scale 1:", value))
-        return;
-    int32_t scale = 0;
-    // Only a whole number above 0 is a scale; anything else changes nothing.
-    if (!::ParseInteger(BasicTrimBlanks(value), scale) || scale <= 0)
-        return;
-    PostCommand(kSetScale, scale);
+    int64_t scale = 0;
+    if (AskNewScale(m_mapFrame->MetresPerPixel(), scale))
+        PostCommand(kSetScale, static_cast<int32_t>(scale));
 }
 
 void TKartolo::menuWWWClick(QAction* sender) {

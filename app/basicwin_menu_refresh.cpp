@@ -53,8 +53,11 @@ int LayerCount(const std::string& project) {
     return std::max(0, ParseInteger(platform::GetPrivateProfileString("Map", "layers", "0", project)));
 }
 
+// "Print", then on a second line the printer it prints on. With no printer known there is no
+// second line, so the item is one row high, not a row with an empty line under it.
 std::string PrintCaption() {
-    return "Print   |" + platform::CurrentPrinterName();
+    const std::string printer = platform::CurrentPrinterName();
+    return printer.empty() ? "Print" : "Print   |" + printer;
 }
 
 } // namespace

@@ -12,7 +12,9 @@
 #include "base/nDefault_recent.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "vector/nVector.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -20,6 +22,7 @@
 #include <QString>
 
 #include <exception>
+#include <filesystem>
 #include <functional>
 
 namespace {
@@ -41,6 +44,28 @@ void Guarded(const std::string& failureText, const std::function<void()>& block)
 
 bool HasDrive(const std::string& name) {
     return name.find(':') != std::string::npos || (!name.empty() && (name[0] == '/' || name[0] == '\\'));
+}
+
+// A start-up parameter that names a file rather than a word of the installation check (those
+// hold neither a "." nor a folder).
+bool NamesAFile(const std::string& parameter) {
+    return parameter.find_first_of("./\\") != std::string::npos;
+}
+
+std::string AbsoluteName(const std::string& name) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::NativePath(name), error);
+    return error ? name : absolute.lexically_normal().string();
+}
+
+// The file has the sections a project is made of.
+bool HoldsAProject(const std::string& file) {
+    for (const std::string& section : platform::GetPrivateProfileSectionNames(file)) {
+        const std::string name = LowerText(section);
+        if (name == "project" || name == "map")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -72,10 +97,16 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         Guarded("Start up: set menu choice failed", [&] { SetMenuChoice(menuChoice); });
     }
     std::string startFile;
-    if (!parameter.empty() && FileIsThere(parameter)) {
-        startFile = parameter;
-        QDir::setCurrent(QString::fromStdString(FolderPart(parameter)));
+    // Named relative to the folder the program was started in, which is left next.
+    const std::string given = parameter.empty() ? std::string() : AbsoluteName(parameter);
+    if (!given.empty() && FileIsThere(given)) {
+        startFile = given;
+        QDir::setCurrent(QString::fromStdString(FolderPart(given)));
     } else {
+        // The configuration words of the installation check are no file names; a name that
+        // names no file is said so before the configured project is taken.
+        if (NamesAFile(parameter))
+            OsTellUser(parameter + " is an invalid file");
         startFile = ReadPreference("Start up:Load project");
     }
     if (LowerText(startFile) == "none")
@@ -90,13 +121,27 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     std::string drawing;
     std::string project;
     if (!startFile.empty()) {
-        Guarded("Start up: start up file failed (" + startFile + ")", [&] {
+        const std::string failure = "Start up: start up file failed (" + startFile + ")";
+        Guarded(failure, [&] {
             const int32_t type = FileTypeOf(startFile);
-            if (type == kDrawingFileType) {
+            // A drawing, and every other file a vector layer is made of, becomes the only
+            // layer of a new map; adding it refuses a file its reader finds no layer in.
+            if (type == kDrawingFileType || IsVectorFileType(type)) {
                 drawing = startFile;
                 return;
             }
-            if (type == kProjectFileType || type == kPackagedProjectFileType)
+            if (type == kPackagedProjectFileType) {
+                AddRecentProject(kMapKind, startFile);
+                project = startFile;
+                return;
+            }
+            // Anything else is opened as a project, which it must be: an empty file or one
+            // without the sections of a project would open as a blank map without a word.
+            if (!HoldsAProject(startFile)) {
+                OsTellUser(failure);
+                return;
+            }
+            if (type == kProjectFileType)
                 AddRecentProject(kMapKind, startFile);
             project = startFile;
         });
@@ -110,6 +155,8 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         // until it is shown itself, and no resize of the window has fitted it yet.
         m_mapFrame->show();
         m_mapFrame->FitToOwner();
+        m_mapFrame->menuChoice = menuChoice;
+        m_mapFrame->openProjectFromMenu = [this](const std::string& file) { OpenProjectFromMenu(file); };
     });
     if (!drawing.empty())
         m_mapFrame->AddLayer(drawing, true, true);

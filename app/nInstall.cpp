@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nInstall.h"
 
+#include "app/ProgramIcon.h"
 #include "app/nScreenConfig.h"
 #include "base/af_OS.h"
 #include "base/bbase.h"
@@ -132,8 +133,10 @@ bool AssociateFileTypes(const std::string& programPath, bool readOnlyInstallatio
     // Marked first, as the registration is tried once however it ends.
     if (!platform::WriteUserRegistryText(kAssociationKey, "associated", "1"))
         return false;
+    // The entry starts this program file, where it lies now (a build folder too); the icon is
+    // the one made beside it.
     const bool registered = platform::RegisterDocumentTypes(
-        "ktx", programPath,
+        "ktx", programPath, FolderPart(programPath) + kProgramIconFile,
         {{"geo", "Project", "Kartolo Project file"}, {"dra", "Drawing", "Kartolo Drawing file"}});
     if (!registered && showStepMessages)
         OsTellUser("registry update failed");

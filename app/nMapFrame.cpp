@@ -101,6 +101,7 @@ void TMapFrame::BuildControls() {
     m_panel->setGeometry(0, 0, w - item, h - item);
     m_panel->projectFile = workingCopy;
     m_panel->afterDraw = [this] { PanelDrawn(); };
+    m_panel->wheel = [this](int notches, int column, int row) { WheelZoom(notches, column, row); };
     m_panel->SetTool(0);
     m_panel->SetFrameWindow(FrameWindow());
 
@@ -111,7 +112,11 @@ void TMapFrame::BuildControls() {
     m_statusPanel->setFont(statusFont);
     QPalette palette = m_statusPanel->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+    // A panel of its own, in the colour of buttons: what lies behind it must not show through.
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     m_statusPanel->setPalette(palette);
+    m_statusPanel->setAutoFillBackground(true);
+    BuildScaleBar();
     m_statusPanel->setGeometry(0, h - item, statusWidth, item);
 
     m_zoomBar = new TzoomBar(this);
@@ -236,6 +241,8 @@ void TMapFrame::SetMetresPerPixel(double m) {
         m_manager->update();
     PostCommand(kScaleNotifyCommand, 0);
     UpdateViewExtent();
+    if (m_scaleBox)
+        m_scaleBox->update();
 }
 
 void TMapFrame::PixelToGround(double& x, double& y, int column, int row) const {

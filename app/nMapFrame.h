@@ -5,6 +5,7 @@
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
 #include "base/npWait.h"
+#include "platform/Canvas.h"
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
 
@@ -16,11 +17,13 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class QAbstractButton;
+class QFrame;
 class QAction;
 class QMenuBar;
 class QPainter;
@@ -162,7 +165,14 @@ public:
     bool KeyPress(int key, bool down, bool ctrl, bool shift);
     // 0 "Zoom in 2x", 1 "Zoom out 2x", 2 "Zoom to extent of map".
     void ZoomButtonClick(int button);
+    // The mouse wheel: each notch away from the user zooms in 2x, each towards the user out
+    // 2x, about the panel point under the mouse, which keeps its ground point; then a redraw.
+    void WheelZoom(int notches, int column, int row);
     void ArrangeStatusBar();
+    // Makes the scale box, places it and shows it as "Screen:show scale bar" says.
+    void BuildScaleBar();
+    void PlaceScaleBar();
+    void ShowScaleBar();
     // Fills the owner's client area, cut to `MapAspectRatio` when one is set.
     void FitToOwner();
     // Brings the ground box into view unless it lies inside the visible extent already.
@@ -174,6 +184,13 @@ public:
     // number entered: above 0 it becomes the scale, anything else changes nothing.
     int64_t ScaleBoxValue();
     void ApplyScaleBox(int64_t value);
+    // The scale box of the status bar: a panel (`ScaleBar`) over the map panel's lower right
+    // corner holding the paint box `scaleBox`, which shows a scale bar of the current view
+    // (`scaleBoxPaint`) and asks for a new scale when clicked (`scaleBoxClick`).
+    QFrame* ScaleBar() const { return m_scaleBar; }
+    QWidget* ScaleBox() const { return m_scaleBox; }
+    void scaleBoxPaint(platform::DeviceContext& canvas, int width, int height);
+    void scaleBoxClick();
     // The owner's sizing counts as ended once it has not been resized for this long.
     static constexpr int kSizingQuietMs = 200;
     // Opening a project (nMapFrame_open.cpp). The working copy "KT" + number + ".geo" in the
@@ -198,6 +215,10 @@ public:
     void SaveProjectAs(int kind);
     // True to go on (the project saved or not wanted), false when the user cancelled.
     bool ConfirmClear();
+    // The view the open project was opened or last saved with. A redraw of another view marks
+    // a project with layers as modified, as the view is part of what the project keeps.
+    void KeepViewAsSaved();
+    const TzoomEntry& SavedView() const { return m_savedView; }
 
     // The tool button of a command (nullptr when there is none), and the zoom buttons "PLUS",
     // "MINUS" and "EXTENT" (index 0 to 2).
@@ -213,9 +234,12 @@ public:
     int AddLayerList(const std::string& listFile, bool redraw);
     // Sends the internal command to the frame's owner, the main window, and waits for it.
     void SendToOwner(int32_t command, intptr_t argument);
-    // The layer icons of an owner-drawn menu item whose tag names a layer (layer N in the high
-    // 16 bits, low 16 bits 0).
-    void DrawLayerMenuItem(QPainter& painter, const QRect& rectangle, int32_t tag);
+    // The owner-draw handlers of the layer items of the frame's pop-up menu: measured as the
+    // layer pop-up measures; drawn as a plain item for tag 0, otherwise as a layer menu item
+    // with, when the tag names a layer (layer N in the high 16 bits, low 16 bits 0), the icons of
+    // that layer's kind.
+    void MeasureLayerMenuItem(QAction* item, QPainter& canvas, int& width, int& height);
+    void DrawLayerMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state);
     // Rebuilds the on-screen layer manager when it exists.
     void RebuildLayerManager();
     // The on-screen layer manager; made with the controls.
@@ -251,6 +275,11 @@ public:
     bool furnitureMode = false;
     int windowMode = 0;
     int configurationCode = 0;
+    // The main window's menu choice: 0 the full menu, 1001 to 1005 the reduced one.
+    int menuChoice = 0;
+    // The owner's opening of a project from a menu item, given by the main window; the recent
+    // projects of the pop-up menu open through it.
+    std::function<void(const std::string& project)> openProjectFromMenu;
     bool hideBorders = false;
     bool layerManagerOn = false;
     bool keepView = false;
@@ -293,6 +322,12 @@ private:
     void ScrollAction(QScrollBar* bar, int action);
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ReadFileExtent(const std::string& file);
+    // Moves each limit out to the file's extent (min x, min y, max x, max y, given back);
+    // false when the file gives no extent.
+    bool WidenLimitsByFile(const std::string& file, double extent[4]);
+    // A map project that keeps no limits gets its layers' extent as its limits; false when no
+    // layer gave an extent.
+    bool LimitsFromLayers();
     void FitToExtent(double minX, double minY, double maxX, double maxY, int fileType);
     int PanelWidth() const;
     int PanelHeight() const;
@@ -310,6 +345,9 @@ private:
     void ZoomToDraggedBox();
     void PanByDrag();
     void StepBackZoom();
+    // The right press: the pop-up menu at the pointer, or, where the screen configuration
+    // forbids it, a step out in the zoom-to-box mode.
+    void RightPress(int mode);
     void InstallHooks();
     // Each zoom button's click goes to `ZoomButtonClick`; called once the buttons exist.
     void ConnectZoomButtons();
@@ -328,11 +366,14 @@ private:
     QPointer<QScrollBar> m_scroll1;
     QPointer<QScrollBar> m_scroll2;
     QPointer<QLabel> m_statusPanel;
+    QPointer<QFrame> m_scaleBar;
+    QPointer<QWidget> m_scaleBox;
     QPointer<TmyProgressBar> m_progress;
     std::vector<QPointer<TmapBut>> m_toolButtons;
     std::vector<QPointer<QAbstractButton>> m_zoomButtons;
     TscrollSetting m_horizontal;
     TscrollSetting m_vertical;
+    TzoomEntry m_savedView;
     // Set while the frame itself moves a scroll bar, so that the bar's signals are not taken for
     // the user's scrolling.
     bool m_settingBars = false;

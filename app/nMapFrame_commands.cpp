@@ -36,7 +36,6 @@ constexpr int32_t kShowNavigationBox = 8606;
 constexpr int32_t kSetCentreX = 9681;
 constexpr int32_t kSetCentreY = 9682;
 constexpr int32_t kClearMap = 1000;
-constexpr int32_t kModified = 1041;
 constexpr int32_t kAddLayerWithKeys = 1042;
 constexpr int32_t kFurnitureModeFromLayers = 8689;
 constexpr int32_t kOwnerEvent = 1109;
@@ -150,7 +149,7 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kAddLayers:
         AddLayersByPicker(argument);
         break;
-    case kModified:
+    case kProjectChanged:
         modified = true;
         break;
     case kAddLayerWithKeys:

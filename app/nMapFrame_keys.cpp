@@ -6,6 +6,7 @@
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/PanelPixels.h"
+#include "app/ScaleQuestion.h"
 #include "app/nMapPanel.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
@@ -14,10 +15,13 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
+#include "layout/nScale.h"
+#include "platform/Canvas.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -30,10 +34,6 @@ int MapAreaWidth = 0;
 
 namespace {
 
-constexpr int32_t kLayerSetUp = 1131;
-constexpr int32_t kShowBanner = 1135;
-constexpr int32_t kEditStyleSet = 1134;
-constexpr int32_t kStandardConfiguration = 0;
 constexpr int kNarrowCoordinates = 200;
 constexpr int kWideCoordinates = 400;
 // The buttons just behind the coordinate box.
@@ -52,6 +52,33 @@ protected:
 private:
     std::function<bool(QObject*, QEvent*)> m_filter;
 };
+
+// The paint box of the scale box: its paint and its click are the frame's.
+class ScaleBoxWidget : public QWidget {
+public:
+    ScaleBoxWidget(QWidget* parent, TMapFrame& frame) : QWidget(parent), m_frame(frame) {
+        setObjectName("scaleBox");
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        platform::PainterCanvas canvas(this);
+        m_frame.scaleBoxPaint(canvas, width(), height());
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton)
+            m_frame.scaleBoxClick();
+    }
+
+private:
+    TMapFrame& m_frame;
+};
+
+constexpr int kScaleBarWidth = 200;
+constexpr int kScaleBarHeight = 42;
+constexpr int kScaleBarFontPoints = 9;
+constexpr int kScreenStyle = -6;
 
 // Whether the digit or letter key is the one given.
 bool IsKey(int key, char character) {
@@ -117,25 +144,13 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
         DoCommand(kRedraw, 0);
         return true;
     }
-    if (key >= '1' && key <= '9') {
-        if (configurationCode != kStandardConfiguration)
-            return false;
-        PostCommand(kLayerSetUp, key - kKeyDigit0);
-        return true;
-    }
+    // The digits (a layer's set-up), S (the project's style set) and L (the logo banner) are
+    // not taken while the program has no layer set-up, style set editor or banner: the keys go
+    // on to the menus.
     if (ctrl)
         return false;
     if (IsKey(key, 'Z')) {
         PostCommand(kZoomToBoxTool, 0);
-        return true;
-    }
-    if (IsKey(key, 'L')) {
-        // 1: the banner's logo stays shown until the user closes it.
-        PostCommand(kShowBanner, 1);
-        return true;
-    }
-    if (IsKey(key, 'S') && configurationCode == kStandardConfiguration) {
-        PostCommand(kEditStyleSet, 0);
         return true;
     }
     return false;
@@ -151,13 +166,21 @@ void TMapFrame::ZoomButtonClick(int button) {
     setFocus();
 }
 
+void TMapFrame::WheelZoom(int notches, int column, int row) {
+    if (notches == 0 || !m_panel)
+        return;
+    double x = 0;
+    double y = 0;
+    PixelToGround(x, y, column, row);
+    const double m = MetresPerPixel() * std::pow(2.0, -notches);
+    SetCentreX(x - (column - PanelWidth() / 2.0) * m);
+    SetCentreY(y + (row - PanelHeight() / 2.0) * m);
+    SetMetresPerPixel(m);
+    DoCommand(kRedraw, 0);
+}
+
 int64_t TMapFrame::ScaleBoxValue() {
-    std::string digits;
-    const char separator = nOS::OS().ThousandsSeparator;
-    for (char each : ScaleText(MetresPerPixel()))
-        if (each != separator)
-            digits += each;
-    return std::llround(ParseReal(digits));
+    return ScaleTextValue(MetresPerPixel());
 }
 
 void TMapFrame::ApplyScaleBox(int64_t value) {
@@ -165,6 +188,63 @@ void TMapFrame::ApplyScaleBox(int64_t value) {
         return;
     SetMetresPerPixel(static_cast<double>(value) * TextMagnification / (PixelsPerMM() * 100000));
     Redraw();
+}
+
+void TMapFrame::BuildScaleBar() {
+    m_scaleBar = new QFrame(this);
+    m_scaleBar->setObjectName("ScaleBar");
+    m_scaleBar->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_scaleBar->setLineWidth(1);
+    m_scaleBox = new ScaleBoxWidget(m_scaleBar, *this);
+    m_scaleBar->resize(ScaledPixels(kScaleBarWidth), ScaledPixels(kScaleBarHeight));
+    m_scaleBox->setGeometry(m_scaleBar->contentsRect());
+    m_scaleBar->hide();
+}
+
+void TMapFrame::PlaceScaleBar() {
+    if (!m_scaleBar || !m_panel)
+        return;
+    // The lower right corner of the map, clear of the "About" button at its lower left.
+    const QRect map = m_panel->geometry();
+    m_scaleBar->move(map.right() + 1 - m_scaleBar->width() - 2, map.bottom() + 1 - m_scaleBar->height() - 2);
+}
+
+void TMapFrame::ShowScaleBar() {
+    if (!m_scaleBar)
+        return;
+    PlaceScaleBar();
+    m_scaleBar->raise();
+    m_scaleBar->setVisible(PreferenceSwitches.showScaleBar);
+}
+
+void TMapFrame::scaleBoxPaint(platform::DeviceContext& canvas, int width, int height) {
+    canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
+    const QColor face = palette().color(QPalette::Button);
+    canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid,
+                                           platform::RgbColour(face.red(), face.green(), face.blue())});
+    canvas.Rectangle(0, 0, width + 1, height + 1);
+    // The scale bar speaks the project's linear unit; the program's own is put back after.
+    const int savedUnit = LinearUnit;
+    LinearUnit = IniColourOr(workingCopy, "units", "linear unit", 0);
+    const double zoom = TextMagnification > 0 ? TextMagnification : 100;
+    TScaleBarParams params;
+    params.fontName = "Arial";
+    // The screen style draws in its own 12 scaled pixels whatever height is given.
+    params.fontHeight = kScaleBarFontPoints;
+    params.height = height;
+    params.width = width;
+    params.top = 0;
+    params.unitsPerMM = PixelsPerMM() * 100 / zoom;
+    params.scale = PixelsPerMM() * MetresPerPixel() * 100000 / zoom;
+    canvas.SetTextColour(platform::RgbColour(0, 0, 0));
+    DrawScaleBar(canvas, kScreenStyle, 0, params);
+    LinearUnit = savedUnit;
+}
+
+void TMapFrame::scaleBoxClick() {
+    int64_t scale = 0;
+    if (AskNewScale(MetresPerPixel(), scale))
+        ApplyScaleBox(scale);
 }
 
 void TMapFrame::ArrangeStatusBar() {

@@ -2,6 +2,7 @@
 // Adding layers to the open project and the owner-drawn layer menu items of the map frame.
 #include "app/nMapFrame.h"
 
+#include "app/nMenu.h"
 #include "base/nUtils.h"
 #include "project/nAddLayer.h"
 #include "project/nManage.h"
@@ -34,11 +35,18 @@ int TMapFrame::AddLayerWithKeys(const std::string& file, bool skipSetUp, const s
 
 int TMapFrame::AddLayerTo(const std::string& project, const std::string& file, const std::string& keyList,
                           bool redraw, bool skipSetUp) {
-    return AddLayerToProject(project, file, keyList, redraw, skipSetUp, AddLayerSteps());
+    const int number = AddLayerToProject(project, file, keyList, redraw, skipSetUp, AddLayerSteps());
+    // A new layer of the open project is a change to it, to be saved or refused when it closes.
+    if (number > 0 && project == workingCopy)
+        modified = true;
+    return number;
 }
 
 int TMapFrame::AddLayerList(const std::string& listFile, bool redraw) {
-    return AddLayerListToProject(workingCopy, listFile, redraw, AddLayerSteps());
+    const int number = AddLayerListToProject(workingCopy, listFile, redraw, AddLayerSteps());
+    if (number > 0)
+        modified = true;
+    return number;
 }
 
 void TMapFrame::SendToOwner(int32_t command, intptr_t argument) {
@@ -46,11 +54,21 @@ void TMapFrame::SendToOwner(int32_t command, intptr_t argument) {
     SendCommand(command, argument);
 }
 
-void TMapFrame::DrawLayerMenuItem(QPainter& painter, const QRect& rectangle, int32_t tag) {
+void TMapFrame::MeasureLayerMenuItem(QAction* item, QPainter& canvas, int& width, int& height) {
+    MeasureMenuItem(item, canvas, width, MenuModeLayerPopup, height);
+}
+
+void TMapFrame::DrawLayerMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state) {
+    const int32_t tag = MenuTag(item);
+    if (tag == 0) {
+        DrawMenuItem(item, canvas, rectangle, MenuModeMain, state);
+        return;
+    }
+    DrawMenuItem(item, canvas, rectangle, MenuModeLayerMenu, state);
     if (!m_manager)
         return;
     for (const TmenuIcon& icon : LayerMenuItemIcons(tag, *m_manager)) {
         if (icon.index >= 0 && icon.index < static_cast<int>(imageList.size()))
-            painter.drawPixmap(rectangle.left() + icon.left, rectangle.top() + 2, imageList[icon.index]);
+            canvas.drawPixmap(rectangle.left() + icon.left, rectangle.top() + 2, imageList[icon.index]);
     }
 }

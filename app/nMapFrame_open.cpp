@@ -18,12 +18,15 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "base/npWait.h"
+#include "data/nIniFile.h"
 #include "geodesy/ngLL.h"
 #include "platform/FileSystem.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
 #include "prefs/ngProject.h"
 #include "project/nManage.h"
+#include "render/ProjectFile.h"
+#include "render/dPaint.h"
 #include "styles/nEmf.h"
 
 #include <QApplication>
@@ -37,12 +40,20 @@
 
 namespace {
 
-constexpr int kNoTool = 13;
 constexpr int kHiddenBorders = -255;
 constexpr int kFullScreenConfiguration = -254;
 constexpr int kCleanScreenMode = 1;
 // The margin round a page sheet, in metres of paper.
 constexpr double kPageMargin = 0.05;
+constexpr const char* kLimitKeys[] = {"x min limit", "y min limit", "x max limit", "y max limit"};
+// Beyond any extent: the first one replaces it.
+constexpr double kNoExtent = 9.9e32;
+
+bool IsPageProject(const std::string& project) {
+    std::string type;
+    IniLower(project, "Project", "type", type);
+    return type == "page";
+}
 
 struct ToolButtonPlace {
     int32_t command;
@@ -174,6 +185,34 @@ double TMapFrame::FitPage() {
     return std::max((width + kPageMargin) / panelWidth, (height + kPageMargin) / panelHeight);
 }
 
+bool TMapFrame::LimitsFromLayers() {
+    // The files as the painters find them: the extent is that of what the map draws.
+    const TmyIniFile project(workingCopy);
+    const int layers = ProjectLayerCount(project);
+    // The first extent found replaces these.
+    xMinLimit = yMinLimit = kNoExtent;
+    xMaxLimit = yMaxLimit = -kNoExtent;
+    bool found = false;
+    // A table layer's extent is read with its section's columns.
+    const std::string lastAdded = layerSection;
+    for (int n = 1; n <= layers; ++n) {
+        const std::string section = "Map-layer " + std::to_string(n);
+        const size_t files = LayerFileNames(project, section).size();
+        for (size_t k = 1; k <= files; ++k) {
+            const std::string file = LayerFileName(project, workingCopy, section, static_cast<int>(k));
+            if (!FileIsThere(file))
+                continue;
+            double extent[4];
+            layerSection = section;
+            found = WidenLimitsByFile(file, extent) || found;
+        }
+    }
+    layerSection = lastAdded;
+    if (!found)
+        xMinLimit = yMinLimit = xMaxLimit = yMaxLimit = Unset;
+    return found;
+}
+
 bool TMapFrame::HasMetafileLayer() {
     const int layers = static_cast<int>(IniDoubleOr(workingCopy, "Map", "layers", 0));
     for (int n = 1; n <= layers; ++n) {
@@ -220,6 +259,16 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
     ProjectionCode = Converter().ProjectionCode;
 
     xMinLimit = yMinLimit = xMaxLimit = yMaxLimit = centreX = centreY = Unset;
+    // Without stored limits the getters would give the box 0 to 10000, wherever the layers lie,
+    // and zooming to the extent would show that box; the layers' extent is what the map holds.
+    const bool limitsStored =
+        std::all_of(std::begin(kLimitKeys), std::end(kLimitKeys), [this](const char* key) {
+            std::string value;
+            IniText(workingCopy, "Map", key, value);
+            return value != "none";
+        });
+    if (!limitsStored && !IsPageProject(workingCopy))
+        LimitsFromLayers();
     XMinLimit();
     YMinLimit();
     XMaxLimit();
@@ -260,7 +309,12 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         IniLower(workingCopy, "Project", "tool", tool);
         SelectTool(tool);
     }
+    ShowScaleBar();
     zoomHistory.clear();
+    // The project as opened is the project as saved; redraws while it was being set up were of
+    // views on the way to the one it keeps.
+    KeepViewAsSaved();
+    modified = false;
     // A screen configuration's Layers menu lists the new project's layers.
     FillLayersMenu(workingCopy);
 }
@@ -292,6 +346,9 @@ void TMapFrame::BuildButtons() {
             button->resize(item + 2, item + 2);
         m_toolButtons.emplace_back(button);
     }
+    // The navigation dialog is not part of the program yet.
+    if (TmapBut* navigation = ToolButton(1111))
+        navigation->setEnabled(false);
     m_progress = new TmyProgressBar(this);
     m_progress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_progress->SetCompanion(StatusPanel());
@@ -489,4 +546,5 @@ void TMapFrame::ArrangeControls(int configuration) {
         m_manager->setVisible(strip > 0);
     if (TmapBut* about = ToolButton(1127))
         about->move(4, std::max(0, about->parentWidget()->height() - about->height() - 4));
+    PlaceScaleBar();
 }

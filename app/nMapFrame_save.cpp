@@ -89,13 +89,17 @@ void TMapFrame::SaveProjectTo(const std::string& file, bool warn) {
     RebuildLayerManager();
     modified = false;
     SetMetresPerPixel(MetresPerPixel());
+    KeepViewAsSaved();
 }
 
 void TMapFrame::SaveProjectAs(int kind) {
-    // A page template is named through the template question of the page layouts, which this
-    // build does not have: there is no name to save to.
-    if (kind == kPageTemplateKind)
+    // A page template is named through the template question of the page layouts, which the
+    // program does not have yet: there is no name to save to, and the user is told so.
+    if (kind == kPageTemplateKind) {
+        InformUser("The page was not saved: it has no file name, and page templates cannot be named "
+                   "in this version of the program");
         return;
+    }
     std::string name;
     if (!ChooseSaveFile(kProjectPickerSlot, name, "geo"))
         return;
@@ -115,6 +119,7 @@ void TMapFrame::SaveProjectAs(int kind) {
         CopyStyleSetTo(name);
     RebuildLayerManager();
     modified = false;
+    KeepViewAsSaved();
 }
 
 bool TMapFrame::ConfirmClear() {

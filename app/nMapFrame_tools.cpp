@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the view tools of the map frame do with the map panel's mouse events: zoom to box with
-// its stack of views, pan by dragging, and the right release that steps back.
+// its stack of views, pan by dragging, the right press that opens the pop-up menu and the right
+// release that steps back.
 #include "app/nMapFrame.h"
 
 #include "app/nMapPanel.h"
+#include "app/nMenu.h"
+#include "app/nScreenConfig.h"
+#include "project/nManage.h"
+
+#include <QMenu>
 
 #include <cstdlib>
 
@@ -11,6 +17,11 @@ namespace {
 
 // A pan drag shorter than this in both directions is taken for a shaky click.
 constexpr int kSmallestPan = 9;
+constexpr int kMapProjects = 0;
+constexpr int kPopupRecentProjects = 5;
+// Items the pop-up gains at a right press: the recent projects and the live layer's item.
+constexpr int32_t kMoveToLiveTag = 10;
+constexpr int kStandardConfiguration = 0;
 
 } // namespace
 
@@ -25,6 +36,9 @@ void TMapFrame::PanelMouseEvent() {
             ZoomToDraggedBox();
         else if (mode == kPanTool)
             PanByDrag();
+        break;
+    case kRightButtonDownEvent:
+        RightPress(mode);
         break;
     case kRightButtonUpEvent:
         if (mode == kZoomToBoxTool)
@@ -84,4 +98,49 @@ void TMapFrame::StepBackZoom() {
     }
     UpdateViewExtent();
     Redraw();
+}
+
+void TMapFrame::RightPress(int mode) {
+    // Digitised points and live lines are finished or continued here once the live layer is
+    // part of the program; without it the press goes to the menu.
+    if (NoFastMenu()) {
+        if (mode == kZoomToBoxTool) {
+            SetMetresPerPixel(MetresPerPixel() * 2);
+            Redraw();
+        }
+        return;
+    }
+    QMenu* popup = m_panel->popupMenu;
+    if (!popup)
+        return;
+    // What an earlier press added goes first, so that the items never pile up.
+    while (!popup->actions().isEmpty()) {
+        QAction* last = popup->actions().back();
+        const int32_t tag = MenuTag(last);
+        if (tag != kMoveToLiveTag && tag != kRecentItemTag)
+            break;
+        popup->removeAction(last);
+        delete last;
+    }
+    if (configurationCode == kStandardConfiguration) {
+        Tmanager::ClearPopupLayerItems(popup);
+    } else {
+        AddRecentItems(
+            kMapProjects, popup, kPopupRecentProjects,
+            [this](QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state) {
+                DrawLayerMenuItem(item, canvas, rectangle, state);
+            },
+            [this](QAction* item, QPainter& canvas, int& width, int& height) {
+                MeasureLayerMenuItem(item, canvas, width, height);
+            },
+            [this](QAction* item) {
+                if (openProjectFromMenu)
+                    openProjectFromMenu(MenuHint(item));
+            });
+        const QList<QAction*> items = popup->actions();
+        for (int index : {1, 2})
+            if (index < items.size())
+                items[index]->setEnabled(false);
+    }
+    popup->popup(m_panel->mapToGlobal(QPoint(m_panel->mouseX, m_panel->mouseY)));
 }

@@ -5,7 +5,6 @@
 #include "app/PanelPixels.h"
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
-#include "base/ProcessRequest.h"
 #include "base/Real48.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
@@ -14,6 +13,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nScale.h"
 #include "base/nTypes.h"
+#include "render/nScript.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -115,9 +115,20 @@ void TMapFrame::Redraw() {
     }
     if (m_statusPanel)
         m_statusPanel->setVisible(statusVisible);
+    if (m_scaleBox)
+        m_scaleBox->update();
     ShowCursorPosition();
     zoomHistory.push_back({CentreX(), CentreY(), MetresPerPixel()});
     MapScaleChanging = false;
+    const TzoomEntry& drawn = zoomHistory.back();
+    if ((drawn.centreX != m_savedView.centreX || drawn.centreY != m_savedView.centreY ||
+         drawn.metresPerPixel != m_savedView.metresPerPixel) &&
+        HasLayers())
+        modified = true;
+}
+
+void TMapFrame::KeepViewAsSaved() {
+    m_savedView = {CentreX(), CentreY(), MetresPerPixel()};
 }
 
 void TMapFrame::UpdateViewExtent() {
@@ -270,7 +281,7 @@ void TMapFrame::ReadFileExtent(const std::string& file) {
             IniWriteText(processIni, "process", processKey, value);
         }
     }
-    RunProcessRequest(processIni);
+    RunFileInfoRequest(processIni);
 }
 
 void TMapFrame::TakeInFileExtent(const std::string& file, bool isList) {
@@ -303,21 +314,8 @@ void TMapFrame::TakeInFileExtent(const std::string& file, bool isList) {
     double last[4] = {0, 0, 0, 0};
     int32_t lastType = 0;
     for (const std::string& each : files) {
-        ReadFileExtent(each);
-        std::string text;
-        IniText(processIni, "process", "extent", text);
-        double extent[4];
-        if (text == "none" || !ParseExtent(text, extent))
+        if (!WidenLimitsByFile(each, last))
             continue;
-        if (extent[0] < XMinLimit())
-            SetXMinLimit(extent[0]);
-        if (extent[2] > XMaxLimit())
-            SetXMaxLimit(extent[2]);
-        if (extent[1] < YMinLimit())
-            SetYMinLimit(extent[1]);
-        if (extent[3] > YMaxLimit())
-            SetYMaxLimit(extent[3]);
-        std::copy(extent, extent + 4, last);
         lastType = FileTypeOf(each);
         found = true;
     }
@@ -325,6 +323,26 @@ void TMapFrame::TakeInFileExtent(const std::string& file, bool isList) {
         FitToExtent(last[0], last[1], last[2], last[3], lastType);
     UpdateViewExtent();
     CheckLatLongLimits();
+}
+
+bool TMapFrame::WidenLimitsByFile(const std::string& file, double extent[4]) {
+    ReadFileExtent(file);
+    std::string text;
+    IniText(processIni, "process", "extent", text);
+    if (text == "none" || !ParseExtent(text, extent))
+        return false;
+    // A file without objects reports its empty extent, min above max: there is nothing to show.
+    if (extent[0] > extent[2] || extent[1] > extent[3])
+        return false;
+    if (extent[0] < XMinLimit())
+        SetXMinLimit(extent[0]);
+    if (extent[2] > XMaxLimit())
+        SetXMaxLimit(extent[2]);
+    if (extent[1] < YMinLimit())
+        SetYMinLimit(extent[1]);
+    if (extent[3] > YMaxLimit())
+        SetYMaxLimit(extent[3]);
+    return true;
 }
 
 void TMapFrame::FitToExtent(double minX, double minY, double maxX, double maxY, int fileType) {

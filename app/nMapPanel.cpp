@@ -17,6 +17,7 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -339,6 +340,19 @@ void TMapPanel::mousePressEvent(QMouseEvent* event) {
 void TMapPanel::mouseDoubleClickEvent(QMouseEvent* event) {
     MouseDown(event);
     PanelDblClick();
+}
+
+void TMapPanel::wheelEvent(QWheelEvent* event) {
+    // A notch is 15 degrees, 120 eighths of a degree.
+    constexpr int kNotch = 120;
+    m_wheelTurn += event->angleDelta().y();
+    const int notches = m_wheelTurn / kNotch;
+    m_wheelTurn -= notches * kNotch;
+    event->accept();
+    if (notches != 0 && wheel) {
+        const QPoint at = event->position().toPoint();
+        wheel(notches, at.x(), at.y());
+    }
 }
 
 void TMapPanel::mouseMoveEvent(QMouseEvent* event) {

@@ -116,6 +116,9 @@ public:
     std::function<void(TDC&)> afterPaint;
     // Called by the project drawing after it drew into the panel.
     std::function<void()> afterDraw;
+    // Called for the mouse wheel with the whole notches turned (positive away from the user)
+    // and the panel point under the mouse.
+    std::function<void(int notches, int column, int row)> wheel;
 
     // A place on the map an open dialog refers to, and how to mark it: shape 0 or 4 a circle of
     // the radius round the mouse position (joined by grey wedges to the dialog when linked), 1
@@ -142,6 +145,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // What the next paint shows: the picture with its overlays, or one of the previews that
@@ -170,6 +174,8 @@ private:
     platform::WindowId m_frameWindow = 0;
     bool m_screenCursorSet = false;
     bool m_movedSincePress = false;
+    // Eighths of a degree turned and not yet a whole notch (fine-grained wheels and pads).
+    int m_wheelTurn = 0;
 
     Showing m_showing = Showing::Map;
     int m_shiftX = 0;

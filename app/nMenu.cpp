@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMenu.h"
 
+#include <QActionEvent>
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
@@ -117,6 +118,19 @@ QStyle* OwnerDrawStyle() {
     return style.data();
 }
 
+// Menus lay out their items once and keep the places until an item changes. A new measure
+// handler changes what the item measures, so the menus showing it are told it changed, as Qt
+// tells them of a new caption; a new paint handler only needs a repaint.
+void TellMenusOfChange(QAction* item) {
+    for (QObject* object : item->associatedObjects()) {
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (widget == nullptr)
+            continue;
+        QActionEvent changed(QEvent::ActionChanged, item);
+        QCoreApplication::sendEvent(widget, &changed);
+    }
+}
+
 void CollectItems(const QAction* item, std::vector<QAction*>& items) {
     for (QAction* child : MenuChildren(item)) {
         items.push_back(child);
@@ -184,6 +198,9 @@ TMenuClickHandler MenuClickHandler(const QAction* item) {
 }
 void SetMenuDrawHandler(QAction* item, TMenuDrawHandler handler) {
     EnsureHandlers(item).paint = std::move(handler);
+    for (QObject* object : item->associatedObjects())
+        if (auto* widget = qobject_cast<QWidget*>(object))
+            widget->update();
 }
 TMenuDrawHandler MenuDrawHandler(const QAction* item) {
     const TMenuHandlers* handlers = HandlersOf(item);
@@ -191,6 +208,7 @@ TMenuDrawHandler MenuDrawHandler(const QAction* item) {
 }
 void SetMenuMeasureHandler(QAction* item, TMenuMeasureHandler handler) {
     EnsureHandlers(item).measure = std::move(handler);
+    TellMenusOfChange(item);
 }
 TMenuMeasureHandler MenuMeasureHandler(const QAction* item) {
     const TMenuHandlers* handlers = HandlersOf(item);

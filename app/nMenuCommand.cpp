@@ -8,6 +8,7 @@
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "project/nManage.h"
 #include "render/nScript.h"
 
 #include <QWidget>
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr size_t kAtomBuffer = 127; // 128 characters with the terminator
+constexpr int32_t kLayerNamesChanged = 8689;
 constexpr size_t kProjectPathCut = 255;
 
 std::string ProcessValue(const std::string& file, const char* key) {
@@ -85,8 +87,12 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     (void)flag;
     (void)text;
     switch (command) {
-    case 1109:
     case 1110:
+        // 8689: a layer was renamed; its button shows the new name.
+        if (argument == kLayerNamesChanged && frame && frame->LayerManager())
+            frame->LayerManager()->RelayoutNames();
+        return;
+    case 1109:
     case 1127:
     case 1135:
     case 1137:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMenu_parts.h"
 
+#include "app/ProgramIcon.h"
 #include "base/bbase.h"
 
 #include <QFileInfo>
@@ -22,32 +23,6 @@ QIcon ThemeIconOfProgram(const std::string& program, const QString& documentName
         icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
     }
     return icon;
-}
-
-// The program's small icon: a folded map sheet with a red marker, 16 x 16, one character a
-// pixel (" " clear, "k" dark outline, "w" paper, "g" green land, "b" blue water, "r" marker).
-constexpr const char* kSmallIconRows[16] = {
-    "                ", "  kkkkkkkkkkkk  ", "  kwwwwgggwwwk  ", "  kwwgggggwwwk  ",
-    "  kwgggggrrwwk  ", "  kwggggrrrrwk  ", "  kwwgggrrrrwk  ", "  kwwwbbbrrwbk  ",
-    "  kwwbbbbbrwbk  ", "  kwbbbbbbbbbk  ", "  kwwbbbbggbbk  ", "  kwwwbbgggwwk  ",
-    "  kwwwwwggwwwk  ", "  kwwwwwwwwwwk  ", "  kkkkkkkkkkkk  ", "                ",
-};
-
-QRgb SmallIconColour(char code) {
-    switch (code) {
-    case 'k':
-        return qRgba(40, 40, 40, 255);
-    case 'w':
-        return qRgba(255, 255, 240, 255);
-    case 'g':
-        return qRgba(60, 160, 60, 255);
-    case 'b':
-        return qRgba(70, 120, 220, 255);
-    case 'r':
-        return qRgba(220, 30, 30, 255);
-    default:
-        return qRgba(0, 0, 0, 0);
-    }
 }
 
 } // namespace
@@ -76,13 +51,7 @@ QIcon ProgramFileIcon(const std::string& path) {
 }
 
 const QPixmap& SmallProgramIcon() {
-    static const QPixmap icon = [] {
-        QImage image(16, 16, QImage::Format_ARGB32);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-                image.setPixel(x, y, SmallIconColour(kSmallIconRows[y][x]));
-        return QPixmap::fromImage(image);
-    }();
+    static const QPixmap icon = QPixmap::fromImage(ProgramIconImage(16));
     return icon;
 }
 

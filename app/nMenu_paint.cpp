@@ -210,15 +210,21 @@ void DrawShortcut(QPainter& canvas, const QAction* item, const QRect& rectangle,
     canvas.drawText(right - metrics.horizontalAdvance(text), top + metrics.ascent(), text);
 }
 
-// Draws the icons the hint asks for; true when the hint asks for one (the text moves right).
-bool DrawHintIcons(QPainter& canvas, const QAction* item, int left, int top) {
+// Whether the hint asks for an icon in front of the caption (the text then moves right).
+bool HintAsksForIcon(const std::string& hint) {
+    for (const char* marker : {".exe", ".pdf", ".doc", ".lfn", ".lfm", "http://", ".htm", ".asp"})
+        if (Contains(hint, marker))
+            return true;
+    return false;
+}
+
+// Draws the icons the hint asks for.
+void DrawHintIcons(QPainter& canvas, const QAction* item, int left, int top) {
     const std::string hint = LowerHint(item);
     const QRect small(left + 3, top + 1, 14, 14);
-    bool iconShown = false;
     const auto paintIcon = [&](const QIcon& icon) {
         if (!icon.isNull())
             icon.paint(&canvas, small);
-        iconShown = true;
     };
     if (Contains(hint, ".exe"))
         paintIcon(nmenu::ProgramFileIcon(MenuHint(item)));
@@ -226,13 +232,54 @@ bool DrawHintIcons(QPainter& canvas, const QAction* item, int left, int top) {
         paintIcon(nmenu::ProgramIconForExtension("pdf"));
     if (Contains(hint, ".doc"))
         paintIcon(nmenu::ProgramIconForExtension("doc"));
-    if (Contains(hint, ".lfn") || Contains(hint, ".lfm")) {
+    if (Contains(hint, ".lfn") || Contains(hint, ".lfm"))
         canvas.drawPixmap(left + 2, top, nmenu::SmallProgramIcon());
-        iconShown = true;
-    }
     if (Contains(hint, "http://") || Contains(hint, ".htm") || Contains(hint, ".asp"))
         paintIcon(nmenu::ProgramIconForExtension("htm"));
-    return iconShown;
+}
+
+// An item takes the sub-menu way when it is neither a "box" nor a group-253 item and either
+// has sub-items or has a negative Tag without being a radio item.
+bool TakesSubMenuWay(const QAction* item) {
+    return !(MenuHint(item) == "box" || MenuGroupIndex(item) == kCheckBoxGroup) &&
+           (HasSubItems(item) || (MenuTag(item) < 0 && !MenuRadioItem(item)));
+}
+
+// How far right of the item's left edge the caption starts; h is the item height.
+int CaptionStart(const QAction* item, int mode, int h) {
+    const int32_t tag = MenuTag(item);
+    int x = 12;
+    if (TakesSubMenuWay(item)) {
+        if (mode == MenuModeLayerMenu)
+            x = LowWord(tag) == 0 ? 28 : 12;
+        else if (IsMenuBarItem(item) && ((tag >= 0 && tag <= 9) || tag == kCustomMenuTag))
+            x = 6;
+    } else if (IsCheckBoxItem(item)) {
+        x = h;
+    } else if (tag == kCustomMenuTag) {
+        x = 6;
+    } else if (mode == MenuModeLayerPopup) {
+        x = 28;
+    }
+    return x + (HintAsksForIcon(LowerHint(item)) ? 12 : 0);
+}
+
+// The width the caption takes as `DrawCaption` writes it: character by character, without its
+// markup, a second line starting 5 pixels in.
+int PaintedCaptionWidth(const QString& caption, const QFontMetrics& metrics) {
+    int x = 0;
+    int widest = 0;
+    for (const QChar character : caption) {
+        if (character == QLatin1Char('&') || character == QLatin1Char('[') || character == QLatin1Char(']'))
+            continue;
+        if (character == QLatin1Char('|')) {
+            widest = std::max(widest, x);
+            x = 5;
+            continue;
+        }
+        x += metrics.horizontalAdvance(QString(character));
+    }
+    return std::max(widest, x);
 }
 
 } // namespace
@@ -258,12 +305,25 @@ void MeasureMenuItem(QAction* item, QPainter& canvas, int& width, int mode, int&
                    : first;
         text += QStringLiteral("XXXX");
     }
+    QString shortcut;
     if (!item->shortcut().isEmpty())
-        text += QStringLiteral("  ") + item->shortcut().toString(QKeySequence::NativeText);
-    height = text == QLatin1String("-") ? 4 : h;
-    width = metrics.horizontalAdvance(WithoutAmpersands(text));
-    if (MenuGroupIndex(item) == kMenuFileGroup)
+        shortcut = QStringLiteral("  ") + item->shortcut().toString(QKeySequence::NativeText);
+    text += shortcut;
+    const bool separator = text == QLatin1String("-");
+    height = separator ? 4 : h;
+    // The text is measured in the font that paints it, and no narrower than the painter writes
+    // it; the room before the caption (check box, icon, indent) comes on top of the widths
+    // below, so that the caption and the room after it fit the item.
+    width = std::max(metrics.horizontalAdvance(WithoutAmpersands(text)),
+                     PaintedCaptionWidth(CaptionOf(item), metrics) + metrics.horizontalAdvance(shortcut));
+    const int start = separator ? 0 : CaptionStart(item, mode, h);
+    width += start;
+    // Group 98 (the menus of the menu bar) counts the caption alone; the bar leaves as much room
+    // after it as before it.
+    if (MenuGroupIndex(item) == kMenuFileGroup) {
+        width += start;
         return;
+    }
     width += a;
     if (IsCheckBoxItem(item))
         width += 4;
@@ -305,7 +365,7 @@ void DrawMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, int m
         background = LowColour() ? QColor(166, 202, 240) : QColor(172, 200, 234);
     canvas.fillRect(rectangle, background);
 
-    const int iconShift = DrawHintIcons(canvas, item, left, top) ? 12 : 0;
+    DrawHintIcons(canvas, item, left, top);
 
     const QColor light = LightColour();
     if (selected || hot) {
@@ -349,24 +409,10 @@ void DrawMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, int m
         colour = kBlue;
     const int textTop = top + 1;
     const int lineStep = ScaledPixels(16);
-    const bool subMenuWay = !(MenuHint(item) == "box" || MenuGroupIndex(item) == kCheckBoxGroup) &&
-                            (HasSubItems(item) || (tag < 0 && !MenuRadioItem(item)));
-    int x = left + 12;
-    if (subMenuWay) {
-        if (tag == -1)
-            return;
-        if (mode == MenuModeLayerMenu)
-            x = LowWord(tag) == 0 ? left + 28 : left + 12;
-        else if (IsMenuBarItem(item) && ((tag >= 0 && tag <= 9) || tag == kCustomMenuTag))
-            x = left + 6;
-    } else if (checkBox) {
-        x = left + h;
-    } else if (tag == kCustomMenuTag) {
-        x = left + 6;
-    } else if (mode == MenuModeLayerPopup) {
-        x = left + 28;
-    }
-    x += iconShift;
+    const bool subMenuWay = TakesSubMenuWay(item);
+    if (subMenuWay && tag == -1)
+        return;
+    const int x = left + CaptionStart(item, mode, h);
     if (grayed) {
         DrawCaption(canvas, caption, x + 1, textTop + 1, LightCopyColour(), true, lineStep);
         DrawCaption(canvas, caption, x, textTop, kMidGrey, true, lineStep);

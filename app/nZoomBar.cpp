@@ -3,6 +3,7 @@
 
 #include "app/MapCommands.h"
 #include "app/PanelPixels.h"
+#include "app/ScaleQuestion.h"
 #include "app/nMapPanel.h"
 #include "base/nDefault.h"
 #include "base/nUnits.h"
@@ -145,8 +146,9 @@ void TzoomBar::ApplyEnteredScale(double scale) {
 void TzoomBar::mousePressEvent(QMouseEvent* event) {
     const int row = event->position().toPoint().y();
     if (event->button() == Qt::RightButton) {
-        // The scale question (a whole-number dialog of the value-entry service) is not part of
-        // this build yet; its OK answer goes through `ApplyEnteredScale`.
+        int64_t scale = 0;
+        if (AskNewScale(static_cast<double>(m_value), scale))
+            ApplyEnteredScale(static_cast<double>(scale));
         HideTip();
         return;
     }

@@ -386,7 +386,7 @@ void TFilePick::LayoutControls() {
 
 bool ChooseFolderWithShellTree(int slot, std::string& folder) {
     TFilePick form(QApplication::activeWindow());
-    form.SetFolder(LocationFolder(slot));
+    form.SetFolder(WithoutTrailingSeparator(PickerStartFolder(slot)));
     if (!form.ExecuteChooseFolder())
         return false;
     folder = form.ChosenFolder();

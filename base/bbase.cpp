@@ -550,11 +550,14 @@ void FreeBlock(std::vector<uint8_t>& block) {
 // ---- message boxes
 
 void TellUser(const std::string& text) {
-    ShowBaseBox(text, "Kartolo", platform::MessageIcon::Question, 0, true, platform::MessageModality::Task);
+    // An information icon: the box asks nothing, it has only OK.
+    ShowBaseBox(text, "Kartolo", platform::MessageIcon::Information, 0, true,
+                platform::MessageModality::Task);
 }
 
 void WarnUser(const std::string& text, const std::string& caption) {
-    ShowBaseBox(text, caption, platform::MessageIcon::Warning, MessageOwner, false, platform::MessageModality::Task);
+    ShowBaseBox(text, caption, platform::MessageIcon::Warning, MessageOwner, false,
+                platform::MessageModality::Task);
 }
 
 void NoteUser(const std::string& text, const std::string& caption) {

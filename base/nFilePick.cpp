@@ -15,7 +15,9 @@
 #include "base/nUtils.h"
 #include "platform/FileSystem.h"
 
+#include <QApplication>
 #include <QFileSystemModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -230,7 +232,16 @@ TFilePickold::TFilePickold(QWidget* owner) : QWidget(owner) {
     Edit1->hide();
     QObject::connect(Edit1, &QLineEdit::textEdited, this, [this] { Edit1Change(); });
 
-    DirPanel = MakePanel(this, "DirPanel", "", UiPaleYellow, kBlack);
+    // The path line shows the folder and takes a folder or file typed into it (Enter).
+    DirPanel = new QLineEdit(this);
+    DirPanel->setObjectName(QStringLiteral("DirPanel"));
+    {
+        QPalette palette = DirPanel->palette();
+        palette.setColor(QPalette::Base, platform::QColorOf(UiPaleYellow));
+        palette.setColor(QPalette::Text, platform::QColorOf(kBlack));
+        DirPanel->setPalette(palette);
+    }
+    DirPanel->installEventFilter(this);
 
     auto* splitter = new TSizingBar(this);
     splitter->setObjectName(QStringLiteral("Panel4"));
@@ -278,7 +289,7 @@ void TFilePickold::ApplyCaption(const std::string& caption) {
 }
 
 void TFilePickold::SetStartFolder(int slot, const std::string& givenFolder) {
-    std::string folder = StartFolderForMode(slot, Mode);
+    std::string folder = PickerStartFolder(slot);
     if (!DriveReady(folder) || !IsFolder(folder)) {
         folder = BaseFolder;
         AddBackslash(folder);
@@ -347,6 +358,8 @@ void TFilePickold::SetTypes(const std::string& types) {
     FileCnt->setVisible(!folders);
     FileView->setVisible(!folders);
     Edit1->setVisible(Mode == kPickSaveFolder);
+    // The fixed folder of mode 7 is not the user's to change.
+    DirPanel->setReadOnly(fixedFolder);
 
     const std::string fileHeader = SeveralFiles ? " 2)  Choose files" : " 2)  Choose file";
     if (folders) {
@@ -483,7 +496,11 @@ void TFilePickold::Timer1Timer() {
     m_updatingSelection = false;
     if (Mode == kPickSaveName || Mode == kPickOrNameFile) {
         Edit1->show();
-        Edit1->setFocus();
+        // The name line takes the keys when the picker opens, not from a folder tree or path
+        // line the user is typing in.
+        const QWidget* focused = window()->focusWidget();
+        if (focused == nullptr || !isAncestorOf(focused))
+            Edit1->setFocus();
     }
     UpdateLines(false);
     PaintRows();
@@ -562,11 +579,54 @@ void TFilePickold::UpdateLines(bool nameLine) {
     if (Mode == kPickSaveFolder) {
         Edit1->setText(QString::fromStdString(path));
     } else if (Mode == kPickSaveName || Mode == kPickOrNameFile) {
+        // A file chosen in the list gives its name; otherwise the line keeps what the user typed,
+        // in whichever folder, and only a name the picker offered itself follows the type.
         const std::string offered = AddsExtension() ? BaseName + "." + Filter : BaseName;
-        Edit1->setText(QString::fromStdString(selected.empty() ? offered : selected));
-        if (isVisible())
-            Edit1->setFocus();
+        const std::string shown = Edit1->text().toStdString();
+        if (!selected.empty())
+            Edit1->setText(QString::fromStdString(selected));
+        else if (shown.empty() || shown == m_offeredName)
+            Edit1->setText(QString::fromStdString(offered));
+        m_offeredName = offered;
     }
+}
+
+bool TFilePickold::TakeTypedPath() {
+    std::string text = BasicTrimBlanks(DirPanel->text().toStdString());
+    if (text.rfind("Path:", 0) == 0)
+        text = BasicTrimBlanks(text.substr(5));
+    if (text.empty())
+        return false;
+    if (text == "~" || text.rfind("~/", 0) == 0)
+        text = platform::HomeFolder() + text.substr(1);
+    std::string path = platform::NativePath(text);
+    if (path.front() != '/')
+        path = Folder + path;
+    if (IsFolder(path)) {
+        AddBackslash(path);
+        OpenFolderTree(path);
+        ShowFolder(path);
+        return true;
+    }
+    std::string folder = FolderPart(path);
+    if (folder.empty() || !IsFolder(folder))
+        return false;
+    AddBackslash(folder);
+    OpenFolderTree(folder);
+    ShowFolder(folder);
+    const std::string name = FileNameOf(path);
+    if (Mode == kPickSaveName || Mode == kPickOrNameFile) {
+        Edit1->setText(QString::fromStdString(name));
+        Edit1Change();
+        return true;
+    }
+    if (SeveralFiles)
+        return true;
+    const QList<QTreeWidgetItem*> found =
+        FileView->findItems(QString::fromStdString(name), Qt::MatchFixedString);
+    if (!found.isEmpty())
+        FileViewClick(found.front());
+    return true;
 }
 
 void TFilePickold::PaintRows() {
@@ -656,6 +716,17 @@ void TFilePickold::resizeEvent(QResizeEvent* event) {
 bool TFilePickold::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FileView->viewport() && event->type() == QEvent::MouseButtonPress)
         MouseShift = ShiftBits(static_cast<QMouseEvent*>(event)->modifiers());
+    // Enter in the path line goes to the typed place, not to the dialog's OK button.
+    if (watched == DirPanel && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (!TakeTypedPath()) {
+                QApplication::beep();
+                UpdateLines(false);
+            }
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -87,10 +87,9 @@ public:
     explicit TFilePickold(QWidget* owner = nullptr);
     ~TFilePickold() override;
 
-    // The starting folder: the slot's folder (or the user's Documents folder, see
-    // `StartFolderForMode`), the program folder when that is not there; it becomes the
-    // process's current folder. Then the folder given by the caller (mode 7's fixed folder,
-    // mode 9's name folder) is shown when there is one, else the starting folder.
+    // The starting folder: `PickerStartFolder` of the slot, the program folder when that is not
+    // there; it becomes the process's current folder. Then the folder given by the caller (mode 7's fixed
+    // folder, mode 9's name folder) is shown when there is one, else the starting folder.
     void SetStartFolder(int slot, const std::string& givenFolder = {});
     // Builds the type list and the layout of the mode, then applies the selected type.
     void SetTypes(const std::string& types);
@@ -118,6 +117,10 @@ public:
     void UpdateOkButton();
     // The splitter let go: its position is stored and the controls follow it.
     void Panel4Released();
+    // Enter in the path line: a folder typed there (absolute, from the home folder "~", or from
+    // the folder shown) is opened; a file in an existing folder opens its folder and is chosen,
+    // or becomes the name to save as. False, and nothing changes, for anything else.
+    bool TakeTypedPath();
 
     // The caption the frame gave its dialog; the selected file's name (empty when none).
     const std::string& Caption() const { return m_caption; }
@@ -146,7 +149,7 @@ public:
     QLabel* FileCnt = nullptr;
     QTreeWidget* FileView = nullptr;
     QLineEdit* Edit1 = nullptr;
-    QLabel* DirPanel = nullptr;
+    QLineEdit* DirPanel = nullptr;
     QWidget* Panel4 = nullptr;
     QTimer* Timer1 = nullptr;
 
@@ -175,5 +178,7 @@ private:
     bool m_singleType = true;
     double m_fixedFolderGap = 0; // mode 7: designed pixels right of the file list
     bool m_updatingName = false;
+    // The name the picker last offered itself in the name line (not one the user typed).
+    std::string m_offeredName;
     bool m_updatingSelection = false;
 };

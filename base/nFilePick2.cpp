@@ -48,17 +48,6 @@ std::string ProgramFolderSlashed() {
     return folder;
 }
 
-bool IsSaveMode(int mode) {
-    return mode == kPickSaveName || mode == kPickSaveFolder || mode == kPickSaveAsNamed ||
-           mode == kPickOrNameFile;
-}
-
-bool SameFolder(const std::string& first, const std::string& second) {
-    const platform::FileStatus a = platform::StatPath(first);
-    const platform::FileStatus b = platform::StatPath(second);
-    return a.exists && b.exists && a.device == b.device && a.inode == b.inode;
-}
-
 bool AskOverwrite(const std::string& text) {
     platform::MessageBoxRequest request;
     request.caption = "Confirm";
@@ -159,17 +148,19 @@ void RememberLocationSlashed(int slot, const std::string& folder) {
     RememberLocation(slot, slashed);
 }
 
-std::string StartFolderForMode(int slot, int mode) {
-    const std::string folder = LocationFolderSlashed(slot);
-    if (!IsSaveMode(mode) || !SameFolder(folder, BaseFolder) || !FolderIsReadOnly(BaseFolder))
+std::string PickerStartFolder(int slot) {
+    std::string folder = RememberedFolder(slot);
+    AddBackslash(folder);
+    if (!folder.empty() && OsPathIsUsable(folder + "x.x"))
         return folder;
+    // A purpose never chosen for yet: the user's own files, not the folder the program lies in.
     for (std::string place : {nOS::OS().DocumentsFolder, platform::HomeFolder()}) {
         if (!place.empty() && IsFolder(place)) {
             AddBackslash(place);
             return place;
         }
     }
-    return folder;
+    return ProgramFolderSlashed();
 }
 
 // ---- overwrite questions
@@ -279,7 +270,7 @@ bool StandardDialogSetup(int mode, int slot, const std::string& types, const std
     case kPickFiles:
         setup.caption = mode == kPickFile ? "Choose file" : "Choose file or files";
         setup.severalFiles = mode == kPickFiles;
-        setup.folder = LocationFolder(slot);
+        setup.folder = WithoutTrailingSeparator(PickerStartFolder(slot));
         return true;
     case kPickSaveName:
     case kPickSaveAsNamed:
@@ -287,7 +278,7 @@ bool StandardDialogSetup(int mode, int slot, const std::string& types, const std
         setup.save = true;
         setup.caption = mode == kPickOrNameFile ? "Choose or name a file" : "Save as";
         setup.defaultSuffix = DefaultSuffixOf(typesText);
-        setup.folder = WithoutTrailingSeparator(StartFolderForMode(slot, mode));
+        setup.folder = WithoutTrailingSeparator(PickerStartFolder(slot));
         if (mode == kPickSaveAsNamed && !name.empty()) {
             const std::string given = platform::NativePath(name);
             if (!FolderPart(given).empty())

@@ -90,10 +90,10 @@ std::string LocationFolderSlashed(int slot);
 // Stores the folder for the slot as it is; the second form adds a trailing separator first.
 void RememberLocation(int slot, const std::string& folder);
 void RememberLocationSlashed(int slot, const std::string& folder);
-// Where a choice of the mode starts for the slot: `LocationFolderSlashed`, except that a save
-// choice (modes 2, 4, 9, 10) that would start in a program folder the user may not write to
-// (an installed program) starts in the user's Documents folder (or home folder) instead.
-std::string StartFolderForMode(int slot, int mode);
+// Where a picker starts for the slot, with a trailing separator: the folder remembered for it
+// while that can still be used, else the user's Documents folder (or home folder), and the
+// program folder only when neither is there.
+std::string PickerStartFolder(int slot);
 
 // True when the file is missing or the user answers Yes to overwriting it.
 bool ConfirmOverwrite(const std::string& name);

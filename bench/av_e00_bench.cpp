@@ -23,7 +23,8 @@ void PutReal(std::string& text, double value) {
 }
 
 void PutInt(std::string& text, long value) {
-    char field[16];
+    // Room for any long, sign and all.
+    char field[24];
     std::snprintf(field, sizeof field, "%10ld", value);
     text += field;
 }

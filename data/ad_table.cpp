@@ -3,9 +3,13 @@
 
 #include "base/DateTime.h"
 #include "base/NumberFormat.h"
+#include "base/bbase.h"
 #include "base/nOS.h"
 #include "base/nTypes.h"
+#include "data/ad_Access.h"
 #include "data/ad_DBF.h"
+#include "data/ad_Excel.h"
+#include "data/ad_csv.h"
 #include "platform/Profile.h"
 
 #include <QString>
@@ -189,37 +193,114 @@ void Ttable::LoadColumns(const std::string& path) {
 TtableIE::TtableIE() = default;
 TtableIE::~TtableIE() = default;
 
+namespace {
+
+bool IsTextTable(int32_t kind) {
+    return kind == FileTypeText || kind == FileTypeCsv;
+}
+
+bool IsWorkbook(int32_t kind) {
+    return kind == FileTypeExcel || kind == FileTypeExcel2007;
+}
+
+} // namespace
+
 void TtableIE::SetFile(const std::string& path) {
     FileName = path;
     Kind = nOS::EnsureOS().FileTypeOf(path);
     m_dbf.reset();
+    m_access.reset();
+    m_xls.reset();
+    m_csv.reset();
     if (Kind == FileTypeDbase) {
         m_dbf = std::make_unique<ad_DBF::Tdbf>();
         if (!m_dbf->OpenTableFile(path))
             m_dbf.reset();
+    } else if (Kind == FileTypeAccess) {
+        m_access = std::make_unique<ad_Access::TAccess>();
+        if (!m_access->Open(path))
+            m_access.reset();
+    } else if (IsTextTable(Kind)) {
+        m_csv = std::make_unique<ad_csv::Tcsv>();
+        if (!m_csv->LoadFile(path))
+            m_csv.reset();
+    } else if (IsWorkbook(Kind)) {
+        m_xls = std::make_unique<ad_Excel::Txls>();
+        // The import reads: a file that is not there is not made.
+        if (!m_xls->ExcelAvailable || !FileIsThere(path) || !m_xls->OpenWorkbook(path))
+            m_xls.reset();
     }
 }
 
 void TtableIE::SetTable(const std::string& name) {
     Table.Clear();
     TableName = name;
-    if (Kind == FileTypeDbase && m_dbf)
+    if (Kind == FileTypeDbase && m_dbf) {
         Table.Columns.Assign(m_dbf->Columns());
-    else if (Kind == nOS::LibraryFileTypeUxData)
+    } else if (Kind == FileTypeAccess && m_access) {
+        m_access->SelectTable(name);
+        Table.Columns.Assign(m_access->Columns);
+    } else if (IsTextTable(Kind) && m_csv) {
+        Table.Columns.Assign(m_csv->Columns());
+    } else if (IsWorkbook(Kind) && m_xls) {
+        const int sheet = m_xls->FindOrAddSheet(name);
+        if (sheet < 0) {
+            Table.Columns.Clear();
+            return;
+        }
+        m_xls->SelectSheet(sheet);
+        for (int n = 0; n < m_xls->ColumnCount(); ++n) {
+            const std::string columnName = std::to_string(n);
+            Table.Columns.AddNamedColumn(columnName);
+            TcolumnRec* column = Table.Columns.Column(Table.Columns.IndexOfName(columnName));
+            const int type = m_xls->ColumnType(n);
+            if (type == ColumnTypeText || type == ColumnTypeInteger || type == ColumnTypeYesNo ||
+                type == ColumnTypeDecimal || type == ColumnTypeDate)
+                column->SetType(type);
+            column->decimals = m_xls->ColumnDecimals(n);
+            m_xls->ColumnName(n, column->caption);
+            column->width = m_xls->ColumnWidth(n);
+            column->calculated = m_xls->ColumnIsCalculated(n);
+        }
+    } else if (Kind == nOS::LibraryFileTypeUxData) {
         Table.LoadColumns(FileName);
+    }
 }
 
 void TtableIE::ReadRecords() {
-    if (Kind == FileTypeDbase && m_dbf) {
-        for (int32_t r = 0; r < m_dbf->RecordTotal(); ++r) {
-            const int row = Table.FindOrAdd(std::to_string(r + 1));
-            for (int c = 0; c < m_dbf->FieldTotal(); ++c) {
-                TVariant value;
-                m_dbf->FieldAsValue(c, r, value);
-                Table.SetValue(c, row, value);
-            }
-        }
-    } else if (Kind == nOS::LibraryFileTypeUxData) {
+    if (Kind == nOS::LibraryFileTypeUxData) {
         Table.LoadFromIni(FileName);
+        return;
+    }
+    int32_t records = 0;
+    int columns = 0;
+    if (Kind == FileTypeDbase && m_dbf) {
+        records = m_dbf->RecordTotal();
+        columns = m_dbf->FieldTotal();
+    } else if (Kind == FileTypeAccess && m_access) {
+        records = m_access->RecordCount;
+        columns = m_access->Columns.Count();
+    } else if (IsTextTable(Kind) && m_csv) {
+        records = m_csv->RowCount();
+        columns = m_csv->columnCount;
+    } else if (IsWorkbook(Kind) && m_xls) {
+        records = m_xls->RowCount();
+        columns = m_xls->ColumnCount();
+    }
+    TVariant value;
+    for (int32_t r = 0; r < records; ++r) {
+        const int row = Table.FindOrAdd(std::to_string(r + 1));
+        for (int c = 0; c < columns; ++c) {
+            value = TVariant();
+            if (m_dbf)
+                m_dbf->FieldAsValue(c, r, value);
+            else if (m_access)
+                m_access->GetValue(c, r, value);
+            else if (m_csv)
+                value = TVariant::Text(m_csv->Cell(c, r));
+            else
+                m_xls->CellValue(c, r, value);
+            Table.SetValue(c, row, value);
+        }
     }
 }

@@ -77,9 +77,21 @@ private:
 namespace ad_DBF {
 class Tdbf;
 }
+namespace ad_Access {
+class TAccess;
+}
+namespace ad_Excel {
+class Txls;
+}
+namespace ad_csv {
+class Tcsv;
+}
 
 // Imports one table of a data file into a Ttable. The kind is the file's type code: 15 a dBase
-// table, 88 an ini-style table file; other kinds import nothing and report nothing.
+// table, 16 a desktop database, 20 and 27 comma-separated text (row 1 the column names), 24 and
+// 134 a workbook, 88 an ini-style table file; other kinds import nothing and report nothing.
+// dBase, database and text tables keep their column names; a workbook sheet gives columns named
+// "0", "1", ... with the header texts as captions. Record keys are "1", "2", ... in source order.
 class TtableIE {
 public:
     TtableIE();
@@ -101,4 +113,7 @@ public:
 
 private:
     std::unique_ptr<ad_DBF::Tdbf> m_dbf;
+    std::unique_ptr<ad_Access::TAccess> m_access;
+    std::unique_ptr<ad_Excel::Txls> m_xls;
+    std::unique_ptr<ad_csv::Tcsv> m_csv;
 };

@@ -8,8 +8,12 @@
 #include "base/nOS.h"
 #include "base/nScale.h"
 #include "base/nTypes.h"
+#include "data/ad_Access.h"
+#include "data/nAdo.h"
+#include "data/nExcel2.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,28 +24,8 @@ TlogBook& Log() {
     return book;
 }
 
-// The formats whose readers stand on outside database and spreadsheet components.
-const char* MissingReaderFormat(int32_t kind) {
-    switch (kind) {
-    case FileTypeAccess:
-        return "Access database";
-    case FileTypeExcel:
-        return "Excel workbook";
-    case FileTypeExcel2007:
-        return "Excel 2007 workbook";
-    default:
-        return nullptr;
-    }
-}
-
-bool LogUnavailable(const std::string& file, int32_t kind, const std::string& what) {
-    const char* format = MissingReaderFormat(kind);
-    if (format == nullptr)
-        return false;
-    Log().Add(FileNameOf(file) + ": cannot " + what +
-              ": not available, this build has no reader for the format " + format + " (file type " +
-              std::to_string(kind) + ")");
-    return true;
+bool IsWorkbook(int32_t kind) {
+    return kind == FileTypeExcel || kind == FileTypeExcel2007;
 }
 
 } // namespace
@@ -52,8 +36,9 @@ void TdataRead::LogLine(const std::string& text) {
     Log().Add(text);
 }
 
-bool TdataRead::NotAvailable(const std::string& file, int32_t kind, const std::string& what) {
-    return LogUnavailable(file, kind, what);
+bool TdataRead::NotAvailable(const std::string& file, const std::string& what, const std::string& reason) {
+    Log().Add(FileNameOf(file) + ": cannot " + what + ": not available, " + reason);
+    return false;
 }
 
 TdataRead::TdataRead() = default;
@@ -68,6 +53,18 @@ ndDBF::Tdbf* TdataRead::Table() const {
     if (SourceKind == FileTypeCsv && m_csv && m_csv->IsOpen())
         return m_csv.get();
     return nullptr;
+}
+
+nExcel2::Txls* TdataRead::Xls() const {
+    return IsWorkbook(SourceKind) && m_xls && m_xls->HasWorkbook() ? m_xls.get() : nullptr;
+}
+
+Tado* TdataRead::Ado() const {
+    return IsWorkbook(SourceKind) && m_ado ? m_ado.get() : nullptr;
+}
+
+ad_Access::TAccess* TdataRead::Access() const {
+    return SourceKind == FileTypeAccess && m_access && !m_access->OpenFailed ? m_access.get() : nullptr;
 }
 
 int32_t TdataRead::RecordOf(int32_t record) const {
@@ -94,8 +91,42 @@ bool TdataRead::Open(const std::string& fileName) {
         m_csv = nCSV::Tcsv::CreateAsDbf();
         m_csv->OpenCsv(fileName);
         break;
+    case FileTypeAccess:
+        m_access = std::make_unique<ad_Access::TAccess>();
+        m_access->Password = Password;
+        m_access->Open(fileName);
+        Tables = m_access->Tables;
+        if (m_access->OpenFailed && !m_access->LastError.empty())
+            LogLine(m_access->LastError);
+        return Access() != nullptr;
+    case FileTypeExcel:
+    case FileTypeExcel2007:
+        m_xls = std::make_unique<nExcel2::Txls>();
+        if (!m_xls->ExcelAvailable)
+            m_xls.reset();
+        if (m_xls) {
+            // A file that is no workbook is not made into one.
+            if (!FileIsThere(fileName) || !m_xls->OpenWorkbook(fileName)) {
+                ShowError("excel ouch");
+                if (!m_xls->LastError.empty())
+                    LogLine(m_xls->LastError);
+                m_xls.reset();
+                return false;
+            }
+            m_sheetNames.clear();
+            std::string name;
+            for (int sheet = 0; sheet < m_xls->SheetCount(); ++sheet) {
+                m_xls->SheetName(sheet, name);
+                m_sheetNames.push_back(name);
+            }
+            Tables = m_sheetNames;
+            return true;
+        }
+        m_ado = std::make_unique<Tado>();
+        m_ado->Open(fileName);
+        Tables = m_ado->Tables;
+        return !Tables.empty();
     default:
-        NotAvailable(fileName, SourceKind, "open it");
         return false;
     }
     Tables = {"default"};
@@ -106,6 +137,16 @@ bool TdataRead::Open(const std::string& fileName) {
 void TdataRead::SelectTable(const std::string& tableName) {
     CurrentRecord = -1;
     TableName = tableName;
+    if (ad_Access::TAccess* access = Access()) {
+        access->SelectTable(tableName);
+        TableName = access->TableName;
+    } else if (nExcel2::Txls* xls = Xls()) {
+        const auto found = std::find(m_sheetNames.begin(), m_sheetNames.end(), tableName);
+        if (found != m_sheetNames.end())
+            xls->SelectSheet(static_cast<int>(found - m_sheetNames.begin()));
+    } else if (Tado* ado = Ado()) {
+        ado->SelectTable(tableName);
+    }
 }
 
 void TdataRead::Close() {
@@ -113,14 +154,23 @@ void TdataRead::Close() {
     if (m_csv && m_csv->IsOpen() && !m_csv->CloseCsv())
         LogLine(FileNameOf(m_csv->CsvFileName()) + ": the changes cannot be written back; they are kept in " +
                 m_csv->WorkTableName());
+    if (m_xls && m_xls->HasWorkbook() && !m_xls->CloseWorkbook()) {
+        ShowError("excel close ouch");
+        LogLine(m_xls->LastError);
+    }
     m_dbf.reset();
     m_csv.reset();
+    m_xls.reset();
+    m_ado.reset();
+    m_access.reset();
+    m_sheetNames.clear();
     Tables.clear();
     SourceKind = 0;
 }
 
 bool TdataRead::IsReadOnly() const {
-    return false;
+    const nExcel2::Txls* xls = Xls();
+    return xls && xls->IsReadOnly();
 }
 
 void TdataRead::SetKeyColumn(int column) {
@@ -133,28 +183,62 @@ void TdataRead::SetCurrentRecord(int32_t record) {
 }
 
 int TdataRead::ColumnCount() const {
-    const ndDBF::Tdbf* table = Table();
-    return table ? table->ColumnCount() : 0;
+    if (const ndDBF::Tdbf* table = Table())
+        return table->ColumnCount();
+    if (const ad_Access::TAccess* access = Access())
+        return access->Columns.Count();
+    if (const nExcel2::Txls* xls = Xls())
+        return xls->ColumnCount();
+    if (const Tado* ado = Ado())
+        return ado->ColumnCount();
+    return 0;
 }
 
 int32_t TdataRead::RecordCount() const {
-    const ndDBF::Tdbf* table = Table();
-    return table ? table->RecordCount() : 0;
+    if (const ndDBF::Tdbf* table = Table())
+        return table->RecordCount();
+    if (const ad_Access::TAccess* access = Access())
+        return access->RecordCount;
+    if (const nExcel2::Txls* xls = Xls())
+        return xls->RecordCount();
+    if (const Tado* ado = Ado())
+        return ado->RecordCount;
+    return 0;
 }
 
 void TdataRead::ColumnName(int column, std::string& name) const {
     if (const ndDBF::Tdbf* table = Table())
         name = table->ColumnName(column);
+    else if (const ad_Access::TAccess* access = Access())
+        access->ColumnName(column, name);
+    else if (const nExcel2::Txls* xls = Xls())
+        xls->ColumnName(column, name);
+    else if (const Tado* ado = Ado())
+        ado->ColumnName(column, name);
 }
 
 int TdataRead::ColumnIndex(const std::string& name) const {
-    const ndDBF::Tdbf* table = Table();
-    return table ? table->ColumnIndex(name) : -1;
+    if (const ndDBF::Tdbf* table = Table())
+        return table->ColumnIndex(name);
+    if (const ad_Access::TAccess* access = Access())
+        return access->ColumnIndex(name);
+    if (const nExcel2::Txls* xls = Xls())
+        return xls->ColumnIndex(name);
+    if (const Tado* ado = Ado())
+        return ado->ColumnIndex(name);
+    return -1;
 }
 
 int TdataRead::ColumnKind(int column) const {
-    const ndDBF::Tdbf* table = Table();
-    return table ? table->ColumnKind(column) : -1;
+    if (const ndDBF::Tdbf* table = Table())
+        return table->ColumnKind(column);
+    if (const ad_Access::TAccess* access = Access())
+        return access->ColumnKind(column);
+    if (const nExcel2::Txls* xls = Xls())
+        return xls->ColumnKind(column);
+    if (const Tado* ado = Ado())
+        return ado->ColumnKind(column);
+    return -1;
 }
 
 std::string TdataRead::ColumnLetter(int column) const {
@@ -162,17 +246,31 @@ std::string TdataRead::ColumnLetter(int column) const {
 }
 
 int TdataRead::ColumnWidth(int column) const {
-    const ndDBF::Tdbf* table = Table();
-    if (!table || column < 0 || column >= table->ColumnCount())
+    if (column < 0 || column >= ColumnCount())
         return 0;
-    return table->Columns()[static_cast<size_t>(column)].width;
+    if (const ndDBF::Tdbf* table = Table())
+        return table->Columns()[static_cast<size_t>(column)].width;
+    if (const ad_Access::TAccess* access = Access())
+        return access->Columns.Column(column)->width;
+    if (const nExcel2::Txls* xls = Xls())
+        return xls->ColumnWidth(column);
+    if (const Tado* ado = Ado())
+        return ado->Columns[static_cast<size_t>(column)].width;
+    return 0;
 }
 
 int TdataRead::ColumnDecimals(int column) const {
-    const ndDBF::Tdbf* table = Table();
-    if (!table || column < 0 || column >= table->ColumnCount())
+    if (column < 0 || column >= ColumnCount())
         return 0;
-    return table->Columns()[static_cast<size_t>(column)].decimals;
+    if (const ndDBF::Tdbf* table = Table())
+        return table->Columns()[static_cast<size_t>(column)].decimals;
+    if (const ad_Access::TAccess* access = Access())
+        return access->Columns.Column(column)->decimals;
+    if (const nExcel2::Txls* xls = Xls())
+        return xls->ColumnDecimals(column);
+    if (const Tado* ado = Ado())
+        return ado->Columns[static_cast<size_t>(column)].decimals;
+    return 0;
 }
 
 void TdataRead::ColumnDefinition(int column, std::string& text) const {
@@ -185,68 +283,141 @@ void TdataRead::ColumnDefinition(int column, std::string& text) const {
            std::to_string(ColumnDecimals(column));
 }
 
-bool TdataRead::ColumnHasFormula(int) const {
-    return false;
+bool TdataRead::ColumnHasFormula(int column) const {
+    const nExcel2::Txls* xls = Xls();
+    return xls && xls->ColumnHasFormula(column);
 }
 
-bool TdataRead::ColumnIsPercent(int) const {
-    return false;
+bool TdataRead::ColumnIsPercent(int column) const {
+    const nExcel2::Txls* xls = Xls();
+    return xls && xls->ColumnIsPercent(column);
 }
 
 void TdataRead::GetText(int column, int32_t record, std::string& text) {
     text.clear();
-    if (ndDBF::Tdbf* table = Table()) {
-        text = table->ReadText(column, RecordOf(record));
-        Touched(record);
-    }
+    const int32_t at = RecordOf(record);
+    if (ndDBF::Tdbf* table = Table())
+        text = table->ReadText(column, at);
+    else if (ad_Access::TAccess* access = Access())
+        access->GetText(column, at, text);
+    else if (nExcel2::Txls* xls = Xls())
+        xls->GetText(column, at, text);
+    else if (Tado* ado = Ado())
+        ado->GetText(column, at, text);
+    else
+        return;
+    Touched(record);
 }
 
 void TdataRead::GetValue(int column, int32_t record, TVariant& value) {
-    if (ndDBF::Tdbf* table = Table()) {
-        table->ReadVariant(column, RecordOf(record), value);
-        Touched(record);
-    }
+    const int32_t at = RecordOf(record);
+    if (ndDBF::Tdbf* table = Table())
+        table->ReadVariant(column, at, value);
+    else if (ad_Access::TAccess* access = Access())
+        access->GetValue(column, at, value);
+    else if (nExcel2::Txls* xls = Xls())
+        xls->GetValue(column, at, value);
+    else if (Tado* ado = Ado())
+        ado->GetValue(column, at, value);
+    else
+        return;
+    Touched(record);
 }
 
 int32_t TdataRead::GetInteger(int column, int32_t record) {
-    ndDBF::Tdbf* table = Table();
-    if (!table)
+    const int32_t at = RecordOf(record);
+    int32_t value = 0;
+    if (ndDBF::Tdbf* table = Table())
+        value = table->ReadInteger(column, at);
+    else if (ad_Access::TAccess* access = Access())
+        value = access->GetInteger(column, at);
+    else if (nExcel2::Txls* xls = Xls())
+        value = static_cast<int32_t>(
+            std::clamp(std::nearbyint(xls->GetReal(column, at)), -2147483648.0, 2147483647.0));
+    else if (Tado* ado = Ado())
+        value = ado->GetInteger(column, at);
+    else
         return 0;
-    const int32_t value = table->ReadInteger(column, RecordOf(record));
     Touched(record);
     return value;
 }
 
 double TdataRead::GetReal(int column, int32_t record) {
-    ndDBF::Tdbf* table = Table();
-    if (!table)
+    const int32_t at = RecordOf(record);
+    double value = 0;
+    if (ndDBF::Tdbf* table = Table())
+        value = table->ReadReal(column, at);
+    else if (ad_Access::TAccess* access = Access())
+        value = access->GetReal(column, at);
+    else if (nExcel2::Txls* xls = Xls())
+        value = xls->GetReal(column, at);
+    else if (Tado* ado = Ado())
+        value = ado->GetReal(column, at);
+    else
         return 0;
-    const double value = table->ReadReal(column, RecordOf(record));
     Touched(record);
     return value;
 }
 
 bool TdataRead::GetBoolean(int column, int32_t record) {
-    ndDBF::Tdbf* table = Table();
-    if (!table)
+    const int32_t at = RecordOf(record);
+    bool value = false;
+    if (ndDBF::Tdbf* table = Table())
+        value = table->ReadLogical(column, at);
+    else if (ad_Access::TAccess* access = Access())
+        value = access->GetBoolean(column, at);
+    else if (nExcel2::Txls* xls = Xls())
+        value = std::nearbyint(xls->GetReal(column, at)) == 1;
+    else if (Tado* ado = Ado())
+        value = ado->GetBoolean(column, at);
+    else
         return false;
-    const bool value = table->ReadLogical(column, RecordOf(record));
     Touched(record);
     return value;
 }
 
 TDateTime TdataRead::GetDate(int column, int32_t record) {
-    ndDBF::Tdbf* table = Table();
-    if (!table)
+    const int32_t at = RecordOf(record);
+    TDateTime value = 0;
+    if (ndDBF::Tdbf* table = Table())
+        value = table->ReadDate(column, at);
+    else if (ad_Access::TAccess* access = Access())
+        value = access->GetDate(column, at);
+    else if (nExcel2::Txls* xls = Xls())
+        value = xls->GetDate(column, at);
+    else if (Tado* ado = Ado())
+        value = ado->GetDate(column, at);
+    else
         return 0;
-    const TDateTime value = table->ReadDate(column, RecordOf(record));
     Touched(record);
     return value;
 }
 
 bool TdataRead::SetValue(int column, int32_t record, const TVariant& value) {
-    ndDBF::Tdbf* table = Table();
-    return table && table->WriteVariant(column, RecordOf(record), value);
+    const int32_t at = RecordOf(record);
+    if (ndDBF::Tdbf* table = Table())
+        return table->WriteVariant(column, at, value);
+    if (ad_Access::TAccess* access = Access()) {
+        if (!access->SetValue(column, at, value))
+            LogLine(access->LastError);
+        return false;
+    }
+    if (nExcel2::Txls* xls = Xls()) {
+        if (xls->IsReadOnly() || column < 0 || column >= xls->ColumnCount() || at < 0 ||
+            at >= xls->RecordCount())
+            return false;
+        std::string text;
+        try {
+            text = VarToText(value);
+        } catch (const TVariantError&) {
+            return false;
+        }
+        xls->SetText(column, at, text);
+        return true;
+    }
+    if (Tado* ado = Ado())
+        return ado->SetValue(column, at, value);
+    return false;
 }
 
 bool TdataRead::SetText(int column, int32_t record, const std::string& text) {
@@ -266,6 +437,14 @@ bool TdataRead::SetBoolean(int column, int32_t record, bool value) {
 }
 
 bool TdataRead::SetDate(int column, int32_t record, TDateTime date) {
+    if (nExcel2::Txls* xls = Xls()) {
+        const int32_t at = RecordOf(record);
+        if (xls->IsReadOnly() || column < 0 || column >= xls->ColumnCount() || at < 0 ||
+            at >= xls->RecordCount())
+            return false;
+        xls->SetNumber(column, at, date);
+        return true;
+    }
     return SetValue(column, record, TVariant::Date(date));
 }
 
@@ -317,6 +496,20 @@ double TdataRead::GetNumber(int column, int32_t record) {
 }
 
 int32_t TdataRead::NextRecord() {
+    if (ad_Access::TAccess* access = Access()) {
+        if (access->RecordCount == 0)
+            return -1;
+        if (CurrentRecord < 0)
+            access->MoveTo(0);
+        CurrentRecord = CurrentRecord < 0 ? 0 : access->NextRecord();
+        return CurrentRecord;
+    }
+    if (Xls())
+        return 0;
+    if (Tado* ado = Ado()) {
+        CurrentRecord = ado->NextRecord();
+        return CurrentRecord;
+    }
     ndDBF::Tdbf* table = Table();
     if (!table || table->RecordCount() == 0)
         return -1;
@@ -333,32 +526,59 @@ int32_t TdataRead::NextRecord() {
 }
 
 int32_t TdataRead::AppendRecord() {
-    ndDBF::Tdbf* table = Table();
-    if (!table)
-        return -1;
-    const int32_t record = table->AppendBlankRecord();
-    Touched(record);
+    int32_t record = -1;
+    if (ndDBF::Tdbf* table = Table()) {
+        record = table->AppendBlankRecord();
+    } else if (ad_Access::TAccess* access = Access()) {
+        record = access->AppendRecord();
+        if (record < 0)
+            LogLine(access->LastError);
+    } else if (nExcel2::Txls* xls = Xls()) {
+        xls->SetRowCount(xls->RecordCount() + 1);
+        record = xls->RecordCount() - 1;
+    }
+    if (record >= 0)
+        Touched(record);
     return record;
 }
 
 int32_t TdataRead::AppendRecordWithText(int column, const std::string& text) {
+    if (ad_Access::TAccess* access = Access()) {
+        const int32_t record = access->AppendRecordWithValue(column, TVariant::Text(text));
+        if (record < 0)
+            LogLine(access->LastError);
+        return record;
+    }
     const int32_t record = AppendRecord();
-    if (record >= 0)
-        Table()->WriteText(column, record, text);
+    if (record < 0)
+        return record;
+    if (ndDBF::Tdbf* table = Table())
+        table->WriteText(column, record, text);
+    else if (nExcel2::Txls* xls = Xls())
+        xls->SetText(column, record, text);
     return record;
 }
 
 bool TdataRead::InsertRecord(int32_t record) {
+    if (nExcel2::Txls* xls = Xls()) {
+        const int32_t before = xls->RecordCount();
+        xls->InsertRow(RecordOf(record));
+        return xls->RecordCount() > before;
+    }
     ndDBF::Tdbf* table = Table();
     return table && table->InsertBlankRecord(RecordOf(record));
 }
 
 bool TdataRead::DeleteRecord(int32_t record) {
+    if (nExcel2::Txls* xls = Xls())
+        return xls->DeleteRow(RecordOf(record));
     ndDBF::Tdbf* table = Table();
     return table && table->DeleteRecord(RecordOf(record));
 }
 
 bool TdataRead::SwapRecords(int32_t first, int32_t second) {
+    if (nExcel2::Txls* xls = Xls())
+        return xls->SwapRows(RecordOf(first), RecordOf(second));
     ndDBF::Tdbf* table = Table();
     return table && table->SwapRecords(RecordOf(first), RecordOf(second));
 }
@@ -396,26 +616,45 @@ int32_t TdataRead::FindRecord(int column, const std::string& text) {
 }
 
 bool TdataRead::InsertColumn(int position, int kind, const std::string& name, int decimals, int width) {
+    if (nExcel2::Txls* xls = Xls()) {
+        if (xls->IsReadOnly())
+            return false;
+        xls->SetColumnDecimals(xls->InsertColumn(position, name), decimals);
+        return true;
+    }
     ndDBF::Tdbf* table = Table();
     return table && table->InsertColumn(position, kind, width, decimals, name);
 }
 
 bool TdataRead::ChangeColumn(int column, int kind, const std::string& name, int decimals, int width) {
+    if (nExcel2::Txls* xls = Xls()) {
+        if (xls->IsReadOnly() || column < 0 || column >= xls->ColumnCount())
+            return false;
+        xls->SetColumnName(column, name);
+        xls->SetColumnDecimals(column, decimals);
+        return true;
+    }
     ndDBF::Tdbf* table = Table();
     return table && table->ChangeColumn(column, kind, width, decimals, name);
 }
 
 bool TdataRead::DeleteColumn(int column) {
+    if (nExcel2::Txls* xls = Xls())
+        return xls->DeleteColumn(column);
     ndDBF::Tdbf* table = Table();
     return table && table->DeleteColumn(column);
 }
 
 bool TdataRead::MoveColumnLeft(int column) {
+    if (nExcel2::Txls* xls = Xls())
+        return xls->MoveColumnRight(column - 1);
     ndDBF::Tdbf* table = Table();
     return table && table->MoveColumnLeft(column);
 }
 
 bool TdataRead::MoveColumnRight(int column) {
+    if (nExcel2::Txls* xls = Xls())
+        return xls->MoveColumnRight(column);
     ndDBF::Tdbf* table = Table();
     return table && table->MoveColumnRight(column);
 }
@@ -425,7 +664,10 @@ bool TdataRead::MoveColumnRight(int column) {
 std::vector<std::string> ListDataTables(const std::string& file, const std::string& password) {
     nDataRead::TdataRead reader;
     reader.Password = password;
-    if (!reader.Open(file) && MissingReaderFormat(reader.SourceKind) == nullptr) {
+    const int32_t kind = FileTypeOf(file);
+    const bool known =
+        kind == FileTypeDbase || kind == FileTypeCsv || kind == FileTypeAccess || IsWorkbook(kind);
+    if (!reader.Open(file) && known) {
         ShowError("Cannot open database");
         return {};
     }
@@ -438,19 +680,22 @@ bool CreateDataTable(const std::string& file, const std::string&, const std::str
     return WriteDbfHeader(file, fieldListFile) > 0;
 }
 
-bool AddTableColumns(const std::string& file, const std::string&, const std::string& definition) {
+bool AddTableColumns(const std::string& file, const std::string& table, const std::string& definition) {
     const int32_t kind = FileTypeOf(file);
     if (kind == FileTypeDbase)
         return AddColumnsToDbf(file, definition);
-    LogUnavailable(file, kind, "add columns to it");
+    if (kind == FileTypeAccess || IsWorkbook(kind))
+        return AddColumnsByAdox(file, table, definition);
     return false;
 }
 
 void AccessPassword(const std::string& file, std::string& password) {
     password.clear();
-    const int32_t kind = FileTypeOf(file);
-    if (kind == FileTypeAccess)
-        LogUnavailable(file, kind, "read its password state");
+    if (FileTypeOf(file) != FileTypeAccess)
+        return;
+    ad_Access::TAccess access;
+    access.Open(file);
+    password = access.Password;
 }
 
 void DrawColumnListItem(const nDataRead::TdataRead*, TDC& dc, const std::string& controlClass,

@@ -17,15 +17,24 @@
 //
 // The file-type code of the name (`FileTypeOf`, nTypes) picks the source: 15 dBase tables and
 // 27 CSV files (worked on as a dBase work table, written back when the reader is closed after a
-// change). Access databases (16) and Excel workbooks (24, 134) have no reader in this build:
-// opening one logs a line that the format is not available (`DataReadLogLines`) and opens
-// nothing; so does every other work on such a file, which answers false. With
-// nothing open every operation does nothing and gives its neutral result: 0, an empty text,
-// false, or -1 where a record or column index is asked for.
+// change), 16 desktop databases (ad_Access: read only, their tables by name) and 24 and 134
+// workbooks (nExcel2: the sheets by name; ".xls" workbooks are read only, changes to ".xlsx"
+// workbooks are saved when the reader is closed). With nothing open, or a file of another
+// kind, every operation does nothing and gives its neutral result: 0, an empty text, false, or
+// -1 where a record or column index is asked for. What a source cannot do (a write to a
+// database, a structure edit of a read-only workbook) answers false or -1 and changes nothing.
 //
 // Record -3 stands for the current record, `CurrentRecord`: -1 before the first, set by every
 // read of a record (a read of -3 leaves it), by `NextRecord` and by the appends. It is the
 // reader's own field, handed to the table as a record number.
+class Tado;
+namespace nExcel2 {
+class Txls;
+}
+namespace ad_Access {
+class TAccess;
+}
+
 namespace nDataRead {
 
 class TdataRead {
@@ -112,14 +121,16 @@ public:
 
     // Whole-table writes (nDataRead_export.cpp). Each new or replaced file is written beside its
     // target and renamed over it, so that a failed or killed run leaves the old file whole. Names
-    // of wanted columns are one comma-separated text. Access databases and Excel workbooks
-    // need readers this build lacks: writing into one, or an Access source's `ReplaceFromDbf`,
-    // logs a line saying so and answers false.
+    // of wanted columns are one comma-separated text. Desktop databases cannot be written: a
+    // save into one, or a database source's `ReplaceFromDbf`, logs a line saying so and answers
+    // false.
     //
     // The table into the target by the target's kind: a dBase copy (the table file itself for
-    // dBase and CSV sources), or comma-separated text (a line of column names first from a
-    // dBase source, and from a CSV source exactly when its file has one). The table or sheet
-    // name serves Access and Excel targets. A target that cannot be replaced is left as it was.
+    // dBase and CSV sources), comma-separated text (a line of column names first from a dBase
+    // source, and from a CSV source exactly when its file has one), or the sheet of that name in
+    // an ".xlsx" workbook (made when missing; other sheets kept), filled from a dBase copy with a
+    // first row of column names. A workbook target that is the open file itself is left alone.
+    // A target that cannot be replaced is left as it was.
     bool SaveAs(const std::string& target, const std::string& tableName);
     // A field list of all columns, or of the wanted ones: a column is written when the list is
     // empty or holds its name exactly (case counts). Names are cut to 11 characters, blanks
@@ -148,7 +159,8 @@ public:
     // key gets the other record's values, column by column by position. False when the other
     // table cannot be opened.
     bool UpdateFromTable(const std::string& dbfFile);
-    // Access sources only.
+    // Database sources only: their rows replaced by the dBase table's (not available: databases
+    // are read only).
     bool ReplaceFromDbf(const std::string& dbfFile);
     // 1 (the delete flag) and the export width of each column.
     int RecordLength() const;
@@ -190,11 +202,22 @@ private:
     static std::optional<std::vector<std::string>> ReadKeyList(const std::string& file);
     // A line in the reader's log.
     static void LogLine(const std::string& text);
-    // For a kind whose reader this build lacks (Access, Excel): logs that the work on the file
-    // is not available and answers true; false for every other kind.
-    static bool NotAvailable(const std::string& file, int32_t kind, const std::string& what);
+    // Logs that the work on the file is not available, with the reason, and answers false.
+    static bool NotAvailable(const std::string& file, const std::string& what, const std::string& reason);
+    // The source readers of the open file, when it is of their kind and open.
+    nExcel2::Txls* Xls() const;
+    Tado* Ado() const;
+    ad_Access::TAccess* Access() const;
+    bool SaveIntoAccess(const std::string& target, const std::string& tableName);
+    bool SaveIntoWorkbook(const std::string& target, const std::string& sheetName);
 
     std::unique_ptr<ndDBF::Tdbf> m_dbf;
+    std::unique_ptr<nExcel2::Txls> m_xls;
+    std::vector<std::string> m_sheetNames;
+    std::unique_ptr<Tado> m_ado;
+    // Used only while `SaveAs` writes into a database.
+    std::unique_ptr<ad_Access::TAccess> m_saveAccess;
+    std::unique_ptr<ad_Access::TAccess> m_access;
     std::unique_ptr<nCSV::Tcsv> m_csv;
 };
 
@@ -206,16 +229,17 @@ private:
 // other letter keeps its width.
 int ExportFieldWidth(int kind, int width, int decimals, bool dbaseSource);
 
-// The tables of the file: "default" for dBase and CSV files. When a file of a kind this build
-// reads cannot be opened, "Cannot open database" is shown and the list is empty.
+// The tables of the file: "default" for dBase and CSV files, the plain tables of a database, the
+// sheets of a workbook. When a file cannot be opened, "Cannot open database" is shown and the
+// list is empty.
 std::vector<std::string> ListDataTables(const std::string& file, const std::string& password);
 // dBase files only: an empty table from the field list; true when written.
 bool CreateDataTable(const std::string& file, const std::string& table, const std::string& fieldListFile);
-// dBase files: the columns of a field-list file or of one field-list line added. Access and
-// Excel files need a reader this build lacks: a log line, false.
+// dBase files: the columns of a field-list file or of one field-list line added; databases and
+// workbooks: the columns of a field-list file (`AddColumnsByAdox`, nAdo.h).
 bool AddTableColumns(const std::string& file, const std::string& table, const std::string& definition);
-// The password state of an Access file; empty for every other kind (and for Access files,
-// which this build cannot open: a log line tells).
+// The password state of a database file: empty when it opens without one, "invalid" when it
+// needs one; empty for every other kind.
 void AccessPassword(const std::string& file, std::string& password);
 
 // Owner-draws one item of a column list whose items carry a column kind in their tag: the
@@ -225,7 +249,7 @@ void AccessPassword(const std::string& file, std::string& password);
 void DrawColumnListItem(const nDataRead::TdataRead* reader, TDC& dc, const std::string& controlClass,
                         const TListItemInfo& item, int state, const TRect& rectangle);
 
-// The lines logged for files of a kind that has no reader in this build and for CSV files that
-// could not be written back, oldest first.
+// The lines logged for work that is not available on a file and for files that could not be
+// written back, oldest first.
 const std::vector<std::string>& DataReadLogLines();
 void ClearDataReadLogLines();

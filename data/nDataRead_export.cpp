@@ -6,12 +6,16 @@
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
+#include "base/nUtils.h"
 #include "base/npWait.h"
+#include "data/ad_Access.h"
+#include "data/nAdo.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
 #include "platform/PlainText.h"
 #include "platform/TextCodec.h"
+#include "platform/Workbook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -462,9 +466,13 @@ bool TdataRead::UpdateFromTable(const std::string& dbfFile) {
     return true;
 }
 
-bool TdataRead::ReplaceFromDbf(const std::string&) {
-    if (SourceKind == FileTypeAccess)
-        NotAvailable(FileName, SourceKind, "replace its rows");
+bool TdataRead::ReplaceFromDbf(const std::string& dbfFile) {
+    ad_Access::TAccess* access = Access();
+    if (!access)
+        return false;
+    if (access->ReplaceRowsFromDbf(dbfFile))
+        return true;
+    LogLine(access->LastError);
     return false;
 }
 
@@ -534,10 +542,99 @@ bool TdataRead::SaveAs(const std::string& target, const std::string& tableName) 
             LogLine(FileNameOf(target) + ": the table cannot be saved there");
         return saved;
     }
+    case FileTypeAccess:
+        return SaveIntoAccess(target, tableName);
+    case FileTypeExcel:
+    case FileTypeExcel2007:
+        // The open workbook is not written into while it is read.
+        if (target == FileName)
+            return false;
+        return SaveIntoWorkbook(target, tableName);
     default:
-        NotAvailable(target, targetKind, "save the table into it");
         return false;
     }
+}
+
+bool TdataRead::SaveIntoAccess(const std::string& target, const std::string& tableName) {
+    const std::string copy = DbaseCopyWork();
+    if (!WriteDbaseCopy(copy)) {
+        LogLine(FileNameOf(target) + ": the table cannot be saved there");
+        return false;
+    }
+    const std::string backup = TempFolder() + "back up of tempidbf.dbf";
+    PlainCopyFile(copy, backup);
+    m_saveAccess = std::make_unique<ad_Access::TAccess>();
+    m_saveAccess->Password = Password;
+    bool saved = false;
+    if (m_saveAccess->Open(target)) {
+        const std::string wanted = LowerText(tableName);
+        const bool present = std::any_of(m_saveAccess->Tables.begin(), m_saveAccess->Tables.end(),
+                                         [&](const std::string& name) { return LowerText(name) == wanted; });
+        if (!present) {
+            saved = m_saveAccess->TransferDbf(tableName, copy);
+        } else {
+            m_saveAccess->SelectTable(tableName);
+            saved = m_saveAccess->ReplaceRowsFromDbf(copy);
+        }
+    }
+    if (!saved)
+        LogLine(m_saveAccess->LastError.empty() ? FileNameOf(target) + ": the table cannot be saved there"
+                                                : m_saveAccess->LastError);
+    m_saveAccess.reset();
+    DeleteFileIfThere(copy);
+    // The backup serves an import that cannot run while databases are read only.
+    if (!saved)
+        DeleteFileIfThere(backup);
+    return saved;
+}
+
+bool TdataRead::SaveIntoWorkbook(const std::string& target, const std::string& sheetName) {
+    const std::string copy = DbaseCopyWork();
+    const std::string workbookCopy = TempFolder() + "tempxls.xls";
+    std::shared_ptr<platform::SpreadsheetApplication> application =
+        platform::SpreadsheetApplication::Active();
+    std::shared_ptr<platform::Workbook> book;
+    bool held = false;
+    std::string error;
+    bool saved = false;
+    if (!WriteDbaseCopy(copy)) {
+        error = FileNameOf(target) + ": the table cannot be saved there";
+    } else if (FileTypeOf(target) == FileTypeExcel) {
+        error = FileNameOf(target) + ": cannot save the table into it: not available, workbooks of the older "
+                                     "format cannot be written (save as .xlsx)";
+    } else {
+        const bool isNew = !FileIsThere(target);
+        if (!isNew) {
+            book = application->FindOpen(target);
+            held = book != nullptr;
+            if (!book)
+                book = application->Open(target, error);
+        } else {
+            book = application->Add();
+        }
+        ndDBF::Tdbf table;
+        if (book && table.OpenTable(copy) && table.IsOpen()) {
+            int index = -1;
+            for (size_t i = 0; i < book->sheets.size(); ++i)
+                if (book->sheets[i].name == sheetName)
+                    index = static_cast<int>(i);
+            if (index < 0)
+                index = isNew ? 0 : (book->AddSheet(), static_cast<int>(book->sheets.size()) - 1);
+            platform::WorkbookSheet& sheet = book->sheets[static_cast<size_t>(index)];
+            DbfIntoSheet(table, sheet);
+            sheet.name = sheetName;
+            book->saved = false;
+            saved = application->SaveAs(*book, isNew ? target : book->fullName, error);
+        }
+    }
+    if (!saved)
+        LogLine(error.empty() ? FileNameOf(target) + ": the table cannot be saved there" : error);
+    std::string ignored;
+    if (book && !held)
+        application->Close(book, false, ignored);
+    DeleteFileIfThere(copy);
+    DeleteFileIfThere(workbookCopy);
+    return saved;
 }
 
 } // namespace nDataRead

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // Any converter of the older family (a `niRead::Tread` subclass) as a format object of the
 // vector front `Tvector`: the one piece of glue between the two, so that a converter is its own
@@ -22,6 +23,8 @@
 // A converter takes settings from the front by having either of these members (both optional):
 //   void TakeSettings(const Tvector& front);   // before opening or creating
 //   void SetDecimals(int decimals);             // whenever the front's decimals change
+// hands its layer list back to the front after opening by having a member
+//   std::vector<std::string> layers;
 // and keeps its header on `Rewind` by declaring `static constexpr bool KeepsHeaderOnRewind = true`.
 class TconverterVectorFile : public TvectorFile {
 public:
@@ -77,6 +80,15 @@ protected:
             m_typed.WriteEntity(obj, layer);
         } else {
             m_typed.WriteObject(obj);
+        }
+    }
+
+public:
+    std::vector<std::string> Layers() const override {
+        if constexpr (requires(const Converter& c) { c.layers; }) {
+            return m_typed.layers;
+        } else {
+            return {};
         }
     }
 

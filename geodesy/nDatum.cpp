@@ -5,13 +5,11 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/bbase_drawing.h"
+#include "geodesy/NumberedEntries.h"
 #include "gps/nGPS.h"
 #include "platform/ExtendedTrig.h"
-#include "platform/Profile.h"
 
-#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -25,59 +23,13 @@ constexpr long double kSmallestInverseFlattening = 200.0L;
 constexpr long double kSecondsPerRadian = 206265.0L;
 constexpr long double kDfFileScale = 10000.0L;
 
-// The numbers i of the sections "datum <i>" the file holds, 1 to count, ascending. Visiting only
-// the sections that are there keeps a wild count from running the search on and on; a missing
-// section could match nothing but the text "none: none" and would give no datum then either.
-std::vector<int32_t> DatumSectionNumbers(const std::string& file, int32_t count) {
-    static const std::string prefix = "datum ";
-    std::vector<int32_t> numbers;
-    for (const std::string& name : platform::GetPrivateProfileSectionNames(file)) {
-        const std::string lower = LowerText(BasicTrimBlanks(name));
-        if (lower.rfind(prefix, 0) != 0)
-            continue;
-        const std::string digits = lower.substr(prefix.size());
-        int32_t number = 0;
-        if (ParseInteger(digits, number) && std::to_string(number) == digits && number >= 1 &&
-            number <= count)
-            numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
-// The numbers of the "ellipsoid <i>" entries that section "ellipsoids" holds, 1 to count,
-// ascending. The count is the file's word: visiting only the entries that are there keeps a wild
-// count from running the search on and on. An entry that is not there reads "none" and could
-// only give the WGS84 fallback, as no entry at all does.
-std::vector<int32_t> ListedEllipsoids(const std::string& file, int32_t count) {
-    static const std::string prefix = "ellipsoid ";
-    std::vector<int32_t> numbers;
-    for (const std::string& line : platform::GetPrivateProfileSection("ellipsoids", file)) {
-        const size_t equals = line.find('=');
-        if (equals == std::string::npos)
-            continue;
-        const std::string key = LowerText(BasicTrimBlanks(line.substr(0, equals)));
-        if (key.compare(0, prefix.size(), prefix) != 0)
-            continue;
-        const std::string digits = key.substr(prefix.size());
-        int32_t number = 0;
-        if (ParseInteger(digits, number) && number >= 1 && number <= count &&
-            std::to_string(number) == digits)
-            numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    return numbers;
-}
-
 // "a,1/f" of the section's ellipsoid, as the datum section and the ellipsoid list give it.
 std::string EllipsoidText(const std::string& file, const std::string& section) {
     std::string value;
     IniText(file, section, "ellipsoid", value);
     const int32_t count = IniColour(file, "ellipsoids", "ellipsoids");
     if (count >= 1) {
-        for (int32_t number : ListedEllipsoids(file, count)) {
+        for (int32_t number : NumberedKeys(file, "ellipsoids", "ellipsoid", count)) {
             std::string entry;
             IniText(file, "ellipsoids", "ellipsoid " + std::to_string(number), entry);
             if (TakeFirstField(entry) == value)
@@ -196,7 +148,7 @@ TDatumRec DecodeDatumRec(platform::ByteReader& reader) {
 }
 
 std::string DatumSectionOf(const std::string& settingsFile, int32_t count, const std::string& datumText) {
-    for (int32_t number : DatumSectionNumbers(settingsFile, count)) {
+    for (int32_t number : NumberedSections(settingsFile, "datum", count)) {
         const std::string section = "datum " + std::to_string(number);
         std::string name, location;
         IniText(settingsFile, section, "name", name);
@@ -207,20 +159,22 @@ std::string DatumSectionOf(const std::string& settingsFile, int32_t count, const
     return {};
 }
 
+uint8_t DatumTransformOfText(const std::string& text) {
+    if (LowerText(text) == "helmert")
+        return kHelmert;
+    int32_t value = 0;
+    if (!ParseInteger(text, value))
+        value = 0;
+    return static_cast<uint8_t>(value & 0xFF);
+}
+
 bool ReadDatumRec(const std::string& settingsFile, const std::string& section, TDatumRec& record,
                   bool keepDirection) {
     std::string transformText;
     IniText(settingsFile, section, "transform", transformText);
     if (transformText == "none")
         return false;
-    if (LowerText(transformText) == "helmert") {
-        record.transform = kHelmert;
-    } else {
-        int32_t value = 0;
-        if (!ParseInteger(transformText, value))
-            value = 0;
-        record.transform = static_cast<uint8_t>(value & 0xFF);
-    }
+    record.transform = DatumTransformOfText(transformText);
     record.p[kDx] = IniExtended(settingsFile, section, "dx");
     record.p[kDy] = IniExtended(settingsFile, section, "dy");
     record.p[kDz] = IniExtended(settingsFile, section, "dz");

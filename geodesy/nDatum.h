@@ -59,6 +59,11 @@ TDatumRec DecodeDatumRec(platform::ByteReader& reader);
 // "location" read exactly as the text ("OSGB 1936: Great Britain"); the first such, or empty.
 std::string DatumSectionOf(const std::string& settingsFile, int32_t count, const std::string& datumText);
 
+// The transform that a datum section's "transform" text stands for, as `ReadDatumRec` reads it:
+// "Helmert" in any case or 1 is Helmert; 0 and any other word Molodensky; other integers their
+// low 8 bits (a transform that shifts nothing).
+uint8_t DatumTransformOfText(const std::string& text);
+
 // Reads a datum from an ini section: "datum <number>" of "projections.ini", or "datum" of a
 // project. Keys (any letter case):
 //   "transform"  "none" or missing: no shift, false is returned and the record is left as it

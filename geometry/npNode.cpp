@@ -178,7 +178,11 @@ bool Tnet::Load(const std::string& path) {
     currentLink = -1;
     inputPolygonCounter = -1;
     const bool loaded = LoadLines(path);
-    const bool closed = m_indexFile.Close() & m_attributesFile.Close() & m_pointsFile.Close();
+    // Every work file is closed, whether or not closing another one failed.
+    const bool indexClosed = m_indexFile.Close();
+    const bool attributesClosed = m_attributesFile.Close();
+    const bool pointsClosed = m_pointsFile.Close();
+    const bool closed = indexClosed && attributesClosed && pointsClosed;
     if (!loaded || !closed) {
         Fail("loading lines", "the work files cannot be written in " + TempFolder());
         ClearNetwork();

@@ -126,6 +126,9 @@ long double ByteReader::Extended80() {
 }
 
 bool ByteReader::Raw(void* target, size_t count) {
+    // Nothing to copy: an empty target may have no storage at all.
+    if (count == 0)
+        return !m_overrun;
     const uint8_t* field = Take(count);
     if (!field) {
         std::memset(target, 0, count);

@@ -299,6 +299,61 @@ bool DeviceContext::CopyDeviceArea(const CanvasRect&, QImage&) const {
     return false;
 }
 
+void DeviceContext::SetPixel(int x, int y, ColourRef colour) {
+    const PenSpec pen = SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    const BrushSpec brush = SelectBrush(BrushSpec{BrushStyle::Solid, colour});
+    const int mix = SetMixMode(MixCopyPen);
+    // With a null pen a rectangle fills one unit less each way: this box is the one pixel.
+    Rectangle(x, y, x + 2, y + 2);
+    SetMixMode(mix);
+    SelectBrush(brush);
+    SelectPen(pen);
+}
+
+void DeviceContext::PatBlt(int x, int y, int width, int height, uint32_t rasterOperation) {
+    // The operation's truth table is its third byte, bit (pattern x 4 + source x 2 + destination).
+    const uint32_t table = (rasterOperation >> 16) & 0xFF;
+    const auto bit = [table](int pattern, int source, int destination) {
+        return (table >> (pattern * 4 + source * 2 + destination)) & 1;
+    };
+    for (int pattern = 0; pattern < 2; ++pattern)
+        for (int destination = 0; destination < 2; ++destination)
+            if (bit(pattern, 0, destination) != bit(pattern, 1, destination))
+                return;
+    // The same table over pattern and destination is a mixing mode of pens: 1 + its four bits,
+    // (pattern, destination) = (1, 1) the highest.
+    const int mix =
+        1 + static_cast<int>(bit(1, 0, 1) << 3 | bit(1, 0, 0) << 2 | bit(0, 0, 1) << 1 | bit(0, 0, 0));
+    const PenSpec pen = SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    BrushSpec brush = m_brush;
+    int previousMix = m_mix;
+    if (mix == 1 || mix == 16) {
+        brush = SelectBrush(
+            BrushSpec{BrushStyle::Solid, mix == 1 ? RgbColour(0, 0, 0) : RgbColour(255, 255, 255)});
+        previousMix = SetMixMode(MixCopyPen);
+    } else {
+        previousMix = SetMixMode(mix);
+    }
+    // With a null pen a rectangle fills one unit less each way.
+    Rectangle(x, y, x + width + 1, y + height + 1);
+    SetMixMode(previousMix);
+    SelectBrush(brush);
+    SelectPen(pen);
+}
+
+BrushSpec PatternBrush(const QImage& image) {
+    if (image.isNull())
+        return BrushSpec{};
+    BrushSpec brush;
+    brush.style = BrushStyle::Pattern;
+    brush.pattern = std::make_shared<const QImage>(image.convertToFormat(QImage::Format_RGB32));
+    return brush;
+}
+
+bool DeviceContext::FlattenedPath(std::vector<std::vector<CanvasPoint>>&) const {
+    return false;
+}
+
 DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::string& text) const {
     // Text larger than this many device pixels is not drawn: nothing shows it whole.
     constexpr double kLargestDeviceEm = 20000;
@@ -397,8 +452,35 @@ Qt::PenStyle PenStyleOf(PenStyle style) {
         return Qt::DashDotDotLine;
     case PenStyle::Null:
         return Qt::NoPen;
+    case PenStyle::User:
+        return Qt::CustomDashLine;
     }
     return Qt::SolidLine;
+}
+
+// Qt measures dashes in pen widths, a hairline's in device pixels; the pen's lengths are logical
+// units. A pattern with no length drawn, or none left out, is drawn solid.
+void ApplyUserDashes(QPen& pen, const std::vector<uint32_t>& dashes, double width, double scale) {
+    QList<qreal> pattern;
+    bool drawn = false, gap = false;
+    const double unit = pen.isCosmetic() ? 1.0 / std::max(scale, 1e-9) : width;
+    for (size_t i = 0; i < dashes.size(); ++i) {
+        const double length = dashes[i] / unit;
+        pattern.push_back(length);
+        if (length > 0) {
+            if (i % 2 == 0)
+                drawn = true;
+            else
+                gap = true;
+        }
+    }
+    if (pattern.size() % 2 == 1)
+        pattern.push_back(pattern.back());
+    if (!drawn || !gap) {
+        pen.setStyle(Qt::SolidLine);
+        return;
+    }
+    pen.setDashPattern(pattern);
 }
 
 Qt::PenCapStyle CapOf(PenCap cap) {
@@ -509,18 +591,26 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         pen.setStyle(PenStyleOf(m_pen.style));
         pen.setCapStyle(CapOf(m_pen.cap));
         pen.setJoinStyle(JoinOf(m_pen.join));
-        if (m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0) {
+        const bool hairline = m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0;
+        if (hairline) {
             pen.setWidth(1);
             pen.setCosmetic(true);
         } else {
             pen.setWidthF(m_pen.width);
             pen.setCosmetic(false);
         }
+        if (m_pen.style == PenStyle::User)
+            ApplyUserDashes(pen, m_pen.dashes, hairline ? 1.0 : m_pen.width, ScaleOf(device));
         m_painter->setPen(pen);
     } else {
         m_painter->setPen(Qt::NoPen);
     }
-    if (withBrush && m_brush.style != BrushStyle::Null)
+    if (withBrush && m_brush.style == BrushStyle::Pattern && m_brush.pattern) {
+        // The tiles stay in device pixels: the brush undoes the painter's transform.
+        QBrush brush(*m_brush.pattern);
+        brush.setTransform(device.inverted());
+        m_painter->setBrush(brush);
+    } else if (withBrush && m_brush.style != BrushStyle::Null)
         m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
                                                                  ? HatchOf(m_brush.hatch)
                                                                  : Qt::SolidPattern));
@@ -725,6 +815,39 @@ bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) 
                          QRect(deviceArea.left, deviceArea.top, deviceArea.Width(), deviceArea.Height()));
     }
     image = area.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return true;
+}
+
+void PainterCanvas::SetPixel(int x, int y, ColourRef colour) {
+    Prepare(false, false);
+    double deviceX, deviceY;
+    LogicalToDevice(x, y, deviceX, deviceY);
+    m_painter->setTransform(QTransform());
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->fillRect(
+        QRect(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY)), 1, 1),
+        QColorOf(colour));
+}
+
+bool PainterCanvas::FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures) const {
+    figures.clear();
+    if (!m_path || m_inPath)
+        return false;
+    QTransform device;
+    DeviceTransform(device);
+    bool invertible = false;
+    const QTransform toLogical = device.inverted(&invertible);
+    if (!invertible)
+        return false;
+    for (const QPolygonF& polygon : m_path->toSubpathPolygons(toLogical)) {
+        std::vector<CanvasPoint> figure;
+        figure.reserve(polygon.size());
+        for (const QPointF& point : polygon)
+            figure.push_back(
+                {static_cast<int>(std::lround(point.x())), static_cast<int>(std::lround(point.y()))});
+        if (!figure.empty())
+            figures.push_back(std::move(figure));
+    }
     return true;
 }
 

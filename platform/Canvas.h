@@ -68,10 +68,12 @@ struct CanvasSize {
     bool operator==(const CanvasSize&) const = default;
 };
 
-// Pens. A plain pen has round ends and round joins; other ends or joins make an extended pen
-// (metafiles record the two kinds as different records). Width 0 is one device pixel whatever
-// the mapping; other widths are logical units, drawn at least one pixel wide.
-enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null };
+// Pens. A plain pen has round ends and round joins; other ends or joins, and a user style, make
+// an extended pen (metafiles record the two kinds as different records). Width 0 is one device
+// pixel whatever the mapping; other widths are logical units, drawn at least one pixel wide. A
+// user-style pen draws and leaves out in turn the lengths of `dashes` (logical units, the first
+// drawn); without lengths it draws solid.
+enum class PenStyle { Solid, Dash, Dot, DashDot, DashDotDot, Null, User };
 enum class PenCap { Round, Square, Flat };
 enum class PenJoin { Round, Bevel, Miter };
 struct PenSpec {
@@ -80,17 +82,23 @@ struct PenSpec {
     ColourRef colour = 0;
     PenCap cap = PenCap::Round;
     PenJoin join = PenJoin::Round;
+    std::vector<uint32_t> dashes = {}; // of a user style
     bool operator==(const PenSpec&) const = default;
 };
 
-enum class BrushStyle { Solid, Null, Hatched };
+// A pattern brush tiles its image in device pixels from the device's origin, whatever the
+// mapping; brushes of one image compare equal only when they share it.
+enum class BrushStyle { Solid, Null, Hatched, Pattern };
 enum class HatchStyle { Horizontal, Vertical, ForwardDiagonal, BackwardDiagonal, Cross, DiagonalCross };
 struct BrushSpec {
     BrushStyle style = BrushStyle::Solid;
     ColourRef colour = RgbColour(255, 255, 255);
     HatchStyle hatch = HatchStyle::Horizontal;
+    std::shared_ptr<const QImage> pattern = {}; // of a pattern brush
     bool operator==(const BrushSpec&) const = default;
 };
+// A pattern brush of the image (a solid white brush for a null image).
+BrushSpec PatternBrush(const QImage& image);
 
 // A logical font. A negative height is the character height (without internal leading), a
 // positive one the cell height; 0 is the default size. Escapement is in tenths of a degree,
@@ -251,6 +259,17 @@ public:
     // The same at a constant opacity of alpha / 255 over what lies below (0 leaves it unchanged,
     // 255 is `StretchImage`); alpha outside 0 to 255 is clamped.
     virtual void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) = 0;
+    // Sets the pixel at the logical point to the colour, within the clip; the mixing mode does
+    // not apply. The default fills the one-pixel box with a null pen and a brush of the colour
+    // (a recording keeps it as a rectangle); the pen and brush selected stay selected.
+    virtual void SetPixel(int x, int y, ColourRef colour);
+    // Paints the rectangle of the logical point and size with the selected brush by a raster
+    // operation of three operands whose outcome does not depend on a source: pattern copy
+    // (0xF00021), pattern invert (0x5A0049), destination invert (0x550009), blackness (0x42),
+    // whiteness (0xFF0062) and the others of that kind by their mixing mode (which acts on image
+    // targets, as mixing modes do). An operation that needs a source paints nothing. The
+    // default fills the rectangle with a null pen; pen, brush and mixing mode stay as they were.
+    virtual void PatBlt(int x, int y, int width, int height, uint32_t rasterOperation);
     // Copies the pixels of the target under the rectangle of device pixels into the image,
     // stretched to the image's size without smoothing (parts outside the target come out
     // white). False, the image untouched, where the target cannot be read back (a recording).
@@ -267,6 +286,11 @@ public:
     virtual void FillPath() = 0;
     virtual void StrokeAndFillPath() = 0;
     bool RecordingPath() const { return m_inPath; }
+    // The path last built (between BeginPath and EndPath, not yet used up) with its curves
+    // flattened into lines: one list of logical points per figure, a closed figure ending on
+    // its first point. The path stays for a later stroke, fill or clip. False where the target
+    // keeps no points of its paths (a recording), or when there is no path.
+    virtual bool FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures) const;
 
     // Clipping. The path (or rectangle) is taken in the logical units in force when it was
     // built and stays where it then lay on the device. The meta region bounds every clip: it is
@@ -356,6 +380,8 @@ public:
     void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
     void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) override;
     bool CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const override;
+    void SetPixel(int x, int y, ColourRef colour) override;
+    bool FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures) const override;
     void BeginPath() override;
     void CloseFigure() override;
     void StrokePath() override;

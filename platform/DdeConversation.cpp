@@ -73,8 +73,8 @@ DdeServerConversation::DdeServerConversation(const std::string& service, const s
             const auto* block = reinterpret_cast<const CopyDataBlock*>(lParam);
             if (block->bytes.size() > kMaxDdeMacroBytes)
                 return 0;
-            if (m_handler)
-                m_handler(DdeMacroLines(block->bytes));
+            if (!m_handler || !m_handler(DdeMacroLines(block->bytes)))
+                return 0;
             return kMacroAccepted;
         });
 }

@@ -11,7 +11,8 @@
 // Conversations by service and topic between programs of the same user. A server conversation
 // answers execute requests only: the client hands it a macro text, the server splits it into its
 // lines (CR, LF or CR LF) and hands them, in order, to its macro handler on the user-interface
-// thread. The conversation is a message window of its own over the per-user transport of the
+// thread; the handler's answer is the acknowledgement (false: the macro was not carried out).
+// The conversation is a message window of its own over the per-user transport of the
 // window-message layer, so every peer's user id is checked there; a macro longer than
 // `kMaxDdeMacroBytes` is refused unread.
 namespace platform {
@@ -21,7 +22,7 @@ constexpr size_t kMaxDdeMacroBytes = 64 * 1024;
 // The service name of this program: its file name without extension.
 std::string DdeServiceName();
 
-using DdeMacroHandler = std::function<void(const std::vector<std::string>& lines)>;
+using DdeMacroHandler = std::function<bool(const std::vector<std::string>& lines)>;
 
 class DdeServerConversation {
 public:
@@ -42,7 +43,7 @@ private:
 std::vector<std::string> DdeMacroLines(const std::string& macro);
 
 // Hands the macro to the server of the service and topic and waits for its acknowledgement;
-// false when no such server exists, the macro is too long or the server refused it.
+// false when no such server exists, the macro is too long or the server did not carry it out.
 bool DdeExecuteMacro(const std::string& service, const std::string& topic, const std::string& macro);
 
 } // namespace platform

@@ -698,11 +698,17 @@ std::optional<EmrTransformRecord> EmrTransformRecord::Read(const EmfRecordView& 
     return transform;
 }
 
-void EmrClipRegionRecord::Write(ByteWriter& out) const {
-    constexpr uint32_t kRegionHeader = 32;
-    EmfRecordWriter record(out, EmrExtSelectClipRgn);
-    out.U32(rectangles.empty() ? 0 : static_cast<uint32_t>(kRegionHeader + 16 * rectangles.size()));
-    out.U32(mode);
+namespace {
+
+constexpr uint32_t kRegionHeader = 32;
+
+uint32_t RegionDataSize(const std::vector<CanvasRect>& rectangles) {
+    return rectangles.empty() ? 0 : static_cast<uint32_t>(kRegionHeader + 16 * rectangles.size());
+}
+
+// The region data: a 32-byte header (its size, the rectangle kind, the count, the size of the
+// rectangles and their bound), then the rectangles.
+void WriteRegionData(ByteWriter& out, const std::vector<CanvasRect>& rectangles) {
     if (rectangles.empty())
         return;
     CanvasRect bound = rectangles.front();
@@ -721,6 +727,40 @@ void EmrClipRegionRecord::Write(ByteWriter& out) const {
         WriteRect(out, rect);
 }
 
+// False when the rectangles do not fit in the data.
+bool ReadRegionData(const uint8_t* bytes, uint32_t size, std::vector<CanvasRect>& rectangles) {
+    ByteReader data(bytes, size);
+    const uint32_t headerSize = data.U32();
+    data.U32();
+    const uint32_t count = data.U32();
+    data.U32();
+    ReadRect(data);
+    if (data.Overrun() || headerSize < kRegionHeader || !data.SeekTo(headerSize) ||
+        count > data.Remaining() / 16)
+        return false;
+    rectangles.resize(count);
+    for (CanvasRect& rect : rectangles)
+        rect = ReadRect(data);
+    return true;
+}
+
+bool IsRegionRecord(uint32_t type) {
+    return type >= EmrFillRgn && type <= EmrPaintRgn;
+}
+
+bool IsArcRecord(uint32_t type) {
+    return type == EmrArc || type == EmrArcTo || type == EmrChord || type == EmrPie;
+}
+
+} // namespace
+
+void EmrClipRegionRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrExtSelectClipRgn);
+    out.U32(RegionDataSize(rectangles));
+    out.U32(mode);
+    WriteRegionData(out, rectangles);
+}
+
 std::optional<EmrClipRegionRecord> EmrClipRegionRecord::Read(const EmfRecordView& record) {
     ByteReader in = BodyOf(record);
     EmrClipRegionRecord region;
@@ -730,18 +770,136 @@ std::optional<EmrClipRegionRecord> EmrClipRegionRecord::Read(const EmfRecordView
         return std::nullopt;
     if (dataSize == 0)
         return region;
-    ByteReader data(record.bytes + 16, dataSize);
-    const uint32_t headerSize = data.U32();
-    data.U32();
-    const uint32_t count = data.U32();
-    data.U32();
-    ReadRect(data);
-    if (data.Overrun() || headerSize < 32 || !data.SeekTo(headerSize) || count > data.Remaining() / 16)
+    if (!ReadRegionData(record.bytes + 16, dataSize, region.rectangles))
         return std::nullopt;
-    region.rectangles.resize(count);
-    for (CanvasRect& rect : region.rectangles)
-        rect = ReadRect(data);
     return region;
+}
+
+// ---- arcs, rounded rectangles, regions and poly-draw
+
+void EmrArcRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    WriteRect(out, box);
+    out.I32(start.x);
+    out.I32(start.y);
+    out.I32(end.x);
+    out.I32(end.y);
+}
+
+std::optional<EmrArcRecord> EmrArcRecord::Read(const EmfRecordView& record) {
+    if (!IsArcRecord(record.type))
+        return std::nullopt;
+    ByteReader in = BodyOf(record);
+    EmrArcRecord arc;
+    arc.type = record.type;
+    arc.box = ReadRect(in);
+    arc.start.x = in.I32();
+    arc.start.y = in.I32();
+    arc.end.x = in.I32();
+    arc.end.y = in.I32();
+    if (in.Overrun())
+        return std::nullopt;
+    return arc;
+}
+
+void EmrAngleArcRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrAngleArc);
+    out.I32(centre.x);
+    out.I32(centre.y);
+    out.U32(radius);
+    out.F32(startAngle);
+    out.F32(sweepAngle);
+}
+
+std::optional<EmrAngleArcRecord> EmrAngleArcRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrAngleArcRecord arc;
+    arc.centre.x = in.I32();
+    arc.centre.y = in.I32();
+    arc.radius = in.U32();
+    arc.startAngle = in.F32();
+    arc.sweepAngle = in.F32();
+    if (in.Overrun() || !std::isfinite(arc.startAngle) || !std::isfinite(arc.sweepAngle))
+        return std::nullopt;
+    return arc;
+}
+
+void EmrRoundRectRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrRoundRect);
+    WriteRect(out, box);
+    out.I32(corner.width);
+    out.I32(corner.height);
+}
+
+std::optional<EmrRoundRectRecord> EmrRoundRectRecord::Read(const EmfRecordView& record) {
+    ByteReader in = BodyOf(record);
+    EmrRoundRectRecord round;
+    round.box = ReadRect(in);
+    round.corner.width = in.I32();
+    round.corner.height = in.I32();
+    if (in.Overrun())
+        return std::nullopt;
+    return round;
+}
+
+void EmrRegionRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    WriteRect(out, bounds);
+    out.U32(RegionDataSize(rectangles));
+    if (type == EmrFillRgn || type == EmrFrameRgn)
+        out.U32(brush);
+    if (type == EmrFrameRgn) {
+        out.I32(stroke.width);
+        out.I32(stroke.height);
+    }
+    WriteRegionData(out, rectangles);
+}
+
+std::optional<EmrRegionRecord> EmrRegionRecord::Read(const EmfRecordView& record) {
+    if (!IsRegionRecord(record.type))
+        return std::nullopt;
+    ByteReader in = BodyOf(record);
+    EmrRegionRecord region;
+    region.type = record.type;
+    region.bounds = ReadRect(in);
+    const uint32_t dataSize = in.U32();
+    if (region.type == EmrFillRgn || region.type == EmrFrameRgn)
+        region.brush = in.U32();
+    if (region.type == EmrFrameRgn) {
+        region.stroke.width = in.I32();
+        region.stroke.height = in.I32();
+    }
+    if (in.Overrun() || dataSize > in.Remaining())
+        return std::nullopt;
+    if (dataSize > 0 && !ReadRegionData(in.Data() + in.Position(), dataSize, region.rectangles))
+        return std::nullopt;
+    return region;
+}
+
+void EmrPolyDrawRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, type);
+    WriteRect(out, bounds);
+    out.U32(static_cast<uint32_t>(points.size()));
+    WritePoints(out, points, type == EmrPolyDraw16);
+    for (size_t i = 0; i < points.size(); ++i)
+        out.U8(i < kinds.size() ? kinds[i] : kLineTo);
+}
+
+std::optional<EmrPolyDrawRecord> EmrPolyDrawRecord::Read(const EmfRecordView& record) {
+    if (record.type != EmrPolyDraw && record.type != EmrPolyDraw16)
+        return std::nullopt;
+    ByteReader in = BodyOf(record);
+    EmrPolyDrawRecord draw;
+    draw.type = record.type;
+    draw.bounds = ReadRect(in);
+    const uint32_t count = in.U32();
+    if (in.Overrun() || !ReadPoints(in, count, draw.type == EmrPolyDraw16, draw.points) ||
+        count > in.Remaining())
+        return std::nullopt;
+    draw.kinds.resize(count);
+    if (count > 0 && !in.Raw(draw.kinds.data(), count))
+        return std::nullopt;
+    return draw;
 }
 
 // ---- well-formedness
@@ -774,7 +932,25 @@ bool EmfRecordWellFormed(const EmfRecordView& record) {
     case EmrSelectObject:
     case EmrDeleteObject:
     case EmrSelectClipPath:
+    case EmrSetArcDirection:
         return EmrValue::Read(record).has_value();
+    case EmrArc:
+    case EmrArcTo:
+    case EmrChord:
+    case EmrPie:
+        return EmrArcRecord::Read(record).has_value();
+    case EmrAngleArc:
+        return EmrAngleArcRecord::Read(record).has_value();
+    case EmrRoundRect:
+        return EmrRoundRectRecord::Read(record).has_value();
+    case EmrFillRgn:
+    case EmrFrameRgn:
+    case EmrInvertRgn:
+    case EmrPaintRgn:
+        return EmrRegionRecord::Read(record).has_value();
+    case EmrPolyDraw:
+    case EmrPolyDraw16:
+        return EmrPolyDrawRecord::Read(record).has_value();
     case EmrEllipse:
     case EmrRectangle:
     case EmrExcludeClipRect:
@@ -789,6 +965,8 @@ bool EmfRecordWellFormed(const EmfRecordView& record) {
         return EmrExtCreatePenRecord::Read(record).has_value();
     case EmrCreateBrushIndirect:
         return EmrCreateBrushRecord::Read(record).has_value();
+    case EmrCreateDibPatternBrushPt:
+        return EmrDibPatternBrushRecord::Read(record).has_value();
     case EmrExtCreateFontIndirectW:
         return EmrCreateFontRecord::Read(record).has_value();
     case EmrExtTextOutA:
@@ -815,7 +993,7 @@ bool EmfRecordWellFormed(const EmfRecordView& record) {
 // ---- canvas objects
 
 bool NeedsExtendedPen(const PenSpec& pen) {
-    return pen.cap != PenCap::Round || pen.join != PenJoin::Round;
+    return pen.cap != PenCap::Round || pen.join != PenJoin::Round || pen.style == PenStyle::User;
 }
 
 namespace {
@@ -834,6 +1012,8 @@ uint32_t StyleBitsOf(PenStyle style) {
         return EmfPenDashDotDot;
     case PenStyle::Null:
         return EmfPenNull;
+    case PenStyle::User:
+        return EmfPenUserStyle;
     }
     return EmfPenSolid;
 }
@@ -851,7 +1031,9 @@ PenStyle StyleOfBits(uint32_t bits) {
         return PenStyle::DashDotDot;
     case EmfPenNull:
         return PenStyle::Null;
-    default: // solid, inside frame, and user styles drawn solid
+    case EmfPenUserStyle:
+        return PenStyle::User;
+    default: // solid and inside frame
         return PenStyle::Solid;
     }
 }
@@ -879,6 +1061,8 @@ EmrExtCreatePenRecord ExtendedPenRecordOf(uint32_t handle, const PenSpec& pen) {
     record.width = static_cast<uint32_t>(std::max(0, pen.width));
     record.brushStyle = pen.style == PenStyle::Null ? EmfBrushNull : EmfBrushSolid;
     record.colour = pen.colour;
+    if (pen.style == PenStyle::User)
+        record.dashes = pen.dashes;
     return record;
 }
 
@@ -901,6 +1085,13 @@ PenSpec PenSpecOf(const EmrExtCreatePenRecord& record) {
     pen.join = join == EmfPenJoinBevel   ? PenJoin::Bevel
                : join == EmfPenJoinMiter ? PenJoin::Miter
                                          : PenJoin::Round;
+    if (pen.style == PenStyle::User) {
+        // The lengths past the first sixteen, which the format does not promise to honour, are
+        // left out, and so are absurd lengths.
+        constexpr size_t kMostDashes = 16;
+        for (size_t i = 0; i < record.dashes.size() && i < kMostDashes; ++i)
+            pen.dashes.push_back(std::min<uint32_t>(record.dashes[i], kWidestPen * 1000u));
+    }
     return pen;
 }
 

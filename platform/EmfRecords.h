@@ -57,10 +57,17 @@ enum EmfRecordType : uint32_t {
     EmrCreatePen = 38,
     EmrCreateBrushIndirect = 39,
     EmrDeleteObject = 40,
+    EmrAngleArc = 41,
     EmrEllipse = 42,
     EmrRectangle = 43,
+    EmrRoundRect = 44,
+    EmrArc = 45,
+    EmrChord = 46,
+    EmrPie = 47,
     EmrLineTo = 54,
+    EmrArcTo = 55,
     EmrPolyDraw = 56,
+    EmrSetArcDirection = 57,
     EmrBeginPath = 59,
     EmrEndPath = 60,
     EmrCloseFigure = 61,
@@ -69,6 +76,10 @@ enum EmfRecordType : uint32_t {
     EmrStrokePath = 64,
     EmrSelectClipPath = 67,
     EmrGdiComment = 70,
+    EmrFillRgn = 71,
+    EmrFrameRgn = 72,
+    EmrInvertRgn = 73,
+    EmrPaintRgn = 74,
     EmrExtSelectClipRgn = 75,
     EmrStretchDIBits = 81,
     EmrExtCreateFontIndirectW = 82,
@@ -82,6 +93,7 @@ enum EmfRecordType : uint32_t {
     EmrPolyPolyline16 = 90,
     EmrPolyPolygon16 = 91,
     EmrPolyDraw16 = 92,
+    EmrCreateDibPatternBrushPt = 94,
     EmrExtCreatePen = 95,
     EmrSmallTextOut = 108,
     EmrAlphaBlend = 114,
@@ -210,6 +222,66 @@ struct EmrPolyPoly {
     static std::optional<EmrPolyPoly> Read(const EmfRecordView& record);
 };
 
+// Arcs of the ellipse in the box, from where the radial through `start` meets it to where the
+// radial through `end` does: the arc itself (45), the arc joined by a line from the current
+// position, which then moves to the arc's end (55), the arc closed by its chord (46), and the pie
+// slice closed through the centre (47).
+struct EmrArcRecord {
+    uint32_t type = EmrArc;
+    CanvasRect box;
+    CanvasPoint start;
+    CanvasPoint end;
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrArcRecord> Read(const EmfRecordView& record);
+};
+
+// An arc of a circle by its centre, radius and angles in degrees (anticlockwise from the x axis),
+// joined by a line from the current position.
+struct EmrAngleArcRecord {
+    CanvasPoint centre;
+    uint32_t radius = 0;
+    float startAngle = 0;
+    float sweepAngle = 0;
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrAngleArcRecord> Read(const EmfRecordView& record);
+};
+
+// A rectangle with corners rounded by an ellipse of the corner size.
+struct EmrRoundRectRecord {
+    CanvasRect box;
+    CanvasSize corner;
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrRoundRectRecord> Read(const EmfRecordView& record);
+};
+
+// A region given by rectangles in logical units: filled with a brush of the handle table (71),
+// framed by one in strokes of the given width and height (72), inverted (73), or filled with
+// the brush in force (74).
+struct EmrRegionRecord {
+    uint32_t type = EmrFillRgn;
+    CanvasRect bounds;
+    uint32_t brush = 0;
+    CanvasSize stroke;
+    std::vector<CanvasRect> rectangles;
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrRegionRecord> Read(const EmfRecordView& record);
+};
+
+// Points each with a kind: move to (6), line to (2) or one of three Bézier points (4), a kind
+// with bit 0 set closing the figure after its point; 32-bit points for type 56, 16-bit for 92.
+struct EmrPolyDrawRecord {
+    uint32_t type = EmrPolyDraw16;
+    CanvasRect bounds;
+    std::vector<CanvasPoint> points;
+    std::vector<uint8_t> kinds;
+    static constexpr uint8_t kCloseFigure = 1;
+    static constexpr uint8_t kLineTo = 2;
+    static constexpr uint8_t kBezierTo = 4;
+    static constexpr uint8_t kMoveTo = 6;
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrPolyDrawRecord> Read(const EmfRecordView& record);
+};
+
 // Records of two 32-bit numbers: extents, origins, the brush origin, move-to and line-to.
 struct EmrPair {
     uint32_t type = EmrMoveToEx;
@@ -219,7 +291,8 @@ struct EmrPair {
     static std::optional<EmrPair> Read(const EmfRecordView& record);
 };
 
-// Records of one 32-bit number: modes, colours, alignment, object handles, restore, clip path.
+// Records of one 32-bit number: modes, colours, alignment, object handles, restore, clip path,
+// arc direction.
 struct EmrValue {
     uint32_t type = EmrSetMapMode;
     uint32_t value = 0;
@@ -301,7 +374,8 @@ struct EmrSmallTextRecord {
 
 // A device-independent bitmap stretched into a destination box. Written as a 24-bit bottom-up
 // bitmap (an alpha channel is not kept); read from uncompressed bitmaps of 1, 4, 8, 24 and 32
-// bits per pixel.
+// bits per pixel, run-length compressed ones of 4 and 8 bits per pixel, and JPEG and PNG
+// pictures.
 struct EmrStretchDIBitsRecord {
     CanvasRect bounds;
     CanvasPoint destination;
@@ -330,6 +404,20 @@ struct EmrAlphaBlendRecord {
     void Write(ByteWriter& out) const;
     static std::optional<EmrAlphaBlendRecord> Read(const EmfRecordView& record);
 };
+
+// A pattern brush of a device-independent bitmap, tiled from the device's origin. Written as a
+// 24-bit bottom-up bitmap; read from the bitmaps `EmrStretchDIBitsRecord` reads.
+struct EmrDibPatternBrushRecord {
+    uint32_t handle = 0;
+    QImage image; // top row first
+    void Write(ByteWriter& out) const;
+    static std::optional<EmrDibPatternBrushRecord> Read(const EmfRecordView& record);
+};
+
+// The picture of a packed device-independent bitmap (an info header, its palette and the rows
+// straight after it, as the older metafiles carry them), of the kinds the bitmap records read; a
+// null image when it is of another kind or does not fit in the bytes.
+QImage ImageOfPackedDib(const uint8_t* bytes, size_t size);
 
 struct EmrCommentRecord {
     std::vector<uint8_t> data;

@@ -13,6 +13,10 @@ namespace {
 constexpr uint32_t kFixedFields = 80; // type to destination height
 constexpr uint32_t kInfoHeaderSize = 40;
 constexpr uint32_t kUncompressed = 0;
+constexpr uint32_t kRunLength8 = 1;
+constexpr uint32_t kRunLength4 = 2;
+constexpr uint32_t kJpeg = 4;
+constexpr uint32_t kPng = 5;
 constexpr uint32_t kPaletteColours = 0; // palette entries are colours, not palette indices
 // The largest bitmap taken, in pixels: bigger ones are left undrawn rather than allocated.
 constexpr uint64_t kLargestBitmap = uint64_t(1) << 26;
@@ -25,7 +29,79 @@ bool Within(uint32_t offset, uint32_t size, uint32_t recordSize) {
     return offset <= recordSize && size <= recordSize - offset;
 }
 
-// The pixels of an uncompressed bitmap; a null image for one that is not of a kind read here.
+// A picture kept whole in its own format (JPEG or PNG); a null image when it does not read or
+// is not of the size the header gives.
+QImage DecodeEmbeddedPicture(const uint8_t* bits, uint32_t bitsSize, int32_t width, uint64_t rows,
+                             const char* format) {
+    QImage picture;
+    if (!picture.loadFromData(bits, static_cast<int>(std::min<uint32_t>(bitsSize, INT32_MAX)), format))
+        return QImage();
+    if (picture.width() != width || static_cast<uint64_t>(picture.height()) != rows)
+        return QImage();
+    // The file keeps its rows top down; the caller orders them as the header says.
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// Run-length coded palette indices (8 or 4 bits per pixel): pairs of a count and an index (two
+// indices alternating for 4 bits), or after a zero count an end of row (0), the end (1), a
+// move (2, then columns and rows) or a run of that many literal indices padded to whole 16-bit
+// words. Rows run from the bottom up; pixels the codes never reach keep palette colour 0, and
+// codes past the picture's edges draw nothing. False when a code runs past the data.
+bool DecodeRunLength(const uint8_t* bits, uint32_t bitsSize, bool fourBits, const std::vector<QRgb>& palette,
+                     QImage& image) {
+    const int width = image.width();
+    const int rows = image.height();
+    image.fill(palette.empty() ? qRgb(0, 0, 0) : palette.front());
+    const auto colour = [&](uint32_t index) {
+        return index < palette.size() ? palette[index] : qRgb(0, 0, 0);
+    };
+    const auto put = [&](int x, int y, uint32_t index) {
+        if (x >= 0 && x < width && y >= 0 && y < rows)
+            reinterpret_cast<QRgb*>(image.scanLine(rows - 1 - y))[x] = colour(index);
+    };
+    uint64_t at = 0;
+    int x = 0, y = 0;
+    while (at + 2 <= bitsSize) {
+        const uint8_t count = bits[at];
+        const uint8_t value = bits[at + 1];
+        at += 2;
+        if (count > 0) {
+            for (int i = 0; i < count; ++i)
+                put(x + i, y, fourBits ? (i % 2 == 0 ? value >> 4 : value & 0xF) : value);
+            x += count;
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            return true;
+        } else if (value == 2) {
+            if (at + 2 > bitsSize)
+                return false;
+            x += bits[at];
+            y += bits[at + 1];
+            at += 2;
+        } else {
+            const uint64_t bytes = fourBits ? (value + 1u) / 2 : value;
+            const uint64_t padded = (bytes + 1) / 2 * 2;
+            if (at + bytes > bitsSize)
+                return false;
+            for (int i = 0; i < value; ++i) {
+                const uint8_t byte = bits[at + (fourBits ? i / 2 : i)];
+                put(x + i, y, fourBits ? (i % 2 == 0 ? byte >> 4 : byte & 0xF) : byte);
+            }
+            x += value;
+            at += std::min<uint64_t>(padded, bitsSize - at);
+        }
+        if (y >= rows)
+            return true; // nothing further lies in the picture
+    }
+    // Data that ends without its end code still shows what it coded.
+    return true;
+}
+
+// The pixels of a bitmap; a null image for one that is not of a kind read here.
 QImage DecodeBitmap(const uint8_t* info, uint32_t infoSize, const uint8_t* bits, uint32_t bitsSize,
                     uint32_t usage) {
     const int32_t width = ReadI32LE(info + 4);
@@ -34,17 +110,25 @@ QImage DecodeBitmap(const uint8_t* info, uint32_t infoSize, const uint8_t* bits,
     const uint32_t compression = ReadU32LE(info + 16);
     const uint32_t coloursUsed = ReadU32LE(info + 32);
     const uint32_t headerSize = ReadU32LE(info);
-    if (compression != kUncompressed || usage != kPaletteColours || width <= 0 || height == 0 ||
-        height == INT32_MIN)
-        return QImage();
-    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
-        bitsPerPixel != 32)
+    if (usage != kPaletteColours || width <= 0 || height == 0 || height == INT32_MIN)
         return QImage();
     const uint64_t rows = static_cast<uint64_t>(std::abs(height));
     if (uint64_t(width) * rows > kLargestBitmap)
         return QImage();
+    if (compression == kJpeg || compression == kPng)
+        return DecodeEmbeddedPicture(bits, bitsSize, width, rows, compression == kJpeg ? "JPG" : "PNG");
+    const bool runLength = (compression == kRunLength8 && bitsPerPixel == 8) ||
+                           (compression == kRunLength4 && bitsPerPixel == 4);
+    if (compression != kUncompressed && !runLength)
+        return QImage();
+    // Run-length bitmaps are kept bottom up.
+    if (runLength && height < 0)
+        return QImage();
+    if (bitsPerPixel != 1 && bitsPerPixel != 4 && bitsPerPixel != 8 && bitsPerPixel != 24 &&
+        bitsPerPixel != 32)
+        return QImage();
     const uint64_t stride = RowBytes(static_cast<uint64_t>(width), bitsPerPixel);
-    if (stride * rows > bitsSize)
+    if (!runLength && stride * rows > bitsSize)
         return QImage();
     std::vector<QRgb> palette;
     if (bitsPerPixel <= 8) {
@@ -58,6 +142,11 @@ QImage DecodeBitmap(const uint8_t* info, uint32_t infoSize, const uint8_t* bits,
         }
     }
     QImage image(width, static_cast<int>(rows), QImage::Format_RGB32);
+    if (runLength) {
+        if (image.isNull() || !DecodeRunLength(bits, bitsSize, bitsPerPixel == 4, palette, image))
+            return QImage();
+        return image;
+    }
     if (image.isNull())
         return QImage();
     for (uint64_t row = 0; row < rows; ++row) {
@@ -236,6 +325,59 @@ std::optional<EmrAlphaBlendRecord> EmrAlphaBlendRecord::Read(const EmfRecordView
     if (!ReadBitmap(record, infoOffset, infoSize, bitsOffset, bitsSize, usage, blend.image, blend.bottomUp))
         return std::nullopt;
     return blend;
+}
+
+} // namespace platform
+
+namespace platform {
+
+// Type and size, the brush's handle, the usage, and the bitmap's offsets and sizes.
+constexpr uint32_t kPatternBrushFixedFields = 32;
+
+void EmrDibPatternBrushRecord::Write(ByteWriter& out) const {
+    EmfRecordWriter record(out, EmrCreateDibPatternBrushPt);
+    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
+    out.U32(handle);
+    out.U32(kPaletteColours);
+    out.U32(kPatternBrushFixedFields);
+    out.U32(kInfoHeaderSize);
+    out.U32(kPatternBrushFixedFields + kInfoHeaderSize);
+    out.U32(BitmapBytes(pixels));
+    WriteBitmap(out, pixels);
+}
+
+std::optional<EmrDibPatternBrushRecord> EmrDibPatternBrushRecord::Read(const EmfRecordView& record) {
+    if (record.type != EmrCreateDibPatternBrushPt || record.size < kPatternBrushFixedFields)
+        return std::nullopt;
+    const uint8_t* fields = record.bytes;
+    EmrDibPatternBrushRecord brush;
+    brush.handle = ReadU32LE(fields + 8);
+    const uint32_t usage = ReadU32LE(fields + 12);
+    bool bottomUp = true;
+    if (!ReadBitmap(record, ReadU32LE(fields + 16), ReadU32LE(fields + 20), ReadU32LE(fields + 24),
+                    ReadU32LE(fields + 28), usage, brush.image, bottomUp))
+        return std::nullopt;
+    return brush;
+}
+
+QImage ImageOfPackedDib(const uint8_t* bytes, size_t size) {
+    if (size < kInfoHeaderSize)
+        return QImage();
+    const uint32_t headerSize = ReadU32LE(bytes);
+    if (headerSize < kInfoHeaderSize || headerSize > size)
+        return QImage();
+    const uint16_t bitsPerPixel = ReadU16LE(bytes + 14);
+    const uint32_t coloursUsed = ReadU32LE(bytes + 32);
+    uint64_t paletteBytes = 0;
+    if (bitsPerPixel <= 8)
+        paletteBytes =
+            uint64_t(coloursUsed != 0 ? std::min<uint32_t>(coloursUsed, 256) : (1u << bitsPerPixel)) * 4;
+    if (headerSize + paletteBytes > size)
+        return QImage();
+    const size_t bitsOffset = static_cast<size_t>(headerSize + paletteBytes);
+    return DecodeBitmap(bytes, static_cast<uint32_t>(bitsOffset), bytes + bitsOffset,
+                        static_cast<uint32_t>(std::min<size_t>(size - bitsOffset, UINT32_MAX)),
+                        kPaletteColours);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -150,8 +151,12 @@ bool EnhancedMetafile::LoadFromBytes(const uint8_t* bytes, size_t size, const st
         return refuse("the metafile has no end record: it is cut short or damaged");
     m_bytes.assign(bytes, bytes + end);
     IndexRecords();
-    m_hundredthMmWidth = header->frame.right - header->frame.left;
-    m_hundredthMmHeight = header->frame.bottom - header->frame.top;
+    // A frame that spans more than the numbers hold keeps the largest size they hold.
+    const auto span = [](int32_t from, int32_t to) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));
+    };
+    m_hundredthMmWidth = span(header->frame.left, header->frame.right);
+    m_hundredthMmHeight = span(header->frame.top, header->frame.bottom);
     m_pixelWidth = 0;
     m_pixelHeight = 0;
     return true;

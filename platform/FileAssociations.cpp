@@ -5,6 +5,9 @@
 #include "platform/Process.h"
 #include "platform/SpecialFolders.h"
 
+#include <QImageReader>
+#include <QString>
+
 #include <cctype>
 #include <filesystem>
 
@@ -66,6 +69,24 @@ bool RunToolIfThere(const std::string& tool, const std::vector<std::string>& arg
     return RunAndRead(program, arguments, 20000).has_value();
 }
 
+// The icon's copy in the user's icon folder, for an icon that can be read; empty otherwise.
+std::string InstallIcon(const std::string& data, const std::string& entryName, const std::string& iconPath) {
+    if (iconPath.empty())
+        return {};
+    QImageReader reader(QString::fromStdString(iconPath));
+    if (reader.format() != "png")
+        return {};
+    const QSize icon = reader.size();
+    if (!icon.isValid())
+        return {};
+    const std::string size = std::to_string(icon.width()) + "x" + std::to_string(icon.height());
+    const std::string folder = data + "icons/hicolor/" + size + "/apps/";
+    const std::string target = folder + entryName + ".png";
+    if (!MakeFolders(folder) || !CopyFileReplacing(iconPath, target))
+        return {};
+    return target;
+}
+
 } // namespace
 
 std::string MediaTypeOf(const DocumentType& type) {
@@ -73,7 +94,7 @@ std::string MediaTypeOf(const DocumentType& type) {
 }
 
 bool RegisterDocumentTypes(const std::string& entryName, const std::string& programPath,
-                           const std::vector<DocumentType>& types) {
+                           const std::string& iconPath, const std::vector<DocumentType>& types) {
     const std::string data = ApplicationDataFolder();
     const std::string applications = data + "applications/";
     const std::string packages = data + "mime/packages/";
@@ -90,9 +111,11 @@ bool RegisterDocumentTypes(const std::string& entryName, const std::string& prog
                    EscapedXml(Lower(type.extension)) + "\"/>\n  </mime-type>\n";
     }
     package += "</mime-info>\n";
+    const std::string icon = InstallIcon(data, entryName, iconPath);
     const std::string entry =
-        "[Desktop Entry]\nType=Application\nName=Kartolo\nExec=" + QuotedForExec(programPath) +
-        " %f\nMimeType=" + mimeTypes + "\nTerminal=false\nNoDisplay=false\n";
+        "[Desktop Entry]\nType=Application\nName=Kartolo\nExec=" + QuotedForExec(programPath) + " %f\n" +
+        (icon.empty() ? std::string() : "Icon=" + icon + "\n") + "MimeType=" + mimeTypes +
+        "\nTerminal=false\nNoDisplay=false\n";
     if (!ReplaceFileContent(packages + entryName + ".xml", package) ||
         !ReplaceFileContent(applications + entryName + ".desktop", entry))
         return false;

@@ -20,9 +20,12 @@ struct DocumentType {
 std::string MediaTypeOf(const DocumentType& type);
 
 // Writes "<entryName>.desktop" (the program opens "%f") and the mime package, refreshes the
-// user's mime and desktop databases and makes the entry the default for every type. False when
-// a file cannot be written or the default cannot be set.
+// user's mime and desktop databases and makes the entry the default for every type. The entry
+// starts the program file given, where it lies when it registers. An icon file given (a PNG)
+// is copied into the user's icon folder, "icons/hicolor/<size>/apps/<entryName>.png", and named
+// by the entry; without one, or when it cannot be read, the entry names none. False when a file
+// cannot be written or the default cannot be set.
 bool RegisterDocumentTypes(const std::string& entryName, const std::string& programPath,
-                           const std::vector<DocumentType>& types);
+                           const std::string& iconPath, const std::vector<DocumentType>& types);
 
 } // namespace platform

@@ -197,7 +197,10 @@ BrushSpec MetafileCanvas::SelectBrush(const BrushSpec& brush) {
     const BrushSpec previous = DeviceContext::SelectBrush(brush);
     if (Recording() && !(brush == previous)) {
         const uint32_t handle = NewHandle();
-        BrushRecordOf(handle, brush).Write(m_body);
+        if (brush.style == BrushStyle::Pattern && brush.pattern)
+            EmrDibPatternBrushRecord{handle, *brush.pattern}.Write(m_body);
+        else
+            BrushRecordOf(handle, brush).Write(m_body);
         Counted();
         ReplaceObject(m_brushHandle, handle);
     }

@@ -2,6 +2,7 @@
 #include "platform/MetafilePlayer.h"
 
 #include <QImage>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -32,6 +33,60 @@ std::vector<CanvasPoint> FlattenBeziers(CanvasPoint start, const CanvasPoint* co
         start = controls[i + 2];
     }
     return out;
+}
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr uint32_t kClockwiseArcs = 2;
+// Points of a full turn of an arc; a part of a turn gets its share, at least eight.
+constexpr int kArcStepsPerTurn = 72;
+
+// Points are kept inside the coordinate range of the canvas.
+CanvasPoint Rounded(double x, double y) {
+    constexpr double kLimit = 1 << 30;
+    return {static_cast<int>(std::lround(std::clamp(x, -kLimit, kLimit))),
+            static_cast<int>(std::lround(std::clamp(y, -kLimit, kLimit)))};
+}
+
+// The centre and the half axes of a box, in doubles: the box's own numbers may reach the ends of
+// their range.
+struct Ellipse {
+    double cx, cy, a, b;
+};
+Ellipse EllipseOf(const CanvasRect& box) {
+    const double left = box.left, right = box.right, top = box.top, bottom = box.bottom;
+    return {(left + right) / 2, (top + bottom) / 2, std::fabs(right - left) / 2, std::fabs(bottom - top) / 2};
+}
+
+// The angle of a point of the ellipse of the box in its own parameter, anticlockwise as the
+// picture shows it (y runs down): the radial through the point meets the ellipse there.
+double EllipseAngle(const Ellipse& e, CanvasPoint through) {
+    return std::atan2(-(through.y - e.cy) / e.b, (through.x - e.cx) / e.a);
+}
+
+// The points of the ellipse of the box from the start radial to the end radial; the same radial
+// twice is a whole turn. Nothing for a box without width or height.
+std::vector<CanvasPoint> ArcPoints(const CanvasRect& box, CanvasPoint start, CanvasPoint end,
+                                   bool clockwise) {
+    const Ellipse e = EllipseOf(box);
+    if (e.a == 0 || e.b == 0)
+        return {};
+    const double from = EllipseAngle(e, start);
+    double sweep = EllipseAngle(e, end) - from;
+    if (clockwise) {
+        while (sweep >= 0)
+            sweep -= 2 * kPi;
+    } else {
+        while (sweep <= 0)
+            sweep += 2 * kPi;
+    }
+    const int steps =
+        std::max(8, static_cast<int>(std::ceil(std::fabs(sweep) / (2 * kPi) * kArcStepsPerTurn)));
+    std::vector<CanvasPoint> points;
+    for (int i = 0; i <= steps; ++i) {
+        const double t = from + sweep * i / steps;
+        points.push_back(Rounded(e.cx + e.a * std::cos(t), e.cy - e.b * std::sin(t)));
+    }
+    return points;
 }
 
 bool IsClipCombine(uint32_t mode) {
@@ -270,6 +325,162 @@ void MetafilePlayback::PlayClipRegion(const EmfRecordView& record) {
     Retransform();
 }
 
+void MetafilePlayback::PlayArc(const EmfRecordView& record) {
+    const std::optional<EmrArcRecord> arc = EmrArcRecord::Read(record);
+    if (!arc)
+        return;
+    std::vector<CanvasPoint> points = ArcPoints(arc->box, arc->start, arc->end, m_clockwise);
+    if (points.empty())
+        return;
+    switch (arc->type) {
+    case EmrArc:
+        m_canvas.Polyline(points.data(), static_cast<int>(points.size()));
+        break;
+    case EmrArcTo:
+        for (const CanvasPoint& point : points)
+            m_canvas.LineTo(point.x, point.y);
+        break;
+    case EmrChord:
+        m_canvas.Polygon(points.data(), static_cast<int>(points.size()));
+        break;
+    case EmrPie:
+        points.push_back(Rounded(EllipseOf(arc->box).cx, EllipseOf(arc->box).cy));
+        m_canvas.Polygon(points.data(), static_cast<int>(points.size()));
+        break;
+    default:
+        break;
+    }
+}
+
+void MetafilePlayback::PlayAngleArc(const EmfRecordView& record) {
+    const std::optional<EmrAngleArcRecord> arc = EmrAngleArcRecord::Read(record);
+    if (!arc)
+        return;
+    const double from = arc->startAngle * kPi / 180, sweep = arc->sweepAngle * kPi / 180;
+    const double r = arc->radius;
+    // A sweep of more than a turn is drawn as a turn.
+    const double drawn = std::clamp(sweep, -2 * kPi, 2 * kPi);
+    const int steps =
+        std::max(8, static_cast<int>(std::ceil(std::fabs(drawn) / (2 * kPi) * kArcStepsPerTurn)));
+    for (int i = 0; i <= steps; ++i) {
+        const double t = from + drawn * i / steps;
+        const CanvasPoint point = Rounded(arc->centre.x + r * std::cos(t), arc->centre.y - r * std::sin(t));
+        m_canvas.LineTo(point.x, point.y);
+    }
+}
+
+void MetafilePlayback::PlayRoundRect(const EmfRecordView& record) {
+    const std::optional<EmrRoundRectRecord> round = EmrRoundRectRecord::Read(record);
+    if (!round)
+        return;
+    const CanvasRect& b = round->box;
+    const double left = std::min(b.left, b.right), right = std::max(b.left, b.right);
+    const double top = std::min(b.top, b.bottom), bottom = std::max(b.top, b.bottom);
+    const double rx = std::min(std::fabs(round->corner.width) / 2.0, (right - left) / 2);
+    const double ry = std::min(std::fabs(round->corner.height) / 2.0, (bottom - top) / 2);
+    if (rx == 0 || ry == 0) {
+        m_canvas.Rectangle(b.left, b.top, b.right, b.bottom);
+        return;
+    }
+    // Quarter ellipses round the corners, from the top right anticlockwise.
+    const struct {
+        double cx, cy, from;
+    } corners[] = {{right - rx, top + ry, 0},
+                   {left + rx, top + ry, kPi / 2},
+                   {left + rx, bottom - ry, kPi},
+                   {right - rx, bottom - ry, 3 * kPi / 2}};
+    constexpr int kCornerSteps = 12;
+    std::vector<CanvasPoint> points;
+    for (const auto& corner : corners) {
+        for (int i = 0; i <= kCornerSteps; ++i) {
+            const double t = corner.from + kPi / 2 * i / kCornerSteps;
+            points.push_back(Rounded(corner.cx + rx * std::cos(t), corner.cy - ry * std::sin(t)));
+        }
+    }
+    m_canvas.Polygon(points.data(), static_cast<int>(points.size()));
+}
+
+void MetafilePlayback::PlayRegion(const EmfRecordView& record) {
+    const std::optional<EmrRegionRecord> region = EmrRegionRecord::Read(record);
+    if (!region || region->rectangles.empty())
+        return;
+    // Rectangles are kept within the canvas's range, so that their arithmetic cannot overflow.
+    constexpr int kLimit = 1 << 29;
+    std::vector<CanvasRect> rectangles;
+    for (const CanvasRect& r : region->rectangles)
+        rectangles.push_back({std::clamp(r.left, -kLimit, kLimit), std::clamp(r.top, -kLimit, kLimit),
+                              std::clamp(r.right, -kLimit, kLimit), std::clamp(r.bottom, -kLimit, kLimit)});
+    if (region->type == EmrFrameRgn) {
+        // The frame is the region less the region worn away by the stroke on every side.
+        QRegion whole;
+        for (const CanvasRect& r : rectangles)
+            whole += QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+        const int w = std::clamp(region->stroke.width, 0, 1 << 20),
+                  h = std::clamp(region->stroke.height, 0, 1 << 20);
+        QRegion inner = whole;
+        for (const QPoint shift : {QPoint(w, 0), QPoint(-w, 0), QPoint(0, h), QPoint(0, -h), QPoint(w, h),
+                                   QPoint(-w, h), QPoint(w, -h), QPoint(-w, -h)})
+            inner &= whole.translated(shift);
+        rectangles.clear();
+        for (const QRect& r : whole - inner)
+            rectangles.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    }
+    const PenSpec pen = m_canvas.Pen();
+    const BrushSpec brush = m_canvas.Brush();
+    const int mix = m_canvas.MixModeNow();
+    if (region->type == EmrFillRgn || region->type == EmrFrameRgn)
+        SelectObject(region->brush);
+    if (region->type == EmrInvertRgn)
+        m_canvas.SetMixMode(MixNot);
+    m_canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+    // Without a pen a rectangle fills one unit short of its right and bottom edges.
+    for (const CanvasRect& r : rectangles)
+        m_canvas.Rectangle(r.left, r.top, r.right + 1, r.bottom + 1);
+    m_canvas.SelectPen(pen);
+    m_canvas.SelectBrush(brush);
+    if (m_canvas.MixModeNow() != mix)
+        m_canvas.SetMixMode(mix);
+}
+
+void MetafilePlayback::PlayPolyDraw(const EmfRecordView& record) {
+    const std::optional<EmrPolyDrawRecord> draw = EmrPolyDrawRecord::Read(record);
+    if (!draw)
+        return;
+    const std::vector<CanvasPoint>& points = draw->points;
+    CanvasPoint figureStart = m_canvas.Position();
+    const auto closeFigure = [&]() {
+        if (m_canvas.RecordingPath())
+            m_canvas.CloseFigure();
+        else
+            m_canvas.LineTo(figureStart.x, figureStart.y);
+    };
+    for (size_t i = 0; i < points.size(); ++i) {
+        const uint8_t kind = draw->kinds[i];
+        switch (kind & ~EmrPolyDrawRecord::kCloseFigure) {
+        case EmrPolyDrawRecord::kMoveTo:
+            m_canvas.MoveTo(points[i].x, points[i].y);
+            figureStart = points[i];
+            break;
+        case EmrPolyDrawRecord::kLineTo:
+            m_canvas.LineTo(points[i].x, points[i].y);
+            break;
+        case EmrPolyDrawRecord::kBezierTo: {
+            // A curve takes three points; a curve cut short ends the figure's drawing.
+            if (i + 2 >= points.size())
+                return;
+            for (const CanvasPoint& point : FlattenBeziers(m_canvas.Position(), points.data() + i, 3))
+                m_canvas.LineTo(point.x, point.y);
+            i += 2;
+            break;
+        }
+        default:
+            return; // a kind the format does not know ends the record
+        }
+        if ((draw->kinds[i] & EmrPolyDrawRecord::kCloseFigure) != 0)
+            closeFigure();
+    }
+}
+
 void MetafilePlayback::Play(const EmfRecordView& record) {
     if (!m_ready)
         return;
@@ -326,7 +537,8 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
     case EmrSelectObject:
     case EmrDeleteObject:
     case EmrRestoreDC:
-    case EmrSelectClipPath: {
+    case EmrSelectClipPath:
+    case EmrSetArcDirection: {
         const std::optional<EmrValue> value = EmrValue::Read(record);
         if (!value)
             return;
@@ -375,6 +587,9 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
             if (IsClipCombine(v))
                 m_canvas.SelectClipPath(static_cast<ClipCombine>(v));
             break;
+        case EmrSetArcDirection:
+            m_clockwise = v == kClockwiseArcs;
+            break;
         default:
             break;
         }
@@ -416,6 +631,10 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
         if (const auto brush = EmrCreateBrushRecord::Read(record))
             StoreObject(brush->handle, BrushSpecOf(*brush));
         return;
+    case EmrCreateDibPatternBrushPt:
+        if (const auto brush = EmrDibPatternBrushRecord::Read(record))
+            StoreObject(brush->handle, PatternBrush(brush->image));
+        return;
     case EmrExtCreateFontIndirectW:
         if (const auto font = EmrCreateFontRecord::Read(record))
             StoreObject(font->handle, font->font);
@@ -444,6 +663,33 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
         }
         return;
     }
+    case EmrArc:
+    case EmrArcTo:
+    case EmrChord:
+    case EmrPie:
+        if (m_drawable)
+            PlayArc(record);
+        return;
+    case EmrAngleArc:
+        if (m_drawable)
+            PlayAngleArc(record);
+        return;
+    case EmrRoundRect:
+        if (m_drawable)
+            PlayRoundRect(record);
+        return;
+    case EmrFillRgn:
+    case EmrFrameRgn:
+    case EmrInvertRgn:
+    case EmrPaintRgn:
+        if (m_drawable)
+            PlayRegion(record);
+        return;
+    case EmrPolyDraw:
+    case EmrPolyDraw16:
+        if (m_drawable)
+            PlayPolyDraw(record);
+        return;
     case EmrBeginPath:
         m_canvas.BeginPath();
         return;

@@ -19,8 +19,10 @@ class QImage;
 // meta region, so nothing the metafile clips can reach outside it. The canvas starts from the
 // default objects and modes, and its whole state is restored when playing ends.
 //
-// Records the player does not draw (arcs, region fills, bit block transfers without a bitmap,
-// palettes, colour spaces, escapes, records past the format's last type) are passed over.
+// Arcs, chords, pies, rounded rectangles and poly-draw figures are drawn as the polylines and
+// polygons that follow their curves. Records the player does not draw (bit block transfers
+// without a bitmap, palettes, colour spaces, escapes, records past the format's last type) are
+// passed over.
 namespace platform {
 
 class MetafilePlayback {
@@ -32,6 +34,9 @@ public:
 
     // False when there is nothing to play into (an empty rectangle or picture frame).
     bool Ready() const { return m_ready; }
+    // False while the metafile's own transforms cannot be undone: its drawing records then
+    // have no place on the canvas and are not drawn.
+    bool Drawable() const { return m_drawable; }
     // Plays one record, as the enumeration gave it or as a filter rebuilt it.
     void Play(const EmfRecordView& record);
     DeviceContext& Canvas() { return m_canvas; }
@@ -51,6 +56,11 @@ private:
     void PlayAlphaBlend(const EmfRecordView& record);
     void PlayRestore(int32_t which);
     void PlayClipRegion(const EmfRecordView& record);
+    void PlayArc(const EmfRecordView& record);
+    void PlayAngleArc(const EmfRecordView& record);
+    void PlayRoundRect(const EmfRecordView& record);
+    void PlayRegion(const EmfRecordView& record);
+    void PlayPolyDraw(const EmfRecordView& record);
 
     DeviceContext& m_canvas;
     bool m_ready = false;
@@ -63,6 +73,7 @@ private:
     bool m_drawable = true;          // false while the metafile's transforms cannot be undone
     std::vector<Object> m_objects;   // the metafile's handle table
     std::vector<SavedState> m_saved; // states the metafile saved
+    bool m_clockwise = false;        // the arc direction; anticlockwise at first
 };
 
 // Called with every record from the header on, in order; answers false to stop.

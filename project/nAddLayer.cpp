@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nAddLayer.h"
 
+#include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault_recent.h"
+#include "base/nFileUtils.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "project/nProjectLayers.h"
+#include "vector/btypes.h"
+#include "vector/nVector.h"
 
 namespace {
 
@@ -70,6 +74,20 @@ std::string LayerNameOfFile(const std::string& file) {
     return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
 }
 
+bool LayerFileIsUsable(const std::string& file) {
+    if (!FileIsThere(file) || SizeOfFile(file) <= 0)
+        return false;
+    if (!IsVectorFileType(FileTypeOf(file)))
+        return true;
+    Tvector front;
+    if (!front.Open(file))
+        return false;
+    const gobRecPtr object = NewObjectRecord();
+    const bool holdsObjects = front.ReadObject(object.get());
+    front.Close();
+    return holdsObjects;
+}
+
 int AddLayerToProject(const std::string& projectFile, const std::string& file, const std::string& keyList,
                       bool redraw, bool skipSetUp, const TaddLayerSteps& steps) {
     FlushIniCache();
@@ -92,6 +110,10 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
     }
     // The layer set-up dialog is not offered yet: every layer is added as with set-up skipped.
     (void)skipSetUp;
+    if (!LayerFileIsUsable(layerFile)) {
+        ShowError(layerFile + " is an invalid file");
+        return 0;
+    }
 
     const std::string backup = TempFolder() + "old.geo";
     if (!platform::CopyFileReplacing(projectFile, backup)) {

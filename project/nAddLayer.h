@@ -30,11 +30,17 @@ std::vector<std::pair<std::string, std::string>> KeyListItems(const std::string&
 // The layer name of a file: its name without folder and without its last four characters.
 std::string LayerNameOfFile(const std::string& file);
 
+// Whether the file can be a layer: it is there and not empty, and a vector file whose front
+// reads at least one object from it (a file of another kind under a vector extension gives
+// none). Files of other kinds are taken as they are.
+bool LayerFileIsUsable(const std::string& file);
+
 // Adds one layer to the project. Without a file the key list's "filename" is the file; a key
 // list without "filename" is written into the section after the last layer and the count is
-// left as it is. The project is kept in "old.geo" in the temporary folder meanwhile; any failure
-// puts it back whole, byte for byte, and shows "Add layer failed". Answers the new layer's
-// number, 0 when no layer was added.
+// left as it is. A file that cannot be a layer (`LayerFileIsUsable`) is refused with the
+// message "<file> is an invalid file", before anything is changed. The project is kept in "old.geo" in the
+// temporary folder meanwhile; any failure puts it back whole, byte for byte, and shows "Add layer failed".
+// Answers the new layer's number, 0 when no layer was added.
 int AddLayerToProject(const std::string& projectFile, const std::string& file, const std::string& keyList,
                       bool redraw, bool skipSetUp, const TaddLayerSteps& steps);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nManage.h"
 
+#include "app/MapCommands.h"
 #include "app/nMapFrame.h"
+#include "app/nScreenConfig.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
@@ -66,6 +68,11 @@ Tmanager::Tmanager(QWidget* owner) : QWidget(owner) {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, platform::QColorOf(UiPanelGrey));
     setPalette(colours);
+    ReadInUse();
+}
+
+void Tmanager::ReadInUse() {
+    notInUse = !UseLayerManager();
 }
 
 Tmanager::~Tmanager() {
@@ -206,6 +213,7 @@ void Tmanager::LayerAction(int layerNumber, int code) {
         for (int n = LayerCount(); n >= 1; --n)
             IniListDelete(n);
         Rebuild();
+        PostCommand(kProjectChanged, 0);
         PostCommand(1108, 0);
         break;
     case LayerActionStyleSet:
@@ -220,27 +228,32 @@ void Tmanager::LayerAction(int layerNumber, int code) {
     case LayerActionHitable:
         IniWriteText(m_projectFile, section, "hit-able",
                      KeyIsYes(m_projectFile, section, "hit-able") ? "no" : "yes");
+        PostCommand(kProjectChanged, 0);
         PostCommand(8689, layerNumber);
         break;
     case LayerActionMoveDown:
         IniListMoveUp(layerNumber);
         Rebuild();
+        PostCommand(kProjectChanged, 0);
         PostCommand(1108, 0);
         break;
     case LayerActionMoveUp:
         IniListSwapDown(layerNumber);
         Rebuild();
+        PostCommand(kProjectChanged, 0);
         PostCommand(1108, 0);
         break;
     case LayerActionClear:
         IniListDelete(layerNumber);
         Rebuild();
+        PostCommand(kProjectChanged, 0);
         PostCommand(8689, layerNumber - 1);
         PostCommand(1108, 0);
         break;
     case LayerActionHide:
         IniWriteText(m_projectFile, section, "hidden",
                      KeyIsYes(m_projectFile, section, "hidden") ? "no" : "yes");
+        PostCommand(kProjectChanged, 0);
         PostCommand(8689, layerNumber);
         break;
     default:

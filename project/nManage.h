@@ -17,9 +17,9 @@
 // lowest) and two round buttons above them, "live" and "file". Resting the pointer on a button
 // or pressing it opens a small menu beside the panel with the layer's actions; the menu's title
 // row shows an information box with the layer's files. Every change is written straight into
-// the project file and announced to the main window with posted internal commands (1108
-// redraw, 8689 layer changed, 1131 layer set-up, 1134 project style set, 8690 copy to the live
-// layer).
+// the project file and announced to the main window with posted internal commands (1041
+// project changed, 1108 redraw, 8689 layer changed, 1131 layer set-up, 1134 project style set,
+// 8690 copy to the live layer).
 //
 // The menu rows, the icons, the stacking of the buttons, the title and the information lines
 // are worked out by the free routines below, which need no screen.
@@ -139,6 +139,9 @@ public:
                int layerNumber, TlayerActionCallback action);
     ~Tlaybutton() override;
 
+    // Opens or closes the button's menu. While it is open, Escape, a press outside the menu,
+    // another window that blocks this one (a dialog) and leaving the program's windows close it;
+    // closing releases the mouse and posts the redraw a hide toggle left pending.
     void SetOpen(bool open);
     bool IsOpen() const { return m_open; }
     // Sets the caption; the height is ScaledPixels(20) plus the caption's width.
@@ -161,6 +164,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OpenAndCapture();
@@ -187,6 +191,8 @@ public:
     void SetProject(const std::string& projectFile);
     const std::string& ProjectFile() const { return m_projectFile; }
     void Rebuild();
+    // Runs a layer action; every action that changes the project file also posts 1041 (the
+    // project changed), so that leaving the project asks whether to save it.
     void LayerAction(int layerNumber, int code);
     // 1-based number of the first layer button named exactly so (case-sensitive); -1 when none.
     int FindLayer(const std::string& name) const;
@@ -194,6 +200,9 @@ public:
     // The first layer of file-type code 18 (metafile); -1 when none.
     int FirstMetafileLayer() const;
     bool IsShown() const { return !notInUse; }
+    // Not in use when the screen configuration (or, without one, the preference) switches the
+    // on-screen layer manager off (`UseLayerManager`); read when the manager is made.
+    void ReadInUse();
     void RelayoutNames();
     void SetImageList(const std::vector<QPixmap>* images) { m_imageList = images; }
     const std::vector<QPointer<Tlaybutton>>& Buttons() const { return m_buttons; }
@@ -204,7 +213,8 @@ public:
     static void ClearMenuLayerItems(QMenu* menu);
     static void ClearPopupLayerItems(QMenu* menu);
 
-    // True when the manager is switched off; the map frame sets it from its configuration.
+    // True when the manager is switched off; read when it is made, and the map frame sets it
+    // again as it arranges its controls.
     bool notInUse = false;
     bool isPage = false;
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nManage.h"
 
+#include "app/MapCommands.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nScale.h"
@@ -10,7 +11,9 @@
 #include "platform/FileSystem.h"
 #include "project/nProjectLayers.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTextStream>
@@ -274,7 +277,9 @@ void Tlaybutton::SetOpen(bool open) {
     if (!m_menu)
         return;
     if (!open) {
+        const bool wasOpen = m_open;
         m_open = false;
+        qApp->removeEventFilter(this);
         update();
         m_menu->SetHotItem(-1);
         m_menu->hide();
@@ -285,9 +290,16 @@ void Tlaybutton::SetOpen(bool open) {
             info->setParent(this);
         }
         releaseMouse();
+        // However the menu closes, a layer hidden or shown from it is drawn so.
+        if (wasOpen && m_redrawPending)
+            PostCommand(1108, 0);
+        m_redrawPending = false;
         return;
     }
     m_open = true;
+    // Keys and window changes reach the open menu before the window's own handling (its
+    // shortcuts among them: Escape is also a menu item's key).
+    qApp->installEventFilter(this);
     update();
     if (section == "file") {
         BuildRoundMenu();
@@ -306,9 +318,17 @@ void Tlaybutton::OpenAndCapture() {
     grabMouse();
 }
 
-void Tlaybutton::mousePressEvent(QMouseEvent*) {
-    if (!m_open)
+void Tlaybutton::mousePressEvent(QMouseEvent* event) {
+    if (!m_open) {
         OpenAndCapture();
+        return;
+    }
+    // The mouse is the open menu's: a press on a row is its click; one anywhere else (the
+    // button itself too) closes the menu, so that the press's own window gets the next.
+    const int row =
+        MenuRowAt(static_cast<int>(event->position().x()), static_cast<int>(event->position().y()));
+    if (row < 0)
+        SetOpen(false);
 }
 
 void Tlaybutton::mouseMoveEvent(QMouseEvent* event) {
@@ -324,10 +344,6 @@ void Tlaybutton::mouseMoveEvent(QMouseEvent* event) {
             m_lastY = -100;
             const int row = MenuRowAt(x, y);
             if (row == -2) {
-                releaseMouse();
-                if (m_redrawPending)
-                    PostCommand(1108, 0);
-                m_redrawPending = false;
                 SetOpen(false);
             } else {
                 m_menu->SetHotItem(row);
@@ -362,16 +378,38 @@ void Tlaybutton::mouseReleaseEvent(QMouseEvent*) {
     }
     if (code == LayerActionHitable) {
         IniWriteText(m_projectFile, section, "hit-able", item.checked ? "yes" : "no");
+        PostCommand(kProjectChanged, 0);
         PostCommand(8689, layerNumber);
         update();
     } else if (code == LayerActionHide) {
         hidden = !hidden;
         IniWriteText(m_projectFile, section, "hidden", hidden ? "yes" : "no");
+        PostCommand(kProjectChanged, 0);
         PostCommand(8689, layerNumber);
         m_redrawPending = true;
         update();
     }
     m_menu->update();
+}
+
+bool Tlaybutton::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_open)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            SetOpen(false);
+            return true;
+        }
+        break;
+    case QEvent::WindowBlocked:
+    case QEvent::ApplicationDeactivate:
+        SetOpen(false);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void Tlaybutton::paintEvent(QPaintEvent*) {

@@ -6,6 +6,7 @@
 #include "base/nIniList.h"
 #include "base/nLanguage.h"
 #include "base/nTypes.h"
+#include "raster/ImageFacts.h"
 
 #include <charconv>
 
@@ -38,7 +39,10 @@ int ReadLayerCount(const std::string& projectFile) {
 
 int AddProjectLayer(const std::string& projectFile, const std::string& directory,
                     const std::string& layerFile, const std::string& label) {
-    (void)layerFile; // only the refused-file and table branches look at the file itself
+    if (FileTypeOf(layerFile) == FileTypeTiff && !TiffCompressionSupported(layerFile)) {
+        TellUser("This TIFF compression not supported");
+        return -1;
+    }
     const int count = ReadLayerCount(projectFile);
     const int number = (count < 0 ? 0 : count) + 1;
     SelectLayerList(projectFile);
@@ -66,6 +70,8 @@ int32_t AddLayerFile(const std::string& projectFile, const std::string& filePath
     if (storedType == "none") {
         IniWriteText(projectFile, section, "file type", UpperText(ExtensionOf(filePath)));
         code = FileTypeOf(filePath);
+        if (code == FileTypeBitmap || code == FileTypeTiff)
+            IniWriteInteger(projectFile, section, "colour depth", ImageBitDepth(filePath));
         if (code == FileTypeEcw || code == FileTypeJpeg2000 || code == FileTypeMrSid)
             IniWriteInteger(projectFile, section, "colour depth", 24);
     } else {

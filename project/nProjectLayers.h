@@ -14,15 +14,17 @@
 // Appends a new entry for the layer file in the given folder (written as given, normally with a
 // trailing separator) and answers its number N. The entry gets "name" = "unknown" (until the
 // caller names it), "directory", "files" = 0 and, when not empty, "label". A missing or
-// unreadable count counts as no layers.
+// unreadable count counts as no layers. A TIFF whose compression cannot be decoded is refused
+// with "This TIFF compression not supported": -1, the project unchanged.
 int AddProjectLayer(const std::string& projectFile, const std::string& directory,
                     const std::string& layerFile, const std::string& label);
 int AddProjectLayerNoLabel(const std::string& projectFile, const std::string& directory,
                            const std::string& layerFile);
 
 // Adds one file to layer N and answers the layer's file-type code. The first file fixes "file
-// type" (its upper-case extension) and, for ECW, JPEG 2000 and MrSID images, "colour depth" =
-// 24; a layer whose type is already stored keeps it and answers its code.
+// type" (its upper-case extension) and "colour depth": the bits per pixel of a bitmap or TIFF
+// image (0 when it cannot be read), 24 for ECW, JPEG 2000 and MrSID images; a layer whose type
+// is already stored keeps it and answers its code.
 int32_t AddLayerFile(const std::string& projectFile, const std::string& filePath, int layerNumber);
 
 void SetLayerName(const std::string& projectFile, const std::string& name, int layerNumber);

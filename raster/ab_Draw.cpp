@@ -37,6 +37,27 @@ TbitmapInfoHeader TbitmapInfoHeader::FromBytes(const uint8_t* bytes) {
     return header;
 }
 
+void TbDraw::SetRowHeader(int32_t width, int32_t height, int bitCount, int32_t pixelsPerMetre) {
+    BitCount = bitCount;
+    TbitmapInfoHeader& info = Header.info;
+    info = TbitmapInfoHeader{};
+    info.size = TbitmapInfoHeader::kBytes;
+    info.width = width;
+    info.height = height;
+    info.planes = 1;
+    info.bitCount = static_cast<uint16_t>(bitCount);
+    info.xPixelsPerMetre = pixelsPerMetre;
+    info.yPixelsPerMetre = pixelsPerMetre;
+    if (bitCount != 8)
+        return;
+    info.coloursUsed = 256;
+    info.coloursImportant = 256;
+    for (size_t i = 0; i < Header.palette.size(); ++i) {
+        const auto level = static_cast<uint8_t>(i);
+        Header.palette[i] = {level, level, level, 0};
+    }
+}
+
 uint8_t TbDraw::OpacityOf(double percent) {
     if (std::isnan(percent))
         return 0;

@@ -58,6 +58,11 @@ public:
     int BitCount = 0;
     double Resolution = 300; // dots per inch
 
+    // Describes rows of width x height pixels of the bit count: a 40-byte header with one
+    // plane, no compression and the pixels per metre both ways; 8-bit rows also say 256 colours
+    // used and important and take a grey palette (entry i = i, i, i). The bit count is set too.
+    void SetRowHeader(int32_t width, int32_t height, int bitCount, int32_t pixelsPerMetre);
+
     // The opacity byte of a percentage: round(|percent| x 255 / 100), halves to even, at most 255.
     static uint8_t OpacityOf(double percent);
 

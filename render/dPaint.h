@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -92,7 +93,8 @@ extern Tvector* PaintLineFile;
 // unknown words give display labels). The data kinds (10 to 12) need the layer's "database":
 // when it cannot be found the layer is labelled with display labels for this drawing; the
 // project is not changed. With `PaintNoLabels` on every layer gets display labels. Loads the unit
-// settings of the project's [units] so that areas and lengths read in the project's units.
+// settings of the project's [units] so that areas and lengths read in the project's units, also
+// from a working copy in the temporary-data folder.
 int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
                 const std::string& layerSection);
 
@@ -104,8 +106,10 @@ void ApplyLabelStyle(TStyleRec& style);
 // Lines, polygons and points: justify 1, 2, 3 set the label placement to 0, 1, 2; a non-zero
 // "label x" is added to the label offset x and a non-zero "label y" taken from the label offset y.
 void ApplyLabelLayout(gobRec& object);
-// The label text of the object for the kind (see the table in the source). The data kinds and
-// the latitude/longitude kind leave the text as it is.
+// The label text of the object for the kind (see the table in the source). The data kinds
+// leave the text as it is; the latitude/longitude kind converts the label point with the
+// coordinate system of the project `LabelKindOf` last gave that kind, and keeps the text when
+// the project has none.
 void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRec& style);
 
 // The style of an object from the look-up file (style number -4): the value of the key of the
@@ -173,8 +177,26 @@ struct TvectorFileDrawing {
     bool showProgress = false; // an owner window shows the progress bar
 };
 
+// Boundaries of a polygon layer ("boundary mode" 0 or above): the boundary file beside the
+// polygon file, named like it with its last character replaced by "$", holds the edges of its
+// polygons as lines whose ids are the ids of the polygons on their two sides joined by "|"
+// ("-1" for no polygon). `MakeBoundaryFile` makes it from the polygon file when it is missing or
+// older, and answers whether it is there (a failed making keeps an old file as it was and
+// answers false). `DrawBoundaries` draws its lines in the view without labels: a line without
+// two polygons, and every line in mode 0, in the boundary style; in mode 2 a line between
+// polygons of one style number (in `polygonStyles`, by id) in the minor style and one between
+// different styles in the boundary style; in any other mode the minor style. A negative style
+// leaves the line out.
+std::string BoundaryFileOf(const std::string& polygonFile);
+bool MakeBoundaryFile(const std::string& polygonFile, const std::string& boundaryFile);
+void DrawBoundaries(platform::DeviceContext& canvas, const TvectorFileDrawing& drawing,
+                    const std::string& boundaryFile,
+                    const std::unordered_map<std::string, int32_t>& polygonStyles,
+                    const platform::CanvasRect& rect);
+
 // Draws every object of one vector file of a layer within the view (see the source for the
-// steps). A file that cannot be opened draws nothing; a failing object is skipped; a failure of
+// steps). With boundaries the polygons are drawn without outlines and the boundaries after
+// them. A file that cannot be opened draws nothing; a failing object is skipped; a failure of
 // the object loop shows "Vector Drawing failed" and ends this file.
 void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing);
 

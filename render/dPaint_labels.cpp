@@ -7,9 +7,11 @@
 #include "base/bbase.h"
 #include "base/nDefault_paths.h"
 #include "base/nUnits.h"
+#include "geodesy/ngLL.h"
 #include "render/ProjectFile.h"
 #include "vector/bPoly.h"
 
+#include <memory>
 #include <utility>
 
 TlayerLabelStyle LayerLabelStyle;
@@ -75,11 +77,26 @@ std::string SplitCircleHead(const TStyleRec& style) {
     return "|1-" + FormatFixed(static_cast<double>(style.LabelHeight()), 1) + "|";
 }
 
-std::string LabelPointText(const gobRec& object, int kind) {
+// The converter of the project being labelled, set up by `LabelKindOf` for a layer of
+// latitude/longitude labels.
+std::unique_ptr<TgLL>& LabelConverter() {
+    static std::unique_ptr<TgLL> converter;
+    return converter;
+}
+
+std::string LabelPointText(const gobRec& object, int kind, const std::string& text) {
     long double x = 0, y = 0;
     ObjectLabelPoint(&object, x, y);
     const double px = static_cast<double>(x), py = static_cast<double>(y);
     switch (kind) {
+    case LabelLatLong: {
+        // A map in degrees converts by copying; a grid without a converter keeps the text.
+        double longitude = 0, latitude = 0;
+        if (!LabelConverter() || LabelConverter()->ProjectionCode < 0 ||
+            !LabelConverter()->GridToLatLongD(longitude, latitude, px, py))
+            return text;
+        return CoordinateTextIn(202, longitude, latitude);
+    }
     case LabelCoordinate:
         return CoordinateTextIn(201, px, py);
     case LabelGridRef10:
@@ -101,7 +118,9 @@ std::string LabelPointText(const gobRec& object, int kind) {
 
 int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
                 const std::string& layerSection) {
-    LoadUnitSettings(projectFile, "units", false);
+    // Forced: the map frame draws its working copy, which lies in the temporary-data folder,
+    // and its [units] are the project's.
+    LoadUnitSettings(projectFile, "units", true);
     if (PaintNoLabels)
         return LabelDisplay;
     const std::string word = LowerText(labelWord);
@@ -116,6 +135,11 @@ int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
     // the project keeps its setting, so the labels come back once the table is there again.
     if (kind >= LabelDataValue && kind <= LabelDataChart && !LayerDatabaseFound(projectFile, layerSection))
         kind = LabelDisplay;
+    if (kind == LabelLatLong) {
+        // A project without a coordinate system converts nothing.
+        LabelConverter() = std::make_unique<TgLL>();
+        LabelConverter()->SetUp(projectFile, "projection");
+    }
     return kind;
 }
 
@@ -225,11 +249,11 @@ void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRe
     case LabelFieldNumber:
     case LabelFieldReference:
     case LabelFieldReference1m:
-        text = LabelPointText(object, kind);
+    case LabelLatLong:
+        text = LabelPointText(object, kind, text);
         break;
     default:
-        // Data labels come from the labels file of the data preparation, and latitude and
-        // longitude from the project's coordinate converter; neither is made here.
+        // Data labels come from the labels file of the data preparation.
         break;
     }
 }

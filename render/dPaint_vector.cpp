@@ -163,6 +163,15 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     if (fileType == FileTypeQuarrybook)
         return;
 
+    // Boundaries: the polygons' shared edges, drawn after the polygons in the boundary styles.
+    std::string boundaryFile;
+    if (drawing.boundaryMode >= 0) {
+        boundaryFile = BoundaryFileOf(drawing.file);
+        if (!MakeBoundaryFile(drawing.file, boundaryFile) || !FileIsThere(boundaryFile))
+            boundaryFile.clear();
+    }
+    std::unordered_map<std::string, int32_t> polygonStyles;
+
     // The live layer's display draws the objects' own styles; its markers are drawn by the
     // label and marker painters.
     int32_t styleNumber = drawing.styleNumber == kLiveLayerDisplay ? kOwnStyles : drawing.styleNumber;
@@ -176,10 +185,14 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     // Whole objects are read, never the fast reader's pixel records: those carry neither the
     // objects' own styles nor the vertices of points.
     Tvector reader;
-    if (fileType == FileTypeAccess || fileType == FileTypeExcel)
-        reader.SetAttributeTable(drawing.dataLayerTable);
-    else
-        reader.SetAttributeTable(drawing.table);
+    // A point table takes its coordinates, ids and styles from the layer's columns; in an Access
+    // database or an Excel workbook the table is the data layer's.
+    reader.tableName =
+        fileType == FileTypeAccess || fileType == FileTypeExcel ? drawing.dataLayerTable : drawing.table;
+    reader.xColumnName = drawing.dataLayerXColumn;
+    reader.yColumnName = drawing.dataLayerYColumn;
+    reader.idColumnName = drawing.dataLayerLink;
+    reader.styleColumnName = drawing.dataLayerStyleColumn;
     if (!reader.Open(drawing.file))
         return;
     canvas.SelectPen(platform::DeviceContext::BlackPen());
@@ -214,6 +227,11 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
             ApplyLabelStyle(style);
             MakeLabelText(*object, drawing, style);
             ApplyLabelLayout(*object);
+            if (!boundaryFile.empty() && object->kind == ObjectPolygon) {
+                // The boundaries draw the outlines.
+                style.SetLineType(LineNone);
+                polygonStyles[GetObjectString(object->id)] = object->styleNumber;
+            }
             if (drawing.hitRecords != nullptr)
                 drawing.hitRecords->Write(GetObjectString(object->id), LastStyleName);
             if (shown) {
@@ -231,4 +249,6 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
         InformUser("Vector Drawing failed");
     }
     reader.Close();
+    if (!boundaryFile.empty())
+        DrawBoundaries(canvas, drawing, boundaryFile, polygonStyles, rect);
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
 
+#include "base/ProcessRequest.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -10,6 +11,8 @@
 #include "base/nUtils.h"
 #include "data/nIniFile.h"
 #include "platform/FileSystem.h"
+#include "platform/MetafilePlayer.h"
+#include "raster/nbRead.h"
 #include "render/ProjectFile.h"
 #include "styles/nEmf.h"
 #include "styles/nMeta.h"
@@ -33,13 +36,20 @@ namespace {
 constexpr int kPageProject = 4;
 constexpr int kDegreeProjection = 100;
 constexpr double kMetresPerDegree = 111333;
-constexpr double kFallbackPixelsPerMM = 3.5;
 constexpr double kPagePixelsPerMM = 10;
 
 enum ImageKind : int { ImageNone = 0, ImageBitmap = 1, ImageJpeg = 2, ImageTiff = 3, ImageMetafile = 10 };
 
 int Rounded(double value) {
     return static_cast<int>(std::nearbyint(value));
+}
+
+// The projection code of [projection]: the program writes it as "projection code"; projects of
+// older writers hold "code".
+int32_t ProjectionCodeOf(const TmyIniFile& project) {
+    if (ProjectValue(project, "projection", "projection code"))
+        return ProjectColourOr(project, "projection", "projection code", 0);
+    return ProjectColourOr(project, "projection", "code", 0);
 }
 
 // The wait cursor for the time of a drawing, where there is a screen.
@@ -78,6 +88,20 @@ int ImageKindOf(const std::string& imageName) {
     if (lower.find(".emf") != std::string::npos)
         kind = ImageMetafile;
     return kind;
+}
+
+// A view box on the ground: its edges and metres per pixel.
+struct ViewBox {
+    double leftX, bottomY, rightX, topY, metresPerPixel;
+};
+
+// Writes the picture as the bitmap, TIFF or JPEG file its name's type asks for, as 24-bit
+// colour, with its position by the calibration mode of the raster reader front (none, trailer,
+// world file or GeoTIFF tags); false when the image or its position could not be written.
+bool SaveRasterImage(const QImage& picture, const std::string& file, int calibration, const ViewBox& box) {
+    TbmRead writer;
+    return writer.SaveBitmap(picture.convertToFormat(QImage::Format_RGB888), file, box.leftX, box.bottomY,
+                             box.rightX, box.topY, box.metresPerPixel, calibration);
 }
 
 // One drawing asked of `ScriptDraw`.
@@ -121,7 +145,7 @@ void DrawOnce(const DrawRequest& request) {
     const double centreX = ProjectDoubleOr(project, "map", "centre x", 0);
     const double centreY = ProjectDoubleOr(project, "map", "centre y", 0);
     const double pixelsPerMM = ProjectPixelsPerMM(project, PixelsPerMM());
-    if (ProjectColourOr(project, "projection", "code", 0) == kDegreeProjection && pixelsPerMM == 10)
+    if (ProjectionCodeOf(project) == kDegreeProjection && pixelsPerMM == 10)
         metresPerPixel /= kMetresPerDegree;
     const double scale = metresPerPixel * 1000 * pixelsPerMM;
     const platform::CanvasRect rect{request.left, request.top, request.left + request.width,
@@ -176,6 +200,16 @@ void DrawOnce(const DrawRequest& request) {
     if (kind == ImageMetafile && page) {
         if (!page->SavePage(imageName))
             ShowError(page->FileError());
+    }
+    // The picture goes to the named file in its own format, with a calibration trailer of the
+    // view drawn.
+    if ((kind == ImageBitmap || kind == ImageJpeg || kind == ImageTiff) && !bitmap.isNull()) {
+        const double halfWidth = request.width * metresPerPixel / 2;
+        const double halfHeight = request.height * metresPerPixel / 2;
+        const ViewBox box{centreX - halfWidth, centreY - halfHeight, centreX + halfWidth,
+                          centreY + halfHeight, metresPerPixel};
+        if (!SaveRasterImage(bitmap, imageName, TbmRead::SaveTrailer, box))
+            ShowError("ScriptDraw: " + imageName + " cannot be written");
     }
     DrawingScale.pixelsPerMM = saved.pixelsPerMM;
     DrawingScale.mmPerPixel = saved.mmPerPixel;
@@ -279,22 +313,35 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
 
 bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width,
                           double centreX, double centreY, double metresPerPixel, int height,
-                          double pixelsPerMM, bool withLabels, const std::string& /*calibration*/) {
+                          double pixelsPerMM, bool withLabels, const std::string& calibration) {
     const double leftX = centreX - width * metresPerPixel / 2;
     const double bottomY = centreY - height * metresPerPixel / 2;
     const double rightX = centreX + width * metresPerPixel / 2;
     const double topY = centreY + height * metresPerPixel / 2;
     const int32_t type = FileTypeOf(targetFile);
-    // Raster targets need the bitmap writer, which this build does not have yet.
-    if (type != FileTypeMetafile)
+    const bool raster = type == FileTypeBitmap || type == FileTypeTiff || type == FileTypeJpeg;
+    if (!raster && type != FileTypeMetafile)
         return false;
+    const std::string word = LowerText(calibration);
+    const int mode = word == "mm"        ? TbmRead::SaveTrailer
+                     : word == "world"   ? TbmRead::SaveWorldFile
+                     : word == "geotiff" ? TbmRead::SaveGeoTiff
+                                         : TbmRead::SaveUncalibrated;
     // The old target stays until the new picture is whole; the scratch file of an earlier render
-    // must not pass for this one.
+    // must not pass for this one's.
     const std::string image = TempFolder() + "image.emf";
     DeleteFileIfThere(image);
     GeoToEMF(projectFile, image, width, height, withLabels, leftX, bottomY, rightX, topY, pixelsPerMM);
     if (!FileIsThere(image))
         return false;
+    if (raster) {
+        platform::EnhancedMetafile metafile;
+        std::string message;
+        if (!metafile.LoadFromFile(image, message) || width <= 0 || height <= 0)
+            return false;
+        return SaveRasterImage(platform::RenderMetafile(metafile, width, height), targetFile, mode,
+                               {leftX, bottomY, rightX, topY, metresPerPixel});
+    }
     std::ifstream input(platform::NativePath(image), std::ios::binary);
     std::ostringstream bytes;
     bytes << input.rdbuf();
@@ -350,4 +397,9 @@ void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile,
     metafile.Canvas();
     if (!metafile.SaveToFile(emfFile))
         ShowError(metafile.FileError());
+}
+
+bool RunFileInfoRequest(const std::string& processFile) {
+    RunProcessRequest(processFile);
+    return false;
 }

@@ -16,7 +16,9 @@
 // height) for the view of its [map] keys ("centre x", "centre y", "metres per pixel", "pixels
 // per mm"): its [map-background i] projects first, then the project with its [Map] "furniture
 // mode". Without a canvas the picture goes to the file of [map] "image": ".emf" names get a page
-// metafile; bitmap names are drawn but not yet written.
+// metafile; ".bmp", ".jpg" and ".tif" names get a picture of Width x Height pixels in that
+// format with a calibration trailer of the view (a message box says so when it cannot be
+// written).
 //
 // The line file, when named, is deleted and filled anew with the line work of every vector
 // layer and the outline of the view box; vector layers of drawing, location, shape, DXF and NTF
@@ -36,8 +38,12 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
               bool withLabels, double x1, double y1, double x2, double y2, double pixelsPerMM);
 
 // Renders the view into the target through "image.emf" of the temporary folder. An ".emf"
-// target takes the metafile, written beside the target and renamed over it, so that a failed
-// render leaves the old file; raster targets and every other type answer false.
+// target takes the metafile; bitmap, TIFF and JPEG targets take it drawn on a picture of
+// Width x Height pixels with the view's position by the calibration word: "mm" a calibration
+// trailer, "world" a world file, "geotiff" the GeoTIFF position of a TIFF, anything else none.
+// Each is written beside the target and renamed over it, so that a failed render leaves the old
+// file. Other types answer false and write nothing; false also when the image or its position
+// could not be stored.
 bool RenderProjectToImage(const std::string& projectFile, const std::string& targetFile, int width,
                           double centreX, double centreY, double metresPerPixel, int height,
                           double pixelsPerMM, bool withLabels, const std::string& calibration);
@@ -51,6 +57,11 @@ void PreviewPageEmf(const std::string& mapProject, const std::string& pageTempla
 // (box 0 when there is none): its centre and scale as the map project stores them, then the
 // preview scale. Answers the box number.
 int SetPreviewMapBox(const std::string& pageCopy, const std::string& mapProject, double previewScale);
+
+// Hands the process file ("process.ini" and its [process] request, base/ProcessRequest.h) to the
+// file-information service and answers false whatever it found: the caller reads the answer from
+// the process file.
+bool RunFileInfoRequest(const std::string& processFile);
 
 // A metafile of the paper size for a map frame definition, saved to the file. The frame itself
 // is drawn by the furniture painters, which are not part of this build yet: the page stays blank.

@@ -330,11 +330,14 @@ void DrawMapObject(DeviceContext& canvas, const gobRec& object, const TStyleRec&
     PointBuffer.clear();
     RingBuffer.clear();
     int minX = 1000000, minY = 1000000, maxX = -1000000, maxY = -1000000;
+    // A ring needs 4 kept points (its closing one included), a part of a line 2; a part with
+    // fewer is taken back.
+    const size_t fewestKept = object.kind == ObjectPolygon ? 4 : 2;
     size_t ringStart = 0;
     const auto closeRing = [&]() {
         const size_t kept = PointBuffer.size() - ringStart;
-        if (kept < 4)
-            PointBuffer.resize(ringStart); // too few for a ring: taken back
+        if (kept < fewestKept)
+            PointBuffer.resize(ringStart);
         else
             RingBuffer.push_back(static_cast<int32_t>(kept));
         ringStart = PointBuffer.size();

@@ -55,7 +55,8 @@ extern double ObjectMetresPerPixel;
 // Draws an object of the older layer. rect is the device rectangle (its bottom flips y) and
 // becomes the layer clip; writeTag writes "id=...,box=..." before the object and "end" after it
 // into a recording. Afterwards the clip is the layer clip (with the mask), or the clip in force
-// before when no layer clip was set.
+// before when no layer clip was set. Of an object of several parts, a polygon's ring that keeps
+// fewer than 4 distinct pixels and a line's part that keeps fewer than 2 are left out.
 void DrawMapObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style, double x0,
                    double y0, double mpp, double ppmm, const platform::CanvasRect& rect, int flipMode,
                    bool writeTag);

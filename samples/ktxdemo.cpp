@@ -2,16 +2,22 @@
 //
 // Writes the demo project into the folder given as the only argument: a style set made from a
 // style list, three drawing files (polygons with holes, lines and point symbols) and the project
-// "demo.geo" that shows them, all through the program's own writers. `scripts/run` starts the
+// "demo.geo" that shows them, through the program's own writers. `scripts/run` starts the
 // program on it.
 
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "styles/TStyleRec.h"
+#include "styles/nStyleFile.h"
 #include "styles/nStyleWrite.h"
 #include "vector/bReadDRA.h"
 #include "vector/btypes.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +76,21 @@ std::string Colour(int red, int green, int blue) {
     return std::to_string(red | green << 8 | blue << 16);
 }
 
+// What a style list cannot say is set in the slot's record itself: the style set file is a row
+// of 240-byte slots, each beginning with its 180-byte record.
+bool EditStyle(const std::string& styleSet, int slot, const std::function<void(TStyleRec&)>& edit) {
+    std::optional<std::string> bytes = platform::ReadWholeFile(styleSet);
+    const size_t at = static_cast<size_t>(slot) * kStyleRecordNamed;
+    if (!bytes || bytes->size() < at + static_cast<size_t>(kStyleRecordOnly))
+        return false;
+    TStyleRec style;
+    std::copy_n(bytes->begin() + static_cast<std::ptrdiff_t>(at), static_cast<size_t>(kStyleRecordOnly),
+                style.bytes.begin());
+    edit(style);
+    std::copy(style.bytes.begin(), style.bytes.end(), bytes->begin() + static_cast<std::ptrdiff_t>(at));
+    return platform::ReplaceFileContent(styleSet, *bytes);
+}
+
 bool WriteStyles(const std::string& folder, const std::string& styleSet) {
     const std::string list = folder + "demo styles.txt";
     {
@@ -87,7 +108,20 @@ bool WriteStyles(const std::string& folder, const std::string& styleSet) {
     }
     const bool imported = ImportStyleList(list, styleSet);
     std::remove(list.c_str());
-    return imported;
+    if (!imported)
+        return false;
+    // The land is opaque: a style list's fills are translucent (each colour ANDed with what lies
+    // below), which would darken the woods on the meadow and every outline on its own fill.
+    bool edited = true;
+    for (int slot = 0; slot <= 2; ++slot)
+        edited = EditStyle(styleSet, slot, [](TStyleRec& style) { style.SetFillType(FillOpaque); }) && edited;
+    // Towns are solid circles.
+    constexpr uint8_t kSolidCircle = 3;
+    edited = EditStyle(styleSet, 5,
+                       [](TStyleRec& style) { style.SetByte(StyleOffset::SymbolCode, kSolidCircle); }) &&
+             edited;
+    ForgetStyleSet(styleSet);
+    return edited;
 }
 
 bool WriteProject(const std::string& folder, const std::string& styleSet,

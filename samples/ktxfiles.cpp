@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Writes the program files that are made rather than kept in the source tree into the folder
-// given as the only argument: the template style library "ktx.st_" and the start-up banner
-// picture "ktxbanner.jpg". The build runs it so that the program folder holds every file the
-// start-up check asks for.
+// given as the only argument: the template style library "ktx.st_", the start-up banner
+// picture "ktxbanner.jpg" and the program's icon "ktx.png" for its desktop entry. The build runs
+// it so that the program folder holds every file the start-up check asks for.
 
+#include "app/ProgramIcon.h"
 #include "styles/nStyleWrite.h"
 
 #include <QColor>
@@ -59,6 +60,10 @@ int main(int argc, char** argv) {
     }
     if (!WriteBanner(folder + "ktxbanner.jpg")) {
         std::fprintf(stderr, "ktxfiles: cannot write %sktxbanner.jpg\n", folder.c_str());
+        return 1;
+    }
+    if (!ProgramIconImage(kProgramIconSize).save(QString::fromStdString(folder + kProgramIconFile), "PNG")) {
+        std::fprintf(stderr, "ktxfiles: cannot write %s%s\n", folder.c_str(), kProgramIconFile);
         return 1;
     }
     return 0;

@@ -43,3 +43,8 @@ void Tclip::ClipToPath(platform::DeviceContext* canvas) {
     if (m_canvas)
         m_canvas->SelectClipPath(platform::ClipCombine::And);
 }
+
+Tclip& SharedClip() {
+    static Tclip clip;
+    return clip;
+}

@@ -35,3 +35,6 @@ private:
     platform::DeviceContext* m_canvas = nullptr;
     std::vector<platform::CanvasRect> m_rectangles;
 };
+
+// The clip stack the painters of key=value styles share, made on first use.
+Tclip& SharedClip();

@@ -4,10 +4,13 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nOS.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "platform/MetafilePlayer.h"
 #include "styles/Ttrans.h"
+#include "styles/nEmfRotate.h"
+#include "styles/nEmfTag.h"
 #include "styles/nSymbGen.h"
 #include "styles/nSymbSet.h"
 
@@ -180,9 +183,67 @@ StyleSymbolMetafile(const TStyleRec& style, platform::CanvasRect& box, bool yUp,
     return metafile;
 }
 
+bool DevicesTurnCoordinates() {
+    const int version = nOS::EnsureOS().VersionCode;
+    return version != 95 && version != 98 && version != 99;
+}
+
+void PlaySymbolMetafile(platform::DeviceContext& canvas, const platform::CanvasRect& box,
+                        const platform::EnhancedMetafile& metafile, [[maybe_unused]] bool passOn) {
+    const int width = box.right - box.left;
+    const int height = box.bottom - box.top;
+    CanvasRect shifted = box;
+    const int shiftX = Rounded((50 - SymbolState.hotX) / 100 * width);
+    const int shiftY = Rounded((50 - SymbolState.hotY) / 100 * height);
+    shifted.left += shiftX;
+    shifted.right += shiftX;
+    shifted.top += shiftY;
+    shifted.bottom += shiftY;
+    if (SymbolState.mirrorSideways)
+        std::swap(shifted.left, shifted.right);
+    const int code = SymbolState.builtInCode;
+    if (code < 0) {
+        platform::PlayMetafile(canvas, metafile, shifted);
+        return;
+    }
+    // Built-in figures are stamped straight onto the canvas with its own pen and brush.
+    const int halfWidth = (shifted.right - shifted.left) / 2;
+    const int halfHeight = (shifted.bottom - shifted.top) / 2;
+    const bool svg = DrawingOutputMode == 2;
+    if (svg)
+        WriteEmfTagId(canvas, kEmfTagGroup,
+                      "<g transform=\"translate(" + std::to_string(shifted.left - halfWidth) + "," +
+                          std::to_string(-shifted.bottom - halfHeight) + ")\">");
+    const platform::ColourRef colour = SymbolState.builtInColour;
+    const bool outline = code == 0 || code == 2 || code == 4 || code == 6 || code == 35;
+    const platform::PenSpec pen = canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, 1, colour});
+    const platform::BrushSpec brush = canvas.SelectBrush(platform::BrushSpec{
+        platform::BrushStyle::Solid, outline ? platform::RgbColour(255, 255, 255) : colour});
+    double hotX = SymbolState.hotX, hotY = SymbolState.hotY;
+    GenerateSymbol(canvas, (shifted.left + shifted.right) / 2, (shifted.top + shifted.bottom) / 2,
+                   static_cast<uint16_t>(code), colour, std::abs(halfWidth),
+                   PreferenceSwitches.solidWhiteSymbols, hotX, hotY, false);
+    canvas.SelectPen(pen);
+    canvas.SelectBrush(brush);
+    if (svg)
+        WriteEmfTagId(canvas, kEmfTagGroup, "</g>");
+}
+
 void DrawSymbolMetafile(platform::DeviceContext& canvas, const platform::CanvasRect& box,
-                        const platform::EnhancedMetafile& metafile, [[maybe_unused]] bool passOn,
-                        double angle) {
+                        const platform::EnhancedMetafile& metafile, bool passOn, double angle) {
+    if (!DevicesTurnCoordinates()) {
+        // Without world transforms only a turn past 0.7 of a half turn shows, as a half turn of
+        // the picture itself; smaller angles are not drawn.
+        const double folded = std::remainder(angle, 2 * std::numbers::pi);
+        if (folded != 0 && std::fabs(folded) > 0.7 * std::numbers::pi) {
+            platform::EnhancedMetafile turned = metafile;
+            RotateMetafile(turned, 50, 50, std::numbers::pi);
+            PlaySymbolMetafile(canvas, box, turned, passOn);
+        } else {
+            PlaySymbolMetafile(canvas, box, metafile, passOn);
+        }
+        return;
+    }
     const double hotX = SymbolState.hotX;
     const double hotY = SymbolState.hotY;
     int centreX = Rounded((box.left + static_cast<double>(box.right)) / 2);

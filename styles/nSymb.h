@@ -41,10 +41,28 @@ StyleSymbolMetafile(const TStyleRec& style, platform::CanvasRect& box, bool yUp,
 // by minus the angle (radians, so a positive angle turns anticlockwise on a y-down canvas) about
 // the hot spot of `SymbolState` inside the box: the picture keeps its place in the box and the
 // hot spot is the pivot. The canvas's world transform is restored and its graphics mode set back
-// to compatible afterwards. `passOn` is what the caller would hand to the symbol drawing of
-// devices without world transforms; it does not change drawing here.
+// to compatible afterwards. `passOn` goes on to the symbol drawing of devices without world
+// transforms; it changes no drawing.
+//
+// On systems whose devices cannot turn their coordinate system (environment version codes 95, 98
+// and 99) the picture is drawn by `PlaySymbolMetafile` instead: an angle that, brought into -pi
+// to pi, exceeds 0.7 pi in size turns the picture half round first (styles/nEmfRotate.h); any
+// other angle is not drawn.
 void DrawSymbolMetafile(platform::DeviceContext& canvas, const platform::CanvasRect& box,
                         const platform::EnhancedMetafile& metafile, bool passOn, double angle);
+
+// Whether the environment's system turns device coordinates (every version code but 95, 98
+// and 99).
+bool DevicesTurnCoordinates();
+
+// The drawing of symbols without world transforms: the box is shifted so that the hot spot of
+// `SymbolState` lies at its centre (and mirrored sideways when `SymbolState` asks for it) and the
+// metafile played into it. A built-in symbol (`SymbolState` code 0 or more) is stamped instead
+// with `GenerateSymbol` centred in the shifted box, half its width in size, with a solid pen one
+// pixel wide and a solid brush in the symbol colour (white for the outline figures 0, 2, 4, 6 and
+// 35); in SVG output (`DrawingOutputMode` 2) it is bracketed by the group tags that place it.
+void PlaySymbolMetafile(platform::DeviceContext& canvas, const platform::CanvasRect& box,
+                        const platform::EnhancedMetafile& metafile, bool passOn);
 
 // Draws the symbol of the style at the ground point (x, y), turned by the angle in degrees
 // (anticlockwise on a y-down canvas). A negative pixels-per-millimetre value asks for a

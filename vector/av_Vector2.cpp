@@ -4,14 +4,38 @@
 #include "base/aError.h"
 #include "base/bbase.h"
 #include "base/nOS.h"
+#include "base/nTypes.h"
 #include "data/ad_base.h"
 #include "platform/FileSystem.h"
+#include "raster/nbRead.h"
 
 #include <algorithm>
 #include <charconv>
 #include <utility>
 
 namespace {
+
+// The size of an image held as the bytes of its file, through the raster reader front: the kinds
+// it reads from one file (TIFF, JPEG, orthophotos). The bytes go into a file of the temporary
+// folder for the time of the reading. False for other kinds and for bytes it cannot read.
+bool ImageSizeOfBytes(const std::string& bytes, int32_t format, int32_t& width, int32_t& height) {
+    if (format != FileTypeTiff && format != FileTypeJpeg && format != FileTypeOrthoquad)
+        return false;
+    static int unpacked = 0;
+    const std::string file = TempFolder() + "layerimage" + std::to_string(++unpacked) + "." +
+                             nOS::OS().ExtensionOfFileType(format);
+    if (!platform::ReplaceFileContent(file, bytes))
+        return false;
+    bool known = false;
+    {
+        TbmRead reader;
+        known = reader.OpenFile(file) && reader.OpenKind() && reader.Width() > 0 && reader.Height() > 0;
+        width = reader.Width();
+        height = reader.Height();
+    }
+    DeleteFileIfThere(file);
+    return known;
+}
 
 constexpr const char* Wgs84 = "WGS 1984";
 
@@ -630,10 +654,17 @@ bool TktFile::TakeDocument(const TattFile& document, const std::string& where) {
                     layer.imageFormat = nOS::OS().FileTypeOf("test." + format);
                     layer.imageBytes = TattFile::TakeStream(bitmap).Bytes();
                 }
-                // Without the raster reader the image's size is not known: the stored extent
-                // is kept.
-                layer.maxX = storedMaxX;
-                layer.maxY = storedMaxY;
+                // The image's own size places it; an image of a kind the raster reader front
+                // does not read keeps the stored extent.
+                int32_t imageWidth = 0, imageHeight = 0;
+                if (ImageSizeOfBytes(layer.imageBytes, layer.imageFormat, imageWidth, imageHeight)) {
+                    layer.metresPerPixel = (storedMaxX - layer.minX) / imageWidth;
+                    layer.maxX = layer.minX + imageWidth * layer.metresPerPixel;
+                    layer.maxY = layer.minY + imageHeight * layer.metresPerPixel;
+                } else {
+                    layer.maxX = storedMaxX;
+                    layer.maxY = storedMaxY;
+                }
             } else {
                 layer.picture = TattFile::TakeBitmap(bitmap);
                 if (layer.picture && !layer.picture->isNull()) {

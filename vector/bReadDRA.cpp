@@ -92,6 +92,12 @@ draFileRecPtr OpenWithHeader(const std::string& path, platform::OpenMode mode, c
         NoteFault(path, "the file header is incomplete");
         return nullptr;
     }
+    // A file of another kind given this extension is never read as a drawing, nor repaired
+    // into one.
+    if (!IsDrawingFileHeader(header)) {
+        NoteFault(path, "this is not a drawing file");
+        return nullptr;
+    }
     DecodeHeader(header, opened->header);
     return opened;
 }

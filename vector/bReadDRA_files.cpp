@@ -93,6 +93,11 @@ int RecountDrawingObjects(const std::string& path) {
         }
         return count;
     }
+    uint8_t fileHeader[HeaderBytes];
+    if (platform::ReadHandleAt(file.Get(), fileHeader, HeaderBytes, 0) != HeaderBytes ||
+        !IsDrawingFileHeader(fileHeader)) {
+        return 0;
+    }
     const int64_t length = platform::HandleLength(file.Get());
     int count = 0;
     WalkRecords(file.Get(), length, [&](int64_t, const uint8_t* header) {
@@ -118,7 +123,7 @@ void RepairDrawingHeader(const std::string& path) {
     if (length < HeaderBytes || platform::ReadHandleAt(file.Get(), bytes, HeaderBytes, 0) != HeaderBytes) {
         return;
     }
-    if (IsNewerVariantFile(file.Get())) {
+    if (IsNewerVariantFile(file.Get()) || !IsDrawingFileHeader(bytes)) {
         return;
     }
     length = std::max<int64_t>(CutTornLastRecord(file.Get(), length, path), HeaderBytes);

@@ -633,6 +633,10 @@ bool IsOneOf(int kind, std::initializer_list<int> kinds) {
 }
 
 int32_t RoundedHundredths(long double value) {
+    // A damaged file may hold a bound that is not a number: it counts as zero rather than as
+    // whatever the conversion happens to give.
+    if (std::isnan(value))
+        return 0;
     const long double scaled = std::nearbyint(value * 100.0L);
     return static_cast<int32_t>(std::clamp(scaled, -2147483647.0L, 2147483647.0L));
 }

@@ -28,6 +28,17 @@ constexpr uint8_t FirstVersionInHundredths = 239;
 
 bool IsOneOf(int kind, std::initializer_list<int> kinds);
 
+// The marks of a drawing file's first 24 bytes: the newer variant's 100 at offset 4, or an
+// old-variant header (version byte 237 to 240, header length 24). A file without them is of
+// another kind, whatever its extension, and is neither read nor changed as a drawing.
+inline bool IsDrawingFileHeader(const uint8_t* header) {
+    constexpr int32_t newerVariantMark = 100;
+    if (platform::ReadI32LE(header + 4) == newerVariantMark)
+        return true;
+    return header[0] >= OldestVersion && header[0] <= WrittenVersion &&
+           platform::ReadI32LE(header + 2) == HeaderBytes;
+}
+
 // Ground coordinates in hundredths, rounded and held to 32 bits.
 int32_t RoundedHundredths(long double value);
 

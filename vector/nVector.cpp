@@ -290,6 +290,7 @@ bool Tvector::Open(const std::string& path) {
     }
     m_file = std::move(file);
     m_file->GetExtents(minX, minY, maxX, maxY);
+    dxfLayers = m_file->Layers();
     open = true;
     objectsRead = 0;
     if (m_file->ExtentsNeedScan()) {

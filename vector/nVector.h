@@ -150,6 +150,9 @@ public:
     uint8_t dxfReadingOption = 0;
     // Handed to the DXF writer: the layers of its LAYER table (none when empty).
     std::vector<std::string> dxfOutputLayers;
+    // The DXF reader's layer list (its layer filter) as it stands once the file is open; empty
+    // for other formats.
+    std::vector<std::string> dxfLayers;
     bool useFastReader = false;
     // Writing divides the extents and vertices of a copy of the object by 1000; the caller's
     // object stays as it was.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class Tvector;
 
@@ -61,6 +62,9 @@ public:
     virtual bool WriteObjectOnLayer(gobRec* obj, const std::string& /*layer*/, TvectorPlace place) {
         return WriteObject(obj, place);
     }
+
+    // The layer list of a format that has one, as it stands after opening; empty for others.
+    virtual std::vector<std::string> Layers() const { return {}; }
 
     virtual double PercentDone() const = 0;
     virtual void Rewind(TvectorPlace place) = 0;

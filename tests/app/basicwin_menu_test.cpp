@@ -9,6 +9,7 @@
 #include "platform/InputQuery.h"
 #include "platform/KeyState.h"
 #include "platform/MessageService.h"
+#include "platform/PrinterList.h"
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
 
@@ -96,79 +97,88 @@ protected:
     std::string m_savedBase;
 };
 
-TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrame) {
+// The tools the map panel carries out are enabled and give their numbers to the map frame; the
+// measuring, query, drawing and editing tools wait, disabled, for their subsystems.
+TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
     struct Row {
         const char* name;
         int tool;
+        bool works;
     };
     const Row rows[] = {
-        {"ZoomToBox", 1},
-        {"Pan", 2},
-        {"DataQuery", 3},
-        {"SurfaceQuery", 4},
-        {"TapeMeasure", 5},
-        {"AreaMeasurer", 6},
-        {"AngleMeasurer", 7},
-        {"ColourValue", 8},
-        {"MapFurniture", 9},
-        {"MakeExtract", 11},
-        {"StarTapeMeasure", 12},
-        {"Pointer", 13},
-        {"FloodFillAreaMeasurer", 14},
-        {"Line", 20},
-        {"Polygon", 21},
-        {"Symbol", 22},
-        {"Text", 23},
-        {"Circle", 24},
-        {"Arrow", 25},
-        {"FloodFillPolygon", 26},
-        {"Pencil", 27},
-        {"Note", 31},
-        {"Rectangle", 32},
-        {"Simple", 43},
-        {"Chain", 44},
-        {"Star", 45},
-        {"EditObject", 60},
-        {"Cutter", 61},
-        {"Join", 62},
-        {"MoveLiveLayer", 63},
-        {"Snap", 64},
-        {"Select", 66},
-        {"babyPointer", 0},
-        {"babyPan", 2},
-        {"babyZoomToBox", 1},
-        {"babyTapeMeasure", 5},
-        {"babyAreaMeasurer", 6},
-        {"babyDataQuery", 3},
-        {"babyMakeExtract", 11},
-        {"babySelect", 66},
-        {"babySymbol", 22},
-        {"babyLine", 20},
-        {"babyPolygon", 21},
-        {"babyArrow", 25},
-        {"babyNote", 31},
-        {"babyEditObject", 60},
+        {"ZoomToBox", 1, true},
+        {"Pan", 2, true},
+        {"DataQuery", 3, false},
+        {"SurfaceQuery", 4, false},
+        {"TapeMeasure", 5, false},
+        {"AreaMeasurer", 6, false},
+        {"AngleMeasurer", 7, false},
+        {"ColourValue", 8, false},
+        {"MapFurniture", 9, true},
+        {"MakeExtract", 11, false},
+        {"StarTapeMeasure", 12, false},
+        {"Pointer", 13, true},
+        {"FloodFillAreaMeasurer", 14, false},
+        {"Line", 20, false},
+        {"Polygon", 21, false},
+        {"Symbol", 22, false},
+        {"Text", 23, false},
+        {"Circle", 24, false},
+        {"Arrow", 25, false},
+        {"FloodFillPolygon", 26, false},
+        {"Pencil", 27, false},
+        {"Note", 31, false},
+        {"Rectangle", 32, false},
+        {"Simple", 43, false},
+        {"Chain", 44, false},
+        {"Star", 45, false},
+        {"EditObject", 60, false},
+        {"Cutter", 61, false},
+        {"Join", 62, false},
+        {"MoveLiveLayer", 63, false},
+        {"Snap", 64, false},
+        {"Select", 66, false},
+        {"babyPointer", 0, true},
+        {"babyPan", 2, true},
+        {"babyZoomToBox", 1, true},
+        {"babyTapeMeasure", 5, false},
+        {"babyAreaMeasurer", 6, false},
+        {"babyDataQuery", 3, false},
+        {"babyMakeExtract", 11, false},
+        {"babySelect", 66, false},
+        {"babySymbol", 22, false},
+        {"babyLine", 20, false},
+        {"babyPolygon", 21, false},
+        {"babyArrow", 25, false},
+        {"babyNote", 31, false},
+        {"babyEditObject", 60, false},
     };
     for (const Row& row : rows) {
         QAction* item = Item(row.name);
         ASSERT_TRUE(item);
-        ASSERT_TRUE(item->isEnabled()) << row.name;
-        m_window->MapFrame()->DoCommand(row.tool == 13 ? 2 : 13, 0);
+        EXPECT_EQ(item->isEnabled(), row.works) << row.name;
+        const int before = row.tool == 13 ? 2 : 13;
+        m_window->MapFrame()->DoCommand(before, 0);
         item->trigger();
-        EXPECT_EQ(Tool(), row.tool) << row.name;
-        EXPECT_TRUE(MenuChecked(item)) << row.name << " stays checked";
+        EXPECT_EQ(Tool(), row.works ? row.tool : before) << row.name;
+        EXPECT_EQ(MenuChecked(item), row.works) << row.name;
     }
     EXPECT_TRUE(PostedCommands().empty()) << "tools are chosen directly, not posted";
 }
 
-TEST_F(MainMenuTest, PopUpCopyOfFloodFillPolygonSelectsItsToolToo) {
-    QAction* copy = PopupItem("FloodFillPolygona");
-    ASSERT_TRUE(copy);
-    copy->trigger();
-    EXPECT_EQ(Tool(), 26);
-    EXPECT_TRUE(MenuChecked(copy));
-    EXPECT_TRUE(MenuChecked(Item("FloodFillPolygon")));
-    EXPECT_FALSE(MenuChecked(Item("SurfaceQuery"))) << "the other item without its tool's tag";
+TEST_F(MainMenuTest, PopUpCopiesOfToolItemsWorkOrWaitAsTheirItems) {
+    QAction* waiting = PopupItem("FloodFillPolygona");
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(waiting->isEnabled());
+    waiting->trigger();
+    EXPECT_EQ(Tool(), 13);
+    QAction* pan = PopupItem("Pana");
+    ASSERT_TRUE(pan);
+    ASSERT_TRUE(pan->isEnabled());
+    pan->trigger();
+    EXPECT_EQ(Tool(), 2);
+    EXPECT_TRUE(MenuChecked(pan));
+    EXPECT_TRUE(MenuChecked(Item("Pan")));
     EXPECT_FALSE(MenuChecked(Item("Pointer")));
 }
 
@@ -269,7 +279,8 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "QueryOptions",   "AboutKartolo",       "babyAboutAbout",
                              "babyGuideMap",   "babySettingsSymbol", "ViewInGoogleEarth",
                              "AsBitmap",       "SnapToGrid1",        "DraftMode",
-                             "babyHiddenExit", "LibraryManager"}) {
+                             "babyHiddenExit", "LibraryManager",     "TapeMeasure",
+                             "Polygon",        "babyEditObject"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -281,7 +292,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
     for (const char* name :
          {"AddLayer", "SaveProject", "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView",
           "RefreshProject", "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom",
-          "ShowLiveSpots", "babyExit", "TapeMeasure"}) {
+          "ShowLiveSpots", "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;
@@ -413,7 +424,8 @@ TEST_F(MainMenuTest, FileMenuShowsTheProjectsNumbersAndItsRecentProjects) {
     EXPECT_EQ(Item("ProjectManager")->text(), "Project Manager [0 layers]");
     EXPECT_EQ(Item("CurrentProject")->text(), "Current project [0 layers]");
     EXPECT_EQ(Item("SaveProject")->text(), "Save project");
-    EXPECT_EQ(Item("Print")->text().left(9), "Print   |");
+    const std::string printer = platform::CurrentPrinterName();
+    EXPECT_EQ(Item("Print")->text().toStdString(), printer.empty() ? "Print" : "Print   |" + printer);
     const QList<QAction*> items = Item("File")->menu()->actions();
     const qsizetype exitAt = items.indexOf(Item("Exit"));
     ASSERT_EQ(items.size(), exitAt + 2) << "one recent project after Exit";
@@ -643,3 +655,95 @@ TEST_F(MainMenuTest, EveryRunningItemOfBothMenusCanBeClicked) {
 }
 
 } // namespace
+
+namespace {
+
+// Pixels of text (black, grey or blue strokes and their smoothed edges), not of the lighter
+// backgrounds, light copies and frames of the items.
+bool IsTextInk(QColor colour) {
+    return std::max({colour.red(), colour.green(), colour.blue()}) < 180;
+}
+
+struct InkColumns {
+    int right = -1;
+    std::vector<int> rows; // rows holding ink
+};
+
+InkColumns InkIn(const QImage& image, const QRect& rectangle) {
+    InkColumns ink;
+    // The item's own left edge may hold a frame line.
+    for (int y = rectangle.top(); y <= rectangle.bottom(); ++y) {
+        bool row = false;
+        for (int x = rectangle.left() + 1; x <= rectangle.right(); ++x)
+            if (IsTextInk(image.pixelColor(x, y))) {
+                ink.right = std::max(ink.right, x);
+                row = true;
+            }
+        if (row)
+            ink.rows.push_back(y);
+    }
+    return ink;
+}
+
+} // namespace
+
+// As a user sees them on the started window: every caption of the menu bars and of every
+// drop-down ends inside its item, and no item shows an empty line under its text.
+TEST_F(MainMenuTest, EveryCaptionFitsItsItemAndNoItemHasAnEmptyLine) {
+    m_window->show();
+    apptest::Drain();
+    int items = 0;
+    const auto check = [&](QWidget& menu, const QList<QAction*>& actions, const QString& where) {
+        const QImage image = menu.grab().toImage();
+        int lowest = 1 << 20;
+        for (QAction* item : actions)
+            if (item->isVisible() && !IsMenuSeparator(item)) {
+                const QRect place = qobject_cast<QMenu*>(&menu)
+                                        ? static_cast<QMenu&>(menu).actionGeometry(item)
+                                        : static_cast<QMenuBar&>(menu).actionGeometry(item);
+                lowest = std::min(lowest, place.height());
+            }
+        for (QAction* item : actions) {
+            if (!item->isVisible() || IsMenuSeparator(item))
+                continue;
+            const QRect place = qobject_cast<QMenu*>(&menu)
+                                    ? static_cast<QMenu&>(menu).actionGeometry(item)
+                                    : static_cast<QMenuBar&>(menu).actionGeometry(item);
+            const QString label = where + " / " + item->text();
+            ASSERT_FALSE(place.isEmpty()) << label.toStdString();
+            const InkColumns ink = InkIn(image, place);
+            ASSERT_GE(ink.right, 0) << label.toStdString() << ": nothing written";
+            // Shortcuts end 2 pixels from the edge; a cut caption runs into it.
+            EXPECT_LE(ink.right, place.right() - 2) << label.toStdString() << ": the caption is cut";
+            // An item two rows high writes in its lower row too.
+            if (place.height() >= 2 * lowest) {
+                EXPECT_GE(ink.rows.back(), place.top() + lowest) << label.toStdString() << ": an empty line";
+            }
+            ++items;
+        }
+    };
+    for (QMenuBar* bar :
+         {static_cast<QMenuBar*>(m_window->MainMenu()), static_cast<QMenuBar*>(m_window->BabyMenu())}) {
+        bar->show();
+        bar->adjustSize();
+        apptest::Drain();
+        check(*bar, bar->actions(), "bar");
+        std::vector<QMenu*> menus;
+        for (QAction* top : bar->actions())
+            if (top->isVisible() && top->menu())
+                menus.push_back(top->menu());
+        while (!menus.empty()) {
+            QMenu* menu = menus.back();
+            menus.pop_back();
+            emit menu->aboutToShow();
+            menu->popup(QPoint(20, 20));
+            apptest::Drain();
+            check(*menu, menu->actions(), menu->title());
+            menu->hide();
+            for (QAction* item : menu->actions())
+                if (item->isVisible() && item->menu())
+                    menus.push_back(item->menu());
+        }
+    }
+    EXPECT_GT(items, 200);
+}

@@ -92,6 +92,7 @@ TEST_F(StartWindowTest, MenuChoiceFrameSettingsAndLiveSpotsFollowTheConfiguratio
         Preference("Screen:Hide scroll bars", row.hideScrollBars);
         Start();
         EXPECT_EQ(m_window->MenuChoice(), row.menuChoice);
+        EXPECT_EQ(m_window->MapFrame()->menuChoice, row.menuChoice) << "the frame is given the choice";
         EXPECT_EQ(m_window->MapFrame()->hideBorders, row.hideBorders);
         EXPECT_EQ(PreferenceSwitches.liveSpots, row.liveSpots);
         if (row.hideBorders) {
@@ -100,6 +101,15 @@ TEST_F(StartWindowTest, MenuChoiceFrameSettingsAndLiveSpotsFollowTheConfiguratio
         EXPECT_TRUE(platform::RecordedMessages().empty());
         m_window.reset();
     }
+}
+
+TEST_F(StartWindowTest, MapFrameOpensProjectsOfItsMenusThroughTheWindow) {
+    Start();
+    const std::string valley = m_folder.write("valley.geo", kValley);
+    ASSERT_TRUE(m_window->MapFrame()->openProjectFromMenu);
+    m_window->MapFrame()->openProjectFromMenu(valley);
+    Settle();
+    EXPECT_EQ(OpenedFile(), valley);
 }
 
 TEST_F(StartWindowTest, MapFrameMadeAfterTheWindowIsShownAndFillsIt) {

@@ -10,6 +10,8 @@
 #include "platform/KeyState.h"
 #include "tests/app/MapFrameProject.h"
 #include "tests/render/ProjectFixture.h"
+#include "vector/bPoly.h"
+#include "vector/nVector.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -190,8 +192,9 @@ TEST_F(MainWindowTest, CopyDataTextsQueueInOrderAndRunFromTimer2) {
         taken.push_back(command);
         takenAt.push_back(std::chrono::steady_clock::now());
     };
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "1");
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "5"}), "1");
+    // Queued, but answered "not done": nothing runs the texts yet.
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "0");
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "5"}), "0");
     ProcessUntil([&] { return taken.size() == 2; });
     ASSERT_EQ(taken.size(), 2u) << "the second text does not replace the first";
     EXPECT_EQ(taken[0].text, "ccc!");
@@ -205,7 +208,7 @@ TEST_F(MainWindowTest, CopyDataTextsQueueInOrderAndRunFromTimer2) {
 TEST_F(MainWindowTest, AtomTextPostedAfterALongTextRunsAfterIt) {
     std::vector<std::string> taken;
     m_window->onCommandTextTaken = [&](const TpendingCommand& command) { taken.push_back(command.text); };
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "2000"}), "1");
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "2000"}), "0");
     RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "short"});
     ProcessUntil([&] { return taken.size() == 2; });
     ASSERT_EQ(taken.size(), 2u);
@@ -231,6 +234,40 @@ TEST_F(MainWindowTest, HeldControlDelaysTheRedrawAfterAnOpen) {
     ProcessFor(120);
     EXPECT_EQ(redraws(), 1);
     EXPECT_FALSE(m_window->Timer2().isActive());
+}
+
+// New Project with a recent layer file: the blank map opens, then Timer2 adds the file as its
+// first layer and the view takes in the file's extent.
+TEST_F(MainWindowTest, NewMapFromALayerFileOpensWithTheFileAsItsFirstLayer) {
+    const std::string wells = m_folder.file("maps/wells.dra");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(wells));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNode(line.get(), 1000, 2000);
+        AddObjectNode(line.get(), 3000, 2500);
+        RecalcObjectExtents(line.get());
+        ASSERT_TRUE(out.WriteObject(line.get()));
+    }
+    m_window->NewMapFromLayerFile(wells);
+    EXPECT_EQ(m_window->PendingLayerFile(), wells);
+    ProcessUntil([&] { return !m_window->Timer2().isActive(); });
+    const std::string workingCopy = m_window->MapFrame()->workingCopy;
+    EXPECT_EQ(platform::GetPrivateProfileString("Map", "layers", "", workingCopy), "1");
+    EXPECT_EQ(platform::GetPrivateProfileString("Map-layer 1", "file 1", "", workingCopy), "wells.dra");
+    EXPECT_TRUE(m_window->PendingLayerFile().empty());
+    TMapFrame* frame = m_window->MapFrame();
+    EXPECT_DOUBLE_EQ(frame->XMinLimit(), 1000);
+    EXPECT_DOUBLE_EQ(frame->XMaxLimit(), 3000);
+    EXPECT_DOUBLE_EQ(frame->CentreX(), 2000) << "the empty map is fitted to its first layer";
+
+    // The added layer changed the new map, so opening another asks first; a plain open adds
+    // nothing.
+    EXPECT_TRUE(frame->modified);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Open(m_roads);
+    EXPECT_EQ(platform::GetPrivateProfileString("Map", "layers", "", m_window->MapFrame()->workingCopy), "0");
 }
 
 TEST_F(MainWindowTest, BackspaceReopensThePreviousProject) {
@@ -433,13 +470,11 @@ TEST_F(MainWindowTest, OutsideDrawingUsesOnlyARegisteredCanvasAndLeavesItUsable)
     EXPECT_EQ(image.pixel(32, 32), qRgb(255, 255, 255)) << "the canvas still draws";
 }
 
-TEST_F(MainWindowTest, MapRequestMacroReachesItsHandlerLineByLine) {
-    std::vector<std::string> lines;
-    m_window->onMapRequestLine = [&](const std::string& line) { lines.push_back(line); };
+// No commands file can run yet, so the client is told that its macro was not carried out.
+TEST_F(MainWindowTest, MapRequestMacroIsRefusedWhileNoCommandsFileCanRun) {
     EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
                        "one.ini\r\ntwo.ini\r\nthree.ini"}),
-              "executed");
-    EXPECT_EQ(lines, (std::vector<std::string>{"one.ini", "two.ini", "three.ini"}));
+              "refused");
 }
 
 TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nInstall.h"
 
+#include "app/ProgramIcon.h"
 #include "app/nScreenConfig.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "geodesy/ngLL.h"
+#include "geodesy/ngStatePlane.h"
 #include "platform/MessageService.h"
 #include "platform/Process.h"
 #include "platform/Profile.h"
@@ -74,6 +77,14 @@ TEST_F(Install, BuildPutsEveryRequiredFileInTheProgramFolder) {
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
+TEST_F(Install, BuildPutsTheStatePlaneZonesBesideTheProgram) {
+    BaseFolder = KTX_PROGRAM_FOLDER;
+    TgLL converter;
+    const TstatePlane zones(converter);
+    EXPECT_GT(zones.Zones().size(), 100u) << StatePlaneTablePath();
+    EXPECT_GE(zones.IndexOfZone(zones.Zones().front()), 0);
+}
+
 TEST_F(Install, MergeAddsSectionsAndDefaultsAndDropsStalePreferencesButKeepsUserValues) {
     const std::string shipped =
         m_folder.write("ktd.in_", "[preferences]\nScreen:No exit=boolean,no\n"
@@ -126,6 +137,8 @@ TEST_F(Install, FileTypesAreRegisteredOncePerUserAndNeverReadOnly) {
     environment.set("XDG_DATA_HOME", m_folder.path() + "xdg-data");
     environment.set("XDG_CURRENT_DESKTOP", "");
     const std::string program = BaseFolder + "ktx";
+    ASSERT_TRUE(ProgramIconImage(kProgramIconSize)
+                    .save(QString::fromStdString(BaseFolder + kProgramIconFile), "PNG"));
 
     EXPECT_FALSE(AssociateFileTypes(program, true, true));
     EXPECT_FALSE(fs::exists(m_folder.path() + "xdg-data/applications/ktx.desktop"));
@@ -141,6 +154,10 @@ TEST_F(Install, FileTypesAreRegisteredOncePerUserAndNeverReadOnly) {
     EXPECT_NE(globs.find("application/x-kartolo-drawing:*.dra"), std::string::npos) << globs;
     const std::string entry = m_folder.read("xdg-data/applications/ktx.desktop");
     EXPECT_NE(entry.find("Exec=\"" + program + "\" %f"), std::string::npos) << entry;
+    // The program's icon, in the user's icon folder where the desktop looks for it.
+    const std::string icon = m_folder.path() + "xdg-data/icons/hicolor/48x48/apps/ktx.png";
+    EXPECT_NE(entry.find("\nIcon=" + icon + "\n"), std::string::npos) << entry;
+    EXPECT_EQ(m_folder.read("xdg-data/icons/hicolor/48x48/apps/ktx.png"), m_folder.read("program/ktx.png"));
 
     fs::remove(m_folder.path() + "xdg-data/applications/ktx.desktop");
     EXPECT_FALSE(AssociateFileTypes(program, false, true));

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapFrame.h"
 
+#include "app/nMenu.h"
+#include "app/nMenuCommand.h"
 #include "base/bPolyIni.h"
 #include "base/nScale.h"
 #include "tests/app/MapFrameProject.h"
 
+#include <QAction>
 #include <QImage>
 #include <QPainter>
 
@@ -97,32 +100,62 @@ TEST_F(MapFrameLayersTest, ManagerStaysOnTheWorkingCopyAfterASave) {
     EXPECT_EQ(Bytes(project), saved) << "the saved project changes only with the next save";
 }
 
-TEST_F(MapFrameLayersTest, TaggedMenuItemDrawsTheLayersIcons) {
+TEST_F(MapFrameLayersTest, LayerMenuItemsAreMeasuredAndDrawnWithTheirTextAndTheLayersIcons) {
     m_frame->layerManagerOn = true;
     m_frame->OpenProject(TwoLayers(), 1, 0);
     ASSERT_EQ(m_frame->imageList.size(), 5u);
-    const auto drawn = [this](int32_t tag) {
-        QImage image(60, 20, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        m_frame->DrawLayerMenuItem(painter, QRect(0, 0, 60, 20), tag);
-        painter.end();
+    QAction item("Roads");
+    const auto blank = [] {
+        QImage image(120, 20, QImage::Format_ARGB32);
+        image.fill(Qt::white);
         return image;
     };
-    const QImage first = drawn(1 * 65536);
-    // Layer 1 is a hit-able drawing: icon 0 at 2 and icon 4 at 15.
-    QImage expected(60, 20, QImage::Format_ARGB32);
-    expected.fill(Qt::transparent);
-    {
-        QPainter painter(&expected);
-        painter.drawPixmap(2, 2, m_frame->imageList[0]);
-        painter.drawPixmap(15, 2, m_frame->imageList[4]);
-    }
-    EXPECT_EQ(first, expected);
-    QImage empty(60, 20, QImage::Format_ARGB32);
-    empty.fill(Qt::transparent);
-    EXPECT_EQ(drawn(1 * 65536 + 5), empty);
-    EXPECT_NE(drawn(2 * 65536), empty);
+    const auto drawnByFrame = [&](int32_t tag) {
+        SetMenuTag(&item, tag);
+        QImage image = blank();
+        QPainter painter(&image);
+        m_frame->DrawLayerMenuItem(&item, painter, QRect(0, 0, 120, 20), 0);
+        return image;
+    };
+    const auto drawnAsItem = [&](int mode, const std::vector<std::pair<int, int>>& icons) {
+        QImage image = blank();
+        QPainter painter(&image);
+        DrawMenuItem(&item, painter, QRect(0, 0, 120, 20), mode, 0);
+        for (const auto& [index, left] : icons)
+            painter.drawPixmap(left, 2, m_frame->imageList[index]);
+        return image;
+    };
+    // Layer 1 is a hit-able drawing: its text as a layer item, icon 0 at 2 and icon 4 at 15.
+    const QImage first = drawnByFrame(1 * 65536);
+    EXPECT_EQ(first, drawnAsItem(MenuModeLayerMenu, {{0, 2}, {4, 15}}));
+    EXPECT_NE(first, drawnAsItem(MenuModeLayerMenu, {})) << "the icons are drawn";
+    EXPECT_NE(drawnAsItem(MenuModeLayerMenu, {}), blank()) << "the text is drawn";
+    // A tag that names no layer: the layer item's text alone; tag 0: a plain item.
+    EXPECT_EQ(drawnByFrame(1 * 65536 + 5), drawnAsItem(MenuModeLayerMenu, {}));
+    EXPECT_EQ(drawnByFrame(0), drawnAsItem(MenuModeMain, {}));
+
+    QImage canvasImage(10, 10, QImage::Format_ARGB32);
+    QPainter canvas(&canvasImage);
+    int width = 0, height = 0, expectedWidth = 0, expectedHeight = 0;
+    m_frame->MeasureLayerMenuItem(&item, canvas, width, height);
+    MeasureMenuItem(&item, canvas, expectedWidth, MenuModeLayerPopup, expectedHeight);
+    EXPECT_EQ(width, expectedWidth);
+    EXPECT_EQ(height, expectedHeight);
+    EXPECT_GT(width, 0);
+}
+
+TEST_F(MapFrameLayersTest, LayerNamesCommandLaysTheButtonsOutWithTheirNewNames) {
+    m_frame->layerManagerOn = true;
+    m_frame->OpenProject(TwoLayers(), 1, 0);
+    Tmanager* manager = m_frame->LayerManager();
+    ASSERT_EQ(manager->LayerCount(), 2);
+    IniWriteText(Working(), "Map-layer 1", "name", "main roads");
+    DoMenuCommand(nullptr, m_frame.get(), "", 1110, 8690, 0, "");
+    EXPECT_EQ(manager->Buttons()[0]->Caption(), "roads") << "other arguments do nothing";
+    DoMenuCommand(nullptr, m_frame.get(), "", 1110, 8689, 0, "");
+    EXPECT_EQ(manager->Buttons()[0]->Caption(), "main roads");
+    EXPECT_EQ(manager->Buttons()[1]->Caption(), "photo");
+    EXPECT_EQ(manager->FindLayer("main roads"), 1);
 }
 
 TEST_F(MapFrameLayersTest, SendToOwnerDeliversBeforeItReturns) {

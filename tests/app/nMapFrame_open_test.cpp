@@ -6,7 +6,9 @@
 #include "tests/app/MapFrameProject.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QStyle>
+#include <QTest>
 
 #include <cmath>
 
@@ -203,6 +205,37 @@ TEST_F(ProjectTest, ControlsSitAtTheirPlacesAtNormalScaling) {
     m_frame->resize(800, 600);
     m_frame->ArrangeControls(0);
     ExpectPlaces(*m_frame, 16);
+}
+
+TEST_F(ProjectTest, NavigationButtonIsDisabledAndAClickPostsNothing) {
+    m_frame->OpenProject("", 1, 0);
+    m_frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    PostedCommands();
+    m_mainForm->received.clear();
+    TmapBut* navigation = m_frame->ToolButton(1111);
+    ASSERT_NE(navigation, nullptr);
+    EXPECT_FALSE(navigation->isEnabled());
+    QTest::mouseClick(navigation, Qt::LeftButton);
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{}));
+    TmapBut* panLeft = m_frame->ToolButton(1112);
+    EXPECT_TRUE(panLeft->isEnabled()) << "its neighbours work";
+    QTest::mouseClick(panLeft, Qt::LeftButton);
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1112, 0}}));
+}
+
+TEST_F(ProjectTest, StatusPanelPaintsItsOwnBackground) {
+    QPalette frameColours = m_frame->palette();
+    frameColours.setColor(QPalette::Window, QColor(255, 0, 0));
+    m_frame->setPalette(frameColours);
+    m_frame->setAutoFillBackground(true);
+    m_frame->OpenProject("", 1, 0);
+    const QLabel* panel = m_frame->StatusPanel();
+    const QImage shot = m_frame->grab().toImage();
+    // Near its right end, clear of the position text.
+    const QPoint inside(panel->geometry().right() - 4, panel->geometry().center().y());
+    EXPECT_EQ(shot.pixelColor(inside), panel->palette().color(QPalette::Button));
+    EXPECT_NE(shot.pixelColor(inside), QColor(255, 0, 0)) << "the frame behind does not show through";
 }
 
 TEST_F(ProjectTest, ControlsSitAtTheirPlacesAtOneAndAHalfTimesScaling) {

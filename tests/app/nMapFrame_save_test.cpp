@@ -98,7 +98,7 @@ TEST_F(ProjectTest, ReadOnlyTargetIsLeftAloneAndReportedOnlyWithWarn) {
     ::chmod(project.c_str(), 0644);
 }
 
-TEST_F(ProjectTest, PageWithoutFileNameAsksNoProjectName) {
+TEST_F(ProjectTest, PageWithoutFileNameSaysWhyItIsNotSaved) {
     m_frame->OpenProject(Project("page.geo", "[Project]\ntype=page\npaper width=297\npaper height=210\n"), 1,
                          0);
     IniWriteText(Working(), "Project", "filename", "");
@@ -111,7 +111,11 @@ TEST_F(ProjectTest, PageWithoutFileNameAsksNoProjectName) {
     QApplication::processEvents();
     delete watch.data();
     EXPECT_FALSE(pickerShown) << "a page template is not named through the project picker";
-    EXPECT_TRUE(platform::RecordedMessages().empty());
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text,
+              "The page was not saved: it has no file name, and page templates cannot be named in this "
+              "version of the program");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.icon, platform::MessageIcon::Information);
 }
 
 TEST_F(ProjectTest, SaveAsWritesTheToolNameAndACancelledQuestionChangesNothing) {

@@ -18,7 +18,6 @@
 
 namespace {
 
-const QColor kBlue(0, 0, 255);
 const QColor kBlack(0, 0, 0);
 const QColor kMidGrey(128, 128, 128);
 const QColor kLight(220, 220, 220);
@@ -47,6 +46,14 @@ protected:
     static QFontMetrics Metrics() {
         const QAction plain;
         return QFontMetrics(nmenu::MenuFontOf(&plain).font);
+    }
+    // The width a measured text takes: the text as one string, or as painted character by
+    // character, whichever is wider.
+    static int TextWidth(const QString& text) {
+        int painted = 0;
+        for (const QChar each : text)
+            painted += Metrics().horizontalAdvance(QString(each));
+        return std::max(Metrics().horizontalAdvance(text), painted);
     }
 
     // The leftmost and rightmost columns and the rows where the colour is found.
@@ -89,7 +96,8 @@ TEST_F(MenuPainting, ACaptionWithAKeyHintAndANoteIsOneMeasuredLineAndTwoPaintedO
     Measure(item, width, height);
     const int a = static_cast<int>(std::lround(0.75 * ItemHeight()));
     EXPECT_EQ(height, ItemHeight());
-    EXPECT_EQ(width, Metrics().horizontalAdvance("Word [K]|note") + a);
+    // The brackets and the bar count; the caption starts 12 pixels in.
+    EXPECT_EQ(width, 12 + Metrics().horizontalAdvance("Word [K]|note") + a);
 
     const QImage image = Paint(item);
     const int firstLineTop = 1;
@@ -321,6 +329,7 @@ struct MeasureCase {
     const char* label;
     std::function<void(QAction&, TOwnerDrawMenu&)> setUp;
     int mode;
+    int start;      // where the caption starts in the item
     int extraWidth; // beyond the caption's width (in item heights h and a = 0.75 h)
     int height;     // 0: the item height
 };
@@ -329,38 +338,39 @@ TEST_F(MenuPainting, MeasuringAddsRoomForWhatTheItemShows) {
     const int h = ItemHeight();
     const int a = static_cast<int>(std::lround(0.75 * h));
     const MeasureCase cases[] = {
-        {"plain", [](QAction&, TOwnerDrawMenu&) {}, MenuModeMain, a, 0},
-        {"radio", [](QAction& i, TOwnerDrawMenu&) { SetMenuRadioItem(&i, true); }, MenuModeMain, a + 4, 0},
+        {"plain", [](QAction&, TOwnerDrawMenu&) {}, MenuModeMain, 12, a, 0},
+        {"radio", [](QAction& i, TOwnerDrawMenu&) { SetMenuRadioItem(&i, true); }, MenuModeMain, h, a + 4, 0},
         {"group 253", [](QAction& i, TOwnerDrawMenu&) { SetMenuGroupIndex(&i, kCheckBoxGroup); },
-         MenuModeMain, a + 4, 0},
+         MenuModeMain, h, a + 4, 0},
         {"sub-items",
          [](QAction& i, TOwnerDrawMenu& m) {
              AddMenuItem(&m, "child");
              i.setMenu(&m);
          },
-         MenuModeMain, 2 * a, 0},
-        {"layer pop-up", [](QAction&, TOwnerDrawMenu&) {}, MenuModeLayerPopup, a + h, 0},
+         MenuModeMain, 12, 2 * a, 0},
+        {"layer pop-up", [](QAction&, TOwnerDrawMenu&) {}, MenuModeLayerPopup, 28, a + h, 0},
         {"layer menu, low word 0", [](QAction& i, TOwnerDrawMenu&) { SetMenuTag(&i, 0x50000); },
-         MenuModeLayerMenu, a + h, 0},
+         MenuModeLayerMenu, 12, a + h, 0},
         {"layer menu, low word set", [](QAction& i, TOwnerDrawMenu&) { SetMenuTag(&i, 0x50002); },
-         MenuModeLayerMenu, a, 0},
-        {"quick style", [](QAction& i, TOwnerDrawMenu&) { SetMenuTag(&i, -401); }, MenuModeMain, a + 64,
+         MenuModeLayerMenu, 12, a, 0},
+        {"quick style", [](QAction& i, TOwnerDrawMenu&) { SetMenuTag(&i, -401); }, MenuModeMain, 12, a + 64,
          h + 24},
-        {"pdf", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "c:\\Docs\\Guide.PDF"); }, MenuModeMain,
+        {"pdf", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "c:\\Docs\\Guide.PDF"); }, MenuModeMain, 24,
          2 * a, 0},
         {"web page counted once", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "http://x.org/a.htm"); },
-         MenuModeMain, 2 * a, 0},
-        {"page alone", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "a.htm"); }, MenuModeMain, 2 * a, 0},
-        {"lfm has no room", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "a.lfm"); }, MenuModeMain, a,
+         MenuModeMain, 24, 2 * a, 0},
+        {"page alone", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "a.htm"); }, MenuModeMain, 24, 2 * a,
          0},
+        {"lfm has an icon but no room", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "a.lfm"); },
+         MenuModeMain, 24, a, 0},
         {"program and help book", [](QAction& i, TOwnerDrawMenu&) { SetMenuHint(&i, "run.exe x.lfn"); },
-         MenuModeMain, 3 * a, 0},
+         MenuModeMain, 24, 3 * a, 0},
         {"menu file caption only",
          [](QAction& i, TOwnerDrawMenu&) {
              SetMenuGroupIndex(&i, kMenuFileGroup);
              SetMenuRadioItem(&i, true);
          },
-         MenuModeLayerPopup, 0, -1},
+         MenuModeLayerPopup, 0, 0, -1},
     };
     for (const MeasureCase& each : cases) {
         QAction item("&Caption");
@@ -373,10 +383,18 @@ TEST_F(MenuPainting, MeasuringAddsRoomForWhatTheItemShows) {
             QFont font = QApplication::font("QMenu");
             font.setPixelSize(menuFont);
             EXPECT_EQ(height, static_cast<int>(std::lround(1.35 * menuFont))) << each.label;
-            EXPECT_EQ(width, QFontMetrics(font).horizontalAdvance("Caption")) << each.label;
+            // The caption alone, with the room before it (where a check-box item starts it) after
+            // it too.
+            int painted = 0;
+            for (const QChar character : QString("Caption"))
+                painted += QFontMetrics(font).horizontalAdvance(QString(character));
+            const int menuItemHeight = static_cast<int>(std::lround(1.35 * menuFont));
+            EXPECT_EQ(width,
+                      std::max(QFontMetrics(font).horizontalAdvance("Caption"), painted) + 2 * menuItemHeight)
+                << each.label;
             continue;
         }
-        EXPECT_EQ(width, Metrics().horizontalAdvance("Caption") + each.extraWidth) << each.label;
+        EXPECT_EQ(width, each.start + TextWidth("Caption") + each.extraWidth) << each.label;
         EXPECT_EQ(height, each.height == 0 ? h : each.height) << each.label;
         item.setMenu(nullptr);
     }
@@ -391,18 +409,93 @@ TEST_F(MenuPainting, MeasuringSeparatorsShortcutsAndTwoLineItems) {
     QAction open("Open");
     open.setShortcut(QKeySequence("Ctrl+O"));
     Measure(open, width, height);
-    EXPECT_EQ(width, Metrics().horizontalAdvance("Open  " +
-                                                 QKeySequence("Ctrl+O").toString(QKeySequence::NativeText)) +
+    const QString keys = "  " + QKeySequence("Ctrl+O").toString(QKeySequence::NativeText);
+    EXPECT_EQ(width, 12 +
+                         std::max(Metrics().horizontalAdvance("Open" + keys),
+                                  TextWidth("Open") + Metrics().horizontalAdvance(keys)) +
                          a);
     // Tag -26 measures the wider of its two lines with "XXXX" for the paper size.
     QAction page("Print &page|with a much longer second line");
     SetMenuTag(&page, -26);
     Measure(page, width, height);
-    EXPECT_EQ(width, Metrics().horizontalAdvance("|with a much longer second lineXXXX") + a);
+    EXPECT_EQ(width, 12 + Metrics().horizontalAdvance("|with a much longer second lineXXXX") + a);
     QAction wide("A long first line here|short");
     SetMenuTag(&wide, -26);
     Measure(wide, width, height);
-    EXPECT_EQ(width, Metrics().horizontalAdvance("A long first line hereXXXX") + a);
+    EXPECT_EQ(width, 12 + Metrics().horizontalAdvance("A long first line hereXXXX") + a);
+}
+
+struct FitCase {
+    const char* label;
+    const char* caption;
+    std::function<QAction*(TOwnerDrawMenuBar&, TOwnerDrawMenu&)> make;
+    int mode;
+};
+
+// Whatever the kind of item, the caption as painted ends inside the width the item was measured
+// to, with a margin, and a shortcut is written right of it, not over it.
+TEST_F(MenuPainting, EveryPaintedCaptionFitsTheMeasuredItem) {
+    const auto inMenu = [](TOwnerDrawMenu& menu, const char* caption) { return AddMenuItem(&menu, caption); };
+    const FitCase cases[] = {
+        {"menu-bar item", "Utilities",
+         [](TOwnerDrawMenuBar& bar, TOwnerDrawMenu&) {
+             // The bar's own menus are of group 98, measured by their caption alone.
+             QAction* item = AddSubMenu(&bar, "Utilities")->menuAction();
+             AddMenuItem(item->menu(), "child");
+             SetMenuGroupIndex(item, kMenuFileGroup);
+             return item;
+         },
+         MenuModeMain},
+        {"plain item", "Save vector polygons as DRA file",
+         [&](TOwnerDrawMenuBar&, TOwnerDrawMenu& m) { return inMenu(m, "Save vector polygons as DRA file"); },
+         MenuModeMain},
+        {"item with a shortcut", "Refresh project",
+         [&](TOwnerDrawMenuBar&, TOwnerDrawMenu& m) {
+             QAction* item = inMenu(m, "Refresh project");
+             item->setShortcut(QKeySequence("Ctrl+Alt+R"));
+             return item;
+         },
+         MenuModeMain},
+        {"radio item", "Star tape measure",
+         [&](TOwnerDrawMenuBar&, TOwnerDrawMenu& m) {
+             QAction* item = inMenu(m, "Star tape measure");
+             SetMenuRadioItem(item, true);
+             return item;
+         },
+         MenuModeMain},
+        {"help book", "Getting started",
+         [&](TOwnerDrawMenuBar&, TOwnerDrawMenu& m) {
+             QAction* item = inMenu(m, "Getting started");
+             SetMenuHint(item, "manual/getting started.lfn");
+             return item;
+         },
+         MenuModeMain},
+        {"layer pop-up item", "Move layer up",
+         [&](TOwnerDrawMenuBar&, TOwnerDrawMenu& m) { return inMenu(m, "Move layer up"); },
+         MenuModeLayerPopup},
+    };
+    for (const FitCase& each : cases) {
+        TOwnerDrawMenuBar bar;
+        TOwnerDrawMenu menu;
+        QAction* item = each.make(bar, menu);
+        int width = 0, height = 0;
+        Measure(*item, width, height, each.mode);
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        {
+            QPainter canvas(&image);
+            DrawMenuItem(item, canvas, QRect(0, 0, width, height), each.mode, 0);
+        }
+        const Ink caption = InkOf(image, Dark);
+        ASSERT_TRUE(caption.found()) << each.label;
+        EXPECT_LT(caption.right, width - 3) << each.label << ": " << each.caption;
+        if (!item->shortcut().isEmpty()) {
+            const Ink shortcut =
+                InkOf(image.copy(caption.right + 1, 0, width - caption.right - 1, height), Greyish);
+            ASSERT_TRUE(shortcut.found()) << each.label;
+            EXPECT_GT(shortcut.left, 2) << each.label;
+        }
+    }
 }
 
 TEST_F(MenuPainting, LargeMenuTextGivesTwentyPixelItems) {

@@ -2,6 +2,7 @@
 #include "app/nZoomBar.h"
 
 #include "base/nUnits.h"
+#include "platform/InputQuery.h"
 #include "tests/app/AppFixture.h"
 
 #include <QLabel>
@@ -108,6 +109,37 @@ TEST_F(ZoomBarTest, EnteredScaleBecomesMetresPerPixelAtTheScreenResolution) {
     Preference("Screen:Percentage magnification of text and furniture", "double,50.00");
     m_bar->ApplyEnteredScale(25000);
     EXPECT_DOUBLE_EQ(static_cast<double>(m_bar->Value()), 3.125);
+}
+
+TEST_F(ZoomBarTest, RightButtonAsksForANewScaleAndAppliesIt) {
+    IniWriteText(ConfigFolder + "screen.ini", "screen", "pixels per mm", "4");
+    m_bar->ShowValue(2.5);
+    platform::ClearRecordedInputs();
+    platform::SetNextInputAnswer("25000");
+    QTest::mouseClick(m_bar, Qt::RightButton, {}, QPoint(8, 20));
+    ASSERT_EQ(platform::RecordedInputs().size(), 1u);
+    EXPECT_EQ(platform::RecordedInputs()[0].caption, "Enter new scale");
+    EXPECT_EQ(platform::RecordedInputs()[0].prompt, "scale 1:");
+    EXPECT_EQ(platform::RecordedInputs()[0].value, "10000")
+        << "the current scale, 2.5 m per pixel at 4 per mm";
+    EXPECT_DOUBLE_EQ(static_cast<double>(m_bar->Value()), 6.25);
+    EXPECT_EQ(ZoomCommands(), 2) << "set twice, as every zoom of the bar";
+    EXPECT_FALSE(m_bar->Tip()->isVisible());
+
+    // A whole number is taken rounded; cancel, 0 and a text that is no number change nothing.
+    platform::SetNextInputAnswer("12499.6");
+    QTest::mouseClick(m_bar, Qt::RightButton, {}, QPoint(8, 20));
+    EXPECT_DOUBLE_EQ(static_cast<double>(m_bar->Value()), 3.125);
+    for (const std::optional<std::string>& answer :
+         {std::optional<std::string>(), std::optional<std::string>("0"),
+          std::optional<std::string>("1:500")}) {
+        PostedCommands();
+        m_mainForm->received.clear();
+        platform::SetNextInputAnswer(answer);
+        QTest::mouseClick(m_bar, Qt::RightButton, {}, QPoint(8, 20));
+        EXPECT_DOUBLE_EQ(static_cast<double>(m_bar->Value()), 3.125) << answer.value_or("cancelled");
+        EXPECT_EQ(ZoomCommands(), 0) << answer.value_or("cancelled");
+    }
 }
 
 TEST_F(ZoomBarTest, TipTellsWhatAClickOrTheKnobWouldDo) {

@@ -9,6 +9,7 @@
 #include "base/nUtils.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "tests/support/ModalDialog.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -73,22 +74,6 @@ private:
     double m_savedFactor = 1.0;
     std::filesystem::path m_savedCurrent;
 };
-
-// Runs the action on the modal window once it shows (the next `exec` of a dialog), so a test
-// can drive a modal dialog and let it close.
-inline void WhenModalShows(std::function<void(QWidget*)> action) {
-    auto* timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        action(modal);
-    });
-    timer->start();
-}
 
 // The picker frame that the dialog shell shows (none for another modal window).
 inline TFilePickold* PickerFrameOf(QWidget* modal) {

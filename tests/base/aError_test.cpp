@@ -66,6 +66,9 @@ TEST(Diagnostics, BoxesOfTheBaseUnits) {
     const std::string long300(300, 'x');
     TellUser(long300);
     EXPECT_EQ(LastBox().text, long300);
+    EXPECT_EQ(LastBox().caption, "Kartolo");
+    EXPECT_EQ(LastBox().icon, MessageIcon::Information) << "it tells, it asks nothing";
+    EXPECT_TRUE(LastBox().ownerIsForeground);
     MessageOwner = savedOwner;
 }
 

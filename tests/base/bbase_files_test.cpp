@@ -140,7 +140,7 @@ TEST(Files, CopyRefusesWhatItMustAndReportsFailures) {
     const auto& box = platform::RecordedMessages()[0].request;
     EXPECT_EQ(box.text, "Copy file failed: " + source + " -> " + folder.file("blocked.dra"));
     EXPECT_EQ(box.caption, "Kartolo");
-    EXPECT_EQ(box.icon, platform::MessageIcon::Question);
+    EXPECT_EQ(box.icon, platform::MessageIcon::Information);
 }
 
 TEST(Files, DiskSpace) {

@@ -91,10 +91,9 @@ TEST_F(FilePickTest, LayerFileTypesByConfigurationAndPicker) {
 
 // ---- locations
 
-TEST_F(FilePickTest, AFreshInstallationStartsInTheProgramFolder) {
+TEST_F(FilePickTest, AFreshInstallationRemembersTheProgramFolder) {
     EXPECT_EQ(LocationFolder(5), m_root.path() + "program");
     EXPECT_EQ(LocationFolderSlashed(5), m_root.path() + "program/");
-    EXPECT_EQ(StartFolderForMode(12, kPickSaveName), m_root.path() + "program/");
 }
 
 TEST_F(FilePickTest, ASlotKeepsItsFolderForANewProcess) {
@@ -119,28 +118,28 @@ TEST_F(FilePickTest, AVanishedFolderGivesTheProgramFolder) {
     EXPECT_EQ(LocationFolderSlashed(5), m_root.path() + "program/");
 }
 
-TEST_F(FilePickTest, SavingFromAnInstalledProgramFolderStartsInDocuments) {
-    // The program folder is left to root alone; the check runs as an ordinary user, since root
-    // may write anywhere.
+// A purpose never chosen for starts among the user's files, not in the program's folder (a
+// build folder, or one the user may not write to); a purpose chosen for starts where it ended.
+TEST_F(FilePickTest, PickersStartInTheirLastFolderElseInTheUsersDocuments) {
     testsupport::ScopedEnvironment environment;
     const std::string documents = m_root.path() + "documents/";
+    const std::string home = m_root.path() + "home/";
     std::filesystem::create_directories(documents);
+    std::filesystem::create_directories(home);
+    environment.set("HOME", home);
     environment.set("XDG_DOCUMENTS_DIR", documents);
     nOS::FreeOS();
-    const std::string program = m_root.path() + "program/";
-    const bool asRoot = ::geteuid() == 0;
-    ::chmod(m_root.path().c_str(), 0755);
-    ::chmod(program.c_str(), asRoot ? 0755 : 0555);
-    EXPECT_TRUE(InChildProcess([&] {
-        if (asRoot && ::setuid(65534) != 0)
-            return false;
-        return StartFolderForMode(5, kPickSaveName) == documents &&
-               StartFolderForMode(5, kPickOrNameFile) == documents &&
-               StartFolderForMode(5, kPickFile) == program && StartFolderForMode(5, kPickFolder) == program;
-    }));
-    ::chmod(program.c_str(), 0755);
-    // A program folder the user may write to stays the start of saving.
-    EXPECT_EQ(StartFolderForMode(5, kPickSaveName), program);
+    EXPECT_EQ(PickerStartFolder(5), documents);
+    EXPECT_EQ(PickerStartFolder(12), documents);
+    RememberLocation(5, Maps());
+    EXPECT_EQ(PickerStartFolder(5), Maps());
+    // A remembered folder that has gone is as none.
+    RememberLocation(6, Maps() + "gone/");
+    EXPECT_EQ(PickerStartFolder(6), documents);
+    // Without a Documents folder, the home folder.
+    std::filesystem::remove(documents);
+    nOS::FreeOS();
+    EXPECT_EQ(PickerStartFolder(12), home);
     nOS::FreeOS();
 }
 

@@ -42,6 +42,10 @@ std::string Text(const QLabel* label) {
     return label->text().toStdString();
 }
 
+std::string Text(const QLineEdit* line) {
+    return line->text().toStdString();
+}
+
 } // namespace
 
 // ---- rules
@@ -348,6 +352,76 @@ TEST_F(FilePickFrame, SavingNeedsAUsableTypedName) {
     TFilePickold& any = Frame(10, "*");
     Type(any, "notes.v1");
     EXPECT_EQ(any.TypedName(), "notes.v1");
+}
+
+// The path line takes a folder or file typed into it, as the desktop's dialogs do.
+TEST_F(FilePickFrame, APathTypedIntoThePathLineIsOpened) {
+    MapFile("sheets/a.dra");
+    MapFile("sheets/b.dra");
+    MapFile("roads.dra");
+    const auto typeAndEnter = [](TFilePickold& frame, const std::string& text) {
+        frame.DirPanel->setFocus();
+        frame.DirPanel->setText(QString::fromStdString(text));
+        QTest::keyClick(frame.DirPanel, Qt::Key_Return);
+    };
+    TFilePickold& frame = Frame(1, "dra");
+    EXPECT_FALSE(frame.DirPanel->isReadOnly());
+    typeAndEnter(frame, Maps() + "sheets");
+    EXPECT_EQ(frame.Folder, Maps() + "sheets/");
+    EXPECT_EQ(frame.Files.size(), 2u);
+    EXPECT_EQ(Text(frame.DirPanel), "Path:  " + Maps() + "sheets/  ");
+    // A file, and a name counted from the folder shown; the "Path:" of the line may stay.
+    typeAndEnter(frame, "Path:  " + Maps() + "roads.dra");
+    EXPECT_EQ(frame.Folder, Maps());
+    EXPECT_EQ(frame.SelectedName(), "roads.dra");
+    EXPECT_TRUE(m_ok->isEnabled());
+    typeAndEnter(frame, "sheets/b.dra");
+    EXPECT_EQ(frame.ResultName(), Maps() + "sheets/b.dra");
+    // A place that is not there changes nothing.
+    typeAndEnter(frame, Maps() + "missing/c.dra");
+    EXPECT_EQ(frame.Folder, Maps() + "sheets/");
+    EXPECT_EQ(Text(frame.DirPanel), "Path:  " + Maps() + "sheets/b.dra  ");
+
+    // Saving: the file typed becomes the name to save as.
+    TFilePickold& save = Frame(2, "dra");
+    save.Timer1Timer();
+    typeAndEnter(save, Maps() + "sheets/new plan.dra");
+    EXPECT_EQ(save.ResultName(), Maps() + "sheets/new plan.dra");
+    EXPECT_TRUE(Frame(7, "dra").DirPanel->isReadOnly()) << "the fixed folder stays fixed";
+}
+
+// Saving: what the user typed survives choosing another folder, and the keys stay where the
+// user put them.
+TEST_F(FilePickFrame, TheNameTypedToSaveAsStaysWhenTheFolderChanges) {
+    MapFile("sheets/a.dra");
+    MapFile("roads.dra");
+    QWidget window;
+    m_frame = std::make_unique<TFilePickold>(&window);
+    TFilePickold& frame = *m_frame;
+    frame.OkButton = m_ok.get();
+    frame.Mode = 2;
+    RememberLocation(5, Maps());
+    frame.SetStartFolder(5);
+    frame.SetTypes("geo");
+    frame.OpenFolderTree(frame.Folder);
+    window.show();
+    frame.Timer1Timer();
+    EXPECT_EQ(Text(frame.Edit1), "?.geo");
+    EXPECT_EQ(window.focusWidget(), frame.Edit1) << "the name line has the keys at first";
+
+    Type(frame, "valley");
+    frame.OpenFolderTree(Maps() + "sheets");
+    frame.Timer1Timer();
+    EXPECT_EQ(Text(frame.Edit1), "valley") << "a folder click keeps the typed name";
+    EXPECT_EQ(frame.ResultName(), Maps() + "sheets/valley.geo");
+
+    // The folder tree keeps the keys the user gave it, through its own listings.
+    frame.dirview->setFocus();
+    frame.OpenFolderTree(Maps());
+    frame.Timer1Timer();
+    EXPECT_EQ(window.focusWidget(), frame.dirview);
+    EXPECT_EQ(Text(frame.Edit1), "valley");
+    m_frame.reset(); // before its window, which would take it along
 }
 
 TEST_F(FilePickFrame, AnEmptyFolderStillOffersTheNameLine) {

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ad_table.h"
 
+#include "tests/support/MdbFixture.h"
+#include "tests/support/WorkbookFixtures.h"
+
 #include "base/DateTime.h"
 #include "data/ad_DBF.h"
 #include "tests/data/DbfTestTables.h"
@@ -188,6 +191,69 @@ TEST_F(TtableIETest, ImportsIniTablesAndIgnoresOtherKinds) {
     other.ReadRecords();
     EXPECT_EQ(other.Table.Columns.Count(), 0);
     EXPECT_EQ(other.Table.Count(), 0);
+}
+
+TEST_F(TtableIETest, ImportsWorkbookSheetsAsNumberedColumnsWithCaptions) {
+    if (!testsupport::MakeWorkbooks(folder.path()))
+        GTEST_SKIP() << "no python3 with openpyxl, xlwt and xlrd";
+    TtableIE import;
+    import.SetFile(folder.file("places.xls"));
+    EXPECT_EQ(import.Kind, 24);
+    import.SetTable("Places");
+    ASSERT_EQ(import.Table.Columns.Count(), 7);
+    // The older format's reader knows only which cells are dates.
+    const struct {
+        const char* caption;
+        int type;
+    } columns[] = {{"Name", 1}, {"Count", 1}, {"Area", 1}, {"When", 9}, {"Share", 1}, {"Born", 9}, {"Ok", 1}};
+    for (int c = 0; c < 7; ++c) {
+        const TcolumnRec* column = import.Table.Columns.Column(c);
+        EXPECT_EQ(column->name, std::to_string(c));
+        EXPECT_EQ(column->caption, columns[c].caption);
+        EXPECT_EQ(column->type, columns[c].type) << columns[c].caption;
+        EXPECT_FALSE(column->calculated);
+    }
+    import.ReadRecords();
+    ASSERT_EQ(import.Table.Count(), 3);
+    EXPECT_EQ(import.Table.KeyOf(2), "3");
+    EXPECT_EQ(TextAt(import.Table, 0, 1), "Bürgerstraße");
+    EXPECT_DOUBLE_EQ(import.Table.GetReal(2, 2), 1234.125);
+    TVariant value;
+    import.Table.GetValue(5, 0, value);
+    EXPECT_EQ(value, TVariant::Date(25692));
+
+    // The workbook is read only: a sheet that is not there is not added and gives no columns.
+    import.SetTable("Missing");
+    EXPECT_EQ(import.Table.Columns.Count(), 0);
+}
+
+TEST_F(TtableIETest, ImportsDatabaseAndTextTablesWithTheirColumnNames) {
+    testsupport::MdbTableSpec towns{
+        "Towns",
+        {{"Town", 10, 30}, {"People", 4}},
+        {{std::string("Ayr"), int64_t{46000}}, {std::string("Troon"), int64_t{15000}}}};
+    TtableIE database;
+    database.SetFile(folder.write("towns.mdb", testsupport::BuildMdb({towns})));
+    EXPECT_EQ(database.Kind, 16);
+    database.SetTable("towns");
+    ASSERT_EQ(database.Table.Columns.Count(), 2);
+    EXPECT_EQ(database.Table.Columns.ColumnName(1), "People");
+    database.ReadRecords();
+    ASSERT_EQ(database.Table.Count(), 2);
+    EXPECT_EQ(database.Table.KeyOf(0), "1");
+    EXPECT_EQ(TextAt(database.Table, 0, 1), "Troon");
+    EXPECT_DOUBLE_EQ(database.Table.GetReal(1, 1), 15000);
+
+    TtableIE text;
+    text.SetFile(folder.write("towns.csv", "Town,People\nAyr,46000\n\"Troon, South\",15000\n"));
+    EXPECT_EQ(text.Kind, 27);
+    text.SetTable("default");
+    ASSERT_EQ(text.Table.Columns.Count(), 2);
+    EXPECT_EQ(text.Table.Columns.ColumnName(0), "Town");
+    text.ReadRecords();
+    ASSERT_EQ(text.Table.Count(), 2);
+    EXPECT_EQ(text.Table.KeyOf(1), "2");
+    EXPECT_EQ(TextAt(text.Table, 0, 1), "Troon, South");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/Process.h"
 #include "platform/TextCodec.h"
 #include "tests/data/DbfTestTables.h"
+#include "tests/support/MdbFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -462,19 +463,34 @@ TEST_F(ExportTest, CsvTextOfADbaseTableReadsTheSameInPythonsCsvModule) {
     EXPECT_EQ(cells[3][Name], "Zürich");
 }
 
-TEST_F(ExportTest, AccessAndExcelTargetsAreNotAvailable) {
+TEST_F(ExportTest, DatabaseAndOlderWorkbookTargetsAreNotAvailable) {
     TdataRead reader;
     ASSERT_TRUE(reader.Open(MakePlaces()));
-    for (const char* name : {"out.mdb", "out.xls", "out.xlsx"}) {
+    const struct {
+        const char* name;
+        const char* logged;
+    } targets[] = {{"out.mdb", "out.mdb: cannot create the database: not available"},
+                   {"out.xls", "out.xls: cannot save the table into it: not available"}};
+    for (const auto& target : targets) {
         ClearDataReadLogLines();
-        EXPECT_FALSE(reader.SaveAs(folder.file(name), "Sheet1")) << name;
-        EXPECT_FALSE(FileIsThere(folder.file(name))) << name;
-        EXPECT_TRUE(LoggedContaining(std::string(name) + ": cannot save the table into it: not available"))
-            << name;
+        EXPECT_FALSE(reader.SaveAs(folder.file(target.name), "Sheet1")) << target.name;
+        EXPECT_FALSE(FileIsThere(folder.file(target.name))) << target.name;
+        EXPECT_TRUE(LoggedContaining(target.logged)) << target.name;
     }
+    // Into an existing database: the table would be replaced or imported, neither of which
+    // can be done; the file stays as it was.
+    const std::string database =
+        folder.write("kept.mdb", testsupport::BuildMdb({{"Places", {{"NAME", 10, 10}}, {}}}));
+    const std::string before = folder.read("kept.mdb");
+    for (const char* table : {"places", "Other"}) {
+        ClearDataReadLogLines();
+        EXPECT_FALSE(reader.SaveAs(database, table));
+        EXPECT_TRUE(LoggedContaining("not available")) << table;
+    }
+    EXPECT_EQ(folder.read("kept.mdb"), before);
     ClearDataReadLogLines();
     EXPECT_FALSE(reader.SaveAs(folder.file("out.txt"), "default")); // no writer of that kind
-    EXPECT_FALSE(reader.ReplaceFromDbf(folder.file("places.dbf"))); // Access sources only
+    EXPECT_FALSE(reader.ReplaceFromDbf(folder.file("places.dbf"))); // database sources only
     EXPECT_TRUE(DataReadLogLines().empty());
     EXPECT_TRUE(platform::FolderEntries(TempFolder()).empty());
 
@@ -542,6 +558,53 @@ TEST_F(ExportTest, FormattedRecordImagesLayFieldsOutByKind) {
     EXPECT_EQ(std::string(image.begin(), image.end()), expected);
     EXPECT_FALSE(reader.FormattedRecordImage(1, image));
     EXPECT_EQ(image.size(), 30u);
+}
+
+TEST_F(ExportTest, SavesIntoSheetsOfWorkbooksAndKeepsTheOtherSheets) {
+    TdataRead reader;
+    ASSERT_TRUE(reader.Open(MakePlaces()));
+    const std::string target = folder.file("out.xlsx");
+    ASSERT_TRUE(reader.SaveAs(target, "Places"));
+    ASSERT_TRUE(reader.SaveAs(target, "Again"));
+    ASSERT_TRUE(reader.SaveAs(target, "Places")) << "the sheet of that name is replaced";
+    EXPECT_TRUE(platform::FolderEntries(TempFolder()).empty()) << "the work files are gone";
+
+    TdataRead book;
+    ASSERT_TRUE(book.Open(target));
+    EXPECT_EQ(book.Tables, (std::vector<std::string>{"Places", "Again"}));
+    book.SelectTable("Places");
+    ASSERT_EQ(book.ColumnCount(), reader.ColumnCount());
+    ASSERT_EQ(book.RecordCount(), reader.RecordCount());
+    for (int column = 0; column < reader.ColumnCount(); ++column) {
+        std::string ours;
+        std::string theirs;
+        reader.ColumnName(column, ours);
+        book.ColumnName(column, theirs);
+        EXPECT_EQ(theirs, ours);
+        for (int32_t record = 0; record < reader.RecordCount(); ++record) {
+            // Flags become cells of TRUE and FALSE, which a sheet gives back as texts.
+            if (reader.ColumnLetter(column) != "L") {
+                EXPECT_EQ(book.GetNumber(column, record), reader.GetNumber(column, record)) << ours << record;
+            }
+            reader.GetDisplayText(column, record, ours);
+            book.GetDisplayText(column, record, theirs);
+            if (reader.ColumnLetter(column) == "C") {
+                EXPECT_EQ(theirs, ours) << record;
+            }
+        }
+    }
+    EXPECT_EQ(book.ColumnKind(Area), 6);
+    EXPECT_EQ(book.ColumnDecimals(Area), 2);
+    EXPECT_EQ(book.ColumnKind(When), 9);
+    std::string flag;
+    book.GetText(Ok, 0, flag);
+    EXPECT_EQ(flag, reader.GetBoolean(Ok, 0) ? "True" : "False");
+
+    // A workbook source is not written into its own file.
+    const std::string before = folder.read("out.xlsx");
+    EXPECT_FALSE(book.SaveAs(target, "Places"));
+    book.Close();
+    EXPECT_EQ(folder.read("out.xlsx"), before);
 }
 
 } // namespace

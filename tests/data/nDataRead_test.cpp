@@ -9,6 +9,8 @@
 
 #include "tests/base/RecordingCanvas.h"
 #include "tests/data/DbfTestTables.h"
+#include "tests/support/MdbFixture.h"
+#include "tests/support/WorkbookFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +273,7 @@ TEST_F(nDataReadTest, AFailedWriteBackIsLoggedAndTheEditsKept) {
     EXPECT_EQ(table.ReadText(0, 0), "y");
 }
 
-TEST_F(nDataReadTest, FilesWithoutAReaderGiveNeutralResults) {
+TEST_F(nDataReadTest, FilesThatCannotBeReadGiveNeutralResults) {
     struct Row {
         const char* name;
         int32_t kind;
@@ -313,24 +315,27 @@ TEST_F(nDataReadTest, FilesWithoutAReaderGiveNeutralResults) {
         EXPECT_EQ(reader.CurrentRecord, -1);
         if (row.logged) {
             ASSERT_EQ(DataReadLogLines().size(), 1u) << row.name;
-            EXPECT_NE(DataReadLogLines()[0].find(std::string(row.name) + ": cannot open it"),
-                      std::string::npos);
-            EXPECT_NE(DataReadLogLines()[0].find("(file type " + std::to_string(row.kind) + ")"),
-                      std::string::npos);
+            EXPECT_EQ(DataReadLogLines()[0].rfind(std::string(row.name) + ": the file is no", 0), 0u)
+                << DataReadLogLines()[0];
             EXPECT_EQ(folder.read(row.name), "not read here");
         } else {
             EXPECT_TRUE(DataReadLogLines().empty()) << row.name;
             EXPECT_FALSE(FileIsThere(file)) << row.name; // opening made nothing
         }
     }
-    EXPECT_TRUE(platform::RecordedMessages().empty());
+    // The two workbooks that cannot be opened say so.
+    ASSERT_EQ(platform::RecordedMessages().size(), 2u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "excel ouch");
 }
 
 TEST_F(nDataReadTest, FreeRoutinesByKind) {
     const std::string places = MakePlaces();
     EXPECT_EQ(ListDataTables(places, ""), (std::vector<std::string>{"default"}));
     EXPECT_TRUE(ListDataTables(folder.write("book.xls", "x"), "").empty());
-    EXPECT_TRUE(platform::RecordedMessages().empty()); // the log line tells, no box
+    ASSERT_EQ(platform::RecordedMessages().size(), 2u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "excel ouch");
+    EXPECT_EQ(platform::RecordedMessages()[1].request.text, "Cannot open database");
+    platform::ClearRecordedMessages();
     EXPECT_TRUE(ListDataTables(folder.write("broken.dbf", "no table"), "").empty());
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Cannot open database");
@@ -347,16 +352,20 @@ TEST_F(nDataReadTest, FreeRoutinesByKind) {
     EXPECT_EQ(reader.RecordCount(), 0);
     reader.Close();
 
-    ClearDataReadLogLines();
+    platform::ClearRecordedMessages();
     EXPECT_FALSE(AddTableColumns(folder.write("book2.xlsx", "x"), "Sheet1", list));
-    EXPECT_EQ(DataReadLogLines().size(), 1u);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text.rfind("book2.xlsx: ", 0), 0u);
     std::string password = "stale";
     AccessPassword(places, password);
     EXPECT_EQ(password, "");
     password = "stale";
     AccessPassword(folder.write("db.mdb", "x"), password);
     EXPECT_EQ(password, "");
-    EXPECT_EQ(DataReadLogLines().size(), 2u);
+    AccessPassword(folder.write("locked.mdb", testsupport::BuildMdb({}, "key")), password);
+    EXPECT_EQ(password, "invalid");
+    AccessPassword(folder.write("open.mdb", testsupport::BuildMdb({})), password);
+    EXPECT_EQ(password, "");
 }
 
 TEST_F(nDataReadTest, ColumnListItemsShowTheKindAndColourTheName) {
@@ -408,6 +417,125 @@ TEST_F(nDataReadTest, ColumnListItemsShowTheKindAndColourTheName) {
         EXPECT_EQ(canvas.OfKind("rectangle")[0].brush.colour, BaseWhite);
         EXPECT_TRUE(canvas.OfKind("polyline").empty());
     }
+}
+
+TEST_F(nDataReadTest, WorkbooksAreReadAndEditedBySheet) {
+    if (!testsupport::MakeWorkbooks(folder.path()))
+        GTEST_SKIP() << "no python3 with openpyxl, xlwt and xlrd";
+    const std::string path = folder.file("places.xlsx");
+    {
+        TdataRead reader;
+        ASSERT_TRUE(reader.Open(path));
+        EXPECT_EQ(reader.SourceKind, 134);
+        EXPECT_EQ(reader.Tables, (std::vector<std::string>{"Places", "Second Sheet", "Empty"}));
+        EXPECT_FALSE(reader.IsReadOnly());
+        reader.SelectTable("Second Sheet");
+        EXPECT_EQ(reader.ColumnCount(), 2);
+        reader.SelectTable("Places");
+        EXPECT_EQ(reader.CurrentRecord, -1);
+        ASSERT_EQ(reader.ColumnCount(), 8);
+        EXPECT_EQ(reader.RecordCount(), 3);
+        EXPECT_EQ(reader.ColumnIndex("share"), 4);
+        EXPECT_EQ(reader.ColumnLetter(2), "N");
+        std::string definition;
+        reader.ColumnDefinition(2, definition);
+        EXPECT_EQ(definition, "Area,8,N,2");
+        EXPECT_TRUE(reader.ColumnHasFormula(7));
+        EXPECT_TRUE(reader.ColumnIsPercent(4));
+        std::string text;
+        reader.GetDisplayText(2, 0, text);
+        EXPECT_EQ(text, "3.25");
+        EXPECT_EQ(reader.CurrentRecord, 0);
+        EXPECT_EQ(reader.GetInteger(2, 2), 1234);
+        EXPECT_TRUE(reader.GetBoolean(6, 0) == false) << "\"True\" reads as no number";
+        EXPECT_DOUBLE_EQ(reader.GetDate(3, 1), 36525);
+        EXPECT_EQ(reader.FindRecord(1, "300"), 2);
+        EXPECT_EQ(reader.FindRecord(0, "bürgerstraße"), 1);
+        EXPECT_EQ(reader.NextRecord(), 0) << "the sheet reader has no record pointer";
+
+        ASSERT_TRUE(reader.SetText(0, 0, "Ash Road"));
+        ASSERT_TRUE(reader.SetDate(3, 0, 45000.75));
+        EXPECT_EQ(reader.AppendRecordWithText(0, "Dale"), 3);
+        ASSERT_TRUE(reader.SwapRecords(0, 1));
+        ASSERT_TRUE(reader.DeleteRecord(2));
+        ASSERT_TRUE(reader.InsertColumn(1, 1, "Code", 0, 6));
+        ASSERT_TRUE(reader.MoveColumnLeft(1)); // Code before Name
+        EXPECT_FALSE(reader.ClearField(0, 0));
+        reader.Close();
+    }
+    TdataRead again;
+    ASSERT_TRUE(again.Open(path));
+    again.SelectTable("Places");
+    std::string text;
+    again.ColumnName(0, text);
+    EXPECT_EQ(text, "Code");
+    EXPECT_EQ(again.RecordCount(), 3);
+    again.GetText(1, 0, text);
+    EXPECT_EQ(text, "Bürgerstraße");
+    again.GetText(1, 1, text);
+    EXPECT_EQ(text, "Ash Road");
+    again.GetText(1, 2, text);
+    EXPECT_EQ(text, "Dale");
+    EXPECT_DOUBLE_EQ(again.GetDate(4, 1), 45000)
+        << "a date column without decimals loses the time, not the day";
+
+    TdataRead older;
+    ASSERT_TRUE(older.Open(folder.file("places.xls")));
+    older.SelectTable("Places");
+    EXPECT_TRUE(older.IsReadOnly());
+    EXPECT_FALSE(older.SetText(0, 0, "x"));
+    EXPECT_EQ(older.AppendRecord(), 2) << "the last existing record";
+    EXPECT_EQ(older.RecordCount(), 3);
+    EXPECT_FALSE(older.InsertColumn(0, 1, "X", 0, 4));
+}
+
+TEST_F(nDataReadTest, DatabasesAreReadByTable) {
+    testsupport::MdbTableSpec towns{"Towns",
+                                    {{"Town", 10, 30}, {"People", 4}, {"Area", 7}, {"Coastal", 1}},
+                                    {{std::string("Ayr"), int64_t{46000}, 12.5, true},
+                                     {std::string("Troon"), int64_t{15000}, 7.25, true},
+                                     {std::string("Perth"), int64_t{47000}, 17.0, false}}};
+    const std::string path = folder.write("towns.mdb", testsupport::BuildMdb({towns}, "secret"));
+    TdataRead locked;
+    EXPECT_FALSE(locked.Open(path));
+    EXPECT_TRUE(locked.Tables.empty());
+    EXPECT_EQ(ListDataTables(path, "secret"), (std::vector<std::string>{"Towns"}));
+
+    TdataRead reader;
+    reader.Password = "secret";
+    ASSERT_TRUE(reader.Open(path));
+    EXPECT_EQ(reader.SourceKind, 16);
+    EXPECT_EQ(reader.Tables, (std::vector<std::string>{"Towns"}));
+    reader.SelectTable("towns");
+    EXPECT_EQ(reader.TableName, "Towns");
+    ASSERT_EQ(reader.ColumnCount(), 4);
+    EXPECT_EQ(reader.RecordCount(), 3);
+    EXPECT_EQ(reader.ColumnIndex("AREA"), 2);
+    EXPECT_EQ(reader.ColumnKind(1), 3);
+    EXPECT_EQ(reader.ColumnWidth(0), 30);
+    std::string text;
+    // An integer column keeps the column model's two decimals.
+    reader.GetDisplayText(1, 0, text);
+    EXPECT_EQ(text, "46000.00");
+    reader.GetDisplayText(3, 2, text);
+    EXPECT_EQ(text, "No");
+    EXPECT_EQ(reader.FindRecord(1, "47000"), 2);
+    EXPECT_EQ(reader.FindRecord(0, "TROON"), 1);
+    EXPECT_EQ(reader.NextRecord(), 2);
+    EXPECT_EQ(reader.NextRecord(), 2);
+    EXPECT_DOUBLE_EQ(reader.GetReal(2, -3), 17.0);
+
+    ClearDataReadLogLines();
+    EXPECT_FALSE(reader.SetText(0, 0, "Irvine"));
+    EXPECT_EQ(reader.AppendRecord(), -1);
+    EXPECT_EQ(reader.AppendRecordWithText(0, "Irvine"), -1);
+    EXPECT_FALSE(reader.ReplaceFromDbf(MakePlaces()));
+    EXPECT_FALSE(reader.InsertColumn(0, 1, "X", 0, 4));
+    EXPECT_FALSE(reader.DeleteRecord(0));
+    ASSERT_EQ(DataReadLogLines().size(), 4u);
+    for (const std::string& line : DataReadLogLines())
+        EXPECT_NE(line.find("not available"), std::string::npos) << line;
+    EXPECT_EQ(reader.RecordCount(), 3);
 }
 
 } // namespace

@@ -185,6 +185,28 @@ TEST(TreadDXF, ListLayersWithoutATableListsTheEntitiesLayers) {
     EXPECT_EQ(TreadDXF::FeatureCode("G804020"), 0);
 }
 
+// The front keeps the reader's layer list as it stands once the file is open; the layers given
+// for the reading are the filter.
+TEST(TreadDXF, TheFrontHoldsTheReadersLayerListAfterOpening) {
+    testsupport::TempFolder folder;
+    const std::string entities = Groups({{0, "POINT"}, {8, "ROADS"}, {10, "1"}, {20, "1"}}) +
+                                 Groups({{0, "POINT"}, {8, "RIVERS"}, {10, "2"}, {20, "2"}});
+    const std::string path = folder.write("layers.dxf", Drawing("", entities));
+    Tvector front;
+    front.dxfLayers = {"left from before"};
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_TRUE(front.dxfLayers.empty());
+    front.Close();
+    front.dxfOutputLayers = {"RIVERS"};
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_EQ(front.dxfLayers, std::vector<std::string>{"RIVERS"});
+    gobRecPtr obj = NewObjectRecord();
+    ASSERT_TRUE(front.ReadObject(obj.get()));
+    EXPECT_EQ(GetObjectLongString(obj->name), "RIVERS");
+    EXPECT_FALSE(front.ReadObject(obj.get())) << "the list filters";
+    front.Close();
+}
+
 TEST(TreadDXF, BlockFaultsAndBounds) {
     testsupport::TempFolder folder;
     platform::ClearRecordedMessages();

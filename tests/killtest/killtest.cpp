@@ -9,11 +9,17 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/ColumnTypes.h"
+#include "data/ad_filter.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "platform/Workbook.h"
 #include "raster/ImageCalibration.h"
+#include "raster/ab_BMP.h"
+#include "raster/ab_RST.h"
+#include "raster/ab_Tiff2.h"
+#include "raster/ab_jpeg.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 
@@ -21,6 +27,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QImage>
 
 #include <chrono>
 #include <cstdio>
@@ -186,6 +194,99 @@ void Calibrate(const std::string& file) {
     SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
 }
 
+// ---- workbooks
+
+// A workbook of one sheet of `rows` rows of three cells.
+platform::Workbook MakeBook(int rows, const std::string& word) {
+    platform::Workbook book;
+    book.sheets.resize(1);
+    book.sheets[0].name = "Rows";
+    for (int r = 1; r <= rows; ++r) {
+        platform::WorkbookCell& text = book.sheets[0].CellAt(r, 1);
+        text.type = platform::WorkbookCell::Type::Text;
+        text.text = word + " " + std::to_string(r);
+        platform::WorkbookCell& number = book.sheets[0].CellAt(r, 2);
+        number.type = platform::WorkbookCell::Type::Number;
+        number.number = r * 0.5;
+        number.format = "0.00";
+        book.sheets[0].CellAt(r, 3) = number;
+    }
+    return book;
+}
+
+void SaveBook(const std::string& file, int rows, const std::string& word) {
+    std::string error;
+    if (!platform::SaveWorkbookAs(MakeBook(rows, word), file, error))
+        std::exit(2);
+}
+
+// The writer stamps each package with the time it was made, so a whole new workbook may differ
+// from the one of the first run: it is new when it reads back whole.
+Outcome JudgeWorkbook(const std::string& file, const std::string&) {
+    std::string error;
+    const auto book = platform::LoadWorkbook(file, error);
+    return book && book->sheets.size() == 1 && book->sheets[0].CellCount() == 3 * 4000 ? Outcome::New
+                                                                                       : Outcome::Torn;
+}
+
+// ---- data filter scripts
+
+void SaveDataFilter(const std::string& file, int ranges) {
+    Tfilter filter;
+    filter.title = "ranges " + std::to_string(ranges);
+    for (int r = 0; r < ranges; ++r)
+        filter.AddRange(true, false, r, r + 1, r * 2, r * 2 + 2);
+    if (!filter.SaveToFile(file))
+        std::exit(2);
+}
+
+// A file of numbers beside the target, and old results in the target.
+void PrepareFilterOutput(const std::string& file) {
+    std::string numbers;
+    for (int n = 0; n < 200000; ++n)
+        numbers += std::to_string(n % 97) + ".5\n";
+    Put(file + ".numbers", numbers);
+    Put(file, "old results\r\n");
+}
+
+void ApplyDataFilter(const std::string& file) {
+    Tfilter filter;
+    filter.AddRange(true, true, 0, 100, 0, 1000);
+    filter.ApplyToFile(file + ".numbers", file, false);
+}
+
+// ---- images
+
+QImage Picture(int seed) {
+    // In the layout the writers take as it is: converting would start the toolkit's worker threads,
+    // which a forked child does not have.
+    QImage picture(1200, 800, QImage::Format_BGR888);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * seed + y) & 255, (x ^ y) & 255, (x + y * seed) & 255));
+    return picture;
+}
+
+void SaveTiff(const std::string& file, int seed) {
+    ab_Tiff2::TwriteTiff writer;
+    if (!writer.SaveGeoBitmap(file, Picture(seed), 0.5, 1000, 2000))
+        std::exit(2);
+}
+
+// A position added in place: the old image with bytes after it that nothing refers to yet, or
+// the image with its position.
+Outcome JudgeGeoTiff(const std::string& file, const std::string& old) {
+    const std::string now = Bytes(file);
+    if (now.size() < old.size() || now.compare(8, old.size() - 8, old, 8) != 0)
+        return Outcome::Torn;
+    ab_Tiff2::TreadTiff reader;
+    reader.Open(file);
+    if (!reader.IsOpen() || reader.ReadLine(reader.Height() - 1).empty())
+        return Outcome::Torn;
+    return !reader.IsGeoTiff() || (reader.PixelSize() == 3 && reader.LeftX() == 10) ? Outcome::Between
+                                                                                    : Outcome::Torn;
+}
+
 std::vector<Kind> Kinds() {
     return {
         {"ini write", [](const std::string& file) { Put(file, IniText(0)); }, IniSave, NeverSound},
@@ -244,8 +345,41 @@ std::vector<Kind> Kinds() {
                  reader.ExtractByKeyList(file, file + "-keys.txt", "N,NAME", 0);
          },
          NeverSound},
+        {"workbook save", [](const std::string& file) { SaveBook(file, 500, "old"); },
+         [](const std::string& file) { SaveBook(file, 4000, "new"); }, JudgeWorkbook},
+        {"tiff write", [](const std::string& file) { SaveTiff(file, 3); },
+         [](const std::string& file) { SaveTiff(file, 5); }, NeverSound},
+        {"geotiff tags",
+         [](const std::string& file) {
+             ab_Tiff2::TwriteTiff writer;
+             if (!writer.SaveBitmap(file, Picture(3)))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_Tiff2::TgeoTiff().AppendTags(file, 20, 10, 3); }, JudgeGeoTiff},
+        {"jpeg write",
+         [](const std::string& file) {
+             if (!ab_jpeg::Tjpeg().SaveBitmap(file, Picture(3)))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_jpeg::Tjpeg().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"bmp write",
+         [](const std::string& file) {
+             if (!ab_BMP::Tbmp().SaveBitmap(file, Picture(3)))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_BMP::Tbmp().SaveBitmap(file, Picture(5)); }, NeverSound},
+        {"idrisi write",
+         [](const std::string& file) {
+             if (!ab_RST::WriteImage(file, Picture(3), {}, file, nullptr))
+                 std::exit(2);
+         },
+         [](const std::string& file) { ab_RST::WriteImage(file, Picture(5), {}, file, nullptr); },
+         NeverSound},
         {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
         {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
+        {"data filter save", [](const std::string& file) { SaveDataFilter(file, 500); },
+         [](const std::string& file) { SaveDataFilter(file, 3000); }, NeverSound},
+        {"data filter apply", PrepareFilterOutput, ApplyDataFilter, NeverSound},
     };
 }
 

@@ -85,6 +85,13 @@ TEST(ByteOrder, ReaderPastTheEndGivesZeroAndSaysSo) {
     ByteReader text(bytes);
     EXPECT_FALSE(text.SeekTo(4));
     EXPECT_TRUE(text.Overrun());
+
+    // No bytes into a target without storage: nothing is copied, the reader stays.
+    ByteReader none(bytes);
+    std::vector<uint8_t> empty;
+    EXPECT_TRUE(none.Raw(empty.data(), 0));
+    EXPECT_EQ(none.Position(), 0u);
+    EXPECT_FALSE(in.Raw(empty.data(), 0)) << "an overrun reader stays overrun";
 }
 
 TEST(ByteOrder, PatchedCountsOverwriteInPlace) {

@@ -8,6 +8,9 @@
 
 #include <QImage>
 
+#include <cmath>
+#include <vector>
+
 using namespace platform;
 
 namespace {
@@ -388,4 +391,133 @@ TEST(Canvas, AlphaBlendingMixesTheImageAtConstantOpacity) {
     }
     EXPECT_NEAR(image.pixelColor(25, 50).red(), 127, 2);
     EXPECT_EQ(image.pixelColor(75, 50), QColor(255, 255, 255));
+}
+
+TEST(Canvas, SetPixelPaintsOnePixelWithinTheClipWhateverTheMix) {
+    testsupport::QtTestApp();
+    QImage image = WhiteImage();
+    {
+        PainterCanvas canvas(&image);
+        const PenSpec pen{PenStyle::Solid, 3, RgbColour(9, 9, 9)};
+        canvas.SelectPen(pen);
+        canvas.SetMixMode(MixXorPen);
+        canvas.SetPixel(10, 20, RgbColour(255, 0, 0));
+        canvas.SetWindowOrigin(-50, -50);
+        canvas.SetPixel(0, 0, RgbColour(0, 0, 255)); // logical units: device (50, 50)
+        canvas.SetWindowOrigin(0, 0);
+        canvas.IntersectClipRect(0, 0, 30, 100);
+        canvas.SetPixel(40, 20, RgbColour(0, 255, 0));
+        EXPECT_EQ(canvas.Pen(), pen);
+        EXPECT_EQ(canvas.MixModeNow(), MixXorPen);
+    }
+    EXPECT_EQ(image.pixelColor(10, 20), QColor(255, 0, 0));
+    EXPECT_EQ(image.pixelColor(50, 50), QColor(0, 0, 255));
+    EXPECT_EQ(image.pixelColor(40, 20), QColor(255, 255, 255)) << "outside the clip";
+    EXPECT_EQ(testsupport::CountColour(image, QColor(255, 255, 255), 0, 0, 99, 99), 100 * 100 - 2);
+}
+
+// Targets without pixels of their own keep a set pixel as a one-pixel box.
+class BoxCanvas : public MeasuringCanvas {
+public:
+    BoxCanvas() : MeasuringCanvas(96) {}
+    void Rectangle(int x1, int y1, int x2, int y2) override {
+        boxes.push_back({x1, y1, x2, y2});
+        penStyles.push_back(Pen().style);
+        brushColours.push_back(Brush().colour);
+    }
+    std::vector<CanvasRect> boxes;
+    std::vector<PenStyle> penStyles;
+    std::vector<ColourRef> brushColours;
+};
+
+TEST(Canvas, SetPixelOfAPlainContextFillsAOnePixelBox) {
+    testsupport::QtTestApp();
+    BoxCanvas canvas;
+    canvas.DeviceContext::SetPixel(7, 8, RgbColour(1, 2, 3));
+    ASSERT_EQ(canvas.boxes.size(), 1u);
+    EXPECT_EQ(canvas.boxes[0], (CanvasRect{7, 8, 9, 10})) << "a null pen fills one unit less each way";
+    EXPECT_EQ(canvas.penStyles[0], PenStyle::Null);
+    EXPECT_EQ(canvas.brushColours[0], RgbColour(1, 2, 3));
+    EXPECT_EQ(canvas.Pen(), DeviceContext::BlackPen()) << "the selected objects stay";
+    EXPECT_EQ(canvas.Brush(), DeviceContext::WhiteBrush());
+}
+
+TEST(Canvas, AFlattenedPathGivesItsFiguresInLogicalUnits) {
+    testsupport::QtTestApp();
+    QImage image = WhiteImage();
+    PainterCanvas canvas(&image);
+    std::vector<std::vector<CanvasPoint>> figures;
+    EXPECT_FALSE(canvas.FlattenedPath(figures)) << "no path";
+    canvas.SetMapMode(MapMode::Anisotropic);
+    canvas.SetWindowExtent(200, 200);
+    canvas.SetViewportExtent(100, 100);
+    canvas.BeginPath();
+    const CanvasPoint line[] = {{0, 0}, {100, 0}, {100, 60}};
+    canvas.Polyline(line, 3);
+    EXPECT_FALSE(canvas.FlattenedPath(figures)) << "still being built";
+    canvas.Ellipse(20, 20, 180, 180);
+    canvas.EndPath();
+    ASSERT_TRUE(canvas.FlattenedPath(figures));
+    ASSERT_EQ(figures.size(), 2u);
+    EXPECT_EQ(figures[0], (std::vector<CanvasPoint>{{0, 0}, {100, 0}, {100, 60}}));
+    EXPECT_GT(figures[1].size(), 8u) << "the ellipse in lines";
+    for (const CanvasPoint& point : figures[1])
+        EXPECT_NEAR(std::hypot(point.x - 100, point.y - 100), 80, 1.5);
+    EXPECT_EQ(figures[1].front(), figures[1].back()) << "a closed figure ends where it began";
+    ASSERT_TRUE(canvas.FlattenedPath(figures)) << "the path stays";
+    canvas.StrokePath();
+    EXPECT_FALSE(canvas.FlattenedPath(figures)) << "used up by the stroke";
+}
+
+TEST(CanvasPatBlt, PaintsByOperationsThatNeedNoSource) {
+    testsupport::QtTestApp();
+    const QColor grey(100, 100, 100), red(200, 0, 0);
+    struct Row {
+        const char* label;
+        uint32_t operation;
+        QColor expected;
+    } rows[] = {
+        {"pattern copy", 0x00F00021, red},
+        {"pattern invert", 0x005A0049, QColor(100 ^ 200, 100, 100)},
+        {"destination invert", 0x00550009, QColor(155, 155, 155)},
+        {"blackness", 0x00000042, QColor(0, 0, 0)},
+        {"whiteness", 0x00FF0062, QColor(255, 255, 255)},
+        {"source copy needs a source: nothing", 0x00CC0020, grey},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        QImage image = testsupport::WhiteImage(20, 20);
+        image.fill(grey);
+        platform::PainterCanvas canvas(&image);
+        const platform::PenSpec pen{platform::PenStyle::Solid, 3, platform::RgbColour(0, 0, 255)};
+        canvas.SelectPen(pen);
+        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(200, 0, 0)});
+        canvas.PatBlt(5, 5, 10, 10, row.operation);
+        EXPECT_EQ(QColor(image.pixel(5, 5)), row.expected);
+        EXPECT_EQ(QColor(image.pixel(14, 14)), row.expected);
+        EXPECT_EQ(QColor(image.pixel(15, 15)), grey);
+        EXPECT_EQ(QColor(image.pixel(4, 4)), grey);
+        EXPECT_EQ(canvas.Pen(), pen);
+        EXPECT_EQ(canvas.MixModeNow(), platform::MixCopyPen);
+        EXPECT_EQ(canvas.Brush().colour, platform::RgbColour(200, 0, 0));
+    }
+}
+
+TEST(CanvasPatternBrush, TilesItsImageInDevicePixelsWhateverTheMapping) {
+    testsupport::QtTestApp();
+    QImage tile(2, 1, QImage::Format_RGB32);
+    tile.setPixel(0, 0, qRgb(200, 0, 0));
+    tile.setPixel(1, 0, qRgb(0, 0, 200));
+    QImage image = testsupport::WhiteImage(40, 40);
+    platform::PainterCanvas canvas(&image);
+    canvas.SetMapMode(platform::MapMode::Anisotropic);
+    canvas.SetWindowExtent(1, 1);
+    canvas.SetViewportExtent(4, 4);
+    canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
+    canvas.SelectBrush(platform::PatternBrush(tile));
+    canvas.Rectangle(0, 0, 11, 11);
+    // Alternate device columns, not columns four pixels wide.
+    EXPECT_EQ(QColor(image.pixel(10, 10)), QColor(200, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(11, 10)), QColor(0, 0, 200));
+    EXPECT_EQ(QColor(image.pixel(12, 20)), QColor(200, 0, 0));
 }

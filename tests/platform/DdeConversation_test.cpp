@@ -65,15 +65,20 @@ TEST(DdeMacroLines, SplitsAtEveryKindOfLineBreak) {
 
 TEST_F(DdeConversationTest, AnotherProcessExecutesAMacroLineByLineInOrder) {
     std::vector<std::string> received;
-    DdeServerConversation server("ktx", "ddeMapRequest",
-                                 [&](const std::vector<std::string>& lines) { received = lines; });
+    DdeServerConversation server("ktx", "ddeMapRequest", [&](const std::vector<std::string>& lines) {
+        received = lines;
+        return true;
+    });
     EXPECT_EQ(RunPeer({"dde", "KTX", "ddemaprequest", "first.ini\r\nsecond.ini\r\nthird.ini"}), "executed");
     EXPECT_EQ(received, (std::vector<std::string>{"first.ini", "second.ini", "third.ini"}));
 }
 
 TEST_F(DdeConversationTest, OnlyTheServersServiceAndTopicAreReached) {
     int calls = 0;
-    DdeServerConversation server("ktx", "fleet", [&](const std::vector<std::string>&) { ++calls; });
+    DdeServerConversation server("ktx", "fleet", [&](const std::vector<std::string>&) {
+        ++calls;
+        return true;
+    });
     EXPECT_FALSE(DdeExecuteMacro("ktx", "ddeMapRequest", "x"));
     EXPECT_FALSE(DdeExecuteMacro("other", "fleet", "x"));
     EXPECT_FALSE(DdeExecuteMacro("kt", "xfleet", "x")) << "service and topic are kept apart";
@@ -82,9 +87,22 @@ TEST_F(DdeConversationTest, OnlyTheServersServiceAndTopicAreReached) {
     EXPECT_EQ(calls, 1) << "an empty macro is still delivered";
 }
 
+TEST_F(DdeConversationTest, MacroTheHandlerDidNotCarryOutIsAnsweredRefused) {
+    std::vector<std::string> received;
+    DdeServerConversation server("ktx", "ddeMapRequest", [&](const std::vector<std::string>& lines) {
+        received = lines;
+        return false;
+    });
+    EXPECT_EQ(RunPeer({"dde", "ktx", "ddeMapRequest", "first.ini\r\nsecond.ini"}), "refused");
+    EXPECT_EQ(received, (std::vector<std::string>{"first.ini", "second.ini"})) << "the lines were handed on";
+}
+
 TEST_F(DdeConversationTest, MacroLongerThanTheCapIsRefusedUnread) {
     int calls = 0;
-    DdeServerConversation server("ktx", "ddeMapRequest", [&](const std::vector<std::string>&) { ++calls; });
+    DdeServerConversation server("ktx", "ddeMapRequest", [&](const std::vector<std::string>&) {
+        ++calls;
+        return true;
+    });
     EXPECT_TRUE(DdeExecuteMacro("ktx", "ddeMapRequest", std::string(kMaxDdeMacroBytes, 'a')));
     EXPECT_FALSE(DdeExecuteMacro("ktx", "ddeMapRequest", std::string(kMaxDdeMacroBytes + 1, 'a')));
     EXPECT_EQ(calls, 1);
@@ -92,7 +110,8 @@ TEST_F(DdeConversationTest, MacroLongerThanTheCapIsRefusedUnread) {
 
 TEST_F(DdeConversationTest, ServerGoesWithItsObject) {
     {
-        DdeServerConversation server("ktx", "ddeMapRequest", [](const std::vector<std::string>&) {});
+        DdeServerConversation server("ktx", "ddeMapRequest",
+                                     [](const std::vector<std::string>&) { return true; });
         EXPECT_TRUE(DdeExecuteMacro("ktx", "ddeMapRequest", "a"));
     }
     EXPECT_FALSE(DdeExecuteMacro("ktx", "ddeMapRequest", "a"));

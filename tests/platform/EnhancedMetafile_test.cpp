@@ -135,6 +135,19 @@ TEST(EnhancedMetafile, DamagedFilesAreRefusedWithTheFileAndRecordNamed) {
     }
 }
 
+TEST(EnhancedMetafile, AFrameWiderThanTheNumbersHoldKeepsTheLargestPageSize) {
+    testsupport::QtTestApp();
+    std::vector<uint8_t> bytes = SmallRecording().FileBytes();
+    // The frame of the header: left, top, right, bottom from byte 24.
+    WriteU32LE(bytes.data() + 24, static_cast<uint32_t>(INT32_MIN));
+    WriteU32LE(bytes.data() + 32, static_cast<uint32_t>(INT32_MAX));
+    EnhancedMetafile metafile;
+    std::string message;
+    ASSERT_TRUE(metafile.LoadFromBytes(bytes.data(), bytes.size(), "wide.emf", message)) << message;
+    EXPECT_EQ(metafile.HundredthMmWidth(), INT32_MAX);
+    EXPECT_EQ(metafile.HundredthMmHeight(), 3000);
+}
+
 TEST(EnhancedMetafile, MissingFilesAndFailedSavesSayWhichFile) {
     testsupport::QtTestApp();
     testsupport::TempFolder folder;

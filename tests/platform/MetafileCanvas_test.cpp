@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/EmfRecords.h"
 #include "platform/MetafileCanvas.h"
 
 #include "platform/MetafilePlayer.h"
@@ -217,4 +218,43 @@ TEST(MetafileCanvas, BoundsHoldPaintedPathsButNotClipPaths) {
     EXPECT_NEAR(header.bounds.top, 10, 1);
     EXPECT_NEAR(header.bounds.right, 80, 1) << "the filled path counts";
     EXPECT_NEAR(header.bounds.bottom, 70, 1) << "the clip path does not";
+}
+
+TEST(MetafileCanvasPatternBrush, IsRecordedWithItsBitmapAndPlayedBackAsTiles) {
+    testsupport::QtTestApp();
+    QImage tile(2, 2, QImage::Format_RGB32);
+    tile.fill(qRgb(200, 0, 0));
+    tile.setPixel(1, 0, qRgb(0, 0, 200));
+    tile.setPixel(0, 1, qRgb(0, 0, 200));
+    platform::EnhancedMetafile metafile;
+    metafile.SetHundredthMmWidth(1000);
+    metafile.SetHundredthMmHeight(1000);
+    {
+        platform::MetafileCanvas canvas(metafile, platform::DeviceCapabilities{});
+        canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
+        canvas.SelectBrush(platform::PatternBrush(tile));
+        canvas.Rectangle(0, 0, 30, 30);
+    }
+    bool sawBrush = false;
+    for (const platform::EmfRecordView& record : metafile.Records()) {
+        if (record.type != platform::EmrCreateDibPatternBrushPt)
+            continue;
+        const auto brush = platform::EmrDibPatternBrushRecord::Read(record);
+        ASSERT_TRUE(brush);
+        sawBrush = true;
+        EXPECT_EQ(brush->image.convertToFormat(QImage::Format_RGB32), tile);
+    }
+    EXPECT_TRUE(sawBrush);
+    // The file loads (the record passes the checks) and plays both colours.
+    const std::vector<uint8_t> bytes = metafile.FileBytes();
+    platform::EnhancedMetafile loaded;
+    std::string message;
+    ASSERT_TRUE(loaded.LoadFromBytes(bytes.data(), bytes.size(), "pattern.emf", message)) << message;
+    QImage image = testsupport::WhiteImage(40, 40);
+    {
+        platform::PainterCanvas canvas(&image);
+        platform::PlayMetafile(canvas, loaded, platform::CanvasRect{0, 0, 40, 40});
+    }
+    EXPECT_GT(testsupport::CountColour(image, QColor(200, 0, 0), 0, 0, 39, 39), 50);
+    EXPECT_GT(testsupport::CountColour(image, QColor(0, 0, 200), 0, 0, 39, 39), 50);
 }

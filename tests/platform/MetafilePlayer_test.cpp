@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -238,4 +240,253 @@ TEST(MetafilePlayer, MixModesFillModesAndBlendsActWhenPlayedOntoAnImage) {
     EXPECT_EQ(image.pixelColor(5, 45), QColor(0, 0, 255));      // white XOR yellow
     EXPECT_EQ(image.pixelColor(15, 15), QColor(255, 255, 255)); // blue XOR yellow
     EXPECT_NEAR(image.pixelColor(95, 45).red(), 127, 3);
+}
+
+namespace {
+
+// A record that HandWritten takes as it is: bytes made by the test itself.
+struct RawRecord {
+    std::vector<uint8_t> bytes;
+    void Write(ByteWriter& out) const { out.Raw(bytes.data(), bytes.size()); }
+};
+
+// A stretch-bitmap record of a bitmap with the header fields and bits given: the 40-byte info
+// header, the palette, the bits, drawn into the destination box.
+RawRecord BitmapRecord(int32_t width, int32_t height, uint16_t bitsPerPixel, uint32_t compression,
+                       const std::vector<QRgb>& palette, const std::vector<uint8_t>& bits, CanvasRect box) {
+    ByteWriter out;
+    {
+        EmfRecordWriter record(out, EmrStretchDIBits);
+        const uint32_t infoSize = 40 + 4 * static_cast<uint32_t>(palette.size());
+        out.I32(box.left);
+        out.I32(box.top);
+        out.I32(box.right);
+        out.I32(box.bottom);
+        out.I32(box.left); // destination
+        out.I32(box.top);
+        out.I32(0); // source
+        out.I32(0);
+        out.I32(width);
+        out.I32(std::abs(height));
+        out.U32(80); // the info header right after the fixed fields
+        out.U32(infoSize);
+        out.U32(80 + infoSize);
+        out.U32(static_cast<uint32_t>(bits.size()));
+        out.U32(0);          // palette colours
+        out.U32(0x00CC0020); // copy
+        out.I32(box.Width());
+        out.I32(box.Height());
+        out.U32(40);
+        out.I32(width);
+        out.I32(height);
+        out.U16(1);
+        out.U16(bitsPerPixel);
+        out.U32(compression);
+        out.U32(static_cast<uint32_t>(bits.size()));
+        out.I32(0);
+        out.I32(0);
+        out.U32(static_cast<uint32_t>(palette.size()));
+        out.U32(0);
+        for (const QRgb colour : palette) {
+            out.U8(static_cast<uint8_t>(qBlue(colour)));
+            out.U8(static_cast<uint8_t>(qGreen(colour)));
+            out.U8(static_cast<uint8_t>(qRed(colour)));
+            out.U8(0);
+        }
+        out.Raw(bits.data(), bits.size());
+    }
+    return RawRecord{out.Bytes()};
+}
+
+const QColor kBlack(0, 0, 0);
+const QColor kGreen(0, 160, 0);
+
+} // namespace
+
+// The metafile's 1000 device pixels fill 100 image pixels: ten to a pixel.
+TEST(MetafilePlayer, ArcsChordsPiesAndRoundedRectanglesFollowTheirCurves) {
+    testsupport::QtTestApp();
+    for (const bool clockwise : {false, true}) {
+        HandWritten file;
+        SelectRedBrushAndNoPen(file);
+        if (clockwise)
+            file.Add(EmrValue{EmrSetArcDirection, 2});
+        // From the east radial to the north one: anticlockwise the top right quarter.
+        file.Add(EmrArcRecord{EmrPie, {0, 0, 400, 400}, {400, 200}, {200, -300}});
+        // From the east to the west: the upper half.
+        file.Add(EmrArcRecord{EmrChord, {500, 0, 900, 400}, {900, 200}, {500, 200}});
+        const QImage image = RenderMetafile(file.Finish(), 100, 100);
+        EXPECT_EQ(image.pixelColor(28, 12), clockwise ? kWhite : kRed) << clockwise;
+        EXPECT_EQ(image.pixelColor(12, 28), clockwise ? kRed : kWhite) << clockwise;
+        EXPECT_EQ(image.pixelColor(12, 12), clockwise ? kRed : kWhite) << clockwise;
+        EXPECT_EQ(image.pixelColor(70, 10), clockwise ? kWhite : kRed) << clockwise;
+        EXPECT_EQ(image.pixelColor(70, 30), clockwise ? kRed : kWhite) << clockwise;
+        EXPECT_EQ(image.pixelColor(36, 36), kWhite) << "outside the circle";
+    }
+
+    HandWritten file;
+    SelectRedBrushAndNoPen(file);
+    file.Add(EmrRoundRectRecord{{0, 500, 400, 900}, {200, 200}});
+    file.Add(EmrValue{EmrSelectObject, kStockObject | StockBlackPen});
+    // The same radial twice: the whole ellipse, as a line.
+    file.Add(EmrArcRecord{EmrArc, {500, 500, 900, 900}, {900, 700}, {900, 700}});
+    // A line from the current position to the arc, the quarter to the north, and on from there.
+    file.Add(EmrPair{EmrMoveToEx, 0, 990});
+    file.Add(EmrArcRecord{EmrArcTo, {100, 950, 300, 1150}, {300, 1050}, {200, 950}});
+    file.Add(EmrPair{EmrLineTo, 200, 990});
+    const QImage image = RenderMetafile(file.Finish(), 100, 100);
+    EXPECT_EQ(image.pixelColor(20, 70), kRed);
+    EXPECT_EQ(image.pixelColor(20, 51), kRed) << "the straight middle of the top edge";
+    EXPECT_EQ(image.pixelColor(1, 51), kWhite) << "the rounded corner";
+    EXPECT_GT(testsupport::CountColour(image, kBlack, 88, 68, 91, 72), 0) << "the east of the circle";
+    EXPECT_GT(testsupport::CountColour(image, kBlack, 68, 49, 72, 52), 0) << "its north";
+    EXPECT_EQ(image.pixelColor(70, 70), kWhite) << "its inside";
+    EXPECT_GT(testsupport::CountColour(image, kBlack, 10, 98, 29, 99), 0) << "the line to the arc";
+    EXPECT_GT(testsupport::CountColour(image, kBlack, 19, 96, 21, 99), 0) << "the line on from its end";
+}
+
+TEST(MetafilePlayer, RegionsAreFilledFramedPaintedAndInverted) {
+    testsupport::QtTestApp();
+    HandWritten file;
+    SelectRedBrushAndNoPen(file);
+    file.Add(EmrCreateBrushRecord{2, EmfBrushSolid, RgbColour(0, 160, 0), 0});
+    // Filled with brush 2; painted with the brush in force (red); framed 50 wide with brush 2;
+    // inverted over the painted one.
+    file.Add(EmrRegionRecord{EmrFillRgn, {}, 2, {}, {{0, 0, 200, 200}, {200, 0, 300, 100}}});
+    file.Add(EmrRegionRecord{EmrPaintRgn, {}, 0, {}, {{500, 0, 900, 400}}});
+    file.Add(EmrRegionRecord{EmrFrameRgn, {}, 2, {50, 50}, {{0, 500, 400, 900}}});
+    file.Add(EmrRegionRecord{EmrInvertRgn, {}, 0, {}, {{500, 0, 700, 400}}});
+    const QImage image = RenderMetafile(file.Finish(), 100, 100);
+    EXPECT_EQ(image.pixelColor(10, 10), kGreen);
+    EXPECT_EQ(image.pixelColor(25, 5), kGreen) << "the region's second rectangle";
+    EXPECT_EQ(image.pixelColor(25, 15), kWhite);
+    EXPECT_EQ(image.pixelColor(80, 20), kRed) << "painted with the brush selected";
+    EXPECT_EQ(image.pixelColor(60, 20), QColor(0, 255, 255)) << "red inverted";
+    EXPECT_EQ(image.pixelColor(2, 70), kGreen) << "the frame";
+    EXPECT_EQ(image.pixelColor(20, 70), kWhite) << "inside the frame";
+    EXPECT_EQ(image.pixelColor(20, 88), kGreen);
+}
+
+// Boxes at the ends of the coordinate range are drawn without their arithmetic overflowing.
+TEST(MetafilePlayer, ShapesAtTheEndsOfTheCoordinateRange) {
+    testsupport::QtTestApp();
+    constexpr int32_t lowest = INT32_MIN, highest = INT32_MAX;
+    HandWritten file;
+    SelectRedBrushAndNoPen(file);
+    file.Add(EmrValue{EmrSelectObject, kStockObject | StockBlackPen});
+    // An ellipse far bigger than the picture passes outside it.
+    file.Add(EmrArcRecord{EmrArc, {lowest, lowest, highest, highest}, {highest, 0}, {highest, 0}});
+    file.Add(EmrArcRecord{EmrPie, {lowest, lowest, highest, highest}, {highest, 0}, {0, lowest}});
+    file.Add(EmrRoundRectRecord{{lowest, lowest, highest, highest}, {highest, highest}});
+    const QImage arcs = RenderMetafile(file.Finish(), 100, 100);
+    EXPECT_EQ(testsupport::CountColour(arcs, kBlack, 0, 0, 99, 99), 0);
+
+    HandWritten whole;
+    SelectRedBrushAndNoPen(whole);
+    whole.Add(EmrRegionRecord{EmrPaintRgn, {}, 0, {}, {{lowest, lowest, highest, highest}}});
+    whole.Add(EmrRegionRecord{EmrFrameRgn, {}, 1, {highest, highest}, {{lowest, lowest, highest, highest}}});
+    const QImage painted = RenderMetafile(whole.Finish(), 100, 100);
+    EXPECT_EQ(testsupport::CountColour(painted, kRed, 0, 0, 99, 99), 100 * 100) << "the whole picture";
+}
+
+TEST(MetafilePlayer, PolyDrawFiguresMoveLineCurveAndClose) {
+    testsupport::QtTestApp();
+    HandWritten file;
+    file.Add(EmrValue{EmrSelectObject, kStockObject | StockBlackPen});
+    using Draw = EmrPolyDrawRecord;
+    file.Add(Draw{EmrPolyDraw16,
+                  {},
+                  {{100, 100}, {500, 100}, {500, 500}, {600, 600}, {700, 100}, {800, 500}, {900, 900}},
+                  {Draw::kMoveTo, Draw::kLineTo, Draw::kLineTo | Draw::kCloseFigure, Draw::kMoveTo,
+                   Draw::kBezierTo, Draw::kBezierTo, Draw::kBezierTo}});
+    const QImage image = RenderMetafile(file.Finish(), 100, 100);
+    EXPECT_GT(testsupport::CountColour(image, kBlack, 28, 9, 32, 11), 0) << "the first line";
+    EXPECT_GT(testsupport::CountColour(image, kBlack, 29, 28, 31, 32), 0)
+        << "the closing line back to the start";
+    EXPECT_GT(testsupport::CountColour(image, kBlack, 88, 88, 91, 91), 0) << "the curve's end";
+    EXPECT_EQ(testsupport::CountColour(image, kBlack, 63, 63, 67, 67), 0) << "no line across the jump";
+}
+
+TEST(MetafilePlayer, UserStylePensDrawTheirDashesAndRecordThem) {
+    testsupport::QtTestApp();
+    HandWritten file;
+    EmrExtCreatePenRecord dashed;
+    dashed.handle = 1;
+    dashed.style = EmfPenGeometric | EmfPenUserStyle | EmfPenCapFlat;
+    dashed.width = 20;
+    dashed.dashes = {100, 100};
+    file.Add(dashed);
+    file.Add(EmrValue{EmrSelectObject, 1});
+    file.Add(EmrPoly{EmrPolyline16, {}, {{0, 500}, {1000, 500}}});
+    const EnhancedMetafile metafile = file.Finish();
+    const QImage image = RenderMetafile(metafile, 100, 100);
+    // Dashes of 10 pixels and gaps of 10 along the row.
+    EXPECT_EQ(image.pixelColor(5, 50), kBlack);
+    EXPECT_EQ(image.pixelColor(15, 50), kWhite);
+    EXPECT_EQ(image.pixelColor(25, 50), kBlack);
+    const int drawn = testsupport::CountColour(image, kBlack, 0, 50, 99, 50);
+    EXPECT_GT(drawn, 40);
+    EXPECT_LT(drawn, 60);
+
+    // Played into a recording the pen keeps its dashes.
+    const EnhancedMetafile copy = Recorded([&](MetafileCanvas& canvas) {
+        PlayMetafile(canvas, metafile, {0, 0, 100, 100});
+    });
+    bool found = false;
+    for (const EmfRecordView& record : copy.Records()) {
+        if (record.type != EmrExtCreatePen)
+            continue;
+        const auto pen = EmrExtCreatePenRecord::Read(record);
+        ASSERT_TRUE(pen.has_value());
+        EXPECT_EQ(pen->style & EmfPenStyleMask, EmfPenUserStyle);
+        EXPECT_EQ(pen->dashes, (std::vector<uint32_t>{100, 100}));
+        found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(MetafilePlayer, RunLengthAndEmbeddedPictureBitmapsAreDrawn) {
+    testsupport::QtTestApp();
+    const std::vector<QRgb> palette = {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)};
+    // 8 bits: the bottom row 2 red then 2 blue, an end of row, the top row a literal run of
+    // red, blue, red, blue (padded to a word), the end.
+    const std::vector<uint8_t> rle8 = {2, 1, 2, 2, 0, 0, 0, 4, 1, 2, 1, 2, 0, 1};
+    // 4 bits: the bottom row 4 pixels alternating red and blue, then a jump of one row up and
+    // one column in, one blue pixel, the end.
+    const std::vector<uint8_t> rle4 = {4, 0x12, 0, 0, 0, 2, 1, 0, 1, 0x22, 0, 1};
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(255, 0, 0));
+    picture.setPixel(1, 0, qRgb(0, 0, 255));
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    }
+    HandWritten file;
+    file.Add(BitmapRecord(4, 2, 8, 1, palette, rle8, {0, 0, 400, 200}));
+    file.Add(BitmapRecord(4, 2, 4, 2, palette, rle4, {0, 500, 400, 700}));
+    file.Add(
+        BitmapRecord(2, 1, 24, 5, {}, std::vector<uint8_t>(png.begin(), png.end()), {600, 0, 1000, 200}));
+    // Codes that run past their data draw nothing.
+    file.Add(BitmapRecord(4, 2, 8, 1, palette, {0, 9, 1}, {600, 500, 1000, 700}));
+    const QImage image = RenderMetafile(file.Finish(), 100, 100);
+    // The stretch smooths the edges between the bitmap's pixels.
+    const auto near = [&](int x, int y, const QColor& colour) {
+        const QColor drawn = image.pixelColor(x, y);
+        return std::abs(drawn.red() - colour.red()) < 48 && std::abs(drawn.green() - colour.green()) < 48 &&
+               std::abs(drawn.blue() - colour.blue()) < 48;
+    };
+    const QColor blue(0, 0, 255);
+    EXPECT_TRUE(near(5, 15, kRed)) << "8 bits, bottom row";
+    EXPECT_TRUE(near(35, 15, blue));
+    EXPECT_TRUE(near(15, 5, blue)) << "8 bits, top row literally";
+    EXPECT_TRUE(near(25, 5, kRed));
+    EXPECT_TRUE(near(5, 65, kRed)) << "4 bits, bottom row";
+    EXPECT_TRUE(near(15, 65, blue));
+    EXPECT_TRUE(near(15, 55, blue)) << "4 bits, after the jump";
+    EXPECT_TRUE(near(5, 55, kWhite)) << "not reached: palette colour 0";
+    EXPECT_TRUE(near(70, 10, kRed)) << "PNG";
+    EXPECT_TRUE(near(90, 10, blue));
+    EXPECT_TRUE(near(80, 60, kWhite)) << "a bitmap whose codes run past its data";
 }

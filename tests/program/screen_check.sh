@@ -3,11 +3,14 @@
 # "ktd.ini" fixes the window's place and size; the main window must come up there and, once the
 # screen is still, its map panel must match the golden picture within a tolerance. Then
 # "wm_kartolo_command" 1 closes the program, which must exit with 0 and leave no instance folder.
-# Arguments: ktx, ktxdemo, message_peer, golden picture.
+# With the mode "home" the map is zoomed to its extent first (command 1144, as the Home key and
+# the extent button do) and, in place of the golden picture, the drawing must fill the panel in
+# one direction and lie in its middle.
+# Arguments: ktx, ktxdemo, message_peer, golden picture, and optionally the mode.
 # KTX_UPDATE_GOLDEN=1 writes the picture instead of comparing; KTX_KEEP=1 keeps the work folder.
 set -euo pipefail
 
-ktx=$1 demo_maker=$2 peer=$3 golden=$4
+ktx=$1 demo_maker=$2 peer=$3 golden=$4 mode=${5:-golden}
 for tool in xvfb-run xwininfo import compare identify; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool not installed: check skipped"; exit 77; }
 done
@@ -24,7 +27,7 @@ project=$("$demo_maker" "$work/demo")
 
 # The map panel within the main window of 800 x 600: below the menu bar, right of the layer
 # manager's strip, above the scroll bar and left of the column of buttons.
-panel_size=768x565 panel_left=16 panel_top=19
+panel_size=768x568 panel_left=16 panel_top=16
 title='"Kartolo - Kartolo demo"'
 
 cat > "$work/session.sh" <<SESSION
@@ -43,18 +46,33 @@ crop="$panel_size+\$((x + $panel_left))+\$((y + $panel_top))"
 # The panel is drawn once it shows more than the two colours of an empty background, and still
 # once two captures half a second apart agree. A slow machine (a sanitizer build on two cores)
 # gets a minute.
-previous=""
-for _ in \$(seq 120); do
-    sleep 0.5
-    import -window root -crop "\$crop" +repage "$work/shot.png" 2>/dev/null || continue
-    [ "\$(identify -format '%k' "$work/shot.png")" -gt 3 ] || continue
-    sum=\$(md5sum < "$work/shot.png")
-    if [ "\$sum" = "\$previous" ]; then
-        touch "$work/still"
-        break
-    fi
-    previous=\$sum
-done
+capture_still() {
+    rm -f "$work/still"
+    previous=""
+    for _ in \$(seq 120); do
+        sleep 0.5
+        import -window root -crop "\$crop" +repage "$work/shot.png" 2>/dev/null || continue
+        [ "\$(identify -format '%k' "$work/shot.png")" -gt 3 ] || continue
+        sum=\$(md5sum < "$work/shot.png")
+        if [ "\$sum" = "\$previous" ]; then
+            touch "$work/still"
+            break
+        fi
+        previous=\$sum
+    done
+}
+capture_still
+if [ "$mode" = home ] && [ -e "$work/still" ]; then
+    cp "$work/shot.png" "$work/opened.png"
+    # wParam 4 runs the command number in lParam.
+    "$peer" postnumber TKartolo wm_kartolo_command 4 1144 > /dev/null
+    for _ in \$(seq 60); do
+        sleep 0.5
+        import -window root -crop "\$crop" +repage "$work/shot.png" 2>/dev/null || continue
+        cmp -s "$work/shot.png" "$work/opened.png" || break
+    done
+    capture_still
+fi
 for _ in \$(seq 20); do
     [ "\$("$peer" postnumber TKartolo wm_kartolo_command 1 0)" = posted ] && break
     sleep 0.2
@@ -83,6 +101,21 @@ echo "main window: $(cat "$work/window")"
 if [ ! -e "$work/still" ]; then
     echo "the map panel did not show a still map within a minute"
     exit 1
+fi
+if [ "$mode" = home ]; then
+    # The box of everything not white: W x H + left + top.
+    box=$(convert "$work/shot.png" -fuzz 2% -trim -format '%w %h %X %Y' info: | tr -d '+')
+    read -r width height left top <<< "$box"
+    read -r panel_width panel_height <<< "$(identify -format '%w %h' "$work/shot.png")"
+    echo "drawn after Home: ${width}x${height}+${left}+${top} of ${panel_width}x${panel_height}"
+    if ! awk -v w="$width" -v h="$height" -v l="$left" -v t="$top" -v pw="$panel_width" -v ph="$panel_height" \
+        'BEGIN { fills = w >= 0.95 * pw || h >= 0.95 * ph;
+                 middle = (l + w / 2 - pw / 2) ^ 2 <= 16 && (t + h / 2 - ph / 2) ^ 2 <= 16;
+                 exit !(fills && middle) }'; then
+        echo "after Home the map does not fill the panel around its middle"
+        status=1
+    fi
+    exit $status
 fi
 if [ -n "${KTX_UPDATE_GOLDEN:-}" ]; then
     cp "$work/shot.png" "$golden"

@@ -5,6 +5,9 @@
 #include "base/nDefault_recent.h"
 #include "platform/FileSystem.h"
 #include "tests/project/ProjectFixture.h"
+#include "vector/bPoly.h"
+#include "vector/btypes.h"
+#include "vector/nVector.h"
 
 #include <stdexcept>
 
@@ -20,6 +23,20 @@ std::string Key(const std::string& file, const std::string& section, const std::
 
 class AddLayerTest : public ProjectTest {
 protected:
+    // A drawing file holding one line.
+    std::string Drawing(const std::string& name) {
+        const std::string file = m_folder.file(name);
+        Tvector out;
+        EXPECT_TRUE(out.CreateFile(file));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNode(line.get(), 100, 200);
+        AddObjectNode(line.get(), 300, 400);
+        RecalcObjectExtents(line.get());
+        EXPECT_TRUE(out.WriteObject(line.get()));
+        out.Close();
+        return file;
+    }
     // Steps that record what the frame was asked to do.
     TaddLayerSteps Recording() {
         TaddLayerSteps steps;
@@ -39,7 +56,7 @@ protected:
 
 TEST_F(AddLayerTest, DrawingFileBecomesANamedLayerWithItsExtentTakenIn) {
     const std::string project = Project("[Map]\r\nlayers=0\r\n");
-    const std::string file = m_folder.write("roads.dra", "x");
+    const std::string file = Drawing("roads.dra");
     EXPECT_EQ(AddLayerToProject(project, file, "", true, true, Recording()), 1);
     EXPECT_EQ(Key(project, "Map", "layers"), "1");
     EXPECT_EQ(Key(project, "Map-layer 1", "name"), "roads");
@@ -87,7 +104,7 @@ TEST_F(AddLayerTest, KeyListWithoutFileNameGoesIntoTheNextSectionAndLeavesTheCou
 TEST_F(AddLayerTest, FailureMidwayLeavesTheWorkingCopyByteForByte) {
     const std::string before = projecttest::ThreeLayers();
     const std::string project = Project(before);
-    const std::string file = m_folder.write("roads2.dra", "x");
+    const std::string file = Drawing("roads2.dra");
     TaddLayerSteps steps = Recording();
     steps.takeInFileExtent = [](const std::string&, bool) { throw std::runtime_error("extent"); };
     EXPECT_EQ(AddLayerToProject(project, file, "", true, true, steps), 0);
@@ -103,7 +120,7 @@ TEST_F(AddLayerTest, FailureMidwayLeavesTheWorkingCopyByteForByte) {
 TEST_F(AddLayerTest, NoLayerIsAddedWithoutABackup) {
     const std::string before = projecttest::ThreeLayers();
     const std::string project = Project(before);
-    const std::string file = m_folder.write("roads2.dra", "x");
+    const std::string file = Drawing("roads2.dra");
     // A temporary folder that does not exist takes no "old.geo".
     SetTempFolder(m_folder.path() + "missing/");
     EXPECT_EQ(AddLayerToProject(project, file, "", true, true, Recording()), 0);
@@ -111,6 +128,43 @@ TEST_F(AddLayerTest, NoLayerIsAddedWithoutABackup) {
     EXPECT_TRUE(m_steps.empty());
     ASSERT_FALSE(platform::RecordedMessages().empty());
     EXPECT_EQ(platform::RecordedMessages().back().request.text, "Add layer failed");
+}
+
+// A file that is no layer of its kind is refused as it is chosen, before the project changes.
+TEST_F(AddLayerTest, FilesThatHoldNoLayerAreRefusedAndTheProjectStaysAsItWas) {
+    const struct {
+        const char* label;
+        const char* name;
+        std::string bytes;
+        bool written; // false: the file is not there
+    } cases[] = {
+        {"missing", "gone.dra", "", false},
+        {"empty", "empty.dra", "", true},
+        {"text under the drawing extension", "notes.dra", "a few lines\nof plain text\n", true},
+        {"another format under the shapefile extension", "points.shp",
+         "{\"type\": \"FeatureCollection\", \"features\": []}", true},
+    };
+    const std::string before = projecttest::ThreeLayers();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        platform::ClearRecordedMessages();
+        m_steps.clear();
+        const std::string project = Project(before);
+        const std::string file =
+            each.written ? m_folder.write(each.name, each.bytes) : m_folder.file(each.name);
+        EXPECT_FALSE(LayerFileIsUsable(file));
+        EXPECT_EQ(AddLayerToProject(project, file, "", true, true, Recording()), 0);
+        EXPECT_EQ(m_folder.read("KT1.geo"), before);
+        EXPECT_TRUE(m_steps.empty()) << "no extent taken in, nothing redrawn";
+        ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+        EXPECT_EQ(platform::RecordedMessages()[0].request.text, file + " is an invalid file");
+        if (each.written) {
+            EXPECT_EQ(m_folder.read(each.name), each.bytes) << "the file itself is left alone";
+        }
+    }
+    // Files of kinds the vector fronts do not read are taken as they come.
+    EXPECT_TRUE(LayerFileIsUsable(m_folder.write("photo.tif", "II*")));
+    EXPECT_TRUE(LayerFileIsUsable(Drawing("roads.dra")));
 }
 
 TEST_F(AddLayerTest, ListFileMakesOneLayerNamedAfterTheFolder) {

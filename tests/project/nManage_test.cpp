@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nManage.h"
 
+#include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
+#include "base/nDefault.h"
 #include "base/nScale.h"
 #include "base/nTypes_colours.h"
 #include "platform/Profile.h"
 #include "tests/project/ProjectFixture.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <functional>
 
 namespace {
 
@@ -48,6 +53,8 @@ protected:
         ProjectTest::SetUp();
         m_frame = std::make_unique<QWidget>();
         m_frame->resize(400, 600);
+        // The standard screen configuration with the on-screen layer manager switched on.
+        WritePreference("Screen:use on-screen layer manager", kPreferenceBoolean, true);
         m_manager = new Tmanager(m_frame.get());
         m_manager->setGeometry(0, 0, 17, 600);
     }
@@ -67,11 +74,30 @@ struct ActionCase {
     std::vector<std::string> posted;
 };
 
+TEST_F(ManagerTest, IsInUseAsTheScreenConfigurationSays) {
+    ForgetScreenConfiguration();
+    WritePreference("Screen:Configuration", kPreferenceConfig, int64_t{0});
+    for (const bool use : {false, true}) {
+        WritePreference("Screen:use on-screen layer manager", kPreferenceBoolean, use);
+        const Tmanager manager(m_frame.get());
+        EXPECT_EQ(manager.notInUse, !use) << use;
+        EXPECT_EQ(manager.IsShown(), use) << use;
+    }
+    // A reduced configuration uses it whatever the preference says.
+    ForgetScreenConfiguration();
+    WritePreference("Screen:Configuration", kPreferenceConfig, int64_t{1002});
+    WritePreference("Screen:use on-screen layer manager", kPreferenceBoolean, false);
+    m_manager->notInUse = true;
+    m_manager->ReadInUse();
+    EXPECT_FALSE(m_manager->notInUse);
+    ForgetScreenConfiguration();
+}
+
 TEST_F(ManagerTest, LayerActionsWriteTheSectionsAndPostTheCommands) {
     const std::vector<ActionCase> cases = {
-        {"clear", 2, LayerActionClear, {"roads", "rivers"}, {"8689:1", "1108:0"}},
-        {"move up", 1, LayerActionMoveUp, {"photo", "roads", "rivers"}, {"1108:0"}},
-        {"move down", 3, LayerActionMoveDown, {"roads", "rivers", "photo"}, {"1108:0"}},
+        {"clear", 2, LayerActionClear, {"roads", "rivers"}, {"1041:0", "8689:1", "1108:0"}},
+        {"move up", 1, LayerActionMoveUp, {"photo", "roads", "rivers"}, {"1041:0", "1108:0"}},
+        {"move down", 3, LayerActionMoveDown, {"roads", "rivers", "photo"}, {"1041:0", "1108:0"}},
         {"set up", 2, LayerActionSetUp, {"roads", "photo", "rivers"}, {"1131:2"}},
         {"style set", 2, LayerActionStyleSet, {"roads", "photo", "rivers"}, {"1134:2"}},
         {"copy to live", 1, LayerActionCopyToLive, {"roads", "photo", "rivers"}, {"8690:1"}},
@@ -99,7 +125,8 @@ TEST_F(ManagerTest, HideAndHitableToggleOnEachCall) {
     EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "no");
     m_manager->LayerAction(3, LayerActionHitable);
     EXPECT_EQ(Key(project, "Map-layer 3", "hit-able"), "no");
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"8689:1", "8689:1", "8689:3"}));
+    EXPECT_EQ(Posted(),
+              (std::vector<std::string>{"1041:0", "8689:1", "1041:0", "8689:1", "1041:0", "8689:3"}));
 }
 
 TEST_F(ManagerTest, RemoveAllLeavesNoLayers) {
@@ -109,7 +136,7 @@ TEST_F(ManagerTest, RemoveAllLeavesNoLayers) {
     EXPECT_EQ(Key(project, "Map", "layers"), "0");
     EXPECT_EQ(LayerSectionCount(project), 0);
     EXPECT_EQ(m_manager->LayerCount(), 0);
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"1108:0"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "1108:0"}));
 }
 
 TEST_F(ManagerTest, RebuildFillsTheSharedNamesAndFindLayerIsCaseSensitive) {
@@ -321,13 +348,76 @@ TEST_F(ManagerTest, HideFromTheMenuWritesAtOnceAndRedrawsWhenThePointerLeaves) {
     EXPECT_EQ(menu->HotRow(), hideRow);
     Mouse(button, QEvent::MouseButtonRelease, overRow);
     EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "yes");
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"8689:1"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "8689:1"}));
     EXPECT_TRUE(button->IsOpen());
     const QPoint outside = QPoint(390, 590) - button->mapTo(m_frame.get(), QPoint(0, 0));
     Mouse(button, QEvent::MouseMove, outside);
     Mouse(button, QEvent::MouseMove, outside);
     EXPECT_FALSE(button->IsOpen());
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"8689:1", "1108:0"}));
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "8689:1", "1108:0"}));
+}
+
+struct ClosingCase {
+    const char* label;
+    std::function<void(Tlaybutton*, QWidget* frame)> close;
+};
+
+// However the user leaves the open menu, it closes, gives the mouse back and draws the map
+// without the layer hidden from it.
+TEST_F(ManagerTest, EveryWayOutOfTheMenuClosesItAndDrawsAHiddenLayer) {
+    const auto pressAt = [](Tlaybutton* button, QWidget* frame, QPoint inFrame) {
+        const QPoint point = inFrame - button->mapTo(frame, QPoint(0, 0));
+        Mouse(button, QEvent::MouseButtonPress, point);
+        Mouse(button, QEvent::MouseButtonRelease, point);
+    };
+    const ClosingCase cases[] = {
+        {"Escape",
+         [](Tlaybutton* button, QWidget*) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(button->window(), &escape);
+         }},
+        {"a press on the map",
+         [&](Tlaybutton* button, QWidget* frame) {
+             pressAt(button, frame, {300, 300});
+         }},
+        {"a press on the button itself",
+         [](Tlaybutton* button, QWidget*) {
+             Mouse(button, QEvent::MouseButtonPress, {5, 5});
+         }},
+        {"a dialog over the window",
+         [](Tlaybutton* button, QWidget*) {
+             QEvent blocked(QEvent::WindowBlocked);
+             QCoreApplication::sendEvent(button->window(), &blocked);
+         }},
+    };
+    for (const ClosingCase& each : cases) {
+        SCOPED_TRACE(each.label);
+        m_posted.clear();
+        const std::string project = Project(projecttest::ThreeLayers());
+        m_manager->SetProject(project);
+        m_frame->show();
+        Tlaybutton* button = m_manager->Buttons()[0];
+        Mouse(button, QEvent::MouseButtonPress, {5, 5});
+        ASSERT_TRUE(button->IsOpen());
+        EXPECT_EQ(QWidget::mouseGrabber(), button);
+        Tlaymenu* menu = button->Menu();
+        button->Menu()->SetHotItem(static_cast<int>(menu->Items().size()) - 2); // "hide layer"
+        ASSERT_EQ(menu->Items()[menu->HotRow()].code, LayerActionHide);
+        Mouse(button, QEvent::MouseButtonRelease, {5, 5});
+        ASSERT_TRUE(button->IsOpen()) << "a check row leaves the menu open";
+        EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "yes");
+
+        each.close(button, m_frame.get());
+        EXPECT_FALSE(button->IsOpen());
+        EXPECT_FALSE(menu->isVisible());
+        EXPECT_NE(QWidget::mouseGrabber(), button);
+        EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "8689:1", "1108:0"}));
+        // The next press opens it again: nothing of the last one is left over.
+        Mouse(button, QEvent::MouseButtonPress, {5, 5});
+        EXPECT_TRUE(button->IsOpen());
+        button->SetOpen(false);
+        EXPECT_EQ(Posted().size(), 3u) << "no second redraw without a change";
+    }
 }
 
 TEST_F(ManagerTest, TitleRowShowsTheInformationBox) {

@@ -2,8 +2,14 @@
 #include "project/nProjectLayers.h"
 
 #include "base/bPolyIni.h"
+#include "platform/ByteOrder.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "raster/ab_BMP.h"
+#include "raster/ab_Tiff2.h"
 #include "tests/project/ProjectFixture.h"
+
+#include <QImage>
 
 namespace {
 
@@ -69,6 +75,41 @@ TEST_F(ProjectLayersTest, FileTypeIsTheUpperCaseExtensionAndDrawingsGetNoDepth) 
     EXPECT_EQ(Key(project, "Map-layer 1", "file type"), "DRA");
     EXPECT_EQ(Key(project, "Map-layer 1", "colour depth"), "none");
     EXPECT_EQ(Key(project, "Map-layer 1", "file 1"), "Roads.Dra");
+}
+
+// A TIFF written by the program whose compression tag then names a code no codec decodes.
+void SetTiffCompression(const std::string& file, uint16_t compression) {
+    std::string bytes = platform::ReadWholeFile(file).value_or("");
+    auto* data = reinterpret_cast<uint8_t*>(bytes.data());
+    const uint32_t directory = platform::ReadU32LE(data + 4);
+    for (int i = 0; i < platform::ReadU16LE(data + directory); ++i) {
+        uint8_t* entry = data + directory + 2 + 12 * i;
+        if (platform::ReadU16LE(entry) == 259)
+            platform::WriteU16LE(entry + 8, compression);
+    }
+    ASSERT_TRUE(platform::ReplaceFileContent(file, bytes));
+}
+
+TEST_F(ProjectLayersTest, ImageLayersGetTheirColourDepthAndUndecodableTiffsAreRefused) {
+    const std::string project = Project("[Map]\r\nlayers=0\r\n");
+    ab_BMP::Tbmp bitmap;
+    ASSERT_TRUE(bitmap.SaveBitmap(m_folder.file("scan.bmp"), QImage(8, 8, QImage::Format_Mono)));
+    ab_Tiff2::TwriteTiff tiff;
+    ASSERT_TRUE(tiff.SaveBitmap(m_folder.file("photo.tif"), QImage(8, 8, QImage::Format_RGB32)));
+    ASSERT_TRUE(tiff.SaveBitmap(m_folder.file("odd.tif"), QImage(8, 8, QImage::Format_RGB32)));
+    SetTiffCompression(m_folder.file("odd.tif"), 60000);
+
+    EXPECT_EQ(AddLayerFile(project, m_folder.file("scan.bmp"), AddProjectLayerNoLabel(project, "", "scan.bmp")), 3);
+    EXPECT_EQ(Key(project, "Map-layer 1", "colour depth"), "1");
+    const std::string photo = m_folder.file("photo.tif");
+    EXPECT_EQ(AddLayerFile(project, photo, AddProjectLayerNoLabel(project, m_folder.path(), photo)), 4);
+    EXPECT_EQ(Key(project, "Map-layer 2", "colour depth"), "24");
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+
+    EXPECT_EQ(AddProjectLayerNoLabel(project, m_folder.path(), m_folder.file("odd.tif")), -1);
+    EXPECT_EQ(Key(project, "Map", "layers"), "2");
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "This TIFF compression not supported");
 }
 
 TEST_F(ProjectLayersTest, DataLinkAndNameAreWritten) {

@@ -2,8 +2,10 @@
 #include "render/dPaint.h"
 
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nUnits.h"
 #include "data/nIniFile.h"
+#include "geodesy/ngLL.h"
 #include "tests/render/RenderFixtures.h"
 #include "tests/support/TempFolder.h"
 
@@ -81,6 +83,65 @@ TEST(LabelKindOf, DataLabelsWithoutTheirDatabaseShowDisplayLabelsAndLeaveTheProj
     std::string label;
     IniText(project, "map-layer 1", "label", label);
     EXPECT_EQ(label, "data value");
+}
+
+// The map frame draws its working copy in the temporary-data folder: its units still count.
+TEST(LabelKindOf, AreasAndLengthsTakeTheUnitsOfAWorkingCopy) {
+    testsupport::TempFolder folder;
+    const std::string savedFolder = TempDataFolder;
+    const int savedArea = AreaUnit, savedLinear = LinearUnit;
+    TempDataFolder = folder.path();
+    AreaUnit = 1;
+    LinearUnit = 0;
+    const std::string workingCopy = folder.write(
+        "KT0.geo", "[units]\narea unit=4\nlinear unit=3\n[Map-layer 1]\nlabel=display label + area\n");
+    EXPECT_EQ(LabelKindOf(workingCopy, "display label + area", "map-layer 1"), LabelNameAndArea);
+    std::string area, length;
+    LabelText(*Named(ObjectPolygon, kSquare, "A7", "Mill"), LabelArea, area, StyleWithLabelHeight(3));
+    LabelText(*Named(ObjectLine, kLine, "A7", "Mill"), LabelLength, length, StyleWithLabelHeight(3));
+    EXPECT_EQ(area, AreaTextWithIniUnit(workingCopy, 10000)) << "acres";
+    EXPECT_EQ(length, GroundLengthTextWithIniUnit(workingCopy, 50)) << "feet";
+    AreaUnit = 1;
+    EXPECT_NE(area, AreaTextWithUnit(10000)) << "not hectares";
+    TempDataFolder = savedFolder;
+    AreaUnit = savedArea;
+    LinearUnit = savedLinear;
+}
+
+// Latitude/longitude labels convert the label point with the project's coordinate system.
+TEST(LabelText, LatLongLabelsConvertTheLabelPointWithTheProjectsConverter) {
+    testsupport::TempFolder folder;
+    struct Row {
+        const char* label;
+        const char* projection;
+        const char* point;
+        std::string expected;
+    };
+    const Row rows[] = {
+        // UTM zone 31: near the central meridian, 3 degrees east, at the equator.
+        {"grid", "[projection]\nprojection code=31\n", "500000 0", ""},
+        {"degrees", "[projection]\nprojection code=100\n", "3.5 51.25", CoordinateTextIn(202, 3.5, 51.25)},
+        {"no coordinate system", "", "500000 0", "Mill"},
+    };
+    for (const Row& row : rows) {
+        const std::string project = folder.write("p.geo", std::string(row.projection) + "[Map-layer 1]\n");
+        ASSERT_EQ(LabelKindOf(project, "lat/long deg/min/sec", "map-layer 1"), LabelLatLong) << row.label;
+        std::string text = "Mill";
+        LabelText(*Named(ObjectPoint, row.point, "A7", "Mill"), LabelLatLong, text, StyleWithLabelHeight(3));
+        std::string expected = row.expected;
+        if (expected.empty()) {
+            // The conversion itself is the converter's, tested with it.
+            TgLL converter;
+            ASSERT_TRUE(converter.SetUp(project, "projection"));
+            double longitude = 0, latitude = 0;
+            ASSERT_TRUE(converter.GridToLatLongD(longitude, latitude, 500000, 0));
+            EXPECT_NEAR(longitude, 3, 1e-6);
+            EXPECT_NEAR(latitude, 0, 1e-6);
+            expected = CoordinateTextIn(202, longitude, latitude);
+        }
+        EXPECT_EQ(text, expected) << row.label;
+    }
+    EXPECT_EQ(CoordinateTextIn(202, 3.5, 51.25), "51\u00b0 15' 00.000\" N\r3\u00b0 30' 00.000\" E");
 }
 
 TEST(LabelText, EachKindMakesItsText) {

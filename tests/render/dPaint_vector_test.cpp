@@ -16,6 +16,7 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "tests/vector/PointTables.h"
 #include "vector/bReadDRA.h"
 #include "vector/nVector.h"
 
@@ -23,7 +24,9 @@
 
 #include <QImage>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <set>
 
@@ -75,7 +78,7 @@ std::string HitRecord(const std::string& id, const std::string& style) {
 }
 
 // The fixture layer in a view of 200 by 150 metres at 1 metre per pixel: a polygon with a hole,
-// a polygon of two parts, a line leaving the view, a dashed line, a
+// a polygon of two parts, a line of two parts leaving the view, a dashed line, a
 // point symbol inside, one on the view's edge and one carrying its own style.
 class VectorLayerTest : public ::testing::Test {
 public:
@@ -118,7 +121,7 @@ public:
                   "10 10, 90 10, 90 70, 10 70, 10 10 | 30 30, 70 30, 70 50, 30 50, 30 30", "P1", 1);
         AddObject(*output, ObjectPolygon,
                   "110 10, 150 10, 150 40, 110 40, 110 10 | 160 50, 190 50, 190 80, 160 80, 160 50", "P2", 2);
-        AddObject(*output, ObjectLine, "-40 80, 100 140", "L1", 3);
+        AddObject(*output, ObjectLine, "-40 80, 100 140 | 20 40, 20 60, 60 60", "L1", 3);
         AddObject(*output, ObjectLine, "120 100, 190 140", "L2", 4);
         AddObject(*output, ObjectPoint, "150 120", "S1", 5);
         AddObject(*output, ObjectPoint, "0 60", "S2", 5);
@@ -184,8 +187,147 @@ TEST_F(VectorLayerTest, DrawsPolygonsWithHolesAndPartsLinesAndSymbols) {
     EXPECT_EQ(At(image, 50, 40), kWhite) << "the hole";
     EXPECT_EQ(At(image, 130, 25), rendertest::ColourOf(kLakeBlue));
     EXPECT_EQ(At(image, 175, 65), rendertest::ColourOf(kLakeBlue)) << "second part";
+    // Lines 0.5 mm wide at 4 pixels per millimetre; every part of a line is drawn.
+    const QColor red(220, 0, 0);
+    const auto redAcross = [&](int x, int y) {
+        return testsupport::CountColour(image, red, x, kHeight - 1 - y - 4, x, kHeight - 1 - y + 4);
+    };
+    EXPECT_EQ(redAcross(30, 110), 2) << "L1, its part of two points";
+    EXPECT_EQ(redAcross(40, 60), 2) << "L1, its part of three points";
+    EXPECT_EQ(testsupport::CountColour(image, red, 16, kHeight - 1 - 50, 24, kHeight - 1 - 50), 2)
+        << "L1, across the upright of its second part";
     EXPECT_GT(testsupport::CountColour(image, QColor(128, 0, 128), 140, 20, 160, 40), 10) << "symbol S1";
     EXPECT_GT(testsupport::CountColour(image, QColor(0, 0, 200), 90, 40, 110, 60), 10) << "own symbol S3";
+}
+
+TEST_F(VectorLayerTest, PointTableLayerTakesItsPointsIdsAndStylesFromTheLayersColumns) {
+    // Other numbers stand before the coordinates, so that no column is found by chance.
+    const std::string towns = m_folder.file("towns.dbf");
+    ASSERT_TRUE(
+        pointtables::MakeTable(towns,
+                               {{"POP", 'N', 8, 0},
+                                {"NAME", 'C', 10, 0},
+                                {"EAST", 'N', 10, 2},
+                                {"NORTH", 'N', 10, 2},
+                                {"KIND", 'N', 4, 0}},
+                               {{"900", "Mill", "50", "100", "5"}, {"300", "Ford", "150", "30", "0"}}));
+    TvectorFileDrawing drawing = Drawing();
+    drawing.file = towns;
+    drawing.dataLayerXColumn = "EAST";
+    drawing.dataLayerYColumn = "NORTH";
+    drawing.dataLayerLink = "NAME";
+    drawing.dataLayerStyleColumn = "KIND";
+    EXPECT_EQ(HitRecords(drawing), HitRecord("Mill", "style 5") + HitRecord("Ford", "style 0"));
+    const QImage image = Drawn(drawing);
+    // Mill takes style 5, the purple triangle of 3 mm; Ford the default square of style 0.
+    EXPECT_GT(
+        testsupport::CountColour(image, QColor(128, 0, 128), 40, kHeight - 1 - 110, 60, kHeight - 1 - 90), 10)
+        << "Mill";
+    EXPECT_EQ(
+        testsupport::CountColour(image, QColor(128, 0, 128), 140, kHeight - 1 - 40, 160, kHeight - 1 - 20), 0)
+        << "Ford keeps its own style";
+    EXPECT_LT(testsupport::CountColour(image, kWhite, 140, kHeight - 1 - 40, 160, kHeight - 1 - 20), 21 * 21)
+        << "Ford is drawn";
+}
+
+// Three squares side by side, every corner a kept vertex, as the polygon builder writes them:
+// B1 and B2 of style 1, B3 of style 2.
+std::string BoundaryPolygons(const testsupport::TempFolder& folder) {
+    const std::string path = folder.file("parcels.dra");
+    draFileRecPtr output;
+    EXPECT_TRUE(CreateDrawingFile(output, path));
+    const std::pair<const char*, int32_t> squares[] = {{"10 20, 10 70, 60 70, 60 20, 10 20", 1},
+                                                       {"60 20, 60 70, 110 70, 110 20, 60 20", 1},
+                                                       {"110 20, 110 70, 160 70, 160 20, 110 20", 2}};
+    int n = 0;
+    for (const auto& [shape, style] : squares) {
+        auto object = rendertest::ObjectOf(ObjectPolygon, shape);
+        for (gobNodeRec* vertex = object->first.get(); vertex; vertex = vertex->next.get())
+            vertex->flag |= NodeKeep;
+        SetObjectString(object->id, "B" + std::to_string(++n));
+        object->styleNumber = style;
+        EXPECT_TRUE(WriteDrawingObject(output.get(), object.get()));
+    }
+    CloseDrawingFile(output);
+    return path;
+}
+
+TEST_F(VectorLayerTest, BoundaryFileHoldsTheEdgesWithTheIdsOnTheirSidesAndIsMadeAgainWhenOlder) {
+    const std::string polygons = BoundaryPolygons(m_folder);
+    const std::string boundaries = BoundaryFileOf(polygons);
+    EXPECT_EQ(boundaries, m_folder.file("parcels.dr$"));
+    ASSERT_TRUE(MakeBoundaryFile(polygons, boundaries));
+    std::multiset<std::string> ids;
+    draFileRecPtr file;
+    ASSERT_TRUE(OpenDrawingFile(file, boundaries));
+    for (auto line = NewObjectRecord(); ReadDrawingObject(file.get(), line.get());)
+        ids.insert(GetObjectString(line->id));
+    CloseDrawingFile(file);
+    // Each square: its shared edges once, with both squares' ids; the rest with "-1" outside.
+    EXPECT_EQ(ids.count("B2|B1") + ids.count("B1|B2"), 1u);
+    EXPECT_EQ(ids.count("B3|B2") + ids.count("B2|B3"), 1u);
+    size_t outer = 0;
+    for (const std::string& id : ids)
+        outer += id.rfind("-1|", 0) == 0;
+    EXPECT_EQ(outer, ids.size() - 2);
+
+    // Newer than its polygons it stays; older it is made again.
+    const auto made = std::filesystem::last_write_time(boundaries);
+    ASSERT_TRUE(MakeBoundaryFile(polygons, boundaries));
+    EXPECT_EQ(std::filesystem::last_write_time(boundaries), made);
+    std::filesystem::last_write_time(boundaries, made - std::chrono::hours(1));
+    ASSERT_TRUE(MakeBoundaryFile(polygons, boundaries));
+    EXPECT_GE(std::filesystem::last_write_time(boundaries), std::filesystem::last_write_time(polygons));
+}
+
+TEST_F(VectorLayerTest, BoundariesDrawTheOutlinesInTheBoundaryStylesByMode) {
+    const std::string polygons = BoundaryPolygons(m_folder);
+    // Boundary style 3 a red path; minor style 0 a black hairline.
+    const QColor red(220, 0, 0), black(0, 0, 0), green = rendertest::ColourOf(kFieldGreen),
+                                                 blue = rendertest::ColourOf(kLakeBlue);
+    struct Row {
+        const char* label;
+        int32_t mode;
+        int32_t minor;
+        QColor sameStyles;  // the edge between B1 and B2
+        QColor otherStyles; // the edge between B2 and B3
+    };
+    const Row rows[] = {
+        {"mode 0: all in the boundary style", 0, 0, red, red},
+        {"mode 1: inner edges minor", 1, 0, black, black},
+        {"mode 2: minor between equal styles", 2, 0, black, red},
+        {"minor style negative: inner edges left out", 1, -1, green, blue},
+    };
+    for (const Row& row : rows) {
+        TvectorFileDrawing drawing = Drawing();
+        drawing.file = polygons;
+        drawing.boundaryMode = row.mode;
+        drawing.boundaryStyle = 3;
+        drawing.boundaryMinorStyle = row.minor;
+        const QImage image = Drawn(drawing);
+        const auto across = [&](int x, const QColor& colour) {
+            return testsupport::CountColour(image, colour, x - 2, kHeight - 1 - 45, x + 2, kHeight - 1 - 45);
+        };
+        EXPECT_GT(across(60, row.sameStyles), 0) << row.label;
+        EXPECT_GT(across(110, row.otherStyles), 0) << row.label;
+        EXPECT_GT(across(10, red), 0) << row.label << ": the outer edge";
+        EXPECT_EQ(At(image, 35, 45), green) << row.label;
+        if (row.minor < 0) {
+            EXPECT_EQ(across(60, black) + across(60, red), 0) << row.label;
+        }
+    }
+    // The polygons' own outline (0.3 mm black of style 1) is not drawn with boundaries.
+    TvectorFileDrawing drawing = Drawing();
+    drawing.file = polygons;
+    drawing.boundaryMode = 0;
+    drawing.boundaryStyle = -1;
+    drawing.boundaryMinorStyle = -1;
+    const QImage bare = Drawn(drawing);
+    EXPECT_EQ(testsupport::CountColour(bare, black, 8, kHeight - 1 - 45, 12, kHeight - 1 - 45), 0);
+    drawing.boundaryMode = -1;
+    const QImage outlined = Drawn(drawing);
+    EXPECT_GT(testsupport::CountColour(outlined, black, 8, kHeight - 1 - 45, 12, kHeight - 1 - 45), 0)
+        << "without boundaries the outline is the polygon's";
 }
 
 TEST_F(VectorLayerTest, FixtureLayerMatchesItsGoldenImage) {

@@ -11,6 +11,9 @@
 #include "platform/MessageService.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Process.h"
+#include "raster/ImageCalibration.h"
+#include "raster/ab_Tiff2.h"
+#include "raster/ab_jpeg.h"
 #include "render/ProjectFile.h"
 #include "styles/nEmfTag.h"
 #include "tests/render/ProjectFixture.h"
@@ -227,9 +230,9 @@ public:
 
 TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerPixel) {
     // The fixture's "pixels per mm=4" comes first in [Map]; these rows put their own before it.
-    const auto at = [&](const std::string& ppmm) {
+    const auto at = [&](const std::string& ppmm, const std::string& codeKeys = "projection code=100\n") {
         const std::string project = m_fixture.write(
-            "degrees.geo", "[Project]\ntype=map\n[projection]\ncode=100\n[Map]\npixels per mm=" + ppmm +
+            "degrees.geo", "[Project]\ntype=map\n[projection]\n" + codeKeys + "[Map]\npixels per mm=" + ppmm +
                                "\nimage=" + m_fixture.file("degrees.emf") +
                                "\nlayers=0\nmetres per pixel=111.333\ncentre x=0\ncentre y=0\n");
         ScriptDraw(nullptr, 0, 0, kViewWidth, kViewHeight, project, 0, "", false, nullptr);
@@ -238,12 +241,40 @@ TEST_F(DrawingEntriesTest, DegreeMapsAtTenPixelsPerMillimetreDivideTheMetresPerP
     const SavedMetafile ten = at("10");
     ASSERT_EQ(ten.calibrations.size(), 1u);
     EXPECT_EQ(ten.calibrations[0], "calibration=-0.10,-0.07,0.00100000") << "scale 10";
+    // The key the program's writers use comes first; "code" only stands in when it is missing.
+    struct Row {
+        const char* label;
+        const char* keys;
+        const char* calibration;
+    };
+    const Row rows[] = {
+        {"older key alone", "code=100\n", "calibration=-0.10,-0.07,0.00100000"},
+        {"written key wins", "code=100\nprojection code=0\n", "calibration=-11133.30,-8349.98,111.33300000"},
+        {"written key over an older grid", "code=0\nprojection code=100\n",
+         "calibration=-0.10,-0.07,0.00100000"},
+    };
+    for (const Row& row : rows) {
+        const SavedMetafile drawn = at("10", row.keys);
+        ASSERT_EQ(drawn.calibrations.size(), 1u) << row.label;
+        EXPECT_EQ(drawn.calibrations[0], row.calibration) << row.label;
+    }
     const SavedMetafile tenAndAHalf = at("10.5");
     ASSERT_EQ(tenAndAHalf.calibrations.size(), 1u);
     EXPECT_EQ(tenAndAHalf.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000");
     const SavedMetafile zero = at("0");
     ASSERT_EQ(zero.calibrations.size(), 1u);
     EXPECT_EQ(zero.calibrations[0], "calibration=-11133.30,-8349.98,111.33300000") << "0 is drawn at 3.5";
+}
+
+TEST_F(ScriptDrawTest, FileInfoRequestWritesTheExtentAndAnswersFalse) {
+    const std::string processIni = m_fixture.file("process.ini");
+    IniWriteText(processIni, "process", "type", "8");
+    IniWriteText(processIni, "process", "file name", m_roads);
+    IniWriteText(processIni, "process", "extent", "left from an earlier request");
+    EXPECT_FALSE(RunFileInfoRequest(processIni));
+    std::string extent;
+    IniText(processIni, "process", "extent", extent);
+    EXPECT_EQ(extent, "0.000000000,30.000000000,200.000000000,100.000000000");
 }
 
 TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
@@ -253,9 +284,29 @@ TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
     EXPECT_EQ(page.hundredthMmHeight, 1500);
     EXPECT_EQ(page.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
     EXPECT_TRUE(DrawnToImage("map.emf.bmp", "").loaded) << "\".emf\" is tested last";
-    // Bitmaps are drawn, but their writer comes with the raster images.
+    // Raster names get the picture in their own format.
     EXPECT_FALSE(DrawnToImage("map.bmp", "").loaded);
-    EXPECT_FALSE(FileIsThere(m_fixture.file("map.bmp")));
+    const QImage bitmap(QString::fromStdString(m_fixture.file("map.bmp")));
+    ASSERT_EQ(bitmap.size(), QSize(kViewWidth, kViewHeight));
+    EXPECT_EQ(At(bitmap, 20, 20), ColourOf(kFieldGreen));
+    EXPECT_EQ(At(bitmap, 100, 120), kWhite);
+    // Each with a calibration trailer of the view drawn.
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    ASSERT_TRUE(ReadImageCalibration(m_fixture.file("map.bmp"), xmin, ymin, xmax, ymax, kViewWidth, kViewHeight));
+    EXPECT_EQ(ImageCalibrationSource, CalibrationTrailer);
+    EXPECT_NEAR(xmin, 0, 1e-6);
+    EXPECT_NEAR(ymax, kViewHeight, 1e-6);
+    DrawnToImage("map.tif", "");
+    ab_Tiff2::TreadTiff tiff;
+    tiff.Open(m_fixture.file("map.tif"));
+    ASSERT_EQ(tiff.Width(), kViewWidth);
+    const auto row = tiff.ReadLine(kViewHeight - 20);
+    EXPECT_EQ(QColor(row[3 * 20 + 2], row[3 * 20 + 1], row[3 * 20]), ColourOf(kFieldGreen));
+    DrawnToImage("map.jpg", "");
+    ab_jpeg::Tjpeg jpeg;
+    ASSERT_TRUE(jpeg.Open(m_fixture.file("map.jpg"))) << jpeg.ErrorText();
+    EXPECT_EQ(jpeg.Height(), kViewHeight);
+    EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
 TEST_F(DrawingEntriesTest, GeoToEmfTakesItsHeightFromTheBox) {
@@ -337,17 +388,65 @@ TEST_F(DrawingEntriesTest, RenderProjectToImageWritesMetafilesAndRefusesOtherTar
     ASSERT_TRUE(saved.loaded);
     EXPECT_EQ(saved.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
 
-    for (const char* name : {"view.bmp", "view.tif", "view.jpg", "view.xyz"}) {
-        EXPECT_FALSE(
-            RenderProjectToImage(project, m_fixture.file(name), 200, 100, 75, 1, 150, 4, true, "world"))
-            << name;
-        EXPECT_FALSE(FileIsThere(m_fixture.file(name))) << name;
-    }
+    EXPECT_FALSE(RenderProjectToImage(project, m_fixture.file("view.xyz"), 200, 100, 75, 1, 150, 4, true, "none"));
+    EXPECT_FALSE(FileIsThere(m_fixture.file("view.xyz")));
     // A render that fails leaves the old file, and an earlier render's scratch file is not taken
     // for this one's.
     const std::string kept = m_fixture.write("kept.emf", "old picture");
     EXPECT_FALSE(RenderProjectToImage(project, kept, 200, 100, 75, 1, 0, 4, true, "none"));
     EXPECT_EQ(m_fixture.read("kept.emf"), "old picture");
+}
+
+TEST_F(DrawingEntriesTest, RenderProjectToImageWritesRasterTargets) {
+    const std::string project = TwoLayerProject();
+    const std::string bitmapFile = m_fixture.write("view.bmp", "old picture");
+    ASSERT_TRUE(RenderProjectToImage(project, bitmapFile, 200, 100, 75, 1, 150, 4, true, "none"));
+    const QImage bitmap(QString::fromStdString(bitmapFile));
+    ASSERT_EQ(bitmap.size(), QSize(200, 150));
+    EXPECT_EQ(At(bitmap, 20, 20), ColourOf(kFieldGreen));
+    EXPECT_EQ(At(bitmap, 40, 40), ColourOf(kSandYellow));
+
+    // A TIFF with calibration "geotiff" carries the view's lower left corner and pixel size.
+    const std::string tiffFile = m_fixture.file("view.tif");
+    ASSERT_TRUE(RenderProjectToImage(project, tiffFile, 200, 100, 75, 2, 150, 4, true, "GeoTIFF"));
+    ab_Tiff2::TreadTiff tiff;
+    tiff.Open(tiffFile);
+    ASSERT_TRUE(tiff.IsGeoTiff()) << tiff.ErrorText();
+    EXPECT_DOUBLE_EQ(tiff.LeftX(), -100);
+    EXPECT_DOUBLE_EQ(tiff.LowerY(), -75);
+    EXPECT_DOUBLE_EQ(tiff.PixelSize(), 2);
+    ASSERT_TRUE(RenderProjectToImage(project, tiffFile, 200, 100, 75, 2, 150, 4, true, "none"));
+    tiff.Open(tiffFile);
+    EXPECT_FALSE(tiff.IsGeoTiff());
+
+    ASSERT_TRUE(RenderProjectToImage(project, m_fixture.file("view.jpg"), 200, 100, 75, 1, 150, 4, true, "geotiff"));
+    ab_jpeg::Tjpeg jpeg;
+    ASSERT_TRUE(jpeg.Open(m_fixture.file("view.jpg")));
+    EXPECT_EQ(jpeg.Width(), 200);
+    EXPECT_EQ(jpeg.Height(), 150);
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    EXPECT_FALSE(ReadImageCalibration(m_fixture.file("view.jpg"), xmin, ymin, xmax, ymax, 200, 150))
+        << "a JPEG has no GeoTIFF position";
+
+    // "world" puts a world file beside the image, "mm" a calibration trailer into it.
+    const struct {
+        const char* name;
+        const char* calibration;
+        int32_t source;
+    } placed[] = {{"world.bmp", "world", CalibrationWorldFile}, {"trailer.jpg", "mm", CalibrationTrailer},
+                  {"trailer.tif", "MM", CalibrationTrailer}};
+    for (const auto& test : placed) {
+        SCOPED_TRACE(test.name);
+        const std::string file = m_fixture.file(test.name);
+        ASSERT_TRUE(RenderProjectToImage(project, file, 200, 100, 75, 2, 150, 4, true, test.calibration));
+        ASSERT_TRUE(ReadImageCalibration(file, xmin, ymin, xmax, ymax, 200, 150));
+        EXPECT_EQ(ImageCalibrationSource, test.source);
+        EXPECT_NEAR(xmin, -100, 1e-6);
+        EXPECT_NEAR(ymax, 225, 1e-6);
+        EXPECT_NEAR(xmax, 300, 1e-6);
+        EXPECT_NEAR(ymin, -75, 1e-6);
+    }
+    EXPECT_TRUE(FileIsThere(m_fixture.file("world.bpw")));
 }
 
 // The metafile of a render is read whole by an outside reader, and its picture there matches our
@@ -448,15 +547,22 @@ public:
 
 } // namespace
 
-TEST_F(DemoProjectTest, WoodsWithAClearingMixWithTheMeadowAsWoodsWithoutOne) {
+TEST_F(DemoProjectTest, LandShowsTheColoursOfItsStylesWithWoodsOverTheMeadowGreen) {
     const QImage image = Drawn();
     const QColor meadow = Fill(0);
+    const QColor lake = Fill(1);
     const QColor woods = Fill(2);
-    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 lies over the holes of the meadow and the lake";
-    // W2 lies on the meadow; its fill is translucent (the colour AND what is below).
-    EXPECT_EQ(At(image, 1500, 250), QColor(meadow.red() & woods.red(), meadow.green() & woods.green(),
-                                           meadow.blue() & woods.blue()));
+    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 on its island";
+    EXPECT_EQ(At(image, 800, 600), lake);
+    EXPECT_EQ(At(image, 400, 800), meadow);
+    // W2 lies on the meadow, its clearing a hole: opaque fills show their own colour.
+    EXPECT_EQ(At(image, 1500, 250), woods) << "the holed woods";
     EXPECT_EQ(At(image, 1625, 375), meadow) << "the clearing";
+    // Outlines in their styles' line colours, not mixed with the fill below.
+    TStyleRec woodsStyle;
+    ReadStyle(woodsStyle, m_folder.file("demo.stl"), 2);
+    const QColor woodsLine = ColourOf(woodsStyle.LineColour());
+    EXPECT_GT(ColumnCount(image, woodsLine, 1650, 150, 250), 0) << "W2's lower edge";
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
@@ -465,7 +571,8 @@ TEST_F(DemoProjectTest, LinesAndSymbolsTakeTheirSizesOnPaper) {
     // Roads 1.2 mm and the river 0.8 mm at 4 pixels per millimetre; both run nearly level.
     EXPECT_EQ(ColumnCount(image, QColor(200, 30, 30), 1000, 1100, 1300), 5) << "the road";
     EXPECT_EQ(ColumnCount(image, QColor(40, 90, 200), 1450, 700, 850), 3) << "the river";
-    // Eastfield's hollow square of 3 mm in the symbol colour.
+    // Eastfield's solid circle of 3 mm (12 pixels) in the symbol colour.
     const int drawn = testsupport::CountColour(image, QColor(30, 30, 30), 620, 80, 660, 120);
-    EXPECT_GT(drawn, 30) << "the town's symbol";
+    EXPECT_GT(drawn, 90) << "the town's symbol";
+    EXPECT_LT(drawn, 160);
 }

@@ -268,20 +268,46 @@ TEST_F(npolyTest, RingRulesAndTagsReadBack) {
         uint8_t kind;
         const char* vertices;
         const char* tag;
-        QPoint filled;
+        std::vector<QPoint> filled;
         QPoint empty;
     };
     const Row rows[] = {
         // The small part (3 kept points) is dropped; the square is drawn.
-        {"three-point part dropped", ObjectPolygon, "60 60, 80 60, 70 80|10 10, 40 10, 40 40, 10 40, 10 10",
-         "id=a,box=10,20,80,90", QPoint(25, 75), QPoint(70, 30)},
+        {"three-point part dropped",
+         ObjectPolygon,
+         "60 60, 80 60, 70 80|10 10, 40 10, 40 40, 10 40, 10 10",
+         "id=a,box=10,20,80,90",
+         {QPoint(25, 75)},
+         QPoint(70, 30)},
         // A single ring of 3 points is kept.
-        {"three-point ring kept", ObjectPolygon, "10 10, 90 10, 50 90", "id=a,box=10,10,90,90",
-         QPoint(50, 60), QPoint(5, 5)},
+        {"three-point ring kept",
+         ObjectPolygon,
+         "10 10, 90 10, 50 90",
+         "id=a,box=10,10,90,90",
+         {QPoint(50, 60)},
+         QPoint(5, 5)},
         // The vertex at 90.3 lands on the pixel of 90 and is dropped, but widens nothing; the one
         // at 9.6 is dropped too and still widens the box to 10 ... (its pixel is 10).
-        {"duplicates widen the box", ObjectLine, "10 50, 9.6 50, 90 50, 90.3 50.4", "id=a,box=10,50,90,50",
-         QPoint(50, 50), QPoint(50, 20)},
+        {"duplicates widen the box",
+         ObjectLine,
+         "10 50, 9.6 50, 90 50, 90.3 50.4",
+         "id=a,box=10,50,90,50",
+         {QPoint(50, 50)},
+         QPoint(50, 20)},
+        // Parts of a line need 2 points, not the 4 of a ring: each part is drawn.
+        {"line parts of two and three points kept",
+         ObjectLine,
+         "10 20, 40 20|10 50, 40 50, 40 80|60 90, 90 90",
+         "id=a,box=10,10,90,80",
+         {QPoint(25, 80), QPoint(25, 50), QPoint(40, 35), QPoint(75, 10)},
+         QPoint(70, 40)},
+        // A part that comes down to one pixel is dropped; the parts around it stay.
+        {"one-pixel line part dropped",
+         ObjectLine,
+         "10 20, 40 20|50 50, 50.2 50.1|60 90, 90 90",
+         "id=a,box=10,10,90,80",
+         {QPoint(25, 80), QPoint(75, 10)},
+         QPoint(55, 30)},
     };
     for (const Row& row : rows) {
         const gobRecPtr object = ObjectOf(row.kind, row.vertices);
@@ -303,7 +329,9 @@ TEST_F(npolyTest, RingRulesAndTagsReadBack) {
             PainterCanvas canvas(&image);
             DrawMapObject(canvas, *object, style, 0, 0, 1, 3.5, CanvasRect{0, 0, 100, 100}, 1, false);
         }
-        EXPECT_NE(image.pixelColor(row.filled), QColor(Qt::white)) << row.label;
+        for (const QPoint& filled : row.filled)
+            EXPECT_NE(image.pixelColor(filled), QColor(Qt::white))
+                << row.label << " at " << filled.x() << "," << filled.y();
         EXPECT_EQ(image.pixelColor(row.empty), QColor(Qt::white)) << row.label;
     }
 

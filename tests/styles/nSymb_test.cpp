@@ -3,9 +3,11 @@
 
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
+#include "base/nOS.h"
 #include "base/nUtils.h"
 #include "platform/EmfRecords.h"
 #include "platform/MetafileCanvas.h"
+#include "styles/nEmfTag.h"
 #include "styles/nSymbGen.h"
 #include "styles/nSymbSet.h"
 #include "tests/styles/SymbolSetFixture.h"
@@ -16,6 +18,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -304,4 +307,117 @@ TEST_F(SymbolPainterTest, BuiltInSymbolsMatchTheirGoldenImages) {
                 << angles[row % 2];
         }
     }
+}
+
+namespace {
+
+// The environment's version code for the life of the object.
+class VersionCodeScope {
+public:
+    explicit VersionCodeScope(int code) : m_saved(nOS::EnsureOS().VersionCode) {
+        nOS::EnsureOS().VersionCode = code;
+    }
+    ~VersionCodeScope() { nOS::EnsureOS().VersionCode = m_saved; }
+
+private:
+    int m_saved;
+};
+
+platform::EnhancedMetafile TwoColourMetafile() {
+    const std::string bytes = TwoColourSymbol();
+    platform::EnhancedMetafile metafile;
+    std::string message;
+    EXPECT_TRUE(
+        metafile.LoadFromBytes(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), "two", message))
+        << message;
+    return metafile;
+}
+
+void PlainSetSymbolState(double hotX = 50) {
+    SymbolState = TSymbolState{};
+    SymbolState.hotX = hotX;
+}
+
+} // namespace
+
+TEST(PointSymbolsWithoutWorldTransforms, OnlyAnAngleBeyondSevenTenthsOfAHalfTurnTurnsThePicture) {
+    testsupport::QtTestApp();
+    const VersionCodeScope windows98(98);
+    EXPECT_FALSE(DevicesTurnCoordinates());
+    const platform::EnhancedMetafile metafile = TwoColourMetafile();
+    const struct {
+        double angle;
+        bool turned;
+    } rows[] = {{0, false}, {0.5, false}, {-2.0, false}, {2.3, true}, {-3.0, true}, {2 * M_PI + 0.1, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE("angle " + std::to_string(row.angle));
+        PlainSetSymbolState();
+        QImage image = testsupport::WhiteImage(140, 90);
+        {
+            platform::PainterCanvas canvas(&image);
+            DrawSymbolMetafile(canvas, CanvasRect{20, 20, 120, 70}, metafile, false, row.angle);
+        }
+        const int topRed = testsupport::CountColour(image, QColor(200, 0, 0), 25, 22, 115, 40);
+        const int topBlue = testsupport::CountColour(image, QColor(0, 0, 200), 25, 22, 115, 40);
+        if (row.turned) {
+            EXPECT_GT(topBlue, 1000);
+            EXPECT_EQ(topRed, 0);
+        } else {
+            EXPECT_GT(topRed, 1000);
+            EXPECT_EQ(topBlue, 0);
+        }
+    }
+}
+
+TEST(PointSymbolsWithoutWorldTransforms, ThePictureIsShiftedSoThatItsHotSpotLiesAtTheBoxCentre) {
+    testsupport::QtTestApp();
+    const VersionCodeScope windowsMe(99);
+    const platform::EnhancedMetafile metafile = TwoColourMetafile();
+    // A hot spot at the middle of the left edge moves the picture right by half the box.
+    PlainSetSymbolState(0);
+    QImage image = testsupport::WhiteImage(200, 90);
+    {
+        platform::PainterCanvas canvas(&image);
+        DrawSymbolMetafile(canvas, CanvasRect{20, 20, 120, 70}, metafile, false, 0);
+    }
+    EXPECT_EQ(testsupport::CountColour(image, QColor(200, 0, 0), 20, 20, 65, 70), 0);
+    EXPECT_GT(testsupport::CountColour(image, QColor(200, 0, 0), 75, 22, 165, 40), 1000);
+}
+
+TEST(PointSymbolsWithoutWorldTransforms, ABuiltInSymbolIsStampedInItsColourInsideTheSvgGroupTags) {
+    testsupport::QtTestApp();
+    const VersionCodeScope windows95(95);
+    const int savedMode = DrawingOutputMode;
+    DrawingOutputMode = 2;
+    PlainSetSymbolState();
+    SymbolState.builtInCode = 1; // a filled square
+    SymbolState.builtInColour = kRed;
+    platform::EnhancedMetafile recording;
+    recording.SetHundredthMmWidth(2000);
+    recording.SetHundredthMmHeight(2000);
+    {
+        platform::MetafileCanvas canvas(recording, platform::DeviceCapabilities{});
+        PlaySymbolMetafile(canvas, CanvasRect{10, 20, 50, 60}, platform::EnhancedMetafile(), false);
+    }
+    DrawingOutputMode = savedMode;
+    std::vector<std::string> tags;
+    bool redBrush = false;
+    for (const platform::EmfRecordView& record : recording.Records()) {
+        if (const auto tag = ReadEmfTag(record)) {
+            EXPECT_EQ(tag->id, kEmfTagGroup);
+            tags.push_back(tag->text);
+        }
+        if (const auto brush = platform::EmrCreateBrushRecord::Read(record);
+            record.type == platform::EmrCreateBrushIndirect && brush)
+            redBrush = redBrush || brush->colour == kRed;
+    }
+    // Left 10 less half of 40, and minus the bottom 60 less half of 40.
+    EXPECT_EQ(tags, (std::vector<std::string>{"<g transform=\"translate(-10,-80)\">", "</g>"}));
+    EXPECT_TRUE(redBrush);
+    QImage image = testsupport::WhiteImage(60, 80);
+    {
+        platform::PainterCanvas canvas(&image);
+        PlaySymbolMetafile(canvas, CanvasRect{10, 20, 50, 60}, platform::EnhancedMetafile(), false);
+    }
+    EXPECT_GT(testsupport::CountColour(image, QColor(200, 0, 0), 10, 20, 50, 60), 100);
 }

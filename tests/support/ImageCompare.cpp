@@ -82,3 +82,19 @@ int CountColour(const QImage& image, const QColor& colour, int left, int top, in
 }
 
 } // namespace testsupport
+
+namespace testsupport {
+
+std::string GoldenMismatch(const QImage& image, const std::string& goldenPath) {
+    if (std::getenv("KTX_UPDATE_GOLDEN"))
+        return image.save(QString::fromStdString(goldenPath)) ? std::string() : "cannot write " + goldenPath;
+    const QImage golden(QString::fromStdString(goldenPath));
+    if (golden.isNull())
+        return "no golden image " + goldenPath;
+    const double share = DifferingPixelShareWithSlack(image, golden.convertToFormat(image.format()), 48, 1);
+    if (share >= 0.01)
+        return goldenPath + ": " + std::to_string(share * 100) + "% of the pixels differ";
+    return {};
+}
+
+} // namespace testsupport

@@ -3,6 +3,7 @@
 
 #include "VecObjectText.h"
 #include "data/ad_base.h"
+#include "raster/ab_Tiff2.h"
 #include "tests/geometry/ShapeText.h"
 #include "tests/support/TempFolder.h"
 #include "vector/av_file.h"
@@ -462,6 +463,36 @@ TEST(ProjectVectorImages, PictureAndStoredImageBytesRoundTrip) {
     EXPECT_EQ(imageLayer.imageFormat, 4);
     EXPECT_EQ(imageLayer.imageBytes, std::string("II*\0 not really a tiff", 22));
     EXPECT_DOUBLE_EQ(imageLayer.maxY, 4);
+}
+
+// An image stored in its own format is placed by its own size: metres per pixel from the stored
+// width on the ground, the top edge from its height.
+TEST(ProjectVectorImages, AStoredTiffIsPlacedByItsOwnSize) {
+    testsupport::TempFolder folder;
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(Qt::blue);
+    ab_Tiff2::TwriteTiff tiff;
+    ASSERT_TRUE(tiff.SaveBitmap(folder.file("image.tif"), picture));
+    const std::string path = folder.file("tiff.vector");
+    {
+        TktFile file;
+        TktLayer& imageLayer = file.AddLayer();
+        imageLayer.imageFormat = 4;
+        imageLayer.imageBytes = folder.read("image.tif");
+        imageLayer.minX = 100;
+        imageLayer.minY = 50;
+        imageLayer.maxX = 108;
+        imageLayer.maxY = 999;
+        ASSERT_TRUE(file.Save(path, false));
+    }
+    TktFile file;
+    file.Load(path, false);
+    ASSERT_EQ(file.LayerCount(), 1);
+    const TktLayer& imageLayer = *file.layers[0];
+    EXPECT_DOUBLE_EQ(imageLayer.metresPerPixel, 2);
+    EXPECT_DOUBLE_EQ(imageLayer.maxX, 108);
+    EXPECT_DOUBLE_EQ(imageLayer.maxY, 54);
+    EXPECT_EQ(imageLayer.imageBytes, folder.read("image.tif"));
 }
 
 TEST(ProjectVectorImages, ImageFileIsTakenOnlyFromBesideTheProjectFile) {

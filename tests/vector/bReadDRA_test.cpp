@@ -649,6 +649,20 @@ TEST(DrawingFile, RecountingAndRepairingLeaveNewerVariantFilesAlone) {
     EXPECT_EQ(folder.read("new.dra"), before);
 }
 
+TEST(DrawingFile, NewerVariantBoundsThatAreNotNumbersCountAsZero) {
+    testsupport::TempFolder folder;
+    const double nan = std::nan("");
+    const std::string path =
+        folder.write("nan.dra", newerdrawing::NewRecord(100, {nan, -5, 7.5, nan}, 0, "", "") +
+                                    newerdrawing::NewRecord(1, {1, 2, 1, 2}, 1, "", newerdrawing::Points({{1, 2}}, false)));
+    double minX = 1, minY = 1, maxX = 1, maxY = 1;
+    ASSERT_TRUE(DrawingFileExtents(path, minX, minY, maxX, maxY));
+    EXPECT_EQ(minX, 0);
+    EXPECT_EQ(minY, -5);
+    EXPECT_EQ(maxX, 7.5);
+    EXPECT_EQ(maxY, 0);
+}
+
 TEST(DrawingFile, BadFilesGiveFalseAndNameTheFault) {
     testsupport::TempFolder folder;
     draFileRecPtr rec;
@@ -677,6 +691,33 @@ TEST(DrawingFile, BadFilesGiveFalseAndNameTheFault) {
     auto objects = ReadAll(path);
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(Name(*objects[0]), "ok");
+}
+
+// Text, another program's file or a header of the wrong kind, given the drawing extension: not
+// read, and above all not "repaired" or cut to a drawing's layout by any of the services.
+TEST(DrawingFile, FilesOfAnotherKindAreRefusedAndLeftAsTheyWere) {
+    testsupport::TempFolder folder;
+    const struct {
+        const char* label;
+        std::string bytes;
+    } cases[] = {
+        {"text", "just some text\nwith a second line that runs on for a while\n"},
+        {"json", "{\"type\": \"FeatureCollection\", \"features\": []}"},
+        {"header of version 236", FileHeader(8, 0, 0, 1, 1, 0).replace(0, 1, "\xEC") + std::string(30, 'x')},
+        {"header of a wrong length",
+         FileHeader(8, 0, 0, 1, 1, 0).replace(2, 1, "\x19") + std::string(30, 'x')},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        const std::string path = folder.write("other.dra", each.bytes);
+        draFileRecPtr rec;
+        EXPECT_FALSE(OpenDrawingFile(rec, path));
+        EXPECT_EQ(LastDrawingFileError(), "other.dra: this is not a drawing file");
+        EXPECT_FALSE(OpenDrawingForAppend(rec, path));
+        RepairDrawingHeader(path);
+        EXPECT_EQ(RecountDrawingObjects(path), 0);
+        EXPECT_EQ(folder.read("other.dra"), each.bytes);
+    }
 }
 
 // Objects spread round the box 0 0 .. 10 10 of a plane file (coordinates in metres far from
