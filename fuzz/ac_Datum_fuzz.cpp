@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the user projections file "projections.txt": the input is the file in the
 // program folder. Its records are read directly and through the datum manager, which lists them
-// after the built-in datums. Odd values must give odd records, never a crash or undefined
-// behaviour.
+// after the built-in datums; both must find the same records. Odd values must give odd records,
+// never a crash or undefined behaviour.
 #include "FuzzScratch.h"
 #include "base/bbase.h"
 #include "geodesy/ac_Datum.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -28,5 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TdatumMan::DefaultRecord(record);
     for (size_t i = 0; i < datums.Ellipsoids.size() && i < 4; ++i)
         datums.SetEllipsoid(record, datums.Ellipsoids[i].substr(0, datums.Ellipsoids[i].find('=')), 1.0);
-    return records.size() == datums.Projections.size() ? 0 : 0;
+    // The manager reads the same file: both readings must agree.
+    if (records.size() != datums.Projections.size())
+        std::abort();
+    return 0;
 }

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the file of byte ranges the older table class stands on: the input is the
 // file, and its first 48 bytes also make eight edits (read, write, insert or remove, at a
-// position and of a count of the file's own choosing, far outside it included). Whatever the
-// edits ask, the file must neither crash the reader nor grow without bound.
+// position and of a count of the file's own choosing, far outside it included, a write within
+// 64 KiB past its end). Whatever the edits ask, the file must neither crash the reader nor take
+// memory beyond a block for the bytes it moves.
 #include "FuzzScratch.h"
 #include "data/nAmend.h"
 
@@ -35,7 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 file.ReadBytes(buffer.data(), count);
             break;
         case 1:
-            if (file.Seek(position))
+            // A write past the end makes the file that long: it lands within 64 KiB of the end,
+            // so that the file stays small and insertions and removals stay quick.
+            if (position >= 0 && file.Seek(position % (file.FileSize() + 65536)))
                 file.WriteBytes(buffer.data(), count);
             break;
         case 2:
