@@ -12,6 +12,7 @@
 #include "data/nIniFile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/Profile.h"
 #include "platform/Screen.h"
 #include "render/ProjectFile.h"
 #include "render/npoly.h"
@@ -455,6 +456,9 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
         PaintLayerSection = layer.section;
         bool drawn = false;
         try {
+            // The reads of one layer's keys from the project see one state of it, for one check
+            // of the file.
+            const platform::HeldProfileFile heldProject(projectFile);
             drawn = PrepareLayer(run, layer, target);
             if (drawn)
                 DrawLayerFiles(run, layer, target);
