@@ -20,6 +20,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -398,12 +399,15 @@ TEST_F(WindowMessagesTest, FramesFromAnotherUserAreRefusedEndToEnd) {
     header[6] = 2;    // a send
     header[8] = 0x10; // message 0xC010
     header[9] = static_cast<char>(0xC0);
-    ::write(fd, header.data(), header.size());
+    // The receiver may close the connection before the frame is all written: no signal then.
+    ::send(fd, header.data(), header.size(), MSG_NOSIGNAL);
     char reply[8];
     ssize_t got = -1;
     for (int i = 0; i < 100 && got < 0; ++i) {
         ::usleep(20000);
         got = ::recv(fd, reply, sizeof(reply), MSG_DONTWAIT);
+        if (got < 0 && errno == ECONNRESET)
+            got = 0;
     }
     ::close(fd);
     EXPECT_EQ(got, 0) << "closed without an answer";
