@@ -155,8 +155,9 @@ public:
     // the start-up file: the parameter when it names a file, else "Start up:Load project".
     void StartWindow(const std::string& mainIni, const std::string& parameter);
 
-    // Opening (basicwin_open.cpp): the user check, the frame's question, the back list, the
-    // frame's open, the caption and the deferred redraw.
+    // Opening (basicwin_open.cpp): the user check, the frame's question, a packaged project
+    // unpacked into its viewing project, the back list, the package menu, the frame's open, the
+    // caption and the deferred redraw.
     void OpenProject(const std::string& file, bool forgetBackList);
     // A recent-project or project-menu item: copied over the working copy, added to the recent
     // projects and opened.
@@ -165,6 +166,11 @@ public:
     void OpenBlankProject();
     // A blank map with the file waiting to become its first layer.
     void NewMapFromLayerFile(const std::string& file);
+    // "Open Project": the open-project dialog's choice, opened with forget back list.
+    void mOpenClick();
+    // "Import archived project": a project archive unpacked into a folder named after it in a
+    // folder the user picks, and its project opened.
+    void Importarchivedproject1Click();
 
     // Form events.
     void FormCreate();

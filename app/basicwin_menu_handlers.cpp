@@ -18,6 +18,7 @@
 #include "links/nBrowser.h"
 #include "platform/InputQuery.h"
 #include "platform/WindowMessages.h"
+#include "project/nPackage.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -105,6 +106,9 @@ bool ToolWorks(int32_t tool) {
 bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t tag) {
     static const char* const kDirect[] = {
         "ClearProject",
+        "OpenProject",
+        "babyOpenProject",
+        "ImportArchivedProject",
         "SaveProjectAs",
         "CurrentProjectSaveProjectAs",
         "ZoomToScaleCustom",
@@ -155,6 +159,18 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ClearProject") {
         OpenBlankProject();
+        return true;
+    }
+    if (name == "OpenProject" || name == "babyOpenProject") {
+        mOpenClick();
+        return true;
+    }
+    if (name == "ImportArchivedProject") {
+        Importarchivedproject1Click();
+        return true;
+    }
+    if (name == kPackageAboutName) {
+        PackageAboutClick(click.tag);
         return true;
     }
     if (name == "Exit" || name == "babyExit") {

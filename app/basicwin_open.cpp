@@ -2,14 +2,24 @@
 #include "app/basicwin.h"
 
 #include "app/nMapFrame.h"
+#include "base/aError.h"
 #include "base/af_OS.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nDefault_recent.h"
+#include "base/nFilePick.h"
+#include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "platform/FileSystem.h"
 #include "platform/LoginName.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Profile.h"
+#include "project/nDlgFlist.h"
+#include "project/nOpen.h"
+#include "project/nPackage.h"
 
+#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
@@ -19,6 +29,10 @@ namespace {
 
 constexpr int kDefaultUserListKey = 287;
 constexpr int kMapKind = 0;
+constexpr int kPerspectiveKind = 5;
+constexpr int kSectionKind = 6;
+constexpr int kOpenProjectPage = 1;
+constexpr int kGeneralSlot = 5;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -82,6 +96,16 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
         return;
     if (m_mapFrame && !m_mapFrame->ConfirmClear())
         return;
+    // A packaged project opens as the viewing project it unpacks into; one that cannot be
+    // unpacked leaves the open project as it is.
+    std::string opened = file;
+    if (FileTypeOf(file) == FileTypePortableMap) {
+        opened = PackageTargetFile();
+        if (!UnpackPackage(file, opened)) {
+            ShowError(PackageErrorText());
+            return;
+        }
+    }
     if (forgetBackList) {
         m_backList.clear();
     } else if (m_mapFrame && !m_mapFrame->workingCopy.empty()) {
@@ -90,7 +114,13 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
     }
     if (!m_mapFrame)
         return;
-    m_mapFrame->OpenProject(file, 1, m_mapFrame->configurationCode);
+    AddPackageMenu(
+        opened, CurrentMainMenu(), [this](QAction* item) { MenuActionClicked(item); }, PaintMainMenuItem,
+        MeasureMainMenuItem);
+    m_mapFrame->OpenProject(opened, 1, m_mapFrame->configurationCode);
+    // The open pumps events: a close among them has let the frame go.
+    if (!m_mapFrame)
+        return;
     RefreshCaption();
     if (!(m_mapFrame->MetresPerPixel() > 0))
         m_mapFrame->SetMetresPerPixel(1);
@@ -102,6 +132,10 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
 }
 
 void TKartolo::OpenProjectFromMenu(const std::string& file) {
+    // The question comes before the working copy is overwritten: a cancelled question, or a
+    // save of the changes, needs the open project as it is.
+    if (m_mapFrame && !m_mapFrame->ConfirmClear())
+        return;
     SendCommand(1000, 0);
     if (m_mapFrame && !m_mapFrame->workingCopy.empty()) {
         CopyFileChecked(file, m_mapFrame->workingCopy);
@@ -120,8 +154,73 @@ void TKartolo::OpenBlankProject() {
 }
 
 void TKartolo::NewMapFromLayerFile(const std::string& file) {
+    if (m_mapFrame && !m_mapFrame->ConfirmClear())
+        return;
     SendCommand(1000, 0);
     CreateBlankProject(BlankProjectFile(), kMapKind);
     m_pendingLayerFile = file;
     OpenProject(BlankProjectFile(), true);
+}
+
+void TKartolo::mOpenClick() {
+    if (!m_mapFrame)
+        return;
+    // The choice goes into a work file of its own, not over the working copy: the working copy
+    // keeps the open project's unsaved changes until the open has asked about them.
+    platform::PrivateFolder work;
+    if (!work.Make(TempFolder(), "open-")) {
+        ShowError("No work folder can be made in " + TempFolder());
+        return;
+    }
+    const std::string target = work.Path() + "open.geo";
+    // A package chosen in the dialog is unpacked into the folder that the open package view
+    // lives in, before the open asks about the view's changes: that question comes first here.
+    const std::string openFile =
+        platform::GetPrivateProfileString("project", "filename", "", m_mapFrame->workingCopy);
+    if (!openFile.empty() && platform::NativePath(openFile) == platform::NativePath(PackageTargetFile()) &&
+        !m_mapFrame->ConfirmClear())
+        return;
+    std::string other;
+    if (!OpenProjectDialog(target, kOpenProjectPage, other))
+        return;
+    if (!other.empty()) {
+        const int kind = ProjectKind(other);
+        // Perspective views and cross-sections open in the 3D surface tool, which this version
+        // of the program does not have; projects of other kinds are not opened here.
+        if (kind == kPerspectiveKind || kind == kSectionKind)
+            InformUser("\"" + other +
+                       "\" is a 3D view: 3D views cannot be opened in this version of the program");
+        return;
+    }
+    std::string file;
+    IniText(target, "project", "filename", file);
+    if (!file.empty() && file != "none")
+        OpenProject(file, true);
+}
+
+void TKartolo::Importarchivedproject1Click() {
+    std::string archive;
+    if (!ChooseFile(kGeneralSlot, archive, "zip"))
+        return;
+    std::string folder;
+    if (!ChooseFolder(kGeneralSlot, folder))
+        return;
+    AddBackslash(folder);
+    const std::string name = FileNameOf(archive);
+    const size_t dot = name.rfind('.');
+    const std::string unpackFolder = folder + (dot == std::string::npos ? name : name.substr(0, dot));
+    std::string project;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool unpacked = UnpackArchive(archive, unpackFolder, project);
+    QGuiApplication::restoreOverrideCursor();
+    if (!unpacked) {
+        ShowError(ArchiveErrorText());
+        return;
+    }
+    if (project.empty()) {
+        InformUser("There is no single project to open in " + archive);
+        return;
+    }
+    IniWriteText(project, "Project", "filename", project);
+    OpenProject(project, true);
 }

@@ -151,6 +151,9 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         m_mapFrame->hideBorders = ReadPreference("Screen:Hide scroll bars") == "yes";
         m_mapFrame->layerManagerOn = LowerText(ReadPreference("Screen:use on-screen layer manager")) == "yes";
         m_mapFrame->OpenProject("", 1, ScreenConfiguration());
+        // The open pumps events: a close among them has let the frame go.
+        if (!m_mapFrame)
+            return;
         // The frame came after its window was shown and sized: a child made then stays hidden
         // until it is shown itself, and no resize of the window has fitted it yet.
         m_mapFrame->show();
@@ -158,7 +161,7 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         m_mapFrame->menuChoice = menuChoice;
         m_mapFrame->openProjectFromMenu = [this](const std::string& file) { OpenProjectFromMenu(file); };
     });
-    if (!drawing.empty())
+    if (!drawing.empty() && m_mapFrame)
         m_mapFrame->AddLayer(drawing, true, true);
     m_started = true;
 
@@ -175,7 +178,7 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         m_timer1.start();
     }
     Guarded("Start up: map frame manager failed", [&] {
-        if (m_mapFrame->layerManagerOn)
+        if (m_mapFrame && m_mapFrame->layerManagerOn)
             m_mapFrame->RebuildLayerManager();
         RefreshCaption();
     });

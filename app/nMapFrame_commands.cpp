@@ -13,6 +13,7 @@
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
 
 #include <QAction>
@@ -40,6 +41,7 @@ constexpr int32_t kAddLayerWithKeys = 1042;
 constexpr int32_t kFurnitureModeFromLayers = 8689;
 constexpr int32_t kOwnerEvent = 1109;
 constexpr int32_t kUpdateCursor = 1130;
+constexpr int32_t kLayerSetUp = 1131;
 constexpr int32_t kMinimise = 8624;
 
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
@@ -163,6 +165,12 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         break;
     case kPanelMouseCommand:
         PanelMouseEvent();
+        break;
+    case kLayerSetUp:
+        if (LayerSetUp(workingCopy, 0, argument, false)) {
+            Redraw();
+            RebuildLayerManager();
+        }
         break;
     case kUpdateCursor:
         if (m_panel)

@@ -133,7 +133,10 @@ bool TMapFrame::ConfirmClear() {
     request.buttons = platform::MessageButtons::YesNoCancel;
     switch (platform::ShowMessageBox(request)) {
     case platform::AnswerYes:
+        // Only a save that completed lets the caller drop the project: a read-only target, a
+        // failed write or a cancelled name question keep it open with its changes.
         SaveProject("");
+        result = !modified;
         break;
     case platform::AnswerCancel:
         result = false;

@@ -206,6 +206,12 @@ int RunProgram(int argc, char** argv) {
 
     if (state.stepMessages)
         ShowError("step 14");
+    // A close that came among the events the start pumped has closed the window already: the
+    // message loop would wait for a window that is gone.
+    if (window->Closed()) {
+        CloseDown(window, false);
+        return 0;
+    }
     // The message loop runs until the main window has closed.
     window->setAttribute(Qt::WA_QuitOnClose, true);
     window->show();

@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cctype>
 #include <cmath>
@@ -105,7 +106,13 @@ TDateTime EncodeDate(int year, int month, int day) {
 }
 
 void DecodeDate(TDateTime date, int& year, int& month, int& day) {
-    long days = static_cast<long>(std::floor(date)) + kEpochOffset;
+    // Stored values come from files: one that is not a number reads as the zero date, and one
+    // before the first or after the last day of the calendar as that day.
+    const double firstDay = static_cast<double>(DaysFromCivil(1, 1, 1) - kEpochOffset);
+    const double lastDay = static_cast<double>(DaysFromCivil(9999, 12, 31) - kEpochOffset);
+    if (std::isnan(date))
+        date = 0;
+    long days = static_cast<long>(std::floor(std::clamp(date, firstDay, lastDay))) + kEpochOffset;
     // Walk by 400-year cycles, then years and months: plain and exact.
     year = 1 + static_cast<int>(days / 146097) * 400;
     days %= 146097;
@@ -137,6 +144,8 @@ TDateTime EncodeTime(int hour, int minute, int second, int millisecond) {
 
 void DecodeTime(TDateTime time, int& hour, int& minute, int& second, int& millisecond) {
     double fraction = std::fabs(time - std::floor(time));
+    if (!std::isfinite(fraction))
+        fraction = 0;
     long ms = std::lround(fraction * 86400000.0);
     if (ms >= 86400000)
         ms = 86399999;

@@ -10,6 +10,8 @@ using TDateTime = double;
 TDateTime EncodeDate(int year, int month, int day);
 // False when the parts do not make a date of the calendar (years 1 to 9999).
 bool TryEncodeDate(int year, int month, int day, TDateTime& date);
+// A value that is not a number gives the zero date (30/12/1899); one outside the calendar gives
+// its first or last day.
 void DecodeDate(TDateTime date, int& year, int& month, int& day);
 TDateTime EncodeTime(int hour, int minute, int second, int millisecond = 0);
 bool TryEncodeTime(int hour, int minute, int second, int millisecond, TDateTime& time);

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/OwnerDrawItems.h"
 
+#include "base/nScale.h"
 #include "platform/Canvas.h"
 
 #include <QAbstractItemView>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
+#include <QSignalBlocker>
 #include <QStylePainter>
 
 #include <utility>
@@ -101,4 +103,79 @@ int AddSortedTagged(QListWidget* list, const std::string& text, int tag) {
     list->insertItem(index, QString::fromStdString(text));
     SetTagAt(list, index, tag);
     return index;
+}
+
+TownerDrawTabs::TownerDrawTabs(QWidget* owner) : QTabBar(owner) {
+    setDrawBase(false);
+    setExpanding(false);
+    setUsesScrollButtons(false);
+    QObject::connect(this, &QTabBar::currentChanged, this, [this](int index) {
+        m_selected = index;
+        if (OnChange)
+            OnChange(index);
+    });
+    // A click on Qt's current tab changes nothing in Qt's eyes, but selects it when none shows.
+    QObject::connect(this, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0 || index != currentIndex() || index == m_selected)
+            return;
+        m_selected = index;
+        update();
+        if (OnChange)
+            OnChange(index);
+    });
+}
+
+int TownerDrawTabs::AddTaggedTab(const std::string& caption, int tag) {
+    const QSignalBlocker quiet(this);
+    const int index = addTab(QString::fromStdString(caption));
+    setTabData(index, tag);
+    if (count() == 1)
+        m_selected = -1; // Qt selects a first tab by itself; the owner chooses
+    return index;
+}
+
+int TownerDrawTabs::TagOfTab(int index) const {
+    return index >= 0 && index < count() ? tabData(index).toInt() : -1;
+}
+
+void TownerDrawTabs::SetTagOfTab(int index, int tag) {
+    if (index >= 0 && index < count())
+        setTabData(index, tag);
+}
+
+int TownerDrawTabs::IndexOfTabTag(int tag) const {
+    for (int i = 0; i < count(); ++i) {
+        if (tabData(i).toInt() == tag)
+            return i;
+    }
+    return -1;
+}
+
+void TownerDrawTabs::SelectQuietly(int index) {
+    const QSignalBlocker quiet(this);
+    if (index >= 0 && index < count())
+        setCurrentIndex(index);
+    m_selected = index >= 0 && index < count() ? index : -1;
+    update();
+}
+
+void TownerDrawTabs::paintEvent(QPaintEvent*) {
+    platform::PainterCanvas canvas(this);
+    platform::FontSpec font;
+    font.height = ScaledFontHeight(-11);
+    font.face = InterfaceFaceName;
+    canvas.SelectFont(font);
+    canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
+    SelectNewBrush(canvas, BasePanelGrey);
+    for (int i = 0; i < count(); ++i) {
+        const QRect bounds = tabRect(i);
+        const TRect rectangle{bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1};
+        SelectNewBrush(canvas, BasePanelGrey);
+        DrawTabCaption(canvas, tabText(i).toStdString(), rectangle, i == m_selected, isTabEnabled(i));
+        SelectNewPen(canvas, BaseMidGrey);
+        canvas.MoveTo(rectangle.right - 1, rectangle.top + 2);
+        canvas.LineTo(rectangle.right - 1, rectangle.bottom - 2);
+        RestoreBlackPen(canvas);
+    }
+    RestoreWhiteBrush(canvas);
 }

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 
 #include <functional>
 #include <string>
@@ -52,6 +53,33 @@ protected:
 
 private:
     TdrawItemRoutine m_draw;
+};
+
+// A tab bar whose tabs carry integer tags and whose captions are drawn by `DrawTabCaption` in
+// the program's colours (the selected tab on the highlight colour).
+class TownerDrawTabs : public QTabBar {
+public:
+    explicit TownerDrawTabs(QWidget* owner = nullptr);
+
+    // Appends a tab; answers its index.
+    int AddTaggedTab(const std::string& caption, int tag);
+    int TagOfTab(int index) const;
+    void SetTagOfTab(int index, int tag);
+    // The index of the first tab with the tag; -1 when none.
+    int IndexOfTabTag(int tag) const;
+    // Selects the tab without announcing it (-1: none selected).
+    void SelectQuietly(int index);
+    // The selected tab, -1 when none is: unlike Qt's own index, a bar whose tab was deselected
+    // (`SelectQuietly(-1)`) shows none.
+    int SelectedTab() const { return m_selected; }
+    // Called when the user selects a tab (also the one Qt counts as current while none shows).
+    std::function<void(int index)> OnChange;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_selected = -1;
 };
 
 // Fills every pixel of the rectangle (its right and bottom lying just outside it) with the

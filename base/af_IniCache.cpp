@@ -59,6 +59,11 @@ void TiniCache::ReadText(const std::string& section, const std::string& key, std
 }
 
 void TiniCache::WriteText(const std::string& section, const std::string& key, const std::string& value) {
+    // An entry that would not read back (a line break in it adds keys or sections of its own
+    // when the file is saved, an "=" in the key makes a shorter key) is not taken.
+    if (!platform::IsOneLine(section) || !platform::IsOneLine(key) || !platform::IsOneLine(value) ||
+        key.find('=') != std::string::npos)
+        return;
     m_changed = true;
     int s = IndexOfSection(section);
     if (s < 0) {

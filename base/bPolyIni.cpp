@@ -6,6 +6,7 @@
 #include "base/bbase.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace {
@@ -286,6 +287,13 @@ void IniDeleteNumberedItem(const std::string& file, const std::string& section, 
     for (int i = n; i <= count - 1; ++i)
         IniCopySection(file, itemWord + " " + std::to_string(i + 1), file, itemWord + " " + std::to_string(i));
     IniDeleteKey(file, itemWord + " " + std::to_string(count), "");
+}
+
+int IniCountWithin(const std::string& file, const std::string& section, int64_t count) {
+    if (count <= 0)
+        return 0;
+    const auto entries = static_cast<int64_t>(platform::GetPrivateProfileSection(section, file).size());
+    return static_cast<int>(std::min(count, entries));
 }
 
 void FlushIniCache() {

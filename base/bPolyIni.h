@@ -81,6 +81,10 @@ void IniCopySection(const std::string& sourceFile, const std::string& sourceSect
 // sections "<item word> 1" to "<item word> <count>"; later items move down.
 void IniDeleteNumberedItem(const std::string& file, const std::string& section, const std::string& itemWord,
                            int n);
+// A count read from a section (of numbered keys such as "file 1" ... "file N") limited to 0 ..
+// the number of entries the section holds: no list of keys in it can be longer, so a damaged
+// count never drives a loop past what the file holds.
+int IniCountWithin(const std::string& file, const std::string& section, int64_t count);
 // Makes pending profile changes visible to other readers (a read of "junk.ini").
 void FlushIniCache();
 void SetIniKeyPrefix(const std::string& prefix);

@@ -96,11 +96,13 @@ std::string ClockTitle(TDateTime when) {
            " " + MonthName(month).substr(0, 3);
 }
 
+// Millimetres, as every reader of a page's "paper width" and "paper height" takes them (they
+// divide by 1000 for the metres of paper a page's ground units are).
 double PaperSide(const std::string& key) {
     double millimetres = 0;
     if (!ParseReal(ReadPreference(key), millimetres) || !(millimetres > 0))
         millimetres = 210;
-    return millimetres / 1000;
+    return millimetres;
 }
 
 // The denominator of the blank project's scale: digits and points of the preference only.

@@ -181,14 +181,19 @@ bool ConfirmOverwriteKeepOld(const std::string& name) {
         return true;
     if (!AskOverwrite(OverwriteQuestion(name)))
         return false;
-    // The copy replaces an older backup only once it is whole, and the file goes only after it:
-    // a failed copy loses neither.
+    // The copy replaces an older backup only once it is whole; a failed copy loses neither. The
+    // file itself stays where it is: the save that follows replaces it in one step when its new
+    // content is whole, so a save that fails leaves it as it was (a file deleted here would be
+    // lost with the backup, which goes with the instance folder at close).
     const std::string backup = TempFolder() + BackupNameOf(name);
+    const platform::FileStatus file = platform::StatPath(name);
+    const platform::FileStatus kept = platform::StatPath(backup);
+    if (kept.exists && kept.inode == file.inode && kept.device == file.device)
+        return true;
     if (!platform::CopyFileReplacing(name, backup)) {
         ShowError(name + " could not be kept as " + backup + ", so it was not overwritten");
         return false;
     }
-    DeleteFileIfThere(name);
     return true;
 }
 

@@ -97,10 +97,10 @@ std::string PickerStartFolder(int slot);
 
 // True when the file is missing or the user answers Yes to overwriting it.
 bool ConfirmOverwrite(const std::string& name);
-// As `ConfirmOverwrite` (the name shown without quotes); on Yes the old file is moved aside
-// into the temporary folder under `BackupNameOf` (a backup of that name is replaced) before
-// true is answered. When the backup copy cannot be made, the user is told, the file is left
-// as it was and the answer is false.
+// As `ConfirmOverwrite` (the name shown without quotes); on Yes the old file is copied into the
+// temporary folder under `BackupNameOf` (a backup of that name is replaced) before true is
+// answered, and left in place for the save to replace. When the backup copy cannot be made, the
+// user is told and the answer is false; a file that is its own backup name is not copied.
 bool ConfirmOverwriteKeepOld(const std::string& name);
 // The file's name without its last three characters, followed by "old" ("roads.dra" gives
 // "roads.old"; a name of three characters or fewer gives "old").

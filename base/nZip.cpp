@@ -71,7 +71,7 @@ bool WriteArchive(const std::string& zipFile, const std::vector<PackedFile>& fil
     if (!password.empty() && !zip_encryption_method_supported(ZIP_EM_AES_256, 1))
         return Fail(zipFile + ": AES-256 encryption is not available");
     int code = 0;
-    Archive archive(zip_open(platform::NativePath(zipFile).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
+    Archive archive(zip_open(platform::NativePathForCreate(zipFile).c_str(), ZIP_CREATE | ZIP_TRUNCATE, &code));
     if (!archive)
         return Fail(zipFile + ": cannot be created: " + ErrorOf(code));
     for (const auto& file : files) {

@@ -4,6 +4,9 @@
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileHandle.h"
+#include "platform/FileSystem.h"
+#include "platform/TextCodec.h"
 
 #include <algorithm>
 
@@ -347,4 +350,121 @@ bool DbfDateOfText(const std::string& text, TDateTime& date) {
         return false;
     date = parsed;
     return true;
+}
+
+namespace {
+
+// The most bytes of whole characters of the UTF-8 text that fit the width.
+std::string CutToWholeCharacters(const std::string& text, size_t width) {
+    size_t fits = 0;
+    for (size_t characters = 1; fits < text.size(); ++characters) {
+        const size_t length = platform::Utf8PrefixLength(text, characters);
+        if (length > width)
+            break;
+        fits = length;
+    }
+    return text.substr(0, fits);
+}
+
+constexpr int64_t LanguageDriverAt = 29;
+
+} // namespace
+
+std::string CpgFileOf(const std::string& tableFile) {
+    const size_t separator = tableFile.find_last_of("/\\");
+    const size_t dot = tableFile.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
+    return (hasExtension ? tableFile.substr(0, dot) : tableFile) + ".cpg";
+}
+
+std::optional<TableCodePage> NamedTableCodePage(const std::string& tableFile, uint8_t languageDriver) {
+    const auto bytes = tableFile.empty() ? std::nullopt : platform::ReadWholeFile(CpgFileOf(tableFile));
+    if (bytes && bytes->size() <= 64) {
+        std::string name = UpperText(TrimOrEmpty(*bytes));
+        name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+        struct Named {
+            const char* name;
+            TableCodePage codePage;
+        };
+        static const Named names[] = {
+            {"UTF-8", TableCodePage::Utf8},
+            {"UTF8", TableCodePage::Utf8},
+            {"65001", TableCodePage::Utf8},
+            {"CP1252", TableCodePage::Windows1252},
+            {"1252", TableCodePage::Windows1252},
+            {"WINDOWS-1252", TableCodePage::Windows1252},
+            {"ANSI1252", TableCodePage::Windows1252},
+            {"ISO-8859-1", TableCodePage::Windows1252},
+            {"ISO8859-1", TableCodePage::Windows1252},
+            {"88591", TableCodePage::Windows1252},
+            {"LATIN1", TableCodePage::Windows1252},
+            {"850", TableCodePage::Oem850},
+            {"CP850", TableCodePage::Oem850},
+            {"OEM850", TableCodePage::Oem850},
+            {"IBM850", TableCodePage::Oem850},
+        };
+        for (const Named& named : names)
+            if (name == named.name)
+                return named.codePage;
+    }
+    if (languageDriver == 0x57 || languageDriver == 0x03)
+        return TableCodePage::Windows1252;
+    if (languageDriver == 0x02)
+        return TableCodePage::Oem850;
+    return std::nullopt;
+}
+
+uint8_t LanguageDriverOf(TableCodePage codePage) {
+    switch (codePage) {
+    case TableCodePage::Oem850:
+        return 0x02;
+    case TableCodePage::Windows1252:
+        return 0x57;
+    case TableCodePage::Utf8:
+        return 0;
+    }
+    return 0;
+}
+
+std::string CpgTextOf(TableCodePage codePage) {
+    switch (codePage) {
+    case TableCodePage::Oem850:
+        return "850";
+    case TableCodePage::Windows1252:
+        return "1252";
+    case TableCodePage::Utf8:
+        return "UTF-8";
+    }
+    return {};
+}
+
+bool SetDbfLanguageDriver(const std::string& tableFile, uint8_t languageDriver) {
+    const platform::FileHandle file(tableFile, platform::OpenMode::ReadWrite);
+    return file && platform::HandleLength(file.Get()) > LanguageDriverAt &&
+           platform::WriteHandleAt(file.Get(), &languageDriver, 1, LanguageDriverAt);
+}
+
+std::string ToTableText(const std::string& text, TableCodePage codePage, int width) {
+    switch (codePage) {
+    case TableCodePage::Oem850:
+        return platform::Utf8ToOem850(text);
+    case TableCodePage::Windows1252:
+        return platform::Utf8ToWindows1252(text);
+    case TableCodePage::Utf8:
+        // A cut inside a character would leave bytes no reader can show.
+        return CutToWholeCharacters(text, static_cast<size_t>(std::max(width, 0)));
+    }
+    return text;
+}
+
+std::string FromTableText(const std::string& bytes, TableCodePage codePage) {
+    switch (codePage) {
+    case TableCodePage::Oem850:
+        return platform::Oem850ToUtf8(bytes);
+    case TableCodePage::Windows1252:
+        return platform::Windows1252ToUtf8(bytes);
+    case TableCodePage::Utf8:
+        return platform::DecodeTextBytes(bytes);
+    }
+    return bytes;
 }

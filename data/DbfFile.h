@@ -6,6 +6,7 @@
 #include "data/ndColumn.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -96,3 +97,23 @@ std::string PadLeft(const std::string& text, int width);
 bool DbfDateOf(const std::string& text, TDateTime& date);
 // As DbfDateOf, leaving the date untouched when the text is no date.
 bool DbfDateOfText(const std::string& text, TDateTime& date);
+
+// Code pages of table text. A table names its own: a ".cpg" file beside it ("CP1252", "UTF-8",
+// "850" and their usual spellings, as other programs write them; they often leave the header
+// byte at 0), else the header's language driver (87 or 3 for Windows-1252, 2 for OEM 850).
+enum class TableCodePage { Oem850, Windows1252, Utf8 };
+// The code page the table names; nothing when neither the ".cpg" beside the file nor the
+// language driver byte names one.
+std::optional<TableCodePage> NamedTableCodePage(const std::string& tableFile, uint8_t languageDriver);
+// The ".cpg" beside a table: its path with the extension replaced.
+std::string CpgFileOf(const std::string& tableFile);
+// The header byte that names the code page; UTF-8 has none (only a ".cpg" names it).
+uint8_t LanguageDriverOf(TableCodePage codePage);
+// The text of a ".cpg" file that names the code page.
+std::string CpgTextOf(TableCodePage codePage);
+// Sets the language driver byte of the table file; false when it cannot be written.
+bool SetDbfLanguageDriver(const std::string& tableFile, uint8_t languageDriver);
+// Text between memory (UTF-8) and the table's bytes; a UTF-8 text is cut to the width between
+// characters.
+std::string ToTableText(const std::string& text, TableCodePage codePage, int width);
+std::string FromTableText(const std::string& bytes, TableCodePage codePage);

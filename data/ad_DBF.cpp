@@ -53,6 +53,7 @@ bool Tdbf::OpenTableFile(const std::string& fileName) {
     m_records.Clear();
     m_error.clear();
     m_file.CloseFile();
+    m_codePage = TableCodePage::Windows1252;
     std::string name = fileName;
     nOS::Tos& os = nOS::OS();
     if (os.FileSizeOfName(name) == 0)
@@ -76,6 +77,9 @@ bool Tdbf::OpenTableFile(const std::string& fileName) {
         m_file.CloseFile();
         return false;
     }
+    // The ".cpg" beside the table the caller named, also when a read-only one is worked on
+    // through a copy; else the header's language driver; else Windows-1252.
+    m_codePage = NamedTableCodePage(fileName, m_records.LanguageDriver()).value_or(TableCodePage::Windows1252);
     const columnSet& columns = m_records.Columns();
     m_columns.SetCount(static_cast<int>(columns.size()));
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -106,7 +110,7 @@ std::string Tdbf::FieldAsText(int column, int32_t record) {
     std::string text = TrimOrEmpty(bytes);
     const int kind = FieldKind(column);
     if (kind == ColumnTypeText)
-        return platform::Windows1252ToUtf8(text);
+        return FromTableText(text, m_codePage);
     if (text.empty()) {
         if (kind == ColumnTypeInteger)
             return "0";
@@ -185,7 +189,8 @@ void Tdbf::FieldAsValue(int column, int32_t record, TVariant& value) {
 bool Tdbf::PutText(int column, int32_t record, const std::string& text) {
     if (record < 0 || record >= RecordTotal() || !m_records.HasColumn(column))
         return false;
-    return m_records.WriteField(column, record, platform::Utf8ToWindows1252(text));
+    const int width = m_records.Columns()[static_cast<size_t>(column)].width;
+    return m_records.WriteField(column, record, ToTableText(text, m_codePage, width));
 }
 
 bool Tdbf::PutInteger(int column, int32_t record, int64_t value) {

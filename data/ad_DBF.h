@@ -12,7 +12,9 @@
 
 // The newer dBase table class and builder: the same file format and record rules as the older
 // class of ndDBF.h, with the columns described by the column model. Text is stored without the
-// OEM conversion: the file holds Windows-1252, memory UTF-8. Only field and record access.
+// OEM conversion: in the code page the table names (its ".cpg", else its language driver byte),
+// else Windows-1252; memory holds UTF-8.
+// Only field and record access.
 namespace ad_DBF {
 
 class TdbfMake {
@@ -53,6 +55,8 @@ public:
     const std::string& LastError() const { return m_error; }
     const std::string& FileName() const { return m_fileName; }
     bool IsOpen() const { return m_file.IsOpen(); }
+    void Close() { m_file.CloseFile(); }
+    TableCodePage CodePage() const { return m_codePage; }
     const Tcolumns& Columns() const { return m_columns; }
 
     int FieldTotal() const { return m_columns.Count(); }
@@ -93,6 +97,7 @@ private:
     bool m_readValid = false;
     Tcolumns m_columns;
     std::string m_error;
+    TableCodePage m_codePage = TableCodePage::Windows1252;
 };
 
 } // namespace ad_DBF

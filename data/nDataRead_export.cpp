@@ -41,27 +41,6 @@ std::string DbaseCopyWork() {
     return TempFolder() + "tempidbf.dbf";
 }
 
-// The header byte that names the code page of a table's text; UTF-8 has none, only a ".cpg"
-// file beside the table can name it.
-uint8_t LanguageDriverOf(TableCodePage codePage) {
-    switch (codePage) {
-    case TableCodePage::Oem850:
-        return 0x02;
-    case TableCodePage::Windows1252:
-        return 0x57;
-    case TableCodePage::Utf8:
-        return 0;
-    }
-    return 0;
-}
-
-std::string CpgFileOf(const std::string& tableFile) {
-    const size_t separator = tableFile.find_last_of("/\\");
-    const size_t dot = tableFile.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
-    return (hasExtension ? tableFile.substr(0, dot) : tableFile) + ".cpg";
-}
-
 // A table of UTF-8 text says so beside it, so that it is not read in a one-byte code page.
 bool NameCodePageBeside(const std::string& tableFile, TableCodePage codePage) {
     return codePage != TableCodePage::Utf8 || platform::ReplaceFileContent(CpgFileOf(tableFile), "UTF-8");

@@ -9,6 +9,7 @@
 #include "base/nUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/PlainText.h"
+#include "platform/Profile.h"
 #include "platform/TextCodec.h"
 
 #include <exception>
@@ -303,6 +304,11 @@ bool TmyIniFile::ReadBool(const std::string& section, const std::string& key, bo
 }
 
 void TmyIniFile::WriteString(const std::string& section, const std::string& key, const std::string& value) {
+    // An entry that would not read back (a line break in it adds keys or sections of its own
+    // when the file is saved, an "=" in the key makes a shorter key) is not taken.
+    if (!platform::IsOneLine(section) || !platform::IsOneLine(key) || !platform::IsOneLine(value) ||
+        key.find('=') != std::string::npos)
+        return;
     Changed = true;
     int index = IndexOfSection(section);
     if (index < 0) {

@@ -21,91 +21,6 @@ namespace {
 
 constexpr int32_t kCurrentRecord = -3;
 
-// The code page a table names for its text: the ".cpg" file beside it (other programs write
-// "CP1252" or "UTF-8" there and leave the header byte at 0), else the language driver byte 29
-// (87 or 3 for Windows-1252, 2 for OEM 850). Nothing when neither names one.
-std::optional<TableCodePage> CodePageOfCpg(const std::string& tableFile) {
-    const size_t separator = tableFile.find_last_of("/\\");
-    const size_t dot = tableFile.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (separator == std::string::npos || dot > separator);
-    const auto bytes =
-        platform::ReadWholeFile((hasExtension ? tableFile.substr(0, dot) : tableFile) + ".cpg");
-    if (!bytes || bytes->size() > 64)
-        return std::nullopt;
-    std::string name = UpperText(TrimOrEmpty(*bytes));
-    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-    struct Named {
-        const char* name;
-        TableCodePage codePage;
-    };
-    static const Named names[] = {
-        {"UTF-8", TableCodePage::Utf8},
-        {"UTF8", TableCodePage::Utf8},
-        {"65001", TableCodePage::Utf8},
-        {"CP1252", TableCodePage::Windows1252},
-        {"1252", TableCodePage::Windows1252},
-        {"WINDOWS-1252", TableCodePage::Windows1252},
-        {"ANSI1252", TableCodePage::Windows1252},
-        {"ISO-8859-1", TableCodePage::Windows1252},
-        {"ISO8859-1", TableCodePage::Windows1252},
-        {"88591", TableCodePage::Windows1252},
-        {"LATIN1", TableCodePage::Windows1252},
-        {"850", TableCodePage::Oem850},
-        {"CP850", TableCodePage::Oem850},
-        {"OEM850", TableCodePage::Oem850},
-        {"IBM850", TableCodePage::Oem850},
-    };
-    for (const Named& named : names)
-        if (name == named.name)
-            return named.codePage;
-    return std::nullopt;
-}
-
-std::optional<TableCodePage> CodePageOfDriver(uint8_t languageDriver) {
-    if (languageDriver == 0x57 || languageDriver == 0x03)
-        return TableCodePage::Windows1252;
-    if (languageDriver == 0x02)
-        return TableCodePage::Oem850;
-    return std::nullopt;
-}
-
-// The most bytes of whole characters of the UTF-8 text that fit the width.
-std::string CutToWholeCharacters(const std::string& text, size_t width) {
-    size_t fits = 0;
-    for (size_t characters = 1; fits < text.size(); ++characters) {
-        const size_t length = platform::Utf8PrefixLength(text, characters);
-        if (length > width)
-            break;
-        fits = length;
-    }
-    return text.substr(0, fits);
-}
-
-std::string ToDiskText(const std::string& text, TableCodePage codePage, int width) {
-    switch (codePage) {
-    case TableCodePage::Oem850:
-        return platform::Utf8ToOem850(text);
-    case TableCodePage::Windows1252:
-        return platform::Utf8ToWindows1252(text);
-    case TableCodePage::Utf8:
-        // A cut inside a character would leave bytes no reader can show.
-        return CutToWholeCharacters(text, static_cast<size_t>(std::max(width, 0)));
-    }
-    return text;
-}
-
-std::string FromDiskText(const std::string& bytes, TableCodePage codePage) {
-    switch (codePage) {
-    case TableCodePage::Oem850:
-        return platform::Oem850ToUtf8(bytes);
-    case TableCodePage::Windows1252:
-        return platform::Windows1252ToUtf8(bytes);
-    case TableCodePage::Utf8:
-        return platform::DecodeTextBytes(bytes);
-    }
-    return bytes;
-}
-
 // The lines of a field list that hold anything; lines end at CR, LF or both.
 std::vector<std::string> LinesOf(const std::string& text) {
     std::vector<std::string> lines = platform::SplitLines(text, platform::LineEnds::AnyBreak);
@@ -280,7 +195,7 @@ bool Tdbf::OpenTable(const std::string& fileName) {
     m_error.clear();
     // The ".cpg" beside the table the caller named, also when a read-only table is worked on
     // through a copy.
-    m_namedCodePage = CodePageOfCpg(fileName);
+    m_namedCodePage = NamedTableCodePage(fileName, 0);
     std::string name = fileName;
     if (!FileIsThere(name) || platform::StatPath(name).size == 0)
         name.clear();
@@ -306,7 +221,7 @@ bool Tdbf::OpenTable(const std::string& fileName) {
         return false;
     }
     if (!m_namedCodePage)
-        m_namedCodePage = CodePageOfDriver(m_records.LanguageDriver());
+        m_namedCodePage = NamedTableCodePage({}, m_records.LanguageDriver());
     return true;
 }
 
@@ -371,7 +286,7 @@ std::string Tdbf::ReadText(int column, int32_t record) {
     std::string text = TrimOrEmpty(bytes);
     const int kind = KindOf(column);
     if (kind == ColumnTypeText)
-        return FromDiskText(text, CodePage());
+        return FromTableText(text, CodePage());
     if (text.empty()) {
         if (kind == ColumnTypeInteger)
             return "0";
@@ -453,7 +368,7 @@ bool Tdbf::WriteText(int column, int32_t record, const std::string& text) {
     if (record < 0 || record >= RecordCount() || !m_records.HasColumn(column))
         return false;
     const int width = m_records.Columns()[static_cast<size_t>(column)].width;
-    return m_records.WriteField(column, record, ToDiskText(text, CodePage(), width));
+    return m_records.WriteField(column, record, ToTableText(text, CodePage(), width));
 }
 
 bool Tdbf::WriteInteger(int column, int32_t record, int64_t value) {

@@ -43,8 +43,6 @@ bool VariantToDbfText(const TVariant& value, int kind, int width, int decimals, 
 // comma and names one, else one field-list line.
 bool AddColumnsToDbf(const std::string& tableFile, const std::string& text);
 
-enum class TableCodePage { Oem850, Windows1252, Utf8 };
-
 namespace ndDBF {
 
 // Collects a field list in a work file of its own and writes an empty table from it.

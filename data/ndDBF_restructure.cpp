@@ -139,6 +139,9 @@ bool Tdbf::RebuildFrom(const std::string& fieldList,
     if (!content)
         return false;
     std::string bytes = std::move(*content);
+    // The rebuilt table keeps the language driver of the old one: the code page its text is in.
+    if (bytes.size() > 29)
+        bytes[29] = static_cast<char>(m_records.LanguageDriver());
     const int32_t count = RecordCount();
     bytes.reserve(bytes.size() + static_cast<size_t>(count) * static_cast<size_t>(newLength));
     std::vector<uint8_t> old;

@@ -168,6 +168,7 @@ bool FeatureReader::FindKey(const char* key, KeyLine& line) {
 Layer FeatureReader::ReadHeader() {
     std::string first;
     m_source(first);
+    fault.clear();
     const size_t colon = first.find(':');
     colonColumn = colon == std::string::npos ? first.size() : colon;
     KeyLine line;
@@ -184,32 +185,45 @@ Layer FeatureReader::ReadHeader() {
 
 bool FeatureReader::ReadFeature(Layer layer, TpolyXyValues& parts) {
     parts.clear();
+    fault.clear();
     KeyLine line;
     if (!FindKey("feature number", line))
         return false;
+    const std::string feature = line.value;
+    const auto endsInside = [&](const std::string& what) {
+        fault = "the file ends inside feature " + feature + " (" + what + ")";
+        return false;
+    };
     if (layer == Layer::Point) {
         if (!FindKey("coordinates (x,y)", line))
-            return false;
+            return endsInside("no coordinates");
         parts.push_back({VertexOf(line.value)});
         return true;
     }
     int64_t partCount = 1;
     if (layer == Layer::Polygon) {
         if (!FindKey("number of parts", line))
-            return false;
+            return endsInside("no number of parts");
         partCount = CountOf(line.value);
     }
-    bool found = true;
-    for (int64_t part = 0; part < partCount && found; ++part) {
-        found = FindKey("number of vertices", line);
-        if (!found)
-            break;
+    for (int64_t part = 0; part < partCount; ++part) {
+        if (!FindKey("number of vertices", line))
+            return endsInside("part " + std::to_string(part + 1) + " of " + std::to_string(partCount) +
+                              " has no number of vertices");
         const int64_t vertices = CountOf(line.value);
         parts.emplace_back();
-        for (int64_t i = 0; i < vertices && ReadKeyLine(line); ++i)
+        for (int64_t i = 0; i < vertices; ++i) {
+            if (!ReadKeyLine(line)) {
+                endsInside("vertex " + std::to_string(i + 1) + " of " + std::to_string(vertices) + " of part " +
+                           std::to_string(part + 1));
+                // The vertices read so far are kept; the search for the keys of a part still to
+                // come fails.
+                return part + 1 == partCount;
+            }
             parts.back().push_back(VertexOf(line.value));
+        }
     }
-    return found;
+    return true;
 }
 
 } // namespace idrisi

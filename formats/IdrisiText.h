@@ -64,10 +64,12 @@ public:
     Layer ReadHeader();
     // The next feature: its parts (vertices read, also when the file ended inside it) and the
     // outcome of its last key search; false when no "Feature Number" was found. Each
-    // "ID or Value" line met sets `idText`.
+    // "ID or Value" line met sets `idText`. A file that ends inside a feature leaves what and
+    // where in `fault` (empty otherwise).
     bool ReadFeature(Layer layer, TpolyXyValues& parts);
 
     std::string idText;
+    std::string fault;
     size_t colonColumn = 0;
 
 private:

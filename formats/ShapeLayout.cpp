@@ -196,6 +196,83 @@ TxyRec RecordView::Point(int32_t index) const {
     return {platform::ReadF64LE(at), platform::ReadF64LE(at + 8)};
 }
 
+namespace {
+
+// Twice the signed area of the ring, by the trapezoids of its segments and the closing one:
+// positive for a clockwise ring.
+double TwiceSignedArea(const Txyvalues& ring) {
+    double sum = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const TxyRec& from = ring[i];
+        const TxyRec& to = ring[(i + 1) % ring.size()];
+        sum += (to.x - from.x) * (to.y + from.y);
+    }
+    return sum;
+}
+
+enum class Place { Inside, Outside, OnEdge };
+
+// Where the point lies against the ring (closed or not), by the crossings of a ray to +x.
+Place PlaceIn(const Txyvalues& ring, const TxyRec& point) {
+    bool inside = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const TxyRec& a = ring[i];
+        const TxyRec& b = ring[j];
+        const double cross = (b.x - a.x) * (point.y - a.y) - (b.y - a.y) * (point.x - a.x);
+        if (cross == 0 && point.x >= std::min(a.x, b.x) && point.x <= std::max(a.x, b.x) &&
+            point.y >= std::min(a.y, b.y) && point.y <= std::max(a.y, b.y))
+            return Place::OnEdge;
+        if ((a.y > point.y) != (b.y > point.y) &&
+            point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside ? Place::Inside : Place::Outside;
+}
+
+// Whether the ring lies inside the other: its first vertex that is not on the other's edge
+// decides (a ring touching the other at a vertex is judged by its next one).
+bool LiesInside(const Txyvalues& ring, const Txyvalues& other) {
+    for (const TxyRec& point : ring) {
+        const Place place = PlaceIn(other, point);
+        if (place != Place::OnEdge)
+            return place == Place::Inside;
+    }
+    return false;
+}
+
+} // namespace
+
+void OrientRings(std::vector<Txyvalues>& rings) {
+    // Only a ring whose box holds another's box can hold that ring: the boxes spare the ring
+    // tests of most pairs in a polygon of many rings.
+    std::vector<Box> boxes;
+    boxes.reserve(rings.size());
+    for (const Txyvalues& ring : rings) {
+        Box box;
+        bool any = false;
+        for (const TxyRec& point : ring)
+            Widen(box, any, {point.x, point.y, point.x, point.y});
+        boxes.push_back(box);
+    }
+    const auto holds = [](const Box& outer, const Box& inner) {
+        return outer.minX <= inner.minX && outer.minY <= inner.minY && outer.maxX >= inner.maxX &&
+               outer.maxY >= inner.maxY;
+    };
+    for (size_t i = 0; i < rings.size(); ++i) {
+        if (rings[i].size() < 3)
+            continue;
+        int around = 0;
+        for (size_t j = 0; j < rings.size(); ++j) {
+            if (j != i && rings[j].size() >= 3 && holds(boxes[j], boxes[i]) && LiesInside(rings[i], rings[j]))
+                ++around;
+        }
+        const bool hole = around % 2 == 1;
+        const double area = TwiceSignedArea(rings[i]);
+        if ((hole && area > 0) || (!hole && area < 0))
+            std::reverse(rings[i].begin(), rings[i].end());
+    }
+}
+
 Box BoxOf(const std::vector<Txyvalues>& parts) {
     Box box;
     bool any = false;

@@ -105,6 +105,11 @@ private:
     const uint8_t* m_points = nullptr;
 };
 
+// Turns the rings of a polygon the way the format wants them: an outer ring clockwise and a hole
+// anticlockwise (with y growing upwards). A ring that lies inside an odd number of the other
+// rings is a hole, any other an outer ring; readers that go by the turning then see the holes.
+void OrientRings(std::vector<Txyvalues>& rings);
+
 // The box of the points, or a zero box when there are none.
 Box BoxOf(const std::vector<Txyvalues>& parts);
 // Widens `into` by `box`; the first box widened into sets it.

@@ -2,7 +2,9 @@
 #include "formats/av_BNA.h"
 #include "formats/ObjectBounds.h"
 
+#include "base/bbase.h"
 #include "vector/DelimitedText.h"
+#include "vector/nVectorFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -56,9 +58,21 @@ bool WholeNumber(const std::string& text, int64_t& value) {
 
 } // namespace
 
+bool Tbna::Stopped(int64_t lineStart, const std::string& fault) {
+    // Once a reading: a rewind for the extents and the reading after it meet the same line.
+    if (m_reportedStop != lineStart)
+        LogVectorLine(FileNameOf(FileName()) + ": reading stopped at byte " + std::to_string(lineStart) + ": " +
+                      fault);
+    m_reportedStop = lineStart;
+    m_ended = true;
+    return false;
+}
+
 bool Tbna::ReadHeader(int64_t& count) {
     std::string line;
+    int64_t lineStart = 0;
     do {
+        lineStart = Position();
         if (!ReadLine(line) && line.empty())
             return false;
         if (!line.empty() && line[0] == EndOfFileMark) {
@@ -68,19 +82,24 @@ bool Tbna::ReadHeader(int64_t& count) {
     } while (line.find_first_not_of(" \t") == std::string::npos);
     const std::vector<std::string> fields = delimited::SplitRow(Normalised(line), ',');
     if (fields.size() < 2)
-        return false;
+        return Stopped(lineStart, "a header line without a name and a point count");
     m_id = fields.front();
     m_caption = fields.size() >= 3 ? fields[fields.size() - 2] : std::string();
-    return WholeNumber(fields.back(), count);
+    if (!WholeNumber(fields.back(), count))
+        return Stopped(lineStart, "a header line whose point count is no whole number");
+    return true;
 }
 
 bool Tbna::ReadPoint(TxyRec& point) {
     std::string line;
+    const int64_t lineStart = Position();
     if (!ReadLine(line) && line.empty())
-        return false;
+        return Stopped(lineStart, "the file ends inside object " + std::to_string(m_counter));
     const std::vector<std::string> fields = delimited::SplitRow(Normalised(line), ',');
-    return fields.size() >= 2 && delimited::FieldNumber(fields[0], point.x) &&
-           delimited::FieldNumber(fields[1], point.y);
+    if (fields.size() >= 2 && delimited::FieldNumber(fields[0], point.x) &&
+        delimited::FieldNumber(fields[1], point.y))
+        return true;
+    return Stopped(lineStart, "a coordinate line of object " + std::to_string(m_counter) + " without two numbers");
 }
 
 bool Tbna::ReadObject(shapeRec& geometry) {

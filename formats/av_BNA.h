@@ -18,8 +18,9 @@
 //
 // Reading stops at the end of the file, at a line beginning with character 26 (the old
 // end-of-file mark), and at a header or coordinate line that cannot be read (no count, no
-// number, the file ending inside an object). A count is never trusted: points are read one line
-// at a time until it is met.
+// number, the file ending inside an object); such a stop leaves a line in the vector log naming
+// the file, the byte where the line begins and the fault. A count is never trusted: points are
+// read one line at a time until it is met.
 namespace av_BNA {
 
 class Tbna : public af_Read::Tread {
@@ -43,11 +44,14 @@ public:
 private:
     bool ReadHeader(int64_t& count);
     bool ReadPoint(TxyRec& point);
+    // Ends the reading at damage, with its log line; false.
+    bool Stopped(int64_t lineStart, const std::string& fault);
 
     std::string m_id;
     std::string m_caption;
     int32_t m_counter = 0;
     bool m_ended = false;
+    int64_t m_reportedStop = -1;
 };
 
 } // namespace av_BNA

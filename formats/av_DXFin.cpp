@@ -236,6 +236,7 @@ void TdxfIn::Parse(const std::string& path) {
     std::string section;
     int32_t block = -1;
     double insertX = 0, insertY = 0, scale = 1;
+    bool ended = false;
     while (groups.Next()) {
         if (groups.code == 2 && section.empty()) {
             section = LowerText(groups.value);
@@ -265,6 +266,7 @@ void TdxfIn::Parse(const std::string& path) {
             continue;
         }
         if (name == "eof") {
+            ended = true;
             break;
         }
         if (section == "blocks" && name == "block") {
@@ -317,6 +319,10 @@ void TdxfIn::Parse(const std::string& path) {
             m_topLevel.push_back(index);
         }
         m_entities.push_back(std::move(entity));
+    }
+    // A drawing ends with its EOF group: one that runs out before it was cut short.
+    if (!ended) {
+        Log("reading stopped at byte " + std::to_string(file.Position()) + ": the file ends without its EOF group");
     }
     m_global = dxf::TdxfPlacement::Insert(0, 0, insertX, insertY, scale, scale, 0);
     WeighBlocks();

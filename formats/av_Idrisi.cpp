@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_Idrisi.h"
-#include "formats/ObjectBounds.h"
 
+#include "base/bbase.h"
+#include "formats/ObjectBounds.h"
 #include "platform/FileSystem.h"
+#include "vector/nVectorFile.h"
 
 #include <algorithm>
 
@@ -69,6 +71,10 @@ bool Tidrisi::ReadObject(shapeRec& geometry) {
         return false;
     TpolyXyValues parts;
     const bool found = m_reader.ReadFeature(LayerOf(kind), parts);
+    // Once a file: the extents and the reading after them meet the same end.
+    if (!m_reader.fault.empty() && m_reader.fault != m_reportedFault)
+        LogVectorLine(FileNameOf(FileName()) + ": reading stopped: " + m_reader.fault);
+    m_reportedFault = m_reader.fault.empty() ? m_reportedFault : m_reader.fault;
     if (parts.empty() && !found)
         return false;
     ++featureCounter;

@@ -52,6 +52,8 @@ public:
     int32_t featureCounter = 0;
 
 private:
+    // The last stop the log was told of.
+    std::string m_reportedFault;
     bool NextLine(std::string& line) { return ReadLine(line); }
 
     idrisi::FeatureReader m_reader{[this](std::string& line) { return NextLine(line); }};

@@ -250,10 +250,13 @@ bool Tmif::CreateFile(const std::string& path, const Tcolumns* columns, const st
     m_body.clear();
     m_hasBounds = false;
     std::fill(std::begin(m_bounds), std::end(m_bounds), 0.0);
-    m_midWriter = std::make_unique<af_Read::Tread>();
-    m_writing = path.size() > 3 && m_midWriter->CreateFile(path.substr(0, path.size() - 3) + "mid");
+    // The MID rows are written beside their file as they come, the MIF text when it is complete;
+    // both are put in place together, all or none.
+    m_outputs.Abandon();
+    m_writeFailed = false;
+    m_writing = path.size() > 3 && m_outputs.Add(path.substr(0, path.size() - 3) + "mid") == 0;
     if (!m_writing)
-        m_midWriter.reset();
+        m_outputs.Abandon();
     return m_writing;
 }
 
@@ -304,7 +307,10 @@ bool Tmif::WriteGeometry(const shapeRec& geometry, const std::string& idText, co
         mif::AppendRegion(m_body, chains, decimals);
     else
         return false;
-    return m_midWriter->WriteLine(mif::ToDisk(RowOf(idText, caption, values)));
+    const std::string row = mif::ToDisk(RowOf(idText, caption, values)) + "\r\n";
+    if (!platform::WriteHandle(m_outputs.Handle(0), row.data(), static_cast<int64_t>(row.size())))
+        m_writeFailed = true;
+    return !m_writeFailed;
 }
 
 bool Tmif::Finish() {
@@ -321,20 +327,17 @@ bool Tmif::Finish() {
     const std::string header = mif::HeaderText(
         mif::CoordSysLine(m_coordSys, m_bounds[0], m_bounds[1], m_bounds[2], m_bounds[3], decimals),
         columnLines);
-    af_Read::Tread mifWriter;
-    bool written = mifWriter.CreateFile(m_path) &&
-                   mifWriter.WriteBytes(header.data(), static_cast<int64_t>(header.size())) &&
-                   mifWriter.WriteBytes(m_body.data(), static_cast<int64_t>(m_body.size()));
+    const int mifMember = m_writeFailed ? -1 : m_outputs.Add(m_path);
+    const bool written =
+        mifMember >= 0 &&
+        platform::WriteHandle(m_outputs.Handle(mifMember), header.data(), static_cast<int64_t>(header.size())) &&
+        platform::WriteHandle(m_outputs.Handle(mifMember), m_body.data(), static_cast<int64_t>(m_body.size()));
     m_body.clear();
     if (!written) {
-        mifWriter.Abandon();
-        m_midWriter->Abandon();
-        m_midWriter.reset();
+        m_outputs.Abandon();
         return false;
     }
-    written = m_midWriter->Close() && mifWriter.Close();
-    m_midWriter.reset();
-    return written;
+    return m_outputs.Commit();
 }
 
 } // namespace av_Mif

@@ -5,6 +5,7 @@
 #include "data/ad_base.h"
 #include "formats/MifText.h"
 #include "geometry/ag_Trig.h"
+#include "platform/StagedFileSet.h"
 #include "vector/af_Read.h"
 
 #include <cstdint>
@@ -30,7 +31,8 @@
 // Writing: `CreateFile`, `WriteGeometry` per object, `Finish` (or freeing the writer): the
 // ".mif" is written when the writer finishes, with the bounds the front set and the columns of
 // the model (none: "ID char(20)" and "Label char(35)", with the id text and the caption as
-// values), then the body; the ".mid" beside it. Both replace their files only when complete.
+// values), then the body; the ".mid" beside it. Both are put in place together when both are
+// complete, all or none: a write that fails leaves the old pair as it was.
 // Numbers are written with a point and `decimals` decimals, text as Windows-1252.
 namespace av_Mif {
 
@@ -97,7 +99,9 @@ private:
     std::string m_path;
     std::string m_coordSys;
     std::string m_body;
-    std::unique_ptr<af_Read::Tread> m_midWriter;
+    // Writing: the MID file (member 0) and, once complete, the MIF file.
+    platform::StagedFileSet m_outputs;
+    bool m_writeFailed = false;
 };
 
 } // namespace av_Mif

@@ -4,6 +4,7 @@
 #include "base/bbase.h"
 #include "data/ad_base.h"
 #include "geometry/ag_Chain.h"
+#include "platform/FileSystem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,10 @@ constexpr size_t FlushBytes = 1 << 20;
 constexpr int32_t KindPoint = 1;
 constexpr int32_t KindLine = 2;
 constexpr int32_t KindPolygon = 6;
+
+// Members of the set of files a writer puts in place together.
+constexpr int MainMember = 0;
+constexpr int IndexMember = 1;
 
 bool UsablePoint(const TxyRec& point) {
     return std::isfinite(point.x) && std::isfinite(point.y) && std::fabs(point.x) <= FarCoordinate &&
@@ -281,19 +286,32 @@ bool Tshp::Create(const std::string& path, const Tcolumns* columns, int32_t outp
     m_path = path;
     m_outputKind = outputKind;
     m_shapeType = ShapeTypeOfKind(outputKind);
-    if (!m_main.CreateFile(path) || !m_index.CreateFile(shape::CompanionPath(path, "shx"))) {
-        m_main.Abandon();
+    // The main file, its index and its table are written beside their targets and put in place
+    // together, all or none.
+    if (m_files.Add(path) != MainMember || m_files.Add(shape::CompanionPath(path, "shx")) != IndexMember) {
+        m_files.Abandon();
         m_error = FileNameOf(path) + ": the file cannot be made";
         return false;
     }
     m_writing = true;
     const auto header = shape::MakeHeader(m_shapeType, shape::HeaderBytes, {});
-    m_main.WriteBytes(header.data(), shape::HeaderBytes);
-    m_index.WriteBytes(header.data(), shape::HeaderBytes);
+    if (!platform::WriteHandle(m_files.Handle(MainMember), header.data(), shape::HeaderBytes) ||
+        !platform::WriteHandle(m_files.Handle(IndexMember), header.data(), shape::HeaderBytes)) {
+        m_failed = true;
+    }
     if (noTable && columns == nullptr) {
         return true;
     }
     const std::string tablePath = shape::CompanionPath(path, "dbf");
+    const int tableMember = m_files.Add(tablePath);
+    // The table says its code page twice, in its header and in a ".cpg" beside it, as other
+    // programs look for either.
+    const int codePageMember = tableMember < 0 ? -1 : m_files.Add(shape::CompanionPath(path, "cpg"));
+    if (codePageMember < 0) {
+        m_failed = true;
+        m_error = FileNameOf(tablePath) + ": the table cannot be made";
+        return true;
+    }
     ad_DBF::TdbfMake make;
     if (columns != nullptr && columns->Count() > 0) {
         for (int i = 0; i < columns->Count(); ++i) {
@@ -317,8 +335,15 @@ bool Tshp::Create(const std::string& path, const Tcolumns* columns, int32_t outp
         make.AddFieldLine("ID", 'C', 25, 0);
         make.AddFieldLine("CAPTION", 'C', 40, 0);
     }
-    m_hasTable = make.WriteTable(tablePath) && m_table.OpenTableFile(tablePath);
+    const std::string tableTemporary = m_files.TemporaryPath(tableMember);
+    const std::string codePageName = CpgTextOf(TableCodePage::Windows1252);
+    m_hasTable = make.WriteTable(tableTemporary) &&
+                 SetDbfLanguageDriver(tableTemporary, LanguageDriverOf(TableCodePage::Windows1252)) &&
+                 m_table.OpenTableFile(tableTemporary) &&
+                 platform::WriteHandle(m_files.Handle(codePageMember), codePageName.data(),
+                                       static_cast<int64_t>(codePageName.size()));
     if (!m_hasTable) {
+        m_failed = true;
         m_error = FileNameOf(tablePath) + ": the table cannot be made";
     }
     return true;
@@ -352,8 +377,10 @@ void Tshp::WriteTable(const std::vector<Txyvalues>& parts) {
     }
     m_table.PutReal(0, row, area);
     m_table.PutReal(1, row, length);
-    m_table.PutText(2, row, idText.empty() ? std::to_string(m_recordsWritten) : idText);
-    m_table.PutText(3, row, caption);
+    if (!m_table.PutText(2, row, idText.empty() ? std::to_string(m_recordsWritten) : idText) ||
+        !m_table.PutText(3, row, caption)) {
+        m_failed = true;
+    }
 }
 
 bool Tshp::WriteObject() {
@@ -381,6 +408,9 @@ bool Tshp::WriteObject() {
     if (parts.empty()) {
         return false;
     }
+    if (m_shapeType == shape::PolygonShape) {
+        shape::OrientRings(parts);
+    }
     const shape::Box box = shape::BoxOf(parts);
     shape::Widen(m_bounds, m_anyBounds, box);
     ++m_recordsWritten;
@@ -401,8 +431,10 @@ bool Tshp::WriteObject() {
 }
 
 bool Tshp::FlushRecords() {
-    if (!m_main.WriteBytes(m_mainBuffer.data(), static_cast<int64_t>(m_mainBuffer.size())) ||
-        !m_index.WriteBytes(m_indexBuffer.data(), static_cast<int64_t>(m_indexBuffer.size()))) {
+    if (!platform::WriteHandle(m_files.Handle(MainMember), m_mainBuffer.data(),
+                               static_cast<int64_t>(m_mainBuffer.size())) ||
+        !platform::WriteHandle(m_files.Handle(IndexMember), m_indexBuffer.data(),
+                               static_cast<int64_t>(m_indexBuffer.size()))) {
         m_failed = true;
     }
     m_mainBuffer.clear();
@@ -418,18 +450,19 @@ bool Tshp::Finish() {
     FlushRecords();
     const auto mainHeader = shape::MakeHeader(m_shapeType, m_mainLength, m_bounds);
     const auto indexHeader = shape::MakeHeader(m_shapeType, m_indexLength, m_bounds);
-    m_main.Seek(0);
-    m_index.Seek(0);
-    if (!m_main.WriteBytes(mainHeader.data(), shape::HeaderBytes) ||
-        !m_index.WriteBytes(indexHeader.data(), shape::HeaderBytes)) {
+    if (!platform::WriteHandleAt(m_files.Handle(MainMember), mainHeader.data(), shape::HeaderBytes, 0) ||
+        !platform::WriteHandleAt(m_files.Handle(IndexMember), indexHeader.data(), shape::HeaderBytes, 0)) {
         m_failed = true;
     }
+    m_table.Close();
     if (m_failed) {
-        m_main.Abandon();
-        m_index.Abandon();
-        m_error = FileNameOf(m_path) + ": a write failed; the file was not made";
+        m_files.Abandon();
+        m_error = FileNameOf(m_path) + ": a write failed; the files stay as they were";
         return false;
     }
-    const bool placed = m_main.Close() && m_index.Close();
-    return placed;
+    if (!m_files.Commit()) {
+        m_error = FileNameOf(m_path) + ": the files could not be put in place";
+        return false;
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "data/ad_DBF.h"
 #include "formats/ShapeLayout.h"
 #include "geometry/ag_Trig.h"
+#include "platform/StagedFileSet.h"
 #include "vector/af_Read.h"
 
 #include <cstdint>
@@ -37,9 +38,11 @@ class Tcolumns;
 // Writing (`CreateWriter`, then per object `idText`, `caption`, the attribute values and
 // `WriteObject`; the destructor or `Finish` completes the files): the output kind (1, 2 or 6; 0
 // takes the first object's kind among these) decides the shape type; objects of another kind
-// are not written. Every non-empty chain of a line or polygon is a part; a point record takes the
-// first point. Record boxes and the file's bounds come from the points written. The main file
-// and the index are written beside their targets and put in place when complete.
+// are not written. Every non-empty chain of a line or polygon is a part (rings written clockwise,
+// holes anticlockwise); a point record takes the first point. Record boxes and the file's bounds
+// come from the points written. The main file, the index and the table (with a ".cpg" naming
+// its code page) are written beside their targets and put in place together when all are
+// complete; a write that fails anywhere leaves the old files as they were.
 class Tshp {
 public:
     static std::unique_ptr<Tshp> CreateReader(const std::string& path);
@@ -52,7 +55,7 @@ public:
     Tshp(const Tshp&) = delete;
     Tshp& operator=(const Tshp&) = delete;
 
-    bool IsOpen() const { return m_main.IsOpen(); }
+    bool IsOpen() const { return m_main.IsOpen() || m_files.IsOpen(); }
     const std::string& LastError() const { return m_error; }
 
     // The header box of a file being read.
@@ -89,7 +92,8 @@ private:
     void WriteTable(const std::vector<Txyvalues>& parts);
 
     af_Read::Tread m_main;
-    af_Read::Tread m_index;
+    // Writing: the main file, its index, its table and the table's ".cpg".
+    platform::StagedFileSet m_files;
     ad_DBF::Tdbf m_table;
     std::string m_path;
     std::string m_error;

@@ -64,6 +64,15 @@ void TakeInBounds(shapeRec& geometry, double x, double y, bool first) {
 
 } // namespace
 
+bool TreadE00::Stopped(const std::string& fault) {
+    // Once a file: the extents pass and the reading after it meet the same damage.
+    if (!m_stopReported)
+        LogVectorLine(FileNameOf(FileName()) + ": reading stopped at byte " + std::to_string(Position()) + ": " +
+                      fault);
+    m_stopReported = true;
+    return false;
+}
+
 bool TreadE00::CountFits(int64_t count) const {
     return count >= 0 && count <= Size() - Position();
 }
@@ -113,6 +122,7 @@ bool TreadE00::LineTooLong(int64_t start) {
 
 bool TreadE00::ReadHeader() {
     m_kind = 0;
+    m_stopReported = false;
     m_compressed = false;
     m_lineTooLong = false;
     std::string line;
@@ -175,7 +185,7 @@ bool TreadE00::ReadArc(shapeRec& geometry) {
     std::string line;
     do {
         if (!ReadE00Line(line))
-            return false;
+            return Stopped("the file ends inside the ARC section, after " + std::to_string(m_arcs.size()) + " arcs");
     } while (Trimmed(line).empty());
     const std::string number = NextFixedField(line);
     if (number == "-1")
@@ -186,14 +196,17 @@ bool TreadE00::ReadArc(shapeRec& geometry) {
         field = NextFixedField(line);
     const int32_t vertexCount = IntegerOf(field);
     if (!CountFits(vertexCount))
-        return false;
+        return Stopped("arc " + number + " claims " + field + " vertices, more than the file holds");
     geometry.kind = vertexCount == 1 ? 1 : 2;
     geometry.chains.resize(1);
     Txyvalues& chain = geometry.chains[0];
     chain.reserve(static_cast<size_t>(vertexCount));
     for (int32_t i = 0; i < vertexCount; ++i) {
-        if ((m_precision == 3 || i % 2 == 0) && !ReadE00Line(line))
+        if ((m_precision == 3 || i % 2 == 0) && !ReadE00Line(line)) {
+            Stopped("the file ends inside arc " + number + ", after " + std::to_string(i) + " of " +
+                    std::to_string(vertexCount) + " vertices");
             break;
+        }
         const double x = NextNumber(line, m_precision);
         const double y = NextNumber(line, m_precision);
         chain.push_back({x, y});
@@ -209,7 +222,8 @@ bool TreadE00::ReadLabel(shapeRec& geometry) {
     geometry.kind = 1;
     std::string line;
     if (!ReadE00Line(line))
-        return false;
+        return Stopped("the file ends inside the LAB section, after " + std::to_string(m_featuresRead) +
+                       " labels");
     const std::string id = NextField(line);
     if (id == "-1")
         return false;
@@ -259,18 +273,25 @@ bool TreadE00::ReadPolygon(shapeRec& geometry) {
 bool TreadE00::ReadPalRecord(shapeRec& geometry) {
     std::string line;
     if (!ReadE00Line(line))
-        return false;
+        return Stopped("the file ends inside the PAL section, after " + std::to_string(m_featuresRead) +
+                       " polygons");
     const std::string countText = NextField(line);
     int32_t arcCount = 0;
-    if (countText == "-1" || !ParseInteger(countText, arcCount) || !CountFits(arcCount))
+    if (countText == "-1")
         return false;
+    if (!ParseInteger(countText, arcCount) || !CountFits(arcCount))
+        return Stopped("polygon " + std::to_string(m_featuresRead + 1) + " has an arc count of \"" + countText +
+                       "\"");
     if (m_palPrecision == 3)
         ReadE00Line(line);
     TiList arcNumbers;
     arcNumbers.reserve(static_cast<size_t>(arcCount));
     for (int32_t i = 0; i < arcCount; ++i) {
-        if (i % 2 == 0 && !ReadE00Line(line))
+        if (i % 2 == 0 && !ReadE00Line(line)) {
+            Stopped("the file ends inside polygon " + std::to_string(m_featuresRead + 1) + ", after " +
+                    std::to_string(i) + " of " + std::to_string(arcCount) + " arcs");
             break;
+        }
         arcNumbers.push_back(IntegerOf(NextField(line)));
         NextField(line);
         NextField(line);

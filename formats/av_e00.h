@@ -120,9 +120,12 @@ private:
     double NextNumber(std::string& line, int32_t precision) const;
     // A count read from the file is usable when the bytes left can hold that many items.
     bool CountFits(int64_t count) const;
+    // Notes where and why the reading stopped at damage in the vector log (once a file); false.
+    bool Stopped(const std::string& fault);
 
     std::unique_ptr<Tcolumns> m_columns;
     bool m_headerRead = false;
+    bool m_stopReported = false;
     TpolyXyValues m_arcs;
     TiList m_arcIds;
     bool m_arcsComplete = false;

@@ -43,12 +43,35 @@ bool Tread::CreateOutput(const std::string& path) {
     m_writeFailed = false;
     m_fileSize = m_position = m_writeAt = 0;
     m_pending.clear();
-    if (!m_output.Open(path)) {
+    if (m_output.Add(path) != 0) {
+        m_output.Abandon();
         m_writeFailed = true;
         Report("cannot be written: no file can be made in its folder");
         return false;
     }
     return true;
+}
+
+int Tread::StageCompanion(const std::string& target) {
+    const int member = m_output.IsOpen() ? m_output.Add(target) : -1;
+    if (member < 0) {
+        m_writeFailed = true;
+        Report("cannot be written: " + FileNameOf(target) + " cannot be made beside it");
+    }
+    return member;
+}
+
+int Tread::CompanionHandle(int member) const {
+    return member > 0 ? m_output.Handle(member) : -1;
+}
+
+std::string Tread::CompanionTemporaryPath(int member) const {
+    return member > 0 ? m_output.TemporaryPath(member) : std::string();
+}
+
+void Tread::NoteWriteFailed(const std::string& fault) {
+    m_writeFailed = true;
+    Report(fault);
 }
 
 void Tread::ReadHeader() {}
@@ -177,6 +200,10 @@ bool Tread::CloseFile() {
     return true;
 }
 
+bool Tread::IsWriting() const {
+    return m_output.IsOpen();
+}
+
 void Tread::AbandonOutput() {
     m_pending.clear();
     m_output.Abandon();
@@ -232,7 +259,7 @@ uint8_t Tread::ReadCharSlow() {
     if (m_outputMode) {
         FlushOutput();
         uint8_t byte = 0;
-        if (m_output.IsOpen() && platform::ReadHandleAt(m_output.Handle(), &byte, 1, m_position) == 1) {
+        if (m_output.IsOpen() && platform::ReadHandleAt(m_output.Handle(0), &byte, 1, m_position) == 1) {
             ++m_position;
         }
         return byte;
@@ -400,7 +427,7 @@ void Tread::FlushOutput() {
     if (m_pending.empty()) {
         return;
     }
-    if (!m_output.IsOpen() || !platform::WriteHandleAt(m_output.Handle(), m_pending.data(),
+    if (!m_output.IsOpen() || !platform::WriteHandleAt(m_output.Handle(0), m_pending.data(),
                                                        static_cast<int64_t>(m_pending.size()), m_writeAt)) {
         m_writeFailed = true;
     }

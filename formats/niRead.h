@@ -3,6 +3,7 @@
 
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
+#include "platform/StagedFileSet.h"
 #include "vector/btypes.h"
 
 #include <cstdint>
@@ -38,7 +39,9 @@ constexpr double NoExtentMax = -9.9e32;
 // A writer writes into a temporary file beside its target, which `CloseFile` renames over the
 // target once everything (the trailer included) was written: until then, and whenever writing
 // failed, the old target stays whole. A converter whose `ExportDrawing` was aborted leaves the
-// old target as it was.
+// old target as it was. Files a format writes beside its main file (an index, a table) are
+// staged with it (`StageCompanion`) and put in place together with it, all or none, so that no
+// reader sees a new main file beside old companions.
 //
 // Faults are reported with `Report`: a line in the vector front's log that names the file and
 // the fault. A file that exists but cannot be opened reads as missing, with such a line.
@@ -79,6 +82,8 @@ public:
     // Closes a writer without putting its output in place: the target stays as it was.
     void AbandonOutput();
     bool IsOpen() const { return m_file.IsOpen() || m_output.IsOpen(); }
+    // True while an output is open for writing.
+    bool IsWriting() const;
     bool InOutputMode() const { return m_outputMode; }
     const std::string& Path() const { return m_path; }
 
@@ -128,6 +133,14 @@ public:
 
 protected:
     void ResetExtents();
+    // A file written beside the output and put in place together with it: its member number,
+    // or -1 (with a log line, and the output marked failed) when it cannot be made. A companion
+    // is written through its handle, or by name into its temporary file.
+    int StageCompanion(const std::string& target);
+    int CompanionHandle(int member) const;
+    std::string CompanionTemporaryPath(int member) const;
+    // A write of the format's own failed: the log line, and `CloseFile` keeps every target.
+    void NoteWriteFailed(const std::string& fault);
 
     std::string m_path;
     uint8_t m_previousChar = 0;
@@ -141,7 +154,8 @@ private:
     void WriteOutput(const void* buffer, int64_t count);
 
     platform::FileHandle m_file;
-    platform::StagedFile m_output;
+    // Member 0 is the output itself.
+    platform::StagedFileSet m_output;
     bool m_outputMode = false;
     bool m_writeFailed = false;
     bool m_readFailed = false;

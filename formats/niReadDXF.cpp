@@ -95,8 +95,17 @@ bool TreadDXF::ReadGroup() {
     const bool read = m_mode == 1 ? ReadBinaryGroup() : ReadAsciiGroup();
     m_lastRead = read;
     if (!read) {
+        // A drawing ends with its EOF group: one that runs out before it was cut short.
+        if (!m_endSeen && !m_stopReported && !m_quiet) {
+            Report("reading stopped at byte " + std::to_string(m_groupStart) +
+                   ": the file ends without its EOF group");
+            m_stopReported = true;
+        }
         groupValue = "ENDSEC";
         return false;
+    }
+    if (groupCode == 0 && dxf::TrimControl(groupValue) == "EOF") {
+        m_endSeen = true;
     }
     if (!groupValue.empty() && groupValue.front() == '.') {
         groupValue = std::string("0").append(groupValue);
@@ -321,6 +330,8 @@ void TreadDXF::WeighBlocks() {
 }
 
 void TreadDXF::ReadHeader() {
+    m_stopReported = false;
+    m_endSeen = false;
     m_highestPercent = 0;
     m_entityCounter = 0;
     m_expanded = dxf::TexpansionCost{};
@@ -752,9 +763,11 @@ bool TreadDXF::Accept(gobRec* obj) {
     }
     RecalcObjectExtents(obj);
     if (m_filterByExtents) {
-        // Objects touching the header box are kept.
-        if (obj->xmax < m_extMinX || obj->xmin > m_extMaxX || obj->ymax < m_extMinY ||
-            obj->ymin > m_extMaxY) {
+        // Objects touching the header box are kept. Their extents are 6-byte reals: the box is
+        // rounded the same way, or a vertex on its edge could round to just outside it.
+        const long double minX = Real48(m_extMinX), minY = Real48(m_extMinY);
+        const long double maxX = Real48(m_extMaxX), maxY = Real48(m_extMaxY);
+        if (obj->xmax < minX || obj->xmin > maxX || obj->ymax < minY || obj->ymin > maxY) {
             return false;
         }
     }

@@ -146,6 +146,9 @@ private:
     int64_t m_expandedGroups = 0;
     bool m_expansionLogged = false;
     bool m_quiet = false; // while the extents are found by reading
+    // The EOF group was read; the log was told of a drawing cut short.
+    bool m_endSeen = false;
+    bool m_stopReported = false;
     std::string m_insertLayer;
 
     // Writing.

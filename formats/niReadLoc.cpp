@@ -93,7 +93,7 @@ void Tloc::RecordInvalid(const std::string& firstLine) {
         return;
     }
     m_invalidLineShownAt = place;
-    Report("invalid line: " + firstLine);
+    Report("reading stopped at byte " + std::to_string(LineStart()) + ": invalid line: " + firstLine);
     TellUser("invalid line: " + firstLine);
 }
 

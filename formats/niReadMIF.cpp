@@ -274,11 +274,11 @@ void TreadMif::WriteMifHeader(const std::string& coordSys, double x1, double y1,
     const std::string header =
         mif::HeaderText(mif::CoordSysLine(coordSys, x1, y1, x2, y2, std::max(decimals, 0)), columnLines);
     WriteBlock(header.data(), static_cast<int64_t>(header.size()));
-    m_midWriter = std::make_unique<af_Read::Tread>();
-    if (Path().size() < 3 || !m_midWriter->CreateFile(Path().substr(0, Path().size() - 3) + "mid")) {
+    // The MID rows go beside the MIF file and are put in place with it, all or none: a reader
+    // never meets new objects with old rows.
+    m_midMember = IsWriting() && Path().size() >= 3 ? StageCompanion(Path().substr(0, Path().size() - 3) + "mid") : -1;
+    if (m_midMember < 0)
         Report("the MID file cannot be made");
-        m_midWriter.reset();
-    }
 }
 
 std::string TreadMif::RowOf(gobRec* obj) {
@@ -322,17 +322,15 @@ void TreadMif::WriteObject(gobRec* obj) {
         return;
     }
     WriteBlock(lines.data(), static_cast<int64_t>(lines.size()));
-    if (m_midWriter)
-        m_midWriter->WriteLine(mif::ToDisk(RowOf(obj)));
+    if (m_midMember >= 0) {
+        const std::string row = mif::ToDisk(RowOf(obj)) + "\r\n";
+        if (!platform::WriteHandle(CompanionHandle(m_midMember), row.data(), static_cast<int64_t>(row.size())))
+            NoteWriteFailed("the MID file cannot be written");
+    }
     niRead::Tread::WriteObject(obj);
 }
 
 void TreadMif::WriteTrailer() {
-    if (!m_midWriter)
-        return;
-    if (WriteFailed())
-        m_midWriter->Abandon();
-    else if (!m_midWriter->Close())
-        Report("the MID file cannot be written");
-    m_midWriter.reset();
+    // The MID file is put in place with the MIF file when the output is closed.
+    m_midMember = -1;
 }

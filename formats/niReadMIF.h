@@ -4,7 +4,6 @@
 #include "data/ndDBF.h"
 #include "formats/MifText.h"
 #include "formats/niRead.h"
-#include "vector/af_Read.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,8 +35,9 @@ class Tvector;
 // then per object its geometry and its MID row: the attribute table's row whose id column holds
 // the object's id (an empty row when there is none, so that rows and objects stay paired), or
 // the id and the name. Texts in quotes double an inner quote and write line breaks as "|".
-// Numbers are written with a point and `decimals` decimals; text as Windows-1252. The ".mid"
-// replaces its file when the trailer is written.
+// Numbers are written with a point and `decimals` decimals; text as Windows-1252. The ".mid" is
+// written beside the output and put in place together with the ".mif" when it is closed, all or
+// none.
 class TreadMif : public niRead::Tread {
 public:
     TreadMif();
@@ -87,5 +87,6 @@ private:
     std::string m_attributeTablePath;
     std::unique_ptr<ndDBF::Tdbf> m_attributeTable;
     std::string m_attributeIdColumn;
-    std::unique_ptr<af_Read::Tread> m_midWriter;
+    // The MID file being written beside the output: its member of the output's set, -1 none.
+    int m_midMember = -1;
 };

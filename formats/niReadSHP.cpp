@@ -46,7 +46,9 @@ TreadSHP::~TreadSHP() = default;
 
 void TreadSHP::TakeSettings(const Tvector& front) {
     outputKind = front.outputKind;
-    noTable = true;
+    // While the front's option is 0 the table of the default fields is made: the ids of the
+    // objects written live there.
+    noTable = front.shapefileOption != 0;
 }
 
 void TreadSHP::ReadHeader() {
@@ -229,10 +231,16 @@ void TreadSHP::WriteHeader() {
     m_recordCounter = 0;
     m_index.assign(header.begin(), header.end());
     m_hasTable = false;
-    if (noTable) {
+    // The index and the table are written beside the main file and put in place with it.
+    m_indexMember = IsWriting() ? StageCompanion(IndexPath()) : -1;
+    if (noTable || !IsWriting()) {
         return;
     }
-    const std::string table = TablePath();
+    const int tableMember = StageCompanion(TablePath());
+    if (tableMember < 0) {
+        return;
+    }
+    const std::string table = CompanionTemporaryPath(tableMember);
     ndDBF::TdbfMake make;
     make.AddField("AREA", 'N', 12, 3);
     make.AddField("PERIMETER", 'N', 12, 3);
@@ -241,13 +249,15 @@ void TreadSHP::WriteHeader() {
     make.AddField("style", 'N', 3, 0);
     m_hasTable = make.MakeTable(table) && m_table.OpenTable(table);
     if (!m_hasTable) {
-        Report("the table " + FileNameOf(table) + " cannot be made");
+        NoteWriteFailed("the table " + FileNameOf(TablePath()) + " cannot be made");
     }
 }
 
 void TreadSHP::WriteTableRecord(gobRec* obj) {
     const int32_t row = m_table.AppendBlankRecord();
     if (row < 0) {
+        NoteWriteFailed("the table " + FileNameOf(TablePath()) + " cannot take record " +
+                        std::to_string(m_recordCounter));
         return;
     }
     double area = 0;
@@ -260,8 +270,11 @@ void TreadSHP::WriteTableRecord(gobRec* obj) {
     }
     m_table.WriteReal(0, row, area);
     m_table.WriteReal(1, row, length);
-    m_table.WriteText(2, row, GetObjectString(obj->id));
-    m_table.WriteText(3, row, GetObjectString(obj->name));
+    if (!m_table.WriteText(2, row, GetObjectString(obj->id)) ||
+        !m_table.WriteText(3, row, GetObjectString(obj->name))) {
+        NoteWriteFailed("the table " + FileNameOf(TablePath()) + " cannot take record " +
+                        std::to_string(m_recordCounter));
+    }
     m_table.WriteInteger(4, row, obj->styleNumber);
 }
 
@@ -277,9 +290,12 @@ void TreadSHP::WriteObject(gobRec* obj) {
         return;
     }
     const int32_t type = ShapeTypeOfOutput();
-    const std::vector<Txyvalues> parts = PartsOf(obj, type == shape::PointShape);
+    std::vector<Txyvalues> parts = PartsOf(obj, type == shape::PointShape);
     if (parts.empty()) {
         return;
+    }
+    if (type == shape::PolygonShape) {
+        shape::OrientRings(parts);
     }
     const shape::Box box = shape::BoxOf(parts);
     ++m_recordCounter;
@@ -307,8 +323,10 @@ void TreadSHP::WriteTrailer() {
     const auto indexHeader =
         shape::MakeHeader(ShapeTypeOfOutput(), static_cast<int64_t>(m_index.size()), box);
     std::copy(indexHeader.begin(), indexHeader.end(), m_index.begin());
-    if (!platform::ReplaceFileContent(IndexPath(), std::string(m_index.begin(), m_index.end()))) {
-        Report("the index " + FileNameOf(IndexPath()) + " cannot be written");
+    if (m_indexMember >= 0 &&
+        !platform::WriteHandleAt(CompanionHandle(m_indexMember), m_index.data(),
+                                 static_cast<int64_t>(m_index.size()), 0)) {
+        NoteWriteFailed("the index " + FileNameOf(IndexPath()) + " cannot be written");
     }
     m_table.CloseFile();
     m_hasTable = false;

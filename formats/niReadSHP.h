@@ -34,7 +34,9 @@ class Tvector;
 // pen-up runs of a line or polygon become its parts; records carry the box of their vertices
 // and the header the box of the objects written (9.9e32 and -9.9e32, type 0, when none was).
 // Unless `noTable`, the ".dbf" gets AREA (hectares for polygons), PERIMETER, ID, caption and
-// style. The index and table are written beside the main file.
+// style. Polygon rings are written clockwise, holes anticlockwise. The index and table are
+// written beside the main file and put in place together with it when it is closed, all or
+// none: a write that fails anywhere leaves the old files as they were.
 class TreadSHP : public niRead::Tread {
 public:
     TreadSHP();
@@ -47,7 +49,8 @@ public:
     void WriteObject(gobRec* obj) override;
     void WriteTrailer() override;
 
-    // The vector front writes without a table, in the front's output kind.
+    // The vector front writes in its output kind, with the table unless its shapefile option
+    // says otherwise.
     void TakeSettings(const Tvector& front);
 
     std::string TablePath() const { return shape::CompanionPath(m_path, "dbf"); }
@@ -86,4 +89,5 @@ private:
     std::vector<uint8_t> m_recordBytes;
     ndDBF::Tdbf m_table;
     bool m_hasTable = false;
+    int m_indexMember = -1;
 };

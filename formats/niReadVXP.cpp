@@ -71,6 +71,10 @@ bool TidrisiV::ReadObject(gobRec* obj) {
     m_reader.idText.clear();
     TpolyXyValues parts;
     const bool found = m_reader.ReadFeature(LayerOf(fileKind), parts);
+    // Once a file: the extents and the reading after them meet the same end.
+    if (!m_reader.fault.empty() && m_reader.fault != m_reportedFault)
+        Report("reading stopped: " + m_reader.fault);
+    m_reportedFault = m_reader.fault.empty() ? m_reportedFault : m_reader.fault;
     if (!m_reader.idText.empty())
         SetObjectString(obj->name, m_reader.idText);
     for (const Txyvalues& part : parts) {

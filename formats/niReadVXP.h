@@ -44,6 +44,8 @@ public:
     int32_t featureCounter = 0;
 
 private:
+    // The last stop the log was told of.
+    std::string m_reportedFault;
     bool NextLine(std::string& line);
     void WriteCountLine(int32_t count);
 

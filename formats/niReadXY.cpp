@@ -166,6 +166,13 @@ void Treadxy::AddNamedPoint(const std::string& pointName, double x, double y) {
     m_namedPoints.push_back({x, y, UpperText(pointName.substr(0, NamedPointLength))});
 }
 
+void Treadxy::ReportAtLine(const std::string& fault) {
+    // A second pass over the file (the extents, then the reading) meets the same lines.
+    if (m_reportedLines.insert(LineStart()).second) {
+        Report("the line at byte " + std::to_string(LineStart()) + ": " + fault);
+    }
+}
+
 void Treadxy::SetReferenceDirection() {
     if (mode != XyAngle && mode != XyRelativePolar && mode != XyOffset) {
         return;
@@ -252,6 +259,7 @@ void Treadxy::HandleLine(gobRec* obj, const std::string& rawLine, bool& ended) {
         const TxyNamedPoint* point = FindNamedPoint(reference);
         if (point == nullptr) {
             errorText = "undefined reference point [" + reference + "]";
+            ReportAtLine(errorText);
             fields.resize(i);
             break;
         }
@@ -340,6 +348,7 @@ void Treadxy::HandleOneField(gobRec* obj, const std::string& word, bool& ended) 
     } else if (word == "AREAS") {
         areasFlag = true;
         errorText = "Areas listing cannot be re-imported";
+        ReportAtLine("reading stopped: an areas listing cannot be re-imported");
     }
     if (obj->count > 0) {
         ended = true;

@@ -4,6 +4,7 @@
 #include "formats/niRead.h"
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,8 @@
 // A read from the start of the file starts from the initial mode, units, angle settings,
 // reference points and last point; named points and the node count carry over, so node numbers
 // continue over a second pass. An undefined reference point or an areas listing leaves its
-// reason in `errorText`; reading goes on (an areas listing yields no objects).
+// reason in `errorText` and a line in the vector log naming the file and the line's first byte;
+// reading goes on (an areas listing yields no objects).
 //
 // The writer writes objects in any of the entry methods (output modes 0 to 8) or as a listing of
 // areas and lengths (20); each object ends with an empty line, and ",", "!" and "[" in names are
@@ -85,6 +87,8 @@ public:
 private:
     // Reading (niReadXY.cpp).
     void RestoreInitialState();
+    // The fault and the line it was met on, in the log (once a line).
+    void ReportAtLine(const std::string& fault);
     void HandleLine(gobRec* obj, const std::string& rawLine, bool& ended);
     void HandleOneField(gobRec* obj, const std::string& field, bool& ended);
     void HandleThreeFields(gobRec* obj, const std::vector<std::string>& fields, bool& ended);
@@ -104,6 +108,8 @@ private:
     std::string NumberPair(const gobNodeRec& vertex, const gobNodeRec* previous);
 
     std::vector<TxyNamedPoint> m_namedPoints;
+    // Where the lines the log was told of begin.
+    std::set<int64_t> m_reportedLines;
     // The bearing of the last leg of an angle traverse, degrees.
     double m_legBearing = 0;
     // The writer's previous leg bearing of an angle traverse, degrees.

@@ -411,6 +411,11 @@ TgEllipsoid::TgEllipsoid(QWidget* parent) : QWidget(parent) {
     QObject::connect(Edit2, &QLineEdit::editingFinished, this, [this] { Edit2Done(); });
 }
 
+TgEllipsoid::~TgEllipsoid() {
+    for (QLineEdit* field : {Edit1, Edit2, Edit3, Edit4})
+        QObject::disconnect(field, nullptr, this, nullptr);
+}
+
 void TgEllipsoid::Load(const std::string& file, const std::string& section, const std::string& key) {
     std::string entry;
     IniText(file, section, key, entry);

@@ -116,6 +116,9 @@ private:
 class TgEllipsoid : public QWidget {
 public:
     explicit TgEllipsoid(QWidget* parent = nullptr);
+    // The fields are destroyed after this frame's own part: a field losing the focus then must
+    // not call back into it.
+    ~TgEllipsoid() override;
 
     void Load(const std::string& file, const std::string& section, const std::string& key);
     // The minor axis changed: while it has the focus and reads as a number, the inverse

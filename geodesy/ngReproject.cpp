@@ -11,6 +11,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
+#include "platform/StagedFileSet.h"
 #include "platform/TextCodec.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -50,6 +51,9 @@ public:
         m_prefix = "." + m_stem + "." + kScratchStem;
         m_target = path.string();
         m_temporary = m_folder + m_prefix + path.extension().string();
+        // Files of this name that a killed run left are no part of this run: put in place with
+        // it they would replace the target's side files, or another file of its stem.
+        Abandon();
     }
     ~StagedTarget() {
         if (!m_committed)
@@ -60,16 +64,17 @@ public:
 
     const std::string& Path() const { return m_temporary; }
 
-    // The side files first and the main file last, so that the main file never stands beside
-    // old side files of its own name.
+    // The main file and its side files are flushed and put in place as one set: a run killed
+    // between the renames is completed by the next open of any of them, so the main file never
+    // stands beside old side files of its own name.
     bool Commit() {
+        std::vector<std::pair<std::string, std::string>> renames{{m_temporary, m_target}};
         for (const std::string& name : Written()) {
             const std::string from = m_folder + name;
-            if (from != m_temporary &&
-                !platform::RenamePath(from, m_folder + m_stem + name.substr(m_prefix.size())))
-                return false;
+            if (from != m_temporary)
+                renames.emplace_back(from, m_folder + m_stem + name.substr(m_prefix.size()));
         }
-        if (!platform::RenamePath(m_temporary, m_target))
+        if (!platform::ReplaceTogether(renames))
             return false;
         m_committed = true;
         return true;
@@ -84,7 +89,8 @@ private:
     std::vector<std::string> Written() const {
         std::vector<std::string> names;
         for (const std::string& name : platform::FolderEntries(m_folder.empty() ? "." : m_folder)) {
-            if (name.rfind(m_prefix + ".", 0) == 0 || name == m_prefix)
+            // A writer's own temporary files (".part") are never the target's side files.
+            if ((name.rfind(m_prefix + ".", 0) == 0 || name == m_prefix) && !name.ends_with(".part"))
                 names.push_back(name);
         }
         return names;

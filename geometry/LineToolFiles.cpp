@@ -7,6 +7,7 @@
 #include "platform/KeyState.h"
 #include "vector/bReadDRA.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -45,7 +46,64 @@ std::string NormalisedPath(const std::string& path) {
 
 } // namespace
 
-TlineToolRun::TlineToolRun(const std::string& tool) : m_tool(tool) {
+namespace {
+
+TdrawingPassCounts g_lastToolCounts;
+
+std::string Counted(int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+} // namespace
+
+TpassCount::TpassCount(std::string tool) : m_tool(std::move(tool)), m_start(DrawingPassSequence()) {}
+
+TpassCount::~TpassCount() {
+    // A file read more than once (for its extents, then for its objects) counts once: its
+    // largest pass.
+    std::vector<std::pair<std::string, TdrawingPassCounts>> files;
+    for (const TdrawingPassRecord& record : DrawingPassesSince(m_start)) {
+        auto found = std::find_if(files.begin(), files.end(),
+                                  [&](const auto& file) { return SameFileOnDisk(file.first, record.path); });
+        if (found == files.end()) {
+            files.emplace_back(record.path, record.counts);
+            continue;
+        }
+        TdrawingPassCounts& counts = found->second;
+        counts.deleted = std::max(counts.deleted, record.counts.deleted);
+        counts.unreadKinds = std::max(counts.unreadKinds, record.counts.unreadKinds);
+        counts.damaged = std::max(counts.damaged, record.counts.damaged);
+        counts.refused = std::max(counts.refused, record.counts.refused);
+    }
+    TdrawingPassCounts total;
+    for (const auto& [path, counts] : files) {
+        std::vector<std::string> parts;
+        if (counts.deleted > 0)
+            parts.push_back(Counted(counts.deleted, "deleted record", "deleted records"));
+        if (counts.unreadKinds > 0)
+            parts.push_back(Counted(counts.unreadKinds, "record of a kind not read", "records of kinds not read"));
+        if (counts.damaged > 0)
+            parts.push_back(Counted(counts.damaged, "damaged record", "damaged records"));
+        std::string text;
+        for (size_t i = 0; i < parts.size(); ++i)
+            text += (i == 0 ? "passed over " : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+        if (counts.refused > 0)
+            text += (text.empty() ? "" : "; ") + std::string("the writer refused ") +
+                    Counted(counts.refused, "object", "objects");
+        LineToolLog(path, m_tool, text);
+        total.deleted += counts.deleted;
+        total.unreadKinds += counts.unreadKinds;
+        total.damaged += counts.damaged;
+        total.refused += counts.refused;
+    }
+    g_lastToolCounts = total;
+}
+
+TdrawingPassCounts LastToolPassCounts() {
+    return g_lastToolCounts;
+}
+
+TlineToolRun::TlineToolRun(const std::string& tool) : m_tool(tool), m_passes(tool) {
     m_depth = TakeDepth(tool);
     const int depth = m_depth;
     m_folder = ToolWorkFolder(depth == 0 ? tool : tool + "/" + std::to_string(depth + 1));

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "vector/bReadDRA.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,24 @@
 // by a temporary file beside the target renamed over it: a run that fails or is aborted leaves
 // the old target whole, and a source that is also the target has been read completely before it
 // is replaced.
+
+// The drawing-file passes of one run of a file-to-file tool, from its start to its end: what they
+// left out (deleted records, records of kinds not read, damaged records, objects the writer
+// refused) is told in the tool log when the run ends, one line per file (a file read more than
+// once counts once), and kept as the result of the last run that ended (`LastToolPassCounts`).
+class TpassCount {
+public:
+    explicit TpassCount(std::string tool);
+    ~TpassCount();
+    TpassCount(const TpassCount&) = delete;
+    TpassCount& operator=(const TpassCount&) = delete;
+
+private:
+    std::string m_tool;
+    uint64_t m_start = 0;
+};
+// What the last tool run that ended left out, over all its files.
+TdrawingPassCounts LastToolPassCounts();
 
 // The work folder of one run of a tool. The progress routines handle pending window messages,
 // so a redraw can run a line tool (or the same one again) while another run is still open: each
@@ -35,6 +56,8 @@ private:
     int m_depth = 0;
     std::string m_folder;
     std::vector<std::string> m_files;
+    // Ends with the run, after the files the run's routines opened were closed.
+    TpassCount m_passes;
 };
 
 // The fault record of the drawing-file services over a pass. Opening a file (a linked drawing

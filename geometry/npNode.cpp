@@ -157,6 +157,7 @@ void Tnet::Release() {
 }
 
 bool Tnet::Load(const std::string& path) {
+    const TpassCount passes("node network");
     ClearNetwork();
     m_fault.clear();
     sourcePath = path;

@@ -22,6 +22,7 @@ std::string DraftName(const std::string& pointsFileName) {
 } // namespace
 
 bool Tnet::FormPolygons(const std::string& target) {
+    const TpassCount passes("polygon forming");
     if (!m_loaded) {
         return Fail("forming polygons", "no network is loaded");
     }

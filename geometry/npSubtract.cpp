@@ -127,6 +127,7 @@ bool Tsubtract::Fail(const std::string& step, const std::string& fault) {
 }
 
 bool Tsubtract::Run(const std::string& target) {
+    const TpassCount passes("island subtraction");
     m_fault.clear();
     m_aborted = false;
     if (!mainFile || !loopsFile) {

@@ -4,6 +4,7 @@
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "base/npWait.h"
+#include "geometry/LineToolFiles.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "vector/bPoly.h"
@@ -192,6 +193,7 @@ void ResampleObjectEx(gobRec* object, double interval, double secondValue) {
 
 bool ProcessLineFile(const std::string& source, const std::string& target, int mode, double distance,
                      double secondValue) {
+    const TpassCount passes("line processing");
     const bool sameFile = SameFile(source, target);
     if (distance == 0) {
         if (sameFile) {

@@ -3,6 +3,7 @@
 
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "geometry/LineToolFiles.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 #include "vector/bgeom.h"
@@ -144,6 +145,7 @@ bool TtidyPoly::SmoothRoughLines(const std::string& file, double tolerance) {
 
 bool TtidyPoly::RewriteFile(const std::string& file, const std::string& workName, bool smooth,
                             uint16_t options, double tolerance) {
+    const TpassCount passes(smooth ? "smoothing" : "tidying");
     if (!ProgressPoll()) {
         return false;
     }

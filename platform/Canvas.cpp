@@ -897,6 +897,22 @@ void PainterCanvas::StrokeAndFillPath() {
     DrawPath(true, true);
 }
 
+void PainterCanvas::WidenPath() {
+    if (!m_path || m_inPath)
+        return;
+    // The path is in device units: the pen's logical width is scaled as a stroke would scale it.
+    QTransform device;
+    DeviceTransform(device);
+    const double width = m_pen.style == PenStyle::Null ? 0 : m_pen.width * ScaleOf(device);
+    QPainterPathStroker stroker;
+    stroker.setWidth(std::max(width, 1.0));
+    stroker.setCapStyle(CapOf(m_pen.cap));
+    stroker.setJoinStyle(JoinOf(m_pen.join));
+    stroker.setMiterLimit(10);
+    *m_path = stroker.createStroke(*m_path);
+    m_figureOpen = false;
+}
+
 void PainterCanvas::CombineClip(const QPainterPath& deviceShape, ClipCombine combine) {
     QPainterPath whole;
     whole.addRect(QRectF(0, 0, m_device->width(), m_device->height()));

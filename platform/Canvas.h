@@ -285,6 +285,10 @@ public:
     virtual void StrokePath() = 0;
     virtual void FillPath() = 0;
     virtual void StrokeAndFillPath() = 0;
+    // Replaces the path last built (after EndPath) by the outline of its stroke with the
+    // selected pen: its width, ends and joins. Filling it then paints the area the stroke would
+    // cover; filled by winding (`PolyFillMode::Winding`), its overlaps leave no gaps.
+    virtual void WidenPath() = 0;
     bool RecordingPath() const { return m_inPath; }
     // The path last built (between BeginPath and EndPath, not yet used up) with its curves
     // flattened into lines: one list of logical points per figure, a closed figure ending on
@@ -387,6 +391,7 @@ public:
     void StrokePath() override;
     void FillPath() override;
     void StrokeAndFillPath() override;
+    void WidenPath() override;
     void SelectClipPath(ClipCombine combine) override;
     void IntersectClipRect(int left, int top, int right, int bottom) override;
     void RemoveClip() override;

@@ -74,6 +74,7 @@ enum EmfRecordType : uint32_t {
     EmrFillPath = 62,
     EmrStrokeAndFillPath = 63,
     EmrStrokePath = 64,
+    EmrWidenPath = 66,
     EmrSelectClipPath = 67,
     EmrGdiComment = 70,
     EmrFillRgn = 71,

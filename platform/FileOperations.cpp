@@ -21,7 +21,7 @@ bool RemoveFolder(const std::string& path) {
 }
 
 bool RenamePath(const std::string& from, const std::string& to) {
-    return std::rename(NativePath(from).c_str(), NativePath(to).c_str()) == 0;
+    return std::rename(NativePath(from).c_str(), NativePathForCreate(to).c_str()) == 0;
 }
 
 bool SetModifiedTime(const std::string& path, int64_t unixSeconds) {

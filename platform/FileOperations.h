@@ -12,7 +12,7 @@ namespace platform {
 bool RemoveFolder(const std::string& path);
 
 // Renames within one file system, replacing an existing target (a link at the target is
-// replaced, not followed).
+// replaced, not followed); the target is named as `NativePathForCreate` names it.
 bool RenamePath(const std::string& from, const std::string& to);
 
 // Sets the last-write time of a file, in seconds since the Unix epoch (UTC).

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/FileSystem.h"
 
+#include "platform/StagedFileSet.h"
 #include "platform/TextCodec.h"
 
 #include <cctype>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace platform {
@@ -225,6 +227,18 @@ std::string NativePathAsWritten(const std::string& path) {
     return SpelledNative(path, lookUpCase);
 }
 
+std::string NativePathForCreate(const std::string& path) {
+    bool lookUpCase = true;
+    const std::string written = SpelledNative(path, lookUpCase);
+    if (!lookUpCase || written.empty() || Exists(written))
+        return written;
+    const size_t slash = written.rfind('/');
+    if (slash == std::string::npos)
+        return written;
+    // "/name" has the root as its folder, which needs no look-up.
+    return slash == 0 ? written : MatchCase(written.substr(0, slash)) + written.substr(slash);
+}
+
 std::string WithTrailingSlash(std::string folder) {
     if (folder.empty() || folder.back() != '/')
         folder += '/';
@@ -292,10 +306,15 @@ FileStatus StatPath(const std::string& path, bool followLinks) {
     return status;
 }
 
+namespace {
+void RemoveStaleTemporariesWhenFolderChanged(const std::string& native);
+} // namespace
+
 int OpenFileHandle(const std::string& path, OpenMode mode) {
     if (path.empty())
         return -1;
-    const std::string native = NativePath(path);
+    const std::string native = mode == OpenMode::CreateTruncate ? NativePathForCreate(path) : NativePath(path);
+    CompleteFileSetOf(native);
     int flags = O_CLOEXEC;
     switch (mode) {
     case OpenMode::Read:
@@ -316,6 +335,7 @@ int OpenFileHandle(const std::string& path, OpenMode mode) {
         ::close(fd);
         return -1;
     }
+    RemoveStaleTemporariesWhenFolderChanged(native);
     return fd;
 }
 
@@ -467,14 +487,21 @@ std::string FolderOfNative(const std::string& native) {
     return slash == std::string::npos ? "." : (slash == 0 ? "/" : native.substr(0, slash));
 }
 
+// The name of the file whose temporary file the entry is, or empty when the entry is none.
+std::string StagedNameOf(const std::string& entry) {
+    constexpr size_t fixed = 1 + TemporaryTailLength + 1; // the leading and separating points
+    if (entry.size() <= fixed || entry[0] != '.' || !entry.ends_with(TemporaryEnding) ||
+        entry[entry.size() - TemporaryTailLength - 1] != '.')
+        return {};
+    return entry.substr(1, entry.size() - fixed);
+}
+
 // Removes the temporary files that writers of the target killed while writing left beside it:
 // those no living writer holds the lock of (a writer locks its temporary file for as long as it
 // writes, and the lock goes with the process).
 void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
-    const std::string prefix = "." + name + ".";
     for (const std::string& entry : FolderEntries(folder)) {
-        if (entry.size() != prefix.size() + TemporaryTailLength ||
-            entry.compare(0, prefix.size(), prefix) != 0 || !entry.ends_with(TemporaryEnding))
+        if (StagedNameOf(entry) != name)
             continue;
         const std::string path = folder + "/" + entry;
         FdCloser candidate(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -486,6 +513,56 @@ void RemoveAbandonedTemporaries(const std::string& folder, const std::string& na
             continue;
         ::unlink(path.c_str());
     }
+}
+
+// What the last listing of a folder found: the names that had temporary files beside them, and
+// the folder's change time then. A folder that has not changed since holds no new ones, so an
+// open costs one status call of its folder, not a listing.
+struct FolderLook {
+    int64_t changed = -1;
+    uint64_t inode = 0;
+    std::unordered_set<std::string> stagedNames;
+};
+
+std::mutex& FolderLooksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<std::string, FolderLook>& FolderLooks() {
+    static std::unordered_map<std::string, FolderLook> looks;
+    return looks;
+}
+
+// Folders looked at in one run are few; a run that opens files in very many is not kept from
+// looking again.
+constexpr size_t MaxFolderLooks = 4096;
+
+void RemoveStaleTemporariesWhenFolderChanged(const std::string& native) {
+    const std::string folder = FolderOfNative(native);
+    const size_t slash = native.rfind('/');
+    const std::string name = slash == std::string::npos ? native : native.substr(slash + 1);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return;
+    const int64_t changed = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    std::lock_guard lock(FolderLooksMutex());
+    auto& looks = FolderLooks();
+    if (looks.size() > MaxFolderLooks)
+        looks.clear();
+    FolderLook& look = looks[folder];
+    if (look.changed != changed || look.inode != st.st_ino) {
+        look.changed = changed;
+        look.inode = st.st_ino;
+        look.stagedNames.clear();
+        for (const std::string& entry : FolderEntries(folder)) {
+            std::string staged = StagedNameOf(entry);
+            if (!staged.empty())
+                look.stagedNames.insert(std::move(staged));
+        }
+    }
+    if (look.stagedNames.erase(name) > 0)
+        RemoveAbandonedTemporaries(folder, name);
 }
 
 } // namespace
@@ -522,9 +599,18 @@ int DuplicateHandle(int handle) {
     return handle < 0 ? -1 : ::fcntl(handle, F_DUPFD_CLOEXEC, 0);
 }
 
+void RemoveStaleTemporariesOf(const std::string& path) {
+    const std::string native = NativePath(path);
+    const size_t slash = native.rfind('/');
+    RemoveAbandonedTemporaries(FolderOfNative(native), slash == std::string::npos ? native : native.substr(slash + 1));
+}
+
 bool StagedFile::Open(const std::string& target) {
     Abandon();
-    std::string native = NativePath(target);
+    std::string native = NativePathForCreate(target);
+    // A set of files that a kill left half replaced is completed before one of them is written
+    // anew: a later completion would put the older file over this one.
+    CompleteFileSetOf(native);
     // Write through a symbolic link to the file it names, so the link itself stays.
     if (char* real = ::realpath(native.c_str(), nullptr)) {
         native = real;
@@ -552,14 +638,17 @@ bool StagedFile::Commit() {
     if (m_handle < 0)
         return false;
     // The bytes reach the disk before the name does, and the folder after it, so that a power
-    // cut too leaves the old file or the whole new one.
+    // cut too leaves the old file or the whole new one. The handle, and with it the lock that
+    // keeps other writers from taking the file for an abandoned one, stays until the rename.
     const bool flushed = FlushToDisk(m_handle);
-    const bool closed = ::close(std::exchange(m_handle, -1)) == 0;
-    if (!flushed || !closed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (!flushed || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        ::close(std::exchange(m_handle, -1));
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
         return false;
     }
+    // The bytes reached the disk with the flush: what the close could still report is moot.
+    ::close(std::exchange(m_handle, -1));
     m_temporary.clear();
     FlushFolderOf(m_target);
     return true;

@@ -18,6 +18,10 @@ std::string NativePath(const std::string& path);
 // The same path without the look-up of case: what `NativePath` gives whenever the path exists
 // as written. It asks the file system nothing.
 std::string NativePathAsWritten(const std::string& path);
+// The path for making or replacing a file: the folders along it are matched without regard to
+// case as by `NativePath`, but the file's own name stays as written, so that making "roads.dra"
+// beside "Roads.dra" makes a second file instead of replacing the first.
+std::string NativePathForCreate(const std::string& path);
 
 // The folder with one "/" at its end ("" gives "/"; a folder ending with "/" stays as it is).
 std::string WithTrailingSlash(std::string folder);
@@ -48,7 +52,10 @@ struct FileStatus {
 // What the file system knows of the path; symbolic links are followed unless told not to.
 FileStatus StatPath(const std::string& path, bool followLinks = true);
 
-// File handles: -1 means no file.
+// File handles: -1 means no file. `CreateTruncate` names the file as `NativePathForCreate` does.
+// Every open first completes a replace of the file's set that a kill interrupted
+// (`CompleteFileSetOf`) and removes temporary files that killed writers of the file left
+// beside it (`RemoveStaleTemporariesOf`, asked only when the folder changed since it last was).
 enum class OpenMode { Read, ReadWrite, CreateTruncate };
 int OpenFileHandle(const std::string& path, OpenMode mode);
 void CloseHandle(int handle);
@@ -86,14 +93,20 @@ bool ReplaceByRename(const std::string& from, const std::string& to);
 // A second handle on the same open file, closed apart from the first; -1 when none can be made.
 int DuplicateHandle(int handle);
 
+// Removes the temporary files ".<name>.XXXXXX.part" beside the file that no living writer holds
+// (left by a writer that was killed); the user's own files of other names stay.
+void RemoveStaleTemporariesOf(const std::string& path);
+
 // A file written under a temporary name in its target's folder and renamed over the target by
 // `Commit`, so that readers see either the old file or the whole new one, never a part, and a run
 // that is killed while writing leaves the old file as it was. The temporary file takes the
-// target's permission bits (0644 for a new file); a symbolic link as target is written through.
+// target's permission bits (0644 for a new file); a symbolic link as target is written through,
+// and a target missing as written is made in the case written (`NativePathForCreate`).
 // Without `Commit` the temporary file is removed when the object goes. `Commit` flushes the file to
 // disk before the rename and the folder after it. The writer holds a lock on its temporary file
 // while it writes; temporary files of the same target that no writer holds (left by a killed
-// run) are removed by the next `Open`.
+// run) are removed by the next `Open`, which also completes an interrupted replace of the
+// target's file set (`CompleteFileSetOf`) first.
 class StagedFile {
 public:
     StagedFile() = default;
@@ -112,8 +125,13 @@ public:
     bool Commit();
     // Closes and removes the temporary file.
     void Abandon();
+    // The temporary file's path while one is open.
+    const std::string& TemporaryPath() const { return m_temporary; }
+    // The target as the file system names it.
+    const std::string& TargetPath() const { return m_target; }
 
 private:
+    friend class StagedFileSet;
     int m_handle = -1;
     std::string m_temporary;
     std::string m_target;

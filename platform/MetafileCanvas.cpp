@@ -500,6 +500,13 @@ void MetafileCanvas::StrokeAndFillPath() {
     m_inPath = false;
 }
 
+void MetafileCanvas::WidenPath() {
+    if (Recording()) {
+        WriteEmptyRecord(m_body, EmrWidenPath);
+        Counted();
+    }
+}
+
 void MetafileCanvas::SelectClipPath(ClipCombine combine) {
     WriteValue(EmrSelectClipPath, static_cast<uint32_t>(combine));
     m_havePathBounds = false;

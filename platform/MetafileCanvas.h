@@ -70,6 +70,7 @@ public:
     void StrokePath() override;
     void FillPath() override;
     void StrokeAndFillPath() override;
+    void WidenPath() override;
     void SelectClipPath(ClipCombine combine) override;
     void IntersectClipRect(int left, int top, int right, int bottom) override;
     void RemoveClip() override;

@@ -708,6 +708,9 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
     case EmrStrokeAndFillPath:
         m_canvas.StrokeAndFillPath();
         return;
+    case EmrWidenPath:
+        m_canvas.WidenPath();
+        return;
     case EmrExtSelectClipRgn:
         PlayClipRegion(record);
         return;

@@ -599,6 +599,26 @@ bool SectionNameReadsBack(const std::string& section) {
            Trim(section, kBlankAndTab) == section;
 }
 
+// Failed writes per file (native path), for callers that check a run of writes at its end.
+std::mutex& FailuresMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<std::string, uint64_t>& Failures() {
+    static std::unordered_map<std::string, uint64_t> failures;
+    return failures;
+}
+
+// Passes the result on, counting it when it is a failure.
+bool Counted(const std::string& file, bool written) {
+    if (!written && !file.empty()) {
+        std::lock_guard lock(FailuresMutex());
+        ++Failures()[NativePath(file)];
+    }
+    return written;
+}
+
 // Runs the change on the file's parse and saves it when the change says so. A change
 // that finds nothing to do leaves the file untouched and counts as success.
 //
@@ -620,24 +640,48 @@ template <typename Change> bool ModifyProfile(const std::string& file, Change ch
     return store.Save(native, document);
 }
 
+// A line break in a written key or value would start a line of its own, which reads back as
+// another key or a section; a key holding "=" would read back as a shorter key, one that starts
+// with ";" or "[" as a comment or a section. Such writes are refused, not mended: whatever the
+// mending, the text would not read back as it was written.
+bool OneLine(const std::string& text) {
+    return text.find_first_of("\r\n") == std::string::npos;
+}
+
+bool KeyReadsBack(const std::string& key) {
+    return !key.empty() && OneLine(key) && key.find('=') == std::string::npos && key[0] != ';' && key[0] != '[';
+}
+
 } // namespace
+
+bool IsOneLine(const std::string& text) {
+    return OneLine(text);
+}
+
+uint64_t ProfileWriteFailures(const std::string& file) {
+    std::lock_guard lock(FailuresMutex());
+    const auto found = Failures().find(NativePath(file));
+    return found == Failures().end() ? 0 : found->second;
+}
 
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file) {
-    if (!SectionNameReadsBack(section) || key.empty())
-        return false;
-    return ModifyProfile(file, [&](IniDocument& document) {
-        document.Write(section, key, value);
-        return true;
-    });
+    if (!SectionNameReadsBack(section) || !KeyReadsBack(key) || !OneLine(value))
+        return Counted(file, false);
+    return Counted(file, ModifyProfile(file, [&](IniDocument& document) {
+                       document.Write(section, key, value);
+                       return true;
+                   }));
 }
 
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
-    return ModifyProfile(file, [&](IniDocument& document) { return document.DeleteKey(section, key); });
+    return Counted(file,
+                   ModifyProfile(file, [&](IniDocument& document) { return document.DeleteKey(section, key); }));
 }
 
 bool DeleteProfileSection(const std::string& file, const std::string& section) {
-    return ModifyProfile(file, [&](IniDocument& document) { return document.DeleteSection(section); });
+    return Counted(file,
+                   ModifyProfile(file, [&](IniDocument& document) { return document.DeleteSection(section); }));
 }
 
 std::vector<std::string> GetPrivateProfileSection(const std::string& section, const std::string& file) {
@@ -650,12 +694,12 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
 
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
                                 const std::string& file) {
-    if (!SectionNameReadsBack(section))
-        return false;
-    return ModifyProfile(file, [&](IniDocument& document) {
-        document.ReplaceSection(section, lines);
-        return true;
-    });
+    if (!SectionNameReadsBack(section) || !std::all_of(lines.begin(), lines.end(), OneLine))
+        return Counted(file, false);
+    return Counted(file, ModifyProfile(file, [&](IniDocument& document) {
+                       document.ReplaceSection(section, lines);
+                       return true;
+                   }));
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) {

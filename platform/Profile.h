@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,9 +36,19 @@ std::optional<std::string> ReadProfileValue(const std::string& file, const std::
                                             const std::string& key);
 
 // Writes the key (file and section created when needed). Returns false when the file cannot be
-// written.
+// written, and writes nothing for a key or value that would not read back as written: one that
+// holds a line break (it would add keys or sections of its own), a key holding "=" or starting
+// with ";" or "[".
 bool WritePrivateProfileString(const std::string& section, const std::string& key, const std::string& value,
                                const std::string& file);
+
+// How many writes of the file (keys, sections, deletions) failed so far in this run: a caller
+// that makes many writes compares the count before and after instead of checking each.
+uint64_t ProfileWriteFailures(const std::string& file);
+
+// True when the text holds no line break: an ini entry whose section, key or value holds one
+// would add lines of its own to the file. For ini files written out by other means.
+bool IsOneLine(const std::string& text);
 
 // Deletes one key; a missing key or file is no error.
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key);
@@ -49,7 +60,8 @@ bool DeleteProfileSection(const std::string& file, const std::string& section);
 // stand; comments and blank lines are left out. Empty when the section is missing.
 std::vector<std::string> GetPrivateProfileSection(const std::string& section, const std::string& file);
 
-// Replaces the entries of the section by the given "key=value" lines (created when missing).
+// Replaces the entries of the section by the given "key=value" lines (created when missing);
+// false, and nothing written, when a line holds a line break.
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
                                 const std::string& file);
 

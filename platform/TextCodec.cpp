@@ -28,6 +28,9 @@ constexpr std::array<char32_t, 128> kOem850High = {
     0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
 
+
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t code) {
     if (code < 0x80) {
         out += static_cast<char>(code);
@@ -46,7 +49,6 @@ void AppendUtf8(std::string& out, char32_t code) {
     }
 }
 
-// Length of the UTF-8 sequence starting at i and its code point; 0 when malformed.
 size_t DecodeOne(std::string_view s, size_t i, char32_t& code) {
     const auto b0 = static_cast<uint8_t>(s[i]);
     if (b0 < 0x80) {
@@ -82,8 +84,6 @@ size_t DecodeOne(std::string_view s, size_t i, char32_t& code) {
         return 0;
     return length;
 }
-
-} // namespace
 
 size_t Utf8PrefixLength(std::string_view text, size_t characters) {
     size_t position = 0;

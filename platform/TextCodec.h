@@ -11,6 +11,12 @@ namespace platform {
 // True when the bytes are well-formed UTF-8 (ASCII included).
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
+// The length of the UTF-8 sequence at `i` and its code point; 0 when it is malformed (a
+// surrogate, an overlong form or a value past U+10FFFF among them).
+size_t DecodeOne(std::string_view s, size_t i, char32_t& code);
+
 // Windows-1252 bytes to UTF-8. The five undefined code points (0x81, 0x8D, 0x8F, 0x90, 0x9D)
 // map to the C1 controls of the same number, so nothing is lost.
 std::string Windows1252ToUtf8(std::string_view bytes);

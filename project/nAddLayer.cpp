@@ -10,6 +10,8 @@
 #include "base/nUtils.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
+#include "platform/Profile.h"
+#include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
@@ -108,8 +110,6 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
             return 0;
         }
     }
-    // The layer set-up dialog is not offered yet: every layer is added as with set-up skipped.
-    (void)skipSetUp;
     if (!LayerFileIsUsable(layerFile)) {
         ShowError(layerFile + " is an invalid file");
         return 0;
@@ -120,31 +120,57 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
         InformUser("Add layer failed");
         return 0;
     }
+    // The writes report a full disk or a refused text by their result, not by an exception:
+    // every write into the project is checked through the count of failed ones.
+    const uint64_t failedBefore = platform::ProfileWriteFailures(projectFile);
+    const auto writesFailed = [&] { return platform::ProfileWriteFailures(projectFile) != failedBefore; };
     int number = 0;
+    bool failed = false;
     try {
         number = AddProjectLayerNoLabel(projectFile, FolderPart(layerFile), layerFile);
-        if (number > 0) {
+        if (number > 0 && !writesFailed()) {
             const int32_t type = AddLayerFile(projectFile, layerFile, number);
             SetLayerName(projectFile, LayerNameOfFile(layerFile), number);
-            Run(steps.rebuildLayerManager);
-            if (type == FileTypeMetafile)
-                Run(steps.switchFurnitureOn);
-            if (steps.setLayerSection)
-                steps.setLayerSection(LayerSection(number));
-            if (steps.takeInFileExtent)
-                steps.takeInFileExtent(layerFile, false);
-            WriteItems(projectFile, LayerSection(number), items);
-            if (redraw)
-                Run(steps.redraw);
-            if (number == 1)
-                AddRecentLayer(layerFile);
-            Run(steps.rebuildLayerManager);
+            failed = writesFailed();
+            if (!failed) {
+                Run(steps.rebuildLayerManager);
+                if (type == FileTypeMetafile)
+                    Run(steps.switchFurnitureOn);
+                if (skipSetUp || type == FileTypeMetafile || LayerSetUp(projectFile, type, number, true)) {
+                    if (steps.setLayerSection)
+                        steps.setLayerSection(LayerSection(number));
+                    if (steps.takeInFileExtent)
+                        steps.takeInFileExtent(layerFile, false);
+                    WriteItems(projectFile, LayerSection(number), items);
+                    // The set-up's writes are counted here too.
+                    failed = writesFailed();
+                    if (!failed) {
+                        if (redraw)
+                            Run(steps.redraw);
+                        if (number == 1)
+                            AddRecentLayer(layerFile);
+                    }
+                }
+                // A set-up cancelled takes the layer out again, by writes that may fail as well.
+                failed = failed || writesFailed();
+                if (!failed) {
+                    Run(steps.rebuildLayerManager);
+                    // Cancel in the set-up of the new layer took it out again.
+                    if (ReadLayerCount(projectFile) < number)
+                        number = 0;
+                }
+            }
         }
+        failed = failed || writesFailed();
     } catch (...) {
+        failed = true;
+    }
+    if (failed) {
         // The backup goes back over the working copy in one step, so the project is whole at
         // every moment; the ini cache sees the renamed file as changed.
         platform::RenamePath(backup, projectFile);
         FlushIniCache();
+        Run(steps.rebuildLayerManager);
         InformUser("Add layer failed");
         return 0;
     }

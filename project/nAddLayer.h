@@ -40,6 +40,9 @@ bool LayerFileIsUsable(const std::string& file);
 // left as it is. A file that cannot be a layer (`LayerFileIsUsable`) is refused with the
 // message "<file> is an invalid file", before anything is changed. The project is kept in "old.geo" in the
 // temporary folder meanwhile; any failure puts it back whole, byte for byte, and shows "Add layer failed".
+// Unless `skipSetUp` is set (or the file is a metafile), the new layer's set-up dialog is shown
+// first; the layer's extent, the key list's items and the redraw follow only when it ends with
+// OK, and Cancel there takes the layer out again.
 // Answers the new layer's number, 0 when no layer was added.
 int AddLayerToProject(const std::string& projectFile, const std::string& file, const std::string& keyList,
                       bool redraw, bool skipSetUp, const TaddLayerSteps& steps);

@@ -10,13 +10,19 @@
 #include "data/nIniFile.h"
 #include "geometry/nTrim.h"
 #include "platform/MetafileCanvas.h"
+#include "render/nArrow.h"
+#include "render/nDimension.h"
+#include "render/nDrawText.h"
+#include "render/nLabelBox.h"
 #include "render/npoly.h"
 #include "styles/nEmfTag.h"
 #include "styles/nStyleFile.h"
 #include "styles/nSymb.h"
+#include "vector/bPoly.h"
 #include "vector/bgeom.h"
 #include "vector/nVector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <memory>
@@ -32,6 +38,9 @@ constexpr int32_t kLookUpStyles = -4;
 constexpr int32_t kNoStyleSet = 999;
 constexpr int32_t kLastTemplateFromSet = 100;
 constexpr uint8_t kLabelAsLeader = 4;
+constexpr uint8_t kLabelAsLeaderInMillimetres = 3;
+// Bit 0 of a point style's label flags: the symbol has no label.
+constexpr uint8_t kSymbolWithoutLabel = 0x01;
 
 int RoundedPixel(double value) {
     return static_cast<int>(std::nearbyint(value));
@@ -100,6 +109,69 @@ void CopyToLineFile(gobRec& object, const TStyleRec& style, const TvectorFileDra
     TrimToBoxAndWrite(*PaintLineFile, object, drawing.leftX, drawing.bottomY, drawing.rightX, drawing.topY);
 }
 
+// The painters below draw on a canvas whose y grows upwards from the bottom of the view: labels
+// and arrows are told so; text objects are drawn through a flip of the canvas's own y, as they
+// lay themselves out on a grid whose y grows downwards.
+TlabelFrame LabelFrame(double leftX, double bottomY, double metresPerPixel, double pixelsPerMM) {
+    TlabelFrame frame;
+    frame.leftX = leftX;
+    frame.bottomY = bottomY;
+    frame.metresPerPixel = metresPerPixel;
+    frame.pixelsPerMM = pixelsPerMM;
+    frame.mirror = true;
+    return frame;
+}
+
+void DrawTextOnViewCanvas(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
+                          double leftX, double bottomY, double metresPerPixel,
+                          const platform::CanvasRect& rect) {
+    const int height = std::max(1, rect.Height());
+    canvas.SaveState();
+    canvas.ModifyWorldTransform({1, 0, 0, -1, 0, static_cast<float>(height)},
+                                platform::TransformCombine::LeftMultiply);
+    DrawTextObject(&canvas, object, &style, leftX, bottomY, metresPerPixel, height, nullptr);
+    canvas.RestoreState(-1);
+}
+
+// The label of a line, polygon or point: a leader to a label set off by its offset (placement 4
+// in ground units; 3 in millimetres on paper for points, from the label anchor for lines and
+// polygons), else the label beside the object.
+void DrawLayerObjectLabel(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
+                          int labelKind, double leftX, double bottomY, double metresPerPixel,
+                          double pixelsPerMM) {
+    if (object.kind == ObjectLine && style.Byte(StyleOffset::LabelLines) == 0)
+        return;
+    if (object.kind == ObjectPolygon && style.Byte(StyleOffset::LabelPolygons) == 0)
+        return;
+    const TlabelFrame frame = LabelFrame(leftX, bottomY, metresPerPixel, pixelsPerMM);
+    const double offsetX = static_cast<double>(object.labelDx);
+    const double offsetY = static_cast<double>(object.labelDy);
+    if ((object.placement == kLabelAsLeader || object.placement == kLabelAsLeaderInMillimetres) &&
+        object.first) {
+        double fromX = object.first->x.ToDouble(), fromY = object.first->y.ToDouble();
+        double toX = fromX + offsetX, toY = fromY + offsetY;
+        if (object.placement == kLabelAsLeaderInMillimetres) {
+            if (object.kind == ObjectPoint) {
+                const double millimetre = pixelsPerMM * metresPerPixel;
+                toX = fromX + offsetX * millimetre;
+                toY = fromY + offsetY * millimetre;
+            } else {
+                long double x = 0, y = 0;
+                if (!LabelPoint(&object, x, y, false))
+                    return;
+                fromX = static_cast<double>(x);
+                fromY = static_cast<double>(y);
+                toX = fromX + offsetX;
+                toY = fromY + offsetY;
+            }
+        }
+        DrawArrow(canvas, GetObjectString(object.name), style, fromX, fromY, toX, toY, leftX, bottomY,
+                  metresPerPixel, pixelsPerMM, true);
+        return;
+    }
+    DrawLabelOfObject(canvas, object, style, frame, labelKind);
+}
+
 void ShowProgress(const TvectorFileDrawing& drawing, const Tvector& reader) {
     if (!drawing.showProgress)
         return;
@@ -112,7 +184,7 @@ void ShowProgress(const TvectorFileDrawing& drawing, const Tvector& reader) {
 
 void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, const TStyleRec& style,
                      int labelKind, double leftX, double bottomY, double metresPerPixel, double pixelsPerMM,
-                     bool /*labelsVisible*/, const platform::CanvasRect& rect, bool hitAble) {
+                     bool labelsVisible, const platform::CanvasRect& rect, bool hitAble) {
     if (object.kind == ObjectPolygon && object.count < 4)
         return;
     const bool group = DrawingOutputMode == 2 && hitAble;
@@ -127,10 +199,17 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
         // Object tags only mean something in a recording.
         DrawMapObject(canvas, object, drawn, leftX, bottomY, metresPerPixel, pixelsPerMM, rect, 0,
                       hitAble && dynamic_cast<platform::MetafileCanvas*>(&canvas) != nullptr);
+        if (labelsVisible && !GetObjectString(object.name).empty())
+            DrawLayerObjectLabel(canvas, object, drawn, labelKind, leftX, bottomY, metresPerPixel,
+                                 pixelsPerMM);
         break;
     case ObjectPoint: {
         if (!object.first)
             break;
+        if (labelsVisible && !GetObjectString(object.name).empty() &&
+            (drawn.Byte(StyleOffset::SymbolLabelFlags) & kSymbolWithoutLabel) == 0)
+            DrawLayerObjectLabel(canvas, object, drawn, labelKind, leftX, bottomY, metresPerPixel,
+                                 pixelsPerMM);
         const double x = static_cast<double>(object.first->x);
         const double y = static_cast<double>(object.first->y);
         if (hitAble) {
@@ -146,9 +225,18 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
         }
         break;
     }
+    case ObjectText:
+        DrawTextOnViewCanvas(canvas, object, drawn, leftX, bottomY, metresPerPixel, rect);
+        break;
+    case ObjectArrow:
+        DrawArrowObject(canvas, object, drawn, leftX, bottomY, metresPerPixel, pixelsPerMM, true);
+        break;
+    case ObjectDataLabel:
+        // A negative flip height: the canvas's y already grows upwards.
+        DrawDimensionObject(canvas, -1, object, pixelsPerMM, metresPerPixel, bottomY, leftX);
+        break;
     default:
-        // Texts, arrows, notes and dimensions have painters of their own; other kinds are not
-        // drawn.
+        // Notes have a painter of their own; other kinds are not drawn.
         break;
     }
     if (group)
@@ -175,6 +263,7 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
     // The live layer's display draws the objects' own styles; its markers are drawn by the
     // label and marker painters.
     int32_t styleNumber = drawing.styleNumber == kLiveLayerDisplay ? kOwnStyles : drawing.styleNumber;
+    const bool anchorMarkers = drawing.styleNumber == kLiveLayerDisplay && PreferenceSwitches.liveSpots;
     std::unique_ptr<TmyIniFile> lookUp;
     if (!PaintLookUpFile.empty())
         lookUp = std::make_unique<TmyIniFile>(PaintLookUpFile);
@@ -243,6 +332,10 @@ void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawi
                     // One object that cannot be drawn does not stop the layer.
                 }
             }
+            if (anchorMarkers && object->first)
+                DrawAnchorMarkers(
+                    canvas, *object,
+                    LabelFrame(drawing.leftX, drawing.bottomY, drawing.metresPerPixel, drawing.pixelsPerMM));
             CopyToLineFile(*object, style, drawing);
         }
     } catch (const std::exception&) {

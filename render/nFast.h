@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "render/PointD.h"
 
 #include <cstdint>
 #include <vector>
@@ -13,12 +14,7 @@
 // order. A point inside an odd number of rings is filled, inside an even number (a hole) it
 // keeps what was below. Neither fill draws an outline.
 
-struct TpointD {
-    double x = 0;
-    double y = 0;
-};
 using Tpoints = std::vector<platform::CanvasPoint>;
-using TpointsD = std::vector<TpointD>;
 using Tintegers = std::vector<int32_t>;
 
 // Every ring as a polyline of one path, filled with the brush by the canvas's poly fill mode.

@@ -4,16 +4,23 @@
 #include "base/nDefault.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
-#include "render/au_DotLine.h"
+#include "render/RenderLog.h"
+#include "render/nHatch.h"
+#include "render/nLineStyle.h"
 #include "styles/nEmfTag.h"
 #include "styles/nMeta.h"
+#include "styles/nSymb.h"
+#include "styles/nSymbSet.h"
 #include "vector/nfDRA.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 using platform::BrushSpec;
 using platform::BrushStyle;
@@ -42,6 +49,7 @@ constexpr uint8_t kSpillPattern = 0x01; // pattern flags: the pattern may spill 
 
 // Reused between objects; grown to the largest object seen.
 Tpoints PointBuffer;
+TpointsD DoubleBuffer; // the kept points before rounding
 Tintegers RingBuffer;
 
 int Rounded(double value) {
@@ -74,43 +82,6 @@ void AddRingsToPath(DeviceContext& canvas, const CanvasPoint* points, const int3
         canvas.Polygon(points, rings[0]);
     else
         canvas.PolyPolygon(points, rings, ringCount);
-}
-
-// The mask (inside: intersect; outside: subtract), then the layer rectangle again.
-void ApplyLayerMask(DeviceContext& canvas) {
-    if (LegendDrawing || LayerMask.Empty() || !LayerClipRect)
-        return;
-    canvas.BeginPath();
-    AddRingsToPath(canvas, LayerMask.points.data(), LayerMask.rings.data(),
-                   static_cast<int>(LayerMask.rings.size()));
-    canvas.EndPath();
-    canvas.SelectClipPath(LayerMask.mode == LayerMaskMode::Inside ? platform::ClipCombine::And
-                                                                  : platform::ClipCombine::Diff);
-    const CanvasRect& rect = *LayerClipRect;
-    canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
-}
-
-// The clip becomes the layer rectangle, with the mask unless legend swatches are drawn.
-void ApplyLayerClip(DeviceContext& canvas) {
-    if (!LayerClipRect)
-        return;
-    const CanvasRect& rect = *LayerClipRect;
-    canvas.RemoveClip();
-    canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
-    ApplyLayerMask(canvas);
-}
-
-// The rings become the clip, within the mask and the layer rectangle.
-void SelectShapeClip(DeviceContext& canvas, const CanvasPoint* points, const int32_t* rings, int ringCount) {
-    canvas.BeginPath();
-    AddRingsToPath(canvas, points, rings, ringCount);
-    canvas.EndPath();
-    canvas.SelectClipPath(platform::ClipCombine::Copy);
-    ApplyLayerMask(canvas);
-    if (LayerClipRect) {
-        const CanvasRect& rect = *LayerClipRect;
-        canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
-    }
 }
 
 // One ring as a polygon; several with one poly-polygon call while a vector image is made or when
@@ -169,10 +140,107 @@ HatchStyle HatchOfFill(uint8_t fillType) {
     return kHatches[std::min<int>(fillType, 5)];
 }
 
+// The pixel box of the points, cut to the drawing rectangle; bottom is the smaller y.
+struct PixelBox {
+    int left, bottom, right, top;
+};
+
+PixelBox ClampedBox(const CanvasPoint* points, int count, const CanvasRect& rect) {
+    PixelBox box{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (int i = 1; i < count; ++i) {
+        box.left = std::min(box.left, points[i].x);
+        box.right = std::max(box.right, points[i].x);
+        box.bottom = std::min(box.bottom, points[i].y);
+        box.top = std::max(box.top, points[i].y);
+    }
+    const int low = std::min(rect.top, rect.bottom), high = std::max(rect.top, rect.bottom);
+    box.left = std::clamp(box.left, rect.left, rect.right);
+    box.right = std::clamp(box.right, rect.left, rect.right);
+    box.bottom = std::clamp(box.bottom, low, high);
+    box.top = std::clamp(box.top, low, high);
+    return box;
+}
+
+// Hatch kinds of the brush hatches 0 to 5, drawn as lines when recording at ppmm 10.
+constexpr int kRecordedHatchKinds[] = {100, 0, 200, 300, 400, 500};
+constexpr int kRecordedHatchSpacing = 25;
+
+// The cells a spilling pattern may use: black where the rings cover the box. False when there
+// is no room for the picture.
+bool MakeSpillMask(TpatternMask& mask, const PixelBox& box, const CanvasPoint* points, const int32_t* rings,
+                   int ringCount) {
+    mask.left = box.left;
+    mask.top = box.bottom;
+    mask.image = QImage(box.right - box.left + 1, box.top - box.bottom + 1, QImage::Format_Grayscale8);
+    if (mask.image.isNull())
+        return false;
+    mask.image.fill(Qt::white);
+    QPainterPath shape;
+    shape.setFillRule(Qt::OddEvenFill);
+    int first = 0;
+    for (int ring = 0; ring < ringCount; ++ring) {
+        QPolygonF polygon;
+        for (int i = first; i < first + rings[ring]; ++i)
+            polygon << QPointF(points[i].x - mask.left + 0.5, points[i].y - mask.top + 0.5);
+        shape.addPolygon(polygon);
+        first += rings[ring];
+    }
+    QPainter painter(&mask.image);
+    painter.fillPath(shape, Qt::black);
+    return true;
+}
+
+// Fill type 200: a dot screen, a pattern of the style's symbol or of its 16 x 16 bitmap.
+void DrawPatternFill(DeviceContext& canvas, const PixelBox& box, const TpatternMask* mask, const TStyleRec& style,
+                     ColourRef fill, double ppmm, double mpp) {
+    const uint8_t flags = style.FillFlags();
+    const bool offsetRows = (flags & FillOffsetRows) != 0;
+    const bool randomise = (flags & FillRandomSpacing) != 0;
+    const int spacing = Rounded(style.HatchSpacing() / 100.0 * ppmm);
+    if ((flags & FillDotPattern) != 0) {
+        DrawDotScreen(canvas, box.left, box.bottom, box.right, box.top, fill,
+                      Rounded(style.DotLength() / 100.0 * ppmm), spacing, offsetRows, randomise);
+        return;
+    }
+    const int scaleTenths = style.Byte(StyleOffset::PatternMultiplier) == 0 ? 10 : style.Byte(StyleOffset::PatternMultiplier);
+    const double scale = scaleTenths / 10.0;
+    const bool yUp = LogicalYUp(canvas);
+    const bool symbolFlag = (style.SymbolFlags() & SymbolTranslucentFills) != 0;
+    if ((flags & FillSecondaryOrSymbol) != 0) {
+        CanvasRect cell;
+        const std::unique_ptr<platform::EnhancedMetafile> picture =
+            StyleSymbolMetafile(style, cell, yUp, ppmm, mpp, 0, 0, 0, 0);
+        if (!picture)
+            return;
+        if (SymbolState.mirrored)
+            std::swap(cell.top, cell.bottom);
+        cell = {Rounded(cell.left * scale), Rounded(cell.top * scale), Rounded(cell.right * scale),
+                Rounded(cell.bottom * scale)};
+        const TpatternPicture symbol{picture.get(), SymbolState.hotX, yUp ? SymbolState.hotY : 50};
+        drawPattern(canvas, box.left, box.bottom, box.right, box.top, &style, symbolFlag, randomise, offsetRows,
+                    mask, cell, nullptr, symbol, spacing, fill);
+        return;
+    }
+    std::array<uint16_t, 16> bits{};
+    for (int row = 0; row < 16; ++row)
+        bits[row] = style.PatternRow(row);
+    const int half = Rounded(static_cast<double>(style.SymbolSize()) * scale * ppmm / 2);
+    // Rows run from the top as the device shows it.
+    const CanvasRect cell = yUp ? CanvasRect{-half, half, half, -half} : CanvasRect{-half, -half, half, half};
+    drawPattern(canvas, box.left, box.bottom, box.right, box.top, nullptr, symbolFlag, randomise, offsetRows,
+                mask, cell, &bits, TpatternPicture{}, std::max(spacing, 3), fill);
+}
+
 void FillPolygon(DeviceContext& canvas, const CanvasPoint* points, int count, const int32_t* rings,
-                 int ringCount, const TStyleRec& style, double ppmm) {
+                 int ringCount, const TpointD* doubles, const TStyleRec& style, const CanvasRect& rect,
+                 double ppmm, double mpp) {
     SetPen(canvas, PenSpec{PenStyle::Null, 0, 0});
     const uint8_t fillType = style.FillType();
+    const bool featheredFirst = style.Byte(StyleOffset::RightEdgeEffect) == EdgeEffectFeathered;
+    if (featheredFirst) {
+        DrawEdgeEffects(canvas, points, count, rings, ringCount, doubles, style, ppmm, mpp, true, true);
+        SetPen(canvas, PenSpec{PenStyle::Null, 0, 0});
+    }
     const int tint = style.Byte(StyleOffset::BackgroundTint);
     if (tint > 0 && fillType != FillOpaque && fillType != FillTranslucent && fillType != FillSemiTranslucent)
         DrawTintedBackground(canvas, style, tint, style.BackgroundColour(), points, rings, ringCount);
@@ -182,7 +250,16 @@ void FillPolygon(DeviceContext& canvas, const CanvasPoint* points, int count, co
 
     const bool recordedHatch = ppmm == 10 && fillType < FillOpaque;
     const bool needsClip = fillType == FillPattern || fillType == FillCustomHatch || recordedHatch;
-    const bool spill = fillType == FillPattern && (style.SymbolFlags() & kSpillPattern) != 0;
+    // Dot screens keep to the polygon: only cells of symbols or bitmaps may spill.
+    bool spill = fillType == FillPattern && (style.SymbolFlags() & kSpillPattern) != 0 &&
+                 (style.FillFlags() & FillDotPattern) == 0;
+    const PixelBox box = needsClip ? ClampedBox(points, count, rect) : PixelBox{};
+    TpatternMask mask;
+    if (spill && !MakeSpillMask(mask, box, points, rings, ringCount)) {
+        LogRenderFault("pattern mask: no room for a picture of " + std::to_string(box.right - box.left + 1) +
+                       " x " + std::to_string(box.top - box.bottom + 1) + " pixels");
+        spill = false;
+    }
     if (needsClip && !spill) {
         SelectShapeClip(canvas, points, rings, ringCount);
         ShapeClipActive = true;
@@ -195,11 +272,14 @@ void FillPolygon(DeviceContext& canvas, const CanvasPoint* points, int count, co
     case FillRightDiagonal:
     case FillSquareHatch:
     case FillDiamondHatch:
-        // Recorded at ppmm 10 the hatch is drawn as lines by the hatch painter.
-        if (!recordedHatch)
-            SetBrush(canvas, BrushStyle::Hatched, fill, HatchOfFill(fillType));
         canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
         canvas.SetMixMode(platform::MixCopyPen);
+        // Recorded at ppmm 10 the hatch is drawn as lines by the hatch painter.
+        if (recordedHatch)
+            DrawHatchLines(canvas, box.left, box.bottom, box.right, box.top, kRecordedHatchKinds[fillType], fill,
+                           fill, 1, kRecordedHatchSpacing, false);
+        else
+            SetBrush(canvas, BrushStyle::Hatched, fill, HatchOfFill(fillType));
         break;
     case FillOpaque:
         canvas.SetMixMode(platform::MixCopyPen);
@@ -222,8 +302,17 @@ void FillPolygon(DeviceContext& canvas, const CanvasPoint* points, int count, co
         filled = true;
         break;
     case FillPattern:
-    case FillCustomHatch:
-        break; // drawn by the pattern and hatch painters
+        DrawPatternFill(canvas, box, spill ? &mask : nullptr, style, fill, ppmm, mpp);
+        break;
+    case FillCustomHatch: {
+        const ColourRef first = (style.FillFlags() & FillSecondaryOrSymbol) != 0 ? style.SymbolColour() & 0xFFFFFF
+                                                                                : style.FillColour() & 0xFFFFFF;
+        const int width = std::max(1, Rounded(style.HatchLineWidth() * ppmm / 100));
+        const int spacing = std::max(3, Rounded(style.HatchSpacing() / 100.0 * ppmm));
+        DrawHatchLines(canvas, box.left, box.bottom, box.right, box.top, style.CustomHatchCode(), first,
+                       style.FillColour() & 0xFFFFFF, width, spacing, false);
+        break;
+    }
     default:
         canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
         canvas.SetMixMode(platform::MixCopyPen);
@@ -232,12 +321,13 @@ void FillPolygon(DeviceContext& canvas, const CanvasPoint* points, int count, co
         break;
     }
     if (needsClip) {
-        if (ShapeClipActive)
-            ApplyLayerClip(canvas);
+        ApplyLayerClip(canvas);
         ShapeClipActive = false;
     } else if (!filled) {
         FillRings(canvas, points, rings, ringCount);
     }
+    if (!featheredFirst)
+        DrawEdgeEffects(canvas, points, count, rings, ringCount, doubles, style, ppmm, mpp, true, true);
 }
 
 // The clip saved by `SaveState` comes back; pens, brushes and modes stay as the drawing left
@@ -277,6 +367,40 @@ template <typename Draw> void WithClipRestored(DeviceContext& canvas, Draw draw)
 
 } // namespace
 
+void ApplyLayerMask(DeviceContext& canvas) {
+    if (LegendDrawing || LayerMask.Empty() || !LayerClipRect)
+        return;
+    canvas.BeginPath();
+    AddRingsToPath(canvas, LayerMask.points.data(), LayerMask.rings.data(),
+                   static_cast<int>(LayerMask.rings.size()));
+    canvas.EndPath();
+    canvas.SelectClipPath(LayerMask.mode == LayerMaskMode::Inside ? platform::ClipCombine::And
+                                                                  : platform::ClipCombine::Diff);
+    const CanvasRect& rect = *LayerClipRect;
+    canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void ApplyLayerClip(DeviceContext& canvas) {
+    if (!LayerClipRect)
+        return;
+    const CanvasRect& rect = *LayerClipRect;
+    canvas.RemoveClip();
+    canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+    ApplyLayerMask(canvas);
+}
+
+void SelectShapeClip(DeviceContext& canvas, const CanvasPoint* points, const int32_t* rings, int ringCount) {
+    canvas.BeginPath();
+    AddRingsToPath(canvas, points, rings, ringCount);
+    canvas.EndPath();
+    canvas.SelectClipPath(platform::ClipCombine::Copy);
+    ApplyLayerMask(canvas);
+    if (LayerClipRect) {
+        const CanvasRect& rect = *LayerClipRect;
+        canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+}
+
 int StyleLinePenWidth(long double width, double mpp, double ppmm) {
     int pixels = 0;
     if (width > 0)
@@ -288,7 +412,8 @@ int StyleLinePenWidth(long double width, double mpp, double ppmm) {
 
 void DrawStyledShape(DeviceContext& canvas, int kind, const CanvasPoint* points, int count,
                      const int32_t* ringSizes, int ringCount, const TStyleRec& style,
-                     const std::string& tagText, const CanvasRect& rect, double mpp, double ppmm) {
+                     const std::string& tagText, const CanvasRect& rect, double mpp, double ppmm,
+                     const TpointD* doubles) {
     if (MetafilePixelsPerMMOverride > 0)
         ppmm = MetafilePixelsPerMMOverride;
     ObjectMetresPerPixel = mpp;
@@ -300,8 +425,11 @@ void DrawStyledShape(DeviceContext& canvas, int kind, const CanvasPoint* points,
                  canvas.Brush().hatch);
         WriteEmfTag(canvas, tagText);
     }
-    if (kind == ObjectPolygon && count > 0 && ringCount > 0)
-        FillPolygon(canvas, points, count, ringSizes, ringCount, style, ppmm);
+    const bool polygon = kind == ObjectPolygon;
+    if (polygon && count > 0 && ringCount > 0)
+        FillPolygon(canvas, points, count, ringSizes, ringCount, doubles, style, rect, ppmm, mpp);
+    else if (!polygon && count > 0)
+        DrawEdgeEffects(canvas, points, count, ringSizes, ringCount, doubles, style, ppmm, mpp, true, false);
 
     const long double width = style.LineWidth();
     if (width != 0 && style.LineType() != LineNone) {
@@ -311,13 +439,15 @@ void DrawStyledShape(DeviceContext& canvas, int kind, const CanvasPoint* points,
         if (ringCount > 1) {
             int first = 0;
             for (int ring = 0; ring < ringCount; ++ring) {
-                DrawStyledLine(canvas, points + first, ringSizes[ring], style, colour, penWidth);
+                DrawStyledLine(canvas, points + first, ringSizes[ring], style, colour, penWidth, ppmm, mpp);
                 first += ringSizes[ring];
             }
         } else {
-            DrawStyledLine(canvas, points, count, style, colour, penWidth);
+            DrawStyledLine(canvas, points, count, style, colour, penWidth, ppmm, mpp);
         }
     }
+    if (count > 0)
+        DrawEdgeEffects(canvas, points, count, ringSizes, ringCount, doubles, style, ppmm, mpp, false, polygon);
     if (!tagText.empty())
         WriteEmfTag(canvas, "end");
 }
@@ -328,6 +458,7 @@ void DrawMapObject(DeviceContext& canvas, const gobRec& object, const TStyleRec&
         return;
     const bool flip = flipMode == 1 || flipMode == 2;
     PointBuffer.clear();
+    DoubleBuffer.clear();
     RingBuffer.clear();
     int minX = 1000000, minY = 1000000, maxX = -1000000, maxY = -1000000;
     // A ring needs 4 kept points (its closing one included), a part of a line 2; a part with
@@ -336,8 +467,10 @@ void DrawMapObject(DeviceContext& canvas, const gobRec& object, const TStyleRec&
     size_t ringStart = 0;
     const auto closeRing = [&]() {
         const size_t kept = PointBuffer.size() - ringStart;
-        if (kept < fewestKept)
+        if (kept < fewestKept) {
             PointBuffer.resize(ringStart);
+            DoubleBuffer.resize(ringStart);
+        }
         else
             RingBuffer.push_back(static_cast<int32_t>(kept));
         ringStart = PointBuffer.size();
@@ -350,8 +483,10 @@ void DrawMapObject(DeviceContext& canvas, const gobRec& object, const TStyleRec&
         minY = std::min(minY, pixel.y);
         maxX = std::max(maxX, pixel.x);
         maxY = std::max(maxY, pixel.y);
-        if (PointBuffer.size() == ringStart || !(PointBuffer.back() == pixel))
+        if (PointBuffer.size() == ringStart || !(PointBuffer.back() == pixel)) {
             PointBuffer.push_back(pixel);
+            DoubleBuffer.push_back({across, flip ? rect.bottom - up : up});
+        }
         if ((vertex->flag & kPenUp) != 0 && vertex->next)
             closeRing();
     }
@@ -366,7 +501,8 @@ void DrawMapObject(DeviceContext& canvas, const gobRec& object, const TStyleRec&
         writeTag ? TagText(GetObjectString(object.id), minX, minY, maxX, maxY) : std::string();
     WithClipRestored(canvas, [&]() {
         DrawStyledShape(canvas, object.kind, PointBuffer.data(), static_cast<int>(PointBuffer.size()),
-                        RingBuffer.data(), static_cast<int>(RingBuffer.size()), style, tag, rect, mpp, ppmm);
+                        RingBuffer.data(), static_cast<int>(RingBuffer.size()), style, tag, rect, mpp, ppmm,
+                        DoubleBuffer.data());
     });
 }
 

@@ -15,8 +15,9 @@ class Tdra;
 
 // Lines and polygons of drawing files drawn with their 180-byte style: ground coordinates to
 // pixels, rings, the object tag of a recording, the fill by the style's fill type (solid,
-// translucent, empty, semi-translucent, brush hatches, a tinted background), the layer clip and
-// mask, and the outline.
+// translucent, empty, semi-translucent, brush hatches, hatch lines, custom hatching, dot
+// screens, patterns of symbols and bitmaps, a tinted background), the layer clip and mask, the
+// edge decorations and the line in its line type (render/nLineStyle.h).
 //
 // Ground to pixel (rounded, halves to even): x = (X - x0) / mpp; y = (Y - y0) / mpp, or with
 // flipMode 1 or 2 y = rect.bottom - (Y - y0) / mpp. mpp is ground units per pixel, ppmm pixels
@@ -24,9 +25,12 @@ class Tdra;
 // hatches are lines rather than brushes. A negative style line width is a ground length in the
 // project's linear unit.
 //
-// Not drawn yet: line types other than solid, edge effects, hatch lines (ppmm 10), pattern and
-// custom-hatch fills (fill types 200 and 201) belong to the line-style and hatch painters; until
-// they are there those parts of a style draw nothing.
+// Hatch, pattern and dot fills (fill types 200 and 201, and the brush hatches when recording at
+// ppmm 10) are drawn within the polygon's shape as the clip over its pixel box cut to the
+// drawing rectangle. A pattern that may spill over the boundary draws every whole cell whose
+// position lies inside the polygon instead; when there is no room for the picture of the
+// polygon that decides this, "pattern mask: no room" is logged once (render/RenderLog.h) and
+// the pattern keeps to the polygon.
 //
 // The drawing state below is the program's one set (the map is drawn by one thread); the layer
 // painter sets it for a layer and clears it afterwards. Not reentrant.
@@ -72,10 +76,23 @@ void DrawVectorObjectPlain(platform::DeviceContext& canvas, const nfDRA::Tdra& r
 
 // The shared painter: `count` pixel points in rings of `ringSizes` (one ring when ringCount is
 // 1). kind 2 is a polygon, every other kind a line. A tag text is written before and "end" after.
+// `doubles` are the same points before rounding, for the offset lines of edge decorations (none:
+// the pixel points are used).
 void DrawStyledShape(platform::DeviceContext& canvas, int kind, const platform::CanvasPoint* points,
                      int count, const int32_t* ringSizes, int ringCount, const TStyleRec& style,
-                     const std::string& tagText, const platform::CanvasRect& rect, double mpp, double ppmm);
+                     const std::string& tagText, const platform::CanvasRect& rect, double mpp, double ppmm,
+                     const TpointD* doubles = nullptr);
 
 // The pen width of a style line: round(width x ppmm) on paper, round(metres / mpp) for a
 // negative (ground) width; at least 1.
 int StyleLinePenWidth(long double width, double mpp, double ppmm);
+
+// The clips the painters of an object share. `ApplyLayerMask` intersects the clip with the
+// layer mask (or takes the mask out of it) and then with `LayerClipRect`; nothing without a mask,
+// a layer rectangle, or while legend swatches are drawn. `ApplyLayerClip` makes the clip the
+// layer rectangle with its mask (nothing without a layer rectangle). `SelectShapeClip` makes the
+// rings the clip, within the mask and the layer rectangle.
+void ApplyLayerMask(platform::DeviceContext& canvas);
+void ApplyLayerClip(platform::DeviceContext& canvas);
+void SelectShapeClip(platform::DeviceContext& canvas, const platform::CanvasPoint* points, const int32_t* rings,
+                     int ringCount);

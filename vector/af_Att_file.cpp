@@ -215,15 +215,30 @@ void TattFile::WriteColumns(Tatt& node, const std::string& path, const Tcolumns&
         Tatt& entry = target.Child(target.AddNamed(column->name));
         entry.type = column->type;
         entry.SetValue(column->defaultValue);
+        // The value's setter stores a date as a date-time and a long text as a text, in the same
+        // layout: the entry keeps the column's own type.
+        entry.type = column->type;
         if (!column->caption.empty() && column->caption != column->name)
             entry.WriteText("caption", column->caption);
         if (IsTextColumn(column->type)) {
             entry.WriteInteger("width", column->width);
-            const std::vector<std::string>& choices = column->pickList.choices;
-            if (!choices.empty()) {
+            const TpickListRec& pick = column->pickList;
+            if (!pick.choices.empty()) {
                 Tatt& pickList = entry.Child(entry.AddNamed("picklist"));
-                for (size_t i = 0; i < choices.size(); ++i)
-                    pickList.Child(pickList.AddNamed("p" + std::to_string(i))).SetText(choices[i]);
+                for (size_t i = 0; i < pick.choices.size(); ++i)
+                    pickList.Child(pickList.AddNamed("p" + std::to_string(i))).SetText(pick.choices[i]);
+            }
+            // Where the choices come from: without it a column's list is no list on reading.
+            if (pick.kind != PickListNone) {
+                entry.WriteInteger("pickkind", pick.kind);
+                if (!pick.pickFile.empty())
+                    entry.WriteText("pickfile", pick.pickFile);
+                if (!pick.pickTable.empty())
+                    entry.WriteText("picktable", pick.pickTable);
+                if (!pick.pickField.empty())
+                    entry.WriteText("pickfield", pick.pickField);
+                if (pick.sorted)
+                    entry.WriteBoolean("picksorted", true);
             }
         }
         if (column->type == AttType::Double && column->decimals != 2)
@@ -262,6 +277,11 @@ bool TattFile::ReadColumns(const Tatt& node, const std::string& path, Tcolumns& 
                 for (int i = 0; i < pickList->Count(); ++i)
                     column.pickList.choices.push_back(pickList->Child(i).AsText());
             }
+            column.pickList.kind = entry.ReadInteger("pickkind", column.pickList.kind);
+            column.pickList.pickFile = entry.ReadText("pickfile", column.pickList.pickFile);
+            column.pickList.pickTable = entry.ReadText("picktable", column.pickList.pickTable);
+            column.pickList.pickField = entry.ReadText("pickfield", column.pickList.pickField);
+            column.pickList.sorted = entry.ReadBoolean("picksorted", column.pickList.sorted);
         }
         if (column.type == AttType::Double)
             column.decimals = entry.ReadInteger("decplaces", column.decimals);

@@ -24,40 +24,57 @@ const char* const kRootElement = "Kartolo";
 
 // ---- escapes
 
-struct Escape {
-    char character;
-    const char* entity;
-};
-constexpr Escape kEscapes[] = {{'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'&', "&amp;"}};
-
-// The escape that starts at the position, when one does.
-const Escape* EscapeAt(const std::string& text, size_t at) {
-    for (const Escape& escape : kEscapes) {
-        if (text.compare(at, std::char_traits<char>::length(escape.entity), escape.entity) == 0)
-            return &escape;
-    }
-    return nullptr;
-}
-
-// Only what the scanner cannot take is escaped, so other texts are written as they stand. A
-// double quote matters only inside a tag; an "&" only where it would read as an escape.
+// Texts are written so that a strict XML reader takes them as they are and this reader gives
+// them back unchanged: markup characters as entities, and the characters the scanner itself
+// would change (line breaks, which become blanks, "|", of which two read as a line break, tabs
+// and other control characters) as character references.
 std::string EscapedText(const std::string& text, bool insideTag) {
     std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+    out.reserve(text.size() + text.size() / 8);
+    for (const char c : text) {
+        const auto code = static_cast<unsigned char>(c);
         if (c == '<')
             out += "&lt;";
         else if (c == '>')
             out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
         else if (c == '"' && insideTag)
             out += "&quot;";
-        else if (c == '&' && EscapeAt(text, i))
-            out += "&amp;";
+        else if (c == '|' || code < 0x20)
+            out += "&#" + std::to_string(code) + ";";
         else
             out += c;
     }
     return out;
+}
+
+// The entity or character reference that starts at the position: its character(s) and its
+// length; nothing when none does (a bare "&" of an older file stays as it is).
+std::optional<std::pair<std::string, size_t>> ReferenceAt(std::string_view text, size_t at) {
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    const std::string_view rest = text.substr(at);
+    for (const auto& [entity, character] : kEntities) {
+        if (rest.starts_with(entity))
+            return std::make_pair(std::string(1, character), entity.size());
+    }
+    if (!rest.starts_with("&#"))
+        return std::nullopt;
+    const bool hex = rest.size() > 2 && (rest[2] == 'x' || rest[2] == 'X');
+    const size_t digitsStart = hex ? 3 : 2;
+    const size_t semicolon = rest.find(';', digitsStart);
+    if (semicolon == std::string_view::npos || semicolon == digitsStart || semicolon > digitsStart + 8)
+        return std::nullopt;
+    uint32_t code = 0;
+    const auto [end, fault] =
+        std::from_chars(rest.data() + digitsStart, rest.data() + semicolon, code, hex ? 16 : 10);
+    if (fault != std::errc() || end != rest.data() + semicolon || code > 0x10FFFF ||
+        (code >= 0xD800 && code <= 0xDFFF))
+        return std::nullopt;
+    std::string character;
+    platform::AppendUtf8(character, static_cast<char32_t>(code));
+    return std::make_pair(character, semicolon + 1);
 }
 
 std::string UnescapedText(const std::string& text) {
@@ -66,15 +83,47 @@ std::string UnescapedText(const std::string& text) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
-        const Escape* escape = text[i] == '&' ? EscapeAt(text, i) : nullptr;
-        if (escape) {
-            out += escape->character;
-            i += std::char_traits<char>::length(escape->entity) - 1;
+        const auto reference = text[i] == '&' ? ReferenceAt(text, i) : std::nullopt;
+        if (reference) {
+            out += reference->first;
+            i += reference->second - 1;
         } else {
             out += text[i];
         }
     }
     return out;
+}
+
+// Raw bytes (type 15) as hexadecimal digits, two a byte.
+std::string HexText(const platform::MemoryStream& value) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.Size() * 2);
+    for (int64_t i = 0; i < value.Size(); ++i) {
+        out += kDigits[value.Data()[i] >> 4];
+        out += kDigits[value.Data()[i] & 15];
+    }
+    return out;
+}
+
+std::string BytesOfHex(const std::string& text) {
+    std::string bytes;
+    int high = -1;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0'
+                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                 : -1;
+        if (digit < 0)
+            continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes += static_cast<char>(high << 4 | digit);
+            high = -1;
+        }
+    }
+    return bytes;
 }
 
 // ---- numbers and dates
@@ -164,32 +213,110 @@ bool TextDateTime(std::string text, TDateTime& value) {
     return true;
 }
 
-// Every "||" (a CR LF written by the writer) back to CR LF.
+std::string DoubleBytes(double value) {
+    std::string bytes(8, '\0');
+    platform::WriteF64LE(reinterpret_cast<uint8_t*>(bytes.data()), value);
+    return bytes;
+}
+
+// "h:n:s" as a fraction of a day.
+bool TextTime(std::string text, TDateTime& value) {
+    std::string hour, minute, second;
+    nOS::Tos::SplitField(text, ':', hour);
+    nOS::Tos::SplitField(text, ':', minute);
+    nOS::Tos::SplitField(text, ':', second);
+    return TryEncodeTime(TextWhole(hour), TextWhole(minute), TextWhole(second), 0, value);
+}
+
+// Every "||" (how older files wrote a CR LF) back to CR LF.
 std::string WithLineBreaks(std::string text) {
     for (size_t at = text.find("||"); at != std::string::npos; at = text.find("||", at + 2))
         text.replace(at, 2, "\r\n");
     return text;
 }
 
-std::string WithoutLineBreaks(std::string text) {
-    for (char& c : text) {
-        if (c == '\r' || c == '\n')
-            c = '|';
-    }
-    return text;
-}
-
 // ---- writing
 
-std::string ElementName(const std::string& name) {
-    std::string element = name;
-    for (char& c : element) {
-        if (c == ' ')
-            c = '_';
+// The code points of a UTF-8 text (a byte that starts no valid sequence counts as itself).
+std::vector<uint32_t> CodePoints(const std::string& text) {
+    std::vector<uint32_t> codes;
+    for (size_t i = 0; i < text.size();) {
+        char32_t code = 0;
+        const size_t length = platform::DecodeOne(text, i, code);
+        codes.push_back(length > 0 ? static_cast<uint32_t>(code) : static_cast<unsigned char>(text[i]));
+        i += length > 0 ? length : 1;
     }
-    if (element.empty() || (element[0] >= '0' && element[0] <= '9'))
+    return codes;
+}
+
+// Characters an element name may hold as they are, whatever reader takes the file: ASCII letters
+// and digits, "-", "." and the letters of Latin-1.
+bool PlainNameCharacter(uint32_t code) {
+    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') || (code >= '0' && code <= '9') ||
+           code == '-' || code == '.' || (code >= 0xC0 && code <= 0xFF && code != 0xD7 && code != 0xF7);
+}
+
+void AppendNameEscape(std::string& out, uint32_t unit) {
+    char buffer[8];
+    std::snprintf(buffer, sizeof buffer, "_x%04X_", static_cast<unsigned>(unit));
+    out += buffer;
+}
+
+// A node name as an element name: a blank becomes "_" (as it always did), every other character
+// that is no plain name character "_x" and its four hexadecimal digits (a UTF-16 unit) and "_",
+// and a name that cannot begin an element (empty, or starting with a digit, "-" or ".") gets
+// "__" in front. So every name reads back as it was, and the element is a well-formed XML name.
+std::string ElementName(const std::string& name) {
+    const std::vector<uint32_t> codes = CodePoints(name);
+    std::string element;
+    bool leading = true;
+    for (const uint32_t code : codes) {
+        if (code == ' ' && !leading) {
+            element += '_';
+        } else if (PlainNameCharacter(code)) {
+            platform::AppendUtf8(element, static_cast<char32_t>(code));
+        } else if (code >= 0x10000) {
+            AppendNameEscape(element, 0xD800 + ((code - 0x10000) >> 10));
+            AppendNameEscape(element, 0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            // Leading blanks too: "__" at the front only ever means the mark below.
+            AppendNameEscape(element, code);
+        }
+        leading = false;
+    }
+    if (codes.empty() || (codes[0] >= '0' && codes[0] <= '9') || codes[0] == '-' || codes[0] == '.')
         element.insert(0, "__");
-    return EscapedText(element, true);
+    return element;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// The node name of an element name, as `ElementName` made it (and as older files have it: "_"
+// for a blank, "__" in front of a leading digit).
+std::string NameOfElement(const std::string& element) {
+    const std::string_view text =
+        std::string_view(element).substr(element.compare(0, 2, "__") == 0 ? 2 : 0);
+    std::u16string units;
+    std::string name;
+    const auto flushUnits = [&] {
+        if (!units.empty())
+            name += QString::fromStdU16String(units).toStdString();
+        units.clear();
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && IsHexDigit(text[i + 2]) &&
+            IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) && text[i + 6] == '_') {
+            units += static_cast<char16_t>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16));
+            i += 6;
+            continue;
+        }
+        flushUnits();
+        name += text[i] == '_' ? ' ' : text[i];
+    }
+    flushUnits();
+    return name;
 }
 
 // Items per line of a long list, and the length from which a list is long.
@@ -227,10 +354,18 @@ const char* TypeWord(int32_t type) {
     case AttType::Double:
     case AttType::DoubleList:
         return "double";
+    case AttType::Date:
+        return "date";
+    case AttType::Time:
+        return "time";
     case AttType::DateTime:
         return "datetime";
+    case AttType::Bytes:
+        return "bytes";
     case AttType::WideText:
         return "widestring";
+    case AttType::LongText:
+        return "longtext";
     case AttType::XyList:
         return "xy";
     case AttType::XyzList:
@@ -244,14 +379,28 @@ std::string Attribute(const std::string& key, const std::string& value) {
     return " " + key + "=\"" + EscapedText(value, true) + "\"";
 }
 
+// The child that is written as the "id" attribute of its parent: the first child named "id", a
+// text without children, of a branch or a text. Any other "id" node is an element like any.
+const Tatt* IdAttributeOf(const Tatt& node) {
+    if (node.type != AttType::Branch && node.type != AttType::Text)
+        return nullptr;
+    const Tatt* id = node.Find("id");
+    return id != nullptr && id->type == AttType::Text && id->Count() == 0 ? id : nullptr;
+}
+
 std::string Attributes(const Tatt& node) {
     std::string text;
-    if (node.type == AttType::Branch || node.type == AttType::Text) {
-        if (const Tatt* id = node.Find("id"))
-            text += Attribute("id", id->AsText());
-    }
+    if (const Tatt* id = IdAttributeOf(node))
+        text += Attribute("id", id->AsText());
     if (const char* word = TypeWord(node.type))
         text += Attribute("type", word);
+    else if (node.type == AttType::Branch && node.Count() == 0)
+        // With children and no value an element reads as a branch; without, it needs saying.
+        text += Attribute("type", "branch");
+    else if (node.type == AttType::Text && node.Count() > 0 && node.Value().Size() == 0)
+        text += Attribute("type", "string");
+    else if (node.type != AttType::Branch && node.type != AttType::Text)
+        text += Attribute("type", std::to_string(node.type));
     if (node.type == AttType::WideText)
         text += Attribute("count", std::to_string(node.Value().Size() / 2));
     if (LayoutOf(node.type) && node.ItemCount() != 1)
@@ -323,11 +472,18 @@ int32_t TypeOfWord(const std::string& word, int32_t current) {
     static const std::pair<const char*, int32_t> kWords[] = {
         {"integer", AttType::Integer},     {"word", AttType::Word},         {"double", AttType::Double},
         {"boolean", AttType::Boolean},     {"datetime", AttType::DateTime}, {"string", AttType::Text},
-        {"widestring", AttType::WideText}, {"xy", AttType::XyList},         {"xyz", AttType::XyzList}};
+        {"widestring", AttType::WideText}, {"xy", AttType::XyList},         {"xyz", AttType::XyzList},
+        {"date", AttType::Date},           {"time", AttType::Time},         {"bytes", AttType::Bytes},
+        {"longtext", AttType::LongText},   {"branch", AttType::Branch}};
     for (const auto& [text, code] : kWords) {
         if (word == text)
             return code;
     }
+    // Any other type code is written as its number.
+    int32_t code = 0;
+    const auto [end, fault] = std::from_chars(word.data(), word.data() + word.size(), code);
+    if (fault == std::errc() && end == word.data() + word.size() && code > 0)
+        return code;
     return current;
 }
 
@@ -378,8 +534,9 @@ private:
     Tatt& m_root;
     Tatt* m_current;
     const std::string& m_fileName;
-    // Item counts of the open elements, innermost last.
+    // Item counts of the open elements, innermost last, and whether each named its type.
     std::vector<int64_t> m_counts;
+    std::vector<char> m_typed;
     std::string m_tag;
     std::string m_data;
     bool m_inTag = false;
@@ -504,17 +661,15 @@ void Scanner::OpenElement() {
         Tatt& node = m_current->Child(m_current->AddChild());
         m_current = &node;
         m_counts.push_back(1);
-        std::string name = element.compare(0, 2, "__") == 0 ? element.substr(2) : element;
-        for (char& c : name) {
-            if (c == '_')
-                c = ' ';
-        }
-        node.name = UnescapedText(name);
+        node.name = NameOfElement(UnescapedText(element));
         node.type = AttType::Text;
+        m_typed.push_back(0);
         int64_t& count = m_counts.back();
-        ForEachAttribute(attributes, [&node, &count](std::string_view key, const std::string& value) {
+        char& typed = m_typed.back();
+        ForEachAttribute(attributes, [&node, &count, &typed](std::string_view key, const std::string& value) {
             if (key == "type") {
                 node.type = TypeOfWord(value, node.type);
+                typed = 1;
             } else if (key == "count") {
                 count = TextWhole(value);
                 if (node.type == AttType::Integer && count != 1)
@@ -535,8 +690,13 @@ void Scanner::CloseElement() {
     // Never above the node the file is read into, whatever closing tags the file holds.
     if (m_current == &m_root)
         return;
+    // An element without a type that holds elements and no value is a branch.
+    if (!m_typed.back() && m_current->type == AttType::Text && m_current->Count() > 0 &&
+        m_current->Value().Size() == 0)
+        m_current->type = AttType::Branch;
     m_current = m_current->Parent();
     m_counts.pop_back();
+    m_typed.pop_back();
 }
 
 void Scanner::TakeValue() {
@@ -544,17 +704,29 @@ void Scanner::TakeValue() {
     if (m_dataEndsWithBreak && !m_data.empty())
         m_data.pop_back();
     m_dataEndsWithBreak = false;
-    // Text between top-level elements belongs to no element.
-    if (m_current != &m_root) {
-        if (m_data.find('&') == std::string::npos)
-            SetValue(*m_current, m_data, m_counts.back());
-        else
-            SetValue(*m_current, UnescapedText(m_data), m_counts.back());
-    }
+    // Text between top-level elements belongs to no element. The value goes in as written: the
+    // line breaks of older files ("||") are found before any reference is resolved.
+    if (m_current != &m_root)
+        SetValue(*m_current, m_data, m_counts.back());
     m_data.clear();
 }
 
-void Scanner::SetValue(Tatt& node, const std::string& text, int64_t count) {
+void Scanner::SetValue(Tatt& node, const std::string& written, int64_t count) {
+    if (node.type == AttType::Text || node.type == AttType::WideText || node.type == AttType::LongText) {
+        const std::string text = UnescapedText(WithLineBreaks(written));
+        if (node.type == AttType::LongText) {
+            node.SetBytes(AttType::LongText, platform::Utf8ToWindows1252(text));
+        } else if (node.type == AttType::WideText) {
+            std::u16string wide = QString::fromStdString(text).toStdU16String();
+            if (count < static_cast<int64_t>(wide.size()))
+                wide.resize(static_cast<size_t>(std::max<int64_t>(count, 0)));
+            node.SetWideText(wide);
+        } else {
+            node.SetText(text);
+        }
+        return;
+    }
+    const std::string text = UnescapedText(written);
     switch (node.type) {
     case AttType::Integer:
         node.SetInteger(TextWhole(text));
@@ -568,25 +740,21 @@ void Scanner::SetValue(Tatt& node, const std::string& text, int64_t count) {
     case AttType::Double:
         node.SetDouble(TextNumber(text));
         return;
+    case AttType::Bytes:
+        node.SetBytes(AttType::Bytes, BytesOfHex(text));
+        return;
+    case AttType::Date:
+    case AttType::Time:
     case AttType::DateTime: {
         TDateTime value = 0;
-        if (!TextDateTime(text, value)) {
+        const bool read = node.type == AttType::Time ? TextTime(text, value) : TextDateTime(text, value);
+        if (!read) {
             error = m_fileName + ": the element \"" + node.name + "\" holds no valid date and time (\"" +
                     nOS::Tos::TrimBlanks(text) + "\")";
             m_failed = true;
             return;
         }
-        node.SetDateTime(value);
-        return;
-    }
-    case AttType::WideText: {
-        std::u16string wide = QString::fromStdString(text).toStdU16String();
-        if (count < static_cast<int64_t>(wide.size()))
-            wide.resize(static_cast<size_t>(std::max<int64_t>(count, 0)));
-        const std::u16string pair = u"||";
-        for (size_t at = wide.find(pair); at != std::u16string::npos; at = wide.find(pair, at + 2))
-            wide.replace(at, 2, u"\r\n");
-        node.SetWideText(wide);
+        node.SetBytes(node.type, DoubleBytes(value));
         return;
     }
     case AttType::XyList:
@@ -619,7 +787,7 @@ void Scanner::SetValue(Tatt& node, const std::string& text, int64_t count) {
         return;
     }
     default:
-        node.SetText(WithLineBreaks(text));
+        // A type the text form holds no value of: the value stays empty.
         return;
     }
 }
@@ -655,7 +823,8 @@ std::string TattXML::ValueText(const Tatt& node) const {
 }
 
 void TattXML::WriteNode(const Tatt& node, std::vector<std::string>& lines) const {
-    if (node.type == AttType::Bitmap || node.name == "id")
+    if (node.type == AttType::Bitmap ||
+        (node.Parent() != nullptr && IdAttributeOf(*node.Parent()) == &node))
         return;
     const std::string element = ElementName(node.name);
     const std::string openTag = "<" + element + Attributes(node) + ">";
@@ -671,10 +840,16 @@ void TattXML::WriteNode(const Tatt& node, std::vector<std::string>& lines) const
     } else {
         std::string value;
         if (node.type == AttType::Text)
-            value = EscapedText(WithoutLineBreaks(node.AsText()), false);
+            value = EscapedText(node.AsText(), false);
         else if (node.type == AttType::WideText)
-            value = EscapedText(WithoutLineBreaks(QString::fromStdU16String(node.AsWideText()).toStdString()),
+            value = EscapedText(QString::fromStdU16String(node.AsWideText()).toStdString(), false);
+        else if (node.type == AttType::LongText)
+            value = EscapedText(platform::Windows1252ToUtf8(std::string_view(
+                                    reinterpret_cast<const char*>(node.Value().Data()),
+                                    static_cast<size_t>(node.Value().Size()))),
                                 false);
+        else if (node.type == AttType::Bytes)
+            value = HexText(node.Value());
         else if (layout)
             value = ItemsText(node, 0, items, decimals);
         else

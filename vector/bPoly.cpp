@@ -52,28 +52,6 @@ std::vector<LooseVertex> TakeVertices(gobRec& obj) {
     return vertices;
 }
 
-// A working copy of the vertices, linked as they stand (no merging of equal neighbours).
-gobRecPtr CopyVerticesExactly(const gobRec& obj) {
-    auto copy = NewObjectRecord();
-    copy->kind = obj.kind;
-    for (const gobNodeRec* vertex = obj.first.get(); vertex != nullptr; vertex = vertex->next.get()) {
-        auto added = std::make_unique<gobNodeRec>();
-        added->x = vertex->x;
-        added->y = vertex->y;
-        added->flag = vertex->flag;
-        added->previous = copy->last;
-        gobNodeRec* raw = added.get();
-        if (copy->last != nullptr) {
-            copy->last->next = std::move(added);
-        } else {
-            copy->first = std::move(added);
-        }
-        copy->last = raw;
-        ++copy->count;
-    }
-    return copy;
-}
-
 gobRecPtr PartAsObject(const std::vector<LooseVertex>& part) {
     auto scratch = NewObjectRecord();
     for (const LooseVertex& vertex : part) {
@@ -360,28 +338,28 @@ Real48 PolygonArea(const gobRec* obj) {
     if (obj == nullptr || obj->kind != ObjectPolygon || obj->count < 3) {
         return 0;
     }
-    // Each ring is closed onto its first vertex before it is summed; that happens in a working
-    // copy, so measuring leaves the object as it was.
-    gobRecPtr work = CopyVerticesExactly(*obj);
+    // Each ring is summed with the segment from its last vertex back to its first: a ring that
+    // is closed already adds nothing there, one that is not is measured whole (closing it by
+    // moving its last vertex onto the first would drop that vertex's corner).
     long double total = 0;
     bool firstPart = true;
-    gobNodeRec* start = work->first.get();
+    const gobNodeRec* start = obj->first.get();
     while (start != nullptr) {
-        gobNodeRec* end = start;
+        const gobNodeRec* end = start;
         while (end->next != nullptr && !EndsPart(*end))
             end = end->next.get();
-        end->x = start->x;
-        end->y = start->y;
         long double sum = 0;
         for (const gobNodeRec* vertex = start; vertex != end; vertex = vertex->next.get()) {
             const gobNodeRec& following = *vertex->next;
             const long double x0 = vertex->x, y0 = vertex->y, x1 = following.x, y1 = following.y;
             sum += (x1 - x0) * (y1 + y0) / 2;
         }
+        const long double xLast = end->x, yLast = end->y, xFirst = start->x, yFirst = start->y;
+        sum += (xFirst - xLast) * (yFirst + yLast) / 2;
         const long double area = std::fabs(sum);
         if (firstPart) {
             total += area;
-        } else if (start != end && PointInFirstRing(work.get(), start->next->x, start->next->y)) {
+        } else if (start != end && PointInFirstRing(obj, start->next->x, start->next->y)) {
             total -= area;
         } else {
             total += area;

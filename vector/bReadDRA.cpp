@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 using namespace draRecords;
 
@@ -21,6 +22,23 @@ constexpr int NewerVariantMark = 100;
 constexpr uint8_t HeaderFlagWithNote = 136;
 
 std::string g_lastError;
+
+// The latest passes that left something out, and how many were ever recorded.
+constexpr size_t KeptPassRecords = 4096;
+std::deque<TdrawingPassRecord>& PassRecords() {
+    static std::deque<TdrawingPassRecord> records;
+    return records;
+}
+uint64_t g_passSequence = 0;
+
+void RecordPass(const draFileRec& rec) {
+    if (!rec.passCounts.Any())
+        return;
+    auto& records = PassRecords();
+    records.push_back({++g_passSequence, rec.path, rec.passCounts});
+    if (records.size() > KeptPassRecords)
+        records.pop_front();
+}
 
 TlogBook& Log() {
     static TlogBook book;
@@ -134,6 +152,7 @@ bool RefusedWhileLinked(const draFileRec& rec, const std::string& what) {
 bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t count) {
     rec->buffer.clear();
     if (!platform::WriteHandleAt(rec->file.Get(), data, count, position)) {
+        rec->writeFailed = true;
         return false;
     }
     rec->fileLength = std::max(rec->fileLength, position + count);
@@ -145,16 +164,22 @@ bool IsNewerVariantFile(int file) {
     return platform::ReadHandleAt(file, mark, 4, 4) == 4 && platform::ReadI32LE(mark) == NewerVariantMark;
 }
 
-int64_t CutTornLastRecord(int file, int64_t length, const std::string& path) {
+int64_t CutTornLastRecord(int file, int64_t length, const std::string& path, int* liveRecords) {
+    int unused = 0;
+    int& live = liveRecords != nullptr ? *liveRecords : unused;
+    live = -1;
     // Newer-variant files have records of another layout, and are never written here.
     if (IsNewerVariantFile(file)) {
         return length;
     }
     int64_t end = HeaderBytes;
+    int counted = 0;
     WalkRecords(file, length, [&](int64_t position, const uint8_t* header) {
         end = position + platform::ReadI32LE(header + 2);
+        counted += RecordCountsAsObject(header) ? 1 : 0;
     });
     if (end >= length) {
+        live = counted;
         return length;
     }
     if (end + HeaderBytes <= length) {
@@ -173,6 +198,7 @@ int64_t CutTornLastRecord(int file, int64_t length, const std::string& path) {
     }
     Log().Add(FileNameOf(path) + ": the record at " + std::to_string(end) + " was cut short (" +
               std::to_string(length - end) + " bytes); it was cut off");
+    live = counted;
     return end;
 }
 
@@ -187,7 +213,9 @@ bool RecordCountsAsObject(const uint8_t* header) {
     return header[1] != ObjectDeleted;
 }
 
-bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite) {
+bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite, bool* recounted) {
+    if (recounted != nullptr)
+        *recounted = false;
     rec.reset();
     ClearFault();
     if (!PathIsUsable(path)) {
@@ -213,13 +241,21 @@ bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite)
     if (mayRewrite && endsWithLineFeed && !FileIsThere(BaseFolder + "test.fix")) {
         opened.reset();
         RewriteDrawingFile(path);
-        return OpenForAppend(rec, path, false);
+        return OpenForAppend(rec, path, false, recounted);
     }
-    // What is appended behind a record cut short could never be read back.
-    opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path);
+    // What is appended behind a record cut short could never be read back. A killed append
+    // leaves the header counting the records before it: the count starts from the records that
+    // are there, so the next close writes the number the file holds.
+    int live = -1;
+    opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path, &live);
     if (opened->fileLength < 0) {
         NoteFault(path, "a record cut short cannot be cut off");
         return false;
+    }
+    if (live >= 0) {
+        opened->header.count = static_cast<uint16_t>(std::min(live, LargestCount));
+        if (recounted != nullptr)
+            *recounted = true;
     }
     opened->position = HeaderBytes;
     rec = std::move(opened);
@@ -271,15 +307,36 @@ bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair) {
 draFileRec::draFileRec() = default;
 draFileRec::~draFileRec() {
     ForgetLinkReading(this);
-    // A created file whose record is dropped unclosed stays as written, header and all.
+    RecordPass(*this);
+    // A created file whose record is dropped unclosed stays as written, header and all, unless
+    // a write failed.
     if (staged != nullptr) {
         file.Reset();
-        staged->Commit();
+        if (writeFailed)
+            staged->Abandon();
+        else
+            staged->Commit();
+    } else if (madeInPlace && writeFailed) {
+        file.Reset();
+        platform::RemoveFile(path);
     }
 }
 
 std::string LastDrawingFileError() {
     return g_lastError;
+}
+
+uint64_t DrawingPassSequence() {
+    return g_passSequence;
+}
+
+std::vector<TdrawingPassRecord> DrawingPassesSince(uint64_t sequence) {
+    std::vector<TdrawingPassRecord> since;
+    for (const TdrawingPassRecord& record : PassRecords()) {
+        if (record.sequence > sequence)
+            since.push_back(record);
+    }
+    return since;
 }
 
 const std::vector<std::string>& DrawingFileLogLines() {
@@ -323,11 +380,13 @@ bool CreateDrawingFile(draFileRecPtr& rec, const std::string& path) {
             return false;
         }
     } else {
+        // A new file is written in place: it may be read while it grows.
         created->file = platform::FileHandle(path, platform::OpenMode::CreateTruncate);
         if (!created->file) {
             NoteFault(path, "the file cannot be created");
             return false;
         }
+        created->madeInPlace = true;
     }
     created->writing = true;
     uint8_t header[HeaderBytes];
@@ -364,10 +423,18 @@ void CloseDrawingFile(draFileRecPtr& rec) {
     }
     if (rec->staged != nullptr) {
         rec->file.Reset();
-        if (!rec->staged->Commit()) {
+        if (rec->writeFailed) {
+            rec->staged->Abandon();
+            NoteFault(rec->path, "a write failed; the old file was kept");
+        } else if (!rec->staged->Commit()) {
             NoteFault(rec->path, "the new file cannot take the old one's place");
         }
         rec->staged.reset();
+    } else if (rec->madeInPlace && rec->writeFailed) {
+        // What a failed write left of a new file is no drawing anyone asked for.
+        rec->file.Reset();
+        platform::RemoveFile(rec->path);
+        NoteFault(rec->path, "a write failed; the file was not made");
     }
     rec.reset();
 }
@@ -415,7 +482,12 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         }
         rec->position = position + length;
         rec->recordPosition = position;
-        if (kind == ObjectDeleted || SkippedKind(kind)) {
+        if (kind == ObjectDeleted) {
+            ++rec->passCounts.deleted;
+            continue;
+        }
+        if (SkippedKind(kind)) {
+            ++rec->passCounts.unreadKinds;
             continue;
         }
         const long double scale = version >= FirstVersionInHundredths ? 100.0L : 1.0L;
@@ -436,6 +508,7 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         if (!DecodePayload(obj, kind, version, position, payload, platform::ReadU16LE(header + 22))) {
             // The record's length is sound, so reading goes on after it.
             NoteFault(rec->path, "record at " + std::to_string(position) + " is damaged and was passed over");
+            ++rec->passCounts.damaged;
             continue;
         }
         // The stored extents are those of the record, which the vertices read may not reach
@@ -510,6 +583,7 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
     const int kind = obj->kind;
     EncodedRecord encoded;
     if (!EncodeObject(obj, encoded)) {
+        ++rec->passCounts.refused;
         return false;
     }
     platform::ByteWriter record;

@@ -46,6 +46,16 @@ struct draFileHeader {
     uint16_t count = 0;
 };
 
+// What a pass over a drawing file left out: records deleted, records of kinds the readers do not
+// read, damaged records passed over, and objects the writer refused (kinds it cannot write).
+struct TdrawingPassCounts {
+    int64_t deleted = 0;
+    int64_t unreadKinds = 0;
+    int64_t damaged = 0;
+    int64_t refused = 0;
+    bool Any() const { return deleted > 0 || unreadKinds > 0 || damaged > 0 || refused > 0; }
+};
+
 struct draFileRec {
     draFileRec();
     ~draFileRec();
@@ -57,9 +67,14 @@ struct draFileRec {
     platform::FileHandle file;
     // A file created over an existing one: written under a temporary name beside its path and put
     // in its place when it is closed (or its record dropped), so that the drawing it replaces
-    // stays whole until then. `file` is a second handle on it. A new file is written in place.
+    // stays whole until then. `file` is a second handle on it. A new file is written in place
+    // (`madeInPlace`). After a failed write the old file stays (the temporary file is dropped),
+    // and a new file is removed.
     std::unique_ptr<platform::StagedFile> staged;
+    bool madeInPlace = false;
     bool writing = false;
+    bool writeFailed = false;
+    TdrawingPassCounts passCounts;
     bool noteWritten = false; // a note was written: header byte 1 becomes 136 on closing
     draFileHeader header;
 
@@ -113,6 +128,18 @@ int DraReaderPercent(const draFileRec* rec);
 // The text of the last fault met by these routines ("roads.dra: record at 1024 runs past the
 // end of the file"); empty when none since the last open.
 std::string LastDrawingFileError();
+
+// The passes that left something out, as their files were closed (or their records dropped),
+// oldest first: each file's path and its counts. `DrawingPassSequence` counts every pass ever
+// recorded, so a caller can ask for those after a point of its own even when older ones were
+// forgotten (only the latest few thousand are kept).
+struct TdrawingPassRecord {
+    uint64_t sequence = 0;
+    std::string path;
+    TdrawingPassCounts counts;
+};
+uint64_t DrawingPassSequence();
+std::vector<TdrawingPassRecord> DrawingPassesSince(uint64_t sequence);
 
 // Requests refused because a file is read through a linked drawing, oldest first; also written
 // to the standard log stream.

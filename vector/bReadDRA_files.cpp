@@ -228,14 +228,18 @@ void AppendDrawingFile(const std::string& source, const std::string& target) {
     }
 
     draFileRecPtr rec;
-    if (!OpenForAppend(rec, target, true)) {
+    bool recounted = false;
+    if (!OpenForAppend(rec, target, true, &recounted)) {
         return;
     }
     rec->header.minX = RoundedHundredths(std::min(aMinX, bMinX));
     rec->header.minY = RoundedHundredths(std::min(aMinY, bMinY));
     rec->header.maxX = RoundedHundredths(std::max(aMaxX, bMaxX));
     rec->header.maxY = RoundedHundredths(std::max(aMaxY, bMaxY));
-    rec->header.count = static_cast<uint16_t>(std::min(rec->header.count + count, LargestCount));
+    // A count taken from the records already holds the appended ones.
+    if (!recounted) {
+        rec->header.count = static_cast<uint16_t>(std::min(rec->header.count + count, LargestCount));
+    }
     CloseDrawingFile(rec);
 }
 

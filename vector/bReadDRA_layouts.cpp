@@ -313,7 +313,7 @@ bool ReadNoPayload(PayloadReader&) {
 }
 
 // What every kind gets after its layout: the own style, name and id (each standing in for the
-// other when empty), the line a three-vertex ring really is, and a point's symbol name.
+// other when empty), the line a three-vertex polygon really is, and a point's symbol name.
 void FinishReading(PayloadReader& r) {
     gobRec* obj = r.obj;
     // The name slot of an embedded file or style set is its data, not a text.
@@ -327,8 +327,9 @@ void FinishReading(PayloadReader& r) {
     }
     SetObjectString(obj->id, r.id);
 
-    // A ring of three vertices is a line drawn there and back.
-    if ((obj->kind == ObjectLine || obj->kind == ObjectPolygon) && obj->count == 3 &&
+    // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
+    // is read as it was written: its way back is part of it.
+    if (obj->kind == ObjectPolygon && obj->count == 3 &&
         !RealsDiffer(obj->first->x, obj->last->x) && !RealsDiffer(obj->first->y, obj->last->y)) {
         obj->kind = ObjectLine;
         DeleteObjectNode(obj, obj->last);

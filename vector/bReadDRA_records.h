@@ -71,7 +71,9 @@ void ClearFault();
 // Opening with or without the steps that may rewrite the file first (a header repair, the new
 // layout of a file a text tool touched).
 bool OpenForReading(draFileRecPtr& rec, const std::string& path, bool repair);
-bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite);
+// `recounted` (when given) tells whether the header count was taken from the records the file
+// holds, which it is whenever they run whole to the end of the file.
+bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite, bool* recounted = nullptr);
 bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t count);
 
 // A record that is there whole, readable and not deleted.
@@ -102,8 +104,10 @@ bool IsNewerVariantFile(int file);
 // Cuts a last record that a killed write left short (fewer bytes than its header, or fewer than
 // its stated length) off the open file, so that what is appended next is read back; the cut is
 // noted in the log. A file whose walk stops at damage before its end is left alone. Gives the
-// file's length afterwards (-1 when the cut fails).
-int64_t CutTornLastRecord(int file, int64_t length, const std::string& path);
+// file's length afterwards (-1 when the cut fails). When given, `liveRecords` receives the
+// number of live records of a file whose records run whole to its end (after the cut), and -1
+// for any other (newer variant, damage in the middle).
+int64_t CutTornLastRecord(int file, int64_t length, const std::string& path, int* liveRecords = nullptr);
 
 // Requests refused because a file is read through a linked drawing.
 bool RefusedWhileLinked(const draFileRec& rec, const std::string& what);

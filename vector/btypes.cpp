@@ -159,7 +159,9 @@ bool AppendVertex(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y, b
     }
     const double valueX = x.ToDouble();
     const double valueY = y.ToDouble();
-    if (obj->last != nullptr && SamePoint(*obj->last, x, y, valueX, valueY)) {
+    // The first vertex of a part that starts where the one before ended is a vertex of its own:
+    // merged into that part's end it would take the end mark away and join the two parts.
+    if (obj->last != nullptr && (obj->last->flag & NodePenUp) == 0 && SamePoint(*obj->last, x, y, valueX, valueY)) {
         obj->last->flag = flag;
         return false;
     }

@@ -142,7 +142,8 @@ void FreeObjectRecord(gobRecPtr& obj);
 void ClearObjectNodes(gobRec* obj);
 
 // Appends a vertex. A point equal to the last vertex (within 1e-10 on both axes) is not added:
-// the last vertex takes the flag instead and the result is false. False also for a nil object
+// the last vertex takes the flag instead and the result is false; but a last vertex that ends a
+// part (pen up) is followed by the new vertex, which starts the next part. False also for a nil object
 // and when memory runs out. A point symbol's extents are those of its first vertex.
 bool AddObjectNode(gobRec* obj, const Real48& x, const Real48& y);
 bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y);

@@ -115,6 +115,8 @@ public:
     draFileRec* DrawingFile() const;
 
     int32_t outputKind = 0;
+    // Handed to the shapefile writer: while 0 it makes the table of its default fields.
+    uint8_t shapefileOption = 0;
     bool open = false;
     bool fromCache = false;
     bool writing = false;

@@ -272,15 +272,32 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name : {"OpenProject",    "ProjectManager",     "Print",
-                             "PrintPreview",   "Preferences",        "Cut",
-                             "ClearLiveLayer", "GoToObjectID",       "GoToCoOrdinate",
-                             "ShowGridAuto",   "UseTracker",         "Undo",
-                             "QueryOptions",   "AboutKartolo",       "babyAboutAbout",
-                             "babyGuideMap",   "babySettingsSymbol", "ViewInGoogleEarth",
-                             "AsBitmap",       "SnapToGrid1",        "DraftMode",
-                             "babyHiddenExit", "LibraryManager",     "TapeMeasure",
-                             "Polygon",        "babyEditObject"}) {
+    for (const char* name : {"SendCurrentProject",
+                             "ProjectManager",
+                             "Print",
+                             "PrintPreview",
+                             "Preferences",
+                             "Cut",
+                             "ClearLiveLayer",
+                             "GoToObjectID",
+                             "GoToCoOrdinate",
+                             "ShowGridAuto",
+                             "UseTracker",
+                             "Undo",
+                             "QueryOptions",
+                             "AboutKartolo",
+                             "babyAboutAbout",
+                             "babyGuideMap",
+                             "babySettingsSymbol",
+                             "ViewInGoogleEarth",
+                             "AsBitmap",
+                             "SnapToGrid1",
+                             "DraftMode",
+                             "babyHiddenExit",
+                             "LibraryManager",
+                             "TapeMeasure",
+                             "Polygon",
+                             "babyEditObject"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -290,9 +307,10 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
         EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
     }
     for (const char* name :
-         {"AddLayer", "SaveProject", "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView",
-          "RefreshProject", "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom",
-          "ShowLiveSpots", "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
+         {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "SaveProject",
+          "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView", "RefreshProject",
+          "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom", "ShowLiveSpots",
+          "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;
@@ -399,7 +417,7 @@ TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1003, 0}}));
     // A disabled item's shortcut does nothing.
     m_mainForm->received.clear();
-    QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
     EXPECT_TRUE(PostedCommands().empty());
 }
 

@@ -179,6 +179,8 @@ TEST_F(NewUserSession, ALayerAddedThroughThePickerIsAskedForAtExitAndKeptWhenSav
         picker->FileView->setCurrentItem(found.front());
         picker->FileViewClick(found.front());
         static_cast<TKTdlg*>(modal)->OKBut->click();
+        // The new layer's set-up follows the picker.
+        testsupport::WhenModalShows([](QWidget* setUp) { static_cast<TKTdlg*>(setUp)->OKBut->click(); });
     });
     m_window->MenuItem("AddLayer")->trigger();
     Settle();

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -499,4 +500,58 @@ TEST_F(MainWindowTest, SaveRowSavesTheProjectWhereTheAtomSays) {
     ProcessUntil([&] { return platform::ReadWholeFile(target).has_value(); });
     EXPECT_EQ(platform::ReadProfileValue(target, "Project", "title").value_or("<missing>"),
               "Roads of the valley");
+}
+
+TEST_F(MainWindowTest, OpeningFromTheMenusAsksAboutUnsavedChangesFirst) {
+    struct Row {
+        const char* label;
+        bool fromLayerFile; // a new map from a recent layer file, else a recent project
+        int answer;
+        bool readOnlyProject;
+        bool opens;
+        bool savesTheChange;
+    };
+    const Row rows[] = {
+        {"recent project, Cancel", false, platform::AnswerCancel, false, false, false},
+        {"recent project, No", false, platform::AnswerNo, false, true, false},
+        {"recent project, Yes", false, platform::AnswerYes, false, true, true},
+        {"recent project, Yes but the save fails", false, platform::AnswerYes, true, false, false},
+        {"layer file, Cancel", true, platform::AnswerCancel, false, false, false},
+        {"layer file, Yes", true, platform::AnswerYes, false, true, true},
+        {"layer file, Yes but the save fails", true, platform::AnswerYes, true, false, false},
+    };
+    const std::string layer = m_folder.write("maps/wells.dra", "");
+    for (const Row& row : rows) {
+        ::chmod(m_roads.c_str(), 0644);
+        m_folder.write("maps/roads.geo", kRoads);
+        m_window->MapFrame()->modified = false;
+        Open(m_roads);
+        TMapFrame& frame = *m_window->MapFrame();
+        IniWriteText(frame.workingCopy, "Project", "title", "Changed roads");
+        frame.modified = true;
+        if (row.readOnlyProject)
+            ::chmod(m_roads.c_str(), 0444);
+        platform::ClearRecordedMessages();
+        platform::SetNextMessageAnswer(row.answer);
+        if (row.fromLayerFile)
+            m_window->NewMapFromLayerFile(layer);
+        else
+            m_window->OpenProjectFromMenu(m_rivers);
+        ProcessUntil([&] { return !m_window->Timer2().isActive(); });
+
+        ASSERT_FALSE(platform::RecordedMessages().empty()) << row.label;
+        EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?") << row.label;
+        const std::string title = platform::ReadProfileValue(frame.workingCopy, "Project", "title").value_or("");
+        if (row.opens) {
+            EXPECT_NE(title, "Changed roads") << row.label;
+        } else {
+            EXPECT_EQ(title, "Changed roads") << row.label << ": the changes are still open";
+            EXPECT_EQ(frame.projectFile, m_roads) << row.label;
+            EXPECT_TRUE(frame.modified) << row.label;
+        }
+        EXPECT_EQ(platform::ReadProfileValue(m_roads, "Project", "title").value_or(""),
+                  row.savesTheChange ? "Changed roads" : "Roads of the valley")
+            << row.label;
+    }
+    ::chmod(m_roads.c_str(), 0644);
 }

@@ -5,10 +5,15 @@
 
 #include "app/nMapBut.h"
 #include "base/nKTdlg.h"
+#include "platform/Profile.h"
+#include "project/nDlgAttr.h"
+#include "project/nLaySetUp.h"
 #include "tests/app/MapFrameProject.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -187,6 +192,35 @@ TEST_F(MapFrameProjectCommandTest, FurnitureModeFollowsPageAndMetafileLayers) {
     m_frame->DoCommand(8689, 0);
     ASSERT_EQ(m_frame->LayerManager()->FirstMetafileLayer(), 1);
     EXPECT_TRUE(m_frame->furnitureMode) << "a metafile layer";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MapFrameProjectCommandTest, LayerSetUpEditsTheWorkingCopyOnlyWhenAccepted) {
+    platform::WritePrivateProfileString("Map", "layers", "1", Working());
+    platform::WritePrivateProfileString("Map-layer 1", "name", "roads", Working());
+    platform::WritePrivateProfileString("Map-layer 1", "file type", "DRA", Working());
+    // Hides the layer on the Visibility page, then presses the button.
+    auto hideAndPress = [](bool ok) {
+        testsupport::WhenModalShows([ok](QWidget* modal) {
+            auto* shell = static_cast<TKTdlg*>(modal);
+            auto* setUp = static_cast<TLaySetUp*>(shell->HostedFrame);
+            setUp->TabsChange(0);
+            setUp->AttrPage->HideBox->click();
+            (ok ? shell->OKBut : shell->CancelBut)->click();
+        });
+    };
+    hideAndPress(false);
+    m_frame->DoCommand(1131, 1);
+    EXPECT_EQ(Value(Working(), "Map-layer 1", "hidden"), "<missing>");
+    hideAndPress(true);
+    m_frame->DoCommand(1131, 1);
+    EXPECT_EQ(Value(Working(), "Map-layer 1", "hidden"), "yes");
+    // A layer the project does not have opens nothing.
+    m_frame->DoCommand(1131, 2);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 } // namespace

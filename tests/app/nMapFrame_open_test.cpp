@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapBut.h"
+#include "base/nDefault_recent.h"
 #include "base/nLanguage.h"
 #include "base/nScale.h"
 #include "platform/Screen.h"
@@ -91,6 +92,15 @@ TEST_F(ProjectTest, PageProjectShowsTheWholeSheetInFurnitureMode) {
                      std::max((0.297 + 0.05) / panel->width(), (0.21 + 0.05) / panel->height()));
     EXPECT_TRUE(m_frame->furnitureMode);
     EXPECT_EQ(PostedCommands().back(), std::make_pair(intptr_t{9}, intptr_t{0}));
+}
+
+TEST_F(ProjectTest, ANewBlankPageOpensAsASheetOfThePreferredSize) {
+    Preference("Page template:paper width (mms)", "double,297");
+    const std::string page = Maps() + "blank.geo";
+    CreateBlankProject(page, 4);
+    m_frame->OpenProject(page, 1, 0);
+    EXPECT_DOUBLE_EQ(m_frame->XMaxLimit(), 0.297);
+    EXPECT_DOUBLE_EQ(m_frame->YMaxLimit(), 0.21) << "210 mm when the preference is not set";
 }
 
 TEST_F(ProjectTest, MapWithoutLayersAndNewBlankMapTakeTheBlankProjectScale) {

@@ -3,6 +3,7 @@
 #include "base/nFilePick2.h"
 #include "base/nKTdlg.h"
 #include "tests/app/MapFrameProject.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -10,8 +11,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
@@ -161,21 +160,49 @@ TEST_F(ProjectTest, FailedSaveLeavesTheOldProjectByteForByte) {
     platform::ClearRecordedMessages();
 
     // The file size limit stops the temporary file half way, even for a privileged user.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit small = saved;
-    small.rlim_cur = 8192;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    m_frame->SaveProject("");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    {
+        const testsupport::FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.Active());
+        m_frame->SaveProject("");
+    }
 
     EXPECT_EQ(Bytes(project), big);
     EXPECT_TRUE(m_frame->modified);
     ASSERT_FALSE(platform::RecordedMessages().empty());
     EXPECT_EQ(platform::RecordedMessages().back().request.text, "Cannot save to \"" + project + "\"");
     EXPECT_EQ(Bytes(Maps() + "roads.stl"), "<missing>") << "nothing else of the save happened";
+}
+
+TEST_F(ProjectTest, SaveAsOverAProjectThatFailsLeavesThatProjectWhole) {
+    std::string big = kRoads;
+    big += "[Big]\n";
+    for (int i = 0; i < 3000; ++i)
+        big += "key " + std::to_string(i) + "=a value long enough to pass the file size limit\n";
+    m_frame->OpenProject(Project("roads.geo", big), 1, 0);
+    const std::string other = Project("other.geo", "[Project]\ntitle=Other\n");
+    RememberLocation(4, Maps());
+    platform::ClearRecordedMessages();
+
+    WhenModalShows([](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        auto* picker = dynamic_cast<TFilePickold*>(dialog->HostedFrame);
+        ASSERT_NE(picker, nullptr);
+        picker->Edit1->setText("other.geo");
+        picker->Edit1Change();
+        dialog->OKBut->click();
+    });
+    {
+        const testsupport::FileSizeLimit limit(8192);
+        ASSERT_TRUE(limit.Active());
+        m_frame->SaveProjectAs(-1);
+    }
+
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().front().request.text,
+              other + " exists.\nDo you want to overwrite it?");
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "Cannot save to \"" + other + "\"");
+    EXPECT_EQ(Bytes(other), "[Project]\ntitle=Other\n");
+    EXPECT_EQ(Bytes(TempFolder() + "other.old"), "[Project]\ntitle=Other\n") << "and its backup is kept";
 }
 
 TEST_F(ProjectTest, ConfirmClearAsksOnlyAboutChangedProjects) {
@@ -202,6 +229,14 @@ TEST_F(ProjectTest, ConfirmClearAsksOnlyAboutChangedProjects) {
     EXPECT_TRUE(m_frame->ConfirmClear());
     EXPECT_FALSE(m_frame->modified);
     EXPECT_EQ(Sections(project).front(), "Project") << "saved";
+
+    // A save that does not complete keeps the project open with its changes.
+    m_frame->modified = true;
+    ::chmod(project.c_str(), 0444);
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    EXPECT_FALSE(m_frame->ConfirmClear());
+    EXPECT_TRUE(m_frame->modified);
+    ::chmod(project.c_str(), 0644);
 
     m_frame->modified = true;
     Preference("Editing:Prompt to save project on clear and exit", "boolean,no");

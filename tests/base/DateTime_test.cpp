@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(DateTime, DaysSinceTheEpochOfStoredDates) {
     struct Row {
         int year, month, day;
@@ -18,6 +20,21 @@ TEST(DateTime, DaysSinceTheEpochOfStoredDates) {
     EXPECT_FALSE(TryEncodeDate(2001, 2, 29, date));
     EXPECT_TRUE(TryEncodeDate(2000, 2, 29, date));
     EXPECT_FALSE(TryEncodeDate(2000, 13, 1, date));
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarDecodeToItsEnds) {
+    struct Row {
+        double serial;
+        int expected;
+    } rows[] = {{-5.69735e+303, 10101}, {-1e9, 10101}, {1e300, 99991231}, {std::nan(""), 18991230}};
+    for (const auto& row : rows) {
+        int y = 0, m = 0, d = 0;
+        DecodeDate(row.serial, y, m, d);
+        EXPECT_EQ(y * 10000 + m * 100 + d, row.expected) << row.serial;
+        int h = -1, mi = -1, s = -1, ms = -1;
+        DecodeTime(row.serial, h, mi, s, ms);
+        EXPECT_EQ(h + mi + s + ms, 0) << row.serial;
+    }
 }
 
 TEST(DateTime, TimeOfDay) {

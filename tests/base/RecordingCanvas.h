@@ -23,6 +23,8 @@ public:
         platform::ColourRef textColour = 0;
         int mix = 0;
         bool inPath = false;
+        platform::FontSpec font;
+        unsigned textAlign = 0;
     };
 
     void Polyline(const platform::CanvasPoint* points, int count) override { Add("polyline", points, count); }
@@ -69,6 +71,7 @@ public:
     void StrokePath() override { Add("stroke path", nullptr, 0); }
     void FillPath() override { Add("fill path", nullptr, 0); }
     void StrokeAndFillPath() override { Add("stroke and fill path", nullptr, 0); }
+    void WidenPath() override { Add("widen path", nullptr, 0); }
     int BitsPerPixel() const override { return 24; }
     int LogicalPixelsPerInchY() const override { return 96; }
 
@@ -93,6 +96,8 @@ private:
         call.textColour = m_textColour;
         call.mix = m_mix;
         call.inPath = m_inPath;
+        call.font = m_font;
+        call.textAlign = m_textAlign;
         calls.push_back(call);
     }
     void AddBox(const std::string& kind, int x1, int y1, int x2, int y2) {

@@ -50,3 +50,17 @@ TEST(IniCache, WriteThroughGoesToTheFileAtOnce) {
     cache.ReadText("s", "k", value, "none");
     EXPECT_EQ(value, "from outside");
 }
+
+TEST(IniCache, EntriesThatWouldAddLinesOfTheirOwnAreNotTaken) {
+    TempFolder folder;
+    const std::string file = folder.file("d.ini");
+    TiniCache cache(file);
+    cache.WriteText("words", "Save", "Enregistrer\n[other]\nk=v");
+    cache.WriteText("words", "Save\nk", "v");
+    cache.WriteText("words", "a=b", "v");
+    cache.WriteText("words\n[x]", "k", "v");
+    EXPECT_FALSE(cache.Changed());
+    cache.WriteText("words", "Save", "Enregistrer");
+    ASSERT_TRUE(cache.Flush());
+    EXPECT_EQ(folder.read("d.ini"), "[words]\nSave=Enregistrer\n\n");
+}

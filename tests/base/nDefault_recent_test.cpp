@@ -362,8 +362,9 @@ TEST_F(RecentFiles, BlankPageProject) {
     CreateBlankProject(project, 4);
     EXPECT_EQ(Stored(project, "Project", "type"), "page");
     EXPECT_EQ(Stored(project, "Map", "background colour"), "<missing>");
-    EXPECT_DOUBLE_EQ(RealOf(Stored(project, "Project", "paper width")), 0.21);
-    EXPECT_DOUBLE_EQ(RealOf(Stored(project, "Project", "paper height")), 0.297);
+    // Millimetres, as the page's readers take them.
+    EXPECT_DOUBLE_EQ(RealOf(Stored(project, "Project", "paper width")), 210);
+    EXPECT_DOUBLE_EQ(RealOf(Stored(project, "Project", "paper height")), 297);
     const std::string title = Stored(project, "Project", "title");
     EXPECT_TRUE(std::regex_match(title, std::regex("\\d{1,2}:\\d\\d [ap]m \\d{1,2} [A-Z][a-z]{2}"))) << title;
     EXPECT_EQ(Stored(m_folder.file("ktd.ini"), "defaults", "project number"), "<missing>");

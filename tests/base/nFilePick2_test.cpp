@@ -162,7 +162,7 @@ TEST_F(FilePickTest, ConfirmOverwriteAsksOnlyForAnExistingFile) {
     EXPECT_EQ(FileText(roads), "old roads");
 }
 
-TEST_F(FilePickTest, ConfirmOverwriteKeepOldMovesTheOldFileIntoTheTemporaryFolder) {
+TEST_F(FilePickTest, ConfirmOverwriteKeepOldCopiesTheOldFileIntoTheTemporaryFolder) {
     const std::string roads = MapFile("roads.dra", "old roads");
     m_root.write("temp/roads.old", "older backup");
     platform::SetNextMessageAnswer(platform::AnswerNo);
@@ -173,8 +173,9 @@ TEST_F(FilePickTest, ConfirmOverwriteKeepOldMovesTheOldFileIntoTheTemporaryFolde
     ASSERT_EQ(platform::RecordedMessages().size(), 2u);
     EXPECT_EQ(platform::RecordedMessages()[1].request.text, roads + " exists.\nDo you want to overwrite it?");
     EXPECT_EQ(platform::RecordedMessages()[1].request.buttons, platform::MessageButtons::YesNo);
-    EXPECT_FALSE(FileIsThere(roads));
     EXPECT_EQ(FileText(m_root.path() + "temp/roads.old"), "old roads");
+    // The file stays for the save to replace: a save that fails must find it whole.
+    EXPECT_EQ(FileText(roads), "old roads");
 
     EXPECT_TRUE(ConfirmOverwriteKeepOld(Maps() + "missing.dra"));
     EXPECT_EQ(platform::RecordedMessages().size(), 2u);
@@ -187,6 +188,12 @@ TEST_F(FilePickTest, AShortNameIsKeptAsOld) {
     const std::string file = MapFile("ab", "two letters");
     EXPECT_TRUE(ConfirmOverwriteKeepOld(file));
     EXPECT_EQ(FileText(m_root.path() + "temp/old"), "two letters");
+}
+
+TEST_F(FilePickTest, AFileThatIsItsOwnBackupIsKept) {
+    const std::string backup = m_root.write("temp/x.old", "the only copy");
+    EXPECT_TRUE(ConfirmOverwriteKeepOld(backup));
+    EXPECT_EQ(FileText(backup), "the only copy");
 }
 
 TEST_F(FilePickTest, AFailingBackupCopyDeletesNothing) {

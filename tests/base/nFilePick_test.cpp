@@ -591,10 +591,10 @@ TEST_F(FilePickTest, SaveAsNamedStartsFromTheGivenName) {
     EXPECT_EQ(nameLine, "plan.v2.dra");
     EXPECT_EQ(typeRow, "Kartolo Drawing file (*.dra)");
     EXPECT_EQ(name, plan);
-    // The old file was there: asked, and kept aside.
+    // The old file was there: asked, and a copy kept aside.
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_EQ(m_root.read("temp/plan.v2.old"), "old plan");
-    EXPECT_FALSE(FileIsThere(plan));
+    EXPECT_TRUE(FileIsThere(plan));
 }
 
 TEST_F(FilePickTest, ChooseFilesWritesTheTickedPathsInListOrder) {

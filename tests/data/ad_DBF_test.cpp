@@ -140,3 +140,49 @@ TEST_F(adDBFTest, SeesTheTablesOfTheOlderClass) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(adDBFTest, TextIsReadAndWrittenInTheCodePageTheTableNames) {
+    struct Row {
+        const char* label;
+        const char* cpg;       // nullptr: no ".cpg" beside the table
+        uint8_t languageDriver;
+        std::string stored;    // the bytes of "Öl größe" as the table holds them
+    };
+    const Row rows[] = {
+        {"a .cpg naming UTF-8", "UTF-8", 0, "\xC3\x96l gr\xC3\xB6\xC3\x9F" "e"},
+        {"a .cpg naming 1252 over the driver byte", "1252", 0x02, "\xD6l gr\xF6\xDF" "e"},
+        {"the driver byte of OEM 850", nullptr, 0x02, "\x99l gr\x94\xE1" "e"},
+        {"nothing named: Windows-1252", nullptr, 0, "\xD6l gr\xF6\xDF" "e"},
+    };
+    const std::string text = "Öl größe";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string path = MakeTable("cp.dbf", "NAME,20,C,0\n");
+        DeleteFileIfThere(folder.file("cp.cpg"));
+        if (row.cpg != nullptr)
+            folder.write("cp.cpg", row.cpg);
+        ASSERT_TRUE(SetDbfLanguageDriver(path, row.languageDriver));
+        {
+            Tdbf table;
+            ASSERT_TRUE(table.OpenTableFile(path));
+            std::vector<uint8_t> record;
+            ASSERT_EQ(table.AddRecord(record), 0);
+            ASSERT_TRUE(table.PutText(0, 0, text));
+            EXPECT_EQ(table.FieldAsText(0, 0), text);
+        }
+        const std::string bytes = folder.read("cp.dbf");
+        const size_t field = static_cast<uint8_t>(bytes[8]) + 256 * static_cast<uint8_t>(bytes[9]) + 1;
+        EXPECT_EQ(bytes.substr(field, row.stored.size()), row.stored);
+        // The older class reads what the newer one wrote where the table names its code page
+        // (without, it goes by its own switch).
+        if (row.cpg != nullptr || row.languageDriver != 0) {
+            ndDBF::Tdbf older;
+            ASSERT_TRUE(older.OpenTable(path));
+            EXPECT_EQ(older.ReadText(0, 0), text);
+        }
+    }
+}
+
+} // namespace

@@ -236,6 +236,20 @@ TEST(TmyIniFile, SavedFileLoadsBackWithTheSameContent) {
     EXPECT_FALSE(again.Changed);
 }
 
+TEST(TmyIniFile, EntriesThatWouldAddLinesOfTheirOwnAreNotTaken) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("r.ini");
+    {
+        TmyIniFile ini(path);
+        ini.WriteString("Map", "name", "roads\r\n[Map-layer 1]\r\nfile=x");
+        ini.WriteString("Map", "name\nfile", "x");
+        ini.WriteString("Map", "a=b", "x");
+        EXPECT_FALSE(ini.Changed);
+        ini.WriteString("Map", "name", "roads");
+    }
+    EXPECT_EQ(folder.read("r.ini"), "[Map]\nname=roads\n\n");
+}
+
 TEST(TmyIniFile, SaveAsUnderAnotherNameLeavesChangedSet) {
     testsupport::TempFolder folder;
     const std::string path = folder.file("own.ini");

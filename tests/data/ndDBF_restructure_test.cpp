@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "data/ColumnTypes.h"
 #include "data/ndDBF.h"
 
 #include "tests/data/DbfTestTables.h"
@@ -170,6 +171,15 @@ TEST_F(ndDBFRestructureTest, DeletingAndMovingColumns) {
     ASSERT_TRUE(again.OpenTable(path));
     EXPECT_EQ(again.ColumnName(0), "N");
     EXPECT_EQ(again.ReadText(1, 2), "Yes");
+}
+
+TEST_F(ndDBFRestructureTest, ARebuiltTableKeepsItsLanguageDriver) {
+    dbf.CloseFile();
+    ASSERT_TRUE(SetDbfLanguageDriver(path, 0x02));
+    ASSERT_TRUE(dbf.OpenTable(path));
+    ASSERT_TRUE(dbf.InsertColumn(1, ColumnTypeInteger, 6, 0, "ADDED"));
+    EXPECT_EQ(static_cast<uint8_t>(folder.read("t.dbf")[29]), 0x02);
+    EXPECT_EQ(dbf.ReadText(0, 0), "abc");
 }
 
 TEST_F(ndDBFRestructureTest, RebuildDropsDeletedRecords) {

@@ -25,6 +25,7 @@
 #include "formats/niReadSHP.h"
 #include "formats/niReadVXP.h"
 #include "formats/niReadXY.h"
+#include "tests/support/TempFolder.h"
 #include "vector/av_file.h"
 #include "vector/av_fileCsv.h"
 #include "vector/av_fileDra.h"
@@ -159,6 +160,87 @@ TEST(FormatRegistry, FrontsKnowExactlyTheServedCodesAndEveryRegisteredRow) {
         EXPECT_EQ(used->makeWriter, row.makeWriter) << row.name;
         EXPECT_STREQ(used->name, row.name);
     }
+}
+
+// ---- damaged files
+
+// An Idrisi polygon layer whose file ends inside the first part of its feature.
+const std::string kCutIdrisi = "Vector Layer Name  : parcels\r\n"
+                               "Vector Layer Type  : POLYGON\r\n"
+                               "Reference System   : plane\r\n"
+                               "Reference Units    : m\r\n"
+                               "Feature Number     : 1\r\n"
+                               "ID or Value        : 77\r\n"
+                               "Number of Parts    : 1\r\n"
+                               "Number of Vertices : 4\r\n"
+                               "Coordinates (X,Y)  : 0  0\r\n"
+                               "                   : 10  0\r\n";
+
+TEST(DamagedFiles, SayInTheLogWhichFileStoppedWhere) {
+    struct Row {
+        const char* label;
+        const char* name;
+        std::string text;
+        int front; // 0 the older front, 1 the newer front, 2 the converter by itself
+        std::vector<const char*> said; // the parts of the one log line
+    };
+    const std::string cutDxf = "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nA\n10\n1\n20\n2\n";
+    const std::string cutE00 = "EXP  0 /TMP/A.E00\nARC  2\n"
+                               "         1         1         1         2         1         2         5\n"
+                               "  0.000000E+00  0.000000E+00  1.000000E+00  1.000000E+00\n";
+    const Row rows[] = {
+        {"a BNA file ending inside an object", "x.bna", "\"a\",\"b\",3\n0,0\n1,1\n", 1,
+         {"x.bna: reading stopped at byte 18: the file ends inside object 1"}},
+        {"a BNA count that is no number", "c.bna", "\"a\",\"b\",three\n", 1,
+         {"c.bna: reading stopped at byte 0: a header line whose point count is no whole number"}},
+        {"an Idrisi file ending inside a feature (newer front)", "p.vxp", kCutIdrisi, 1,
+         {"p.vxp: reading stopped: the file ends inside feature 1 (vertex 3 of 4 of part 1)"}},
+        {"an Idrisi file ending inside a feature (older front)", "q.vxp", kCutIdrisi, 0,
+         {"q.vxp: reading stopped: the file ends inside feature 1 (vertex 3 of 4 of part 1)"}},
+        {"an E00 file ending inside an arc", "a.e00", cutE00, 1,
+         {"a.e00: reading stopped at byte", "the file ends inside arc 1, after 2 of 5 vertices"}},
+        {"a DXF file without its EOF group (newer front)", "d.dxf", cutDxf, 1,
+         {"d.dxf: reading stopped at byte", "the file ends without its EOF group"}},
+        {"a DXF file without its EOF group (older front)", "e.dxf", cutDxf, 0,
+         {"e.dxf: reading stopped at byte", "the file ends without its EOF group"}},
+        {"an XY file naming a point it never defined", "u.xy", "xy,nowhere\n", 2,
+         {"u.xy: the line at byte 0: undefined reference point [nowhere]"}},
+    };
+    testsupport::TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        ClearVectorLogLines();
+        const std::string path = folder.write(row.name, row.text);
+        if (row.front == 1) {
+            av_file::TvectorFile front;
+            front.Open(path);
+            while (front.NextObjectInBox(-1e9, -1e9, 1e9, 1e9)) {
+            }
+            front.Close();
+        } else if (row.front == 2) {
+            Treadxy reader;
+            ASSERT_TRUE(reader.OpenFile(path));
+            gobRecPtr obj = NewObjectRecord();
+            while (reader.ReadObject(obj.get())) {
+            }
+        } else {
+            Tvector front;
+            if (front.Open(path)) {
+                gobRecPtr obj = NewObjectRecord();
+                while (front.ReadObject(obj.get())) {
+                }
+            }
+        }
+        int matching = 0;
+        for (const std::string& line : VectorLogLines()) {
+            bool all = true;
+            for (const char* part : row.said)
+                all = all && line.find(part) != std::string::npos;
+            matching += all ? 1 : 0;
+        }
+        EXPECT_EQ(matching, 1) << "log: " << ::testing::PrintToString(VectorLogLines());
+    }
+    ClearVectorLogLines();
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "base/nUtils.h"
 #include "data/ndDBF.h"
 #include "formats/av_Mif.h"
+#include "platform/FileSystem.h"
 #include "tests/formats/MifSamples.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/OgrTool.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
 
@@ -18,6 +20,7 @@
 #include <map>
 #include <string>
 #include <vector>
+
 
 namespace {
 
@@ -83,11 +86,44 @@ void WriteNewerSample(const std::string& path) {
     mifsamples::WriteNewerSample(path, nullptr);
 }
 
+// Writes that many points; whether the writer said it wrote them all.
+bool WriteOlderPoints(const std::string& path, int count) {
+    Tvector front;
+    if (!front.CreateFile(path))
+        return false;
+    gobRecPtr obj = NewObjectRecord();
+    bool written = true;
+    for (int i = 0; i < count; ++i) {
+        ResetObjectRecord(obj.get());
+        obj->kind = ObjectPoint;
+        AddObjectNode(obj.get(), i, i * 2.5);
+        SetObjectString(obj->id, "W" + std::to_string(i));
+        written = front.WriteObject(obj.get()) && written;
+    }
+    front.Close();
+    return written;
+}
+
+bool WriteNewerPoints(const std::string& path, int count) {
+    av_Mif::Tmif writer;
+    if (!writer.CreateFile(path, nullptr, ""))
+        return false;
+    shapeRec point;
+    point.kind = 1;
+    bool written = true;
+    for (int i = 0; i < count; ++i) {
+        point.chains = {{{static_cast<double>(i), i * 2.5}}};
+        written = writer.WriteGeometry(point, "W" + std::to_string(i), "Well") && written;
+    }
+    return writer.Finish() && written;
+}
+
 // One front's MIF reader and writer, with what its sample pair and its written sample hold.
 struct MifFront {
     const char* name;
     bool (*read)(const std::string& path, const ReadSettings& settings, std::vector<MifObject>& objects);
     void (*writeSample)(const std::string& path);
+    bool (*writePoints)(const std::string& path, int count);
     const std::string* sampleMif;
     const std::string* sampleMid;
     // With counter ids: how many objects the sample pair gives, and the id of one of them.
@@ -118,6 +154,7 @@ const MifFront Fronts[] = {
         .name = "older front",
         .read = ReadThroughOlderFront,
         .writeSample = WriteOlderSample,
+        .writePoints = WriteOlderPoints,
         .sampleMif = &mifsamples::OlderMif,
         .sampleMid = &mifsamples::OlderMid,
         .sampleObjects = 10,
@@ -144,6 +181,7 @@ const MifFront Fronts[] = {
         .name = "newer unit",
         .read = ReadThroughNewerUnit,
         .writeSample = WriteNewerSample,
+        .writePoints = WriteNewerPoints,
         .sampleMif = &mifsamples::NewerMif,
         .sampleMid = &mifsamples::NewerMid,
         .sampleObjects = 7,
@@ -218,6 +256,28 @@ TEST_P(MifFronts, TruncatedObjectEndsTheReading) {
         EXPECT_NE(VectorLogLines().back().find(GetParam().truncationLog), std::string::npos)
             << VectorLogLines().back();
     }
+}
+
+TEST_P(MifFronts, AWriteThatFailsLeavesTheOldPairAsItWas) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("wells.mif");
+    GetParam().writeSample(path);
+    const std::string mif = folder.read("wells.mif");
+    const std::string mid = folder.read("wells.mid");
+    ASSERT_FALSE(mid.empty());
+    {
+        const testsupport::FileSizeLimit limit(20000);
+        ASSERT_TRUE(limit.Active());
+        GetParam().writePoints(path, 3000);
+    }
+    EXPECT_EQ(folder.read("wells.mif"), mif);
+    EXPECT_EQ(folder.read("wells.mid"), mid);
+    for (const std::string& entry : platform::FolderEntries(folder.path()))
+        EXPECT_FALSE(entry.ends_with(".part")) << entry << " is left behind";
+    // Without the limit the new pair replaces both.
+    EXPECT_TRUE(GetParam().writePoints(path, 30));
+    EXPECT_NE(folder.read("wells.mid"), mid);
+    EXPECT_NE(folder.read("wells.mif"), mif);
 }
 
 TEST_P(MifFronts, WritesAndReadsPointsUnderACommaLocale) {

@@ -255,4 +255,30 @@ TEST(Tshp, PeerMadeShapefilesReadAsGdalReportsThem) {
     }
 }
 
+TEST(Tshp, TheTableNamesItsCodePageAndTablesThatNameTheirsReadInIt) {
+    testsupport::TempFolder folder;
+    {
+        auto writer = Tshp::CreateWriter(folder.file("wells.shp"), nullptr, 1);
+        shapeRec point = Shape(1, {{{1, 1}}});
+        writer->geometry = &point;
+        writer->caption = "Brunnen Öl";
+        ASSERT_TRUE(writer->WriteObject());
+    }
+    EXPECT_EQ(static_cast<uint8_t>(folder.read("wells.dbf")[29]), 0x57) << "Windows-1252";
+    EXPECT_EQ(folder.read("wells.cpg"), "1252");
+    EXPECT_EQ(ReadAll(folder.file("wells.shp"), 0, 0, 0, 0, "", "CAPTION").at(0).caption, "Brunnen Öl");
+
+    // A table of UTF-8 text that says so in its ".cpg", as GDAL writes one.
+    const std::string ogr2ogr = peers::Tool("ogr2ogr");
+    if (ogr2ogr.empty()) {
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    }
+    const std::string csv = folder.write("names.csv", "WKT,name\n\"POINT (1 2)\",Größe Жук\n");
+    ASSERT_TRUE(peers::Run(ogr2ogr, {"-f", "ESRI Shapefile", "-lco", "ENCODING=UTF-8", folder.file("names.shp"), csv}));
+    ASSERT_EQ(folder.read("names.cpg").substr(0, 5), "UTF-8");
+    const auto objects = ReadAll(folder.file("names.shp"), 0, 0, 0, 0, "name", "name");
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].caption, "Größe Жук");
+}
+
 } // namespace

@@ -107,6 +107,13 @@ TEST(TreadDXF, EdgeCasesAsTable) {
          Drawing("", text),
          false,
          {"4 Mixed Case LABELS (1 2)(1 8.5)"}},
+        {"objects on the header box are inside it, whatever the rounding of their extents",
+         Groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0.7"}, {20, "0.7"}, {9, "$EXTMAX"},
+                 {10, "1.1"}, {20, "1.1"}, {0, "ENDSEC"}}) +
+             Drawing("", Groups({{0, "POINT"}, {8, "A"}, {10, "0.7"}, {20, "0.7"}, {0, "POINT"}, {8, "A"},
+                                 {10, "1.1"}, {20, "1.1"}, {0, "POINT"}, {8, "A"}, {10, "1.2"}, {20, "1"}})),
+         false,
+         {"3 A 0 (0.7 0.7)", "3 A 1 (1.1 1.1)"}},
         {"a value over 255 characters is cut, not the end of the file",
          Drawing("", longValue + near),
          false,

@@ -156,7 +156,7 @@ TEST(LocationListRecords, ARecordThatCannotBeBuiltStopsTheRead) {
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_EQ(platform::RecordedMessages()[0].request.text, "invalid line: road");
     ASSERT_EQ(VectorLogLines().size(), 1u);
-    EXPECT_EQ(VectorLogLines()[0], "bad.loc: invalid line: road");
+    EXPECT_EQ(VectorLogLines()[0], "bad.loc: reading stopped at byte 26: invalid line: road");
     platform::ClearRecordedMessages();
     // Through the front the extents pass meets the record first: still one message.
     Tvector front;

@@ -3,17 +3,22 @@
 
 #include "formats/av_SHP.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/formats/PeerShapefiles.h"
 #include "tests/formats/PeerTools.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
+#include "vector/bPoly.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sstream>
+
 
 namespace {
 
@@ -318,6 +323,167 @@ TEST(TreadSHP, WrittenFilesPassShapelibAndGdal) {
     EXPECT_NE(info->find("PERIMETER (Real) = 400.000"), std::string::npos) << *info;
     EXPECT_NE(info->find("Extent: (0.000000, 0.000000) - (100.000000, 100.000000)"), std::string::npos)
         << *info;
+}
+
+} // namespace
+
+namespace {
+
+// Both shapefile writers, writing polygons given as rings in the order and turning given.
+struct ShapeWriter {
+    const char* label;
+    std::function<bool(const std::string& path, const std::vector<std::vector<Txyvalues>>& polygons)> write;
+};
+
+bool WriteOlder(const std::string& path, const std::vector<std::vector<Txyvalues>>& polygons) {
+    TreadSHP writer;
+    if (!writer.CreateOutput(path)) {
+        return false;
+    }
+    writer.WriteHeader();
+    int number = 0;
+    for (const auto& rings : polygons) {
+        gobRecPtr obj = NewObjectRecord();
+        obj->kind = ObjectPolygon;
+        for (const Txyvalues& ring : rings) {
+            for (const TxyRec& point : ring) {
+                AddObjectNode(obj.get(), point.x, point.y);
+            }
+            obj->last->flag |= NodePenUp;
+        }
+        obj->last->flag &= static_cast<uint8_t>(~NodePenUp);
+        SetObjectString(obj->id, "p" + std::to_string(++number));
+        RecalcObjectExtents(obj.get());
+        writer.WriteObject(obj.get());
+    }
+    writer.WriteTrailer();
+    return writer.CloseFile();
+}
+
+bool WriteNewer(const std::string& path, const std::vector<std::vector<Txyvalues>>& polygons) {
+    auto writer = Tshp::CreateWriter(path, nullptr, 6);
+    int number = 0;
+    for (const auto& rings : polygons) {
+        shapeRec polygon;
+        polygon.kind = 6;
+        polygon.chains = TpolyXyValues(rings.begin(), rings.end());
+        writer->geometry = &polygon;
+        writer->idText = "p" + std::to_string(++number);
+        writer->WriteObject();
+    }
+    return writer->Finish();
+}
+
+const ShapeWriter kShapeWriters[] = {{"older writer", WriteOlder}, {"newer writer", WriteNewer}};
+
+// An outline drawn anticlockwise with a hole drawn clockwise: the turning the format does not want.
+const std::vector<Txyvalues> kAnticlockwiseWithHole = {
+    {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}},
+    {{2, 2}, {2, 4}, {4, 4}, {4, 2}, {2, 2}},
+};
+
+// Twice the signed area of each part of the first record, positive for a clockwise ring.
+std::vector<double> PartTurnings(const std::string& shp) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(shp.data());
+    const uint8_t* content = bytes + 100 + 8;
+    const int32_t parts = platform::ReadI32LE(content + 36);
+    const int32_t points = platform::ReadI32LE(content + 40);
+    const uint8_t* point = content + 44 + 4 * parts;
+    std::vector<double> turnings;
+    for (int32_t part = 0; part < parts; ++part) {
+        const int32_t start = platform::ReadI32LE(content + 44 + 4 * part);
+        const int32_t end = part + 1 < parts ? platform::ReadI32LE(content + 48 + 4 * part) : points;
+        double sum = 0;
+        for (int32_t i = start; i + 1 < end; ++i) {
+            const double x0 = platform::ReadF64LE(point + 16 * i), y0 = platform::ReadF64LE(point + 16 * i + 8);
+            const double x1 = platform::ReadF64LE(point + 16 * i + 16), y1 = platform::ReadF64LE(point + 16 * i + 24);
+            sum += (x1 - x0) * (y1 + y0);
+        }
+        turnings.push_back(sum);
+    }
+    return turnings;
+}
+
+TEST(ShapefileWriters, OutlinesAreWrittenClockwiseAndHolesAnticlockwise) {
+    const std::string ogrinfo = peers::Tool("ogrinfo");
+    for (const ShapeWriter& writer : kShapeWriters) {
+        SCOPED_TRACE(writer.label);
+        testsupport::TempFolder folder;
+        const std::string path = folder.file("yard.shp");
+        // The outline given last: which ring is the hole follows from the rings, not their order.
+        ASSERT_TRUE(writer.write(path, {kAnticlockwiseWithHole, {kAnticlockwiseWithHole[1], kAnticlockwiseWithHole[0]}}));
+        const std::vector<double> turnings = PartTurnings(folder.read("yard.shp"));
+        ASSERT_EQ(turnings.size(), 2u);
+        EXPECT_GT(turnings[0], 0) << "the outline turns clockwise";
+        EXPECT_LT(turnings[1], 0) << "the hole turns anticlockwise";
+        if (!ogrinfo.empty()) {
+            const auto info = peers::Run(ogrinfo, {"-ro", "-al", path});
+            ASSERT_TRUE(info);
+            EXPECT_EQ(info->find("MULTIPOLYGON"), std::string::npos) << "the hole is a hole\n" << *info;
+            EXPECT_NE(info->find("POLYGON ((0 0,0 10,10 10,10 0,0 0),(2 2,4 2,4 4,2 4,2 2))"), std::string::npos)
+                << *info;
+        }
+    }
+}
+
+TEST(ShapefileWriters, AWriteThatFailsLeavesTheOldFilesAsTheyWere) {
+    for (const ShapeWriter& writer : kShapeWriters) {
+        SCOPED_TRACE(writer.label);
+        testsupport::TempFolder folder;
+        const std::string path = folder.file("parcels.shp");
+        ASSERT_TRUE(writer.write(path, {kAnticlockwiseWithHole}));
+        const std::string main = folder.read("parcels.shp");
+        const std::string index = folder.read("parcels.shx");
+        const std::string table = folder.read("parcels.dbf");
+        ASSERT_FALSE(table.empty());
+        std::vector<std::vector<Txyvalues>> many;
+        for (int i = 0; i < 300; ++i) {
+            many.push_back(kAnticlockwiseWithHole);
+        }
+        bool written = true;
+        {
+            const testsupport::FileSizeLimit limit(16384);
+            ASSERT_TRUE(limit.Active());
+            written = writer.write(path, many);
+        }
+
+        EXPECT_FALSE(written);
+        EXPECT_EQ(folder.read("parcels.shp"), main);
+        EXPECT_EQ(folder.read("parcels.shx"), index);
+        EXPECT_EQ(folder.read("parcels.dbf"), table);
+        for (const std::string& entry : platform::FolderEntries(folder.path())) {
+            EXPECT_FALSE(entry.ends_with(".part")) << entry << " is left behind";
+        }
+    }
+}
+
+TEST(TreadSHP, TheVectorFrontWritesTheTableOfIdsUnlessItsOptionSaysNot) {
+    for (const uint8_t option : {0, 1}) {
+        testsupport::TempFolder folder;
+        const std::string path = folder.file("wells.shp");
+        {
+            Tvector front;
+            front.SetOutputKind(ObjectPoint);
+            front.shapefileOption = option;
+            ASSERT_TRUE(front.CreateFile(path));
+            for (const char* id : {"W1", "W2"}) {
+                gobRecPtr obj = Object(ObjectPoint, "1 2", id);
+                front.WriteObject(obj.get());
+            }
+            front.Close();
+        }
+        if (option != 0) {
+            EXPECT_FALSE(platform::StatPath(folder.file("wells.dbf")).exists);
+            continue;
+        }
+        ndDBF::Tdbf table;
+        ASSERT_TRUE(table.OpenTable(folder.file("wells.dbf")));
+        ASSERT_EQ(table.RecordCount(), 2);
+        const int id = table.ColumnIndex("ID");
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(table.ReadText(id, 0), "W1");
+        EXPECT_EQ(table.ReadText(id, 1), "W2");
+    }
 }
 
 } // namespace

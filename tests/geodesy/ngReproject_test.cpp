@@ -286,6 +286,19 @@ TEST_F(ReprojectionTest, FileConvertedOntoItselfLeavesOneFileAndNoTemporaryOne) 
     EXPECT_EQ(platform::RecordedMessages().size(), 1u);
 }
 
+TEST_F(ReprojectionTest, WhatAKilledRunLeftBesideTheTargetIsNotPutInPlace) {
+    const std::string source = WriteDrawing("wgs84.dra", {{ObjectLine, ReferenceLine(false)}});
+    folder.write("roads.shp", "the user's own shapefile");
+    // A run to "roads.shp" killed before its set was put in place.
+    folder.write(".roads.tempconvert.shp", "killed run");
+    folder.write(".roads.tempconvert.dbf", "killed run");
+    ASSERT_TRUE(LatLongFileToGrid(source, folder.file("roads.dra"), "projection 1"));
+    EXPECT_EQ(FolderFiles(), (std::vector<std::string>{"roads.dra", "roads.shp", "wgs84.dra"}));
+    EXPECT_EQ(folder.read("roads.shp"), "the user's own shapefile");
+    EXPECT_NEAR(static_cast<double>(ReadDrawing(folder.file("roads.dra"))[0].vertices[3].x),
+                kReference[3].easting, kMm);
+}
+
 TEST_F(ReprojectionTest, NamesDifferingInCaseAreTwoFiles) {
     const std::string source = WriteDrawing("Roads.dra", {{ObjectLine, ReferenceLine(false)}});
     // Written past the file layer, which takes a missing name for one of another case.

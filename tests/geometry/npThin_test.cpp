@@ -3,6 +3,7 @@
 
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "geometry/LineToolFiles.h"
 #include "platform/KeyState.h"
 #include "tests/geometry/DrawingObjects.h"
 #include "tests/geometry/EscapeAfterPolls.h"
@@ -10,6 +11,7 @@
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
+#include "vector/bReadDRA.h"
 
 #include <gtest/gtest.h>
 
@@ -277,4 +279,24 @@ TEST_F(ProcessLineFileTest, WorkFilesStayInTheToolsOwnFolder) {
     EXPECT_EQ(temp.read("lines.dra"), "another tool's work");
     EXPECT_TRUE(IsFolder(temp.path() + "lines"));
     EXPECT_FALSE(FileIsThere(temp.path() + "lines/lines.dra"));
+}
+
+TEST_F(ProcessLineFileTest, WhatThePassLeavesOutIsToldAndCounted) {
+    // A deleted record and a record of a kind no reader takes, behind the objects.
+    DeleteObjectInDrawingFile(source, 24);
+    std::string bytes = files.read("source.dra");
+    std::string bare(24, '\0');
+    bare[0] = static_cast<char>(240);
+    bare[1] = 7;
+    bare[2] = 24;
+    files.write("source.dra", bytes + bare);
+    ClearLineToolLogLines();
+    ASSERT_TRUE(ProcessLineFile(source, target, LineThin, 15, 0));
+    const TdrawingPassCounts counts = LastToolPassCounts();
+    EXPECT_EQ(counts.deleted, 1);
+    EXPECT_EQ(counts.unreadKinds, 1);
+    EXPECT_EQ(counts.refused, 0);
+    ASSERT_EQ(LineToolLogLines().size(), 1u);
+    EXPECT_EQ(LineToolLogLines()[0],
+              "source.dra: line processing: passed over 1 deleted record and 1 record of a kind not read");
 }

@@ -1,27 +1,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The kill harness: for each kind of save it forks a child that saves, kills it with SIGKILL at a
 // random moment of the save, and looks at the file: it must be the old one or the new one (an
-// append: every record it counts readable, and the next append read back). It prints kills, old,
-// new, between (an append cut between two whole records) and torn per kind, and fails when any
-// file is torn.
+// append: every record it counts readable, and the next append read back); once the files are
+// read no temporary file of theirs may be left beside them. It prints kills, old, new, between (an
+// append cut between two whole records), torn and left (temporary files stayed) per kind, and
+// fails when any file is torn or left, or when a save run to its end changed nothing.
 //   ktx_killtest [kind|all] [kills]     (default: all, KILLTEST_KILLS or 20 kills per kind)
 // The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nZip.h"
 #include "data/ColumnTypes.h"
 #include "data/ad_filter.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
+#include "geodesy/ngReproject.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/Workbook.h"
+#include "prefs/ngProject.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
 #include "raster/ab_RST.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
+#include "styles/nStyleWrite.h"
+#include "vector/af_Att.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
+#include "vector/nVector.h"
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -51,10 +58,36 @@ struct Kind {
     std::function<void(const std::string& file)> save;
     // For a file that is neither the old nor the new one: whether it is sound all the same.
     std::function<Outcome(const std::string& file, const std::string& old)> judge;
+    // The file saved, and the files saved with it (empty: that file alone); names in the
+    // harness's folder.
+    std::string target = "target";
+    std::vector<std::string> set = {};
 };
 
 std::string Bytes(const std::string& file) {
     return platform::ReadWholeFile(file).value_or(std::string());
+}
+
+// The files of a kind's set.
+std::vector<std::string> SetFiles(const std::string& folder, const std::vector<std::string>& set,
+                                  const std::string& target) {
+    std::vector<std::string> files;
+    for (const std::string& name : set)
+        files.push_back(folder + name);
+    if (files.empty())
+        files.push_back(folder + target);
+    return files;
+}
+
+// The bytes of every file of the set, each with its length (a missing file is empty), read the way
+// a reader opens them.
+std::string SetBytes(const std::vector<std::string>& files) {
+    std::string bytes;
+    for (const std::string& file : files) {
+        const std::string content = Bytes(file);
+        bytes += std::to_string(content.size()) + ":" + content;
+    }
+    return bytes;
 }
 
 void Put(const std::string& file, const std::string& bytes) {
@@ -192,6 +225,88 @@ void WriteImage(const std::string& file, bool calibrated) {
 
 void Calibrate(const std::string& file) {
     SaveImageCalibration(file, false, 5000, 0, 0, 6000, 2.5);
+}
+
+// ---- exports through the vector front
+
+gobRecPtr Square(int seed) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectPolygon;
+    const double x = seed * 20.0, y = seed * 7.0;
+    for (const auto& [dx, dy] : {std::pair{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}})
+        AddObjectNode(obj.get(), x + dx, y + dy);
+    obj->last->flag |= NodePenUp;
+    for (const auto& [dx, dy] : {std::pair{2, 2}, {4, 2}, {4, 4}, {2, 4}, {2, 2}})
+        AddObjectNode(obj.get(), x + dx, y + dy);
+    SetObjectString(obj->id, "square " + std::to_string(seed));
+    SetObjectString(obj->name, "name " + std::to_string(seed));
+    RecalcObjectExtents(obj.get());
+    return obj;
+}
+
+void Export(const std::string& file, int objects, int seed) {
+    Tvector front;
+    front.SetOutputKind(ObjectPolygon);
+    if (!front.CreateFile(file))
+        std::exit(2);
+    for (int i = 0; i < objects; ++i) {
+        auto obj = Square(seed + i);
+        front.WriteObject(obj.get());
+    }
+    front.Close();
+}
+
+// A reprojection to a shapefile: the converted set is written beside the target and put in
+// place as one set. A datum section without a datum moves nothing, so the new set is the source's.
+std::string ReprojectionSource(const std::string& file) {
+    return FolderPart(file) + "reprojection-source.dra";
+}
+
+void PrepareReprojection(const std::string& file) {
+    Export(file, 100, 0);
+    Export(ReprojectionSource(file), 300, 7);
+    Put(FolderPart(file) + "reprojection.ini", "[no shift]\n");
+}
+
+void Reproject(const std::string& file) {
+    if (!ReprojectVectorFile(ReprojectionSource(file), file, "no shift", kDatumToWgs84,
+                             FolderPart(file) + "reprojection.ini"))
+        std::exit(2);
+}
+
+// ---- projects, documents and archives
+
+std::string ProjectText(int layers, int variant) {
+    std::string text = "[Project]\ntitle=Project " + std::to_string(variant) + "\ntype=map\n[Map]\nlayers=" +
+                       std::to_string(layers) + "\n";
+    for (int n = 1; n <= layers; ++n)
+        text += "[Map-layer " + std::to_string(n) + "]\nname=layer " + std::to_string(n * 7 + variant) +
+                "\nfiles=1\nfile 1=roads" + std::to_string(n) + ".dra\nfile type=DRA\n";
+    return text;
+}
+
+void SaveDocument(const std::string& file, int nodes, bool text) {
+    TattFile document;
+    for (int i = 0; i < nodes; ++i) {
+        Tatt& node = document.document.Child(document.document.AddNamed("object " + std::to_string(i)));
+        node.type = AttType::Branch;
+        node.WriteText("caption", "a caption & more " + std::to_string(i));
+        node.WriteInteger("style", i % 17);
+        Txyvalues points;
+        for (int v = 0; v < 12; ++v)
+            points.push_back({i + v * 0.5, i - v * 0.25});
+        node.Child(node.AddNamed("points")).SetXyList(points);
+    }
+    if (!(text ? document.SaveXml(file) : document.SaveBinary(file)))
+        std::exit(2);
+}
+
+void ZipSources(const std::string& file, const std::string& work, int files) {
+    std::vector<std::string> sources;
+    for (int i = 0; i < files; ++i)
+        sources.push_back(work + "source" + std::to_string(i) + ".txt");
+    if (!ZipFiles(sources, file))
+        std::exit(2);
 }
 
 // ---- workbooks
@@ -377,6 +492,31 @@ std::vector<Kind> Kinds() {
          NeverSound},
         {"trailer append", [](const std::string& file) { WriteImage(file, false); }, Calibrate, NeverSound},
         {"trailer replace", [](const std::string& file) { WriteImage(file, true); }, Calibrate, NeverSound},
+        {"shapefile", [](const std::string& file) { Export(file, 100, 0); },
+         [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.shp",
+         {"target.shp", "target.shx", "target.dbf"}},
+        {"MIF/MID", [](const std::string& file) { Export(file, 100, 0); },
+         [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.mif",
+         {"target.mif", "target.mid"}},
+        {"reprojection", PrepareReprojection, Reproject, NeverSound, "target.shp",
+         {"target.shp", "target.shx", "target.dbf"}},
+        {"DXF", [](const std::string& file) { Export(file, 100, 0); },
+         [](const std::string& file) { Export(file, 300, 7); }, NeverSound, "target.dxf"},
+        {"project", [](const std::string& file) { Put(file, ProjectText(200, 0)); },
+         [](const std::string& file) {
+             if (!SaveProjectSorted(FolderPart(file) + "working.geo", file, "project"))
+                 std::exit(2);
+         },
+         NeverSound, "target.geo"},
+        {"style set", [](const std::string& file) { WriteDefaultStyleSet(file, 40); },
+         [](const std::string& file) { WriteDefaultStyleSet(file, 255); }, NeverSound, "target.stl"},
+        {"document", [](const std::string& file) { SaveDocument(file, 100, false); },
+         [](const std::string& file) { SaveDocument(file, 2000, false); }, NeverSound, "target.vector"},
+        {"document text", [](const std::string& file) { SaveDocument(file, 100, true); },
+         [](const std::string& file) { SaveDocument(file, 2000, true); }, NeverSound, "target.ktxml"},
+        {"zip", [](const std::string& file) { ZipSources(file, FolderPart(file) + "work/", 1); },
+         [](const std::string& file) { ZipSources(file, FolderPart(file) + "work/", 8); }, NeverSound,
+         "target.zip"},
         {"data filter save", [](const std::string& file) { SaveDataFilter(file, 500); },
          [](const std::string& file) { SaveDataFilter(file, 3000); }, NeverSound},
         {"data filter apply", PrepareFilterOutput, ApplyDataFilter, NeverSound},
@@ -384,8 +524,27 @@ std::vector<Kind> Kinds() {
 }
 
 struct Tally {
-    int kills = 0, old = 0, fresh = 0, between = 0, torn = 0;
+    // left: kills after which a temporary file of the set stayed although its files were read.
+    int kills = 0, old = 0, fresh = 0, between = 0, torn = 0, left = 0;
+    // The save run to its end wrote what the folder held before: it did not save.
+    bool unchanged = false;
 };
+
+// The temporary files ".<name>.XXXXXX.part" that writers of the set's files left in the folder.
+// An empty one is not counted: an open leaves it for a few seconds, as it may belong to a writer
+// that has only just made it and not yet locked it.
+int TemporariesLeft(const std::string& folder, const std::vector<std::string>& files) {
+    int left = 0;
+    for (const std::string& entry : platform::FolderEntries(folder)) {
+        for (const std::string& file : files) {
+            const std::string prefix = "." + file.substr(folder.size()) + ".";
+            if (entry.starts_with(prefix) && entry.ends_with(".part") &&
+                platform::StatPath(folder + entry).size > 0)
+                ++left;
+        }
+    }
+    return left;
+}
 
 // Runs the save in a child; kills it after the delay unless it is done first. True when it was
 // killed.
@@ -410,26 +569,41 @@ bool RunChild(const Kind& kind, const std::string& file, std::chrono::nanosecond
 }
 
 Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt19937& random) {
-    const std::string file = folder + "target";
+    const std::string file = folder + kind.target;
+    const std::vector<std::string> files = SetFiles(folder, kind.set, kind.target);
+    for (const std::string& member : files)
+        platform::RemoveFile(member);
     kind.prepare(file);
-    const std::string old = Bytes(file);
+    std::vector<std::string> oldFiles;
+    for (const std::string& member : files)
+        oldFiles.push_back(Bytes(member));
+    const std::string old = SetBytes(files);
+    const auto restoreOld = [&] {
+        for (size_t i = 0; i < files.size(); ++i)
+            Put(files[i], oldFiles[i]);
+    };
     const auto start = std::chrono::steady_clock::now();
     RunChild(kind, file, std::chrono::nanoseconds(-1));
     const auto duration = std::chrono::steady_clock::now() - start;
-    const std::string fresh = Bytes(file);
+    const std::string fresh = SetBytes(files);
+    Tally tally;
+    tally.unchanged = fresh == old;
     // Kills spread over the whole save and a little past it.
     std::uniform_int_distribution<int64_t> delays(
         0, std::chrono::duration_cast<std::chrono::nanoseconds>(duration).count() * 5 / 4);
-    Tally tally;
     for (int attempt = 0; tally.kills < kills && attempt < kills * 20; ++attempt) {
-        Put(file, old);
+        restoreOld();
         if (!RunChild(kind, file, std::chrono::nanoseconds(delays(random))))
             continue;
         ++tally.kills;
-        const std::string now = Bytes(file);
+        const std::string now = SetBytes(files);
+        // Reading the set opened each of its files, and an open removes what killed writers left
+        // of the file it opens.
+        if (TemporariesLeft(folder, files) > 0)
+            ++tally.left;
         const Outcome outcome = now == old     ? Outcome::Old
                                 : now == fresh ? Outcome::New
-                                               : kind.judge(file, old);
+                                               : kind.judge(file, oldFiles.front());
         switch (outcome) {
         case Outcome::Old:
             ++tally.old;
@@ -444,7 +618,11 @@ Tally RunKind(const Kind& kind, const std::string& folder, int kills, std::mt199
             ++tally.torn;
             // KILLTEST_KEEP names a folder that keeps each torn file, with the old and the new.
             if (const char* keep = std::getenv("KILLTEST_KEEP")) {
-                const std::string stem = std::string(keep) + "/" + kind.name + "-";
+                std::string name = kind.name;
+                for (char& c : name)
+                    if (c == ' ' || c == '/')
+                        c = '_';
+                const std::string stem = std::string(keep) + "/" + name + "-";
                 Put(stem + std::to_string(tally.torn) + ".torn", now);
                 Put(stem + "old", old);
                 Put(stem + "new", fresh);
@@ -473,18 +651,24 @@ int main(int argc, char** argv) {
     const std::string work = folder + "work/";
     ::mkdir(work.c_str(), 0700);
     SetTempFolder(work);
+    // What the saves copy from: a project's working copy and the files an archive packs.
+    Put(folder + "working.geo", ProjectText(400, 1));
+    for (int i = 0; i < 8; ++i)
+        Put(work + "source" + std::to_string(i) + ".txt", IniText(i));
     std::mt19937 random(20);
     bool anyTorn = false;
     bool anyRun = false;
-    std::printf("%-16s %7s %7s %7s %8s %7s\n", "kind", "kills", "old", "new", "between", "torn");
+    std::printf("%-16s %7s %7s %7s %8s %7s %7s\n", "kind", "kills", "old", "new", "between", "torn",
+                "left");
     for (const Kind& kind : Kinds()) {
         if (only != "all" && only != kind.name)
             continue;
         anyRun = true;
         const Tally tally = RunKind(kind, folder, kills, random);
-        std::printf("%-16s %7d %7d %7d %8d %7d\n", kind.name, tally.kills, tally.old, tally.fresh,
-                    tally.between, tally.torn);
-        anyTorn = anyTorn || tally.torn > 0 || tally.kills == 0;
+        std::printf("%-16s %7d %7d %7d %8d %7d %7d%s\n", kind.name, tally.kills, tally.old, tally.fresh,
+                    tally.between, tally.torn, tally.left,
+                    tally.unchanged ? "  (the save changed nothing)" : "");
+        anyTorn = anyTorn || tally.torn > 0 || tally.left > 0 || tally.kills == 0 || tally.unchanged;
     }
     for (const std::string& name : platform::FolderEntries(work))
         platform::RemoveFile(work + name);

@@ -17,6 +17,14 @@
 using namespace platform;
 using testsupport::TempFolder;
 
+namespace {
+
+std::string NameOfTemporary(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+} // namespace
+
 TEST(FileSystem, NativePathTurnsStoredWindowsPathsIntoPathsOfThisSystem) {
     TempFolder folder;
     folder.write("Maps/Roads.DRA", "x");
@@ -54,6 +62,22 @@ TEST(FileSystem, CaseLookUpSeesEveryChangeOfAFolderItListedBefore) {
     settle();
     ASSERT_EQ(::unlink(folder.file("Lakes.DRA").c_str()), 0);
     EXPECT_FALSE(StatPath(folder.file("lakes.dra")).exists) << "a file removed after the listing";
+}
+
+TEST(FileSystem, MakingAFileNeverReplacesOneOfAnotherCase) {
+    TempFolder folder;
+    folder.write("Maps/Roads.dra", "the user's roads");
+    EXPECT_EQ(NativePathForCreate(folder.path() + "maps\\roads.dra"), folder.path() + "Maps/roads.dra");
+    EXPECT_EQ(NativePathForCreate(folder.path() + "Maps/Roads.dra"), folder.path() + "Maps/Roads.dra");
+
+    const int handle = OpenFileHandle(folder.path() + "MAPS/roads.dra", OpenMode::CreateTruncate);
+    ASSERT_GE(handle, 0);
+    EXPECT_TRUE(WriteHandle(handle, "made", 4));
+    CloseHandle(handle);
+    EXPECT_TRUE(ReplaceFileContent(folder.path() + "maps/ROADS.DRA", "replaced"));
+    EXPECT_EQ(folder.read("Maps/Roads.dra"), "the user's roads");
+    EXPECT_EQ(folder.read("Maps/roads.dra"), "made");
+    EXPECT_EQ(folder.read("Maps/ROADS.DRA"), "replaced");
 }
 
 TEST(FileSystem, FixedWindowsScratchFolderIsTheSystemTemporaryFolder) {
@@ -142,6 +166,37 @@ TEST(FileSystem, StagedFileRemovesTemporariesOfKilledWritersOnly) {
     EXPECT_TRUE(living.Commit());
     EXPECT_EQ(folder.read("out.dra"), "busy");
     EXPECT_EQ(FolderEntries(folder.path()).size(), 2u);
+}
+
+TEST(FileSystem, OpeningAFileRemovesTheTemporariesKilledWritersLeftOfIt) {
+    TempFolder folder;
+    const std::string roads = folder.write("roads.dra", "roads");
+    folder.write("rivers.dra", "rivers");
+    folder.write(".roads.dra.Ab12Cd.part", "torn roads");
+    folder.write(".rivers.dra.Xy34Zw.part", "torn rivers");
+    folder.write(".roads.dra.backup", "the user's own");
+    folder.write(".roads.dra.toolong1.part", "the user's own too");
+    StagedFile living;
+    ASSERT_TRUE(living.Open(roads));
+    ASSERT_TRUE(WriteHandle(living.Handle(), "busy", 4));
+
+    const int handle = OpenFileHandle(roads, OpenMode::Read);
+    ASSERT_GE(handle, 0);
+    CloseHandle(handle);
+    auto entries = FolderEntries(folder.path());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries.size(), 6u);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), ".roads.dra.Ab12Cd.part"), 0);
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), ".rivers.dra.Xy34Zw.part"), 1)
+        << "only the opened file's own are removed";
+    EXPECT_EQ(std::count(entries.begin(), entries.end(), NameOfTemporary(living.TemporaryPath())), 1)
+        << "a living writer keeps its file";
+
+    // The next open of the other file, in a folder that changed meanwhile, takes its own.
+    ASSERT_TRUE(living.Commit());
+    EXPECT_EQ(ReadWholeFile(folder.file("rivers.dra")).value_or(""), "rivers");
+    EXPECT_FALSE(StatPath(folder.file(".rivers.dra.Xy34Zw.part")).exists);
+    EXPECT_EQ(folder.read(".roads.dra.backup"), "the user's own");
 }
 
 TEST(FileSystem, ReplaceByRenamePutsTheFileInPlace) {

@@ -445,6 +445,51 @@ TEST(MetafilePlayer, UserStylePensDrawTheirDashesAndRecordThem) {
     EXPECT_TRUE(found);
 }
 
+// A path widened by a 10-pixel pen and filled covers 5 pixels either side of its line, drawn
+// straight onto an image and played from a recording alike.
+TEST(MetafilePlayer, AWidenedPathFillsWhatItsStrokeWouldCover) {
+    testsupport::QtTestApp();
+    const auto draw = [](DeviceContext& canvas) {
+        canvas.SelectPen(PenSpec{PenStyle::Solid, 10, RgbColour(0, 0, 0), PenCap::Flat, PenJoin::Miter});
+        canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(255, 0, 0)});
+        canvas.SetPolyFillMode(PolyFillMode::Winding);
+        const CanvasPoint line[3] = {{20, 50}, {60, 50}, {60, 90}};
+        canvas.BeginPath();
+        canvas.Polyline(line, 3);
+        canvas.EndPath();
+        canvas.WidenPath();
+        canvas.FillPath();
+    };
+    QImage direct = testsupport::WhiteImage(100, 100);
+    {
+        PainterCanvas canvas(&direct);
+        draw(canvas);
+    }
+    // A page of 10 x 10 mm whose logical units are tenths of a millimetre.
+    EnhancedMetafile metafile;
+    metafile.SetHundredthMmWidth(1000);
+    metafile.SetHundredthMmHeight(1000);
+    {
+        MetafileCanvas canvas(metafile, ScreenCapabilities());
+        const DeviceCapabilities device = canvas.Reference();
+        canvas.SetMapMode(MapMode::Anisotropic);
+        canvas.SetWindowExtent(100, 100);
+        canvas.SetViewportExtent(static_cast<int>(std::lround(10.0 * device.pixelWidth / device.mmWidth)),
+                                 static_cast<int>(std::lround(10.0 * device.pixelHeight / device.mmHeight)));
+        draw(canvas);
+    }
+    const QImage played = RenderMetafile(metafile, 100, 100);
+    for (const QImage* image : {static_cast<const QImage*>(&direct), &played}) {
+        const auto at = [&](int x, int y) { return image->pixelColor(x, y); };
+        EXPECT_EQ(at(40, 47), kRed) << "inside the widened line";
+        EXPECT_EQ(at(40, 53), kRed);
+        EXPECT_EQ(at(58, 80), kRed) << "the second segment";
+        EXPECT_EQ(at(40, 42), kWhite) << "beyond half the pen's width";
+        EXPECT_EQ(at(16, 50), kWhite) << "flat at its start";
+        EXPECT_EQ(at(40, 50), kRed) << "filled, not stroked: no black outline";
+    }
+}
+
 TEST(MetafilePlayer, RunLengthAndEmbeddedPictureBitmapsAreDrawn) {
     testsupport::QtTestApp();
     const std::vector<QRgb> palette = {qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 255)};

@@ -352,3 +352,31 @@ TEST(Profile, WritesIntoSectionsNoHeaderGivesBackAreRefused) {
     EXPECT_TRUE(WritePrivateProfileString("a b", "k", "2", file));
     EXPECT_EQ(ReadProfileValue(file, "A B", "k"), "2");
 }
+
+TEST(Profile, KeysAndValuesThatWouldNotReadBackAreRefused) {
+    struct Row {
+        const char* label;
+        const char* key;
+        const char* value;
+    };
+    const Row rows[] = {
+        {"a value that adds a key", "name", "roads\nfilename=/etc/passwd"},
+        {"a value that adds a section", "name", "roads\r\n[Map-layer 9]"},
+        {"a value ending in a line break", "name", "roads\r"},
+        {"a key that adds a key", "a\nb", "1"},
+        {"a key holding =", "a=b", "1"},
+        {"a key read as a comment", ";a", "1"},
+        {"a key read as a section", "[a]", "1"},
+    };
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[layer]\nname=old\n");
+    for (const Row& row : rows) {
+        EXPECT_FALSE(WritePrivateProfileString("layer", row.key, row.value, file)) << row.label;
+        EXPECT_EQ(ReadWholeFile(file), "[layer]\nname=old\n") << row.label;
+    }
+    EXPECT_FALSE(WritePrivateProfileSection("layer", {"name=roads", "next=a\n[other]"}, file));
+    EXPECT_EQ(ReadWholeFile(file), "[layer]\nname=old\n");
+    // Everything else is stored and read back as it was given.
+    EXPECT_TRUE(WritePrivateProfileString("layer", "a b", "x = y ; [z]", file));
+    EXPECT_EQ(ReadProfileValue(file, "layer", "a b"), "x = y ; [z]");
+}

@@ -3,12 +3,18 @@
 
 #include "base/bPolyIni.h"
 #include "base/nDefault_recent.h"
+#include "base/nKTdlg.h"
 #include "platform/FileSystem.h"
 #include "tests/project/ProjectFixture.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ModalDialog.h"
+
 #include "vector/bPoly.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
+#include <QPushButton>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -72,6 +78,28 @@ TEST_F(AddLayerTest, DrawingFileBecomesANamedLayerWithItsExtentTakenIn) {
     EXPECT_FALSE(platform::StatPath(m_folder.file("old.geo")).exists);
 }
 
+TEST_F(AddLayerTest, TheNewLayersSetUpDecidesWhetherItStays) {
+    const std::string project = Project("[Map]\r\nlayers=0\r\n");
+    const std::string file = Drawing("roads.dra");
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
+    EXPECT_EQ(AddLayerToProject(project, file, "hidden=yes", true, false, Recording()), 0);
+    EXPECT_EQ(caption, "Layer set up");
+    EXPECT_EQ(Key(project, "Map", "layers"), "0");
+    EXPECT_EQ(Key(project, "Map-layer 1", "name"), "none");
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"rebuild", "rebuild"})) << "no extent, no redraw";
+
+    m_steps.clear();
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->OKBut->click(); });
+    EXPECT_EQ(AddLayerToProject(project, file, "hidden=yes", true, false, Recording()), 1);
+    EXPECT_EQ(Key(project, "Map-layer 1", "hidden"), "yes");
+    EXPECT_EQ(m_steps, (std::vector<std::string>{"rebuild", "section Map-layer 1", "extent roads.dra",
+                                                 "redraw", "rebuild"}));
+}
+
 TEST_F(AddLayerTest, KeyListItemsGoIntoTheNewLayerAndTheSecondLayerIsNotRecent) {
     const std::string project = Project(projecttest::ThreeLayers());
     const std::string file = m_folder.write("meta.emf", "x");
@@ -115,6 +143,33 @@ TEST_F(AddLayerTest, FailureMidwayLeavesTheWorkingCopyByteForByte) {
     const auto& messages = platform::RecordedMessages();
     ASSERT_FALSE(messages.empty());
     EXPECT_EQ(messages.back().request.text, "Add layer failed");
+}
+
+TEST_F(AddLayerTest, WritesThatFailOnAFullDiskRollTheWorkingCopyBack) {
+    std::string before = std::string(projecttest::ThreeLayers()) + "[Padding]\r\n";
+    while (before.size() < 4000)
+        before += "line " + std::to_string(before.size()) + "=some text to make the file larger\r\n";
+    const std::string file = Drawing("roads2.dra");
+    // The file size limit lets the backup copy be made and cuts the writes of the new layer off
+    // at different places.
+    for (const size_t margin : {0, 40, 100}) {
+        const std::string project = Project(before);
+        platform::ClearRecordedMessages();
+        m_steps.clear();
+        int number = -1;
+        {
+            const testsupport::FileSizeLimit limit(before.size() + margin);
+            ASSERT_TRUE(limit.Active());
+            number = AddLayerToProject(project, file, "colour=red", true, true, Recording());
+        }
+
+        EXPECT_EQ(number, 0) << margin;
+        EXPECT_EQ(m_folder.read("KT1.geo"), before) << margin;
+        EXPECT_FALSE(platform::StatPath(m_folder.file("old.geo")).exists) << margin;
+        ASSERT_FALSE(platform::RecordedMessages().empty()) << margin;
+        EXPECT_EQ(platform::RecordedMessages().back().request.text, "Add layer failed") << margin;
+        EXPECT_TRUE(std::find(m_steps.begin(), m_steps.end(), "redraw") == m_steps.end()) << margin;
+    }
 }
 
 TEST_F(AddLayerTest, NoLayerIsAddedWithoutABackup) {

@@ -8,6 +8,7 @@
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
+#include "render/nDrawText.h"
 #include "styles/nEmf.h"
 #include "styles/nEmfTag.h"
 #include "styles/nStyleFile.h"
@@ -182,7 +183,10 @@ public:
 } // namespace
 
 TEST_F(VectorLayerTest, DrawsPolygonsWithHolesAndPartsLinesAndSymbols) {
-    const QImage image = Drawn(Drawing());
+    // The fills are looked at where the labels would stand.
+    TvectorFileDrawing drawing = Drawing();
+    drawing.labelsVisible = false;
+    const QImage image = Drawn(drawing);
     EXPECT_EQ(At(image, 20, 20), rendertest::ColourOf(kFieldGreen));
     EXPECT_EQ(At(image, 50, 40), kWhite) << "the hole";
     EXPECT_EQ(At(image, 130, 25), rendertest::ColourOf(kLakeBlue));
@@ -529,6 +533,7 @@ TEST_F(VectorLayerTest, OwnStyleDoesNotReachTheNextObject) {
     TvectorFileDrawing drawing = Drawing();
     drawing.styleNumber = 2;
     drawing.rect.reset(); // the view's own size
+    drawing.labelsVisible = false;
     const QImage image = Drawn(drawing);
     EXPECT_EQ(At(image, 30, 30), QColor(230, 0, 0));
     EXPECT_EQ(At(image, 130, 30), rendertest::ColourOf(kLakeBlue));
@@ -568,4 +573,82 @@ TEST_F(VectorLayerTest, MissingStyleSetDrawsDefaultStyles) {
     const QImage image = Drawn(drawing);
     EXPECT_NE(At(image, 20, 20), rendertest::ColourOf(kFieldGreen));
     EXPECT_GT(testsupport::CountColour(image, QColor(0, 0, 200), 90, 40, 110, 60), 10) << "own symbol S3";
+}
+
+// Texts, arrows and dimensions reach their painters; a text object reads on the layer's canvas
+// (y up) as it reads drawn on its own on a canvas whose y grows downwards.
+TEST_F(VectorLayerTest, TextsArrowsAndDimensionsHaveTheirPainters) {
+    TStyleRec labels = BaseStyle(0);
+    labels.SetFontName("Liberation Sans");
+    labels.SetLabelColour(platform::RgbColour(0, 0, 160));
+    labels.SetLineColour(platform::RgbColour(160, 0, 0));
+    labels.SetByte(StyleOffset::TextOption, TextSolid);
+    labels.SetByte(StyleOffset::Arrow, 2);
+    const auto write = [&](const std::string& path, uint8_t kind, const std::string& shape,
+                           const std::string& name, uint8_t placement, double height, int16_t angle) {
+        draFileRecPtr output;
+        ASSERT_TRUE(CreateDrawingFile(output, path));
+        auto object = rendertest::ObjectOf(kind, shape);
+        SetObjectString(object->id, "T1");
+        SetObjectString(object->name, name);
+        object->placement = placement;
+        object->angle = angle;
+        Real48(height).ToBytes(object->params.data());
+        platform::WriteI16LE(object->params.data() + 6, angle);
+        if (kind == ObjectDataLabel)
+            object->params[0] = 0;
+        object->styleNumber = 255;
+        object->ownStyle = std::make_unique<StyleRecordBytes>(labels.bytes);
+        ASSERT_TRUE(WriteDrawingObject(output.get(), object.get()));
+        CloseDrawingFile(output);
+    };
+    const std::string textFile = m_folder.file("text.dra");
+    write(textFile, ObjectText, "30 60", "Hello", 0, 30, 300);
+    TvectorFileDrawing drawing = Drawing();
+    drawing.file = textFile;
+    const QImage layer = Drawn(drawing);
+
+    QImage alone = testsupport::WhiteImage(kWidth, kHeight);
+    {
+        platform::PainterCanvas canvas(&alone);
+        auto object = rendertest::ObjectOf(ObjectText, "30 60");
+        SetObjectString(object->name, "Hello");
+        Real48(30).ToBytes(object->params.data());
+        platform::WriteI16LE(object->params.data() + 6, 300);
+        object->placement = 0;
+        DrawTextObject(&canvas, *object, &labels, 0, 0, 1, kHeight, nullptr);
+    }
+    EXPECT_GT(testsupport::CountColour(layer, QColor(0, 0, 160), 0, 0, kWidth - 1, kHeight - 1), 100);
+    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(layer, alone, 48, 1), 0.002);
+
+    // An arrow: its leader in the line colour, its head at the tip; a dimension: its line.
+    const std::string arrowFile = m_folder.file("arrow.dra");
+    write(arrowFile, ObjectArrow, "20 20, 150 100", "Gate", 0, 0, 0);
+    drawing.file = arrowFile;
+    const QImage arrow = Drawn(drawing);
+    EXPECT_GT(testsupport::CountColour(arrow, QColor(160, 0, 0), 15, kHeight - 1 - 30, 35, kHeight - 1 - 15),
+              20)
+        << "the filled head at the tip";
+    EXPECT_GT(
+        testsupport::CountColour(arrow, QColor(0, 0, 160), 150, kHeight - 1 - 115, 199, kHeight - 1 - 95), 20)
+        << "the text right of the anchor";
+
+    const std::string dimensionFile = m_folder.file("dimension.dra");
+    write(dimensionFile, ObjectDataLabel, "20 30, 180 30", "30300,Liberation Sans,no,no,0,3,255", 0, 0, 0);
+    drawing.file = dimensionFile;
+    const QImage dimension = Drawn(drawing);
+    // Counted by hue: the lines and glyphs are smoothed.
+    const auto count = [&](bool red, int left, int bottom, int right, int top) {
+        int found = 0;
+        for (int y = bottom; y <= top; ++y)
+            for (int x = left; x <= right; ++x) {
+                const QColor colour = At(dimension, x, y);
+                found += red ? colour.red() > 200 && colour.green() < 80 && colour.blue() < 80
+                             : colour.red() < 100 && colour.green() < 100 && colour.blue() < 100;
+            }
+        return found;
+    };
+    EXPECT_GT(count(true, 40, 28, 160, 32), 100) << "the measured line";
+    EXPECT_GT(count(false, 60, 33, 140, 50), 20) << "the length above it";
+    EXPECT_EQ(count(false, 60, 10, 140, 27), 0) << "and nothing below it";
 }

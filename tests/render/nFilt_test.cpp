@@ -244,8 +244,9 @@ TEST(FilterDrawing, LookUpFileOfBandStylesColoursTheMap) {
                                   0, rendertest::kViewWidth, rendertest::kViewHeight, 1, 4, 0, true, "",
                                   nullptr));
     const auto at = [&](int x, int y) { return image.pixelColor(x, rendertest::kViewHeight - y); };
-    EXPECT_EQ(at(30, 30), QColor(0, 200, 0)) << "band 1";
-    EXPECT_EQ(at(100, 30), QColor(0, 0, 200)) << "band 2";
-    EXPECT_EQ(at(170, 30), QColor(200, 0, 0)) << "above max: undefined";
-    EXPECT_EQ(at(100, 110), QColor(200, 0, 0)) << "no record: the look-up's undefined line";
+    // Looked at away from the squares' labels, which stand at their centres.
+    EXPECT_EQ(at(15, 15), QColor(0, 200, 0)) << "band 1";
+    EXPECT_EQ(at(85, 15), QColor(0, 0, 200)) << "band 2";
+    EXPECT_EQ(at(155, 15), QColor(200, 0, 0)) << "above max: undefined";
+    EXPECT_EQ(at(85, 95), QColor(200, 0, 0)) << "no record: the look-up's undefined line";
 }

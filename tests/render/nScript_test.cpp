@@ -4,6 +4,7 @@
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
 #include "data/nIniFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
 #include "platform/EnhancedMetafile.h"
 #include "platform/FileSystem.h"
@@ -19,6 +20,7 @@
 #include "tests/render/ProjectFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
+#include "vector/bReadDRA.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
@@ -292,7 +294,8 @@ TEST_F(DrawingEntriesTest, ImageNamesPickTheOutputByTheLastKindTheyHold) {
     EXPECT_EQ(At(bitmap, 100, 120), kWhite);
     // Each with a calibration trailer of the view drawn.
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    ASSERT_TRUE(ReadImageCalibration(m_fixture.file("map.bmp"), xmin, ymin, xmax, ymax, kViewWidth, kViewHeight));
+    ASSERT_TRUE(
+        ReadImageCalibration(m_fixture.file("map.bmp"), xmin, ymin, xmax, ymax, kViewWidth, kViewHeight));
     EXPECT_EQ(ImageCalibrationSource, CalibrationTrailer);
     EXPECT_NEAR(xmin, 0, 1e-6);
     EXPECT_NEAR(ymax, kViewHeight, 1e-6);
@@ -388,7 +391,8 @@ TEST_F(DrawingEntriesTest, RenderProjectToImageWritesMetafilesAndRefusesOtherTar
     ASSERT_TRUE(saved.loaded);
     EXPECT_EQ(saved.calibrations, std::vector<std::string>{"calibration=0.00,0.00,1.00000000"});
 
-    EXPECT_FALSE(RenderProjectToImage(project, m_fixture.file("view.xyz"), 200, 100, 75, 1, 150, 4, true, "none"));
+    EXPECT_FALSE(
+        RenderProjectToImage(project, m_fixture.file("view.xyz"), 200, 100, 75, 1, 150, 4, true, "none"));
     EXPECT_FALSE(FileIsThere(m_fixture.file("view.xyz")));
     // A render that fails leaves the old file, and an earlier render's scratch file is not taken
     // for this one's.
@@ -419,7 +423,8 @@ TEST_F(DrawingEntriesTest, RenderProjectToImageWritesRasterTargets) {
     tiff.Open(tiffFile);
     EXPECT_FALSE(tiff.IsGeoTiff());
 
-    ASSERT_TRUE(RenderProjectToImage(project, m_fixture.file("view.jpg"), 200, 100, 75, 1, 150, 4, true, "geotiff"));
+    ASSERT_TRUE(
+        RenderProjectToImage(project, m_fixture.file("view.jpg"), 200, 100, 75, 1, 150, 4, true, "geotiff"));
     ab_jpeg::Tjpeg jpeg;
     ASSERT_TRUE(jpeg.Open(m_fixture.file("view.jpg")));
     EXPECT_EQ(jpeg.Width(), 200);
@@ -433,7 +438,8 @@ TEST_F(DrawingEntriesTest, RenderProjectToImageWritesRasterTargets) {
         const char* name;
         const char* calibration;
         int32_t source;
-    } placed[] = {{"world.bmp", "world", CalibrationWorldFile}, {"trailer.jpg", "mm", CalibrationTrailer},
+    } placed[] = {{"world.bmp", "world", CalibrationWorldFile},
+                  {"trailer.jpg", "mm", CalibrationTrailer},
                   {"trailer.tif", "MM", CalibrationTrailer}};
     for (const auto& test : placed) {
         SCOPED_TRACE(test.name);
@@ -552,7 +558,7 @@ TEST_F(DemoProjectTest, LandShowsTheColoursOfItsStylesWithWoodsOverTheMeadowGree
     const QColor meadow = Fill(0);
     const QColor lake = Fill(1);
     const QColor woods = Fill(2);
-    EXPECT_EQ(At(image, 1000, 750), woods) << "W1 on its island";
+    EXPECT_EQ(At(image, 950, 700), woods) << "W1 on its island, away from its label";
     EXPECT_EQ(At(image, 800, 600), lake);
     EXPECT_EQ(At(image, 400, 800), meadow);
     // W2 lies on the meadow, its clearing a hole: opaque fills show their own colour.
@@ -575,4 +581,43 @@ TEST_F(DemoProjectTest, LinesAndSymbolsTakeTheirSizesOnPaper) {
     const int drawn = testsupport::CountColour(image, QColor(30, 30, 30), 620, 80, 660, 120);
     EXPECT_GT(drawn, 90) << "the town's symbol";
     EXPECT_LT(drawn, 160);
+}
+
+// Texts, arrows, dimensions and labels come out alike drawn directly and played back from the
+// metafile the drawing records.
+TEST_F(ScriptDrawTest, TextsArrowsAndDimensionsAgreeDirectAndThroughTheMetafile) {
+    const std::string path = m_fixture.file("annotations.dra");
+    {
+        draFileRecPtr output;
+        ASSERT_TRUE(CreateDrawingFile(output, path));
+        const auto add = [&](uint8_t kind, const std::string& shape, const std::string& name, double height,
+                             uint8_t placement = 0) {
+            auto object = ObjectOf(kind, shape);
+            SetObjectString(object->id, "A");
+            SetObjectString(object->name, name);
+            Real48(height).ToBytes(object->params.data());
+            platform::WriteI16LE(object->params.data() + 6, 200);
+            object->placement = placement;
+            object->styleNumber = 3;
+            EXPECT_TRUE(WriteDrawingObject(output.get(), object.get()));
+        };
+        add(ObjectText, "20 120", "Upper Field", 14);
+        add(ObjectText, "20 20, 100 60, 180 20", "along the curve", 12, 6);
+        add(ObjectArrow, "150 130, 100 100", "Gate", 0);
+        add(ObjectDataLabel, "20 80, 180 80", "30300,Liberation Sans,no,no,0,3,255", 0);
+        CloseDrawingFile(output);
+    }
+    const std::string project = m_fixture.write(
+        "annotations.geo", m_fixture.MapSection(2) + m_fixture.Layer(1, m_fields) + m_fixture.Layer(2, path));
+    const QImage direct = Drawn(project, true);
+    const QImage recorded = Drawn(project, false);
+    if (std::getenv("KTX_KEEP_IMAGES")) {
+        direct.save(QString::fromStdString(std::string(std::getenv("KTX_KEEP_IMAGES")) + "/annotations.png"));
+        recorded.save(
+            QString::fromStdString(std::string(std::getenv("KTX_KEEP_IMAGES")) + "/annotations-emf.png"));
+    }
+    EXPECT_GT(testsupport::CountColour(direct, kWhite, 0, 0, kViewWidth - 1, kViewHeight - 1),
+              kViewWidth * kViewHeight / 2);
+    EXPECT_LT(testsupport::DifferingPixelShareWithSlack(direct, recorded, 48, 1), 0.002);
+    EXPECT_TRUE(platform::RecordedMessages().empty());
 }

@@ -8,6 +8,7 @@
 #include "platform/MetafilePlayer.h"
 #include "styles/nEmfTag.h"
 #include "tests/render/RenderFixtures.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -26,6 +27,7 @@ using namespace rendertest;
 namespace {
 
 constexpr ColourRef kFill = RgbColour(200, 60, 20);
+const QColor kWhiteColour(255, 255, 255);
 
 // Resets the shared drawing state around each test.
 class npolyTest : public ::testing::Test {
@@ -191,7 +193,9 @@ TEST_F(npolyTest, TintedBackgroundsAndGreyFlags) {
     EXPECT_EQ(Drawn(*square, Style(FillOpaque)).pixelColor(50, 50), QColor(grey, grey, grey));
 }
 
-TEST_F(npolyTest, HatchesRecordedInTenthsOfAMillimetreLeaveTheRingsUnfilled) {
+// Recorded in tenths of a millimetre, the brush hatches are lines 2.5 mm apart on the common
+// grid, inside the polygon; the rings are not filled.
+TEST_F(npolyTest, HatchesRecordedInTenthsOfAMillimetreAreLinesNotBrushes) {
     const gobRecPtr square = ObjectOf(ObjectPolygon, kSquare);
     for (int fillType : {0, 1, 2, 3, 4, 5, int(FillOpaque)}) {
         EnhancedMetafile metafile;
@@ -208,12 +212,25 @@ TEST_F(npolyTest, HatchesRecordedInTenthsOfAMillimetreLeaveTheRingsUnfilled) {
             DrawMapObject(canvas, *square, Style(static_cast<uint8_t>(fillType)), 0, 0, 1, 10,
                           CanvasRect{0, 0, 100, 100}, 1, false);
         }
+        for (const EmfRecordView& record : metafile.Records()) {
+            if (const auto brush = EmrCreateBrushRecord::Read(record)) {
+                EXPECT_NE(brush->style, EmfBrushHatched) << fillType;
+            }
+        }
         const QImage image = RenderMetafile(metafile, 100, 100);
         const int filled = CountColour(image, ColourOf(kFill));
-        if (fillType == FillOpaque)
+        EXPECT_EQ(image.pixelColor(5, 50), kWhiteColour) << fillType;
+        if (fillType == FillOpaque) {
             EXPECT_GT(filled, 70 * 70) << fillType;
-        else
-            EXPECT_EQ(filled, 0) << fillType;
+            continue;
+        }
+        EXPECT_GT(filled, 150) << fillType;
+        EXPECT_LT(filled, 80 * 80 / 4) << fillType;
+        if (fillType == FillHorizontal) {
+            // Vertical lines at 25, 50 and 75 (a pixel either way after playing back).
+            EXPECT_GT(testsupport::CountColour(image, ColourOf(kFill), 49, 12, 51, 88), 70);
+            EXPECT_EQ(testsupport::CountColour(image, ColourOf(kFill), 38, 12, 38, 88), 0);
+        }
     }
 }
 

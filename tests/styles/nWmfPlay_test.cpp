@@ -114,7 +114,8 @@ TEST(OldMetafilePlayer, FontsAreScaledAtLeastFiveHighAndTurnedWithThePicture) {
     playing.box = CanvasRect{0, 0, 100, 100};
     playing.angle = 30;
     bool sawFont = false;
-    for (const platform::EmfRecordView& record : Recorded(bytes, playing).Records()) {
+    const platform::EnhancedMetafile recording = Recorded(bytes, playing);
+    for (const platform::EmfRecordView& record : recording.Records()) {
         if (const auto font = platform::EmrCreateFontRecord::Read(record);
             record.type == platform::EmrExtCreateFontIndirectW && font && font->font.face == "Arial") {
             sawFont = true;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <QFile>
 #include <QString>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -115,8 +117,23 @@ const TextFormRow kTextFormRows[] = {
          n.name = "road_name";
          n.SetText("a");
      },
-     {"<road_name>a</road_name>"},
-     [](const Tatt& n) { TextBack(n, "road name", "a"); }},
+     {"<road_x005F_name>a</road_x005F_name>"},
+     [](const Tatt& n) { TextBack(n, "road_name", "a"); }},
+    {"NameWithMarkupAndSlash",
+     [](Tatt& n) {
+         n.name = "a/b=c&d <e>";
+         n.SetText("a");
+     },
+     {"<a_x002F_b_x003D_c_x0026_d__x003C_e_x003E_>a</a_x002F_b_x003D_c_x0026_d__x003C_e_x003E_>"},
+     [](const Tatt& n) { TextBack(n, "a/b=c&d <e>", "a"); }},
+    {"NameWithLeadingBlanksAndLetters",
+     [](Tatt& n) {
+         n.name = "  Höhe \u0416";
+         n.SetText("a");
+     },
+     {"<_x0020__Höhe__x0416_>a</_x0020__Höhe__x0416_>"},
+     [](const Tatt& n) { TextBack(n, "  Höhe \u0416", "a"); }},
+
     {"NameWithLeadingDigit",
      [](Tatt& n) {
          n.name = "3d";
@@ -133,21 +150,21 @@ const TextFormRow kTextFormRows[] = {
          n.name = "t";
          n.SetText("a\r\nb");
      },
-     {"<t>a||b</t>"},
+     {"<t>a&#13;&#10;b</t>"},
      [](const Tatt& n) { TextBack(n, "t", "a\r\nb"); }},
     {"TextWithLoneCrAndLf",
      [](Tatt& n) {
          n.name = "t";
          n.SetText("a\rb\nc|d");
      },
-     {"<t>a|b|c|d</t>"},
-     [](const Tatt& n) { TextBack(n, "t", "a|b|c|d"); }},
+     {"<t>a&#13;b&#10;c&#124;d</t>"},
+     [](const Tatt& n) { TextBack(n, "t", "a\rb\nc|d"); }},
     {"TextWithMarkup",
      [](Tatt& n) {
          n.name = "t";
          n.SetText("a<b>&lt; & \"q\"");
      },
-     {"<t>a&lt;b&gt;&amp;lt; & \"q\"</t>"},
+     {"<t>a&lt;b&gt;&amp;lt; &amp; \"q\"</t>"},
      [](const Tatt& n) { TextBack(n, "t", "a<b>&lt; & \"q\""); }},
     {"XyListOfOne",
      [](Tatt& n) {
@@ -286,39 +303,58 @@ const TextFormRow kTextFormRows[] = {
          n.name = "caption";
          n.SetWideText(u"Stra\u00dfe\r\n\u0416");
      },
-     {"<caption type=\"widestring\" count=\"9\">Straße||Ж</caption>"},
+     {"<caption type=\"widestring\" count=\"9\">Straße&#13;&#10;Ж</caption>"},
      [](const Tatt& n) {
          EXPECT_EQ(n.type, AttType::WideText);
          EXPECT_EQ(n.AsWideText(), u"Stra\u00dfe\r\n\u0416");
      }},
-    {"DateComesBackAsText",
+    {"Date",
      [](Tatt& n) {
          n.name = "d";
          n.SetBytes(AttType::Date, attsample::DoubleBytes(EncodeDate(2027, 7, 5)));
      },
-     {"<d>05/07/2027</d>"},
-     [](const Tatt& n) { TextBack(n, "d", "05/07/2027"); }},
-    {"TimeComesBackAsText",
+     {"<d type=\"date\">05/07/2027</d>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Date);
+         EXPECT_EQ(n.AsDateTime(), EncodeDate(2027, 7, 5));
+     }},
+    {"Time",
      [](Tatt& n) {
          n.name = "t";
          n.SetBytes(AttType::Time, attsample::DoubleBytes(0.75));
      },
-     {"<t>18:00:00</t>"},
-     [](const Tatt& n) { TextBack(n, "t", "18:00:00"); }},
-    {"BytesComeBackAsText",
+     {"<t type=\"time\">18:00:00</t>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Time);
+         EXPECT_EQ(n.Value().Bytes(), attsample::DoubleBytes(0.75));
+     }},
+    {"Bytes",
      [](Tatt& n) {
          n.name = "raw";
-         n.SetBytes(AttType::Bytes, "\x01\x02");
+         n.SetBytes(AttType::Bytes, std::string("\x01\xFE\0", 3));
      },
-     {"<raw></raw>"},
-     [](const Tatt& n) { TextBack(n, "raw", ""); }},
-    {"LongTextIsWrittenEmpty",
+     {"<raw type=\"bytes\">01FE00</raw>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Bytes);
+         EXPECT_EQ(n.Value().Bytes(), std::string("\x01\xFE\0", 3));
+     }},
+    {"LongText",
      [](Tatt& n) {
          n.name = "memo";
-         n.SetBytes(AttType::LongText, "words");
+         n.SetBytes(AttType::LongText, "words & more\xE9");
      },
-     {"<memo></memo>"},
-     [](const Tatt& n) { TextBack(n, "memo", ""); }},
+     {"<memo type=\"longtext\">words &amp; more\xC3\xA9</memo>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::LongText);
+         EXPECT_EQ(n.Value().Bytes(), "words & more\xE9");
+     }},
+    {"TypeWithoutAValueKeepsItsCode",
+     [](Tatt& n) {
+         n.name = "short";
+         n.type = 2;
+     },
+     {"<short type=\"2\"></short>"},
+     [](const Tatt& n) { EXPECT_EQ(n.type, 2); }},
     {"BitmapIsLeftOut",
      [](Tatt& n) {
          n.name = "pic";
@@ -328,11 +364,35 @@ const TextFormRow kTextFormRows[] = {
      nullptr},
     {"EmptyBranch",
      [](Tatt& n) { n.name = "empty"; },
-     {"<empty></empty>"},
+     {"<empty type=\"branch\"></empty>"},
      [](const Tatt& n) {
          EXPECT_EQ(n.name, "empty");
+         EXPECT_EQ(n.type, AttType::Branch);
          EXPECT_EQ(n.Count(), 0);
          EXPECT_EQ(n.Value().Size(), 0);
+     }},
+    {"BranchWithChildren",
+     [](Tatt& n) {
+         n.name = "group";
+         n.WriteInteger("c", 1);
+         n.type = AttType::Branch;
+     },
+     {"<group>", "<c type=\"integer\">1</c>", "</group>"},
+     [](const Tatt& n) {
+         EXPECT_EQ(n.type, AttType::Branch);
+         EXPECT_EQ(n.ReadInteger("c", 0), 1);
+     }},
+    {"AnIdThatIsNoTextIsAnElement",
+     [](Tatt& n) {
+         n.name = "ob";
+         n.WriteInteger("id", 7);
+         n.type = AttType::Branch;
+     },
+     {"<ob>", "<id type=\"integer\">7</id>", "</ob>"},
+     [](const Tatt& n) {
+         ASSERT_EQ(n.Count(), 1);
+         EXPECT_EQ(n.Child(0).type, AttType::Integer);
+         EXPECT_EQ(n.ReadInteger("id", 0), 7);
      }},
     {"IdChildBecomesAnAttribute",
      [](Tatt& n) {
@@ -361,6 +421,14 @@ const TextFormRow kTextFormRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, TattTextForm, testing::ValuesIn(kTextFormRows),
                          [](const testing::TestParamInfo<TextFormRow>& info) { return info.param.label; });
+
+TEST(TattXMLReading, FilesOfTheOlderFormReadAsBefore) {
+    Tatt root;
+    ASSERT_TRUE(ReadText(Document({"<road_name>a||b & c</road_name>", "<__3d>x</__3d>"}), root));
+    ASSERT_EQ(root.Count(), 2);
+    TextBack(root.Child(0), "road name", "a\r\nb & c");
+    TextBack(root.Child(1), "3d", "x");
+}
 
 TEST(TattXMLReading, BooleansNumbersAndLineEnds) {
     struct Row {
@@ -561,12 +629,27 @@ std::vector<double> NumbersOf(const Tatt& node) {
 
 // The element as pugixml parsed it against the node our reader made of it.
 void ExpectSameElement(const pugi::xml_node& element, const Tatt& node) {
-    std::string name = element.name();
-    if (name.rfind("__", 0) == 0)
-        name.erase(0, 2);
-    std::replace(name.begin(), name.end(), '_', ' ');
-    SCOPED_TRACE(name);
-    EXPECT_EQ(name, node.name);
+    // Element names: "__" in front of a name that cannot begin one, "_x" with four hexadecimal
+    // digits and "_" for a character no name may hold, "_" for a blank.
+    std::string element_name = element.name();
+    if (element_name.rfind("__", 0) == 0)
+        element_name.erase(0, 2);
+    QString name;
+    for (size_t i = 0; i < element_name.size(); ++i) {
+        if (element_name.compare(i, 2, "_x") == 0 && i + 6 < element_name.size() && element_name[i + 6] == '_') {
+            name += QChar(static_cast<char16_t>(std::stoul(element_name.substr(i + 2, 4), nullptr, 16)));
+            i += 6;
+        } else if (element_name[i] == '_') {
+            name += ' ';
+        } else {
+            const size_t start = i;
+            while (i + 1 < element_name.size() && element_name[i + 1] != '_')
+                ++i;
+            name += QString::fromStdString(element_name.substr(start, i - start + 1));
+        }
+    }
+    SCOPED_TRACE(name.toStdString());
+    EXPECT_EQ(name.toStdString(), node.name);
     const pugi::xml_attribute id = element.attribute("id");
     if (id) {
         EXPECT_EQ(node.ReadText("id", "(none)"), id.value());
@@ -589,13 +672,9 @@ void ExpectSameElement(const pugi::xml_node& element, const Tatt& node) {
             EXPECT_NEAR(actual[i], expected[i], 1e-6);
         break;
     }
-    case AttType::Text: {
-        std::string value = node.AsText();
-        for (size_t at = value.find("\r\n"); at != std::string::npos; at = value.find("\r\n"))
-            value.replace(at, 2, "||");
-        EXPECT_EQ(text, value);
+    case AttType::Text:
+        EXPECT_EQ(text, node.AsText());
         break;
-    }
     case AttType::WideText:
         EXPECT_EQ(QString::fromStdString(text).toStdU16String(), node.AsWideText());
         break;
@@ -622,14 +701,23 @@ TEST(TattFileDocument, DocumentsWeWriteAreWellFormedXmlWithTheSameTree) {
     TattFile file;
     attsample::BuildEveryTypeTree(file.document);
     Tatt& marked = file.document.Child(file.document.AddNamed("marked up"));
-    marked.SetText("a < b && c > d; \"quoted\"\r\nline two");
-    marked.WriteText("id", "x \"y\" <z>");
+    marked.SetText("a < b && c > d; \"quoted\" | || \r\nline two\ttab");
+    marked.WriteText("id", "x \"y\" <z> & w");
+    file.document.Child(file.document.AddNamed("a/b=c&d_e")).SetText("&amp; stays &amp;");
+    file.document.Child(file.document.AddNamed("9 lives")).SetBytes(AttType::Bytes, "\x01\x02");
     file.document.Child(file.document.AddNamed("long")).SetXyList(Pairs(23));
     ASSERT_TRUE(file.SaveXml(folder.file("doc.ktxml")));
 
     pugi::xml_document xml;
     const pugi::xml_parse_result parsed = xml.load_file(folder.file("doc.ktxml").c_str());
     ASSERT_TRUE(parsed) << parsed.description() << " at " << parsed.offset;
+    // A second, stricter reader: names, references and nesting as XML 1.0 has them.
+    QFile strictFile(QString::fromStdString(folder.file("doc.ktxml")));
+    ASSERT_TRUE(strictFile.open(QIODevice::ReadOnly));
+    QXmlStreamReader strict(&strictFile);
+    while (!strict.atEnd())
+        strict.readNext();
+    EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString() << " at line " << strict.lineNumber();
     const pugi::xml_node top = xml.document_element();
     EXPECT_STREQ(top.name(), "Kartolo");
 
@@ -647,12 +735,13 @@ TEST(TattFileDocument, DocumentsWeWriteAreWellFormedXmlWithTheSameTree) {
 
 TEST(TattFileColumns, DefinitionsRoundTripInBothForms) {
     Tcolumns columns;
-    columns.SetCount(6);
+    columns.SetCount(9);
     TcolumnRec& name = *columns.Column(0);
     name.SetType(1);
     name.name = "name";
     name.caption = "Field name";
     name.width = 40;
+    name.pickList.kind = PickListFixed;
     name.pickList.choices = {"arable", "pasture", "wood"};
     name.readOnly = true;
     TcolumnRec& area = *columns.Column(1);
@@ -682,6 +771,17 @@ TEST(TattFileColumns, DefinitionsRoundTripInBothForms) {
     label.name = "label";
     label.width = 12;
     label.defaultValue = TVariant::Text("Жук");
+    label.pickList.kind = PickListData;
+    label.pickList.pickFile = "soils.dbf";
+    label.pickList.pickField = "SOIL";
+    label.pickList.sorted = true;
+    // Types whose values the documents do not hold keep their codes.
+    const int unheldTypes[] = {2, 10, 15};
+    for (int i = 0; i < 3; ++i) {
+        TcolumnRec& column = *columns.Column(6 + i);
+        column.SetType(unheldTypes[i]);
+        column.name = "type " + std::to_string(unheldTypes[i]);
+    }
 
     testsupport::TempFolder folder;
     for (const bool text : {false, true}) {
@@ -698,7 +798,7 @@ TEST(TattFileColumns, DefinitionsRoundTripInBothForms) {
         EXPECT_FALSE(TattFile::ReadColumns(file.document, "layer 1.missing", back));
         EXPECT_EQ(back.Count(), 0);
         ASSERT_TRUE(TattFile::ReadColumns(file.document, "layer 1.attributes.objectdata", back));
-        ASSERT_EQ(back.Count(), 6);
+        ASSERT_EQ(back.Count(), 9);
 
         const TcolumnRec& n = *back.Column(0);
         EXPECT_EQ(n.name, "name");
@@ -706,6 +806,7 @@ TEST(TattFileColumns, DefinitionsRoundTripInBothForms) {
         EXPECT_EQ(n.caption, "Field name");
         EXPECT_EQ(n.width, 40);
         EXPECT_EQ(n.pickList.choices, (std::vector<std::string>{"arable", "pasture", "wood"}));
+        EXPECT_EQ(n.pickList.kind, PickListFixed);
         EXPECT_TRUE(n.readOnly);
         EXPECT_FALSE(n.hidden);
         EXPECT_EQ(VarToText(n.defaultValue), "");
@@ -726,15 +827,22 @@ TEST(TattFileColumns, DefinitionsRoundTripInBothForms) {
         EXPECT_EQ(c.defaultValue, TVariant::Integer(7));
         EXPECT_EQ(c.max, 1000000);
 
-        EXPECT_EQ(back.Column(3)->type, 11);
+        EXPECT_EQ(back.Column(3)->type, 9);
         EXPECT_EQ(back.Column(3)->defaultValue, TVariant::Date(EncodeDate(2020, 5, 1)));
-        EXPECT_EQ(back.Column(4)->type, 1);
-        EXPECT_EQ(back.Column(4)->width, 65000);
+        EXPECT_EQ(back.Column(4)->type, 25);
 
         const TcolumnRec& l = *back.Column(5);
         EXPECT_EQ(l.type, 24);
         EXPECT_EQ(l.width, 12);
         EXPECT_EQ(l.defaultValue, TVariant::Text("Жук"));
+        EXPECT_EQ(l.pickList.kind, PickListData);
+        EXPECT_EQ(l.pickList.pickFile, "soils.dbf");
+        EXPECT_EQ(l.pickList.pickField, "SOIL");
+        EXPECT_TRUE(l.pickList.sorted);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(back.Column(6 + i)->type, unheldTypes[i]);
+            EXPECT_EQ(back.Column(6 + i)->name, "type " + std::to_string(unheldTypes[i]));
+        }
     }
 }
 

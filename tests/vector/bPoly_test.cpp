@@ -186,14 +186,26 @@ TEST(Measures, AreaLengthAndMeasuringLeavesTheObject) {
     EXPECT_EQ(static_cast<long double>(PolygonArea(ObjectFromText(ObjectLine, Square).get())), 0);
     EXPECT_EQ(static_cast<long double>(PolygonArea(nullptr)), 0);
 
-    auto open = ObjectFromText(ObjectPolygon, "0 0, 0 10, 10 10, 10 0, 1 1");
-    const auto before = VerticesOf(*open);
-    // The last vertex counts as moved onto the first: the full square.
-    EXPECT_EQ(static_cast<long double>(PolygonArea(open.get())), 100);
-    const auto after = VerticesOf(*open);
-    ASSERT_EQ(after.size(), before.size());
-    EXPECT_EQ(after.back().x, 1);
-    EXPECT_EQ(after.back().y, 1);
+    // A ring that is not closed is measured as if its last vertex were joined to its first: every
+    // vertex is a corner, none is moved.
+    struct Row {
+        const char* rings;
+        long double area;
+    };
+    const Row rows[] = {
+        {"0 0, 0 10, 10 10, 10 0", 100},
+        {"0 0, 0 10, 10 10, 10 0, 1 1", 95},
+        {"0 0, 0 10, 10 10, 10 0; 2 2, 4 2, 4 4, 2 4", 96},
+    };
+    for (const Row& row : rows) {
+        auto open = ObjectFromText(ObjectPolygon, row.rings);
+        const auto before = VerticesOf(*open);
+        EXPECT_EQ(static_cast<long double>(PolygonArea(open.get())), row.area) << row.rings;
+        const auto after = VerticesOf(*open);
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(after.back().x, before.back().x) << row.rings;
+        EXPECT_EQ(after.back().y, before.back().y) << row.rings;
+    }
 
     auto line = ObjectFromText(ObjectLine, "0 0, 3 4; 10 10, 10 13");
     EXPECT_EQ(static_cast<long double>(ObjectLength(line.get())), 8);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bReadDRA.h"
+#include "vector/bPoly.h"
 
 #include "DrawingBytes.h"
 #include "NewerDrawingSample.h"
 #include "ObjectText.h"
 #include "base/bbase.h"
+#include "platform/FileSystem.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+
 
 namespace {
 
@@ -501,7 +505,8 @@ TEST(DrawingFile, ReadingFixesUpLinesAndSkipsDeletedRecords) {
     testsupport::TempFolder folder;
     DrawingBytes p;
     p.u8(1).u8(0).zeros(8).shortName("x").shortName("").u8(0).vertex(0, 0, 0).vertex(5, 0, 0).vertex(0, 0, 0);
-    const std::string there = Record(1, 0, 0, 500, 0, 14, p.bytes);
+    // A polygon of three vertices is a line drawn there and back.
+    const std::string there = Record(2, 0, 0, 500, 0, 14, p.bytes);
     DrawingBytes q;
     q.u8(1).u8(0).zeros(8).shortName("y").shortName("").u8(0).vertex(0, 0, 0).vertex(5, 0, 0);
     std::string deleted = Record(1, 0, 0, 500, 0, 14, q.bytes);
@@ -636,6 +641,103 @@ TEST(DrawingFile, AppendingCutsATornLastRecordOffFirst) {
     ASSERT_TRUE(OpenDrawingForAppend(rec, path));
     EXPECT_EQ(rec->fileLength, static_cast<int64_t>(damaged.size()));
     CloseDrawingFile(rec);
+}
+
+TEST(DrawingFile, RingsAndPartsReadBackAsTheyWereWritten) {
+    struct Row {
+        const char* label;
+        uint8_t kind;
+        const char* shape;
+        uint8_t kindRead;
+        size_t verticesRead;
+        int partsRead;
+    };
+    const Row rows[] = {
+        {"a line there and back", ObjectLine, "0 0, 10 0, 0 0", ObjectLine, 3, 1},
+        {"an island that starts where the outline ends", ObjectPolygon,
+         "0 0, 0 10, 10 10, 10 0, 0 0; 0 0, 4 2, 2 4, 0 0", ObjectPolygon, 9, 2},
+        {"a second line that starts where the first ends", ObjectLine, "0 0, 5 5; 5 5, 9 0", ObjectLine, 4, 2},
+    };
+    for (const Row& row : rows) {
+        testsupport::TempFolder folder;
+        auto obj = ObjectFromText(row.kind, row.shape);
+        const double area = static_cast<double>(PolygonArea(obj.get()));
+        WriteAll(folder.file("rings.dra"), {obj.get()});
+        const auto read = ReadAll(folder.file("rings.dra"));
+        ASSERT_EQ(read.size(), 1u) << row.label;
+        EXPECT_EQ(read[0]->kind, row.kindRead) << row.label;
+        const auto vertices = VerticesOf(*read[0]);
+        EXPECT_EQ(vertices.size(), row.verticesRead) << row.label;
+        int parts = 1;
+        for (size_t v = 0; v + 1 < vertices.size(); ++v)
+            parts += (vertices[v].flag & NodePenUp) != 0 ? 1 : 0;
+        EXPECT_EQ(parts, row.partsRead) << row.label;
+        if (row.kindRead == ObjectPolygon) {
+            EXPECT_DOUBLE_EQ(static_cast<double>(PolygonArea(read[0].get())), area) << row.label;
+        }
+    }
+}
+
+TEST(DrawingFile, AFailedWriteLeavesTheOldFileOrNone) {
+    for (const bool existed : {true, false}) {
+        SCOPED_TRACE(existed);
+        testsupport::TempFolder folder;
+        const std::string path = folder.file("out.dra");
+        auto small = ObjectFromText(1, "0 0, 1 1");
+        if (existed)
+            WriteAll(path, {small.get()});
+        const std::string before = folder.read("out.dra");
+        std::string line = "0 0";
+        for (int v = 1; v < 400; ++v)
+            line += ", " + std::to_string(v) + " " + std::to_string(v % 7);
+        auto big = ObjectFromText(1, line);
+
+        bool created = false;
+        bool allWritten = false;
+        {
+            const testsupport::FileSizeLimit limit(20000);
+            ASSERT_TRUE(limit.Active());
+            draFileRecPtr rec;
+            created = CreateDrawingFile(rec, path);
+            allWritten = created;
+            for (int i = 0; i < 10 && created; ++i)
+                allWritten = WriteDrawingObject(rec.get(), big.get()) && allWritten;
+            CloseDrawingFile(rec);
+        }
+
+        ASSERT_TRUE(created);
+        EXPECT_FALSE(allWritten);
+        EXPECT_EQ(folder.read("out.dra"), before) << "the old file, or none where there was none";
+        EXPECT_EQ(platform::StatPath(path).exists, existed);
+        EXPECT_NE(LastDrawingFileError().find("out.dra: a write failed"), std::string::npos)
+            << LastDrawingFileError();
+    }
+}
+
+TEST(DrawingFile, AppendingAfterAKilledAppendCountsTheRecordsTheFileHolds) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("killed.dra");
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(3, "4 4");
+    auto c = ObjectFromText(1, "2 2, 3 3");
+    WriteAll(path, {a.get(), b.get(), c.get()});
+    std::string whole = folder.read("killed.dra");
+    // The append was killed after its third record: the header still counts the first two.
+    whole[22] = 2;
+    DrawingBytes cutRecord;
+    cutRecord.u8(240).u8(1).i32(200).i32(0).i32(0).i32(100).i32(100).u16(14).u8(1);
+    for (const std::string& tail : {std::string(), cutRecord.bytes}) {
+        SCOPED_TRACE(tail.size());
+        folder.write("killed.dra", whole + tail);
+        draFileRecPtr rec;
+        ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+        rec->position = rec->fileLength;
+        auto d = ObjectFromText(1, "5 5, 6 6");
+        ASSERT_TRUE(WriteDrawingObject(rec.get(), d.get()));
+        CloseDrawingFile(rec);
+        EXPECT_EQ(ReadAll(path).size(), 4u);
+        EXPECT_EQ(uint8_t(folder.read("killed.dra")[22]), 4);
+    }
 }
 
 TEST(DrawingFile, RecountingAndRepairingLeaveNewerVariantFilesAlone) {
