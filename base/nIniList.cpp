@@ -3,7 +3,12 @@
 
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "platform/Profile.h"
+
+#include <limits>
+#include <set>
+#include <vector>
 
 std::string ListCountKey;
 std::string ListOwnerSection;
@@ -20,6 +25,35 @@ void CopyItem(int from, int to) {
 
 void SetCount(int count) {
     IniWriteInteger(ListFile, ListOwnerSection, ListCountKey, count);
+}
+
+// The numbers of the item sections the file holds, ascending. A count read from the file may be
+// any number; the items between these numbers are empty, and moving an empty item onto another
+// empty one changes nothing, so the list operations look at these numbers and their neighbours
+// only: they cost the sections there are, not the count.
+std::vector<int> ItemNumbers() {
+    const std::string prefix = LowerText(ListItemPrefix + " ");
+    std::set<int> numbers;
+    for (const std::string& name : platform::GetPrivateProfileSectionNames(ListFile)) {
+        int32_t number = 0;
+        if (name.size() > prefix.size() && LowerText(name.substr(0, prefix.size())) == prefix &&
+            ParseInteger(name.substr(prefix.size()), number) && number > 0)
+            numbers.insert(number);
+    }
+    return {numbers.begin(), numbers.end()};
+}
+
+// The items k from..to for which moving item k + 1 onto k, or k onto k + 1, may change
+// something: those that are there, and those just below one that is.
+std::vector<int> ItemsToMove(int from, int to) {
+    std::set<int> moving;
+    for (const int number : ItemNumbers()) {
+        for (const int k : {number - 1, number}) {
+            if (k >= from && k <= to)
+                moving.insert(k);
+        }
+    }
+    return {moving.begin(), moving.end()};
 }
 
 } // namespace
@@ -65,7 +99,7 @@ void IniListDelete(int n) {
     const int count = IniListCount();
     if (n < 1 || n > count)
         return;
-    for (int k = n; k <= count - 1; ++k)
+    for (const int k : ItemsToMove(n, count - 1))
         CopyItem(k + 1, k);
     platform::DeleteProfileSection(ListFile, IniListSectionName(count));
     SetCount(count - 1);
@@ -73,10 +107,12 @@ void IniListDelete(int n) {
 
 std::string IniListInsert(int n) {
     const int count = IniListCount();
-    if (n < 1 || n > count + 1)
+    // A list as long as a number can count takes no more items.
+    if (n < 1 || count == std::numeric_limits<int>::max() || n > count + 1)
         return {};
-    for (int k = count; k >= n; --k)
-        CopyItem(k, k + 1);
+    const std::vector<int> moving = ItemsToMove(n, count);
+    for (auto k = moving.rbegin(); k != moving.rend(); ++k)
+        CopyItem(*k, *k + 1);
     platform::DeleteProfileSection(ListFile, IniListSectionName(n));
     SetCount(count + 1);
     return IniListSectionName(n);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -155,6 +156,146 @@ bool SafeRelativeName(const std::string& name, std::string& relative, bool& isFo
         start = end + 1;
     }
     return !relative.empty();
+}
+
+// Entries may together unpack to at most this many times the archive's own size: deflate, which
+// zip writers use, cannot make more than about 1,032 bytes of one.
+constexpr uint64_t kMaxUnpackRatio = 1100;
+
+constexpr uint32_t kLocalHeaderSignature = 0x04034b50;
+constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kEnd64LocatorSignature = 0x07064b50;
+constexpr uint32_t kEnd64Signature = 0x06064b50;
+constexpr int64_t kEndBytes = 22;
+constexpr int64_t kLongestComment = 65535;
+constexpr int64_t kLocalHeaderBytes = 30;
+constexpr int64_t kCentralHeaderBytes = 46;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+
+// The stretch of the archive one entry takes: its local header, name, extra field and data.
+struct EntrySpan {
+    uint64_t start = 0;
+    uint64_t end = 0;
+    std::string name;
+};
+
+bool ReadAt(int handle, uint64_t offset, void* buffer, int64_t count) {
+    return SeekTo(handle, static_cast<int64_t>(offset)) && ReadBytes(handle, buffer, count) == count;
+}
+
+// The spans of the entries as the archive's central directory and local headers give them, in
+// the order of the directory; nothing when they cannot be read as the format lays them out.
+std::optional<std::vector<EntrySpan>> EntrySpans(const std::string& zipFile) {
+    int opened = -1;
+    if (!OpenToRead(opened, zipFile))
+        return std::nullopt;
+    const platform::FileHandle handle(opened);
+    const int64_t signedLength = FileLengthOf(handle.Get());
+    if (signedLength < kEndBytes)
+        return std::nullopt;
+    const auto length = static_cast<uint64_t>(signedLength);
+    const int64_t tailBytes = std::min<int64_t>(signedLength, kEndBytes + kLongestComment);
+    std::vector<uint8_t> tail(static_cast<size_t>(tailBytes));
+    if (!ReadAt(handle.Get(), length - static_cast<uint64_t>(tailBytes), tail.data(), tailBytes))
+        return std::nullopt;
+    int64_t end = tailBytes - kEndBytes;
+    while (end >= 0 && platform::ReadU32LE(&tail[static_cast<size_t>(end)]) != kEndSignature)
+        --end;
+    if (end < 0)
+        return std::nullopt;
+    const uint8_t* record = &tail[static_cast<size_t>(end)];
+    const uint64_t endAt = length - static_cast<uint64_t>(tailBytes) + static_cast<uint64_t>(end);
+    uint64_t entries = platform::ReadU16LE(record + 10);
+    uint64_t directoryBytes = platform::ReadU32LE(record + 12);
+    uint64_t directoryAt = platform::ReadU32LE(record + 16);
+    if (entries == 0xFFFF || directoryBytes == 0xFFFFFFFF || directoryAt == 0xFFFFFFFF) {
+        uint8_t locator[20];
+        uint8_t end64[56];
+        if (endAt < sizeof locator ||
+            !ReadAt(handle.Get(), endAt - sizeof locator, locator, sizeof locator) ||
+            platform::ReadU32LE(locator) != kEnd64LocatorSignature ||
+            !ReadAt(handle.Get(), platform::ReadU64LE(locator + 8), end64, sizeof end64) ||
+            platform::ReadU32LE(end64) != kEnd64Signature)
+            return std::nullopt;
+        entries = platform::ReadU64LE(end64 + 32);
+        directoryBytes = platform::ReadU64LE(end64 + 40);
+        directoryAt = platform::ReadU64LE(end64 + 48);
+    }
+    if (directoryAt > length || directoryBytes > length - directoryAt ||
+        entries > directoryBytes / kCentralHeaderBytes)
+        return std::nullopt;
+    std::vector<uint8_t> directory(static_cast<size_t>(directoryBytes));
+    if (!ReadAt(handle.Get(), directoryAt, directory.data(), static_cast<int64_t>(directoryBytes)))
+        return std::nullopt;
+    std::vector<EntrySpan> spans;
+    size_t at = 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        if (directory.size() - at < kCentralHeaderBytes ||
+            platform::ReadU32LE(&directory[at]) != kCentralHeaderSignature)
+            return std::nullopt;
+        const uint8_t* header = &directory[at];
+        uint64_t compressed = platform::ReadU32LE(header + 20);
+        const uint64_t uncompressed = platform::ReadU32LE(header + 24);
+        const size_t nameBytes = platform::ReadU16LE(header + 28);
+        const size_t extraBytes = platform::ReadU16LE(header + 30);
+        const size_t commentBytes = platform::ReadU16LE(header + 32);
+        uint64_t offset = platform::ReadU32LE(header + 42);
+        if (directory.size() - at - kCentralHeaderBytes < nameBytes + extraBytes + commentBytes)
+            return std::nullopt;
+        EntrySpan span;
+        span.name.assign(reinterpret_cast<const char*>(header + kCentralHeaderBytes), nameBytes);
+        // The 64-bit sizes and offset, each present when its 32-bit field is all ones.
+        const uint8_t* extra = header + kCentralHeaderBytes + nameBytes;
+        for (size_t e = 0; e + 4 <= extraBytes;) {
+            const uint16_t id = platform::ReadU16LE(extra + e);
+            const size_t size = platform::ReadU16LE(extra + e + 2);
+            if (e + 4 + size > extraBytes)
+                return std::nullopt;
+            if (id == kZip64ExtraId) {
+                size_t field = e + 4;
+                const auto take = [&](uint64_t& value, uint64_t stored) {
+                    if (stored != 0xFFFFFFFF)
+                        return true;
+                    if (field + 8 > e + 4 + size)
+                        return false;
+                    value = platform::ReadU64LE(extra + field);
+                    field += 8;
+                    return true;
+                };
+                uint64_t ignoredSize = 0;
+                if (!take(ignoredSize, uncompressed) || !take(compressed, compressed) ||
+                    !take(offset, offset))
+                    return std::nullopt;
+            }
+            e += 4 + size;
+        }
+        uint8_t local[kLocalHeaderBytes];
+        if (offset > length || !ReadAt(handle.Get(), offset, local, kLocalHeaderBytes) ||
+            platform::ReadU32LE(local) != kLocalHeaderSignature)
+            return std::nullopt;
+        const uint64_t dataAt =
+            offset + kLocalHeaderBytes + platform::ReadU16LE(local + 26) + platform::ReadU16LE(local + 28);
+        if (dataAt > length || compressed > length - dataAt)
+            return std::nullopt;
+        span.start = offset;
+        span.end = dataAt + compressed;
+        spans.push_back(std::move(span));
+        at += kCentralHeaderBytes + nameBytes + extraBytes + commentBytes;
+    }
+    return spans;
+}
+
+// The fault of entries that share bytes of the archive (several names for one stream, or a header
+// inside another entry's data); nothing when every entry has bytes of its own.
+std::optional<std::string> SharedBytesFault(std::vector<EntrySpan> spans) {
+    std::sort(spans.begin(), spans.end(),
+              [](const EntrySpan& a, const EntrySpan& b) { return a.start < b.start; });
+    for (size_t i = 1; i < spans.size(); ++i) {
+        if (spans[i].start < spans[i - 1].end)
+            return "the entries " + spans[i - 1].name + " and " + spans[i].name + " share their data";
+    }
+    return std::nullopt;
 }
 
 struct PlannedEntry {
@@ -339,17 +480,34 @@ bool UnzipInto(const std::string& zipFile, const std::string& folder, const std:
         entry.declaredSize = (stat.valid & ZIP_STAT_SIZE) != 0 ? stat.size : 0;
         plan.push_back(std::move(entry));
     }
+    // Each entry must have bytes of its own: names that share one stream would unpack it once
+    // for each, however small the archive.
+    const auto spans = EntrySpans(zipFile);
+    if (!spans || spans->size() != plan.size())
+        return Fail(zipFile + ": the archive's directory does not match its entries");
+    if (const auto fault = SharedBytesFault(*spans))
+        return Fail(zipFile + ": " + *fault);
     const std::string base = root + "/";
     // What the entries that will be written declare must fit the free space before any is.
     uint64_t needed = 0;
+    uint64_t total = 0;
+    const auto add = [](uint64_t sum, uint64_t size) {
+        return sum > UINT64_MAX - size ? UINT64_MAX : sum + size;
+    };
     for (const auto& entry : plan) {
+        total = add(total, entry.declaredSize);
         if (!entry.isFolder && !IsKeptAsItIs(base + entry.relative, entry))
-            needed = needed > UINT64_MAX - entry.declaredSize ? UINT64_MAX : needed + entry.declaredSize;
+            needed = add(needed, entry.declaredSize);
     }
     const auto free = platform::FreeSpaceAt(base);
     if (free && needed > *free)
         return Fail(zipFile + ": the entries need " + std::to_string(needed) + " bytes; the folder " +
                     folder + " has " + std::to_string(*free) + " free");
+    const uint64_t archiveBytes = platform::StatPath(zipFile).size;
+    if (total / kMaxUnpackRatio > archiveBytes)
+        return Fail(zipFile + ": the entries would unpack to " + std::to_string(total) +
+                    " bytes, more than " + std::to_string(kMaxUnpackRatio) + " times the archive's " +
+                    std::to_string(archiveBytes));
     for (const auto& entry : plan) {
         if (!ExtractEntry(archive.get(), zipFile, base, entry))
             return false;

@@ -13,9 +13,12 @@
 // Reading: the archive is checked whole before anything is written. An entry whose name is
 // absolute, carries a drive, climbs out with "..", or is a symbolic link refuses the archive, and
 // no entry is written through a symbolic link found in the target folder, so nothing lands
-// outside the target. Encrypted entries open with the password, AES and the traditional zip
-// encryption alike. An entry is written when its file is missing or older than the entry; each
-// file is written to a temporary name and renamed into place, and takes the entry's time.
+// outside the target. Entries that share bytes of the archive (names for one stream, a header
+// inside another entry's data) refuse it too, and so does a total of declared sizes larger than
+// the free space or than 1,100 times the archive (more than deflate can make); an entry that
+// inflates past its declared size is stopped there. Encrypted entries open with the password, AES and the
+// traditional zip encryption alike. An entry is written when its file is missing or older than the entry;
+// each file is written to a temporary name and renamed into place, and takes the entry's time.
 //
 // The routines answer false on failure and leave a text naming the archive and the fault in
 // `ZipErrorText`; no text they leave ever holds a password.

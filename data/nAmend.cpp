@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -86,24 +87,43 @@ bool Tamend::Seek(int64_t position) {
     return true;
 }
 
+bool Tamend::WriteZeros(int64_t position, int64_t count) {
+    const std::vector<char> zeros(static_cast<size_t>(std::min(count, kMoveBlock)), 0);
+    for (int64_t done = 0; done < count;) {
+        const int64_t chunk = std::min(count - done, kMoveBlock);
+        if (!Seek(position + done) || !WriteBytes(zeros.data(), chunk))
+            return false;
+        done += chunk;
+    }
+    return true;
+}
+
+bool Tamend::MoveBytes(int64_t from, int64_t to, int64_t length) {
+    // Block by block, from the far end when the bytes move towards it, so that no block is
+    // overwritten before it is read, and a tail of any length costs one block of memory.
+    std::vector<char> block(static_cast<size_t>(std::min(length, kMoveBlock)));
+    for (int64_t done = 0; done < length;) {
+        const int64_t chunk = std::min(length - done, kMoveBlock);
+        const int64_t offset = to > from ? length - done - chunk : done;
+        if (!Seek(from + offset) || ReadBytes(block.data(), chunk) != chunk)
+            return false;
+        if (!Seek(to + offset) || !WriteBytes(block.data(), chunk))
+            return false;
+        done += chunk;
+    }
+    return true;
+}
+
 bool Tamend::InsertBytes(int64_t position, int64_t count) {
     const int64_t oldEnd = FileSize();
     if (!m_handle || position < 0 || position > oldEnd || count < 0)
         return false;
     m_changed = true;
-    const std::vector<char> zeros(static_cast<size_t>(count), 0);
-    if (position < oldEnd) {
-        // The moved tail is held in one block of its full size.
-        std::vector<char> tail(static_cast<size_t>(oldEnd - position));
-        const auto tailLength = static_cast<int64_t>(tail.size());
-        if (!Seek(position) || ReadBytes(tail.data(), tailLength) != tailLength)
-            return false;
-        if (!Seek(position + count) || !WriteBytes(tail.data(), tailLength))
-            return false;
-        if (!Seek(position) || !WriteBytes(zeros.data(), count))
-            return false;
-    } else if (!Seek(oldEnd) || !WriteBytes(zeros.data(), count)) {
+    if (!WriteZeros(oldEnd, count))
         return false;
+    if (position < oldEnd) {
+        if (!MoveBytes(position, position + count, oldEnd - position) || !WriteZeros(position, count))
+            return false;
     }
     return Seek(position);
 }
@@ -113,14 +133,8 @@ bool Tamend::RemoveBytes(int64_t position, int64_t count) {
     if (!m_handle || position < 0 || count < 0 || position + count > oldEnd)
         return false;
     m_changed = true;
-    std::vector<char> tail(static_cast<size_t>(oldEnd - position - count));
-    const auto tailLength = static_cast<int64_t>(tail.size());
-    if (tailLength > 0) {
-        if (!Seek(position + count) || ReadBytes(tail.data(), tailLength) != tailLength)
-            return false;
-        if (!Seek(position) || !WriteBytes(tail.data(), tailLength))
-            return false;
-    }
+    if (!MoveBytes(position + count, position, oldEnd - position - count))
+        return false;
     NoteWrite();
     if (!platform::TruncateHandle(m_handle.Get(), oldEnd - count))
         return false;

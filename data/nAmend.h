@@ -54,6 +54,12 @@ protected:
     virtual void AfterOpen() {}
 
 private:
+    // The bytes an insertion or removal moves, and the zeros it writes, go a block at a time.
+    static constexpr int64_t kMoveBlock = 1 << 20;
+    bool WriteZeros(int64_t position, int64_t count);
+    // Length bytes from one position to another, either side of it, overlapping or not.
+    bool MoveBytes(int64_t from, int64_t to, int64_t length);
+
     platform::FileHandle m_handle;
     int64_t m_position = 0;
     std::string m_fileName;

@@ -19,7 +19,7 @@
 namespace {
 
 bool SameName(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && LowerText(a) == LowerText(b);
+    return platform::SameAsciiNoCase(a, b);
 }
 
 int IndexOfName(const std::vector<std::string>& list, const std::string& name) {
@@ -121,17 +121,44 @@ int TmyIniFile::IndexOfSection(const std::string& section) const {
     };
     if (m_indexedSections != static_cast<size_t>(-1) && m_indexedSections + 1 == SectionNames.size()) {
         // One section appended since the index was made.
-        m_sectionIndex.emplace(LowerText(SectionNames.back().text), static_cast<int>(SectionNames.size() - 1));
+        m_sectionIndex.emplace(LowerText(SectionNames.back().text),
+                               static_cast<int>(SectionNames.size() - 1));
         m_indexedSections = SectionNames.size();
     } else if (m_indexedSections != SectionNames.size()) {
         rebuild();
     }
     auto found = m_sectionIndex.find(LowerText(section));
-    if (found != m_sectionIndex.end() && !SameName(SectionNames[static_cast<size_t>(found->second)].text, section)) {
+    if (found != m_sectionIndex.end() &&
+        !SameName(SectionNames[static_cast<size_t>(found->second)].text, section)) {
         rebuild();
         found = m_sectionIndex.find(LowerText(section));
     }
     return found == m_sectionIndex.end() ? -1 : found->second;
+}
+
+int TmyIniFile::IndexOfTrimmedSection(const std::string& section) const {
+    const auto nameKey = [](const std::string& name) {
+        return LowerText(platform::Trim(name, platform::kBlankAndTab));
+    };
+    const auto rebuild = [&] {
+        m_trimmedIndex.clear();
+        for (size_t i = 0; i < SectionNames.size(); ++i)
+            m_trimmedIndex.emplace(nameKey(SectionNames[i].text), static_cast<int>(i));
+        m_trimmedSections = SectionNames.size();
+    };
+    if (m_trimmedSections != SectionNames.size())
+        rebuild();
+    const auto stillNamed = [&](int index) {
+        const std::string_view name =
+            platform::TrimmedView(SectionNames[static_cast<size_t>(index)].text, platform::kBlankAndTab);
+        return platform::SameAsciiNoCase(name, section);
+    };
+    auto found = m_trimmedIndex.find(LowerText(section));
+    if (found != m_trimmedIndex.end() && !stillNamed(found->second)) {
+        rebuild();
+        found = m_trimmedIndex.find(LowerText(section));
+    }
+    return found == m_trimmedIndex.end() ? -1 : found->second;
 }
 
 void TmyIniFile::SaveAs(const std::string& fileName) {

@@ -101,6 +101,10 @@ public:
     int FloatDecimals = 6;
     bool WriteThrough = false;
 
+    // The index of the first section whose name, without the blanks and tabs round it, is the
+    // name (without regard to case); -1 when there is none. Indexed as the look-ups are.
+    int IndexOfTrimmedSection(const std::string& section) const;
+
 private:
     void Load();
     int IndexOfSection(const std::string& section) const;
@@ -111,4 +115,7 @@ private:
     // number of sections changed or an entry no longer names its section.
     mutable std::unordered_map<std::string, int> m_sectionIndex;
     mutable size_t m_indexedSections = static_cast<size_t>(-1);
+    // The same for the names without the blanks round them.
+    mutable std::unordered_map<std::string, int> m_trimmedIndex;
+    mutable size_t m_trimmedSections = static_cast<size_t>(-1);
 };

@@ -4,6 +4,7 @@
 #include "base/NumberFormat.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -17,6 +18,12 @@ bool Within(int code, int low, int high) {
 }
 
 constexpr size_t ExtentsWidth = 15;
+
+// Inserts looked at by all walks of one file together. Only blocks that can insert themselves,
+// which no drawing program writes, are walked; their expansion is refused past this.
+constexpr int64_t WeighingWalk = 250'000;
+// Where counts of work stop growing: far above any bound, far below overflow.
+constexpr int64_t Saturated = int64_t{1} << 60;
 
 std::string RightAligned(std::string text, size_t width) {
     if (text.size() < width) {
@@ -324,6 +331,190 @@ std::string TdxfR12Writer::TakeText() {
     std::string text;
     text.swap(m_text);
     return text;
+}
+
+namespace {
+
+TexpansionCost& DefaultLimit() {
+    static TexpansionCost limit = ExpansionLimit;
+    return limit;
+}
+
+} // namespace
+
+TexpansionCost DefaultExpansionLimit() {
+    return DefaultLimit();
+}
+
+void SetDefaultExpansionLimit(const TexpansionCost& limit) {
+    DefaultLimit() = limit;
+}
+
+std::string ExpansionRefusedText(const std::string& blockName, const TexpansionCost& limit) {
+    return "block " + blockName + " not expanded: the blocks of one file may make at most " +
+           std::to_string(limit.objects) + " objects and " + std::to_string(limit.vertices) + " vertices";
+}
+
+void TblockWeights::Reset(std::vector<TexpansionCost> own, std::vector<std::vector<int32_t>> inserts) {
+    m_own = std::move(own);
+    m_inserts = std::move(inserts);
+    m_inserts.resize(m_own.size());
+    for (std::vector<int32_t>& names : m_inserts) {
+        for (int32_t& target : names) {
+            if (target >= static_cast<int32_t>(m_own.size())) {
+                target = -1;
+            }
+        }
+    }
+    FindCycles();
+    m_contents.clear();
+    Restart();
+}
+
+void TblockWeights::Restart() {
+    // What did not fit a smaller room may fit the whole bound again.
+    m_weights.assign(m_own.size(), Weight{});
+    m_admitted = TexpansionCost{};
+    m_walkLeft = WeighingWalk;
+}
+
+void TblockWeights::FindCycles() {
+    // A depth-first search without recursion: an insert of a block still being searched closes
+    // a cycle, and a block reaches one when any block it inserts does.
+    enum : uint8_t { Unseen, Open, Done };
+    std::vector<uint8_t> state(m_own.size(), Unseen);
+    m_reachesCycle.assign(m_own.size(), false);
+    struct Frame {
+        int32_t block;
+        size_t next;
+    };
+    std::vector<Frame> frames;
+    for (size_t root = 0; root < m_own.size(); ++root) {
+        if (state[root] != Unseen) {
+            continue;
+        }
+        state[root] = Open;
+        frames.push_back({static_cast<int32_t>(root), 0});
+        while (!frames.empty()) {
+            Frame& frame = frames.back();
+            const auto current = static_cast<size_t>(frame.block);
+            const std::vector<int32_t>& names = m_inserts[current];
+            if (frame.next >= names.size()) {
+                state[current] = Done;
+                frames.pop_back();
+                if (!frames.empty() && m_reachesCycle[current]) {
+                    m_reachesCycle[static_cast<size_t>(frames.back().block)] = true;
+                }
+                continue;
+            }
+            const int32_t target = names[frame.next++];
+            if (target < 0) {
+                continue;
+            }
+            const auto next = static_cast<size_t>(target);
+            if (state[next] == Open) {
+                m_reachesCycle[current] = true;
+            } else if (state[next] == Done) {
+                m_reachesCycle[current] = m_reachesCycle[current] || m_reachesCycle[next];
+            } else {
+                state[next] = Open;
+                frames.push_back({target, 0});
+            }
+        }
+    }
+}
+
+bool TblockWeights::Admit(int32_t block, const TexpansionCost& limit) {
+    if (block < 0 || static_cast<size_t>(block) >= m_own.size()) {
+        return false;
+    }
+    const TexpansionCost room{limit.objects - m_admitted.objects, limit.vertices - m_admitted.vertices};
+    Weight& weight = m_weights[static_cast<size_t>(block)];
+    // The room only shrinks: a block that did not fit once never fits again.
+    if (weight.state == Weighed::NotYet) {
+        weight = Weigh(block, room);
+    }
+    if (weight.state == Weighed::TooMuch || weight.cost.Exceeds(room)) {
+        weight.state = Weighed::TooMuch;
+        return false;
+    }
+    m_admitted.objects += weight.cost.objects;
+    m_admitted.vertices += weight.cost.vertices;
+    return true;
+}
+
+TblockWeights::Weight TblockWeights::Weigh(int32_t block, const TexpansionCost& room) {
+    if (m_reachesCycle[static_cast<size_t>(block)]) {
+        return Walk(block, room);
+    }
+    // The insert itself is one object of work, whatever its block holds.
+    TexpansionCost cost = Contents(block, 1);
+    cost.objects = std::min(cost.objects, Saturated) + 1;
+    return {cost.Exceeds(room) ? Weighed::TooMuch : Weighed::Known, cost};
+}
+
+TexpansionCost TblockWeights::Contents(int32_t block, int level) {
+    const int64_t key = static_cast<int64_t>(block) * (MaxInsertDepth + 1) + level;
+    if (const auto known = m_contents.find(key); known != m_contents.end()) {
+        return known->second;
+    }
+    // No block below this one is open above it (it would reach itself), so only the level
+    // limits what opens: the work of a block at a level is the same wherever it is inserted.
+    TexpansionCost cost = m_own[static_cast<size_t>(block)];
+    for (const int32_t target : m_inserts[static_cast<size_t>(block)]) {
+        // An insert costs its reading whether or not it is expanded.
+        ++cost.objects;
+        if (target >= 0 && level < MaxInsertDepth) {
+            const TexpansionCost inner = Contents(target, level + 1);
+            cost.objects = std::min(cost.objects + inner.objects, Saturated);
+            cost.vertices = std::min(cost.vertices + inner.vertices, Saturated);
+        }
+    }
+    m_contents.emplace(key, cost);
+    return cost;
+}
+
+TblockWeights::Weight TblockWeights::Walk(int32_t block, const TexpansionCost& room) {
+    TexpansionCost cost{1 + m_own[static_cast<size_t>(block)].objects,
+                        m_own[static_cast<size_t>(block)].vertices};
+    if (cost.Exceeds(room)) {
+        return {Weighed::TooMuch, {}};
+    }
+    struct Frame {
+        int32_t block;
+        size_t next;
+    };
+    std::vector<Frame> frames{{block, 0}};
+    std::vector<bool>& expanding = m_expanding;
+    expanding.assign(m_own.size(), false);
+    expanding[static_cast<size_t>(block)] = true;
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        const std::vector<int32_t>& names = m_inserts[static_cast<size_t>(frame.block)];
+        if (frame.next >= names.size()) {
+            expanding[static_cast<size_t>(frame.block)] = false;
+            frames.pop_back();
+            continue;
+        }
+        const int32_t target = names[frame.next++];
+        ++cost.objects;
+        if (--m_walkLeft < 0 || cost.Exceeds(room)) {
+            return {Weighed::TooMuch, {}};
+        }
+        if (target < 0 || frames.size() >= static_cast<size_t>(MaxInsertDepth) ||
+            expanding[static_cast<size_t>(target)]) {
+            continue;
+        }
+        const TexpansionCost& own = m_own[static_cast<size_t>(target)];
+        cost.objects += own.objects;
+        cost.vertices += own.vertices;
+        if (cost.Exceeds(room)) {
+            return {Weighed::TooMuch, {}};
+        }
+        expanding[static_cast<size_t>(target)] = true;
+        frames.push_back({target, 0});
+    }
+    return {Weighed::Known, cost};
 }
 
 } // namespace dxf

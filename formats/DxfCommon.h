@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // What both DXF readers (`TreadDXF`, `TdxfIn`) and both DXF writers (`TreadDXF`, `Tdxf`) share:
@@ -21,11 +22,79 @@ inline constexpr std::string_view BinarySentinelLine = "AutoCAD Binary DXF";
 // The longest group value kept; longer values are cut to it.
 inline constexpr size_t MaxValueLength = 255;
 
-// Limits of block expansion per file: inserts nested deeper than this are not expanded, and
-// once this many vertices (or expanded inserts, each counted as one) came from blocks no
-// further insert is expanded.
+// Limits of block expansion: inserts nested deeper than this are not expanded, and the blocks
+// of one file make at most so many objects (the entities they place and the inserts expanded,
+// all levels together) and vertices.
 inline constexpr int MaxInsertDepth = 32;
+inline constexpr int64_t MaxExpandedObjects = 2'000'000;
 inline constexpr int64_t MaxExpandedVertices = 10'000'000;
+
+// Work of block expansion: objects (entities placed, inserts expanded) and their vertices.
+struct TexpansionCost {
+    int64_t objects = 0;
+    int64_t vertices = 0;
+
+    // True when either count is above the other's.
+    bool Exceeds(const TexpansionCost& limit) const {
+        return objects > limit.objects || vertices > limit.vertices;
+    }
+};
+
+// The bound of one file's block expansion (`MaxExpandedObjects`, `MaxExpandedVertices`).
+inline constexpr TexpansionCost ExpansionLimit{MaxExpandedObjects, MaxExpandedVertices};
+
+// The bound the readers start with: `ExpansionLimit`, unless a process that must answer quickly
+// whatever it reads (a fuzz target) lowered it for every reader it makes afterwards.
+TexpansionCost DefaultExpansionLimit();
+void SetDefaultExpansionLimit(const TexpansionCost& limit);
+
+// The text of a log line for an insert its file's bound does not admit.
+std::string ExpansionRefusedText(const std::string& blockName, const TexpansionCost& limit);
+
+// Weighs an insert before it is expanded: what it would make, counted across all levels, against
+// what the file's bound leaves. The readers give each block's own work (its entities, without
+// its inserts) and the blocks its inserts name; the weighing follows the inserts as the readers
+// expand them (a block is not expanded inside itself, nor below `MaxInsertDepth` levels) but
+// touches no entity, so that a bomb of blocks, each inserting the next several times, is refused
+// before any of it is read. Blocks that cannot reach themselves are weighed level by level, each
+// block once per level; one that can is weighed by walking its inserts, and the walks of one file
+// together are bounded, so that no file makes the weighing itself slow.
+class TblockWeights {
+public:
+    // `own[i]` is the work of block i's entities; `inserts[i]` the blocks its inserts name, in
+    // their order (-1 for a name no block has). Forgets what was admitted.
+    void Reset(std::vector<TexpansionCost> own, std::vector<std::vector<int32_t>> inserts);
+    // Forgets what was admitted, for reading the file again from its start.
+    void Restart();
+    // An insert of the block outside any block: true, with its work counted as admitted, when
+    // it fits the limit beside what was admitted before.
+    bool Admit(int32_t block, const TexpansionCost& limit);
+    const TexpansionCost& Admitted() const { return m_admitted; }
+
+private:
+    enum class Weighed { NotYet, Known, TooMuch };
+    struct Weight {
+        Weighed state = Weighed::NotYet;
+        TexpansionCost cost;
+    };
+    // The work of one insert of the block, or TooMuch once it passes `room`.
+    Weight Weigh(int32_t block, const TexpansionCost& room);
+    // What the entities and inserts of a block that cannot reach itself make when the block is
+    // open at the level (1 for an insert outside blocks); counts saturate far above any bound.
+    TexpansionCost Contents(int32_t block, int level);
+    Weight Walk(int32_t block, const TexpansionCost& room);
+    // Marks the blocks from which a block inserted inside itself can be reached.
+    void FindCycles();
+
+    std::vector<TexpansionCost> m_own;
+    std::vector<std::vector<int32_t>> m_inserts;
+    std::vector<bool> m_reachesCycle;
+    std::unordered_map<int64_t, TexpansionCost> m_contents; // by block and level
+    std::vector<Weight> m_weights;
+    std::vector<bool> m_expanding; // per block: on the walk's stack
+    TexpansionCost m_admitted;
+    int64_t m_walkLeft = 0;
+};
 
 enum class ValueType { Text, Real, Int16, Int32, Int64, Byte, Binary };
 // The value type of a group code in binary DXF, as the published reference lays them out.

@@ -42,6 +42,12 @@ int NtfLineType(std::string_view line) {
     return (line[0] - '0') * 10 + (line[1] - '0');
 }
 
+std::string NtfRecordTooLongText(const NtfRecord& record) {
+    return "a record of type " + std::to_string(record.type) + " goes on for " +
+           std::to_string(record.lines) + " lines, past the " + std::to_string(MaxNtfRecordBytes) +
+           " bytes a record can hold; it was passed over";
+}
+
 std::string_view NtfField(std::string_view data, size_t from, size_t to) {
     if (from < 1 || to < from || from > data.size()) {
         return {};

@@ -42,10 +42,19 @@ enum NtfRecordType : int {
     NtfVolumeEnd = 99,
 };
 
+// The most data a record may gather over its continuation lines: well above the longest a record
+// of the standard holds (a three-dimensional geometry of 9,999 vertices comes to about 320 KB).
+inline constexpr size_t MaxNtfRecordBytes = 1 << 20;
+
 struct NtfRecord {
     int type = -1; // the descriptor as a number; -1 when it is not two digits
     std::string data;
+    int64_t lines = 0;    // the lines it was read from, its continuation lines included
+    bool tooLong = false; // its data ran past `MaxNtfRecordBytes`: it holds none
 };
+
+// The text a reader reports for a record that ran too long, after the file's name.
+std::string NtfRecordTooLongText(const NtfRecord& record);
 
 // The data part of one line (empty for a line shorter than four characters) and whether the line
 // continues in the next one.
@@ -56,15 +65,30 @@ int NtfLineType(std::string_view line);
 
 // Reads the next record through `nextLine` (a callable `bool (std::string&)` that answers false
 // when no line is left): its type from the first line, its data joined over the continuation
-// lines. False when no line was left to start a record.
+// lines. A record whose data would grow past `MaxNtfRecordBytes` is read to its last line and
+// marked too long, without its data, so that the reader can pass it over and say why. False
+// when no line was left to start a record.
 template <typename NextLine> bool ReadNtfRecord(NextLine&& nextLine, NtfRecord& record, std::string& line) {
     if (!nextLine(line)) {
         return false;
     }
     record.type = NtfLineType(line);
     record.data.assign(NtfLineData(line));
+    record.lines = 1;
+    record.tooLong = false;
     while (NtfLineContinues(line) && nextLine(line)) {
-        record.data.append(NtfLineData(line));
+        ++record.lines;
+        const std::string_view piece = NtfLineData(line);
+        if (record.tooLong) {
+            continue;
+        }
+        if (piece.size() > MaxNtfRecordBytes - record.data.size()) {
+            record.tooLong = true;
+            record.data.clear();
+            record.data.shrink_to_fit();
+            continue;
+        }
+        record.data.append(piece);
     }
     return true;
 }

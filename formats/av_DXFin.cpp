@@ -325,21 +325,43 @@ void TdxfIn::Parse(const std::string& path) {
         Log("reading stopped at byte " + std::to_string(file.Position()) + ": the file ends without its EOF group");
     }
     m_global = dxf::TdxfPlacement::Insert(0, 0, insertX, insertY, scale, scale, 0);
+    WeighBlocks();
+}
+
+void TdxfIn::WeighBlocks() {
+    m_blockIndex.clear();
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        // Of two blocks with one name the first is the one inserted.
+        m_blockIndex.emplace(UpperText(m_blocks[i].name), static_cast<int32_t>(i));
+    }
+    std::vector<dxf::TexpansionCost> own(m_blocks.size());
+    std::vector<std::vector<int32_t>> inserts(m_blocks.size());
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        for (const int32_t index : m_blocks[i].entities) {
+            const Tentity& entity = m_entities[static_cast<size_t>(index)];
+            if (entity.kind == InsertKind) {
+                inserts[i].push_back(BlockIndex(entity.blockName));
+            } else {
+                ++own[i].objects;
+                own[i].vertices += static_cast<int64_t>(entity.chain.size());
+            }
+        }
+    }
+    m_weights.Reset(std::move(own), std::move(inserts));
 }
 
 int32_t TdxfIn::BlockIndex(const std::string& name) const {
-    for (size_t i = 0; i < m_blocks.size(); ++i) {
-        if (UpperText(m_blocks[i].name) == UpperText(name)) {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+    const auto found = m_blockIndex.find(UpperText(name));
+    return found == m_blockIndex.end() ? -1 : found->second;
 }
 
 void TdxfIn::Rewind() {
     m_stack.clear();
     m_stack.push_back({-1, 0, m_global});
-    m_expandedVertices = 0;
+    m_expanded = dxf::TexpansionCost{};
+    m_weights.Restart();
+    m_selfLogged.assign(m_blocks.size(), false);
+    m_missingLogged.clear();
     m_returned = 0;
 }
 
@@ -357,32 +379,45 @@ bool TdxfIn::NextResolved(Tresolved& next) {
         const dxf::TdxfPlacement placement = frame.placement;
         if (entity.kind != InsertKind) {
             if (m_stack.size() > 1) {
-                m_expandedVertices += static_cast<int64_t>(entity.chain.size());
+                ++m_expanded.objects;
+                m_expanded.vertices += static_cast<int64_t>(entity.chain.size());
             }
             next = {index, placement};
             return true;
         }
+        if (m_stack.size() > 1) {
+            ++m_expanded.objects; // read, whether or not it is expanded
+        }
         const int32_t target = BlockIndex(entity.blockName);
         if (target < 0) {
-            Log("block not found: " + entity.blockName);
+            if (m_missingLogged.insert(UpperText(entity.blockName)).second) {
+                Log("block not found: " + entity.blockName);
+            }
             continue;
         }
         const bool inside =
             std::any_of(m_stack.begin(), m_stack.end(), [&](const Frame& f) { return f.block == target; });
         if (inside) {
-            Log("block " + entity.blockName + " inserts itself; not expanded again");
+            if (!m_selfLogged[static_cast<size_t>(target)]) {
+                Log("block " + entity.blockName + " inserts itself; not expanded again");
+                m_selfLogged[static_cast<size_t>(target)] = true;
+            }
             continue;
         }
-        if (static_cast<int>(m_stack.size()) > dxf::MaxInsertDepth ||
-            m_expandedVertices >= dxf::MaxExpandedVertices) {
+        // The weighing of an insert outside blocks covers its nested inserts; what the blocks
+        // made is counted all the same, in case a weighing was short.
+        const bool tooDeep = static_cast<int>(m_stack.size()) > dxf::MaxInsertDepth;
+        const bool admitted = m_stack.size() == 1 ? m_weights.Admit(target, expansionLimit)
+                                                  : !m_expanded.Exceeds(expansionLimit);
+        if (tooDeep || !admitted) {
             if (!m_budgetLogged) {
-                Log("block " + entity.blockName +
-                    " not expanded: inserts nested too deep or too many vertices");
+                Log(tooDeep ? "block " + entity.blockName + " not expanded: inserts nested more than " +
+                                  std::to_string(dxf::MaxInsertDepth) + " levels deep"
+                            : dxf::ExpansionRefusedText(entity.blockName, expansionLimit));
                 m_budgetLogged = true;
             }
             continue;
         }
-        ++m_expandedVertices;
         const Tblock& blockRecord = m_blocks[static_cast<size_t>(target)];
         const dxf::TdxfPlacement insert =
             dxf::TdxfPlacement::Insert(blockRecord.baseX, blockRecord.baseY, entity.x, entity.y,
@@ -395,7 +430,10 @@ bool TdxfIn::NextResolved(Tresolved& next) {
 void TdxfIn::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
     if (!m_haveExtents) {
         const auto saved = m_stack;
-        const int64_t savedVertices = m_expandedVertices;
+        const dxf::TexpansionCost savedExpanded = m_expanded;
+        const dxf::TblockWeights savedWeights = m_weights;
+        const auto savedSelfLogged = m_selfLogged;
+        const auto savedMissingLogged = m_missingLogged;
         const int64_t savedReturned = m_returned;
         const bool savedLogged = m_budgetLogged;
         // The walk is done again when the entities are read: its faults are logged then.
@@ -418,7 +456,10 @@ void TdxfIn::GetExtents(double& minX, double& minY, double& maxX, double& maxY) 
             }
         }
         m_stack = saved;
-        m_expandedVertices = savedVertices;
+        m_expanded = savedExpanded;
+        m_weights = savedWeights;
+        m_selfLogged = savedSelfLogged;
+        m_missingLogged = savedMissingLogged;
         m_returned = savedReturned;
         m_budgetLogged = savedLogged;
         m_quiet = false;

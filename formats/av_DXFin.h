@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // ASCII DXF for the newer vector layer. The whole file is parsed first: the entities of the
@@ -22,12 +24,15 @@
 //   TEXT                 20 text at its insertion point; `textHeight` and `textAngle` are set
 //
 // An inserted entity lands at insertion + rotation x scale x (point - block base point),
-// composed over nested inserts without recursion. A block is never expanded inside itself, and
-// expansion stops (a log line naming the block, then reading goes on) past 32 levels or once 10
-// million vertices came from blocks. "$INSBASE" and "$DIMLFAC" of the header move and scale every
-// entity outside a block. Layer, id text and base are the layer; the caption is a text's text,
-// else the layer. A read passes an entity whose box overlaps the search box (strict
-// comparisons); a box whose x1 equals its x2 passes every entity.
+// composed over nested inserts without recursion. A block is never expanded inside itself, nor
+// past 32 levels; an insert outside any block is weighed before it is expanded
+// (`dxf::TblockWeights`), and one that would take the file's expansion past `expansionLimit`,
+// all levels counted, is not expanded at all. A log line names the file and the block (once per
+// reading for the bound and the depth, once per block for a block inside itself or not found),
+// and reading goes on. "$INSBASE" and "$DIMLFAC" of the header move and scale every entity
+// outside a block. Layer, id text and base are the layer; the caption is a text's text, else the
+// layer. A read passes an entity whose box overlaps the search box (strict comparisons); a box
+// whose x1 equals its x2 passes every entity.
 struct Tentity {
     int32_t kind = 0;   // geometry kind, or InsertKind
     int32_t block = -1; // owning block, -1 outside blocks
@@ -72,6 +77,9 @@ public:
     double PercentDone() const;
     const std::vector<std::string>& Layers() const { return m_layers; }
 
+    // The bound of what the blocks of the file may make, all inserts and levels together.
+    dxf::TexpansionCost expansionLimit = dxf::DefaultExpansionLimit();
+
     shapeRec* geometry = nullptr;
     std::string layer;
     std::string idText;
@@ -87,6 +95,8 @@ private:
     bool NextResolved(Tresolved& next);
     void Log(const std::string& line);
     int32_t BlockIndex(const std::string& name) const;
+    // The block index of every name and the weights of the blocks, once the file is parsed.
+    void WeighBlocks();
 
     struct Frame {
         int32_t block = -1; // -1: the entities outside blocks
@@ -103,8 +113,14 @@ private:
     std::vector<std::string> m_log;
     dxf::TdxfPlacement m_global;
     std::vector<Frame> m_stack;
-    int64_t m_expandedVertices = 0;
+    std::unordered_map<std::string, int32_t> m_blockIndex; // upper-cased names
+    dxf::TblockWeights m_weights;
+    // Made by the inserts expanded since the start of the reading.
+    dxf::TexpansionCost m_expanded;
     bool m_budgetLogged = false;
+    // Logged in this reading: per block "inserts itself", and the names of missing blocks.
+    std::vector<bool> m_selfLogged;
+    std::unordered_set<std::string> m_missingLogged;
     bool m_quiet = false;
     int64_t m_returned = 0;
     bool m_haveExtents = false;

@@ -2,6 +2,7 @@
 #include "formats/av_LandLine.h"
 
 #include "base/bbase.h"
+#include "vector/nVectorFile.h"
 
 #include <algorithm>
 
@@ -53,9 +54,17 @@ bool TlandLine::Open(const std::string& fileName) {
 
 bool TlandLine::NextRecord() {
     af_Read::Tread& reader = *m_reader;
-    return ReadNtfRecord(
-        [&reader](std::string& text) { return !reader.AtEnd() && (reader.ReadLine(text), true); }, m_record,
-        m_line);
+    if (!ReadNtfRecord(
+            [&reader](std::string& text) { return !reader.AtEnd() && (reader.ReadLine(text), true); },
+            m_record, m_line)) {
+        return false;
+    }
+    if (m_record.tooLong) {
+        // Passed over as a record of no known type, with a line in the log that says why.
+        LogVectorLine(FileNameOf(reader.FileName()) + ": " + NtfRecordTooLongText(m_record));
+        m_record.type = -1;
+    }
+    return true;
 }
 
 void TlandLine::ReadHeader() {

@@ -82,30 +82,49 @@ double TreadE00::NextNumber(std::string& line, int32_t precision) const {
 }
 
 bool TreadE00::ReadE00Line(std::string& line) {
-    if (!m_compressed)
-        return ReadLine(line);
     line.clear();
+    if (m_lineTooLong)
+        return false;
+    if (!m_compressed) {
+        const int64_t start = Position();
+        const bool read = ReadLine(line);
+        if (line.size() > MaxE00LineLength) {
+            line.clear();
+            return LineTooLong(start);
+        }
+        return read;
+    }
     if (Size() - Position() < 2)
         return false;
     // Compressed data runs on over physical lines; only "~}" ends a line, and line feeds are
     // left out wherever they fall.
-    std::string packed;
+    const int64_t start = Position();
+    TE00LineDecoder decoder(MaxE00LineLength);
     while (!AtEnd()) {
         const char c = static_cast<char>(ReadChar());
-        if (c == '\n')
-            continue;
-        packed += c;
-        if (packed.size() >= 2 && packed.compare(packed.size() - 2, 2, "~}") == 0)
+        if (c != '\n' && decoder.Take(c))
             break;
     }
-    line = E00DecodeLine(packed);
+    if (!decoder.Finish(line)) {
+        line.clear();
+        return LineTooLong(start);
+    }
     return true;
+}
+
+bool TreadE00::LineTooLong(int64_t start) {
+    m_lineTooLong = true;
+    LogVectorLine(FileNameOf(FileName()) + ": the line at byte " + std::to_string(start) +
+                  " is longer than " + std::to_string(MaxE00LineLength) +
+                  " characters; the reading stops there");
+    return false;
 }
 
 bool TreadE00::ReadHeader() {
     m_kind = 0;
     m_stopReported = false;
     m_compressed = false;
+    m_lineTooLong = false;
     std::string line;
     ReadE00Line(line);
     m_compressed = Trimmed(Slice(line, 4, 8)).starts_with("1");
@@ -374,6 +393,8 @@ Tcolumns& TreadE00::Columns() {
     m_columns = std::make_unique<Tcolumns>();
     const int64_t resumeAt = Position();
     const bool compressedBefore = m_compressed;
+    const bool tooLongBefore = m_lineTooLong;
+    m_lineTooLong = false;
     std::string name = FileName();
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
@@ -429,6 +450,7 @@ Tcolumns& TreadE00::Columns() {
         }
     }
     m_compressed = compressedBefore;
+    m_lineTooLong = tooLongBefore;
     Seek(resumeAt);
     return *m_columns;
 }

@@ -22,7 +22,9 @@
 //
 // Counts read from the file (vertices of an arc, arcs of a polygon) are checked against the
 // bytes left before they size anything; a bad count ends its section. A second line that opens
-// neither an ARC nor a LAB section gives no extents and no objects.
+// neither an ARC nor a LAB section gives no extents and no objects. Compressed text is decoded
+// as it is read; a line longer than `MaxE00LineLength`, plain or decoded, ends the reading with a
+// line in the vector log naming the file.
 namespace av_e00 {
 
 // Progress over several passes of a reader: the position is a percentage of all passes.
@@ -48,6 +50,39 @@ void ReportPassProgress(TpassProgress* progress, double percent);
 // itself, as exporters write a sign or a letter that follows a number.
 std::string E00DecodeLine(const std::string& packed);
 
+// The longest line the reader takes, plain or decoded: the format's lines are 80 characters.
+inline constexpr size_t MaxE00LineLength = 4096;
+
+// Decodes compressed text as it is read, character by character, the way `E00DecodeLine` does,
+// without holding the packed text: the line grows up to `maxLength` characters, and one that
+// would grow past it is marked too long and grows no further.
+class TE00LineDecoder {
+public:
+    explicit TE00LineDecoder(size_t maxLength) : m_maxLength(maxLength) {}
+
+    // Takes the next character of the packed text; true when it closed the line (the packed
+    // text's "~}").
+    bool Take(char c);
+    // The line decoded from what was taken (a number cut short by the end of the text counts);
+    // false when it grew too long, and the line holds only its start. The decoder starts a new
+    // line afterwards.
+    bool Finish(std::string& line);
+
+private:
+    enum class State { Text, Tilde, BlankCount, Number, AfterNumber, Ended };
+    void Put(char c) { Put(1, c); }
+    void Put(size_t count, char c);
+    void PutNumber();
+    void TakeAfterTilde(char c);
+
+    size_t m_maxLength;
+    State m_state = State::Text;
+    std::string m_line;
+    std::string m_number; // a packed number being read
+    char m_previous = 0;
+    bool m_tooLong = false;
+};
+
 class TreadE00 : public af_Read::Tread {
 public:
     TreadE00() = default;
@@ -72,6 +107,8 @@ public:
 
 private:
     bool ReadE00Line(std::string& line);
+    // Ends the reading at a line too long, with a log line; false.
+    bool LineTooLong(int64_t start);
     bool ReadHeader();
     bool ReadForExtents(shapeRec& geometry);
     bool ReadArc(shapeRec& geometry);
@@ -97,6 +134,8 @@ private:
     bool m_palDone = false;
     int32_t m_precision = 2;
     bool m_compressed = false;
+    // A line too long was met: nothing more is read until the file is read from its start.
+    bool m_lineTooLong = false;
     int64_t m_startPosition = 0;
     size_t m_nextArc = 0;
     int32_t m_featuresRead = 0;

@@ -81,53 +81,112 @@ std::string E00DecodeNumber(const std::string& packed) {
 } // namespace
 
 std::string E00DecodeLine(const std::string& packed) {
+    TE00LineDecoder decoder(std::string::npos);
+    for (const char c : packed)
+        decoder.Take(c);
     std::string line;
-    line.reserve(packed.size() * 2);
-    const size_t length = packed.size();
-    size_t i = 0;
-    while (i < length) {
-        if (packed[i] != '~') {
-            line += packed[i++];
-            continue;
+    decoder.Finish(line);
+    return line;
+}
+
+void TE00LineDecoder::Put(size_t count, char c) {
+    if (m_tooLong || count > m_maxLength - m_line.size()) {
+        m_tooLong = true;
+        return;
+    }
+    m_line.append(count, c);
+}
+
+void TE00LineDecoder::PutNumber() {
+    if (!m_tooLong) {
+        const std::string digits = E00DecodeNumber(m_number);
+        if (digits.size() > m_maxLength - m_line.size())
+            m_tooLong = true;
+        else
+            m_line += digits;
+    }
+    m_number.clear();
+}
+
+// A character after a "~": "}" ends the line, " " starts a run of blanks, "~" stands for itself
+// and any other character starts a packed number.
+void TE00LineDecoder::TakeAfterTilde(char c) {
+    if (c == '}') {
+        m_state = State::Ended;
+    } else if (c == ' ') {
+        m_state = State::BlankCount;
+    } else if (c == '~') {
+        Put('~');
+        m_state = State::Text;
+    } else {
+        m_number.assign(1, c);
+        m_state = State::Number;
+    }
+}
+
+bool TE00LineDecoder::Take(char c) {
+    // The packed text, not the decoding, tells where a line ends.
+    const bool closes = m_previous == '~' && c == '}';
+    m_previous = c;
+    switch (m_state) {
+    case State::Text:
+        if (c == '~')
+            m_state = State::Tilde;
+        else
+            Put(c);
+        break;
+    case State::Tilde:
+        TakeAfterTilde(c);
+        break;
+    case State::BlankCount: {
+        const int blanks = static_cast<unsigned char>(c) - 32;
+        if (blanks > 0)
+            Put(static_cast<size_t>(blanks), ' ');
+        m_state = State::Text;
+        break;
+    }
+    case State::Number:
+        if (c == ' ') {
+            PutNumber();
+            Put(' ');
+            m_state = State::Text;
+        } else if (c == '~') {
+            PutNumber();
+            m_state = State::AfterNumber;
+        } else if (m_number.size() > m_maxLength) {
+            m_tooLong = true;
+        } else {
+            m_number += c;
         }
-        if (i + 1 >= length || packed[i + 1] == '}')
-            break;
-        const char next = packed[i + 1];
-        if (next == ' ') {
-            if (i + 2 < length) {
-                const int blanks = static_cast<unsigned char>(packed[i + 2]) - 32;
-                if (blanks > 0)
-                    line.append(static_cast<size_t>(blanks), ' ');
-            }
-            i += 3;
-            continue;
-        }
-        if (next == '~') {
-            line += '~';
-            i += 2;
-            continue;
-        }
-        // A packed number runs to the next blank or "~".
-        const size_t end = std::min(packed.find_first_of(" ~", i + 1), length);
-        line += E00DecodeNumber(packed.substr(i + 1, end - i - 1));
-        if (end >= length)
-            break;
-        if (packed[end] == ' ') {
-            line += ' ';
-            i = end + 1;
-            continue;
-        }
+        break;
+    case State::AfterNumber:
         // The "~" that ends a number makes the character after it stand for itself (a sign, a
         // letter), as it would otherwise read as one more digit pair; "~}", "~ " and "~~" keep
         // their own meaning.
-        if (end + 1 < length && packed[end + 1] != '}' && packed[end + 1] != ' ' && packed[end + 1] != '~') {
-            line += packed[end + 1];
-            i = end + 2;
-            continue;
+        if (c == '}' || c == ' ' || c == '~') {
+            TakeAfterTilde(c);
+        } else {
+            Put(c);
+            m_state = State::Text;
         }
-        i = end;
+        break;
+    case State::Ended:
+        break;
     }
-    return line;
+    return closes;
+}
+
+bool TE00LineDecoder::Finish(std::string& line) {
+    if (m_state == State::Number)
+        PutNumber();
+    const bool whole = !m_tooLong;
+    line.swap(m_line);
+    m_line.clear();
+    m_state = State::Text;
+    m_number.clear();
+    m_previous = 0;
+    m_tooLong = false;
+    return whole;
 }
 
 } // namespace av_e00

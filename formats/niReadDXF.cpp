@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -20,6 +21,23 @@ constexpr size_t TagLength = 11;
 // Groups read inside inserts, all levels together, before no further insert is expanded: blocks
 // of nothing but inserts of empty blocks cost reading without adding a vertex.
 constexpr int64_t MaxExpandedGroups = 5 * dxf::MaxExpandedVertices;
+
+// Vertices an entity of a block makes beside those its groups 10 give (a circle's outline, the
+// end of a line, the second point of a text), as weighed before an insert is expanded.
+int64_t VerticesBesidesGroups(const std::string& entity) {
+    if (entity == "CIRCLE") {
+        return 91;
+    }
+    if (entity == "LINE" || entity == "TEXT") {
+        return 2;
+    }
+    return entity == "POINT" ? 1 : 0;
+}
+
+bool IsObjectEntity(const std::string& entity) {
+    return entity == "POLYLINE" || entity == "LWPOLYLINE" || entity == "LINE" || entity == "POINT" ||
+           entity == "CIRCLE" || entity == "TEXT";
+}
 
 // Polyline vertex flags.
 constexpr int32_t VertexSplineFrame = 16;
@@ -205,14 +223,33 @@ void TreadDXF::DxfRewind() {
 }
 
 void TreadDXF::ReadBlocks() {
+    // What each block's entities make and which blocks its inserts name, for weighing inserts.
+    size_t current = SIZE_MAX; // the block being read, none outside blocks
+    std::string entity;
     while (ReadGroup()) {
         if (groupCode == 2 && groupValue == "ENTITIES") {
             return;
         }
         if (groupCode != 0) {
+            if (current == SIZE_MAX) {
+                continue;
+            }
+            Block& block = m_blocks[current];
+            if (groupCode == 10 && (entity == "POLYLINE" || entity == "VERTEX" || entity == "LWPOLYLINE")) {
+                ++block.own.vertices;
+            } else if (groupCode == 2 && entity == "INSERT") {
+                block.inserts.push_back(groupValue.substr(0, std::min(groupValue.size(), BlockNameLength)));
+            }
             continue;
         }
-        if (groupValue == "BLOCK") {
+        entity = groupValue;
+        if (current != SIZE_MAX && IsObjectEntity(entity)) {
+            ++m_blocks[current].own.objects;
+            m_blocks[current].own.vertices += VerticesBesidesGroups(entity);
+        }
+        if (groupValue == "ENDBLK") {
+            current = SIZE_MAX;
+        } else if (groupValue == "BLOCK") {
             Block block;
             block.position = Position();
             while (ReadGroup() && groupCode != 0) {
@@ -226,6 +263,7 @@ void TreadDXF::ReadBlocks() {
             }
             PushBack();
             m_blocks.push_back(std::move(block));
+            current = m_blocks.size() - 1;
         } else if (groupValue == "ATTDEF") {
             while (ReadGroup() && groupCode != 0) {
                 if (groupCode == 2) {
@@ -268,6 +306,27 @@ void TreadDXF::ScanHeader() {
     // never-measured drawing: only a true box filters.
     m_filterByExtents = haveMin && haveMax && m_extMinX < m_extMaxX && m_extMinY < m_extMaxY;
     m_inserts.clear();
+    WeighBlocks();
+}
+
+void TreadDXF::WeighBlocks() {
+    std::unordered_map<std::string, int32_t> index;
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        // Of two blocks with one name the first is the one inserted.
+        index.emplace(m_blocks[i].name, static_cast<int32_t>(i));
+    }
+    std::vector<dxf::TexpansionCost> own(m_blocks.size());
+    std::vector<std::vector<int32_t>> inserts(m_blocks.size());
+    for (size_t i = 0; i < m_blocks.size(); ++i) {
+        own[i] = m_blocks[i].own;
+        for (const std::string& name : m_blocks[i].inserts) {
+            const auto found = index.find(name);
+            inserts[i].push_back(found == index.end() ? -1 : found->second);
+        }
+        m_blocks[i].inserts.clear();
+        m_blocks[i].inserts.shrink_to_fit();
+    }
+    m_weights.Reset(std::move(own), std::move(inserts));
 }
 
 void TreadDXF::ReadHeader() {
@@ -275,7 +334,7 @@ void TreadDXF::ReadHeader() {
     m_endSeen = false;
     m_highestPercent = 0;
     m_entityCounter = 0;
-    m_expandedVertices = 0;
+    m_expanded = dxf::TexpansionCost{};
     m_expandedGroups = 0;
     m_expansionLogged = false;
     attributeTags.clear();
@@ -303,7 +362,7 @@ void TreadDXF::ReadHeader() {
         m_quiet = false;
         m_expansionLogged = false;
         m_entityCounter = 0;
-        m_expandedVertices = 0;
+        m_expanded = dxf::TexpansionCost{};
         m_expandedGroups = 0;
         DxfRewind();
         ScanHeader();
@@ -335,7 +394,7 @@ void TreadDXF::AddVertex(gobRec* obj, double x, double y, uint8_t flag) {
     Transform(x, y);
     AddObjectNodeFlagged(obj, flag, x, y);
     if (!m_inserts.empty()) {
-        ++m_expandedVertices;
+        ++m_expanded.vertices;
     }
 }
 
@@ -523,7 +582,7 @@ bool TreadDXF::ReadCircle(gobRec* obj) {
     dxf::CirclePoints(x, y, radius, [&](double px, double py) {
         AddObjectNodeFlagged(obj, 0, px, py);
         if (!m_inserts.empty()) {
-            ++m_expandedVertices;
+            ++m_expanded.vertices;
         }
     });
     if (obj->first != nullptr) {
@@ -651,19 +710,13 @@ bool TreadDXF::StartInsert(gobRec* /*obj*/) {
         }
         insert.resume = Position();
     }
+    if (!m_inserts.empty()) {
+        ++m_expanded.objects; // read, whether or not it is expanded
+    }
     for (const Insert& active : m_inserts) {
         if (active.blockName == insert.blockName) {
             return true; // a block inside itself is not expanded again
         }
-    }
-    if (static_cast<int>(m_inserts.size()) >= dxf::MaxInsertDepth ||
-        m_expandedVertices >= dxf::MaxExpandedVertices || m_expandedGroups >= MaxExpandedGroups) {
-        if (!m_expansionLogged && !m_quiet) {
-            Report("block " + insert.blockName +
-                   " not expanded: inserts nested too deep or too many vertices");
-            m_expansionLogged = true;
-        }
-        return true;
     }
     const auto block = std::find_if(m_blocks.begin(), m_blocks.end(),
                                     [&](const Block& b) { return b.name == insert.blockName; });
@@ -673,13 +726,27 @@ bool TreadDXF::StartInsert(gobRec* /*obj*/) {
         }
         return false;
     }
+    // The weighing of an insert outside blocks covers its nested inserts; what the blocks made
+    // is counted all the same, in case a weighing was short.
+    const bool tooDeep = static_cast<int>(m_inserts.size()) >= dxf::MaxInsertDepth;
+    const bool admitted =
+        m_inserts.empty() ? m_weights.Admit(static_cast<int32_t>(block - m_blocks.begin()), expansionLimit)
+                          : !m_expanded.Exceeds(expansionLimit) && m_expandedGroups < MaxExpandedGroups;
+    if (tooDeep || !admitted) {
+        if (!m_expansionLogged && !m_quiet) {
+            Report(tooDeep ? "block " + insert.blockName + " not expanded: inserts nested more than " +
+                                 std::to_string(dxf::MaxInsertDepth) + " levels deep"
+                           : dxf::ExpansionRefusedText(insert.blockName, expansionLimit));
+            m_expansionLogged = true;
+        }
+        return true;
+    }
     const dxf::TdxfPlacement own =
         dxf::TdxfPlacement::Insert(block->baseX, block->baseY, insert.x, insert.y, scaleX, scaleY, rotation);
     insert.placement = m_inserts.empty() ? own : m_inserts.back().placement.Then(own);
     if (!m_inserts.empty()) {
         insert.z += m_inserts.back().z;
     }
-    ++m_expandedVertices;
     m_inserts.push_back(std::move(insert));
     Seek(block->position);
     m_pushed = false;
@@ -790,6 +857,9 @@ bool TreadDXF::ReadObject(gobRec* obj) {
             ReadText(obj);
         } else {
             read = false;
+        }
+        if (read && !m_inserts.empty()) {
+            ++m_expanded.objects;
         }
         if (read && Accept(obj)) {
             Finish(obj);

@@ -29,11 +29,13 @@ class Tvector;
 // returned. The header's "$EXTMIN"/"$EXTMAX" filter the objects (an object is kept when its box
 // overlaps them strictly) only when they form a box (min < max both ways) and `ignoreHeaderExtents`
 // is off; otherwise the extents are found by reading the file. A layer list filters by layer
-// (without regard to case). A block that is already being expanded is not expanded again; past
-// 32 levels of inserts, or once 10 million vertices (and expanded inserts) came from blocks, an
-// insert is not expanded: a log line names the block and reading goes on. A block that does not
-// exist ends the reading with "block not found: " and its name; an ENDBLK outside any insert with
-// "insert not found".
+// (without regard to case). A block that is already being expanded is not expanded again, nor one
+// past 32 levels of inserts; an insert outside any block is weighed before it is expanded
+// (`dxf::TblockWeights`), and one that would take the file's expansion past `expansionLimit`,
+// all levels counted, is not expanded at all. The first such insert of a reading leaves a log
+// line naming the file and the block, and reading goes on. A block that does not exist ends the
+// reading with "block not found: " and its name; an ENDBLK outside any insert with "insert not
+// found".
 //
 // Writing: see `WriteEntity`; coordinates with `decimals` decimals and a point as separator.
 class TreadDXF : public niRead::Tread {
@@ -67,6 +69,9 @@ public:
     double Percent() const { return m_highestPercent; }
 
     bool ignoreHeaderExtents = false;
+    // The bound of what the blocks of the file may make, all inserts and levels together; set
+    // before the file is opened.
+    dxf::TexpansionCost expansionLimit = dxf::DefaultExpansionLimit();
     int32_t decimals = 6;
     double arrowTextHeight = 10;
     std::string currentLayer;
@@ -82,6 +87,9 @@ private:
         int64_t position = 0;
         std::string name;
         double baseX = 0, baseY = 0;
+        // What its entities make, and the names its inserts give (until the weighing).
+        dxf::TexpansionCost own;
+        std::vector<std::string> inserts;
     };
     struct Insert {
         int64_t resume = 0;
@@ -100,6 +108,7 @@ private:
     void DxfRewind();
     void ScanHeader();
     void ReadBlocks();
+    void WeighBlocks();
     void Transform(double& x, double& y) const;
     bool StartInsert(gobRec* obj);
     void AddVertex(gobRec* obj, double x, double y, uint8_t flag = 0);
@@ -131,7 +140,9 @@ private:
     bool m_attributesFollow = false;
     int32_t m_entityCounter = 0;
     double m_highestPercent = 0;
-    int64_t m_expandedVertices = 0;
+    dxf::TblockWeights m_weights;
+    // Made and read inside inserts since the start of the reading.
+    dxf::TexpansionCost m_expanded;
     int64_t m_expandedGroups = 0;
     bool m_expansionLogged = false;
     bool m_quiet = false; // while the extents are found by reading

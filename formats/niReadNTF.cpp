@@ -140,6 +140,18 @@ bool TreadNTF::NextRecord() {
         m_record.data.clear();
         return false;
     }
+    if (m_record.tooLong) {
+        // Passed over as a record of no known type; the objects it would have carried are
+        // missing, and the log says why, once for each such record of the file.
+        if (m_tooLongReported.path != Path()) {
+            m_tooLongReported.path = Path();
+            m_tooLongReported.starts.clear();
+        }
+        if (m_tooLongReported.starts.insert(m_recordStart).second) {
+            Report(NtfRecordTooLongText(m_record));
+        }
+        m_record.type = -1;
+    }
     return true;
 }
 

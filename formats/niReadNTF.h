@@ -6,6 +6,7 @@
 #include "vector/btypes.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -155,6 +156,12 @@ private:
     std::string m_line;
     bool m_putBack = false;
     int64_t m_recordStart = 0;
+    // The records too long that were reported, by where they start, so that the passes over a
+    // file report each once.
+    struct {
+        std::string path;
+        std::set<int64_t> starts;
+    } m_tooLongReported;
     int64_t m_afterHeader = 0;
     bool m_gridZeroForm = false;
     double m_extentX = 0;

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the newer DXF reader: the input is parsed as ASCII DXF, its extents are asked
 // and its resolved entities read with no box and with a box. Inserts may nest and repeat without
-// bound in the input: the reader must stop expanding, never recurse, hang or crash.
+// bound in the input: the reader must weigh them and stop expanding, never recurse, hang or
+// crash. The bound of block expansion is lowered, so that an input just within it still reads
+// in a moment under the fuzzer's instrumentation; the weighing is the same at any bound.
 #include "formats/av_DXFin.h"
 
 #include <cstddef>
@@ -9,6 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    dxf::SetDefaultExpansionLimit({2000, 20000});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::filesystem::path folder = std::filesystem::temp_directory_path();

@@ -2,6 +2,7 @@
 #include "platform/FileSystem.h"
 
 #include "platform/StagedFileSet.h"
+#include "platform/TextCodec.h"
 
 #include <cctype>
 #include <cerrno>
@@ -40,10 +41,92 @@ bool Exists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// The entries of folders as the case look-up last listed them, so that looking up many missing
+// files in one folder (the layers of a project whose files are not there) lists it once. A
+// listing is used again while the folder keeps the change time it had when it was listed: any
+// entry made, removed or renamed gives the folder a new one. A folder changed in the last few
+// seconds is listed afresh, since two changes within one tick of a file system's clock (two
+// seconds on some) leave one time.
+class TfolderListings {
+public:
+    // The entry of the folder that is the name without regard to case; empty when none is, or
+    // when the folder is not there (`isFolder` false).
+    std::string EntryMatching(const std::string& folder, const std::string& name, bool* isFolder = nullptr) {
+        struct stat st {};
+        const bool there = ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        if (isFolder != nullptr)
+            *isFolder = there;
+        if (!there)
+            return {};
+        const std::string key = LowerAscii(name);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_listings.find(folder);
+        if (found == m_listings.end() || !SameTime(found->second, st)) {
+            if (m_listings.size() >= MaxFolders)
+                m_listings.clear();
+            Listing listing;
+            listing.device = st.st_dev;
+            listing.inode = st.st_ino;
+            listing.changed = st.st_mtim;
+            for (const std::string& entry : FolderEntries(folder))
+                listing.entries.emplace(LowerAscii(entry), entry);
+            if (!Settled(st.st_mtim)) {
+                const auto entry = listing.entries.find(key);
+                m_listings.erase(folder);
+                return entry == listing.entries.end() ? std::string() : entry->second;
+            }
+            found = m_listings.insert_or_assign(folder, std::move(listing)).first;
+        }
+        const auto entry = found->second.entries.find(key);
+        return entry == found->second.entries.end() ? std::string() : entry->second;
+    }
+
+private:
+    struct Listing {
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        std::unordered_map<std::string, std::string> entries; // lower-cased name -> the first entry
+    };
+    static constexpr size_t MaxFolders = 256;
+    static constexpr time_t SettledSeconds = 3;
+
+    static bool SameTime(const Listing& listing, const struct stat& st) {
+        return listing.device == st.st_dev && listing.inode == st.st_ino &&
+               listing.changed.tv_sec == st.st_mtim.tv_sec && listing.changed.tv_nsec == st.st_mtim.tv_nsec;
+    }
+    static bool Settled(const timespec& changed) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return now.tv_sec - changed.tv_sec > SettledSeconds;
+    }
+
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Listing> m_listings;
+};
+
+TfolderListings& FolderListings() {
+    static TfolderListings listings;
+    return listings;
+}
+
 // Walks the path folder by folder; a component missing as written is looked up without case.
 std::string MatchCase(const std::string& path) {
     if (path.empty() || Exists(path))
         return path;
+    // Most often only the file itself is missing as written: its folder is there, and only the
+    // last name is looked up.
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
+        const std::string folder = path.substr(0, slash);
+        const std::string name = path.substr(slash + 1);
+        if (name != "." && name != "..") {
+            bool isFolder = false;
+            const std::string entry = FolderListings().EntryMatching(folder, name, &isFolder);
+            if (isFolder)
+                return entry.empty() ? path : folder + "/" + entry;
+        }
+    }
     std::string resolved = path[0] == '/' ? "/" : "";
     size_t start = path[0] == '/' ? 1 : 0;
     while (start <= path.size()) {
@@ -54,12 +137,10 @@ std::string MatchCase(const std::string& path) {
         if (!part.empty()) {
             std::string candidate = resolved + part;
             if (!Exists(candidate) && part != "." && part != "..") {
-                for (const auto& entry : FolderEntries(resolved.empty() ? "." : resolved)) {
-                    if (EqualNoCase(entry, part)) {
-                        candidate = resolved + entry;
-                        break;
-                    }
-                }
+                const std::string entry =
+                    FolderListings().EntryMatching(resolved.empty() ? "." : resolved, part);
+                if (!entry.empty())
+                    candidate = resolved + entry;
             }
             resolved = candidate;
         }
@@ -358,6 +439,10 @@ bool MakeFolder(const std::string& path) {
 
 bool RemoveFile(const std::string& path) {
     return ::unlink(NativePath(path).c_str()) == 0;
+}
+
+bool RemoveFileAsWritten(const std::string& path) {
+    return ::unlink(NativePathAsWritten(path).c_str()) == 0 || errno == ENOENT;
 }
 
 bool MakeWritable(const std::string& path) {

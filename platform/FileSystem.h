@@ -75,6 +75,9 @@ bool IsReadOnlyFile(const std::string& path);
 
 bool MakeFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
+// Removes the file at the path as written, without the look-up of case (for the program's own
+// work files, whose names it made); true when no file is left there, also when there was none.
+bool RemoveFileAsWritten(const std::string& path);
 // Makes the file writable by its owner again (the stand-in for resetting attributes).
 bool MakeWritable(const std::string& path);
 // Copies the bytes and the permission bits; an existing target is replaced.

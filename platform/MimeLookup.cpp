@@ -72,6 +72,10 @@ std::string ExecOfDesktopEntry(const std::string& path) {
 
 } // namespace
 
+std::string ProgramOfDesktopEntry(const std::string& path) {
+    return ExecProgram(ExecOfDesktopEntry(path));
+}
+
 std::string ProgramForMimeExtension(const std::string& extension) {
     if (extension.empty())
         return {};
@@ -91,7 +95,7 @@ std::string ProgramForMimeExtension(const std::string& extension) {
         const FileStatus status = StatPath(folder + entry);
         if (!status.exists || status.isFolder)
             continue;
-        return ResolveProgram(ExecProgram(ExecOfDesktopEntry(folder + entry)));
+        return ResolveProgram(ProgramOfDesktopEntry(folder + entry));
     }
     return {};
 }

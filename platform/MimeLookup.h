@@ -11,6 +11,10 @@ namespace platform {
 // of its Exec line is resolved to an absolute path. Empty when any step finds nothing.
 std::string ProgramForMimeExtension(const std::string& extension);
 
+// The program of a desktop entry file: the first word of the Exec line of its [Desktop Entry]
+// group, with the quoting of desktop entries undone, not resolved; empty when there is none.
+std::string ProgramOfDesktopEntry(const std::string& path);
+
 // Hands the document to the desktop's opener (xdg-open), not waiting for it; false when the
 // opener cannot be started.
 bool OpenDocumentWithDesktop(const std::string& path);

@@ -22,6 +22,8 @@ inline constexpr std::string_view kControlsAndBlank(kControlBytes, sizeof kContr
 // The text without the characters of the set at its start and its end; empty when it holds
 // nothing else.
 std::string Trim(std::string_view text, std::string_view characters);
+// The same as a view into the text.
+std::string_view TrimmedView(std::string_view text, std::string_view characters);
 
 // How `SplitLines` finds the end of a line.
 enum class LineEnds {

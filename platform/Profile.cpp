@@ -464,6 +464,12 @@ public:
     // The current parse of the file; an absent file gives an empty document. A file that is there
     // as written costs one status call: its path needs no look-up of case.
     std::shared_ptr<IniDocument> Load(const std::string& file) {
+        const auto held = m_enabled ? m_held.find(file) : m_held.end();
+        if (held != m_held.end() && !held->second.nativePath.empty()) {
+            auto it = m_cache.find(held->second.nativePath);
+            if (it != m_cache.end())
+                return it->second.document;
+        }
         std::string nativePath = NativePathAsWritten(file);
         Stamp stamp = StampOf(nativePath);
         if (!stamp.exists) {
@@ -473,6 +479,8 @@ public:
                 stamp = StampOf(nativePath);
             }
         }
+        if (held != m_held.end())
+            held->second.nativePath = nativePath;
         if (m_enabled) {
             auto it = m_cache.find(nativePath);
             if (it != m_cache.end() && it->second.stamp == stamp)
@@ -482,6 +490,13 @@ public:
         if (stamp.exists)
             bytes = ReadWholeFile(nativePath);
         return Parsed(nativePath, stamp, std::move(bytes));
+    }
+
+    void Hold(const std::string& file) { ++m_held[file].depth; }
+    void Release(const std::string& file) {
+        auto it = m_held.find(file);
+        if (it != m_held.end() && --it->second.depth <= 0)
+            m_held.erase(it);
     }
 
     bool Save(const std::string& nativePath, const std::shared_ptr<IniDocument>& document) {
@@ -534,8 +549,15 @@ private:
         return document;
     }
 
+    // The files held, by the name their reads give, with the path their parse is cached under.
+    struct HeldFile {
+        int depth = 0;
+        std::string nativePath;
+    };
+
     std::mutex m_mutex;
     std::unordered_map<std::string, CachedFile> m_cache;
+    std::unordered_map<std::string, HeldFile> m_held;
     bool m_enabled = true;
 };
 
@@ -747,6 +769,18 @@ void SetProfileCacheEnabled(bool enabled) {
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
     store.SetEnabled(enabled);
+}
+
+HeldProfileFile::HeldProfileFile(std::string file) : m_file(std::move(file)) {
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    store.Hold(m_file);
+}
+
+HeldProfileFile::~HeldProfileFile() {
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    store.Release(m_file);
 }
 
 void ClearProfileCache() {

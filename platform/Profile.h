@@ -78,6 +78,21 @@ bool GetPrivateProfileStruct(const std::string& section, const std::string& key,
 bool WritePrivateProfileStruct(const std::string& section, const std::string& key, const void* buffer,
                                size_t size, const std::string& file);
 
+// While one lives, the reads of the file as named here trust the parse its first read in that
+// time found: the file is not checked again for changes made behind this process's back, and a
+// run of reads (the layers of one drawing) costs one status call and sees one state of the file.
+// Writes through these functions show at once, and a failed write ends the trust. Holds nest.
+class HeldProfileFile {
+public:
+    explicit HeldProfileFile(std::string file);
+    ~HeldProfileFile();
+    HeldProfileFile(const HeldProfileFile&) = delete;
+    HeldProfileFile& operator=(const HeldProfileFile&) = delete;
+
+private:
+    std::string m_file;
+};
+
 // The parse cache can be switched off (every call parses the file again): for measurements.
 void SetProfileCacheEnabled(bool enabled);
 // Forgets every cached file.

@@ -33,6 +33,9 @@ std::string Utf8ToOem850(std::string_view text);
 // The letters A to Z made lower case, byte by byte; every other byte (UTF-8 sequences among
 // them) stays as it is, whatever the process locale.
 std::string LowerAscii(std::string text);
+// Whether the texts are equal when their letters A to Z are taken as lower case (`LowerAscii`),
+// without making either.
+bool SameAsciiNoCase(std::string_view a, std::string_view b);
 
 // The number of bytes of the first `characters` characters of a UTF-8 text (all of it when it
 // holds fewer), so that a cut to that length never splits a character. A byte that starts no

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -31,8 +32,11 @@ namespace {
 
 // How long a sender waits for another process to handle a sent message.
 constexpr int kSendTimeoutMilliseconds = 30000;
-// How long a receiver waits for the rest of a frame that has begun to arrive.
+// How long a receiver holds a connection for its frame, from the moment it was accepted (and so
+// from its first byte at the latest), whether or not more bytes arrive.
 constexpr int kFrameTimeoutMilliseconds = 5000;
+// How often the connections still without their whole frame are looked at.
+constexpr int kFrameSweepMilliseconds = 250;
 
 constexpr uint32_t kFrameMagic = 0x4D58544B; // "KTXM"
 constexpr uint16_t kFrameVersion = 1;
@@ -329,9 +333,13 @@ private:
     void Listen();
     void AcceptConnections();
     void ReadConnection(int fd);
+    // Closes the connections whose frame time ran out; a peer that sent part of a frame and
+    // then nothing is not heard again, so its connection is not left waiting for it.
+    void DropStaleConnections();
     void Serve(FileDescriptor fd, const Frame& frame);
 
     std::map<int, std::unique_ptr<Connection>> m_connections;
+    QTimer m_sweep;
 };
 
 MessageWindow::Impl::Impl(const std::string& name, MessageHandler handlerFunction)
@@ -342,6 +350,8 @@ MessageWindow::Impl::Impl(const std::string& name, MessageHandler handlerFunctio
         counter = 1;
     handle = static_cast<WindowId>((static_cast<uint64_t>(::getpid()) << kProcessShift) | counter);
     LocalWindows()[handle] = this;
+    m_sweep.setInterval(kFrameSweepMilliseconds);
+    QObject::connect(&m_sweep, &QTimer::timeout, this, [this] { DropStaleConnections(); });
     if (!className.empty() && QCoreApplication::instance())
         Listen();
 }
@@ -394,7 +404,21 @@ void MessageWindow::Impl::AcceptConnections() {
         QObject::connect(connection->notifier.get(), &QSocketNotifier::activated, this,
                          [this, number] { ReadConnection(number); });
         m_connections[number] = std::move(connection);
+        if (!m_sweep.isActive())
+            m_sweep.start();
     }
+}
+
+void MessageWindow::Impl::DropStaleConnections() {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = m_connections.begin(); it != m_connections.end();) {
+        if (now - it->second->started > std::chrono::milliseconds(kFrameTimeoutMilliseconds))
+            it = m_connections.erase(it);
+        else
+            ++it;
+    }
+    if (m_connections.empty())
+        m_sweep.stop();
 }
 
 void MessageWindow::Impl::ReadConnection(int number) {

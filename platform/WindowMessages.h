@@ -20,7 +20,9 @@
 // Across processes every window with a class name listens on a Unix domain socket in the
 // user's runtime folder (XDG_RUNTIME_DIR, else a folder of its own under the system temporary
 // folder; mode 0700, owned by the user). Every connection's peer user id is checked and only
-// the user's own processes are served; a frame longer than `kMaxMessageBytes` is refused.
+// the user's own processes are served; a frame longer than `kMaxMessageBytes` is refused, and a
+// connection that has not brought its whole frame within five seconds of connecting is closed,
+// whether or not more bytes are on their way.
 //
 // Registered message numbers and global atoms are kept in the runtime folder too, so the same
 // name gives the same number in every process of the user, and an atom added by one process can

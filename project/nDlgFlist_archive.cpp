@@ -135,8 +135,9 @@ private:
         const std::string path = ReadProjectPath(project, section, key);
         const size_t before = entries.size();
         Add(section, key, path);
+        // A copy: collecting the subproject adds entries, which may move the vector's storage.
         if (entries.size() > before && IsProjectFile(path))
-            Collect(entries.back().path);
+            Collect(std::string(entries.back().path));
     }
 
     std::string StyleSetOf(const std::string& project) {

@@ -6,7 +6,9 @@
 #include "base/nIniList.h"
 #include "base/nLanguage.h"
 #include "base/nTypes.h"
+#include "data/ndDataPick.h"
 #include "raster/ImageFacts.h"
+#include "vector/ndDataXY.h"
 
 #include <charconv>
 
@@ -39,9 +41,18 @@ int ReadLayerCount(const std::string& projectFile) {
 
 int AddProjectLayer(const std::string& projectFile, const std::string& directory,
                     const std::string& layerFile, const std::string& label) {
-    if (FileTypeOf(layerFile) == FileTypeTiff && !TiffCompressionSupported(layerFile)) {
+    const int32_t code = FileTypeOf(layerFile);
+    if (code == FileTypeTiff && !TiffCompressionSupported(layerFile)) {
         TellUser("This TIFF compression not supported");
         return -1;
+    }
+    const bool tableLayer = code == FileTypeDbase || code == FileTypeAccess || code == FileTypeExcel;
+    std::string table, linkColumn, xColumn, yColumn, styleColumn;
+    if (tableLayer) {
+        if (!ChooseLinkColumnOfFile(layerFile, table, linkColumn))
+            return -1;
+        if (!ChooseXYColumns(layerFile, table, xColumn, yColumn, styleColumn))
+            return -1;
     }
     const int count = ReadLayerCount(projectFile);
     const int number = (count < 0 ? 0 : count) + 1;
@@ -54,6 +65,19 @@ int AddProjectLayer(const std::string& projectFile, const std::string& directory
     IniWriteInteger(projectFile, section, "files", 0);
     if (!label.empty())
         IniWriteText(projectFile, section, "label", label);
+    if (tableLayer) {
+        if (code != FileTypeDbase)
+            IniWriteText(projectFile, section, "data layer table", table);
+        IniWriteText(projectFile, section, "data layer link", linkColumn);
+        IniWriteText(projectFile, section, "data layer x col", xColumn);
+        IniWriteText(projectFile, section, "data layer y col", yColumn);
+        IniWriteText(projectFile, section, "data layer style col", styleColumn);
+        IniWriteText(projectFile, section, "hit-able", "yes");
+        IniWriteText(projectFile, section, "link column", linkColumn);
+        IniWriteText(projectFile, section, "database", layerFile);
+        IniWriteText(projectFile, section, "on hit", "database");
+        IniWriteText(projectFile, section, "table", table);
+    }
     return number;
 }
 

@@ -15,7 +15,10 @@
 // trailing separator) and answers its number N. The entry gets "name" = "unknown" (until the
 // caller names it), "directory", "files" = 0 and, when not empty, "label". A missing or
 // unreadable count counts as no layers. A TIFF whose compression cannot be decoded is refused
-// with "This TIFF compression not supported": -1, the project unchanged.
+// with "This TIFF compression not supported": -1, the project unchanged. A dBase, Access or
+// Excel table asks first for its table and link column, then for its X, Y and style columns;
+// either cancelled gives -1 with the project unchanged. The entry then gets the "data layer"
+// keys (no table for dBase) and the link to the file as its database.
 int AddProjectLayer(const std::string& projectFile, const std::string& directory,
                     const std::string& layerFile, const std::string& label);
 int AddProjectLayerNoLabel(const std::string& projectFile, const std::string& directory,

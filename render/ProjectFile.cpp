@@ -15,8 +15,9 @@ constexpr size_t kTextCharacters = 254;
 // No stored value can hold this byte: the loader splits lines at it.
 const std::string kMissing = "\n";
 
-bool SameName(const std::string& a, const std::string& b) {
-    return LowerText(a) == LowerText(b);
+// Names compare without regard to case and without the blanks and tabs round the stored one.
+bool SameName(std::string_view stored, const std::string& name) {
+    return platform::SameAsciiNoCase(platform::TrimmedView(stored, platform::kBlankAndTab), name);
 }
 
 std::string Unquoted(const std::string& value) {
@@ -33,16 +34,16 @@ std::optional<std::string> StoredValue(const TmyIniFile& project, const std::str
     project.ReadString(section, key, value, kMissing);
     if (value != kMissing)
         return value;
-    for (size_t s = 0; s < project.SectionNames.size() && s < project.Sections.size(); ++s) {
-        if (!SameName(platform::Trim(project.SectionNames[s].text, platform::kBlankAndTab), section))
-            continue;
-        const TiniSection& entries = project.Sections[s];
-        for (size_t k = 0; k < entries.keys.size() && k < entries.values.size(); ++k) {
-            if (SameName(platform::Trim(entries.keys[k], platform::kBlankAndTab), key))
-                return entries.values[k].text;
-        }
-        // The profile engine reads the first section of a name only.
+    // The profile engine reads the first section of a name only; the index finds it without a
+    // walk over every section, which would make reading a project of many layers cost the
+    // square of their number.
+    const int s = project.IndexOfTrimmedSection(section);
+    if (s < 0 || static_cast<size_t>(s) >= project.Sections.size())
         return std::nullopt;
+    const TiniSection& entries = project.Sections[static_cast<size_t>(s)];
+    for (size_t k = 0; k < entries.keys.size() && k < entries.values.size(); ++k) {
+        if (SameName(entries.keys[k], key))
+            return entries.values[k].text;
     }
     return std::nullopt;
 }

@@ -135,16 +135,19 @@ constexpr size_t kHitRecordBytes = kHitRecordIdBytes + kHitRecordStyleBytes;
 
 class THitRecordFile {
 public:
-    // False when the file cannot be made.
+    // Starts the records of the file (the path is taken as written); false without a path. The
+    // file is made with the first records written.
     bool Create(const std::string& path);
     bool Write(const std::string& id, const std::string& styleName);
-    // Puts the records in place; false when that fails (the old file stays).
+    // Puts the records in place; false when that fails (the old file stays). Without records
+    // there is no file: an old one is removed.
     bool Close();
-    bool IsOpen() const { return m_file.IsOpen(); }
+    bool IsOpen() const { return !m_path.empty(); }
 
 private:
     bool Flush();
 
+    std::string m_path;
     platform::StagedFile m_file;
     std::vector<uint8_t> m_pending;
     bool m_failed = false;
@@ -317,9 +320,13 @@ std::string LayerPath(const TmyIniFile& project, const std::string& projectFile,
                       const std::string& layerSection, const std::string& key);
 // File n of a layer: [section] "directory" (with a separator, when the key is there) joined with
 // "file <n>"; when that is missing, the moved-root form of it, else the name in the folder of
-// [project] "filename"; when that is missing too, the first form on the project file's drive.
+// [project] "filename"; when that is missing too, the first form on the project file's drive. A
+// relative path counts from the folder of the project's location, never from the working folder.
 std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
                           const std::string& layerSection, int n);
+// The same, telling whether the file is there.
+std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
+                          const std::string& layerSection, int n, bool& found);
 
 // The style number a vector layer hands to `DrawVectorFile`, from "style choice" and "mode":
 // n for a number, -1 "internal" (and an empty or unknown choice), -2 the live layer's display

@@ -70,6 +70,10 @@ std::string OnDriveOf(const std::string& path, const std::string& reference) {
     return rest;
 }
 
+bool IsRelative(const std::string& path) {
+    return !path.empty() && path[0] != '/' && path[0] != '\\' && !HasDrive(path);
+}
+
 bool IsWholeNumber(const std::string& text, int32_t& value) {
     if (text.empty())
         return false;
@@ -208,13 +212,33 @@ std::string LayerPath(const TmyIniFile& project, const std::string& projectFile,
 
 std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
                           const std::string& layerSection, int n) {
+    bool found = false;
+    return LayerFileName(project, projectFile, layerSection, n, found);
+}
+
+std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
+                          const std::string& layerSection, int n, bool& found) {
+    found = true;
     std::string base = ProjectText(project, layerSection, "directory");
     if (base == "none")
         base.clear();
     else if (!base.empty() && base.back() != '\\' && base.back() != '/')
         base += '\\';
     const std::string name = ProjectText(project, layerSection, "file " + std::to_string(n));
-    const std::string first = base + name;
+    // A relative path counts from the folder of the project's location, never from the working
+    // folder of the process.
+    std::string projectFolder;
+    bool haveFolder = false;
+    const auto fromProject = [&](const std::string& path) {
+        if (!IsRelative(path))
+            return path;
+        if (!haveFolder) {
+            projectFolder = FolderPart(ProjectLocation(projectFile));
+            haveFolder = true;
+        }
+        return projectFolder + path;
+    };
+    const std::string first = fromProject(base + name);
     if (FileIsThere(first))
         return first;
     std::string candidate;
@@ -224,12 +248,14 @@ std::string LayerFileName(const TmyIniFile& project, const std::string& projectF
             return candidate;
     }
     const std::string filename = ProjectText(project, "project", "filename");
-    candidate = (Stored(filename) ? FolderPart(filename) : std::string()) + name;
-    if (FileIsThere(candidate))
+    candidate = fromProject((Stored(filename) ? FolderPart(filename) : std::string()) + name);
+    if (candidate != first && FileIsThere(candidate))
         return candidate;
     // The drive of a stored path is the drive of the project file itself. A path without a drive
     // stays as it is: replacing its first character would make another path.
-    return OnDriveOf(first, projectFile);
+    const std::string onDrive = OnDriveOf(first, projectFile);
+    found = onDrive != first && FileIsThere(onDrive);
+    return onDrive;
 }
 
 int32_t LayerStyleNumber(const TmyIniFile& project, const std::string& projectFile,

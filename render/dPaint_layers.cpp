@@ -12,6 +12,7 @@
 #include "data/nIniFile.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/Profile.h"
 #include "platform/Screen.h"
 #include "raster/LargeBitmap.h"
 #include "render/ProjectFile.h"
@@ -360,7 +361,12 @@ void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& targ
     const int files = std::min(ProjectColourOr(run.project, layer.section, "files", 0),
                                HighestNumberedKey(run.project, layer.section, "file "));
     for (int i = 1; i <= files; ++i) {
-        const std::string path = LayerFileName(run.project, run.projectFile, layer.section, i);
+        bool found = false;
+        const std::string path = LayerFileName(run.project, run.projectFile, layer.section, i, found);
+        // A file that is not there draws nothing: the keys a layer's files are drawn with are
+        // not read for it, so that a project of many missing files costs no more than its layers.
+        if (IsVectorType(layer.fileType) && !found)
+            continue;
         if (IsVectorType(layer.fileType)) {
             DrawVectorLayerFile(run, layer, target, path, i, files);
         } else if (IsRasterType(layer.fileType)) {
@@ -510,6 +516,9 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
         PaintLayerSection = layer.section;
         bool drawn = false;
         try {
+            // The reads of one layer's keys from the project see one state of it, for one check
+            // of the file.
+            const platform::HeldProfileFile heldProject(projectFile);
             drawn = PrepareLayer(run, layer, target);
             if (drawn)
                 DrawLayerFiles(run, layer, target);

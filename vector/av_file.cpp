@@ -6,6 +6,7 @@
 #include "vector/nVectorFile.h"
 
 #include <algorithm>
+#include <new>
 
 namespace av_file {
 
@@ -19,6 +20,20 @@ TtextSettings TextSettingsOf(const TvecObject& object, bool withRotation) {
 }
 
 namespace {
+
+// What a reader's step does, with an allocation that fails inside it turned into the end of the
+// reading: a line in the log, never an abort. The reader is left in no known state, so the
+// caller drops it.
+template <typename Step> bool WithoutAllocationAbort(const std::string& path, bool& failed, Step&& step) {
+    failed = false;
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        LogVectorLine(FileNameOf(path) + ": not enough memory to read it; the reading stops");
+        failed = true;
+        return false;
+    }
+}
 
 const TvecFormatRow* RowOf(std::span<const TvecFormatRow> formats, int32_t code) {
     for (const TvecFormatRow& row : formats) {
@@ -65,8 +80,15 @@ bool TvectorFile::Open(const std::string& name) {
                       FormatText(fileType));
         return false;
     }
-    m_reader = row->makeReader();
-    const bool opened = m_reader->Open(name, *m_current);
+    bool failed = false;
+    const bool opened = WithoutAllocationAbort(name, failed, [&] {
+        m_reader = row->makeReader();
+        return m_reader->Open(name, *m_current);
+    });
+    if (failed) {
+        m_reader.reset();
+        return false;
+    }
     const Textent extent = m_reader->Extent();
     minX = extent.minX;
     minY = extent.minY;
@@ -81,7 +103,15 @@ bool TvectorFile::NextObjectInBox(double x1, double y1, double x2, double y2) {
         return false;
     m_current->Clear();
     featureCode.clear();
-    const bool read = m_reader->NextObjectInBox(*m_current, x1, y1, x2, y2);
+    bool failed = false;
+    const bool read = WithoutAllocationAbort(
+        fileName, failed, [&] { return m_reader->NextObjectInBox(*m_current, x1, y1, x2, y2); });
+    if (failed) {
+        m_reader.reset();
+        empty = true;
+        m_current->Clear();
+        return false;
+    }
     if (read)
         featureCode = m_reader->FeatureCode();
     CurrentObject().Recompute();
@@ -97,7 +127,20 @@ TvecObject& TvectorFile::CurrentObject() {
 }
 
 const Tcolumns* TvectorFile::Columns() {
-    return m_reader ? m_reader->Columns() : nullptr;
+    if (!m_reader)
+        return nullptr;
+    const Tcolumns* columns = nullptr;
+    bool failed = false;
+    WithoutAllocationAbort(fileName, failed, [&] {
+        columns = m_reader->Columns();
+        return true;
+    });
+    if (failed) {
+        m_reader.reset();
+        empty = true;
+        return nullptr;
+    }
+    return columns;
 }
 
 TtextSettings TvectorFile::CurrentTextSettings() const {

@@ -24,7 +24,8 @@ class Tcolumns;
 // object, the extent grown over written geometries, the text settings of formats that have
 // none, and freeing the reader or writer on `Close`. A code without a row, or whose row
 // has no reader (writer), opens as empty (creates nothing) with a line in the vector log
-// (`VectorLogLines` of nVector).
+// (`VectorLogLines` of nVector). An allocation that fails inside a reader ends the reading: the
+// file reads as empty from then on, with a line naming it in the log.
 namespace av_file {
 
 // The extent of a file, or of the geometries written so far.

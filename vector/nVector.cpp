@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -120,6 +121,20 @@ gobRecPtr ExactCopy(const gobRec& from) {
     copy->last = last;
     copy->count = from.count;
     return copy;
+}
+
+// What a format's step does, with an allocation that fails inside it turned into a failure of
+// the file: a line in the log, never an abort. The format object is left in no known state, so
+// the caller drops it.
+template <typename Step> bool WithoutAllocationAbort(const std::string& path, bool& failed, Step&& step) {
+    failed = false;
+    try {
+        return step();
+    } catch (const std::bad_alloc&) {
+        LogLine(FileNameOf(path) + ": not enough memory to read it; the reading stops");
+        failed = true;
+        return false;
+    }
 }
 
 void DivideBy1000(gobRec& obj) {
@@ -265,8 +280,12 @@ bool Tvector::Open(const std::string& path) {
     if (row == nullptr) {
         return Unsupported(path, fileType, "read");
     }
-    std::unique_ptr<TvectorFile> file = row->make();
-    if (!file->Open(path, *this, Place())) {
+    bool failed = false;
+    std::unique_ptr<TvectorFile> file;
+    if (!WithoutAllocationAbort(path, failed, [&] {
+            file = row->make();
+            return file->Open(path, *this, Place());
+        })) {
         return false;
     }
     m_file = std::move(file);
@@ -276,6 +295,9 @@ bool Tvector::Open(const std::string& path) {
     objectsRead = 0;
     if (m_file->ExtentsNeedScan()) {
         FindRealExtents();
+        if (!m_file) {
+            return false; // the scan ran out of memory
+        }
     }
     tolerance = std::max(maxX - minX, maxY - minY) / 100000.0;
     return true;
@@ -314,8 +336,12 @@ bool Tvector::OpenAppend(const std::string& path) {
                 std::to_string(fileType) + ")");
         return false;
     }
-    std::unique_ptr<TvectorFile> file = row->make();
-    if (!file->OpenAppend(path, *this, Place())) {
+    bool failed = false;
+    std::unique_ptr<TvectorFile> file;
+    if (!WithoutAllocationAbort(path, failed, [&] {
+            file = row->make();
+            return file->OpenAppend(path, *this, Place());
+        })) {
         return false;
     }
     m_file = std::move(file);
@@ -332,10 +358,19 @@ void Tvector::Close() {
     open = writing = fromCache = false;
 }
 
+void Tvector::DropAfterAllocationFailure() {
+    m_file.reset();
+    open = writing = fromCache = false;
+}
+
 bool Tvector::ReadObject(gobRec* obj) {
     bool result = false;
     if (open && obj != nullptr && m_file) {
-        result = m_file->ReadObject(obj, Place());
+        bool failed = false;
+        result = WithoutAllocationAbort(filePath, failed, [&] { return m_file->ReadObject(obj, Place()); });
+        if (failed) {
+            DropAfterAllocationFailure();
+        }
     }
     // Escape held down ends the caller's reading loop at once.
     if (VectorEscapeHeld()) {
@@ -350,7 +385,13 @@ bool Tvector::ReadObjectInBox(gobRec* obj, double x1, double y1, double x2, doub
         return false;
     }
     if (m_file && m_file->ReadsBoxes()) {
-        return m_file->ReadObjectInBox(obj, x1, y1, x2, y2, Place());
+        bool failed = false;
+        const bool read = WithoutAllocationAbort(
+            filePath, failed, [&] { return m_file->ReadObjectInBox(obj, x1, y1, x2, y2, Place()); });
+        if (failed) {
+            DropAfterAllocationFailure();
+        }
+        return read;
     }
     while (ReadObject(obj)) {
         if (BoxesOverlap(obj->xmin, obj->ymin, obj->xmax, obj->ymax, x1, y1, x2, y2)) {
@@ -396,7 +437,15 @@ double Tvector::PercentDone() const {
 void Tvector::Rewind() {
     objectsRead = -1;
     if (m_file) {
-        m_file->Rewind(Place());
+        // A rewind runs a format's header step again, which may read the whole file.
+        bool failed = false;
+        WithoutAllocationAbort(filePath, failed, [&] {
+            m_file->Rewind(Place());
+            return true;
+        });
+        if (failed) {
+            DropAfterAllocationFailure();
+        }
         return;
     }
     // Closed (or never opened), the front still stands where its format starts: a drawing file

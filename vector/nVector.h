@@ -70,7 +70,8 @@ std::span<const TvectorFormatRow> RegisteredVectorFormats();
 // the path picks the row of the format table, and the row's object does the format's part; a
 // format without a row, or whose reader or writer this build lacks, answers false and leaves a
 // line naming the format in the log (see `VectorLogLines`), never a message and never an empty
-// read that looks like success.
+// read that looks like success. An allocation that fails while a format opens, rewinds or reads
+// a file ends the reading the same way: false, a line naming the file, and the file closed.
 //
 // Appending to a drawing file (`OpenAppend`) leaves the reads at the first record, so that a
 // caller can read the objects and write them back in place (`Seek` to an object's position,
@@ -169,6 +170,8 @@ public:
 
 private:
     bool Unsupported(const std::string& path, int32_t code, const char* what);
+    // Frees the format object after an allocation failed inside it: the file reads as closed.
+    void DropAfterAllocationFailure();
     void FindRealExtents();
     TvectorPlace Place() { return {position, nextPosition}; }
     TdrawingVectorFile* Drawing() const;

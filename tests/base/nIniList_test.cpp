@@ -29,10 +29,10 @@ protected:
             ids.push_back(IniColourOr(m_file, "Map-layer " + std::to_string(n), "id", 0));
         return ids;
     }
-    bool HasExtra(int n) {
-        return IniYesNo(m_file, "Map-layer " + std::to_string(n), "extra", false);
+    bool HasExtra(int n) { return IniYesNo(m_file, "Map-layer " + std::to_string(n), "extra", false); }
+    bool SectionThere(int n) {
+        return platform::ProfileSectionExists(m_file, "Map-layer " + std::to_string(n));
     }
-    bool SectionThere(int n) { return platform::ProfileSectionExists(m_file, "Map-layer " + std::to_string(n)); }
 
     TempFolder m_folder;
     std::string m_file;
@@ -83,4 +83,30 @@ TEST_F(NumberedSections, NumbersOutsideTheListChangeNothing) {
     IniListDelete(4);
     EXPECT_EQ(IniListInsert(5), "");
     EXPECT_EQ(m_folder.read("p.geo"), before);
+}
+
+// The count comes from the file and may be any number: deleting and inserting cost the sections
+// there are, and the largest count takes no more items.
+TEST_F(NumberedSections, ACountFarBeyondTheSectionsCostsOnlyTheSections) {
+    IniWriteInteger(m_file, "Map", "layers", 2000000000);
+    IniWriteInteger(m_file, "Map-layer 1999999999", "id", 9);
+    IniListDelete(1);
+    EXPECT_EQ(IniListCount(), 1999999999);
+    EXPECT_EQ(IniColourOr(m_file, "Map-layer 1", "id", 0), 2);
+    EXPECT_EQ(IniColourOr(m_file, "Map-layer 2", "id", 0), 3);
+    EXPECT_TRUE(platform::GetPrivateProfileSection("Map-layer 3", m_file).empty()) << "the item is empty";
+    EXPECT_EQ(IniColourOr(m_file, "Map-layer 1999999998", "id", 0), 9) << "a far item moves down too";
+    EXPECT_TRUE(platform::GetPrivateProfileSection("Map-layer 1999999999", m_file).empty());
+    EXPECT_EQ(IniListInsert(1), "Map-layer 1");
+    EXPECT_EQ(IniListCount(), 2000000000);
+    EXPECT_EQ(IniColourOr(m_file, "Map-layer 2", "id", 0), 2);
+    EXPECT_EQ(IniColourOr(m_file, "Map-layer 3", "id", 0), 3);
+    EXPECT_EQ(IniColourOr(m_file, "Map-layer 1999999999", "id", 0), 9);
+    IniWriteInteger(m_file, "Map", "layers", 2147483647);
+    IniListMoveUp(2147483647);
+    IniListDelete(1);
+    EXPECT_EQ(IniColourOr(m_file, "Map-layer 1", "id", 0), 2);
+    IniWriteInteger(m_file, "Map", "layers", 2147483647);
+    EXPECT_EQ(IniListInsert(2), "");
+    EXPECT_EQ(IniListCount(), 2147483647);
 }

@@ -326,6 +326,57 @@ TEST(ZipSafety, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
     EXPECT_EQ(FolderTree(work.file("out/")), Strings{});
 }
 
+// One entry's central header repeated under other names, each pointing at the same local header
+// and stream: an archive of a few hundred bytes whose entries all unpack the one stream.
+std::string WithSharedStream(const std::string& bytes, int copies) {
+    const size_t central = bytes.find("PK\x01\x02");
+    const size_t end = bytes.find("PK\x05\x06");
+    const std::string header = bytes.substr(central, end - central);
+    const size_t nameAt = 46;
+    std::string directory;
+    for (int copy = 0; copy < copies; ++copy) {
+        std::string renamed = header;
+        renamed[nameAt] = static_cast<char>('a' + copy); // "zeros.bin" becomes "aeros.bin", "beros.bin", ...
+        directory += renamed;
+    }
+    std::string record = bytes.substr(end, 22);
+    const auto put = [&](size_t at, uint32_t value, int width) {
+        for (int i = 0; i < width; ++i)
+            record[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(8, static_cast<uint32_t>(copies), 2);
+    put(10, static_cast<uint32_t>(copies), 2);
+    put(12, static_cast<uint32_t>(directory.size()), 4);
+    return bytes.substr(0, central) + directory + record;
+}
+
+// Entries that share one stream are refused however small each declares itself, and so are
+// declared sizes no compression the archives use can reach; nothing is written.
+TEST(ZipSafety, SharedStreamsAndImpossibleRatiosAreRefusedBeforeWriting) {
+    Scratch work;
+    WriteFixture(work.file("a.zip"), {{"zeros.bin", std::string(100000, '\0')}});
+    const std::string plain = work.read("a.zip");
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* fault;
+    } rows[] = {
+        {"ten names for one stream", WithSharedStream(plain, 10), "share their data"},
+        {"two names for one stream", WithSharedStream(plain, 2), "the entries aeros.bin and beros.bin share"},
+        {"100 MB declared by a few hundred bytes", WithDeclaredSizes(plain, 100000000),
+         "would unpack to 100000000"},
+    };
+    for (const auto& row : rows) {
+        work.write("bomb.zip", row.bytes);
+        EXPECT_FALSE(UnzipAll(work.file("bomb.zip"), work.file("out"))) << row.label;
+        EXPECT_NE(ZipErrorText().find(row.fault), std::string::npos) << row.label << ": " << ZipErrorText();
+        EXPECT_EQ(FolderTree(work.file("out/")), Strings{}) << row.label;
+    }
+    work.write("one.zip", WithSharedStream(plain, 1));
+    EXPECT_TRUE(UnzipAll(work.file("one.zip"), work.file("out"))) << ZipErrorText();
+    EXPECT_EQ(work.read("out/aeros.bin"), std::string(100000, '\0'));
+}
+
 TEST(ZipFiles, FilesArePackedUnderTheirNamesAlone) {
     Scratch work;
     work.write("one/a.dra", "a");

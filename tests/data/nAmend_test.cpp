@@ -63,6 +63,25 @@ TEST(Tamend, RemoveShortensFile) {
     EXPECT_EQ(folder.read("a.bin"), "aef");
 }
 
+// A tail of several blocks moved by less than a block each way: every block overlaps the next.
+TEST(Tamend, InsertAndRemoveMoveALongTailWhole) {
+    testsupport::TempFolder folder;
+    std::string bytes(3 * 1024 * 1024 + 12345, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    folder.write("long.bin", bytes);
+    Tamend file;
+    ASSERT_TRUE(file.OpenFile(folder.file("long.bin")));
+    ASSERT_TRUE(file.InsertBytes(1000, 70001));
+    std::string expected = bytes;
+    expected.insert(1000, std::string(70001, '\0'));
+    EXPECT_TRUE(ReadAll(file) == expected);
+    ASSERT_TRUE(file.RemoveBytes(999, 70003));
+    EXPECT_EQ(file.Position(), 999);
+    expected.erase(999, 70003);
+    EXPECT_TRUE(ReadAll(file) == expected);
+}
+
 TEST(Tamend, SaveCopyAsOwnNameInOtherCaseCopiesNothing) {
     testsupport::TempFolder folder;
     folder.write("Table.dbf", "xyz");

@@ -48,6 +48,29 @@ TEST(NtfRecords, AContinuationAtTheEndOfTheFileEndsTheRecord) {
     EXPECT_EQ(records[1].data, "");
 }
 
+// A record continued past anything a record of the standard holds is read to its last line,
+// marked and emptied, so that the record after it reads as it stands and memory stays small.
+TEST(NtfRecords, ARecordPastTheLargestItCanHoldIsMarkedAndReadToItsEnd) {
+    const struct {
+        const char* label;
+        size_t bytes;
+        bool tooLong;
+    } rows[] = {
+        {"as large as a record can be", MaxNtfRecordBytes, false},
+        {"one byte more", MaxNtfRecordBytes + 1, true},
+    };
+    for (const auto& row : rows) {
+        const std::string data(row.bytes, '7');
+        const auto records = RecordsOf(testsupport::NtfRecordLines(21, data) + "99END0%\r\n");
+        ASSERT_EQ(records.size(), 2u) << row.label;
+        EXPECT_EQ(records[0].tooLong, row.tooLong) << row.label;
+        EXPECT_EQ(records[0].lines, static_cast<int64_t>((row.bytes + 75) / 76)) << row.label;
+        EXPECT_EQ(records[0].data.size(), row.tooLong ? 0u : row.bytes) << row.label;
+        EXPECT_EQ(records[1].type, 99) << row.label;
+        EXPECT_FALSE(records[1].tooLong) << row.label;
+    }
+}
+
 TEST(NtfRecords, BuilderLinesAreEightyColumnsAndReadBackWhole) {
     const std::string data(200, 'x');
     const std::string lines = testsupport::NtfRecordLines(7, data);

@@ -120,8 +120,8 @@ TEST(TdxfIn, EveryTruncationOfADrawingEnds) {
     }
 }
 
-// Inserts nest to any depth and any count in outside files; the reader stops expanding at its
-// bounds, says which block, and reads on.
+// Inserts nest to any depth in outside files; the reader expands no block inside itself and
+// nothing past 32 levels, says which block, and reads on.
 TEST(TdxfIn, BlockExpansionIsBounded) {
     testsupport::TempFolder folder;
     const std::string selfInsert =
@@ -145,28 +145,25 @@ TEST(TdxfIn, BlockExpansionIsBounded) {
     EXPECT_EQ(ReadAll(*deep).size(), 32u) << "32 levels of inserts expanded";
     ASSERT_FALSE(deep->LogLines().empty());
     EXPECT_NE(deep->LogLines()[0].find("B32"), std::string::npos) << deep->LogLines()[0];
+}
 
-    // Ten levels of ten inserts each would be 10^10 lines: the vertex budget ends it.
-    std::string fan;
-    for (int level = 0; level < 10; ++level) {
-        std::string block = Groups({{0, "BLOCK"}, {2, "F" + std::to_string(level)}, {10, "0"}, {20, "0"}});
-        block += Groups({{0, "LINE"}, {8, "L"}, {10, "0"}, {20, "0"}, {11, "1"}, {21, "0"}});
-        for (int copy = 0; copy < 10 && level < 9; ++copy) {
-            block +=
-                Groups({{0, "INSERT"}, {8, "L"}, {2, "F" + std::to_string(level + 1)}, {10, "0"}, {20, "0"}});
-        }
-        fan += block + Groups({{0, "ENDBLK"}});
+// The bound counts what one file's inserts make, every level and every insert together, and is
+// checked before an insert outside blocks is expanded: a bomb of a few kilobytes is refused at
+// once, whole, with a line naming the file and the block.
+TEST(TdxfIn, BlockExpansionIsWeighedBeforeItStarts) {
+    testsupport::TempFolder folder;
+    for (const dxffixtures::ExpansionCase& c : dxffixtures::ExpansionCases()) {
+        auto reader = TdxfIn::CreateReader(folder.write("bomb.dxf", dxffixtures::ExpansionDrawing(c)));
+        reader->expansionLimit = c.limit;
+        const auto read = ReadAll(*reader);
+        ASSERT_EQ(read.size(), c.linesRead + 1) << c.label;
+        EXPECT_EQ(read.back().layer, "After") << c.label;
+        const auto& log = reader->LogLines();
+        const bool refused = std::any_of(log.begin(), log.end(), [](const std::string& line) {
+            return line.rfind("bomb.dxf: block D0 not expanded", 0) == 0;
+        });
+        EXPECT_EQ(refused, c.refused) << c.label << ": " << (log.empty() ? "" : log[0]);
     }
-    auto wide = TdxfIn::CreateReader(folder.write(
-        "fan.dxf", Drawing(fan, Groups({{0, "INSERT"}, {8, "L"}, {2, "F0"}, {10, "0"}, {20, "0"}}))));
-    shapeRec geometry;
-    wide->geometry = &geometry;
-    int64_t count = 0;
-    while (wide->ReadObject(0, 0, 0, 0)) {
-        ++count;
-    }
-    EXPECT_LE(count, dxf::MaxExpandedVertices);
-    EXPECT_GT(count, dxf::MaxExpandedVertices / 4);
 }
 
 // ezdxf's drawing (closed LWPOLYLINE, POLYLINE, CIRCLE, TEXT, nested inserts with base points,

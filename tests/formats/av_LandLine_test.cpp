@@ -31,6 +31,27 @@ std::vector<Read> ReadAll(TlandLine& reader, shapeRec& geometry, double x1 = 0, 
     return objects;
 }
 
+// A record that goes on past anything a record holds is passed over with a line in the log that
+// says why; the records around it read as they stand.
+TEST(TlandLine, ARecordTooLongToHoldIsPassedOverAndTheLogSaysWhy) {
+    testsupport::TempFolder folder;
+    std::string sample = testsupport::LandLineSample();
+    sample.insert(sample.find("99END OF VOLUME"),
+                  testsupport::NtfRecordLines(23, std::string(MaxNtfRecordBytes + 1, ' ')));
+    ClearVectorLogLines();
+    av_file::TvectorFile front;
+    ASSERT_TRUE(front.Open(folder.write("endless.ntf", sample)));
+    int objects = 0;
+    while (front.NextObjectInBox(0, 0, 0, 0))
+        ++objects;
+    EXPECT_EQ(objects, 3);
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_EQ(VectorLogLines()[0],
+              "endless.ntf: a record of type 23 goes on for 13798 lines, past the 1048576 "
+              "bytes a record can hold; it was passed over");
+    ClearVectorLogLines();
+}
+
 TEST(TlandLine, ReadsLinesPointsAndNamesWithTheirTexts) {
     testsupport::TempFolder folder;
     const std::string path = folder.write("SU12NE.NTF", testsupport::LandLineSample());

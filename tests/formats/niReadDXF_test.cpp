@@ -250,6 +250,28 @@ TEST(TreadDXF, BlockFaultsAndBounds) {
     ClearVectorLogLines();
 }
 
+// The bound counts what one file's inserts make, every level and every insert together, and is
+// checked before an insert outside blocks is expanded: a bomb of a few kilobytes is refused at
+// once, whole, with a line naming the file and the block.
+TEST(TreadDXF, BlockExpansionIsWeighedBeforeItStarts) {
+    testsupport::TempFolder folder;
+    for (const dxffixtures::ExpansionCase& c : dxffixtures::ExpansionCases()) {
+        ClearVectorLogLines();
+        TreadDXF reader;
+        reader.expansionLimit = c.limit;
+        ASSERT_TRUE(reader.OpenFile(folder.write("bomb.dxf", dxffixtures::ExpansionDrawing(c))));
+        const auto read = ReadAll(reader);
+        ASSERT_EQ(read.size(), c.linesRead + 1) << c.label;
+        EXPECT_EQ(read.back().name, "AFTER") << c.label;
+        const auto& log = VectorLogLines();
+        ASSERT_EQ(log.size(), c.refused ? 1u : 0u) << c.label;
+        if (c.refused) {
+            EXPECT_EQ(log[0].rfind("bomb.dxf: block D0 not expanded", 0), 0u) << c.label << ": " << log[0];
+        }
+    }
+    ClearVectorLogLines();
+}
+
 // ezdxf's drawing gives GDAL's coordinates, entity by entity; its binary form the same objects.
 TEST(TreadDXF, EzdxfDrawingsInAsciiAndBinaryGiveGdalCoordinates) {
     testsupport::TempFolder folder;

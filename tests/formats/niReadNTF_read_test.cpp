@@ -135,6 +135,29 @@ TEST(TreadNTF, WithoutItsSheetNameALandLineFileTakesItsExtentsFromItsObjects) {
     EXPECT_EQ(objects[1].vertices, "415025.00 125025.00");
 }
 
+// A record that goes on past anything a record holds is passed over with a line in the log that
+// says why, once however many passes read the file; the records around it read as they stand.
+TEST(TreadNTF, ARecordTooLongToHoldIsPassedOverAndTheLogSaysWhy) {
+    testsupport::TempFolder folder;
+    std::string sample = testsupport::LandLineSample();
+    const std::string endRecord = "99END OF VOLUME";
+    sample.insert(sample.find(endRecord),
+                  testsupport::NtfRecordLines(23, std::string(MaxNtfRecordBytes + 1, ' ')));
+    ClearVectorLogLines();
+    Tvector front;
+    ASSERT_TRUE(front.Open(folder.write("endless.ntf", sample)));
+    gobRecPtr obj = NewObjectRecord();
+    int objects = 0;
+    while (front.ReadObject(obj.get()))
+        ++objects;
+    EXPECT_EQ(objects, 3);
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_EQ(VectorLogLines()[0],
+              "endless.ntf: a record of type 23 goes on for 13798 lines, past the 1048576 "
+              "bytes a record can hold; it was passed over");
+    ClearVectorLogLines();
+}
+
 TEST(TreadNTF, FeatureSelectionComparesCodesWithoutLeadingZeros) {
     testsupport::TempFolder folder;
     NtfFileBuilder file;

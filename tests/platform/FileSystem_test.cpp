@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <ctime>
 
 using namespace platform;
 using testsupport::TempFolder;
@@ -34,6 +36,32 @@ TEST(FileSystem, NativePathTurnsStoredWindowsPathsIntoPathsOfThisSystem) {
     EXPECT_EQ(NativePathAsWritten(folder.path() + "maps\\roads.dra"), folder.path() + "maps/roads.dra");
     EXPECT_EQ(NativePathAsWritten("c:\\temp\\debug\\a.dra"), SystemTempFolder() + "debug/a.dra");
     EXPECT_EQ(NativePathAsWritten("D:\\Maps\\x.dra"), "/Maps/x.dra");
+}
+
+// Missing names are looked up without case from a listing of their folder that is kept while the
+// folder does not change: a file made, removed or renamed there is seen at the next look-up.
+TEST(FileSystem, CaseLookUpSeesEveryChangeOfAFolderItListedBefore) {
+    testsupport::TempFolder folder;
+    folder.write("Roads.DRA", "r");
+    const auto settle = [&] {
+        // A folder that changed in the last seconds is listed afresh at every look-up; one
+        // changed long ago is listed once.
+        const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, folder.path().c_str(), times, 0), 0);
+    };
+    settle();
+    EXPECT_TRUE(StatPath(folder.file("roads.dra")).exists);
+    EXPECT_FALSE(StatPath(folder.file("lakes.dra")).exists);
+    folder.write("Lakes.DRA", "l");
+    EXPECT_TRUE(StatPath(folder.file("lakes.dra")).exists) << "a file made after the listing";
+    settle();
+    EXPECT_TRUE(StatPath(folder.file("LAKES.dra")).exists);
+    ASSERT_EQ(::rename(folder.file("Roads.DRA").c_str(), folder.file("Tracks.DRA").c_str()), 0);
+    EXPECT_FALSE(StatPath(folder.file("roads.dra")).exists) << "a file renamed after the listing";
+    EXPECT_EQ(NativePath(folder.file("tracks.dra")), folder.file("Tracks.DRA"));
+    settle();
+    ASSERT_EQ(::unlink(folder.file("Lakes.DRA").c_str()), 0);
+    EXPECT_FALSE(StatPath(folder.file("lakes.dra")).exists) << "a file removed after the listing";
 }
 
 TEST(FileSystem, MakingAFileNeverReplacesOneOfAnotherCase) {

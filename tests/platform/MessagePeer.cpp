@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A second process for the window-message tests: finds a window by its class and posts or sends
-// to it, then prints what happened.
+// to it, then prints what happened; or is the receiving window itself.
 #include "platform/DdeConversation.h"
 #include "platform/WindowMessages.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <iostream>
 #include <string>
@@ -21,6 +22,21 @@ int main(int argc, char** argv) {
     }
     if (mode == "register") {
         std::cout << platform::RegisterWindowMessage(argv[2]) << std::endl;
+        return 0;
+    }
+    if (mode == "receive" && argc >= 4) {
+        // A window of the class for the milliseconds given: it prints its handle once it
+        // listens, answers 7 to what it is sent and, at the end, how many messages it had.
+        int received = 0;
+        platform::MessageWindow receiver(
+            argv[2], [&received](uint32_t, platform::MessageParam, platform::MessageLong) {
+                ++received;
+                return platform::MessageLong(7);
+            });
+        std::cout << "listening " << std::hex << receiver.Handle() << std::dec << std::endl;
+        QTimer::singleShot(std::stoi(argv[3]), &application, &QCoreApplication::quit);
+        application.exec();
+        std::cout << "received " << received << std::endl;
         return 0;
     }
     const platform::WindowId window = platform::FindWindowByClass(argv[2]);

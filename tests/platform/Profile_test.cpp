@@ -166,6 +166,32 @@ TEST(Profile, SeesChangesMadeOnDiskBehindTheCache) {
     EXPECT_EQ(ReadProfileValue(file, "a", "k"), std::nullopt);
 }
 
+TEST(Profile, AHeldFileReadsOneStateAndItsOwnWrites) {
+    TempFolder folder;
+    const std::string file = folder.write("held.ini", "[a]\nk=1\n");
+    const std::string other = folder.write("other.ini", "[a]\nk=1\n");
+    {
+        const HeldProfileFile held(file);
+        EXPECT_EQ(ReadProfileValue(file, "a", "k"), "1");
+        folder.write("held.ini", "[a]\nk=2\n");
+        folder.write("other.ini", "[a]\nk=2\n");
+        EXPECT_EQ(ReadProfileValue(file, "a", "k"), "1");
+        // Only the file held is trusted.
+        EXPECT_EQ(ReadProfileValue(other, "a", "k"), "2");
+        {
+            const HeldProfileFile again(file);
+        }
+        EXPECT_EQ(ReadProfileValue(file, "a", "k"), "1");
+        // A write of this process reads the disk and shows at once.
+        ASSERT_TRUE(WritePrivateProfileString("a", "j", "3", file));
+        EXPECT_EQ(ReadProfileValue(file, "a", "j"), "3");
+        EXPECT_EQ(ReadProfileValue(file, "a", "k"), "2");
+        folder.write("held.ini", "[a]\nk=4\n");
+        EXPECT_EQ(ReadProfileValue(file, "a", "k"), "2");
+    }
+    EXPECT_EQ(ReadProfileValue(file, "a", "k"), "4");
+}
+
 TEST(Profile, AnotherProcessWriteIsSeenByTheNextRead) {
     TempFolder folder;
     const std::string file = folder.file("shared.ini");

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WindowMessages.h"
 
+#include "platform/FileSystem.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTimer>
 
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,6 +269,47 @@ TEST_F(WindowMessagesTest, MalformedAndOversizedFramesAreDropped) {
     EXPECT_EQ(received.size(), 1u) << "no copy-data message without its block";
 }
 
+// A peer that connects and sends part of a frame, or nothing, and then falls silent is closed
+// once the frame time is over: the receiver does not hold the connection for bytes that never
+// come.
+TEST_F(WindowMessagesTest, ASilentPeerIsClosedWhenItsFrameTimeIsOver) {
+    std::vector<Received> received;
+    MessageWindow window("TKartolo", Recorder(received));
+    const std::string path =
+        MessageRuntimeFolder() + "w" + QString::number(window.Handle(), 16).toStdString();
+    const auto connectTo = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", path.c_str());
+        EXPECT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        return fd;
+    };
+    const int partial = connectTo();
+    const uint32_t magic = 0x4D58544B;
+    EXPECT_EQ(::write(partial, &magic, 4), 4) << "the first bytes of a header";
+    const int silent = connectTo();
+    const auto closed = [](int fd) {
+        char byte = 0;
+        return ::recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    bool bothClosed = false;
+    while (!bothClosed && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        bothClosed = closed(partial) && closed(silent);
+        if (clock.elapsed() < 4000) {
+            EXPECT_FALSE(closed(partial)) << "held while its frame time runs";
+        }
+    }
+    EXPECT_TRUE(bothClosed);
+    EXPECT_GE(clock.elapsed(), 4000);
+    EXPECT_TRUE(received.empty());
+    ::close(partial);
+    ::close(silent);
+}
+
 TEST_F(WindowMessagesTest, AnotherProcessSendsLongCommandsByCopyData) {
     std::string arrived;
     MessageWindow window("TKartolo", [&](uint32_t message, MessageParam, MessageLong lParam) {
@@ -272,6 +319,108 @@ TEST_F(WindowMessagesTest, AnotherProcessSendsLongCommandsByCopyData) {
     });
     EXPECT_EQ(RunPeer({"copydata", "TKartolo", "300"}), "9");
     EXPECT_EQ(arrived, std::string(300, 'c') + "!");
+}
+
+namespace {
+
+// A program that runs another as the user "nobody": setpriv or runuser; empty when neither is
+// there or there is no such user.
+QStringList AsNobody() {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr)
+        return {};
+    const QString setpriv = QStandardPaths::findExecutable("setpriv");
+    if (!setpriv.isEmpty())
+        return {setpriv, "--reuid=" + QString::number(nobody->pw_uid),
+                "--regid=" + QString::number(nobody->pw_gid), "--clear-groups", "--"};
+    const QString runuser = QStandardPaths::findExecutable("runuser");
+    if (!runuser.isEmpty())
+        return {runuser, "-u", "nobody", "--"};
+    return {};
+}
+
+} // namespace
+
+// A receiver that runs as another user serves its own user's processes and refuses this one's:
+// the frame of a process of another user is closed without an answer and never reaches the
+// handler. Only root can start a process as another user, as CI runs the tests.
+TEST_F(WindowMessagesTest, FramesFromAnotherUserAreRefusedEndToEnd) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can start a receiver as another user";
+    const QStringList asNobody = AsNobody();
+    if (asNobody.isEmpty())
+        GTEST_SKIP() << "no setpriv or runuser, or no user nobody";
+    const passwd* nobody = ::getpwnam("nobody");
+    // The peer program and a runtime folder of nobody's own, where nobody can reach them.
+    testsupport::TempFolder place;
+    ASSERT_EQ(::chmod(place.path().c_str(), 0755), 0);
+    const std::string peer = place.file("message_peer");
+    ASSERT_TRUE(platform::CopyFileReplacing(MESSAGE_PEER_PATH, peer));
+    ASSERT_EQ(::chmod(peer.c_str(), 0755), 0);
+    const std::string runtime = place.file("runtime");
+    ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(runtime.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_RUNTIME_DIR", QString::fromStdString(runtime));
+    // The sanitizers' leak report needs the suppressions file, which nobody may not read.
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    environment.remove("LSAN_OPTIONS");
+    const auto startAsNobody = [&](QProcess& process, const QStringList& arguments) {
+        process.setProcessEnvironment(environment);
+        process.start(asNobody.front(),
+                      asNobody.mid(1) + QStringList{QString::fromStdString(peer)} + arguments);
+        return process.waitForStarted(5000);
+    };
+
+    QProcess receiver;
+    ASSERT_TRUE(startAsNobody(receiver, {"receive", "TRemote", "3000"}));
+    QString listening;
+    for (int i = 0; i < 100 && !listening.contains('\n'); ++i) {
+        receiver.waitForReadyRead(100);
+        listening += QString::fromUtf8(receiver.readAllStandardOutput());
+    }
+    if (!listening.startsWith("listening ")) {
+        receiver.waitForFinished(5000);
+        GTEST_SKIP() << "the peer does not run as nobody here: "
+                     << receiver.readAllStandardError().toStdString();
+    }
+    const std::string socketPath = runtime + "/ktx/w" + listening.mid(10).trimmed().toStdString();
+
+    // This process's frame: a well-formed send, refused for its user id.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", socketPath.c_str());
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0) << socketPath;
+    std::string header(40, '\0');
+    const uint32_t magic = 0x4D58544B;
+    std::memcpy(&header[0], &magic, 4);
+    header[4] = 1;    // version
+    header[6] = 2;    // a send
+    header[8] = 0x10; // message 0xC010
+    header[9] = static_cast<char>(0xC0);
+    // The receiver may close the connection before the frame is all written: no signal then.
+    ::send(fd, header.data(), header.size(), MSG_NOSIGNAL);
+    char reply[8];
+    ssize_t got = -1;
+    for (int i = 0; i < 100 && got < 0; ++i) {
+        ::usleep(20000);
+        got = ::recv(fd, reply, sizeof(reply), MSG_DONTWAIT);
+        if (got < 0 && errno == ECONNRESET)
+            got = 0;
+    }
+    ::close(fd);
+    EXPECT_EQ(got, 0) << "closed without an answer";
+
+    // A process of nobody's own is served by the same receiver.
+    QProcess sender;
+    ASSERT_TRUE(startAsNobody(sender, {"send", "TRemote", "wm_kartolo", "1", "from nobody"}));
+    ASSERT_TRUE(sender.waitForFinished(10000));
+    EXPECT_EQ(sender.readAllStandardOutput().trimmed().toStdString(), "7");
+
+    ASSERT_TRUE(receiver.waitForFinished(10000));
+    EXPECT_EQ(QString::fromUtf8(receiver.readAllStandardOutput()).trimmed().toStdString(), "received 1")
+        << "only nobody's own message reached the handler";
 }
 
 TEST_F(WindowMessagesTest, OnlyTheUsersOwnProcessesAreServed) {

@@ -2,6 +2,9 @@
 #include "project/nProjectLayers.h"
 
 #include "base/bPolyIni.h"
+#include "base/nKTdlg.h"
+#include "data/nDataRead.h"
+#include "data/ndDataPick.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -9,7 +12,12 @@
 #include "raster/ab_Tiff2.h"
 #include "tests/project/ProjectFixture.h"
 
+#include <QComboBox>
 #include <QImage>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "tests/support/ModalDialog.h"
 
 namespace {
 
@@ -99,7 +107,8 @@ TEST_F(ProjectLayersTest, ImageLayersGetTheirColourDepthAndUndecodableTiffsAreRe
     ASSERT_TRUE(tiff.SaveBitmap(m_folder.file("odd.tif"), QImage(8, 8, QImage::Format_RGB32)));
     SetTiffCompression(m_folder.file("odd.tif"), 60000);
 
-    EXPECT_EQ(AddLayerFile(project, m_folder.file("scan.bmp"), AddProjectLayerNoLabel(project, "", "scan.bmp")), 3);
+    EXPECT_EQ(
+        AddLayerFile(project, m_folder.file("scan.bmp"), AddProjectLayerNoLabel(project, "", "scan.bmp")), 3);
     EXPECT_EQ(Key(project, "Map-layer 1", "colour depth"), "1");
     const std::string photo = m_folder.file("photo.tif");
     EXPECT_EQ(AddLayerFile(project, photo, AddProjectLayerNoLabel(project, m_folder.path(), photo)), 4);
@@ -122,6 +131,55 @@ TEST_F(ProjectLayersTest, DataLinkAndNameAreWritten) {
     EXPECT_EQ(Key(project, "Map-layer 1", "link column"), "ID");
     EXPECT_EQ(Key(project, "Map-layer 1", "on hit"), "database");
     EXPECT_EQ(Key(project, "Map-layer 1", "hit-able"), "yes");
+}
+
+// Answers the link-column dialog with the named column, then (unless `cancelXY`) the X and Y
+// dialog with its preselected columns.
+void AnswerTableDialogs(const std::string& linkColumn, bool cancelXY) {
+    testsupport::WhenModalShows([linkColumn, cancelXY](QWidget* modal) {
+        auto* dialog = dynamic_cast<TKTdlg*>(modal);
+        auto* frame = dialog != nullptr ? dynamic_cast<TDataPick*>(dialog->HostedFrame) : nullptr;
+        if (frame == nullptr) {
+            ADD_FAILURE() << "the link column chooser comes first";
+            modal->close();
+            return;
+        }
+        const auto found = frame->TableList1->findItems(QString::fromStdString(linkColumn), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        frame->TableList1->setCurrentItem(found[0]);
+        emit frame->TableList1->itemClicked(found[0]);
+        testsupport::WhenModalShows([cancelXY](QWidget* next) {
+            auto* xy = dynamic_cast<TKTdlg*>(next);
+            ASSERT_NE(xy, nullptr);
+            (cancelXY ? xy->CancelBut : xy->OKBut)->click();
+        });
+        dialog->OKBut->click();
+    });
+}
+
+TEST_F(ProjectLayersTest, TableLayerAsksForLinkAndCoordinateColumns) {
+    const std::string fields = m_folder.write("fields.txt", "SITE,8,C,0\nX,10,N,2\nY,10,N,2\n");
+    const std::string table = m_folder.file("sites.dbf");
+    ASSERT_TRUE(CreateDataTable(table, "", fields));
+    const std::string project = Project("[project]\r\ntitle=Sites\r\n");
+
+    AnswerTableDialogs("SITE", true);
+    EXPECT_EQ(AddProjectLayerNoLabel(project, m_folder.path(), table), -1);
+    EXPECT_TRUE(LayerSections(project).empty()) << "a cancelled X and Y choice adds nothing";
+
+    AnswerTableDialogs("SITE", false);
+    ASSERT_EQ(AddProjectLayerNoLabel(project, m_folder.path(), table), 1);
+    const std::string section = "Map-layer 1";
+    EXPECT_EQ(Key(project, section, "data layer table"), "none") << "no table key for dBase";
+    EXPECT_EQ(Key(project, section, "data layer link"), "SITE");
+    EXPECT_EQ(Key(project, section, "data layer x col"), "X");
+    EXPECT_EQ(Key(project, section, "data layer y col"), "Y");
+    EXPECT_EQ(Key(project, section, "data layer style col"), "");
+    EXPECT_EQ(Key(project, section, "link column"), "SITE");
+    EXPECT_EQ(Key(project, section, "database"), table);
+    EXPECT_EQ(Key(project, section, "on hit"), "database");
+    EXPECT_EQ(Key(project, section, "hit-able"), "yes");
+    EXPECT_EQ(Key(project, section, "table"), "default");
 }
 
 TEST_F(ProjectLayersTest, RemoveAllLayersLeavesCountZeroAndNoLayerSections) {

@@ -2,6 +2,7 @@
 #include "render/dPaint.h"
 
 #include "platform/Canvas.h"
+#include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/MessageService.h"
 #include "raster/nbRead.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+
+#include <filesystem>
+#include <string>
+#include <vector>
 
 using namespace rendertest;
 
@@ -262,4 +267,51 @@ TEST_F(LayerPainterTest, RasterLayersDrawTheirImageWhereItLiesWithTheLayersDispl
           true);
     ASSERT_FALSE(platform::RecordedMessages().empty());
     EXPECT_EQ(platform::RecordedMessages().back().request.text.rfind("redraw failed [4a]: ", 0), 0u);
+}
+
+// A layer that leaves no hit records leaves no work file: neither an empty one of its own nor
+// the records of an earlier drawing, which would point the cursor at objects no longer drawn.
+TEST_F(LayerPainterTest, LayersWithoutHitRecordsLeaveNoWorkFile) {
+    const std::string project = m_fixture.write(
+        "work.geo", m_fixture.MapSection(3) + m_fixture.Layer(1, m_field) +
+                        m_fixture.Layer(2, m_fixture.file("absent.dra")) +
+                        m_fixture.Layer(3, m_fixture.Drawing(
+                                               "far.dra", {ProjectFixture::Square(5000, 5000, 10, "X", 1)})));
+    m_fixture.write("layer2.dat", "records of an earlier drawing");
+    for (const bool direct : {true, false}) {
+        Drawn(project, direct);
+        EXPECT_TRUE(m_result);
+        EXPECT_EQ(m_fixture.read("layer1.dat").size(), kHitRecordBytes);
+        std::vector<std::string> workFiles;
+        for (const std::string& name : platform::FolderEntries(m_fixture.file("")))
+            if (name != "layer1.dat" &&
+                (name.find(".dat") != std::string::npos || name.find(".part") != std::string::npos))
+                workFiles.push_back(name);
+        EXPECT_TRUE(workFiles.empty()) << workFiles.front();
+    }
+}
+
+// A relative path of a layer counts from the project's folder, whatever the working folder.
+TEST_F(LayerPainterTest, RelativeLayerPathsCountFromTheProjectsFolder) {
+    std::filesystem::create_directories(m_fixture.file("maps"));
+    m_fixture.Drawing("maps/field.dra", {ProjectFixture::Square(0, 0, 200, "F1", 1)});
+    const struct {
+        const char* label;
+        const char* keys;
+    } rows[] = {
+        {"a bare name", "file 1=field.dra\n"},
+        {"a folder and a name", "file 1=maps\\field.dra\n"},
+        {"a relative directory key", "directory=maps\nfile 1=field.dra\n"},
+    };
+    m_fixture.Drawing("field.dra", {ProjectFixture::Square(0, 0, 200, "F1", 1)});
+    const testsupport::TempFolder elsewhere;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.path());
+    for (const auto& row : rows) {
+        const std::string project = m_fixture.write(
+            "relative.geo", m_fixture.MapSection(1) + "[Map-layer 1]\nfile type=dra\nfiles=1\n" + row.keys +
+                                "styles=" + m_fixture.styles + "\nstyle choice=internal\n");
+        EXPECT_EQ(At(Drawn(project, true), 50, 75), ColourOf(kFieldGreen)) << row.label;
+    }
+    std::filesystem::current_path(before);
 }

@@ -3,6 +3,7 @@
 
 #include "VecObjectText.h"
 #include "tests/geometry/ShapeText.h"
+#include "tests/support/AddressLimit.h"
 #include "tests/support/TempFolder.h"
 #include "vector/af_Read.h"
 #include "vector/nVector.h"
@@ -273,6 +274,41 @@ TEST_F(NewerVectorFront, CloseEndsReadingAndForgetsTheFile) {
     EXPECT_TRUE(front.empty);
     EXPECT_EQ(front.fileType, 0);
     EXPECT_TRUE(front.fileName.empty());
+}
+
+// Memory runs out while a reader works: the file reads as empty, with a line naming it, and the
+// program goes on. A compressed line that would decode to tens of megabytes is cut before it
+// needs them.
+TEST_F(NewerVectorFront, ReadingUnderAnAddressLimitEndsWithALogLineNotAnAbort) {
+    if (!testsupport::AddressLimitAvailable())
+        GTEST_SKIP() << "AddressSanitizer ends the process on any allocation that fails";
+    testsupport::TempFolder folder;
+    std::string arc =
+        "EXP  1 /X/ARC.E00\nARC  2~}         1         1         0         0         1         1   2000000~}";
+    for (int i = 0; i < 1000000; ++i)
+        arc += "~}"; // two vertices at 0 0 each
+    std::string blanks = "EXP  1 /X/BLANKS.E00\nARC  2~}";
+    for (int i = 0; i < 700000; ++i)
+        blanks += "~ ~"; // 94 blanks each
+    const struct {
+        const char* label;
+        std::string path;
+        const char* logged;
+    } cases[] = {
+        {"an arc of two million vertices from 2 MB", folder.write("arc.e00", arc),
+         "arc.e00: not enough memory to read it"},
+        {"a line of 66 million blanks from 2 MB", folder.write("blanks.e00", blanks),
+         "blanks.e00: the line at byte 29 is longer than 4096 characters"},
+    };
+    for (const auto& c : cases) {
+        const auto code = testsupport::ExitCodeUnderAddressLimit(16 << 20, [&] {
+            TvectorFile front;
+            if (front.Open(c.path) && front.NextObjectInBox(0, 0, 0, 0))
+                return 1;
+            return Logged(c.logged) ? 0 : 2;
+        });
+        EXPECT_EQ(code, 0) << c.label << ": 1 read, 2 no log line, none an abort";
+    }
 }
 
 TEST_F(NewerVectorFront, MissingFileOpensAsEmpty) {

@@ -2,11 +2,13 @@
 #include "vector/nVector.h"
 
 #include "platform/KeyState.h"
+#include "tests/support/AddressLimit.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 #include <vector>
@@ -351,6 +353,46 @@ TEST(VectorFrontFile, FormatsThatCannotOpenOrWriteAnswerFalseAndLogTheFormat) {
     EXPECT_FALSE(missing.Open(folder.file("missing.dra")));
     double x = 0, y = 0;
     EXPECT_FALSE(VectorFileExtents(folder.file("missing.dra"), x, y, x, y));
+}
+
+// Memory runs out while a converter reads: the front answers false with a line naming the file,
+// and the program goes on.
+TEST(VectorFrontFile, ReadingUnderAnAddressLimitEndsWithALogLineNotAnAbort) {
+    if (!testsupport::AddressLimitAvailable())
+        GTEST_SKIP() << "AddressSanitizer ends the process on any allocation that fails";
+    testsupport::TempFolder folder;
+    // A shapefile of one polygon record of 8 MB, which the reader takes in whole.
+    constexpr uint32_t contentBytes = 8 << 20;
+    std::string shp(100 + 8 + contentBytes, '\0');
+    const auto bigEndian = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            shp[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    bigEndian(0, 9994);
+    bigEndian(24, static_cast<uint32_t>(shp.size() / 2));
+    shp[28] = static_cast<char>(1000 & 0xFF);
+    shp[29] = static_cast<char>(1000 >> 8);
+    shp[32] = 5;
+    bigEndian(100, 1);
+    bigEndian(104, contentBytes / 2);
+    shp[108] = 5;
+    const std::string path = folder.write("big.shp", shp);
+    ClearVectorLogLines();
+    const auto code = testsupport::ExitCodeUnderAddressLimit(4 << 20, [&] {
+        Tvector front;
+        gobRecPtr obj = NewObjectRecord();
+        if (front.Open(path) && front.ReadObject(obj.get()))
+            return 1;
+        const auto& lines = VectorLogLines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [](const std::string& line) {
+                               return line.rfind("big.shp: not enough memory to read it", 0) == 0;
+                           })
+                   ? 0
+                   : 2;
+    });
+    EXPECT_EQ(code, 0) << "1 read, 2 no log line, none an abort";
+    ClearVectorLogLines();
 }
 
 TEST(VectorFrontFile, AFrontThatFailedToOpenRewindsToWhereItsFormatStarts) {

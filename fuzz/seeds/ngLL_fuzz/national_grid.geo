@@ -1,0 +1,2 @@
+[projection]
+code=0
