@@ -97,6 +97,7 @@ struct DeviceContext::SavedState {
     BackgroundMode background;
     unsigned textAlign;
     PolyFillMode polyFill;
+    StretchMode stretchMode;
     CanvasMapping mapping;
     GraphicsMode graphicsMode;
     WorldTransform world;
@@ -158,6 +159,16 @@ PolyFillMode DeviceContext::SetPolyFillMode(PolyFillMode mode) {
     const PolyFillMode previous = m_polyFill;
     m_polyFill = mode;
     return previous;
+}
+
+StretchMode DeviceContext::SetStretchMode(StretchMode mode) {
+    const StretchMode previous = m_stretchMode;
+    m_stretchMode = mode;
+    return previous;
+}
+
+void DeviceContext::StretchBits(int x1, int y1, int x2, int y2, const QImage& image, uint32_t) {
+    StretchImage(x1, y1, x2, y2, image);
 }
 
 void DeviceContext::SetMapMode(MapMode mode) {
@@ -256,8 +267,8 @@ void DeviceContext::EndPath() {
 
 int DeviceContext::SaveState() {
     m_saved.push_back(SavedState{m_pen, m_brush, m_font, m_mix, m_textColour, m_backgroundColour,
-                                 m_background, m_textAlign, m_polyFill, m_mapping, m_graphicsMode, m_world,
-                                 m_position});
+                                 m_background, m_textAlign, m_polyFill, m_stretchMode, m_mapping,
+                                 m_graphicsMode, m_world, m_position});
     return static_cast<int>(m_saved.size());
 }
 
@@ -285,6 +296,7 @@ bool DeviceContext::RestoreState(int which) {
     m_background = state.background;
     m_textAlign = state.textAlign;
     m_polyFill = state.polyFill;
+    m_stretchMode = state.stretchMode;
     m_mapping = state.mapping;
     m_graphicsMode = state.graphicsMode;
     m_world = state.world;
@@ -823,6 +835,63 @@ void PainterCanvas::AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage
     m_painter->setOpacity(std::clamp(alpha, 0, 255) / 255.0);
     m_painter->drawImage(BoxOf(x1, y1, x2, y2), image);
     m_painter->setOpacity(1.0);
+}
+
+void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& image,
+                                uint32_t rasterOperation) {
+    if (image.isNull())
+        return;
+    Prepare(false, false);
+    double left, top, right, bottom;
+    LogicalToDevice(x1, y1, left, top);
+    LogicalToDevice(x2, y2, right, bottom);
+    // Far outside any device, positions are held where their differences still fit an int.
+    const auto pixel = [](double value) {
+        return static_cast<int>(std::lround(std::clamp(value, -double(1 << 29), double(1 << 29))));
+    };
+    const int deviceLeft = std::min(pixel(left), pixel(right));
+    const int deviceTop = std::min(pixel(top), pixel(bottom));
+    const int width = std::abs(pixel(right) - pixel(left));
+    const int height = std::abs(pixel(bottom) - pixel(top));
+    if (width == 0 || height == 0)
+        return;
+    // The picture is stretched to the device pixels it covers before it is combined, as the
+    // older system stretched, so that the stretch mode decides which pixels survive. Only the
+    // part on the device is made.
+    const QRect box(deviceLeft, deviceTop, width, height);
+    QRect shown = box;
+    if (m_device->width() > 0 && m_device->height() > 0)
+        shown = box.intersected(QRect(0, 0, m_device->width(), m_device->height()));
+    if (shown.isEmpty())
+        return;
+    // The part in the stretched picture's own pixels, which a mirrored box turns round.
+    QRect part = shown.translated(-deviceLeft, -deviceTop);
+    const bool mirrorX = right < left;
+    const bool mirrorY = bottom < top;
+    if (mirrorX)
+        part.moveLeft(width - part.left() - part.width());
+    if (mirrorY)
+        part.moveTop(height - part.top() - part.height());
+    QImage pixels = StretchedPixels(image, width, height, m_stretchMode, part);
+    if (pixels.isNull())
+        return;
+    if (mirrorX || mirrorY)
+        pixels = pixels.mirrored(mirrorX, mirrorY);
+    const bool onImage = dynamic_cast<QImage*>(m_device) != nullptr;
+    QPainter::CompositionMode combine = QPainter::CompositionMode_SourceOver;
+    if (onImage && rasterOperation == RopSourceAnd) {
+        combine = QPainter::RasterOp_SourceAndDestination;
+    } else if (onImage && rasterOperation == RopSourcePaint) {
+        combine = QPainter::RasterOp_SourceOrDestination;
+    } else if (onImage && rasterOperation == RopMaskBrush) {
+        OrWithColour(pixels, QColorOf(m_brush.colour).rgb());
+        combine = QPainter::RasterOp_SourceAndDestination;
+    }
+    m_painter->setTransform(QTransform());
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->setCompositionMode(combine);
+    m_painter->drawImage(shown.topLeft(), pixels);
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
 }
 
 bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/StretchPixels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -216,6 +218,10 @@ public:
     unsigned TextAlign() const { return m_textAlign; }
     virtual PolyFillMode SetPolyFillMode(PolyFillMode mode);
     PolyFillMode PolyFill() const { return m_polyFill; }
+    // How `StretchBits` stretches; a new context stretches in half-tone mode, as
+    // `StretchImage` always does.
+    virtual StretchMode SetStretchMode(StretchMode mode);
+    StretchMode StretchModeNow() const { return m_stretchMode; }
 
     virtual void SetMapMode(MapMode mode);
     MapMode Mapping() const { return m_mapping.mode; }
@@ -259,6 +265,12 @@ public:
     // The same at a constant opacity of alpha / 255 over what lies below (0 leaves it unchanged,
     // 255 is `StretchImage`); alpha outside 0 to 255 is clamped.
     virtual void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) = 0;
+    // Draws the whole image onto the box (x2 left of x1, or y2 above y1, mirrors it), stretched
+    // by the stretch mode to the box's size on the device, and combined with what lies below by
+    // the raster operation (the copy, AND, OR and brush-mask operations of StretchPixels.h; any
+    // other copies). The operations act on image targets; other targets copy. The default, for
+    // targets that know no stretch modes, is `StretchImage`.
+    virtual void StretchBits(int x1, int y1, int x2, int y2, const QImage& image, uint32_t rasterOperation);
     // Sets the pixel at the logical point to the colour, within the clip; the mixing mode does
     // not apply. The default fills the one-pixel box with a null pen and a brush of the colour
     // (a recording keeps it as a rectangle); the pen and brush selected stay selected.
@@ -354,6 +366,7 @@ protected:
     BackgroundMode m_background = BackgroundMode::Opaque;
     unsigned m_textAlign = AlignLeft | AlignTop;
     PolyFillMode m_polyFill = PolyFillMode::Alternate;
+    StretchMode m_stretchMode = StretchMode::Halftone;
     CanvasMapping m_mapping;
     GraphicsMode m_graphicsMode = GraphicsMode::Compatible;
     WorldTransform m_world;
@@ -383,6 +396,7 @@ public:
     CanvasSize TextExtent(const std::string& text) override;
     void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
     void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) override;
+    void StretchBits(int x1, int y1, int x2, int y2, const QImage& image, uint32_t rasterOperation) override;
     bool CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const override;
     void SetPixel(int x, int y, ColourRef colour) override;
     bool FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures) const override;

@@ -719,4 +719,19 @@ std::vector<std::string> FolderEntries(const std::string& folder) {
     return names;
 }
 
+std::optional<FileTimes> FileTimesOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(NativePath(path).c_str(), &st) != 0)
+        return std::nullopt;
+    const auto nanoseconds = [](const timespec& time) {
+        return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+    };
+    return FileTimes{nanoseconds(st.st_atim), nanoseconds(st.st_mtim), static_cast<int64_t>(st.st_size)};
+}
+
+bool MarkAccessed(const std::string& path) {
+    const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_OMIT}};
+    return ::utimensat(AT_FDCWD, NativePath(path).c_str(), times, 0) == 0;
+}
+
 } // namespace platform

@@ -150,4 +150,16 @@ std::optional<uint64_t> FreeSpaceAt(const std::string& path);
 // Names of the entries of a folder (without "." and ".."); empty when it cannot be read.
 std::vector<std::string> FolderEntries(const std::string& folder);
 
+// When a file was last read and last written (nanoseconds since 1970) and its size; nothing
+// when it does not exist. File systems mounted to update access times lazily may leave the
+// access time older than the last read: `MarkAccessed` sets it on purpose.
+struct FileTimes {
+    int64_t accessed = 0;
+    int64_t modified = 0;
+    int64_t size = 0;
+};
+std::optional<FileTimes> FileTimesOf(const std::string& path);
+// Sets the file's access time to now, leaving its modification time; false when it cannot.
+bool MarkAccessed(const std::string& path);
+
 } // namespace platform

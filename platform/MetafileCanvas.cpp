@@ -248,6 +248,11 @@ PolyFillMode MetafileCanvas::SetPolyFillMode(PolyFillMode mode) {
     return DeviceContext::SetPolyFillMode(mode);
 }
 
+StretchMode MetafileCanvas::SetStretchMode(StretchMode mode) {
+    WriteValue(EmrSetStretchBltMode, static_cast<uint32_t>(mode));
+    return DeviceContext::SetStretchMode(mode);
+}
+
 void MetafileCanvas::SetMapMode(MapMode mode) {
     WriteValue(EmrSetMapMode, static_cast<uint32_t>(mode));
     DeviceContext::SetMapMode(mode);
@@ -428,6 +433,34 @@ void MetafileCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& 
     record.source = {0, 0};
     record.sourceSize = {image.width(), image.height()};
     record.image = image;
+    record.Write(m_body);
+    Counted();
+}
+
+void MetafileCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& image,
+                                 uint32_t rasterOperation) {
+    if (!Recording() || image.isNull())
+        return;
+    double left, top, right, bottom;
+    LogicalToDevice(x1, y1, left, top);
+    LogicalToDevice(x2, y2, right, bottom);
+    const int deviceWidth = std::max(1, static_cast<int>(std::lround(std::fabs(right - left))));
+    const int deviceHeight = std::max(1, static_cast<int>(std::lround(std::fabs(bottom - top))));
+    QImage recorded = image;
+    if (deviceWidth < image.width() || deviceHeight < image.height())
+        recorded = StretchedPixels(image, std::min(deviceWidth, image.width()),
+                                   std::min(deviceHeight, image.height()), StretchModeNow());
+    const CanvasPoint corners[4] = {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}};
+    EmrStretchDIBitsRecord record;
+    record.bounds = DeviceBoundsOf(corners, 4, false);
+    record.destination = {std::min(x1, x2), std::min(y1, y2)};
+    record.destinationSize = {std::abs(x2 - x1), std::abs(y2 - y1)};
+    record.source = {0, 0};
+    record.sourceSize = {recorded.width(), recorded.height()};
+    record.rasterOperation = rasterOperation;
+    // A box given right to left or bottom to top mirrors the picture; the record keeps it
+    // mirrored in a box given the usual way.
+    record.image = recorded.mirrored(x2 < x1, y2 < y1);
     record.Write(m_body);
     Counted();
 }

@@ -43,6 +43,7 @@ public:
     BackgroundMode SetBackgroundMode(BackgroundMode mode) override;
     unsigned SetTextAlign(unsigned flags) override;
     PolyFillMode SetPolyFillMode(PolyFillMode mode) override;
+    StretchMode SetStretchMode(StretchMode mode) override;
     void SetMapMode(MapMode mode) override;
     void SetWindowOrigin(int x, int y) override;
     void SetWindowExtent(int x, int y) override;
@@ -63,6 +64,10 @@ public:
     CanvasSize TextExtent(const std::string& text) override;
     void StretchImage(int x1, int y1, int x2, int y2, const QImage& image) override;
     void AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) override;
+    // Records the raster operation with the image; an image larger than the box on the
+    // reference device is recorded stretched to the box's device size by the stretch mode, so
+    // that a recording holds no more pixels than it shows.
+    void StretchBits(int x1, int y1, int x2, int y2, const QImage& image, uint32_t rasterOperation) override;
 
     void BeginPath() override;
     void EndPath() override;

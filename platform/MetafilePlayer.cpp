@@ -133,6 +133,7 @@ MetafilePlayback::MetafilePlayback(DeviceContext& canvas, const EnhancedMetafile
     canvas.SelectFont(FontSpec{});
     canvas.SetMixMode(MixCopyPen);
     canvas.SetPolyFillMode(PolyFillMode::Alternate);
+    canvas.SetStretchMode(StretchMode::Halftone);
     canvas.SetTextColour(0);
     canvas.SetBackgroundColour(RgbColour(255, 255, 255));
     canvas.SetBackgroundMode(BackgroundMode::Opaque);
@@ -261,8 +262,14 @@ void MetafilePlayback::PlayBitmap(const EmfRecordView& record) {
     const int64_t y2 = int64_t(bitmap->destination.y) + size.height;
     if (x2 < INT32_MIN || x2 > INT32_MAX || y2 < INT32_MIN || y2 > INT32_MAX)
         return;
-    m_canvas.StretchImage(bitmap->destination.x, bitmap->destination.y, static_cast<int>(x2),
-                          static_cast<int>(y2), part);
+    // Plain copies keep the smoothed stretch of `StretchImage`; other modes and operations go
+    // through the canvas's own stretch.
+    if (bitmap->rasterOperation == RopSourceCopy && m_canvas.StretchModeNow() == StretchMode::Halftone)
+        m_canvas.StretchImage(bitmap->destination.x, bitmap->destination.y, static_cast<int>(x2),
+                              static_cast<int>(y2), part);
+    else
+        m_canvas.StretchBits(bitmap->destination.x, bitmap->destination.y, static_cast<int>(x2),
+                             static_cast<int>(y2), part, bitmap->rasterOperation);
 }
 
 void MetafilePlayback::PlayAlphaBlend(const EmfRecordView& record) {
@@ -531,6 +538,7 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
     case EmrSetBkMode:
     case EmrSetPolyFillMode:
     case EmrSetRop2:
+    case EmrSetStretchBltMode:
     case EmrSetTextAlign:
     case EmrSetTextColor:
     case EmrSetBkColor:
@@ -564,6 +572,11 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
         case EmrSetRop2:
             if (v >= 1 && v <= 16)
                 m_canvas.SetMixMode(static_cast<int>(v));
+            break;
+        case EmrSetStretchBltMode:
+            if (v >= static_cast<uint32_t>(StretchMode::BlackOnWhite) &&
+                v <= static_cast<uint32_t>(StretchMode::Halftone))
+                m_canvas.SetStretchMode(static_cast<StretchMode>(v));
             break;
         case EmrSetTextAlign:
             m_canvas.SetTextAlign(v & (AlignUpdatePosition | kHorizontalAlignMask | kVerticalAlignMask));

@@ -76,6 +76,7 @@ bool StretchBlt(QImage& target, const CanvasRect& targetBox, const QImage& sourc
                 stretched = ored;
                 break;
             case StretchMode::Halftone:
+            case StretchMode::ColourOnColour:
                 stretched = qRgb(static_cast<int>(red / count), static_cast<int>(green / count),
                                  static_cast<int>(blue / count)) &
                             0xFFFFFF;

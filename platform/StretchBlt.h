@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/StretchPixels.h"
 
 #include <QImage>
 
@@ -13,16 +14,15 @@ namespace platform {
 // modes and the raster operations the program's previews use.
 //
 // When the source is shrunk, several source pixels fall on one target pixel; the stretching
-// mode says how they are combined: `KeepBlack` ands them (a black pixel wins), `KeepWhite` ors
-// them (a white pixel wins), `Halftone` takes their mean. When it is enlarged each target pixel
+// mode (platform/StretchPixels.h) says how they are combined: `KeepBlack` ands them (a black
+// pixel wins), `KeepWhite` ors them (a white pixel wins), `Halftone` (and colour-on-colour, which
+// this transfer does not tell apart) takes their mean. When it is enlarged each target pixel
 // takes the source pixel it lies in.
-enum class StretchMode { KeepBlack, KeepWhite, Halftone };
-
-// The raster operations: the source copied (SRCCOPY), and the target anded with the brush ored
-// with the source (DPSoa): over a white target a white source leaves the target, a black
-// source paints the brush.
-constexpr uint32_t RopSourceCopy = 0xCC0020;
-constexpr uint32_t RopTargetAndBrushOrSource = 0xA803A9;
+//
+// The raster operations: the source copied (`RopSourceCopy`, SRCCOPY), and the target anded with
+// the brush ored with the source (DPSoa): over a white target a white source leaves the target,
+// a black source paints the brush.
+constexpr uint32_t RopTargetAndBrushOrSource = RopMaskBrush;
 
 // Stretches the source box of `source` (right and bottom exclusive, cut to the image) onto the
 // target box of `target` (cut to the image) by the mode, then applies the raster operation with

@@ -2,6 +2,8 @@
 #include "raster/ImageFacts.h"
 
 #include "base/nTypes.h"
+#include "formats/bTile.h"
+#include "raster/ImageCalibration.h"
 #include "platform/FileHandle.h"
 #include "raster/TiffFile.h"
 #include "raster/ab_BMP.h"
@@ -12,6 +14,25 @@
 #include <tiffio.h>
 
 #include <cstdlib>
+
+bool ImageTopDown = false;
+
+namespace {
+
+// The edges the last TIFF, Idrisi or orthophoto header gave, and whose they are.
+struct EdgeCache {
+    std::string fileName;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    int32_t source = CalibrationNone;
+};
+EdgeCache ReaderEdges;
+
+void KeepReaderEdges(const std::string& fileName, double xmin, double ymin, double xmax, double ymax,
+                     int32_t source) {
+    ReaderEdges = EdgeCache{fileName, xmin, ymin, xmax, ymax, source};
+}
+
+} // namespace
 
 int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& height,
                          int32_t& bitsPerPixel) {
@@ -24,6 +45,7 @@ int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& h
             width = bitmap.Width();
             height = std::abs(bitmap.Height());
             bitsPerPixel = bitmap.BitCount();
+            ImageTopDown = bitmap.Height() < 0;
         }
         break;
     }
@@ -34,6 +56,11 @@ int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& h
             width = tiff.Width();
             height = tiff.Height();
             bitsPerPixel = tiff.BitsPerPixel();
+            if (tiff.IsGeoTiff())
+                KeepReaderEdges(fileName, tiff.LeftX(), tiff.LowerY(), tiff.RightX(), tiff.UpperY(),
+                                CalibrationHeader);
+            else
+                KeepReaderEdges(fileName, 0, 0, width, height, CalibrationNone);
         }
         break;
     }
@@ -54,6 +81,9 @@ int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& h
             width = reader.Width();
             height = reader.Height();
             bitsPerPixel = reader.BitsPerPixel();
+            double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+            if (reader.GetExtent(xmin, ymin, xmax, ymax))
+                KeepReaderEdges(fileName, xmin, ymin, xmax, ymax, ImageCalibrationSource);
         }
         break;
     }
@@ -67,6 +97,46 @@ int32_t ImageBitDepth(const std::string& fileName) {
     int32_t width = 0, height = 0, bits = 0;
     ImageSizeAndKind(fileName, width, height, bits);
     return bits;
+}
+
+double ImageExtent(const std::string& fileName, double& xmin, double& ymin, double& xmax, double& ymax) {
+    int32_t width = 0, height = 0, bits = 0;
+    ReaderEdges = EdgeCache{};
+    const int32_t kind = ImageSizeAndKind(fileName, width, height, bits);
+    if (width <= 0 || height <= 0)
+        return 0;
+    double left = 0, bottom = 0, right = width, top = height;
+    const bool hasWorldFiles = kind == FileTypeBitmap || kind == FileTypeTiff || kind == FileTypeJpeg;
+    // A world file, trailer or tile name first; `ReadImageCalibration` leaves the source.
+    if (!hasWorldFiles || !ReadImageCalibration(fileName, left, bottom, right, top, width, height)) {
+        ImageCalibrationSource = CalibrationNone;
+        if (width == height && SheetExtentsOfFile(fileName, left, bottom, right, top)) {
+            ImageCalibrationSource = CalibrationTileName;
+        } else if (ReaderEdges.fileName == fileName) {
+            left = ReaderEdges.xmin;
+            bottom = ReaderEdges.ymin;
+            right = ReaderEdges.xmax;
+            top = ReaderEdges.ymax;
+            ImageCalibrationSource = ReaderEdges.source;
+        } else {
+            left = 0;
+            bottom = 0;
+            right = width;
+            top = height;
+        }
+    }
+    xmin = left;
+    ymin = bottom;
+    xmax = right;
+    ymax = top;
+    return (xmax - xmin) / width;
+}
+
+bool ImageExtentViaReader(const std::string& fileName) {
+    TbmRead reader;
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    return reader.OpenFile(fileName) && reader.GetExtent(xmin, ymin, xmax, ymax) &&
+           ImageCalibrationSource != CalibrationNone;
 }
 
 bool TiffCompressionSupported(const std::string& fileName) {

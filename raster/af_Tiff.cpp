@@ -116,6 +116,10 @@ void TreadTiff::ResetDescription() {
     m_rowsPerBlock = m_tilesAcross = 0;
     m_block = -1;
     m_blocksDecoded = 0;
+    m_firstTile = 0;
+    m_lastTile = UINT32_MAX;
+    m_firstColumn = 0;
+    m_endColumn = INT32_MAX;
     m_maxKnown = false;
     m_maxSample = 0;
 }
@@ -140,7 +144,9 @@ void TreadTiff::Open(const std::string& fileName) {
     }
     const int64_t fileSize = platform::HandleLength(codec->file.Get());
     std::string fault;
-    codec->tiff = tifffile::TiffFile::OpenHandle(codec->file.Get(), fileName, "r", fault);
+    // Read, not mapped: a large image then holds no more memory than the blocks decoded, and a
+    // file cut short by another program while it is open gives a read error, not a crash.
+    codec->tiff = tifffile::TiffFile::OpenHandle(codec->file.Get(), fileName, "rm", fault);
     if (!codec->tiff) {
         m_error = fileName + ": " + fault;
         return;
@@ -332,7 +338,7 @@ bool TreadTiff::LoadBlock(int64_t block) {
         const auto sample = static_cast<uint16_t>(plane);
         const auto firstRow = static_cast<uint32_t>(block * m_rowsPerBlock);
         if (codec.tiled) {
-            for (uint32_t i = 0; i < m_tilesAcross; ++i) {
+            for (uint32_t i = m_firstTile; i <= std::min(m_lastTile, m_tilesAcross - 1); ++i) {
                 const uint32_t tile = TIFFComputeTile(tif, i * m_tileWidth, firstRow, 0, sample);
                 std::vector<uint8_t>& buffer = codec.buffers[plane * m_tilesAcross + i];
                 const tmsize_t got = TIFFReadEncodedTile(tif, tile, buffer.data(), codec.blockBytes);
@@ -367,7 +373,7 @@ const uint8_t* TreadTiff::RawRow(int row) {
     for (int plane = 0; plane < codec.planes; ++plane) {
         if (codec.tiled) {
             std::vector<uint8_t>& gathered = codec.planeRows[static_cast<size_t>(plane)];
-            for (uint32_t i = 0; i < m_tilesAcross; ++i) {
+            for (uint32_t i = m_firstTile; i <= std::min(m_lastTile, m_tilesAcross - 1); ++i) {
                 const uint8_t* tile = codec.buffers[plane * m_tilesAcross + i].data();
                 std::memcpy(gathered.data() + i * codec.tileRowBytes, tile + rowInBlock * codec.tileRowBytes,
                             static_cast<size_t>(codec.tileRowBytes));
@@ -384,7 +390,7 @@ const uint8_t* TreadTiff::RawRow(int row) {
     const size_t sampleBytes = static_cast<size_t>(m_bitsPerSample / 8);
     const size_t pixelBytes = sampleBytes * static_cast<size_t>(codec.planes);
     uint8_t* out = codec.raw.data();
-    for (int x = 0; x < m_width; ++x)
+    for (int x = std::max(0, m_firstColumn); x < std::min(m_width, m_endColumn); ++x)
         for (int plane = 0; plane < codec.planes; ++plane)
             std::memcpy(out + static_cast<size_t>(x) * pixelBytes + plane * sampleBytes,
                         planeRows[static_cast<size_t>(plane)] + static_cast<size_t>(x) * sampleBytes,
@@ -392,9 +398,33 @@ const uint8_t* TreadTiff::RawRow(int row) {
     return out;
 }
 
+void TreadTiff::SetColumnWindow(int firstColumn, int lastColumn) {
+    uint32_t firstTile = 0, lastTile = UINT32_MAX;
+    int32_t first = 0, end = INT32_MAX;
+    if (firstColumn >= 0 && m_width > 0) {
+        first = std::min(firstColumn, m_width - 1);
+        end = std::clamp(lastColumn, first, m_width - 1) + 1;
+        if (m_tileWidth > 0) {
+            firstTile = static_cast<uint32_t>(first) / m_tileWidth;
+            lastTile = static_cast<uint32_t>(end - 1) / m_tileWidth;
+            // Whole tiles are decoded, so their columns are delivered too.
+            first = static_cast<int32_t>(firstTile * m_tileWidth);
+            end = static_cast<int32_t>(std::min<int64_t>(m_width, int64_t{lastTile + 1} * m_tileWidth));
+        }
+    }
+    // A block decoded for other tiles than the window's does not serve it.
+    if (firstTile < m_firstTile || lastTile > m_lastTile)
+        m_block = -1;
+    m_firstTile = firstTile;
+    m_lastTile = lastTile;
+    m_firstColumn = first;
+    m_endColumn = end;
+}
+
 std::span<const uint8_t> TreadTiff::Deliver(const uint8_t* raw) {
     Codec& codec = *m_codec;
-    const auto width = static_cast<size_t>(m_width);
+    const auto width = static_cast<size_t>(std::min(m_width, m_endColumn));
+    const auto firstX = static_cast<size_t>(std::max(0, m_firstColumn));
     uint8_t* out = codec.delivered.data();
     if (m_deliveredBits <= 8 || (m_deliveredBits == 32 && m_samplesPerPixel == 1))
         return {raw, static_cast<size_t>(m_lineSize)};
@@ -405,7 +435,7 @@ std::span<const uint8_t> TreadTiff::Deliver(const uint8_t* raw) {
             std::memcpy(&value, raw + 2 * i, 2);
             return value;
         };
-        for (size_t x = 0; x < width; ++x) {
+        for (size_t x = firstX; x < width; ++x) {
             if (m_is16BitGrey) {
                 const uint8_t level = Scaled(sampleAt(x), largest);
                 out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = level;
@@ -418,7 +448,7 @@ std::span<const uint8_t> TreadTiff::Deliver(const uint8_t* raw) {
         return codec.delivered;
     }
     if (m_deliveredBits == 24 && m_isGrey) {
-        for (size_t x = 0; x < width; ++x) {
+        for (size_t x = firstX; x < width; ++x) {
             const uint8_t* pixel = raw + 3 * x;
             out[3 * x] = out[3 * x + 1] = out[3 * x + 2] =
                 Rounded(0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2]);
@@ -427,7 +457,7 @@ std::span<const uint8_t> TreadTiff::Deliver(const uint8_t* raw) {
     }
     // Red, green, blue (and a fourth sample) to blue, green, red.
     const size_t pixelBytes = m_deliveredBits == 24 ? 3 : 4;
-    for (size_t x = 0; x < width; ++x) {
+    for (size_t x = firstX; x < width; ++x) {
         const uint8_t* from = raw + x * pixelBytes;
         uint8_t* to = out + x * pixelBytes;
         to[0] = from[2];
@@ -482,6 +512,11 @@ uint16_t TreadTiff::MaxSampleValue() {
             return m_maxSample;
         }
     }
+    // Every column counts, whatever window the rows are delivered for.
+    const uint32_t firstTile = m_firstTile, lastTile = m_lastTile;
+    const int32_t firstColumn = m_firstColumn, endColumn = m_endColumn;
+    SetColumnWindow(-1, -1);
+    m_block = -1;
     uint16_t largest = 0;
     const int64_t samples = int64_t{m_width} * m_samplesPerPixel;
     for (int row = 2; row <= m_height - 2; ++row) {
@@ -498,6 +533,11 @@ uint16_t TreadTiff::MaxSampleValue() {
     }
     m_maxSample = largest;
     m_maxKnown = true;
+    m_firstTile = firstTile;
+    m_lastTile = lastTile;
+    m_firstColumn = firstColumn;
+    m_endColumn = endColumn;
+    m_block = -1;
     platform::ByteWriter cache;
     cache.U16(largest);
     cache.Raw(key.Bytes().data(), key.Size());

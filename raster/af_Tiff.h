@@ -98,6 +98,11 @@ public:
     std::span<const uint8_t> ReadLine(int row);
     // The same for images stored as separate planes (`ReadLine` calls it for them).
     std::span<const uint8_t> ReadPlanarLine(int row);
+    // Limits the rows delivered to the columns first .. last (both included, kept within the
+    // image): only the tiles holding them are decoded and only their pixels are turned into the
+    // delivered layout, so a view of a wide image costs its own width. Outside the window a row
+    // holds no defined samples. A first column below 0 delivers whole rows again.
+    void SetColumnWindow(int firstColumn, int lastColumn);
     // The largest 16-bit sample of a 16-bit grey or 48-bit image (0 for other images), leaving
     // out the first two rows, the last row, the first and last sample of each row, and the
     // values 32000 to 33000. Found once per image and kept in the temporary folder under the
@@ -194,6 +199,11 @@ private:
     uint32_t m_tilesAcross = 0;
     int64_t m_block = -1;
     int64_t m_blocksDecoded = 0;
+    // The column window: tiles first .. last across and the delivered columns first .. end - 1.
+    uint32_t m_firstTile = 0;
+    uint32_t m_lastTile = UINT32_MAX;
+    int32_t m_firstColumn = 0;
+    int32_t m_endColumn = INT32_MAX;
     bool m_maxKnown = false;
     uint16_t m_maxSample = 0;
 };

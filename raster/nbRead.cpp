@@ -418,13 +418,23 @@ bool TbmRead::ReadRow(int row, std::span<uint8_t> buffer) {
     case FileTypeTiff: {
         const std::span<const uint8_t> line = m_tiff->ReadLine(row);
         if (!line.empty()) {
-            std::memcpy(buffer.data(), line.data(), std::min(line.size(), buffer.size()));
+            size_t from = 0, to = std::min(line.size(), buffer.size());
+            if (m_windowFirst >= 0) {
+                from = static_cast<size_t>(int64_t{m_windowFirst} * m_bitsPerPixel / 8);
+                to = std::min(to, static_cast<size_t>((int64_t{m_windowLast + 1} * m_bitsPerPixel + 7) / 8));
+            }
+            if (from < to)
+                std::memcpy(buffer.data() + from, line.data() + from, to - from);
             read = true;
         }
         break;
     }
     case FileTypeJpeg:
-        read = m_jpeg->ReadLine(row, 0, buffer, m_width - 1);
+        if (m_windowFirst >= 0)
+            read = m_jpeg->ReadLine(row, m_windowFirst, buffer.subspan(3 * static_cast<size_t>(m_windowFirst)),
+                                    m_windowLast);
+        else
+            read = m_jpeg->ReadLine(row, 0, buffer, m_width - 1);
         break;
     case FileTypeIdrisiRaster:
     case FileTypeIdrisiImage: {
@@ -447,6 +457,19 @@ bool TbmRead::ReadRow(int row, std::span<uint8_t> buffer) {
     return read;
 }
 
+void TbmRead::SetColumnWindow(int firstColumn, int lastColumn) {
+    if (firstColumn < 0 || m_width <= 0) {
+        m_windowFirst = m_windowLast = -1;
+    } else {
+        m_windowFirst = std::min(firstColumn, m_width - 1);
+        m_windowLast = std::clamp(lastColumn, m_windowFirst, m_width - 1);
+    }
+    // The one-row cache of the pixel queries holds whole rows only.
+    m_cachedRow = -99;
+    if (m_tiff)
+        m_tiff->SetColumnWindow(m_windowFirst, m_windowLast);
+}
+
 void TbmRead::CloseFormat() {
     if (m_tiff)
         m_tiff->Close();
@@ -462,6 +485,7 @@ bool TbmRead::LoadInto(QImage& bitmap) {
     ProgressStage("Loading image");
     if (!OpenKind())
         return false;
+    SetColumnWindow(-1, -1);
     const QImage::Format format = TargetFormatOf(m_bitsPerPixel);
     if (format == QImage::Format_Invalid)
         return Refuse(std::to_string(m_bitsPerPixel) + "-bit images are not loaded");
@@ -579,6 +603,8 @@ std::vector<uint8_t> TbmRead::MakeBitmapInfo() const {
 platform::ColourRef TbmRead::PixelColour(int x, int y) {
     if (!OpenKind() || x < 0 || x >= m_width || y < 0 || y >= m_height)
         return kWhite;
+    if (m_windowFirst >= 0)
+        SetColumnWindow(-1, -1);
     if (y != m_cachedRow) {
         m_rowCache.resize(static_cast<size_t>(m_rowLength));
         if (!ReadRow(y, m_rowCache)) {

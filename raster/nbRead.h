@@ -65,6 +65,11 @@ public:
     // for a row outside 0 .. height - 1, a buffer too small, a kind without rows here, or a row
     // that cannot be read.
     bool ReadRow(int row, std::span<uint8_t> buffer);
+    // Limits the rows `ReadRow` fills to the columns first .. last (both included): TIFF and
+    // JPEG rows are decoded and copied for those columns only (a TIFF's whole tiles), and the
+    // bytes of other columns are left as the buffer held them. A first column below 0 reads whole
+    // rows again.
+    void SetColumnWindow(int firstColumn, int lastColumn);
     // Loads the whole image into the bitmap, top row first, reporting each row to the progress
     // window ("Loading image"). False when the progress window was aborted before the start, the
     // file does not open, a row could not be read, or an abort stopped the load between rows (the
@@ -163,6 +168,8 @@ private:
     // DOQ.
     ab_DOQ::TdoqHeader m_doq;
 
+    int32_t m_windowFirst = -1;
+    int32_t m_windowLast = -1;
     int32_t m_cachedRow = -99;
     std::vector<uint8_t> m_rowCache;
     QImage m_work;

@@ -14,6 +14,7 @@
 #include "platform/MetafilePlayer.h"
 #include "platform/Profile.h"
 #include "platform/Screen.h"
+#include "raster/LargeBitmap.h"
 #include "render/ProjectFile.h"
 #include "render/npoly.h"
 #include "styles/nEmf.h"
@@ -49,6 +50,22 @@ bool IsVectorType(int32_t type) {
     case FileTypeAccess:
     case FileTypeExcel:
     case FileTypeQuarrybook:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsRasterType(int32_t type) {
+    switch (type) {
+    case FileTypeBitmap:
+    case FileTypeTiff:
+    case FileTypeJpeg:
+    case FileTypeIdrisiRaster:
+    case FileTypeOrthoquad:
+    case FileTypeEcw:
+    case FileTypeJpeg2000:
+    case FileTypeMrSid:
         return true;
     default:
         return false;
@@ -299,6 +316,47 @@ void DrawVectorLayerFile(const TlayerRun& run, TlayerState& layer, TlayerTarget&
     PaintFilteredIds.clear();
 }
 
+// A raster image of the layer, drawn window by window in pixels of the view, y down, with the
+// layer's display keys.
+void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerTarget& target,
+                         const std::string& path) {
+    const TmyIniFile& project = run.project;
+    const std::string& section = layer.section;
+    target.MapDown();
+    std::unique_ptr<TLargeBitmap> view = OpenBitmapLayer(target.Canvas(), path, target.Local(), run.leftX,
+                                                         run.bottomY, run.rightX, run.topY, run.metresPerPixel);
+    if (!view) {
+        ShowError("redraw failed [4a]: " + path);
+        target.MapUp();
+        return;
+    }
+    view->Opacity = ProjectColourOr(project, section, "blend", 100);
+    view->InkColour = static_cast<platform::ColourRef>(std::max(0, ProjectColourOr(project, section, "colour", 0)));
+    std::string colours;
+    ProjectLowerOr(project, section, "colours", colours, "");
+    const bool shaded = layer.maskMode == MaskLightened || layer.maskMode == MaskDarkened;
+    if (colours == "processed" || shaded || GreyDrawing) {
+        const auto percent = [&](const char* key) {
+            const int32_t value = ProjectColourOr(project, section, key, 100);
+            return value < 0 ? 100 : value;
+        };
+        view->NaturalColours = false;
+        view->Intensity = shaded ? layer.maskIntensity : percent("intensity");
+        view->RedPercent = percent("red hue");
+        view->GreenPercent = percent("green hue");
+        view->BluePercent = percent("blue hue");
+        view->Greyscale = layer.maskMode == MaskDarkened || GreyDrawing || ProjectYesNo(project, section, "grayscale", false);
+    }
+    view->OpaqueCopy = ProjectYesNo(project, section, "opaque", false);
+    view->OneBitMode = ProjectColourOr(project, section, "zoom mode", 0);
+    try {
+        DrawBitmapLayer(target.Canvas(), view);
+    } catch (const std::exception&) {
+        ShowError("Bitmap layer failed");
+    }
+    target.MapUp();
+}
+
 void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& target) {
     const int files = std::min(ProjectColourOr(run.project, layer.section, "files", 0),
                                HighestNumberedKey(run.project, layer.section, "file "));
@@ -311,6 +369,8 @@ void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& targ
             continue;
         if (IsVectorType(layer.fileType)) {
             DrawVectorLayerFile(run, layer, target, path, i, files);
+        } else if (IsRasterType(layer.fileType)) {
+            DrawRasterLayerFile(run, layer, target, path);
         } else if (layer.fileType == FileTypeMetafile) {
             target.MapDown();
             DrawPageEmf(target.Canvas(), path, run.leftX, run.topY, run.metresPerPixel,

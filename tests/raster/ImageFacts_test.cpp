@@ -3,8 +3,10 @@
 
 #include "base/nTypes.h"
 #include "platform/ByteOrder.h"
+#include "raster/ImageCalibration.h"
 #include "raster/ab_BMP.h"
 #include "raster/ab_jpeg.h"
+#include "raster/nbRead.h"
 #include "tests/raster/DoqFixture.h"
 #include "tests/raster/RasterFixtures.h"
 #include "tests/support/TempFolder.h"
@@ -74,6 +76,54 @@ TEST(ImageFactsTest, OnlyTiffsOfAnUndecodableCompressionAreRefused) {
     EXPECT_FALSE(TiffCompressionSupported(folder.write("odd.tif", bytes)));
     EXPECT_TRUE(TiffCompressionSupported(folder.write("text.tif", "not a tiff")));
     EXPECT_TRUE(TiffCompressionSupported(folder.file("missing.tif")));
+}
+
+TEST(ImageFactsTest, TheExtentComesFromCalibrationThenTileNameThenHeader) {
+    testsupport::TempFolder folder;
+    // Placed by a world file at 2 metres a pixel.
+    TbmRead writer;
+    ASSERT_TRUE(writer.SaveBitmap(QImage(10, 5, QImage::Format_RGB32), folder.file("placed.bmp"), 100, 200, 120,
+                                  210, 2.0, TbmRead::SaveWorldFile));
+    // A bitmap named as a 1 km tile takes the tile whatever its shape.
+    ab_BMP::Tbmp bitmap;
+    ASSERT_TRUE(bitmap.SaveBitmap(folder.file("SU1234.bmp"), QImage(10, 5, QImage::Format_RGB32)));
+    // Idrisi images named as tiles: the square one takes the tile, the other its documentation.
+    const std::string doc = "data type   : byte\r\nfile type   : binary\r\nmin. X      : 5\r\n"
+                            "max. X      : 25\r\nmin. Y      : 7\r\nmax. Y      : 17\r\n";
+    folder.write("SU1234.rdc", doc + "columns     : 10\r\nrows        : 10\r\n");
+    folder.write("SU1234.rst", std::string(100, '\0'));
+    folder.write("SU4321.rdc", doc + "columns     : 10\r\nrows        : 5\r\n");
+    folder.write("SU4321.rst", std::string(50, '\0'));
+    // A plain picture: its pixels.
+    ASSERT_TRUE(rasterfixtures::WritePatternTiff(folder.file("plain.tif"), 8, 4));
+
+    struct Case {
+        const char* name;
+        double xmin, ymin, xmax, ymax, metresPerPixel;
+        int32_t source;
+    };
+    const Case cases[] = {
+        {"placed.bmp", 100, 200, 120, 210, 2, CalibrationWorldFile},
+        {"SU1234.bmp", 412000, 134000, 413000, 135000, 100, CalibrationTileName},
+        {"SU1234.rst", 412000, 134000, 413000, 135000, 100, CalibrationTileName},
+        {"SU4321.rst", 5, 7, 25, 17, 2, CalibrationHeader},
+        {"plain.tif", 0, 0, 8, 4, 1, CalibrationNone},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        double xmin = -1, ymin = -1, xmax = -1, ymax = -1;
+        EXPECT_DOUBLE_EQ(ImageExtent(folder.file(test.name), xmin, ymin, xmax, ymax), test.metresPerPixel);
+        EXPECT_DOUBLE_EQ(xmin, test.xmin);
+        EXPECT_DOUBLE_EQ(ymin, test.ymin);
+        EXPECT_DOUBLE_EQ(xmax, test.xmax);
+        EXPECT_DOUBLE_EQ(ymax, test.ymax);
+        EXPECT_EQ(ImageCalibrationSource, test.source);
+    }
+    double xmin = -1, ymin = -1, xmax = -1, ymax = -1;
+    EXPECT_EQ(ImageExtent(folder.file("missing.bmp"), xmin, ymin, xmax, ymax), 0);
+    EXPECT_EQ(xmin, -1);
+    EXPECT_TRUE(ImageExtentViaReader(folder.file("SU4321.rst")));
+    EXPECT_FALSE(ImageExtentViaReader(folder.file("plain.tif")));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/MessageService.h"
+#include "raster/nbRead.h"
 #include "render/npoly.h"
 #include "styles/nEmf.h"
 #include "tests/render/ProjectFixture.h"
@@ -217,6 +218,55 @@ TEST_F(LayerPainterTest, CountsBeyondWhatTheProjectHoldsStopAtItsLastLayerAndFil
     EXPECT_TRUE(m_result);
     EXPECT_EQ(m_layersDone, 1);
     EXPECT_EQ(At(image, 50, 75), ColourOf(kFieldGreen));
+}
+
+TEST_F(LayerPainterTest, RasterLayersDrawTheirImageWhereItLiesWithTheLayersDisplayKeys) {
+    // Red on the left, blue on the right, 50 x 40 pixels of 2 metres from (50, 30) to (150, 110).
+    QImage picture(50, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 50; ++x)
+            picture.setPixel(x, y, x < 25 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    TbmRead writer;
+    const std::string image = m_fixture.write("photo.bmp", "");
+    ASSERT_TRUE(writer.SaveBitmap(picture, image, 50, 30, 150, 110, 2.0, TbmRead::SaveWorldFile));
+    const struct {
+        const char* label;
+        std::string keys;
+        QColor left, right;
+    } rows[] = {
+        {"plain", "", QColor(255, 0, 0), QColor(0, 0, 255)},
+        {"half blended", "blend=50\n", QColor(255, 127, 127), QColor(127, 127, 255)},
+        {"red hue taken out", "colours=processed\nred hue=0\n", QColor(0, 0, 0), QColor(0, 0, 255)},
+        {"hues kept without processing", "red hue=0\n", QColor(255, 0, 0), QColor(0, 0, 255)},
+        {"grey", "colours=processed\ngrayscale=yes\n", QColor(85, 85, 85), QColor(85, 85, 85)},
+    };
+    for (const bool direct : {true, false}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.label) + (direct ? " direct" : " recorded"));
+            platform::ClearRecordedMessages();
+            const QImage drawn = Drawn(m_fixture.write("raster.geo", m_fixture.MapSection(1) +
+                                                                       m_fixture.Layer(1, image, row.keys, "internal", "bmp")),
+                                       direct);
+            EXPECT_TRUE(m_result);
+            EXPECT_TRUE(platform::RecordedMessages().empty());
+            const auto near = [](const QColor& a, const QColor& b) {
+                return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+                       std::abs(a.blue() - b.blue()) <= 2;
+            };
+            EXPECT_TRUE(near(At(drawn, 60, 100), row.left)) << At(drawn, 60, 100).name().toStdString();
+            EXPECT_TRUE(near(At(drawn, 140, 40), row.right)) << At(drawn, 140, 40).name().toStdString();
+            EXPECT_EQ(At(drawn, 40, 100), kWhite);
+            EXPECT_EQ(At(drawn, 160, 40), kWhite);
+            EXPECT_EQ(At(drawn, 100, 20), kWhite);
+            EXPECT_EQ(At(drawn, 100, 120), kWhite);
+        }
+    }
+    platform::ClearRecordedMessages();
+    Drawn(m_fixture.write("missing.geo", m_fixture.MapSection(1) +
+                                             m_fixture.Layer(1, m_fixture.write("gone.txt", ""), "", "internal", "bmp")),
+          true);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text.rfind("redraw failed [4a]: ", 0), 0u);
 }
 
 // A layer that leaves no hit records leaves no work file: neither an empty one of its own nor
