@@ -47,8 +47,8 @@ std::string ColourDepthText(int bitsPerPixel);
 QImage ColourPreviewImage(const Thue& hue);
 // The built-in one-bit sample picture (black drawing on white).
 QImage MonoSampleBitmap();
-// The preview of a one-bit image of the size: the sample shrunk so that a part 1.6 times the
-// size fills it, by the zoom mode (0 coloured pixels win, 1 white wins, else grey levels), the
+// The preview of a one-bit image of the size: the sample shrunk so that a piece of it 1.6 times
+// the size fills it, by the zoom mode (0 coloured pixels win, 1 white wins, else grey levels), the
 // set pixels in the colour.
 QImage MonoPreviewImage(int width, int height, int zoomMode, TColorRef colour);
 
