@@ -10,8 +10,6 @@
 
 namespace ad_Access {
 
-namespace {
-
 TVariant VariantOf(const platform::DatabaseValue& value) {
     switch (value.type) {
     case platform::DatabaseValue::Type::Text:
@@ -29,8 +27,6 @@ TVariant VariantOf(const platform::DatabaseValue& value) {
     }
     return TVariant();
 }
-
-} // namespace
 
 void DescribeColumn(TcolumnRec& column, int fieldType, int size, int decimalPlaces) {
     switch (fieldType) {

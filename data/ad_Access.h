@@ -25,6 +25,9 @@
 // memory only.
 namespace ad_Access {
 
+// A value read from a database as a variant; a null value gives the empty variant.
+TVariant VariantOf(const platform::DatabaseValue& value);
+
 // The column kind, width and decimals of a field by its type code (platform/AccessDatabase.h),
 // set on the column; its "DecimalPlaces" property (-1 when none; 255 counts as 3) gives the
 // decimals of real numbers.

@@ -7,6 +7,7 @@
 #include "base/nDefault.h"
 #include "base/nTypes.h"
 #include "base/npWait.h"
+#include "data/ad_Access.h"
 #include "data/nExcel2.h"
 #include "data/ndDBF.h"
 #include "platform/DataConnection.h"
@@ -86,24 +87,6 @@ int ProviderTypeOfCells(const platform::WorkbookSheet& sheet, const platform::Wo
         return cell->type == platform::WorkbookCell::Type::Boolean ? Boolean : VarWideChar;
     }
     return VarWideChar;
-}
-
-TVariant VariantOf(const platform::DatabaseValue& value) {
-    switch (value.type) {
-    case platform::DatabaseValue::Type::Text:
-        return TVariant::Text(value.text);
-    case platform::DatabaseValue::Type::Integer:
-        return TVariant::Integer(value.integer);
-    case platform::DatabaseValue::Type::Real:
-        return TVariant::Real(value.real);
-    case platform::DatabaseValue::Type::Boolean:
-        return TVariant::Boolean(value.flag);
-    case platform::DatabaseValue::Type::Date:
-        return TVariant::Date(value.real);
-    case platform::DatabaseValue::Type::Null:
-        break;
-    }
-    return TVariant();
 }
 
 std::string WithoutDollar(std::string name) {
@@ -358,7 +341,7 @@ void Tado::SelectTable(const std::string& tableName) {
         for (const auto& row : table.rows) {
             std::vector<TVariant> values;
             for (const platform::DatabaseValue& value : row)
-                values.push_back(VariantOf(value));
+                values.push_back(ad_Access::VariantOf(value));
             m_rows.push_back(std::move(values));
         }
     } else {
