@@ -51,7 +51,8 @@ std::string TrustedPluginPath(const std::string& folder, const std::string& name
     while (base.size() > 1 && base.back() == '/')
         base.pop_back();
     struct stat folderStatus {};
-    if (::lstat(base.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode) || !OwnedSafely(folderStatus))
+    if (::lstat(base.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode) ||
+        !OwnedSafely(folderStatus))
         return {};
     const std::string path = base + "/" + PluginFileName(name);
     struct stat status {};
@@ -77,6 +78,8 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& folder, co
     return std::unique_ptr<PluginLibrary>(new PluginLibrary(handle, path));
 }
 
-void* PluginLibrary::Entry(const char* name) const { return ::dlsym(m_handle, name); }
+void* PluginLibrary::Entry(const char* name) const {
+    return ::dlsym(m_handle, name);
+}
 
 } // namespace platform

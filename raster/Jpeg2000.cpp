@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "raster/Jpeg2000.h"
+
+#include <openjpeg.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFailed = 1;
+constexpr uint64_t kLargestDecodedBytes = uint64_t(512) << 20;
+
+void Quiet(const char*, void*) {}
+
+struct CodecDeleter {
+    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
+};
+struct StreamDeleter {
+    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
+};
+struct ImageDeleter {
+    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
+};
+using Codec = std::unique_ptr<opj_codec_t, CodecDeleter>;
+using Stream = std::unique_ptr<opj_stream_t, StreamDeleter>;
+using Image = std::unique_ptr<opj_image_t, ImageDeleter>;
+
+struct View {
+    std::string file;
+    OPJ_CODEC_FORMAT format = OPJ_CODEC_JP2;
+    ab_ECW::TecwFileInfo info;
+    uint32_t resolutions = 1;
+    // The lines of the view set last, blue, green, red, and the next one to hand out.
+    std::vector<uint8_t> lines;
+    uint32_t lineBytes = 0;
+    uint32_t lineCount = 0;
+    uint32_t nextLine = 0;
+};
+
+// Opens the file's stream and codec and reads its header.
+bool OpenCodec(const View& view, Stream& stream, Codec& codec, Image& image) {
+    stream.reset(opj_stream_create_default_file_stream(view.file.c_str(), OPJ_TRUE));
+    if (!stream)
+        return false;
+    codec.reset(opj_create_decompress(view.format));
+    if (!codec)
+        return false;
+    opj_set_info_handler(codec.get(), Quiet, nullptr);
+    opj_set_warning_handler(codec.get(), Quiet, nullptr);
+    opj_set_error_handler(codec.get(), Quiet, nullptr);
+    opj_dparameters_t parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    if (!opj_setup_decoder(codec.get(), &parameters))
+        return false;
+    opj_image_t* header = nullptr;
+    if (!opj_read_header(stream.get(), codec.get(), &header)) {
+        opj_image_destroy(header);
+        return false;
+    }
+    image.reset(header);
+    return image != nullptr && image->numcomps > 0 && image->x1 > image->x0 && image->y1 > image->y0;
+}
+
+// The format by the file's first bytes: a JP2 box signature, else a bare code stream.
+bool FormatOf(const std::string& file, OPJ_CODEC_FORMAT& format) {
+    std::unique_ptr<FILE, int (*)(FILE*)> handle(std::fopen(file.c_str(), "rb"), &std::fclose);
+    if (!handle)
+        return false;
+    unsigned char start[12] = {};
+    if (std::fread(start, 1, sizeof start, handle.get()) < 4)
+        return false;
+    static const unsigned char jp2[12] = {0, 0, 0, 0x0c, 'j', 'P', ' ', ' ', 0x0d, 0x0a, 0x87, 0x0a};
+    static const unsigned char j2k[4] = {0xff, 0x4f, 0xff, 0x51};
+    if (std::memcmp(start, jp2, sizeof jp2) == 0)
+        format = OPJ_CODEC_JP2;
+    else if (std::memcmp(start, j2k, sizeof j2k) == 0)
+        format = OPJ_CODEC_J2K;
+    else
+        return false;
+    return true;
+}
+
+uint8_t EightBits(const opj_image_comp_t& component, int32_t value) {
+    if (component.sgnd)
+        value += 1 << (component.prec - 1);
+    if (component.prec > 8)
+        value >>= component.prec - 8;
+    else if (component.prec < 8)
+        value <<= 8 - component.prec;
+    return static_cast<uint8_t>(std::clamp(value, 0, 255));
+}
+
+int OpenFileView(const char* file, void** handle, void*) {
+    auto view = std::make_unique<View>();
+    view->file = file;
+    if (!FormatOf(view->file, view->format))
+        return kFailed;
+    Stream stream;
+    Codec codec;
+    Image image;
+    if (!OpenCodec(*view, stream, codec, image))
+        return kFailed;
+    for (uint32_t c = 0; c < image->numcomps; ++c)
+        if (image->comps[c].prec == 0 || image->comps[c].prec > 31)
+            return kFailed;
+    view->info.sizeX = image->x1 - image->x0;
+    view->info.sizeY = image->y1 - image->y0;
+    // Grey with or without alpha counts as one band; colour as three (alpha is dropped).
+    view->info.bands = image->numcomps >= 3 ? 3 : 1;
+    view->info.cellSizeUnits = 0;
+    view->info.cellIncrementX = 1;
+    view->info.cellIncrementY = -1;
+    view->info.originX = 0;
+    view->info.originY = view->info.sizeY;
+    if (opj_codestream_info_v2_t* codestream = opj_get_cstr_info(codec.get())) {
+        if (codestream->m_default_tile_info.tccp_info != nullptr)
+            view->resolutions =
+                std::max<uint32_t>(1, codestream->m_default_tile_info.tccp_info[0].numresolutions);
+        opj_destroy_cstr_info(&codestream);
+    }
+    *handle = view.release();
+    return 0;
+}
+
+void CloseFileView(void* handle) {
+    delete static_cast<View*>(handle);
+}
+
+int GetViewFileInfo(void* handle, ab_ECW::TecwFileInfo** info) {
+    *info = &static_cast<View*>(handle)->info;
+    return 0;
+}
+
+int SetFileView(void* handle, uint32_t, const uint32_t*, uint32_t left, uint32_t top, uint32_t right,
+                uint32_t bottom, uint32_t width, uint32_t height) {
+    auto* view = static_cast<View*>(handle);
+    view->lines.clear();
+    view->lineCount = 0;
+    view->nextLine = 0;
+    if (right < left || bottom < top || right >= view->info.sizeX || bottom >= view->info.sizeY ||
+        width == 0 || height == 0)
+        return kFailed;
+    const uint32_t areaWidth = right - left + 1;
+    const uint32_t areaHeight = bottom - top + 1;
+    uint32_t reduce = 0;
+    while (reduce + 1 < view->resolutions && (areaWidth >> (reduce + 1)) >= width &&
+           (areaHeight >> (reduce + 1)) >= height)
+        ++reduce;
+    Stream stream;
+    Codec codec;
+    Image image;
+    if (!OpenCodec(*view, stream, codec, image))
+        return kFailed;
+    const uint64_t decodedBytes = (uint64_t(areaWidth >> reduce) + 1) * ((areaHeight >> reduce) + 1) * 4 *
+                                  std::min<uint32_t>(image->numcomps, 3);
+    if (decodedBytes > kLargestDecodedBytes || uint64_t(width) * height * 3 > kLargestDecodedBytes)
+        return kFailed;
+    if (!opj_set_decoded_resolution_factor(codec.get(), reduce))
+        return kFailed;
+    const auto x0 = static_cast<OPJ_INT32>(image->x0 + left);
+    const auto y0 = static_cast<OPJ_INT32>(image->y0 + top);
+    if (!opj_set_decode_area(codec.get(), image.get(), x0, y0, x0 + static_cast<OPJ_INT32>(areaWidth),
+                             y0 + static_cast<OPJ_INT32>(areaHeight)) ||
+        !opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
+        return kFailed;
+    const uint32_t components = image->numcomps >= 3 ? 3 : 1;
+    for (uint32_t c = 0; c < components; ++c)
+        if (image->comps[c].data == nullptr || image->comps[c].w == 0 || image->comps[c].h == 0)
+            return kFailed;
+    view->lineBytes = width * 3;
+    view->lineCount = height;
+    view->lines.assign(uint64_t(view->lineBytes) * height, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* line = view->lines.data() + uint64_t(y) * view->lineBytes;
+        for (uint32_t x = 0; x < width; ++x) {
+            uint8_t rgb[3];
+            for (uint32_t c = 0; c < components; ++c) {
+                const opj_image_comp_t& component = image->comps[c];
+                const uint32_t sx = std::min<uint32_t>(uint64_t(x) * component.w / width, component.w - 1);
+                const uint32_t sy = std::min<uint32_t>(uint64_t(y) * component.h / height, component.h - 1);
+                rgb[c] = EightBits(component, component.data[uint64_t(sy) * component.w + sx]);
+            }
+            if (components == 1)
+                rgb[1] = rgb[2] = rgb[0];
+            line[3 * x] = rgb[2];
+            line[3 * x + 1] = rgb[1];
+            line[3 * x + 2] = rgb[0];
+        }
+    }
+    return 0;
+}
+
+int ReadViewLineBGR(void* handle, uint8_t* line) {
+    auto* view = static_cast<View*>(handle);
+    if (view->nextLine >= view->lineCount)
+        return kFailed;
+    std::memcpy(line, view->lines.data() + uint64_t(view->nextLine) * view->lineBytes, view->lineBytes);
+    ++view->nextLine;
+    return 0;
+}
+
+} // namespace
+
+const ab_ECW::TecwDecoder* Jpeg2000Decoder() {
+    static const ab_ECW::TecwDecoder decoder{OpenFileView, CloseFileView, GetViewFileInfo, SetFileView,
+                                             ReadViewLineBGR};
+    return &decoder;
+}
