@@ -206,6 +206,8 @@ public:
     bool Compress(const std::string& fileName);
 
     int LastError() const { return m_lastError; }
+    // The line the compressor asked for last.
+    int CurrentLine() const { return static_cast<int>(m_line); }
     double TargetRatio = 10;
     double CellSize = 1;
     double LeftX = 0;
