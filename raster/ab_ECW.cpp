@@ -218,6 +218,10 @@ bool Tecw::SetScreenView(int width, int height, double s, double lowerY, double 
     }
     if (m_outputWidth <= 0 || m_outputHeight <= 0)
         return false;
+    m_viewFirstColumn = static_cast<int>(firstColumn);
+    m_viewFirstRow = static_cast<int>(firstRow);
+    m_viewLastColumn = static_cast<int>(lastColumn);
+    m_viewLastRow = static_cast<int>(lastRow);
     m_line.assign(static_cast<size_t>(m_outputWidth) * 3, 0);
     return m_decoder->SetFileView(m_view, m_info.bands < 3 ? m_info.bands : 3, kBands,
                                   static_cast<uint32_t>(firstColumn), static_cast<uint32_t>(firstRow),

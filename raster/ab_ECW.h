@@ -155,6 +155,11 @@ public:
     int ViewHeight() const { return m_outputHeight; }
     double MagnificationX() const { return m_magnificationX; }
     double MagnificationY() const { return m_magnificationY; }
+    // The image columns and rows the last screen view covers (both included).
+    int ViewFirstColumn() const { return m_viewFirstColumn; }
+    int ViewFirstRow() const { return m_viewFirstRow; }
+    int ViewLastColumn() const { return m_viewLastColumn; }
+    int ViewLastRow() const { return m_viewLastRow; }
     // Ground position of the first column and row of the last screen view.
     double ViewGroundX() const { return m_viewGroundX; }
     double ViewGroundY() const { return m_viewGroundY; }
@@ -186,6 +191,10 @@ private:
     double m_magnificationY = 1;
     double m_viewGroundX = 0;
     double m_viewGroundY = 0;
+    int m_viewFirstColumn = 0;
+    int m_viewFirstRow = 0;
+    int m_viewLastColumn = 0;
+    int m_viewLastRow = 0;
     std::vector<uint8_t> m_line;
 };
 
