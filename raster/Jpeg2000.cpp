@@ -14,6 +14,9 @@ namespace {
 
 constexpr int kFailed = 1;
 constexpr uint64_t kLargestDecodedBytes = uint64_t(512) << 20;
+// The rows decoded ahead for row readers: 128 rows, and no more than 32 MB of them.
+constexpr uint32_t kBandRows = 128;
+constexpr uint64_t kBandBytes = uint64_t(32) << 20;
 
 void Quiet(const char*, void*) {}
 
@@ -30,6 +33,12 @@ using Codec = std::unique_ptr<opj_codec_t, CodecDeleter>;
 using Stream = std::unique_ptr<opj_stream_t, StreamDeleter>;
 using Image = std::unique_ptr<opj_image_t, ImageDeleter>;
 
+// Full-resolution rows decoded ahead for the row readers.
+struct Band {
+    uint32_t left = 0, right = 0, top = 0, bottom = 0;
+    std::vector<uint8_t> lines;
+};
+
 struct View {
     std::string file;
     OPJ_CODEC_FORMAT format = OPJ_CODEC_JP2;
@@ -40,6 +49,7 @@ struct View {
     uint32_t lineBytes = 0;
     uint32_t lineCount = 0;
     uint32_t nextLine = 0;
+    Band band;
 };
 
 // Opens the file's stream and codec and reads its header.
@@ -136,47 +146,41 @@ int GetViewFileInfo(void* handle, ab_ECW::TecwFileInfo** info) {
     return 0;
 }
 
-int SetFileView(void* handle, uint32_t, const uint32_t*, uint32_t left, uint32_t top, uint32_t right,
-                uint32_t bottom, uint32_t width, uint32_t height) {
-    auto* view = static_cast<View*>(handle);
-    view->lines.clear();
-    view->lineCount = 0;
-    view->nextLine = 0;
-    if (right < left || bottom < top || right >= view->info.sizeX || bottom >= view->info.sizeY ||
-        width == 0 || height == 0)
-        return kFailed;
+// Decodes the columns left .. right and rows top .. bottom (both included) sampled to width x
+// height into blue, green, red lines.
+bool DecodeArea(const View& view, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
+                uint32_t width, uint32_t height, std::vector<uint8_t>& lines) {
     const uint32_t areaWidth = right - left + 1;
     const uint32_t areaHeight = bottom - top + 1;
     uint32_t reduce = 0;
-    while (reduce + 1 < view->resolutions && (areaWidth >> (reduce + 1)) >= width &&
+    while (reduce + 1 < view.resolutions && (areaWidth >> (reduce + 1)) >= width &&
            (areaHeight >> (reduce + 1)) >= height)
         ++reduce;
     Stream stream;
     Codec codec;
     Image image;
-    if (!OpenCodec(*view, stream, codec, image))
-        return kFailed;
+    if (!OpenCodec(view, stream, codec, image))
+        return false;
     const uint64_t decodedBytes = (uint64_t(areaWidth >> reduce) + 1) * ((areaHeight >> reduce) + 1) * 4 *
                                   std::min<uint32_t>(image->numcomps, 3);
     if (decodedBytes > kLargestDecodedBytes || uint64_t(width) * height * 3 > kLargestDecodedBytes)
-        return kFailed;
+        return false;
     if (!opj_set_decoded_resolution_factor(codec.get(), reduce))
-        return kFailed;
+        return false;
     const auto x0 = static_cast<OPJ_INT32>(image->x0 + left);
     const auto y0 = static_cast<OPJ_INT32>(image->y0 + top);
     if (!opj_set_decode_area(codec.get(), image.get(), x0, y0, x0 + static_cast<OPJ_INT32>(areaWidth),
                              y0 + static_cast<OPJ_INT32>(areaHeight)) ||
         !opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
-        return kFailed;
+        return false;
     const uint32_t components = image->numcomps >= 3 ? 3 : 1;
     for (uint32_t c = 0; c < components; ++c)
         if (image->comps[c].data == nullptr || image->comps[c].w == 0 || image->comps[c].h == 0)
-            return kFailed;
-    view->lineBytes = width * 3;
-    view->lineCount = height;
-    view->lines.assign(uint64_t(view->lineBytes) * height, 0);
+            return false;
+    const uint64_t lineBytes = uint64_t(width) * 3;
+    lines.assign(lineBytes * height, 0);
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* line = view->lines.data() + uint64_t(y) * view->lineBytes;
+        uint8_t* line = lines.data() + uint64_t(y) * lineBytes;
         for (uint32_t x = 0; x < width; ++x) {
             uint8_t rgb[3];
             for (uint32_t c = 0; c < components; ++c) {
@@ -192,6 +196,46 @@ int SetFileView(void* handle, uint32_t, const uint32_t*, uint32_t left, uint32_t
             line[3 * x + 2] = rgb[0];
         }
     }
+    return true;
+}
+
+int SetFileView(void* handle, uint32_t, const uint32_t*, uint32_t left, uint32_t top, uint32_t right,
+                uint32_t bottom, uint32_t width, uint32_t height) {
+    auto* view = static_cast<View*>(handle);
+    view->lines.clear();
+    view->lineCount = 0;
+    view->nextLine = 0;
+    if (right < left || bottom < top || right >= view->info.sizeX || bottom >= view->info.sizeY ||
+        width == 0 || height == 0)
+        return kFailed;
+    view->lineBytes = width * 3;
+    view->lineCount = height;
+    const uint32_t areaWidth = right - left + 1;
+    const uint32_t areaHeight = bottom - top + 1;
+    if (width != areaWidth || height != areaHeight)
+        return DecodeArea(*view, left, top, right, bottom, width, height, view->lines) ? 0 : kFailed;
+    // Rows at full resolution, as the row readers ask for them one or a few at a time: a band of
+    // rows is decoded once and the following requests are served from it.
+    Band& band = view->band;
+    if (band.lines.empty() || band.left != left || band.right != right || top < band.top ||
+        bottom > band.bottom) {
+        const uint64_t rowBytes = uint64_t(areaWidth) * 3;
+        const uint32_t bandRows = std::max<uint32_t>(
+            areaHeight, static_cast<uint32_t>(std::min<uint64_t>(kBandRows, kBandBytes / rowBytes)));
+        const uint32_t bandBottom = std::min<uint32_t>(view->info.sizeY - 1, top + bandRows - 1);
+        band.lines.clear();
+        if (!DecodeArea(*view, left, top, right, bandBottom, areaWidth, bandBottom - top + 1, band.lines)) {
+            view->lineCount = 0;
+            return kFailed;
+        }
+        band.left = left;
+        band.right = right;
+        band.top = top;
+        band.bottom = bandBottom;
+    }
+    const uint64_t rowBytes = uint64_t(areaWidth) * 3;
+    const auto first = band.lines.begin() + static_cast<std::ptrdiff_t>(uint64_t(top - band.top) * rowBytes);
+    view->lines.assign(first, first + static_cast<std::ptrdiff_t>(rowBytes * areaHeight));
     return 0;
 }
 
