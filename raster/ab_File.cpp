@@ -90,6 +90,7 @@ void TbitmapFile::OpenFile(const std::string& fileName) {
     OpenFailed = false;
     Is48Bit = false;
     Width = Height = BitCount = 0;
+    Resolution = 0;
     Xmin = Ymin = Xmax = Ymax = 0;
     PixelSizeX = PixelSizeY = 0;
     CoordinateSystem.clear();
