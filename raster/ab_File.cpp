@@ -306,8 +306,16 @@ bool TbitmapFile::SaveImage(const std::string& fileName, const QImage& bitmap, i
     // Nothing written: the old image keeps its old world file and trailer.
     if (!written)
         return false;
-    if (const char* extension = WrittenWorldExtension(kind); extension != nullptr && !worldFile)
-        DeleteFileIfThere(WithExtension(fileName, extension));
+    // Every world file the readers would take before the new trailer or tags goes: the one of
+    // the written name and the second name of bitmaps ("bmw") and JPEGs ("jpw").
+    if (!worldFile) {
+        if (const char* extension = WrittenWorldExtension(kind))
+            DeleteFileIfThere(WithExtension(fileName, extension));
+        if (kind == FileTypeBitmap)
+            DeleteFileIfThere(WithExtension(fileName, "bmw"));
+        if (kind == FileTypeJpeg)
+            DeleteFileIfThere(WithExtension(fileName, "jpw"));
+    }
     if (georeferenced)
         return true;
     if (worldFile)

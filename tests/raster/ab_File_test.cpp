@@ -203,7 +203,7 @@ TEST_F(BitmapFileTest, SavesEachKindWithTheGeoreferenceOfItsMode) {
     for (const Row& row : rows) {
         const std::string label = std::string(row.name) + " mode " + std::to_string(row.mode);
         // A world file of an earlier save must not outlive a save of another mode.
-        for (const char* old : {"view.bpw", "view.tfw", "view.jgw"})
+        for (const char* old : {"view.bpw", "view.bmw", "view.tfw", "view.jgw", "view.jpw"})
             World(old, 9, 1, 1);
         TbitmapFile front;
         ASSERT_TRUE(front.SaveImage(m_folder.file(row.name), picture, row.mode, 0.5, 1000, 2000)) << label;
@@ -220,7 +220,8 @@ TEST_F(BitmapFileTest, SavesEachKindWithTheGeoreferenceOfItsMode) {
         EXPECT_NEAR(reopened.Ymin, 1000, 1e-5) << label;
         EXPECT_NEAR(reopened.Ymax, 1005, 1e-5) << label;
         EXPECT_NEAR(reopened.PixelSizeX, 0.5, 1e-9) << label;
-        for (const char* name : {"view.bmp", "view.tif", "view.jpg", "view.bpw", "view.tfw", "view.jgw"})
+        for (const char* name :
+             {"view.bmp", "view.tif", "view.jpg", "view.bpw", "view.bmw", "view.tfw", "view.jgw", "view.jpw"})
             fs::remove(m_folder.file(name));
     }
 }
