@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -44,6 +45,9 @@ struct View {
     OPJ_CODEC_FORMAT format = OPJ_CODEC_JP2;
     ab_ECW::TecwFileInfo info;
     uint32_t resolutions = 1;
+    // The grid of tile rows, in image rows: the first tile row's top and the tile height.
+    int64_t tileTop = 0;
+    uint32_t tileHeight = 0;
     // The lines of the view set last, blue, green, red, and the next one to hand out.
     std::vector<uint8_t> lines;
     uint32_t lineBytes = 0;
@@ -67,6 +71,10 @@ bool OpenCodec(const View& view, Stream& stream, Codec& codec, Image& image) {
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters))
         return false;
+    // The library decodes the code blocks of a tile on threads of its own pool.
+    if (opj_has_thread_support())
+        opj_codec_set_threads(codec.get(),
+                              static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
     opj_image_t* header = nullptr;
     if (!opj_read_header(stream.get(), codec.get(), &header)) {
         opj_image_destroy(header);
@@ -131,6 +139,8 @@ int OpenFileView(const char* file, void** handle, void*) {
         if (codestream->m_default_tile_info.tccp_info != nullptr)
             view->resolutions =
                 std::max<uint32_t>(1, codestream->m_default_tile_info.tccp_info[0].numresolutions);
+        view->tileTop = int64_t{codestream->ty0} - image->y0;
+        view->tileHeight = codestream->tdy;
         opj_destroy_cstr_info(&codestream);
     }
     *handle = view.release();
@@ -179,6 +189,32 @@ bool DecodeArea(const View& view, uint32_t left, uint32_t top, uint32_t right, u
             return false;
     const uint64_t lineBytes = uint64_t(width) * 3;
     lines.assign(lineBytes * height, 0);
+    bool sameSize = true;
+    for (uint32_t c = 0; c < components; ++c)
+        sameSize = sameSize && image->comps[c].w == width && image->comps[c].h == height;
+    if (sameSize) {
+        // Decoded at the size asked: the samples are taken as they stand.
+        for (uint32_t c = 0; c < components; ++c) {
+            const opj_image_comp_t& component = image->comps[c];
+            const bool plain = component.prec == 8 && !component.sgnd;
+            for (uint32_t y = 0; y < height; ++y) {
+                const OPJ_INT32* samples = component.data + uint64_t(y) * width;
+                uint8_t* line = lines.data() + uint64_t(y) * lineBytes;
+                // Blue, green, red: red is component 0 and lands in the third byte.
+                const uint32_t offset = components == 1 ? 0 : 2 - c;
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint8_t value = plain ? static_cast<uint8_t>(std::clamp(samples[x], 0, 255))
+                                                : EightBits(component, samples[x]);
+                    if (components == 1) {
+                        line[3 * x] = line[3 * x + 1] = line[3 * x + 2] = value;
+                    } else {
+                        line[3 * x + offset] = value;
+                    }
+                }
+            }
+        }
+        return true;
+    }
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* line = lines.data() + uint64_t(y) * lineBytes;
         for (uint32_t x = 0; x < width; ++x) {
@@ -220,17 +256,31 @@ int SetFileView(void* handle, uint32_t, const uint32_t*, uint32_t left, uint32_t
     if (band.lines.empty() || band.left != left || band.right != right || top < band.top ||
         bottom > band.bottom) {
         const uint64_t rowBytes = uint64_t(areaWidth) * 3;
-        const uint32_t bandRows = std::max<uint32_t>(
-            areaHeight, static_cast<uint32_t>(std::min<uint64_t>(kBandRows, kBandBytes / rowBytes)));
-        const uint32_t bandBottom = std::min<uint32_t>(view->info.sizeY - 1, top + bandRows - 1);
+        uint32_t bandTop = top;
+        uint32_t bandBottom = 0;
+        // The whole tile row holding the rows, when it fits: each tile is then decoded once.
+        const uint32_t tile = view->tileHeight;
+        if (tile > 0 && uint64_t(tile) * rowBytes <= kBandBytes) {
+            const int64_t tileRow = (int64_t{top} - view->tileTop) / tile;
+            const int64_t tileStart = view->tileTop + tileRow * tile;
+            bandTop = static_cast<uint32_t>(std::max<int64_t>(0, tileStart));
+            bandBottom = static_cast<uint32_t>(std::min<int64_t>(view->info.sizeY - 1, tileStart + tile - 1));
+        }
+        if (bandBottom < bottom || bandTop > top) {
+            const uint32_t bandRows = std::max<uint32_t>(
+                areaHeight, static_cast<uint32_t>(std::min<uint64_t>(kBandRows, kBandBytes / rowBytes)));
+            bandTop = top;
+            bandBottom = std::min<uint32_t>(view->info.sizeY - 1, top + bandRows - 1);
+        }
         band.lines.clear();
-        if (!DecodeArea(*view, left, top, right, bandBottom, areaWidth, bandBottom - top + 1, band.lines)) {
+        if (!DecodeArea(*view, left, bandTop, right, bandBottom, areaWidth, bandBottom - bandTop + 1,
+                        band.lines)) {
             view->lineCount = 0;
             return kFailed;
         }
         band.left = left;
         band.right = right;
-        band.top = top;
+        band.top = bandTop;
         band.bottom = bandBottom;
     }
     const uint64_t rowBytes = uint64_t(areaWidth) * 3;

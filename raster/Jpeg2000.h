@@ -10,8 +10,9 @@
 //
 // A view is decoded when it is set: at the coarsest resolution level that still gives at least
 // the output size, then sampled to the output size by the nearest pixel. Rows asked at full
-// resolution are decoded a band of up to 128 rows (32 MB) at a time and served from it, so that
-// reading an image row by row decodes each part once. Grey images give equal
+// resolution are decoded a band at a time and served from it: the whole tile row that holds them
+// when it takes at most 32 MB, else up to 128 rows, so that reading an image row by row decodes
+// each tile once. OpenJPEG decodes on a thread pool of its own. Grey images give equal
 // blue, green and red; samples deeper than 8 bits are scaled down, signed ones moved to start at
 // 0. A view whose decoded size would pass 512 MB, and any file OpenJPEG cannot decode, gives an
 // error code; nothing is written to the console.
