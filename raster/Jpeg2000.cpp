@@ -84,23 +84,53 @@ bool OpenCodec(const View& view, Stream& stream, Codec& codec, Image& image) {
     return image != nullptr && image->numcomps > 0 && image->x1 > image->x0 && image->y1 > image->y0;
 }
 
-// The format by the file's first bytes: a JP2 box signature, else a bare code stream.
+uint32_t BigEndian32(const unsigned char* bytes) {
+    return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The format by the file's first bytes (a JP2 box signature, else a bare code stream), and the
+// check of the code stream's size marker before the library sees it: the library sets up every
+// tile and component the marker names when it reads the header, so a marker naming more tiles
+// than the file could hold tile headers for (14 bytes each), or more components than it holds
+// bytes, is refused.
 bool FormatOf(const std::string& file, OPJ_CODEC_FORMAT& format) {
     std::unique_ptr<FILE, int (*)(FILE*)> handle(std::fopen(file.c_str(), "rb"), &std::fclose);
     if (!handle)
         return false;
-    unsigned char start[12] = {};
-    if (std::fread(start, 1, sizeof start, handle.get()) < 4)
+    std::vector<unsigned char> start(64 * 1024);
+    start.resize(std::fread(start.data(), 1, start.size(), handle.get()));
+    if (std::fseek(handle.get(), 0, SEEK_END) != 0)
         return false;
+    const long fileSize = std::ftell(handle.get());
     static const unsigned char jp2[12] = {0, 0, 0, 0x0c, 'j', 'P', ' ', ' ', 0x0d, 0x0a, 0x87, 0x0a};
     static const unsigned char j2k[4] = {0xff, 0x4f, 0xff, 0x51};
-    if (std::memcmp(start, jp2, sizeof jp2) == 0)
+    if (start.size() >= sizeof jp2 && std::memcmp(start.data(), jp2, sizeof jp2) == 0)
         format = OPJ_CODEC_JP2;
-    else if (std::memcmp(start, j2k, sizeof j2k) == 0)
+    else if (start.size() >= sizeof j2k && std::memcmp(start.data(), j2k, sizeof j2k) == 0)
         format = OPJ_CODEC_J2K;
     else
         return false;
-    return true;
+    // The size marker follows the start of the code stream: Lsiz, Rsiz, Xsiz, Ysiz, XOsiz, YOsiz,
+    // XTsiz, YTsiz, XTOsiz, YTOsiz (32 bits each after the first two), Csiz.
+    const auto codestream = std::search(start.begin(), start.end(), std::begin(j2k), std::end(j2k));
+    if (codestream == start.end())
+        return false;
+    const size_t siz = static_cast<size_t>(codestream - start.begin()) + 4;
+    if (siz + 38 > start.size())
+        return false;
+    const unsigned char* marker = start.data() + siz;
+    const uint64_t width = BigEndian32(marker + 4), height = BigEndian32(marker + 8);
+    const uint64_t left = BigEndian32(marker + 12), top = BigEndian32(marker + 16);
+    const uint64_t tileWidth = BigEndian32(marker + 20), tileHeight = BigEndian32(marker + 24);
+    const uint64_t tileLeft = BigEndian32(marker + 28), tileTop = BigEndian32(marker + 32);
+    const uint64_t components = uint64_t{marker[36]} << 8 | marker[37];
+    if (width <= left || height <= top || tileWidth == 0 || tileHeight == 0 || tileLeft > left ||
+        tileTop > top || components == 0 || components * 3 > static_cast<uint64_t>(fileSize))
+        return false;
+    const uint64_t tilesAcross = (width - tileLeft + tileWidth - 1) / tileWidth;
+    const uint64_t tilesDown = (height - tileTop + tileHeight - 1) / tileHeight;
+    const uint64_t tileHeadersHeld = static_cast<uint64_t>(fileSize) / 14;
+    return tilesAcross <= tileHeadersHeld && tilesDown <= tileHeadersHeld / tilesAcross;
 }
 
 uint8_t EightBits(const opj_image_comp_t& component, int32_t value) {

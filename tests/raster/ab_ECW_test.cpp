@@ -227,6 +227,23 @@ TEST_F(EcwTest, Jpeg2000ImagesReadThroughOpenJpegOnTheirPixelExtent) {
     ASSERT_TRUE(reader.ReadLine());
     EXPECT_EQ(reader.Line()[0], reader.Line()[1]);
     EXPECT_EQ(reader.Line()[0], reader.Line()[2]);
+    // A size marker naming more tiles than the file could hold is refused before the library
+    // sets them up: 60000 tiles of one pixel (within what the format allows, beyond what the
+    // file's bytes could describe).
+    // The bare code stream of the file, which names no size of its own beside the marker.
+    std::string bytes = m_folder.read("photo.jp2");
+    bytes.erase(0, bytes.find("\xff\x4f\xff\x51"));
+    ASSERT_TRUE(reader.Open(m_folder.write("stream.jp2", bytes)));
+    const size_t siz = 4;
+    const auto put32 = [&](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>(value >> (24 - 8 * i));
+    };
+    put32(siz + 4, 60000);
+    put32(siz + 8, 1);
+    put32(siz + 20, 1);
+    put32(siz + 24, 1);
+    EXPECT_FALSE(reader.Open(m_folder.write("tiles.jp2", bytes)));
     // Not a JPEG 2000 file.
     EXPECT_FALSE(reader.Open(m_folder.write("fake.jp2", "not an image at all")));
     std::string cut = m_folder.read("photo.jp2");
