@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <sstream>
 
 namespace ab_MrSid_old {
@@ -22,11 +23,23 @@ namespace {
 
 const char* const kSection = "calibration";
 
+// A number that is not finite reads 0.
+double Finite(double value) {
+    return std::isfinite(value) ? value : 0;
+}
+
+// A count: 0 for what is no whole number of pixels in range.
+int Count(double value) {
+    return std::isfinite(value) && value >= 0 && value <= std::numeric_limits<int>::max()
+               ? static_cast<int>(value)
+               : 0;
+}
+
 double ValueOf(const std::string& line) {
     // The value stands from the 22nd character on.
     if (line.size() <= 21)
         return 0;
-    return std::strtod(line.c_str() + 21, nullptr);
+    return Finite(std::strtod(line.c_str() + 21, nullptr));
 }
 
 bool Holds(const std::string& line, const char* label) {
@@ -40,13 +53,13 @@ std::string Short(int maxDecimals, double x) {
 bool ReadInfoFile(const std::string& file, TmrSidFacts& facts) {
     if (!FileIsThere(file))
         return false;
-    facts.width = static_cast<int>(IniDoubleOr(file, kSection, "width", 1));
-    facts.height = static_cast<int>(IniDoubleOr(file, kSection, "height", 1));
-    facts.bitDepth = static_cast<int>(IniDoubleOr(file, kSection, "bitdepth", 24));
-    facts.leftX = IniDoubleOr(file, kSection, "leftx", 0);
-    facts.topY = IniDoubleOr(file, kSection, "topy", facts.width);
-    facts.metresPerPixelX = IniDoubleOr(file, kSection, "mpx", 1);
-    facts.metresPerPixelY = IniDoubleOr(file, kSection, "mpy", 1);
+    facts.width = Count(IniDoubleOr(file, kSection, "width", 1));
+    facts.height = Count(IniDoubleOr(file, kSection, "height", 1));
+    facts.bitDepth = Count(IniDoubleOr(file, kSection, "bitdepth", 24));
+    facts.leftX = Finite(IniDoubleOr(file, kSection, "leftx", 0));
+    facts.topY = Finite(IniDoubleOr(file, kSection, "topy", facts.width));
+    facts.metresPerPixelX = Finite(IniDoubleOr(file, kSection, "mpx", 1));
+    facts.metresPerPixelY = Finite(IniDoubleOr(file, kSection, "mpy", 1));
     return true;
 }
 
@@ -85,13 +98,13 @@ std::optional<TmrSidFacts> ReadInfoLog(const std::string& text) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (Holds(line, " width:")) {
-            facts.width = static_cast<int>(ValueOf(line));
+            facts.width = Count(ValueOf(line));
             sized = true;
         } else if (Holds(line, " height:")) {
-            facts.height = static_cast<int>(ValueOf(line));
+            facts.height = Count(ValueOf(line));
             sized = true;
         } else if (Holds(line, " nband:")) {
-            facts.bitDepth = static_cast<int>(ValueOf(line)) * 8;
+            facts.bitDepth = Count(ValueOf(line) * 8);
         } else if (Holds(line, " X UL:")) {
             facts.leftX = ValueOf(line);
         } else if (Holds(line, " Y UL:")) {
@@ -170,7 +183,9 @@ bool TMrSidOld::Open(const std::string& fileName) {
         m_facts = *facts;
         WriteInfoFile(infoFile, m_facts);
     }
-    if (m_facts.width <= 0 || m_facts.height <= 0) {
+    // No size, or pixels of no size: the image cannot be placed or rendered.
+    if (m_facts.width <= 0 || m_facts.height <= 0 || !(m_facts.metresPerPixelX > 0) ||
+        !(m_facts.metresPerPixelY > 0)) {
         m_facts.width = m_facts.height = 0;
         return false;
     }

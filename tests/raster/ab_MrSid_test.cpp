@@ -96,8 +96,16 @@ TEST(MrSidInfoLog, ValuesFromThe22ndCharacterWithTheHalfPixelShift) {
     ASSERT_TRUE(noBands.has_value());
     EXPECT_EQ(noBands->bitDepth, 1);
     EXPECT_FALSE(ab_MrSid_old::ReadInfoLog("error: file not found\n").has_value());
-    // A value that does not reach the 22nd character reads 0.
+    // A value that does not reach the 22nd character, is no number of pixels or is not finite
+    // reads 0.
     EXPECT_EQ(ab_MrSid_old::ReadInfoLog("  width: 4000\n")->width, 0);
+    const auto odd = ab_MrSid_old::ReadInfoLog("  width:             inf\n  height:            -5\n"
+                                               "  nband:             1e300\n  X UL:              nan\n");
+    ASSERT_TRUE(odd.has_value());
+    EXPECT_EQ(odd->width, 0);
+    EXPECT_EQ(odd->height, 0);
+    EXPECT_EQ(odd->bitDepth, 0);
+    EXPECT_DOUBLE_EQ(odd->leftX, -0.5);
 }
 
 TEST(MrSidPrograms, ArgumentsAreAListAndTheLevelFitsTheOutput) {
