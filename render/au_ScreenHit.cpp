@@ -67,8 +67,10 @@ int TscreenHit::AddLine(platform::DeviceContext& canvas, const std::vector<Canva
         region.points.push_back(CanvasPoint{point.x + origin.x, point.y + origin.y});
     canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, kLinePenWidth, 0, platform::PenCap::Flat,
                                        platform::PenJoin::Round});
-    region.region = std::make_unique<platform::Region>(platform::Region::WidenedPolyline(
-        region.points.data(), static_cast<int>(region.points.size()), kLinePenWidth));
+    // The path of the shifted points in logical units lands on the device where the given
+    // points are: the region is theirs.
+    region.region = std::make_unique<platform::Region>(
+        platform::Region::WidenedPolyline(points.data(), static_cast<int>(points.size()), kLinePenWidth));
     region.box = region.region->Box();
     return region.index;
 }

@@ -47,9 +47,9 @@ public:
     // A point answers for the square of the tolerance round it: 4 left and above hit, 4 right
     // and below do not (right and bottom are exclusive).
     int AddPoint(int x, int y, const std::string& caption, const std::string& idText);
-    // A line answers 3 pixels either side and not past its ends. The points are logical units
-    // of the canvas; its window origin takes them to device pixels. The canvas keeps the 6-pixel
-    // flat-ended pen selected.
+    // A line answers 3 pixels either side and not past its ends, at the pixels given; the
+    // region keeps the points shifted by the canvas's window origin (its logical units). The
+    // canvas keeps the 6-pixel flat-ended pen selected.
     int AddLine(platform::DeviceContext& canvas, const std::vector<platform::CanvasPoint>& points,
                 const std::string& caption, const std::string& idText);
     // Cut to the clip rectangle first; -1 (and nothing added) when nothing of it is left. One

@@ -128,6 +128,9 @@ void TstyleLayer::DrawObject(av_file::TvectorFile& front, const CanvasRect& rect
     }
     switch (kind) {
     case VecKind::Point:
+        // A point whose style draws no symbol leaves its caption where it is, whatever the
+        // collection drew before.
+        SharedSymbols().renderer.lastDrawnSize = 0;
         m_painter.DrawSymbol(first.x, first.y);
         // Below the symbol by the height the symbol collection last drew.
         if (pointCaption)
