@@ -82,7 +82,7 @@ const Runs& Pictogram(int code) {
         Runs runs;
         for (int k = 0; k < 24; ++k) {
             const double angle = (-90 + k * 180.0 / 23) * kPi / 180;
-            const double x = 0.45 * std::sin(angle), y = 0.45 * std::cos(angle) - 0.3;
+            const double x = 0.38 * std::sin(angle), y = 0.38 * std::cos(angle) - 0.3;
             runs.push_back({x, y, x * 1.25, y + (y + 0.3) * 0.25});
         }
         return runs;
@@ -198,9 +198,11 @@ void TstandardSymbol::Runs(const std::vector<std::vector<double>>& runs) {
 }
 
 void TstandardSymbol::Circle(double cx, double cy, double radius) {
-    const CanvasPoint a = Place(cx - radius, cy - radius);
-    const CanvasPoint b = Place(cx + radius, cy + radius);
-    m_canvas->Ellipse(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    // Round the placed centre: turning the corners of its square would flatten a turned circle
+    // into a line.
+    const CanvasPoint centre = Place(cx, cy);
+    const int r = Rounded(radius * m_size);
+    m_canvas->Ellipse(centre.x - r, centre.y - r, centre.x + r, centre.y + r);
 }
 
 void TstandardSymbol::DrawShape(int code) {
