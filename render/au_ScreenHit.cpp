@@ -32,6 +32,9 @@ TscreenHit::TscreenHit() : m_clip{0, 0, platform::ScreenWidth(), platform::Scree
 void TscreenHit::Clear() {
     m_regions.clear();
     m_order.clear();
+    m_cells.clear();
+    m_large.clear();
+    m_columns = m_rows = 0;
     m_orderCurrent = true;
 }
 
@@ -129,7 +132,54 @@ void TscreenHit::BuildOrder() {
         const double areaB = m_regions[static_cast<size_t>(b)].area;
         return areaA != areaB ? areaA < areaB : a > b;
     });
+    BuildGrid();
     m_orderCurrent = true;
+}
+
+void TscreenHit::BuildGrid() {
+    m_cells.clear();
+    m_large.clear();
+    m_columns = m_rows = 0;
+    if (m_regions.empty())
+        return;
+    CanvasRect extent = m_regions.front().box;
+    for (const TpolyRec& region : m_regions) {
+        extent.left = std::min(extent.left, region.box.left);
+        extent.top = std::min(extent.top, region.box.top);
+        extent.right = std::max(extent.right, region.box.right);
+        extent.bottom = std::max(extent.bottom, region.box.bottom);
+    }
+    const double width = std::max(1.0, static_cast<double>(extent.right) - extent.left);
+    const double height = std::max(1.0, static_cast<double>(extent.bottom) - extent.top);
+    // About four regions a cell, at most 1024 cells a side.
+    constexpr int kMostCellsASide = 1024;
+    constexpr long long kMostCellsOfOne = 256;
+    double cell = std::sqrt(width * height / (static_cast<double>(m_regions.size()) / 4 + 1));
+    cell = std::max({cell, 4.0, width / kMostCellsASide, height / kMostCellsASide});
+    m_cellSize = static_cast<int>(std::ceil(cell));
+    m_gridLeft = extent.left;
+    m_gridTop = extent.top;
+    m_columns = static_cast<int>(std::ceil(width / m_cellSize));
+    m_rows = static_cast<int>(std::ceil(height / m_cellSize));
+    m_cells.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), {});
+    for (size_t position = 0; position < m_order.size(); ++position) {
+        const CanvasRect& box = m_regions[static_cast<size_t>(m_order[position])].box;
+        if (box.right <= box.left || box.bottom <= box.top)
+            continue; // holds no pixel
+        const int firstColumn = (box.left - m_gridLeft) / m_cellSize;
+        const int lastColumn = std::min(m_columns - 1, (box.right - 1 - m_gridLeft) / m_cellSize);
+        const int firstRow = (box.top - m_gridTop) / m_cellSize;
+        const int lastRow = std::min(m_rows - 1, (box.bottom - 1 - m_gridTop) / m_cellSize);
+        const long long cells = static_cast<long long>(lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
+        if (cells > kMostCellsOfOne) {
+            m_large.push_back(static_cast<int32_t>(position));
+            continue;
+        }
+        for (int row = firstRow; row <= lastRow; ++row)
+            for (int column = firstColumn; column <= lastColumn; ++column)
+                m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column)]
+                    .push_back(static_cast<int32_t>(position));
+    }
 }
 
 const TpolyRec& TscreenHit::SortedItem(int position) {
@@ -139,7 +189,20 @@ const TpolyRec& TscreenHit::SortedItem(int position) {
 
 int TscreenHit::HitTest(int x, int y) {
     BuildOrder();
-    for (const int32_t index : m_order) {
+    if (m_columns == 0 || x < m_gridLeft || y < m_gridTop)
+        return -1;
+    const int column = (x - m_gridLeft) / m_cellSize, row = (y - m_gridTop) / m_cellSize;
+    if (column >= m_columns || row >= m_rows)
+        return -1;
+    // The cell's regions and the large ones, merged in the smallest-first order.
+    const std::vector<int32_t>& cell =
+        m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column)];
+    size_t inCell = 0, inLarge = 0;
+    while (inCell < cell.size() || inLarge < m_large.size()) {
+        const bool fromCell =
+            inLarge == m_large.size() || (inCell < cell.size() && cell[inCell] < m_large[inLarge]);
+        const int32_t position = fromCell ? cell[inCell++] : m_large[inLarge++];
+        const int32_t index = m_order[static_cast<size_t>(position)];
         const TpolyRec& region = m_regions[static_cast<size_t>(index)];
         if (!InBox(region.box, x, y))
             continue;

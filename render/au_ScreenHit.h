@@ -31,7 +31,8 @@ struct TpolyRec {
 // object under it without reading the layer again. A hit test answers the region of smallest
 // area that holds the pixel: a small polygon inside a large one, or a point or line on a
 // polygon, wins; of equal areas the one added last. Indexes are positions of adding, valid
-// until the next `Clear`.
+// until the next `Clear`. The order, and a grid of the regions' boxes that look-ups walk, is
+// built by the first look-up after regions were added, in n log n.
 class TscreenHit {
 public:
     TscreenHit();
@@ -65,8 +66,16 @@ private:
     void BuildOrder();
     TpolyRec& NewRegion(int kind, const std::string& caption, const std::string& idText);
 
+    void BuildGrid();
+
     std::vector<TpolyRec> m_regions;
     std::vector<int32_t> m_order;
+    // A grid over the regions' boxes: each cell lists, in the smallest-first order, the
+    // positions of the regions whose boxes meet it; regions over very many cells are listed
+    // once, apart. A look-up walks one cell and that list instead of every region.
+    std::vector<std::vector<int32_t>> m_cells;
+    std::vector<int32_t> m_large;
+    int m_gridLeft = 0, m_gridTop = 0, m_cellSize = 1, m_columns = 0, m_rows = 0;
     TclipPoly m_clipper;
     bool m_orderCurrent = true;
     platform::CanvasRect m_clip;

@@ -131,3 +131,39 @@ TEST_F(ScreenHitTest, AreaAndContainsAgreeWithGeos) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ScreenHitTest, LookUpsOverManyRegionsAnswerAsAWalkOfTheWholeOrder) {
+    // Many small regions, some polygons over most of the view (listed apart from the grid) and
+    // points and lines near and past the view's edges.
+    uint32_t state = 12345;
+    const auto below = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<uint32_t>(n));
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const int x = below(440) - 20, y = below(340) - 20;
+        switch (below(4)) {
+        case 0: hits.AddPoint(x, y, "", ""); break;
+        case 1: hits.AddLine(*canvas, {{x, y}, {x + below(30) - 15, y + below(30) - 15}}, "", ""); break;
+        default: hits.AddPolygon(Square(x, y, 2 + below(i % 97 == 0 ? 380 : 30)), {5}, "", ""); break;
+        }
+    }
+    int found = 0;
+    for (int probe = 0; probe < 3000; ++probe) {
+        const int x = below(420) - 10, y = below(320) - 10;
+        int expected = -1;
+        for (int position = 0; position < hits.Count() && expected < 0; ++position) {
+            const TpolyRec& region = hits.SortedItem(position);
+            if (x >= region.box.left && x < region.box.right && y >= region.box.top && y < region.box.bottom &&
+                (!region.region || region.region->Contains(x, y)))
+                expected = region.index;
+        }
+        ASSERT_EQ(hits.HitTest(x, y), expected) << x << ", " << y;
+        found += expected >= 0;
+    }
+    EXPECT_GT(found, 1000);
+}
+
+} // namespace
