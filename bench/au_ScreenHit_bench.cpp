@@ -98,7 +98,8 @@ struct GeosPeer {
     ~GeosPeer() { GEOS_finish_r(context); }
 
     GEOSGeometry* Ring(const std::vector<std::pair<double, double>>& corners) const {
-        GEOSCoordSequence* sequence = GEOSCoordSeq_create_r(context, static_cast<unsigned>(corners.size()), 2);
+        GEOSCoordSequence* sequence =
+            GEOSCoordSeq_create_r(context, static_cast<unsigned>(corners.size()), 2);
         for (unsigned k = 0; k < corners.size(); ++k)
             GEOSCoordSeq_setXY_r(context, sequence, k, corners[k].first, corners[k].second);
         return GEOSGeom_createPolygon_r(context, GEOSGeom_createLinearRing_r(context, sequence), nullptr, 0);
@@ -133,12 +134,14 @@ struct GeosPeer {
         for (unsigned k = 0; k < line.size(); ++k)
             GEOSCoordSeq_setXY_r(context, sequence, k, line[k].first, line[k].second);
         GEOSGeometry* path = GEOSGeom_createLineString_r(context, sequence);
-        GEOSGeometry* band = GEOSBufferWithStyle_r(context, path, 3.5, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_ROUND, 5);
+        GEOSGeometry* band =
+            GEOSBufferWithStyle_r(context, path, 3.5, 8, GEOSBUF_CAP_FLAT, GEOSBUF_JOIN_ROUND, 5);
         GEOSGeom_destroy_r(context, path);
         return band;
     }
 
-    std::vector<int> Hits(const std::vector<Shape>& shapes, const std::vector<platform::CanvasPoint>& probes) const {
+    std::vector<int> Hits(const std::vector<Shape>& shapes,
+                          const std::vector<platform::CanvasPoint>& probes) const {
         std::vector<GEOSGeometry*> geometries;
         std::vector<const GEOSPreparedGeometry*> prepared;
         std::vector<double> areas;
@@ -172,7 +175,8 @@ struct GeosPeer {
                 [](void* item, void* data) {
                     Query& q = *static_cast<Query*>(data);
                     const int index = *static_cast<int*>(item);
-                    if (!GEOSPreparedContains_r(q.peer->context, (*q.prepared)[static_cast<size_t>(index)], q.point))
+                    if (!GEOSPreparedContains_r(q.peer->context, (*q.prepared)[static_cast<size_t>(index)],
+                                                q.point))
                         return;
                     const double area = (*q.areas)[static_cast<size_t>(index)];
                     if (q.best < 0 || area < (*q.areas)[static_cast<size_t>(q.best)] ||

@@ -36,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     symbols.symbols.push_back(std::make_unique<Tsymbol>());
     symbols.symbols.back()->Define(lines);
     symbols.symbols.push_back(std::make_unique<Tsymbol>());
-    symbols.symbols.back()->Define({"[holder]", "1=type=symbol,multiply=0.5,cx=20,name=" + symbols.symbols[0]->name});
+    symbols.symbols.back()->Define(
+        {"[holder]", "1=type=symbol,multiply=0.5,cx=20,name=" + symbols.symbols[0]->name});
 
     QImage image(64, 64, QImage::Format_RGB32);
     image.fill(Qt::white);

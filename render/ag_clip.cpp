@@ -99,7 +99,8 @@ TxyRec TclipPoly::ToBoundary(const TxyRec& point) const {
     if (bearing < 0)
         bearing += 2 * kPi;
     TxyRec moved = point;
-    if (bearing < m_alpha || bearing >= 2 * kPi - m_alpha || (bearing >= kPi - m_alpha && bearing < kPi + m_alpha)) {
+    if (bearing < m_alpha || bearing >= 2 * kPi - m_alpha ||
+        (bearing >= kPi - m_alpha && bearing < kPi + m_alpha)) {
         const double side = bearing < m_alpha || bearing >= 2 * kPi - m_alpha ? m_top : m_bottom;
         moved.y = side;
         moved.x = dy == 0 ? m_centreX : m_centreX + dx * (side - m_centreY) / dy;
@@ -155,7 +156,8 @@ void TclipPoly::ClipRing(const Txyvalues& ring) {
     // 4. Wholly outside: the rectangle when the ring goes round its centre, else nothing.
     if (!anyInside) {
         if (ring.size() >= 3 && RingContains(ring, m_centreX, m_centreY)) {
-            result = {{m_left, m_top}, {m_right, m_top}, {m_right, m_bottom}, {m_left, m_bottom}, {m_left, m_top}};
+            result = {
+                {m_left, m_top}, {m_right, m_top}, {m_right, m_bottom}, {m_left, m_bottom}, {m_left, m_top}};
         } else {
             empty = true;
         }

@@ -52,32 +52,28 @@ const Runs& Pictogram(int code) {
                                   {-0.15, 0.2, 0, 0.35, 0.15, 0.2},
                                   {-0.25, -0.05, 0, 0.15, 0.25, -0.05},
                                   {-0.35, -0.3, 0, -0.05, 0.35, -0.3}};
-    static const Runs kPasture{{-0.4, -0.3, -0.45, -0.1}, {-0.35, -0.3, -0.35, -0.05}, {-0.3, -0.3, -0.25, -0.1},
-                               {-0.05, 0.1, -0.1, 0.3},   {0, 0.1, 0, 0.35},          {0.05, 0.1, 0.1, 0.3},
-                               {0.3, -0.3, 0.25, -0.1},   {0.35, -0.3, 0.35, -0.05},  {0.4, -0.3, 0.45, -0.1}};
-    static const Runs kRock{{-0.5, -0.3, -0.35, 0.05, -0.2, 0.25, 0, 0.4, 0.15, 0.3, 0.3, 0.1, 0.4, -0.1, 0.5, -0.3,
-                             -0.5, -0.3},
-                            {-0.2, 0.25, -0.05, 0, 0.1, -0.3, 0.15, 0.3},
-                            {0.3, 0.1, 0.2, -0.1, 0.25, -0.3}};
-    static const Runs kMarsh{{-0.5, -0.3, -0.1, -0.3},
-                             {0.1, -0.3, 0.5, -0.3},
-                             {-0.35, -0.1, 0.35, -0.1},
-                             {-0.2, 0.1, 0.2, 0.1},
-                             {-0.3, -0.1, -0.35, 0.15},
-                             {-0.15, -0.1, -0.15, 0.25},
-                             {0, -0.1, 0, 0.35},
-                             {0.15, -0.1, 0.15, 0.25},
-                             {0.3, -0.1, 0.35, 0.15},
+    static const Runs kPasture{
+        {-0.4, -0.3, -0.45, -0.1}, {-0.35, -0.3, -0.35, -0.05}, {-0.3, -0.3, -0.25, -0.1},
+        {-0.05, 0.1, -0.1, 0.3},   {0, 0.1, 0, 0.35},           {0.05, 0.1, 0.1, 0.3},
+        {0.3, -0.3, 0.25, -0.1},   {0.35, -0.3, 0.35, -0.05},   {0.4, -0.3, 0.45, -0.1}};
+    static const Runs kRock{
+        {-0.5, -0.3, -0.35, 0.05, -0.2, 0.25, 0, 0.4, 0.15, 0.3, 0.3, 0.1, 0.4, -0.1, 0.5, -0.3, -0.5, -0.3},
+        {-0.2, 0.25, -0.05, 0, 0.1, -0.3, 0.15, 0.3},
+        {0.3, 0.1, 0.2, -0.1, 0.25, -0.3}};
+    static const Runs kMarsh{{-0.5, -0.3, -0.1, -0.3}, {0.1, -0.3, 0.5, -0.3},    {-0.35, -0.1, 0.35, -0.1},
+                             {-0.2, 0.1, 0.2, 0.1},    {-0.3, -0.1, -0.35, 0.15}, {-0.15, -0.1, -0.15, 0.25},
+                             {0, -0.1, 0, 0.35},       {0.15, -0.1, 0.15, 0.25},  {0.3, -0.1, 0.35, 0.15},
                              {-0.05, 0.3, 0.05, 0.3}};
-    static const Runs kRadioTower{{-0.25, -0.5, 0, 0.3, 0.25, -0.5}, {-0.15, -0.2, 0.15, -0.2},
-                                  CirclePoints(0, 0.38, 0.08, 12)};
-    static const Runs kLighthouse{{-0.15, -0.5, -0.1, 0.2},  {0.15, -0.5, 0.1, 0.2},   {-0.2, -0.5, 0.2, -0.5},
-                                  {-0.12, 0.2, 0.12, 0.2},   {-0.12, 0.2, -0.1, 0.3},  {0.12, 0.2, 0.1, 0.3},
-                                  {-0.1, 0.3, 0.1, 0.3},     {0, 0.3, 0, 0.4},         {-0.2, 0.3, -0.45, 0.4},
-                                  {-0.2, 0.25, -0.45, 0.15}, {0.2, 0.3, 0.45, 0.4},    {0.2, 0.25, 0.45, 0.15}};
-    static const Runs kWindGenerator{{0, -0.5, 0, 0.1},        {-0.1, -0.5, 0.1, -0.5}, {0, 0.1, 0, 0.5},
-                                     {0, 0.1, 0.4, -0.1},      {0, 0.1, -0.4, -0.1},    {-0.05, 0.15, 0.05, 0.15},
-                                     {-0.05, 0.05, 0.05, 0.05}};
+    static const Runs kRadioTower{
+        {-0.25, -0.5, 0, 0.3, 0.25, -0.5}, {-0.15, -0.2, 0.15, -0.2}, CirclePoints(0, 0.38, 0.08, 12)};
+    static const Runs kLighthouse{
+        {-0.15, -0.5, -0.1, 0.2},  {0.15, -0.5, 0.1, 0.2},  {-0.2, -0.5, 0.2, -0.5},
+        {-0.12, 0.2, 0.12, 0.2},   {-0.12, 0.2, -0.1, 0.3}, {0.12, 0.2, 0.1, 0.3},
+        {-0.1, 0.3, 0.1, 0.3},     {0, 0.3, 0, 0.4},        {-0.2, 0.3, -0.45, 0.4},
+        {-0.2, 0.25, -0.45, 0.15}, {0.2, 0.3, 0.45, 0.4},   {0.2, 0.25, 0.45, 0.15}};
+    static const Runs kWindGenerator{
+        {0, -0.5, 0, 0.1},    {-0.1, -0.5, 0.1, -0.5},   {0, 0.1, 0, 0.5},         {0, 0.1, 0.4, -0.1},
+        {0, 0.1, -0.4, -0.1}, {-0.05, 0.15, 0.05, 0.15}, {-0.05, 0.05, 0.05, 0.05}};
     static const Runs kMound = [] {
         Runs runs;
         for (int k = 0; k < 24; ++k) {
@@ -87,13 +83,13 @@ const Runs& Pictogram(int code) {
         }
         return runs;
     }();
-    static const Runs kAirstrip{{-0.1, -0.5, -0.1, -0.1, -0.45, -0.1, -0.45, 0.1, -0.1, 0.1, -0.1, 0.5, 0.1, 0.5,
-                                 0.1, 0.1, 0.45, 0.1, 0.45, -0.1, 0.1, -0.1, 0.1, -0.5, 0.05, -0.5, 0.05, -0.45,
-                                 -0.05, -0.45, -0.05, -0.5, -0.1, -0.5, -0.1, -0.5, -0.1, -0.5, -0.1, -0.5, -0.1,
-                                 -0.5}};
+    static const Runs kAirstrip{{-0.1, -0.5, -0.1, -0.1, -0.45, -0.1,  -0.45, 0.1,   -0.1,  0.1,  -0.1,
+                                 0.5,  0.1,  0.5,  0.1,  0.1,   0.45,  0.1,   0.45,  -0.1,  0.1,  -0.1,
+                                 0.1,  -0.5, 0.05, -0.5, 0.05,  -0.45, -0.05, -0.45, -0.05, -0.5, -0.1,
+                                 -0.5, -0.1, -0.5, -0.1, -0.5,  -0.1,  -0.5,  -0.1,  -0.5}};
     static const Runs kAirport{CirclePoints(0, 0, 0.3, 24), {-0.5, 0, 0.5, 0}};
-    static const Runs kHeliport{CirclePoints(0, 0, 0.45, 24), {-0.2, -0.25, -0.2, 0.25}, {0.2, -0.25, 0.2, 0.25},
-                                {-0.2, 0, 0.2, 0}};
+    static const Runs kHeliport{
+        CirclePoints(0, 0, 0.45, 24), {-0.2, -0.25, -0.2, 0.25}, {0.2, -0.25, 0.2, 0.25}, {-0.2, 0, 0.2, 0}};
     static const Runs kLightship{{-0.45, -0.2, -0.3, -0.4, 0.3, -0.4, 0.45, -0.2, -0.45, -0.2},
                                  {0, -0.2, 0, 0.3},
                                  {-0.1, 0.3, 0.1, 0.3},
@@ -115,40 +111,67 @@ const Runs& Pictogram(int code) {
                                 {0, 0.15, -0.35, -0.2},
                                 {-0.05, -0.5, -0.05, -0.35, 0.05, -0.35, 0.05, -0.5}};
     static const Runs kBattle{{-0.4, -0.4, 0.4, 0.4}, {0.4, -0.4, -0.4, 0.4}};
-    static const Runs kBenchmark{{-0.4, -0.35, 0, 0.35, 0.4, -0.35}, {0, -0.35, 0, 0.35}, {-0.5, -0.35, 0.5, -0.35},
+    static const Runs kBenchmark{{-0.4, -0.35, 0, 0.35, 0.4, -0.35},
+                                 {0, -0.35, 0, 0.35},
+                                 {-0.5, -0.35, 0.5, -0.35},
                                  {-0.1, 0, 0.1, 0}};
-    static const Runs kFlowArrow{{0, -0.5, 0, 0.5}, {-0.2, 0.2, 0, 0.5, 0.2, 0.2}, {-0.15, -0.2, 0, -0.05, 0.15, -0.2},
+    static const Runs kFlowArrow{{0, -0.5, 0, 0.5},
+                                 {-0.2, 0.2, 0, 0.5, 0.2, 0.2},
+                                 {-0.15, -0.2, 0, -0.05, 0.15, -0.2},
                                  {-0.15, -0.45, 0, -0.3, 0.15, -0.45}};
     static const Runs kCross{{0, 0.5, 0, -0.5}, {-0.495, 0, 0.495, 0}};
     static const Runs kBoundaryPost{{-0.1, -0.5, -0.1, 0.35, 0, 0.5, 0.1, 0.35, 0.1, -0.5, -0.1, -0.5},
                                     {-0.3, -0.5, 0.3, -0.5},
                                     {-0.1, 0.1, 0.1, 0.1}};
-    static const Runs kPylon{{-0.3, -0.5, 0, 0.5, 0.3, -0.5}, {-0.45, 0.25, 0.45, 0.25},
+    static const Runs kPylon{{-0.3, -0.5, 0, 0.5, 0.3, -0.5},
+                             {-0.45, 0.25, 0.45, 0.25},
                              {-0.2, -0.2, 0.2, 0.1, -0.12, 0.1, 0.2, -0.2}};
     static const Runs kFlowDirection{{-0.5, 0, 0.4, 0}, {0.2, 0.15, 0.45, 0, 0.2, -0.15}};
     switch (code) {
-    case 100: return kDeciduous;
-    case 102: return kConiferous;
-    case 104: return kPasture;
-    case 106: return kRock;
-    case 108: return kMarsh;
-    case 110: return kRadioTower;
-    case 111: return kLighthouse;
-    case 112: return kWindGenerator;
-    case 113: return kMound;
-    case 114: return kAirstrip;
-    case 115: return kAirport;
-    case 116: return kHeliport;
-    case 117: return kLightship;
-    case 118: return kWindmill;
-    case 119: return kBattle;
-    case 120: return kBenchmark;
-    case 121: return kFlowArrow;
-    case 122: return kCross;
-    case 123: return kBoundaryPost;
-    case 124: return kPylon;
-    case 125: return kFlowDirection;
-    default: return kNone;
+    case 100:
+        return kDeciduous;
+    case 102:
+        return kConiferous;
+    case 104:
+        return kPasture;
+    case 106:
+        return kRock;
+    case 108:
+        return kMarsh;
+    case 110:
+        return kRadioTower;
+    case 111:
+        return kLighthouse;
+    case 112:
+        return kWindGenerator;
+    case 113:
+        return kMound;
+    case 114:
+        return kAirstrip;
+    case 115:
+        return kAirport;
+    case 116:
+        return kHeliport;
+    case 117:
+        return kLightship;
+    case 118:
+        return kWindmill;
+    case 119:
+        return kBattle;
+    case 120:
+        return kBenchmark;
+    case 121:
+        return kFlowArrow;
+    case 122:
+        return kCross;
+    case 123:
+        return kBoundaryPost;
+    case 124:
+        return kPylon;
+    case 125:
+        return kFlowDirection;
+    default:
+        return kNone;
     }
 }
 
@@ -210,20 +233,41 @@ void TstandardSymbol::DrawShape(int code) {
     static const Run kTriangle{0, 0.5, 0.433, -0.25, -0.433, -0.25, 0, 0.5};
     static const Run kArrow{0, 0.5, 0.5, 0, 0.25, 0, 0.25, -0.5, -0.25, -0.5, -0.25, 0, -0.5, 0, 0, 0.5};
     static const Run kArrowHead{0, 0.5, 0.3, -0.2, 0, 0, -0.3, -0.2, 0, 0.5};
-    static const Run kEmbankment{-0.15, 0, -0.07, 0.01, -0.03, 0.1, 0, 0.5, 0.03, 0.1, 0.07, 0.01, 0.15, 0, -0.15, 0};
+    static const Run kEmbankment{-0.15, 0,   -0.07, 0.01, -0.03, 0.1, 0,     0.5,
+                                 0.03,  0.1, 0.07,  0.01, 0.15,  0,   -0.15, 0};
     static const Run kCircle = CirclePoints(0, 0, 0.5, 24);
     static const Run kStar = Star();
     switch (code) {
-    case 1: Filled(kCircle); return;
-    case 2: Outline(kCircle); return;
-    case 3: Filled(kSquare); return;
-    case 4: Outline(kSquare); return;
-    case 5: Filled(kTriangle); return;
-    case 6: Outline(kTriangle); return;
-    case 7: Filled(kStar); return;
-    case 8: Outline(kStar); return;
-    case 9: Filled(kArrow); return;
-    case 13: Filled(kArrowHead); return;
+    case 1:
+        Filled(kCircle);
+        return;
+    case 2:
+        Outline(kCircle);
+        return;
+    case 3:
+        Filled(kSquare);
+        return;
+    case 4:
+        Outline(kSquare);
+        return;
+    case 5:
+        Filled(kTriangle);
+        return;
+    case 6:
+        Outline(kTriangle);
+        return;
+    case 7:
+        Filled(kStar);
+        return;
+    case 8:
+        Outline(kStar);
+        return;
+    case 9:
+        Filled(kArrow);
+        return;
+    case 13:
+        Filled(kArrowHead);
+        return;
     case 16: {
         const platform::BrushSpec brush = m_canvas->SelectBrush(
             platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(255, 255, 255)});
@@ -233,8 +277,12 @@ void TstandardSymbol::DrawShape(int code) {
         m_canvas->SelectBrush(brush);
         return;
     }
-    case 17: Runs({{-0.5, 0.5, 0.5, -0.5}, {0.5, 0.5, -0.5, -0.5}}); return;
-    case 1000: Filled(kEmbankment); return;
+    case 17:
+        Runs({{-0.5, 0.5, 0.5, -0.5}, {0.5, 0.5, -0.5, -0.5}});
+        return;
+    case 1000:
+        Filled(kEmbankment);
+        return;
     case 1001: {
         Run reversed = kEmbankment;
         for (size_t k = 1; k < reversed.size(); k += 2)
@@ -242,7 +290,8 @@ void TstandardSymbol::DrawShape(int code) {
         Filled(reversed);
         return;
     }
-    default: break;
+    default:
+        break;
     }
     const std::vector<std::vector<double>>& runs = Pictogram(code);
     if (!runs.empty()) {
@@ -253,7 +302,8 @@ void TstandardSymbol::DrawShape(int code) {
     Circle(0, 0, 0.5);
 }
 
-void TstandardSymbol::Draw(platform::DeviceContext& canvas, int x, int y, double size, double rotation, int code) {
+void TstandardSymbol::Draw(platform::DeviceContext& canvas, int x, int y, double size, double rotation,
+                           int code) {
     if (code == 0)
         return;
     if (IsGroup(code)) {
@@ -281,7 +331,8 @@ void TstandardSymbol::Draw(platform::DeviceContext& canvas, int x, int y, double
         canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, penWidth, penColour});
     const platform::BrushSpec brush =
         canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, fillColour});
-    const platform::BackgroundMode background = canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
+    const platform::BackgroundMode background =
+        canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
     const int mix = canvas.SetMixMode(platform::MixCopyPen);
     DrawShape(code);
     canvas.SetMixMode(mix);
@@ -298,7 +349,8 @@ void TstandardSymbol::DrawChar(platform::DeviceContext& canvas, int x, int y, do
         canvas.SelectFont(Tbase::MakeFont(height, -Rounded(rotation * 1800 / kPi), face, false, true));
     const platform::ColourRef colour = canvas.SetTextColour(penColour);
     const unsigned align = canvas.SetTextAlign(platform::AlignCentre | platform::AlignTop);
-    const platform::BackgroundMode background = canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
+    const platform::BackgroundMode background =
+        canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
     canvas.TextOut(x, y - Rounded(height / 2.0), character);
     canvas.SetBackgroundMode(background);
     canvas.SetTextAlign(align);

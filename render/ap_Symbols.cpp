@@ -202,7 +202,8 @@ void DrawElement(DeviceContext& canvas, const Telement& element, const Tsymbol& 
         const int x = Whole(element.cx), y = Whole(-element.cy + 0.3 * element.fontHeight);
         turnAboutCentre(element.cx, -element.cy);
         if (element.outline) {
-            canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, std::max(1, Whole(size / 20.0)), textColour});
+            canvas.SelectPen(
+                platform::PenSpec{platform::PenStyle::Solid, std::max(1, Whole(size / 20.0)), textColour});
             canvas.BeginPath();
             canvas.TextOut(x, y, element.text);
             canvas.EndPath();
@@ -221,11 +222,11 @@ void DrawElement(DeviceContext& canvas, const Telement& element, const Tsymbol& 
         turnAboutCentre(element.cx, -element.cy);
         if (element.bitmap && !element.bitmap->isNull()) {
             // Fitted into the box with its proportions kept, centred.
-            const double scale = std::min(element.width / element.bitmap->width(),
-                                          element.height / element.bitmap->height());
+            const double scale =
+                std::min(element.width / element.bitmap->width(), element.height / element.bitmap->height());
             const double w = element.bitmap->width() * scale, h = element.bitmap->height() * scale;
-            canvas.StretchImage(Whole(element.cx - w / 2), Whole(-element.cy - h / 2), Whole(element.cx + w / 2),
-                                Whole(-element.cy + h / 2), *element.bitmap);
+            canvas.StretchImage(Whole(element.cx - w / 2), Whole(-element.cy - h / 2),
+                                Whole(element.cx + w / 2), Whole(-element.cy + h / 2), *element.bitmap);
         } else {
             canvas.Rectangle(Whole(left), Whole(top), Whole(right), Whole(bottom));
         }
@@ -240,8 +241,8 @@ void DrawElement(DeviceContext& canvas, const Telement& element, const Tsymbol& 
             if (element.rotation != 0)
                 Prepend(canvas, Rotation(element.rotation));
             Prepend(canvas, Scaling(element.width / kDesignHeight));
-            DrawElementsNested(canvas, *element.referenced, element.symbolColour >= 0 ? element.symbolColour : colour,
-                               depth + 1);
+            DrawElementsNested(canvas, *element.referenced,
+                               element.symbolColour >= 0 ? element.symbolColour : colour, depth + 1);
         }
         break;
     default:
@@ -274,10 +275,9 @@ void Telement::SetKey(const std::string& rawKey, const std::string& rawValue) {
     const std::string key = Lower(Trimmed(rawKey));
     const std::string value = Trimmed(rawValue);
     if (key == "type") {
-        static const std::pair<const char*, int> kTypes[] = {{"line", Line},     {"polygon", Polygon},
-                                                             {"text", Text},     {"circle", Circle},
-                                                             {"rectangle", Rectangle}, {"ellipse", Ellipse},
-                                                             {"symbol", Symbol}};
+        static const std::pair<const char*, int> kTypes[] = {
+            {"line", Line},           {"polygon", Polygon}, {"text", Text},    {"circle", Circle},
+            {"rectangle", Rectangle}, {"ellipse", Ellipse}, {"symbol", Symbol}};
         for (const auto& [word, code] : kTypes)
             if (Lower(value) == word)
                 type = code;
@@ -296,7 +296,8 @@ void Telement::SetKey(const std::string& rawKey, const std::string& rawValue) {
         if (!nOS::Tos::TextIsTrue(value))
             colour = -1;
     };
-    const bool lineKeys = type == Line || type == Polygon || type == Circle || type == Rectangle || type == Ellipse;
+    const bool lineKeys =
+        type == Line || type == Polygon || type == Circle || type == Rectangle || type == Ellipse;
     const bool areaKeys = type == Polygon || type == Circle || type == Rectangle || type == Ellipse;
     const bool boxKeys = type == Text || type == Rectangle || type == Ellipse;
     if (lineKeys && key == "line width") {
@@ -327,8 +328,9 @@ void Telement::SetKey(const std::string& rawKey, const std::string& rawValue) {
     } else if (type == Text && key == "font") {
         font = value;
     } else if (type == Text && key == "text") {
-        text = value.size() >= 2 && value.front() == '"' && value.back() == '"' ? value.substr(1, value.size() - 2)
-                                                                                  : value;
+        text = value.size() >= 2 && value.front() == '"' && value.back() == '"'
+                   ? value.substr(1, value.size() - 2)
+                   : value;
     } else if (type == Text && (key == "bold" || key == "italic" || key == "outline")) {
         (key == "bold" ? bold : key == "italic" ? italic : outline) = yes();
     } else if (type == Text && key == "colour") {
@@ -350,8 +352,9 @@ void Telement::SetKey(const std::string& rawKey, const std::string& rawValue) {
     } else if (type == Symbol && key == "name") {
         Tsymbols& symbols = SharedSymbols();
         const int index = symbols.Find(value);
-        referenced = index >= 0 && index < static_cast<int>(symbols.symbols.size()) ? symbols.symbols[index].get()
-                                                                                      : nullptr;
+        referenced = index >= 0 && index < static_cast<int>(symbols.symbols.size())
+                         ? symbols.symbols[index].get()
+                         : nullptr;
     } else if (type == Symbol && key == "fixed symbol colour") {
         fixed(symbolColour);
     }
@@ -523,7 +526,8 @@ void Tsymbols::DefineScratch(const std::string& line) {
     scratch.Define({line});
 }
 
-void Tsymbols::Draw(DeviceContext& canvas, int index, int x, int y, double size, double rotation, int64_t colour) {
+void Tsymbols::Draw(DeviceContext& canvas, int index, int x, int y, double size, double rotation,
+                    int64_t colour) {
     if (index >= kBuiltInBase) {
         const platform::ColourRef painted = colour >= 0 ? static_cast<platform::ColourRef>(colour) : 0;
         renderer.builtIn.flip = renderer.flip;

@@ -35,7 +35,16 @@ class Tsymbol;
 // One drawing element of a symbol.
 class Telement {
 public:
-    enum Type { None = -1, Line = 0, Polygon = 1, Text = 3, Circle = 4, Rectangle = 6, Ellipse = 7, Symbol = 8 };
+    enum Type {
+        None = -1,
+        Line = 0,
+        Polygon = 1,
+        Text = 3,
+        Circle = 4,
+        Rectangle = 6,
+        Ellipse = 7,
+        Symbol = 8
+    };
 
     explicit Telement(Tsymbol& owner) : owner(&owner) {}
     void SetKey(const std::string& key, const std::string& value);

@@ -105,10 +105,9 @@ int TscreenHit::AddPolygon(const std::vector<CanvasPoint>& points, const std::ve
             platform::Region::Polygon(region.points.data(), count, platform::PolyFillMode::Winding));
         region.area = RingArea(region.points.data(), count);
     } else {
-        region.region = std::make_unique<platform::Region>(
-            platform::Region::PolyPolygon(region.points.data(), region.partSizes.data(),
-                                          static_cast<int>(region.partSizes.size()),
-                                          platform::PolyFillMode::Alternate));
+        region.region = std::make_unique<platform::Region>(platform::Region::PolyPolygon(
+            region.points.data(), region.partSizes.data(), static_cast<int>(region.partSizes.size()),
+            platform::PolyFillMode::Alternate));
         int first = 0;
         for (size_t part = 0; part < region.partSizes.size(); ++part) {
             const double area = RingArea(region.points.data() + first, region.partSizes[part]);
@@ -170,14 +169,16 @@ void TscreenHit::BuildGrid() {
         const int lastColumn = std::min(m_columns - 1, (box.right - 1 - m_gridLeft) / m_cellSize);
         const int firstRow = (box.top - m_gridTop) / m_cellSize;
         const int lastRow = std::min(m_rows - 1, (box.bottom - 1 - m_gridTop) / m_cellSize);
-        const long long cells = static_cast<long long>(lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
+        const long long cells =
+            static_cast<long long>(lastColumn - firstColumn + 1) * (lastRow - firstRow + 1);
         if (cells > kMostCellsOfOne) {
             m_large.push_back(static_cast<int32_t>(position));
             continue;
         }
         for (int row = firstRow; row <= lastRow; ++row)
             for (int column = firstColumn; column <= lastColumn; ++column)
-                m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columns) + static_cast<size_t>(column)]
+                m_cells[static_cast<size_t>(row) * static_cast<size_t>(m_columns) +
+                        static_cast<size_t>(column)]
                     .push_back(static_cast<int32_t>(position));
     }
 }

@@ -44,8 +44,12 @@ void TsimpleDraw::SelectLinePen(DeviceContext& canvas) {
     const int width = lineWidthPixels != 0 ? lineWidthPixels : MmToPixels(lineWidth);
     if (dashed) {
         const uint32_t w = static_cast<uint32_t>(std::max(width, 1));
-        canvas.SelectPen(PenSpec{platform::PenStyle::User, width, lineColour, platform::PenCap::Flat,
-                                 platform::PenJoin::Miter, {4 * w, 2 * w}});
+        canvas.SelectPen(PenSpec{platform::PenStyle::User,
+                                 width,
+                                 lineColour,
+                                 platform::PenCap::Flat,
+                                 platform::PenJoin::Miter,
+                                 {4 * w, 2 * w}});
     } else {
         canvas.SelectPen(PenSpec{platform::PenStyle::Solid, width, lineColour});
     }
@@ -74,8 +78,9 @@ void TsimpleDraw::Draw(DeviceContext& canvas) {
             canvas.Rectangle(centre.x - d, centre.y - d, centre.x + d, centre.y + d);
         } else if (pointShape == 2) {
             const int half = static_cast<int>(std::nearbyint(d * 1.732 / 2));
-            const CanvasPoint triangle[] = {
-                {centre.x, centre.y - d}, {centre.x + half, centre.y + d / 2}, {centre.x - half, centre.y + d / 2}};
+            const CanvasPoint triangle[] = {{centre.x, centre.y - d},
+                                            {centre.x + half, centre.y + d / 2},
+                                            {centre.x - half, centre.y + d / 2}};
             canvas.Polygon(triangle, 3);
         } else {
             canvas.Ellipse(centre.x - d, centre.y - d, centre.x + d, centre.y + d);
@@ -115,7 +120,8 @@ void TsimpleDraw::Draw(DeviceContext& canvas) {
 }
 
 void TsimpleDraw::FillTranslucent(DeviceContext& canvas) {
-    const int width = std::min(bounds.Width(), kLargestWork), height = std::min(bounds.Height(), kLargestWork);
+    const int width = std::min(bounds.Width(), kLargestWork),
+              height = std::min(bounds.Height(), kLargestWork);
     if (width <= 0 || height <= 0)
         return;
     if (!m_work || m_work->width() < width || m_work->height() < height) {
@@ -126,7 +132,8 @@ void TsimpleDraw::FillTranslucent(DeviceContext& canvas) {
     {
         platform::PainterCanvas work(m_work.get());
         work.SelectPen(PenSpec{platform::PenStyle::Null, 0, 0});
-        work.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, Tbase::BlendColours(fillColour, kWhite, 100 - tint)});
+        work.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid,
+                                             Tbase::BlendColours(fillColour, kWhite, 100 - tint)});
         work.Rectangle(0, 0, width + 1, height + 1);
         if (edgeWidth > 0) {
             const int edge = MmToPixels(edgeWidth);
@@ -142,7 +149,8 @@ void TsimpleDraw::FillTranslucent(DeviceContext& canvas) {
                 const int steps = static_cast<int>(std::nearbyint(0.8 * edge));
                 for (int g = 0; g <= steps; ++g)
                     outline(edge - g,
-                            Tbase::BlendColours(kWhite, fillColour, static_cast<double>(g) * (100 - tint) / steps + tint));
+                            Tbase::BlendColours(kWhite, fillColour,
+                                                static_cast<double>(g) * (100 - tint) / steps + tint));
             } else {
                 outline(edge, fillColour);
             }
@@ -170,17 +178,31 @@ void TsimpleDraw::DrawCaption(DeviceContext& canvas) {
     const int x = captionRecord.x, y = captionRecord.y;
     int left = 0, top = 0;
     switch (captionRecord.horizontal) {
-    case 0: left = x; break;
-    case 2: left = x - size.width; break;
-    case 6: left = x - size.width / 2; break;
-    default: break;
+    case 0:
+        left = x;
+        break;
+    case 2:
+        left = x - size.width;
+        break;
+    case 6:
+        left = x - size.width / 2;
+        break;
+    default:
+        break;
     }
     switch (captionRecord.vertical) {
-    case 0: top = y; break;
-    case 6: top = y - size.height / 2; break;
+    case 0:
+        top = y;
+        break;
+    case 6:
+        top = y - size.height / 2;
+        break;
     case 8:
-    case 24: top = y - size.height; break;
-    default: break;
+    case 24:
+        top = y - size.height;
+        break;
+    default:
+        break;
     }
     if (textBox) {
         const int e = MmToPixels(1);
@@ -188,8 +210,9 @@ void TsimpleDraw::DrawCaption(DeviceContext& canvas) {
         Ttranslucent& blender = Translucent();
         const int mode = blender.mode;
         blender.mode = 0;
-        blender.FillRect(canvas, platform::CanvasRect{left, top, left + size.width + 2 * e, top + size.height + 2 * e},
-                         10, 0);
+        blender.FillRect(
+            canvas, platform::CanvasRect{left, top, left + size.width + 2 * e, top + size.height + 2 * e}, 10,
+            0);
         blender.mode = mode;
         canvas.SelectPen(PenSpec{platform::PenStyle::Solid, 1, 0});
         canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, boxColour});

@@ -52,9 +52,9 @@ public:
     platform::ColourRef pointColour = platform::RgbColour(255, 0, 0);
     platform::ColourRef textColour = 0;
     platform::ColourRef boxColour = platform::RgbColour(255, 255, 255);
-    int32_t opacity = 100; // percent; 100 fills plainly
+    int32_t opacity = 100;  // percent; 100 fills plainly
     int32_t pointShape = 0; // 1 square, 2 triangle, other circle
-    double lineWidth = 1; // millimetres
+    double lineWidth = 1;   // millimetres
     double pointSize = 2;
     double textHeight = 3;
     double edgeWidth = 0; // of the translucent fill's inner edge; 0 none

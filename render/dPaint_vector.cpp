@@ -251,15 +251,16 @@ namespace {
 void DrawQuarrybookLayer(platform::DeviceContext& dc, const TvectorFileDrawing& drawing) {
     platform::DeviceContext& canvas = drawing.layerCanvas != nullptr ? *drawing.layerCanvas : dc;
     const int width = RoundedPixel((drawing.rightX - drawing.leftX) / drawing.metresPerPixel);
-    const int height = drawing.rectHeight > 0 ? drawing.rectHeight
-                                              : RoundedPixel((drawing.topY - drawing.bottomY) / drawing.metresPerPixel);
+    const int height = drawing.rectHeight > 0
+                           ? drawing.rectHeight
+                           : RoundedPixel((drawing.topY - drawing.bottomY) / drawing.metresPerPixel);
     canvas.SaveState();
     canvas.SetGraphicsMode(platform::GraphicsMode::Advanced);
     canvas.ModifyWorldTransform(platform::WorldTransform{1, 0, 0, -1, 0, static_cast<float>(height)},
                                 platform::TransformCombine::LeftMultiply);
     DrawQuarrybookFile(canvas, platform::CanvasRect{0, 0, width, height}, drawing.file, drawing.leftX,
-                       drawing.bottomY, drawing.rightX, drawing.topY, drawing.metresPerPixel, drawing.pixelsPerMM,
-                       drawing.hitAble);
+                       drawing.bottomY, drawing.rightX, drawing.topY, drawing.metresPerPixel,
+                       drawing.pixelsPerMM, drawing.hitAble);
     canvas.RestoreState(-1);
 }
 

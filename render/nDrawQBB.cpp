@@ -72,7 +72,7 @@ void TDrawQBB::StyleForObject(TstyleLayerObject& object, av_file::TvectorFile& f
         break;
     case VecKind::Polygon:
         object.styleName = front.CurrentObject().GetCaption() == "DARFUR" ? "generated=fill.colour=red"
-                                                                            : "generated=fill.colour=gray:40";
+                                                                          : "generated=fill.colour=gray:40";
         break;
     default:
         break;
@@ -91,9 +91,9 @@ TDrawQBB& QuarrybookPainter() {
     return painter;
 }
 
-void DrawQuarrybookFile(platform::DeviceContext& canvas, const platform::CanvasRect& rect, const std::string& path,
-                        double leftX, double bottomY, double rightX, double topY, double metresPerPixel,
-                        double pixelsPerMM, bool hitAble) {
+void DrawQuarrybookFile(platform::DeviceContext& canvas, const platform::CanvasRect& rect,
+                        const std::string& path, double leftX, double bottomY, double rightX, double topY,
+                        double metresPerPixel, double pixelsPerMM, bool hitAble) {
     TDrawQBB& painter = QuarrybookPainter();
     painter.centreX = (leftX + rightX) / 2;
     painter.centreY = (bottomY + topY) / 2;

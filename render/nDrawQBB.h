@@ -61,6 +61,6 @@ TDrawQBB& QuarrybookPainter();
 // Draws the file into the rectangle of the canvas (y down) for the view box: the shared painter
 // takes the view's centre, scale, rectangle, pixels per millimetre and hit-able, opens the file
 // and draws it.
-void DrawQuarrybookFile(platform::DeviceContext& canvas, const platform::CanvasRect& rect, const std::string& file,
-                        double leftX, double bottomY, double rightX, double topY, double metresPerPixel,
-                        double pixelsPerMM, bool hitAble);
+void DrawQuarrybookFile(platform::DeviceContext& canvas, const platform::CanvasRect& rect,
+                        const std::string& file, double leftX, double bottomY, double rightX, double topY,
+                        double metresPerPixel, double pixelsPerMM, bool hitAble);

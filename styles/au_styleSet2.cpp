@@ -5,9 +5,9 @@
 #include "base/af_Lingua.h"
 #include "base/nOS.h"
 #include "platform/FileSystem.h"
-#include "render/ap_Symbols.h"
 #include "platform/PlainText.h"
 #include "platform/TextCodec.h"
+#include "render/ap_Symbols.h"
 #include "styles/StyleValueText.h"
 #include "styles/Tclip.h"
 

@@ -186,7 +186,8 @@ void Tfill2::DrawSymbolGrid(DeviceContext& canvas, const platform::CanvasRect& b
             if (spillRegion) {
                 double deviceX = 0, deviceY = 0;
                 canvas.LogicalToDevice(static_cast<double>(px), static_cast<double>(py), deviceX, deviceY);
-                if (!spillRegion->Contains(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY))))
+                if (!spillRegion->Contains(static_cast<int>(std::floor(deviceX)),
+                                           static_cast<int>(std::floor(deviceY))))
                     continue;
             }
             chosen.Draw(canvas, static_cast<int>(px), static_cast<int>(py));

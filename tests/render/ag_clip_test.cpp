@@ -38,8 +38,10 @@ TEST_F(ClipPolyTest, RingsInsideAroundAndOutside) {
         const char* expected; // nullptr: empty
     } rows[] = {
         {"inside: unchanged", "10 10, 20 10, 20 20, 10 20, 10 10", "10 10, 20 10, 20 20, 10 20, 10 10"},
-        {"touching the edges counts as inside", "0 0, 100 0, 100 50, 0 50, 0 0", "0 0, 100 0, 100 50, 0 50, 0 0"},
-        {"enclosing: the rectangle", "-10 -10, 110 -10, 110 60, -10 60, -10 -10", "0 0, 100 0, 100 50, 0 50, 0 0"},
+        {"touching the edges counts as inside", "0 0, 100 0, 100 50, 0 50, 0 0",
+         "0 0, 100 0, 100 50, 0 50, 0 0"},
+        {"enclosing: the rectangle", "-10 -10, 110 -10, 110 60, -10 60, -10 -10",
+         "0 0, 100 0, 100 50, 0 50, 0 0"},
         {"outside, not round the centre: nothing", "200 200, 210 200, 210 210, 200 200", nullptr},
     };
     for (const auto& row : rows) {
@@ -77,11 +79,11 @@ TEST_F(ClipPolyTest, AreaInsideEqualsTheGeosIntersection) {
     testsupport::Geos geos;
     const auto box = geos.Box(0, 0, 100, 50);
     const char* rings[] = {
-        "40 10, 130 25, 40 40, 40 10",                           // a corner out of the right side
-        "-20 -20, 60 -10, 120 30, 50 80, -30 40, -20 -20",        // out on every side, round the centre
-        "20 20, 80 -30, 90 20, 150 30, 80 45, 60 120, 20 20",     // spikes over two sides
-        "10 10, 150 10, 150 20, 20 20, 20 70, 10 70, 10 10",      // an L leaving by two sides
-        "-50 25, 50 -40, 150 25, 50 90, -50 25",                  // a diamond cut at four sides
+        "40 10, 130 25, 40 40, 40 10",                        // a corner out of the right side
+        "-20 -20, 60 -10, 120 30, 50 80, -30 40, -20 -20",    // out on every side, round the centre
+        "20 20, 80 -30, 90 20, 150 30, 80 45, 60 120, 20 20", // spikes over two sides
+        "10 10, 150 10, 150 20, 20 20, 20 70, 10 70, 10 10",  // an L leaving by two sides
+        "-50 25, 50 -40, 150 25, 50 90, -50 25",              // a diamond cut at four sides
     };
     for (const char* text : rings) {
         const Txyvalues ring = Chain(text);
@@ -97,7 +99,7 @@ TEST_F(ClipPolyTest, AreaInsideEqualsTheGeosIntersection) {
 
 TEST_F(ClipPolyTest, PolygonsWithHoles) {
     // A hole outside the rectangle goes; the outer ring is clipped.
-    std::vector<platform::CanvasPoint> points{{-10, 10}, {90, 10}, {90, 40}, {-10, 40}, {-10, 10},
+    std::vector<platform::CanvasPoint> points{{-10, 10}, {90, 10},  {90, 40},  {-10, 40}, {-10, 10},
                                               {200, 20}, {210, 20}, {210, 30}, {200, 20}};
     std::vector<int> sizes{5, 4};
     ASSERT_TRUE(clipper.ClipPolygon(points, sizes));
@@ -127,7 +129,8 @@ TEST_F(ClipPolyTest, OutsidePointsLandOnTheBoundary) {
     ASSERT_FALSE(clipper.empty);
     int onBoundary = 0;
     for (const TxyRec& point : clipper.result) {
-        EXPECT_TRUE(point.x >= 0 && point.x <= 100 && point.y >= 0 && point.y <= 50) << point.x << ", " << point.y;
+        EXPECT_TRUE(point.x >= 0 && point.x <= 100 && point.y >= 0 && point.y <= 50)
+            << point.x << ", " << point.y;
         onBoundary += OnBoundary(point, 0, 0, 100, 50);
     }
     EXPECT_GE(onBoundary, 4);

@@ -114,7 +114,7 @@ TEST_F(StandardSymbolTest, OutlinesFillsAndUnknownCodes) {
         int code;
         char kind;
         size_t points;
-    } rows[] = {{1, 'p', 25}, {2, 'l', 25}, {3, 'p', 5}, {4, 'l', 5}, {7, 'p', 11}, {8, 'l', 11},
+    } rows[] = {{1, 'p', 25}, {2, 'l', 25},   {3, 'p', 5},    {4, 'l', 5},  {7, 'p', 11}, {8, 'l', 11},
                 {13, 'p', 5}, {1000, 'p', 8}, {1001, 'p', 8}, {12, 'e', 2}, {555, 'e', 2}};
     for (const auto& row : rows) {
         canvas->shapes.clear();

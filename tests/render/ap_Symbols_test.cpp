@@ -66,13 +66,13 @@ protected:
 
 TEST_F(SymbolsTest, DefinitionsAreParsed) {
     Tsymbol symbol;
-    symbol.Define({"[Marker]", "colour=red", "anchor=100 -50", "hidden=whatever",
-                   "1=type=circle,radius=50,fill colour=red",
-                   "2=line width=3,type=line,xy=-100 0,100 0,100 50",
-                   "3=rotation=90,repeats=4,type=polygon,fill colour=blue,transparent=no,xy=0 0,10 0,10 10",
-                   "4=type=rectangle,bitmap=8 2 1 F0 0f",
-                   "5=type=text,text=\"A\",font height=120,bold=yes,italic=no,colour=green,fixed font colour=no",
-                   "7=type=pyramid,cx=5", "x=ignored", "0=type=line"});
+    symbol.Define(
+        {"[Marker]", "colour=red", "anchor=100 -50", "hidden=whatever",
+         "1=type=circle,radius=50,fill colour=red", "2=line width=3,type=line,xy=-100 0,100 0,100 50",
+         "3=rotation=90,repeats=4,type=polygon,fill colour=blue,transparent=no,xy=0 0,10 0,10 10",
+         "4=type=rectangle,bitmap=8 2 1 F0 0f",
+         "5=type=text,text=\"A\",font height=120,bold=yes,italic=no,colour=green,fixed font colour=no",
+         "7=type=pyramid,cx=5", "x=ignored", "0=type=line"});
     EXPECT_EQ(symbol.name, "Marker");
     EXPECT_EQ(symbol.colour, static_cast<int64_t>(StyleMan().ColourByName("red")));
     EXPECT_DOUBLE_EQ(symbol.anchorX, 100);
@@ -134,8 +134,13 @@ TEST_F(SymbolsTest, NamesFindTheirSymbols) {
     const struct {
         const char* name;
         int index;
-    } rows[] = {{"font", -2},           {"None", -1},          {"quarry pit", 0},   {"solid circle", 1000001},
-                {"Reverse Embankment", 1001001}, {"basic.solid circle", -1}, {"pyramid", -1}};
+    } rows[] = {{"font", -2},
+                {"None", -1},
+                {"quarry pit", 0},
+                {"solid circle", 1000001},
+                {"Reverse Embankment", 1001001},
+                {"basic.solid circle", -1},
+                {"pyramid", -1}};
     for (const auto& row : rows)
         EXPECT_EQ(symbols.Find(row.name), row.index) << row.name;
     EXPECT_EQ(&symbols.Get(0), symbols.symbols[0].get());
@@ -218,7 +223,8 @@ TEST_F(SymbolsTest, SymbolsInsideSymbols) {
     inner.Define({"[dot]", "1=type=circle,radius=100,fill colour=black"});
     symbols.symbols.push_back(std::make_unique<Tsymbol>());
     Tsymbol& outer = *symbols.symbols.back();
-    outer.Define({"[pair]", "1=type=symbol,name=dot,cx=-50,multiply=0.5", "2=type=symbol,name=pair,cx=50,multiply=0.5"});
+    outer.Define({"[pair]", "1=type=symbol,name=dot,cx=-50,multiply=0.5",
+                  "2=type=symbol,name=pair,cx=50,multiply=0.5"});
     ASSERT_EQ(outer.elements[0]->referenced, &inner);
     // The second element names the symbol being defined, which is not yet listed by that name
     // when it is read; naming itself later cannot nest without end either.
@@ -252,15 +258,16 @@ TEST_F(SymbolsTest, AtlasWithRotationAndFlip) {
             for (size_t k = 0; k < std::size(codes); ++k) {
                 symbols.renderer.flip = row != 0;
                 const double rotation = row == 2 ? kPi / 4 : 0;
-                symbols.Draw(target, 1000000 + codes[k], 15 + 30 * static_cast<int>(k % 16), 20 + 40 * row, 24,
-                             rotation, platform::RgbColour(0, 0, 128));
+                symbols.Draw(target, 1000000 + codes[k], 15 + 30 * static_cast<int>(k % 16), 20 + 40 * row,
+                             24, rotation, platform::RgbColour(0, 0, 128));
             }
         symbols.renderer.flip = true;
         symbols.symbols.push_back(std::make_unique<Tsymbol>());
-        symbols.symbols.back()->Define({"[church]", "colour=dark red",
-                                        "1=type=rectangle,width=120,height=80,cy=-40,fill colour=white,line width=8",
-                                        "2=type=line,line width=8,xy=0 0,0 90", "3=type=line,line width=8,xy=-25 65,25 65",
-                                        "4=type=text,text=+,font height=60,cx=0,cy=-40,fixed font colour=yes,colour=red"});
+        symbols.symbols.back()->Define(
+            {"[church]", "colour=dark red",
+             "1=type=rectangle,width=120,height=80,cy=-40,fill colour=white,line width=8",
+             "2=type=line,line width=8,xy=0 0,0 90", "3=type=line,line width=8,xy=-25 65,25 65",
+             "4=type=text,text=+,font height=60,cx=0,cy=-40,fixed font colour=yes,colour=red"});
         for (int k = 0; k < 6; ++k)
             symbols.Draw(target, 0, 40 + 80 * k, 200, 30 + 6 * k, k * kPi / 6, -1);
         for (int k = 0; k < 6; ++k)

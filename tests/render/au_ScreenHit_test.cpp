@@ -145,9 +145,15 @@ TEST_F(ScreenHitTest, LookUpsOverManyRegionsAnswerAsAWalkOfTheWholeOrder) {
     for (int i = 0; i < 3000; ++i) {
         const int x = below(440) - 20, y = below(340) - 20;
         switch (below(4)) {
-        case 0: hits.AddPoint(x, y, "", ""); break;
-        case 1: hits.AddLine(*canvas, {{x, y}, {x + below(30) - 15, y + below(30) - 15}}, "", ""); break;
-        default: hits.AddPolygon(Square(x, y, 2 + below(i % 97 == 0 ? 380 : 30)), {5}, "", ""); break;
+        case 0:
+            hits.AddPoint(x, y, "", "");
+            break;
+        case 1:
+            hits.AddLine(*canvas, {{x, y}, {x + below(30) - 15, y + below(30) - 15}}, "", "");
+            break;
+        default:
+            hits.AddPolygon(Square(x, y, 2 + below(i % 97 == 0 ? 380 : 30)), {5}, "", "");
+            break;
         }
     }
     int found = 0;
@@ -156,8 +162,8 @@ TEST_F(ScreenHitTest, LookUpsOverManyRegionsAnswerAsAWalkOfTheWholeOrder) {
         int expected = -1;
         for (int position = 0; position < hits.Count() && expected < 0; ++position) {
             const TpolyRec& region = hits.SortedItem(position);
-            if (x >= region.box.left && x < region.box.right && y >= region.box.top && y < region.box.bottom &&
-                (!region.region || region.region->Contains(x, y)))
+            if (x >= region.box.left && x < region.box.right && y >= region.box.top &&
+                y < region.box.bottom && (!region.region || region.region->Contains(x, y)))
                 expected = region.index;
         }
         ASSERT_EQ(hits.HitTest(x, y), expected) << x << ", " << y;

@@ -156,7 +156,8 @@ TEST_F(SimpleDrawTest, CaptionAlignments) {
             return halves < 0 ? 0 : halves == 0 ? 100 : halves == 1 ? 100 - extent / 2 : 100 - extent;
         };
         ASSERT_EQ(canvas->written.size(), 1u);
-        EXPECT_EQ(canvas->written[0].x, place(row.widthHalves, size.width)) << "horizontal " << row.horizontal;
+        EXPECT_EQ(canvas->written[0].x, place(row.widthHalves, size.width))
+            << "horizontal " << row.horizontal;
         EXPECT_EQ(canvas->written[0].y, place(row.heightHalves, size.height)) << "vertical " << row.vertical;
     }
 }

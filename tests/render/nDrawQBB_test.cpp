@@ -52,10 +52,20 @@ const std::string Site = Lines({
     "2=loops=2,caption=Darfur,id=P2",
     "[vertices]",
     "count=14",
-    "1=10,10", "2=40,10", "3=40,40", "4=10,40", "5=10,10",
-    "6=60,60", "7=90,60", "8=90,90", "9=60,90", "10=60,60",
-    "11=5,95", "12=95,95",
-    "13=5,50", "14=95,50",
+    "1=10,10",
+    "2=40,10",
+    "3=40,40",
+    "4=10,40",
+    "5=10,10",
+    "6=60,60",
+    "7=90,60",
+    "8=90,90",
+    "9=60,90",
+    "10=60,60",
+    "11=5,95",
+    "12=95,95",
+    "13=5,50",
+    "14=95,50",
 });
 
 class QuarrybookTest : public ::testing::Test {
@@ -109,7 +119,8 @@ TEST_F(QuarrybookTest, StylesComeFromTheObjectsAndHitsAnswer) {
     QImage image = testsupport::WhiteImage(kSize, kSize);
     {
         platform::PainterCanvas canvas(&image);
-        DrawQuarrybookFile(canvas, platform::CanvasRect{0, 0, kSize, kSize}, m_site, 0, 0, kSize, kSize, 1, 4, true);
+        DrawQuarrybookFile(canvas, platform::CanvasRect{0, 0, kSize, kSize}, m_site, 0, 0, kSize, kSize, 1, 4,
+                           true);
     }
     // Generated fills keep the default translucency: red at 60 % over white.
     const QColor red(255, 103, 103);
