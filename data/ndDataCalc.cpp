@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 
@@ -362,7 +363,9 @@ void TDataCalc::Button3Click() {
         return;
     const int kind = m_reader->ColumnKind(m_column);
     const std::string text = Edit1->text().toStdString();
-    const int64_t whole = ParseInteger(text);
+    std::string digits = text;
+    digits.erase(std::remove(digits.begin(), digits.end(), nOS::OS().ThousandsSeparator), digits.end());
+    const int64_t whole = ParseInteger(digits);
     const bool flag = YesNoBox->currentIndex() == 0;
     double real = 0;
     const std::string trimmed = nOS::Tos::TrimBlanks(text);
