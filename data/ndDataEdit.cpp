@@ -149,6 +149,7 @@ void TDataEdit::ShowPage(int tag) {
     if (m_page == 1) {
         if (m_grid == nullptr) {
             m_grid = new TDataTab(this);
+            ScaleControl(m_grid);
             m_grid->FontName = font().family();
             m_grid->LockColumns(ColumnsLocked);
             m_grid->LockRows(RowsLocked);
@@ -180,6 +181,7 @@ void TDataEdit::ShowPage(int tag) {
     } else if (m_page == 3) {
         if (m_column == nullptr) {
             m_column = new TDataCalc(this);
+            ScaleControl(m_column);
             m_column->SetFind(m_find);
             m_column->SetReader(m_reader);
         }

@@ -770,7 +770,14 @@ void TDataTab::Changecolumdefinition1Click() {
     const int column = SelectedColumn();
     if (m_reader == nullptr || column < 0 || column >= m_reader->ColumnCount())
         return;
-    if (EditColumnDialog(*m_reader, column)) {
+    TKTdlg dialog(this);
+    dialog.setWindowTitle("Column definition");
+    auto* definition = new TDataCol;
+    definition->Reader = m_reader;
+    definition->Column = column;
+    definition->ShowColumn(column);
+    dialog.PlaceFrame(definition);
+    if (dialog.exec() == mrOk && definition->ChangeColumn(column)) {
         Bind(m_reader);
         SelectCell(column, 0);
         Repaint();

@@ -3,6 +3,7 @@
 
 #include "base/nKTdlg.h"
 #include "data/nDataRead.h"
+#include "data/ndData.h"
 #include "data/ndDataFind.h"
 #include "data/ndDataSort.h"
 #include "tests/data/TableEditorFixture.h"
@@ -138,6 +139,32 @@ TEST_F(GridPage, ColumnOperationsMoveWidthsAndAnnounceTheChange) {
     EXPECT_EQ(reader.ColumnCount(), 5);
     EXPECT_EQ(page.GridColumnCount(), 6);
     EXPECT_EQ(columnChanges, 3);
+
+    std::string caption;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        caption = dialog->windowTitle().toStdString();
+        dynamic_cast<TDataCol*>(dialog->HostedFrame)->NameEdit->setText("PLACE");
+        dialog->OKBut->click();
+    });
+    page.SelectCell(0, 2);
+    page.Changecolumdefinition1Click();
+    EXPECT_EQ(caption, "Column definition");
+    reader.ColumnName(0, name);
+    EXPECT_EQ(name, "PLACE");
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        caption = dialog->windowTitle().toStdString();
+        dynamic_cast<TDataCol*>(dialog->HostedFrame)->NameEdit->setText("EXTRA");
+        dialog->OKBut->click();
+    });
+    page.SelectCell(1, 0);
+    page.Insertcolumn1Click();
+    EXPECT_EQ(caption, "New column");
+    reader.ColumnName(1, name);
+    EXPECT_EQ(name, "EXTRA") << "inserted before the selected column";
+    EXPECT_EQ(page.GridColumnCount(), 7);
+    EXPECT_EQ(columnChanges, 5);
 }
 
 TEST_F(GridPage, InPlaceEditsWriteOnlyValidValuesAndFlagsToggle) {
