@@ -135,8 +135,8 @@ TDataCalc::TDataCalc(QWidget* parent) : QWidget(parent) {
     SetOwnerDrawnRows(FieldList, 16, [this](TDC& dc, int index, const TRect& rectangle, int state) {
         if (index < 0 || index >= FieldList->count())
             return;
-        const TListItemInfo item{FieldList->item(index)->text().toStdString(), index, TagAt(FieldList, index), true,
-                                 false};
+        const TListItemInfo item{FieldList->item(index)->text().toStdString(), index, TagAt(FieldList, index),
+                                 true, false};
         DrawColumnListItem(m_reader, dc, "TListBox", item, state, rectangle);
     });
     QObject::connect(FieldList, &QListWidget::itemClicked, this,
@@ -225,9 +225,9 @@ void TDataCalc::ShowSubPage(int tag) {
     m_subPage = tag;
     const int kind = m_reader != nullptr ? m_reader->ColumnKind(m_column) : 0;
     const bool first = tag == 1;
-    for (QWidget* control : {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Label6),
-                             static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Button3),
-                             static_cast<QWidget*>(Button4)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(Button1), static_cast<QWidget*>(Label6), static_cast<QWidget*>(Edit2),
+          static_cast<QWidget*>(Button3), static_cast<QWidget*>(Button4)})
         control->setVisible(first);
     Edit1->setVisible(first && (kind == 1 || kind == 3 || kind == 6));
     DatePick->setVisible(first && kind == 9);

@@ -2,8 +2,8 @@
 #include "data/ndDataEdit.h"
 
 #include "base/OwnerDrawItems.h"
-#include "base/bPolyIni.h"
 #include "base/af_OS.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nFilePick.h"
@@ -139,8 +139,8 @@ void TDataEdit::PlacePage(QWidget* page, bool announce) {
 void TDataEdit::ShowPage(int tag) {
     const bool announce = tag > 0;
     m_page = std::abs(tag);
-    for (QWidget* page : {static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_record),
-                          static_cast<QWidget*>(m_column)}) {
+    for (QWidget* page :
+         {static_cast<QWidget*>(m_grid), static_cast<QWidget*>(m_record), static_cast<QWidget*>(m_column)}) {
         if (page != nullptr)
             page->hide();
     }
@@ -259,7 +259,8 @@ void TDataEdit::Button1Click() {
         SaveTo(name);
 }
 
-bool EditDataTable(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader, int mode) {
+bool EditDataTable(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader,
+                   int mode) {
     TKTdlg dialog;
     dialog.SetSizeable(true);
     auto* frame = new TDataEdit;

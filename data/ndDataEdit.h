@@ -98,7 +98,8 @@ private:
 // directly. Modes 1 edit ("Save as..." saves to another dBase or CSV file), 3 extract (captioned
 // "Data extract"), -3 an extract whose "Save as..." saves a drawing file and its table. True
 // when the user closed the editor with OK.
-bool EditDataTable(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader, int mode);
+bool EditDataTable(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader,
+                   int mode);
 bool EditDbfTable(const std::string& file, const std::string& caption, int mode);
 bool EditDataTableOf(nDataRead::TdataRead& reader, const std::string& caption, int mode);
 // Any data file by its kind: dBase directly; a CSV file or a database table through

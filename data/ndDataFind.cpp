@@ -38,9 +38,10 @@ const ConditionList& ConditionsOfKind(int kind) {
                                      "Date between but not including", "Date between or on"},
                                     31};
     static const ConditionList number{"Numeric field",
-                                      {"Number equal to", "Number greater than", "Number greater than or equal to",
-                                       "Number less than", "Number less than or equal to", "A <= Number <B",
-                                       "A < Number < B", "A < Number <= B", "A <= Number <= B"},
+                                      {"Number equal to", "Number greater than",
+                                       "Number greater than or equal to", "Number less than",
+                                       "Number less than or equal to", "A <= Number <B", "A < Number < B",
+                                       "A < Number <= B", "A <= Number <= B"},
                                       10};
     switch (kind) {
     case 1:
@@ -66,10 +67,11 @@ double NumberOf(const std::string& text) {
 
 // The stored eight digits of a dBase date; false for any other text.
 bool StoredDate(const std::string& text, TDateTime& date) {
-    if (text.size() != 8 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.size() != 8 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
-    return TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)), std::stoi(text.substr(6, 2)),
-                         date);
+    return TryEncodeDate(std::stoi(text.substr(0, 4)), std::stoi(text.substr(4, 2)),
+                         std::stoi(text.substr(6, 2)), date);
 }
 
 bool TextMatches(int code, const std::string& field, const std::string& search) {
@@ -158,13 +160,12 @@ TDataFind::TDataFind(QWidget* parent) : QWidget(parent) {
     SetOwnerDrawnRows(options, kItemHeight, [this](TDC& dc, int index, const TRect& rectangle, int state) {
         if (index < 0 || index >= options->count())
             return;
-        const TListItemInfo item{options->item(index)->text().toStdString(), index, TagAt(options, index), true,
-                                 false};
+        const TListItemInfo item{options->item(index)->text().toStdString(), index, TagAt(options, index),
+                                 true, false};
         DrawListEntry(dc, "TListBox", item, rectangle, state);
     });
-    QObject::connect(options, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        SelectCondition(TagAt(options, options->row(item)));
-    });
+    QObject::connect(options, &QListWidget::itemClicked, this,
+                     [this](QListWidgetItem* item) { SelectCondition(TagAt(options, options->row(item))); });
     Label1 = new QLabel(this);
     Label1->setGeometry(8, 150, 150, 16);
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -173,7 +173,9 @@ void TDataRec::BuildEditors(nDataRead::TdataRead* reader) {
             editor = box;
             std::string unit;
             if (kind == 1)
-                unit = reader->ColumnWidth(column) > 255 ? "text" : "Max: " + std::to_string(reader->ColumnWidth(column));
+                unit = reader->ColumnWidth(column) > 255
+                           ? "text"
+                           : "Max: " + std::to_string(reader->ColumnWidth(column));
             else
                 unit = ColumnKindName(kind);
             if (reader->ColumnIsPercent(column))

@@ -56,7 +56,8 @@ bool SortTableOnColumn(nDataRead::TdataRead& reader, int column, bool ascending)
     std::vector<std::string> texts(static_cast<size_t>(records));
     for (int32_t record = 0; record < records; ++record)
         reader.GetDisplayText(column, record, texts[static_cast<size_t>(record)]);
-    const std::vector<int32_t> order = SortedRecordOrder(texts, reader.ColumnLetter(column) == "N", ascending);
+    const std::vector<int32_t> order =
+        SortedRecordOrder(texts, reader.ColumnLetter(column) == "N", ascending);
     const std::string sorted = TempFolder() + "temp.dbf";
     if (!reader.ExtractRecords(sorted, order))
         return false;
@@ -82,7 +83,8 @@ TDataSort::TDataSort(QWidget* parent) : QWidget(parent) {
     SetOwnerDrawnRows(List, 16, [this](TDC& dc, int index, const TRect& rectangle, int state) {
         if (index < 0 || index >= List->count())
             return;
-        const TListItemInfo item{List->item(index)->text().toStdString(), index, TagAt(List, index), true, false};
+        const TListItemInfo item{List->item(index)->text().toStdString(), index, TagAt(List, index), true,
+                                 false};
         DrawListEntry(dc, "TListBox", item, rectangle, state);
     });
     CheckBox1 = new QCheckBox("Ascending order", this);

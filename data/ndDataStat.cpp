@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -159,8 +159,9 @@ void TDataStat::ShowColumn(int column) {
             grid->setItem(r, 0, new QTableWidgetItem(QString::number(r + 1)));
             grid->setItem(r, 1, new QTableWidgetItem(QString::fromStdString(s.texts[row].first)));
             grid->setItem(r, 2, new QTableWidgetItem(QString::number(s.texts[row].second)));
-            grid->setItem(r, 3,
-                          new QTableWidgetItem(QString::fromStdString(Share(s.texts[row].second, s.records) + "%")));
+            grid->setItem(
+                r, 3,
+                new QTableWidgetItem(QString::fromStdString(Share(s.texts[row].second, s.records) + "%")));
         }
     } else if (number) {
         const bool none = s.records == 0;
@@ -171,8 +172,10 @@ void TDataStat::ShowColumn(int column) {
         if (withGraph)
             DrawGraph();
     } else if (yesNo) {
-        Label1->setText(QString::fromStdString("Yes = " + std::to_string(s.yes) + "  (" + Share(s.yes, s.records) + "%)"));
-        Label2->setText(QString::fromStdString("No = " + std::to_string(s.no) + "  (" + Share(s.no, s.records) + "%)"));
+        Label1->setText(QString::fromStdString("Yes = " + std::to_string(s.yes) + "  (" +
+                                               Share(s.yes, s.records) + "%)"));
+        Label2->setText(
+            QString::fromStdString("No = " + std::to_string(s.no) + "  (" + Share(s.no, s.records) + "%)"));
     }
 }
 
@@ -196,7 +199,9 @@ void TDataStat::DrawGraph() {
         const double step = 800.0 / static_cast<double>(n);
         const double base = s.minimum < 0 ? s.minimum : 0;
         const double scale = s.maximum != base ? 800.0 / (s.maximum - base) : 1;
-        const auto height = [&](double value) { return static_cast<int>(std::lround(100 + (value - base) * scale)); };
+        const auto height = [&](double value) {
+            return static_cast<int>(std::lround(100 + (value - base) * scale));
+        };
         std::vector<platform::CanvasPoint> outline;
         for (size_t i = 0; i < n; ++i) {
             const int y = height(s.values[i]);
@@ -225,7 +230,7 @@ void TDataStat::DrawGraph() {
         canvas.LineTo(900, meanY);
         EmfTextOutSpaced(canvas, 100, meanY + 5, "Mean: " + FormatFixed(s.mean, 2));
         const platform::ColourRef grey = canvas.BitsPerPixel() <= 8 ? platform::RgbColour(192, 192, 192)
-                                                                     : platform::RgbColour(220, 220, 220);
+                                                                    : platform::RgbColour(220, 220, 220);
         canvas.SelectPen(platform::PenSpec{platform::PenStyle::Dot, 1, grey});
         for (double mark : {s.mean + s.deviation, s.mean - s.deviation}) {
             canvas.MoveTo(100, height(mark));

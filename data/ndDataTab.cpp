@@ -3,6 +3,7 @@
 
 #include "base/DateTime.h"
 #include "base/NumberFormat.h"
+#include "base/nKTdlg.h"
 #include "base/nOS.h"
 #include "base/nScale.h"
 #include "base/nUtils.h"
@@ -12,7 +13,6 @@
 #include "data/ndDataDates.h"
 #include "data/ndDataFind.h"
 #include "data/ndDataSort.h"
-#include "base/nKTdlg.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -86,7 +86,8 @@ bool IsNumber(const std::string& text, double& value) {
 class GridDelegate : public QStyledItemDelegate {
 public:
     GridDelegate(TDataTab* page) : QStyledItemDelegate(page), m_page(page) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         m_page->gridDrawCell(*painter, index.column(), index.row(), option.rect);
     }
 
@@ -198,7 +199,8 @@ TDataTab::TDataTab(QWidget* parent) : QWidget(parent) {
     });
 
     RowPop = new QMenu(this);
-    for (const char* item : {"Delete row", "Insert row", "Add row", "Move row up", "Move row down", "Sort rows"})
+    for (const char* item :
+         {"Delete row", "Insert row", "Add row", "Move row up", "Move row down", "Sort rows"})
         RowItems.push_back(RowPop->addAction(item));
     QObject::connect(RowItems[0], &QAction::triggered, this, [this] { Deleterow1Click(); });
     QObject::connect(RowItems[1], &QAction::triggered, this, [this] { Insertrow1Click(); });
@@ -303,7 +305,8 @@ void TDataTab::Repaint() {
 bool TDataTab::IsDataCell(int gridColumn, int gridRow) const {
     if (m_reader == nullptr || m_find == nullptr)
         return false;
-    return gridColumn >= 1 && gridColumn <= m_reader->ColumnCount() && gridRow >= 1 && gridRow <= m_find->RowCount();
+    return gridColumn >= 1 && gridColumn <= m_reader->ColumnCount() && gridRow >= 1 &&
+           gridRow <= m_find->RowCount();
 }
 
 void TDataTab::SetCurrent(int gridColumn, int gridRow) {
@@ -381,7 +384,9 @@ QString TDataTab::TrayText() const {
         return QString("%1 records").arg(records);
     }
     if (m_find->FoundSetActive())
-        return QString("%1 records found of %2 ").arg(m_find->RowCount()).arg(m_reader ? m_reader->RecordCount() : 0);
+        return QString("%1 records found of %2 ")
+            .arg(m_find->RowCount())
+            .arg(m_reader ? m_reader->RecordCount() : 0);
     return QString("%1 records ").arg(m_find->RowCount());
 }
 
@@ -452,8 +457,8 @@ void TDataTab::gridDrawCell(QPainter& painter, int gridColumn, int gridRow, cons
             if (m_reader->GetBoolean(column, record)) {
                 painter.setPen(QPen(Qt::black, 1));
                 for (int lift = 0; lift < 3; ++lift)
-                    painter.drawPolyline(QPolygon({QPoint(x - 3, y + 2 - lift), QPoint(x, y + 5 - lift),
-                                                   QPoint(x + 6, y - 4 - lift)}));
+                    painter.drawPolyline(QPolygon(
+                        {QPoint(x - 3, y + 2 - lift), QPoint(x, y + 5 - lift), QPoint(x + 6, y - 4 - lift)}));
             } else {
                 painter.setPen(QPen(kSecondaryText, 1));
                 painter.drawLine(x - 4, y - 4, x + 5, y + 5);
@@ -502,8 +507,8 @@ void TDataTab::gridDrawCell(QPainter& painter, int gridColumn, int gridRow, cons
     const QString shown = QString::fromStdString(text);
     const int ascent = painter.fontMetrics().ascent();
     if (right)
-        painter.drawText(area.right() - 2 - painter.fontMetrics().horizontalAdvance(shown), area.top() + 1 + ascent,
-                         shown);
+        painter.drawText(area.right() - 2 - painter.fontMetrics().horizontalAdvance(shown),
+                         area.top() + 1 + ascent, shown);
     else
         painter.drawText(area.left() + 2, area.top() + 1 + ascent, shown);
     if (!secondLine.empty()) {
@@ -583,16 +588,19 @@ void TDataTab::GridMouseDown(int gridColumn, int gridRow) {
         DateBox->show();
         // The calendar drops down as if its button had been pressed.
         const QPointF at(DateBox->width() - 5, 5);
-        QApplication::postEvent(DateBox, new QMouseEvent(QEvent::MouseButtonPress, at, DateBox->mapToGlobal(at),
-                                                         Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
-        QApplication::postEvent(DateBox, new QMouseEvent(QEvent::MouseButtonRelease, at, DateBox->mapToGlobal(at),
-                                                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QApplication::postEvent(DateBox,
+                                new QMouseEvent(QEvent::MouseButtonPress, at, DateBox->mapToGlobal(at),
+                                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        QApplication::postEvent(DateBox,
+                                new QMouseEvent(QEvent::MouseButtonRelease, at, DateBox->mapToGlobal(at),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     }
 }
 
 void TDataTab::DateBoxChange() {
     if (IsDataCell(m_gridColumn, m_gridRow))
-        m_reader->SetDate(SelectedColumn(), m_find->RecordOf(SelectedRow()), DayNumberOfDateBox(DateBox->date()));
+        m_reader->SetDate(SelectedColumn(), m_find->RecordOf(SelectedRow()),
+                          DayNumberOfDateBox(DateBox->date()));
     DateBox->hide();
     Repaint();
 }

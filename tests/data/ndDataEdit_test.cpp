@@ -49,7 +49,6 @@ void SaveInNextPicker(const std::string& name, int typeCode) {
     });
 }
 
-
 class TableEditor : public testsupport::TableEditorTest {
 protected:
     void SetUp() override {
@@ -241,7 +240,8 @@ TEST_F(TableEditor, TargetThatCannotBeReplacedIsNamed) {
     const std::string locked = Maps() + "locked/";
     std::filesystem::create_directories(locked);
     m_root.write("maps/locked/held.dbf", "old");
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(locked,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (platform::IsWritable(locked)) {
         std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
         GTEST_SKIP() << "this user may write everywhere";

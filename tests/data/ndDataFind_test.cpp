@@ -174,8 +174,9 @@ TEST_F(FoundSet, ConditionListAndValueBoxesFollowTheColumnKind) {
         int items;
         int firstCode;
     };
-    for (const Row& row : {Row{1, "Text field", 4, 1}, Row{3, "Numeric field", 9, 10}, Row{6, "Numeric field", 9, 10},
-                           Row{9, "Date field", 7, 31}, Row{5, "Boolean (logical) field", 2, 40}}) {
+    for (const Row& row :
+         {Row{1, "Text field", 4, 1}, Row{3, "Numeric field", 9, 10}, Row{6, "Numeric field", 9, 10},
+          Row{9, "Date field", 7, 31}, Row{5, "Boolean (logical) field", 2, 40}}) {
         find.SetColumnKind(row.kind);
         EXPECT_EQ(find.Label3->text().toStdString(), row.title);
         EXPECT_EQ(find.options->count(), row.items);
@@ -236,7 +237,8 @@ TEST_F(FoundSet, FindDialogKeepsClearsOrLeavesTheFoundSet) {
     EXPECT_TRUE(find.RunFindDialog(1, ""));
     EXPECT_FALSE(buttonsEnabled) << "Clear previous find disables both buttons";
     find.Search();
-    EXPECT_EQ(find.FoundList(), (std::vector<int32_t>{0, 3})) << "after the clear, the whole table is searched";
+    EXPECT_EQ(find.FoundList(), (std::vector<int32_t>{0, 3}))
+        << "after the clear, the whole table is searched";
 
     testsupport::WhenModalShows([&](QWidget*) { find.Button1->click(); });
     EXPECT_TRUE(find.RunFindDialog(1, ""));
