@@ -10,10 +10,10 @@
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
 #include "data/ndColumn.h"
-#include "data/ndDataDates.h"
 #include "data/ndDataFind.h"
 #include "data/ndDataPick.h"
 #include "data/ndDataStat.h"
+#include "data/ndDataValues.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -368,8 +368,7 @@ void TDataCalc::Button3Click() {
     const int64_t whole = ParseInteger(digits);
     const bool flag = YesNoBox->currentIndex() == 0;
     double real = 0;
-    const std::string trimmed = nOS::Tos::TrimBlanks(text);
-    if (!ParseReal(trimmed, real) && !nOS::OS().TryTextToReal(trimmed, real))
+    if (!NumberOfBox(text, real))
         real = 0; // a text that is no number sets 0
     const TDateTime date = DayNumberOfDateBox(DatePick->date());
     for (int32_t row = 0; row < m_find->RowCount(); ++row) {

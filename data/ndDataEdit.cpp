@@ -324,11 +324,7 @@ bool EditDataTableOf(nDataRead::TdataRead& reader, const std::string& caption, i
 bool EditDataFile(const std::string& file, const std::string& table, int mode) {
     const int32_t kind = FileTypeOf(file);
     nDataRead::TdataRead reader;
-    switch (kind) {
-    case FileTypeDbase:
-        return EditDbfTable(file, file, mode);
-    case FileTypeAccess:
-    case FileTypeCsv: {
+    const auto openForEditing = [&] {
         if (!reader.Open(file))
             return false;
         reader.SelectTable(table);
@@ -336,6 +332,15 @@ bool EditDataFile(const std::string& file, const std::string& table, int mode) {
             OsTellUser("This file is read-only");
             return false;
         }
+        return true;
+    };
+    switch (kind) {
+    case FileTypeDbase:
+        return EditDbfTable(file, file, mode);
+    case FileTypeAccess:
+    case FileTypeCsv: {
+        if (!openForEditing())
+            return false;
         const std::string work = TempFolder() + "table.dbf";
         if (!reader.SaveAs(work, "")) {
             InformUser("Error in database file");
@@ -362,13 +367,8 @@ bool EditDataFile(const std::string& file, const std::string& table, int mode) {
     }
     case FileTypeExcel:
     case FileTypeExcel2007:
-        if (!reader.Open(file))
+        if (!openForEditing())
             return false;
-        reader.SelectTable(table);
-        if (reader.IsReadOnly()) {
-            OsTellUser("This file is read-only");
-            return false;
-        }
         return EditDataTableOf(reader, file, mode);
     default:
         return false;

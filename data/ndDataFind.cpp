@@ -6,7 +6,7 @@
 #include "base/nKTdlg.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
-#include "data/ndDataDates.h"
+#include "data/ndDataValues.h"
 
 #include <QDateEdit>
 #include <QLabel>

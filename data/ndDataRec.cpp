@@ -8,8 +8,8 @@
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
 #include "data/ndColumn.h"
-#include "data/ndDataDates.h"
 #include "data/ndDataFind.h"
+#include "data/ndDataValues.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -48,19 +48,6 @@ void ColourBox(QWidget* box, const QColor& text, const QColor& background) {
     palette.setColor(QPalette::Text, text);
     palette.setColor(QPalette::Base, background);
     box->setPalette(palette);
-}
-
-bool WholeNumber(const std::string& text, int64_t& value) {
-    const std::string trimmed = nOS::Tos::TrimBlanks(text);
-    if (trimmed.empty())
-        return false;
-    size_t used = 0;
-    try {
-        value = std::stoll(trimmed, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == trimmed.size();
 }
 
 } // namespace
@@ -286,12 +273,11 @@ void TDataRec::EditChanged(QLineEdit* box) {
         RefreshValues(column);
     } else if (kind == 3 || kind == 4) {
         int64_t value = 0;
-        if (WholeNumber(text, value))
+        if (WholeNumberOfBox(text, value))
             m_reader->SetInteger(column, record, value);
     } else if (kind == 6) {
         double value = 0;
-        const std::string trimmed = nOS::Tos::TrimBlanks(text);
-        if (!trimmed.empty() && (ParseReal(trimmed, value) || nOS::OS().TryTextToReal(trimmed, value))) {
+        if (NumberOfBox(text, value)) {
             m_reader->SetReal(column, record, value);
             RefreshValues(column);
         }

@@ -10,9 +10,9 @@
 #include "data/nDataRead.h"
 #include "data/ndColumn.h"
 #include "data/ndData.h"
-#include "data/ndDataDates.h"
 #include "data/ndDataFind.h"
 #include "data/ndDataSort.h"
+#include "data/ndDataValues.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -63,24 +63,6 @@ std::string GridDateText(TDateTime date) {
     if (month < 1 || month > 12)
         return "";
     return std::to_string(day) + " " + months[static_cast<size_t>(month - 1)] + " " + std::to_string(year);
-}
-
-bool IsWholeNumber(const std::string& text, int64_t& value) {
-    const std::string trimmed = nOS::Tos::TrimBlanks(text);
-    if (trimmed.empty())
-        return false;
-    size_t used = 0;
-    try {
-        value = std::stoll(trimmed, &used);
-    } catch (...) {
-        return false;
-    }
-    return used == trimmed.size();
-}
-
-bool IsNumber(const std::string& text, double& value) {
-    const std::string trimmed = nOS::Tos::TrimBlanks(text);
-    return !trimmed.empty() && (ParseReal(trimmed, value) || nOS::OS().TryTextToReal(trimmed, value));
 }
 
 class GridDelegate : public QStyledItemDelegate {
@@ -543,9 +525,9 @@ void TDataTab::gridSetEditText(int gridColumn, int gridRow, const std::string& t
     double real = 0;
     if (kind == 1)
         m_reader->SetText(column, record, text);
-    else if ((kind == 3 || kind == 4) && IsWholeNumber(text, whole))
+    else if ((kind == 3 || kind == 4) && WholeNumberOfBox(text, whole))
         m_reader->SetInteger(column, record, whole);
-    else if (kind == 6 && IsNumber(text, real))
+    else if (kind == 6 && NumberOfBox(text, real))
         m_reader->SetReal(column, record, real);
     Repaint();
 }
