@@ -80,6 +80,13 @@ void TDataEdit::SetReader(nDataRead::TdataRead* reader) {
     m_ownReader.reset();
     m_reader = reader;
     m_find->SetReader(reader);
+    RebindPages();
+}
+
+void TDataEdit::RebindPages() {
+    if (m_grid != nullptr)
+        m_grid->Bind(m_reader);
+    ColumnsChanged();
 }
 
 void TDataEdit::DetachReader() {
@@ -112,6 +119,7 @@ bool TDataEdit::OpenCopy(const std::string& file) {
         return false;
     if (!m_reader->Tables.empty())
         m_reader->SelectTable(m_reader->Tables.front());
+    RebindPages();
     return true;
 }
 

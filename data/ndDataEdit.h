@@ -80,6 +80,8 @@ protected:
 
 private:
     void PlacePage(QWidget* page, bool announce);
+    // Pages made before the reader changed read the new one.
+    void RebindPages();
 
     std::unique_ptr<nDataRead::TdataRead> m_ownReader;
     nDataRead::TdataRead* m_reader = nullptr;
