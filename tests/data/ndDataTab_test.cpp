@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,16 @@ TEST_F(GridPage, InPlaceEditsWriteOnlyValidValuesAndFlagsToggle) {
     page.DateBox->setDate(QDate(2001, 2, 3));
     EXPECT_EQ(Text(reader, 3, 1), "20010203");
     EXPECT_FALSE(page.DateBox->isVisibleTo(&page));
+
+    // A real click: the grid makes the cell current, and the page toggles the flag.
+    page.resize(520, 200);
+    page.show();
+    QApplication::processEvents();
+    const QRect cell = page.Grid->visualRect(page.Grid->model()->index(3, 5));
+    QTest::mouseClick(page.Grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_FALSE(reader.GetBoolean(4, 2)) << "Gamma's flag toggled by the click";
+    EXPECT_EQ(page.SelectedColumn(), 4);
+    EXPECT_EQ(page.SelectedRow(), 2);
 
     // A click on a header selects the column's first row.
     page.SelectCell(2, 3);
