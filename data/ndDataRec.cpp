@@ -4,6 +4,7 @@
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/nOS.h"
+#include "base/nScale.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
@@ -20,6 +21,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
+
+#include <cmath>
 
 namespace {
 
@@ -118,6 +121,9 @@ void TDataRec::BuildEditors(nDataRead::TdataRead* reader) {
     if (!FontName.isEmpty())
         pageFont.setFamily(FontName);
     const int32_t record = Record();
+    // The rows are placed in design pixels: the page's width as it was designed.
+    const double factor = ScreenScalingFactor > 0 ? ScreenScalingFactor : 1.0;
+    const int designWidth = static_cast<int>(std::lround(width() / factor));
     int line = 0;
     std::string name, text;
     for (int column = 0; column < columns; ++column) {
@@ -139,7 +145,7 @@ void TDataRec::BuildEditors(nDataRead::TdataRead* reader) {
         const int kind = reader->ColumnKind(column);
         int editorWidth = 85;
         if (kind == 1) {
-            editorWidth = width() - 175;
+            editorWidth = designWidth - 175;
             if (editorWidth < 95)
                 editorWidth = 85;
         }
@@ -203,7 +209,9 @@ void TDataRec::BuildEditors(nDataRead::TdataRead* reader) {
             entry.unit->show();
         ++line;
     }
-    ScrollContent->resize(std::max(320, width() - 20), kLine * line + 8);
+    // The rows are laid out in design pixels and scaled to the screen once, as they are made.
+    ScrollContent->resize(std::max(320, designWidth - 20), kLine * line + 8);
+    ScaleControl(ScrollContent);
 }
 
 int32_t TDataRec::Record() const {
