@@ -48,16 +48,16 @@ bool TecwCompress::ReadLineEntry(TecwCompressClient* client, uint32_t line, floa
         return false;
     self->m_line = line;
     const uchar* row = self->m_bitmap.constScanLine(static_cast<int>(line));
-    // The line buffer holds blue, green, red as a decoded line would.
+    // The line buffer holds the line as blue, green, red, as a decoded line would; the input
+    // bands take red, green and blue.
     for (int x = 0; x < self->m_width; ++x) {
-        self->m_lineBuffer[3 * x] = row[3 * x + 2];
-        self->m_lineBuffer[3 * x + 1] = row[3 * x + 1];
-        self->m_lineBuffer[3 * x + 2] = row[3 * x];
-    }
-    for (int x = 0; x < self->m_width; ++x) {
-        inputBands[0][x] = self->m_lineBuffer[3 * x + 2];
-        inputBands[1][x] = self->m_lineBuffer[3 * x + 1];
-        inputBands[2][x] = self->m_lineBuffer[3 * x];
+        uint8_t* pixel = self->m_lineBuffer.data() + 3 * x;
+        pixel[0] = row[3 * x + 2];
+        pixel[1] = row[3 * x + 1];
+        pixel[2] = row[3 * x];
+        inputBands[0][x] = pixel[2];
+        inputBands[1][x] = pixel[1];
+        inputBands[2][x] = pixel[0];
     }
     return true;
 }
@@ -72,7 +72,8 @@ bool TecwCompress::CancelEntry(TecwCompressClient* client) {
 }
 
 bool TecwCompress::Compress(const std::string& fileName) {
-    if (m_client == nullptr || m_width <= 0 || m_height <= 0)
+    // A width set beyond the bitmap's would read past its rows.
+    if (m_client == nullptr || m_width <= 0 || m_height <= 0 || m_width > m_bitmap.width())
         return false;
     m_outputFile = fileName;
     if (FileTypeOf(fileName) == FileTypeJpeg2000)
