@@ -18,6 +18,16 @@ namespace {
 
 constexpr std::string_view kStepWord = "step ";
 constexpr std::string_view kParamWord = "param ";
+constexpr int kMaxNesting = 16;
+
+int g_nesting = 0;
+
+struct TnestingLevel {
+    TnestingLevel() { ++g_nesting; }
+    ~TnestingLevel() { --g_nesting; }
+    TnestingLevel(const TnestingLevel&) = delete;
+    TnestingLevel& operator=(const TnestingLevel&) = delete;
+};
 
 bool StartsWith(const std::string& text, std::string_view start) {
     return text.compare(0, start.size(), start) == 0;
@@ -99,6 +109,14 @@ double ReadStepReal(const std::string& scriptFile, const std::string& stepSectio
 }
 
 int RunActionScript(const std::string& scriptPath) {
+    // A script that runs itself (action 1104) would nest without end.
+    if (g_nesting >= kMaxNesting) {
+        MessageText = scriptPath + ": action scripts run one another more than " +
+                      std::to_string(kMaxNesting) + " deep";
+        ShowError(MessageText);
+        return kActionUnknown;
+    }
+    const TnestingLevel level;
     LastTarget.clear();
     // A message of an earlier run must not be shown for this one.
     MessageText.clear();

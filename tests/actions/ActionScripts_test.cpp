@@ -167,6 +167,15 @@ TEST_F(Scripts, ProgressWindowUnlessNoWaiting) {
     EXPECT_EQ(Steps().windowSteps, std::vector<int>{-1});
 }
 
+TEST_F(Scripts, AScriptThatRunsItselfStopsWithAMessage) {
+    const std::string script = Path("script.act");
+    Script("[script]\ntype=action\nsteps=1\nno waiting=yes\nreport file=" + m_report +
+           "\n[step 1]\ncode=1104\nsource=" + script + "\n");
+    EXPECT_EQ(RunActionScript(script), kActionUnknown);
+    ASSERT_EQ(Texts().size(), 1u) << "the outer scripts pass the failure on without a box each";
+    EXPECT_NE(Texts().front().find("more than 16 deep"), std::string::npos) << Texts().front();
+}
+
 TEST_F(Scripts, TheWizardsScriptRunsThroughTheScriptRunner) {
     PendingWizardScript = Script("[script]\ntype=action\nsteps=1\nno waiting=yes\n[step 1]\ncode=3263\n");
     WizardScriptResult = 0;
