@@ -642,6 +642,7 @@ int NoteAction(TactionStep& step) {
 constexpr TactionEntry kMenuActions[] = {
     {.code = 100, .title = "Sample chart manager", .run = NoteAction},
     {.code = 3117, .title = "Sample GPS text import", .run = NoteAction},
+    {.code = 3199, .title = "Sample vector conversion", .run = NoteAction},
 };
 
 } // namespace
@@ -659,7 +660,11 @@ TEST_F(MainMenuTest, ActionItemsRunTheirActionOnceTheProgramHasIt) {
     Item("DataCharts")->trigger();
     Item("TabSeparatedText")->trigger();
     apptest::Drain();
-    EXPECT_EQ(RanActions(), (std::vector<std::pair<int32_t, std::string>>{{100, "none"}, {3117, "tab"}}));
+    m_window->HandleCommand(1999, 1, 0, "");
+    m_window->HandleCommand(1999, 2, 0, "");
+    EXPECT_EQ(RanActions(),
+              (std::vector<std::pair<int32_t, std::string>>{{100, "none"}, {3117, "tab"}, {3199, "none"}}))
+        << "1999 runs the vector conversion action with 2 only";
     UnregisterActions(kMenuActions);
     LastTarget.clear();
     ReportFile.clear();
