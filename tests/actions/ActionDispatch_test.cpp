@@ -192,6 +192,28 @@ TEST_F(Dispatcher, KindsAndCategoryTitles) {
     EXPECT_EQ(MessageText, "");
 }
 
+TEST_F(Dispatcher, StepWordsOfCalibrationFormatAndUnits) {
+    struct Row {
+        const char* keys;
+        int calibration;
+        bool doq;
+        int unit;
+    };
+    const Row rows[] = {
+        {"calibration=No Calibration\nsource format=DOQ\nunits=Kilometres\n", 0, true, 1},
+        {"calibration=world file\nsource format=tiff\nunits=yards\n", 2, false, 2},
+        {"calibration=GeoTIFF\nunits=feet\n", 3, false, 3},
+        {"calibration=kt\nunits=MILES\n", 1, false, 4},
+        {"", 1, false, 0},
+    };
+    for (const Row& row : rows) {
+        const std::string script = Write("words.act", std::string("[step 1]\n") + row.keys);
+        EXPECT_EQ(StepCalibrationType(script, "step 1"), row.calibration) << row.keys;
+        EXPECT_EQ(StepIsDoq(script, "step 1"), row.doq) << row.keys;
+        EXPECT_EQ(StepDistanceUnit(script, "step 1"), row.unit) << row.keys;
+    }
+}
+
 TEST_F(Dispatcher, ConfinedRequestsNameOnlyFilesOfTheirFolders) {
     const std::string allowed = Path("project/");
     Write("project/in.dra", "drawing");
