@@ -51,9 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReportFile.clear();
     LastTarget.clear();
     RunActionScript(script);
-    // The same text as the parameters of the style actions and the parameter list.
+    // The same text as the parameters of a single action: the parameter list, and a code no
+    // action has (only "scriptx.ini" and the report are written).
     const std::string parameters = text.substr(0, 512);
-    for (const int32_t code : {998, 1501, 1502, 1505})
+    for (const int32_t code : {998, 3350})
         RunActionCode(code, parameters);
     return 0;
 }
