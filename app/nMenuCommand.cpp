@@ -6,6 +6,7 @@
 #include "app/nMapFrame.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "links/nDataTableCommand.h"
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
@@ -51,6 +52,30 @@ uint64_t ProcessHandle(const std::string& file) {
     }
 }
 
+// The data-table commands of 8501 by sub-command: the attribute-table command and its mode.
+struct TdataTableRow {
+    int32_t subCommand;
+    int code;
+    int mode;
+};
+
+constexpr TdataTableRow kDataTableRows[] = {
+    {8491, 100, 0}, {6027, 103, 0}, {6028, 104, 0}, {9859, 90, 0},
+    {8502, 90, 1},  {8503, 90, 2},  {8504, 90, 3},  {8508, 91, 0},
+};
+
+void RunDataTableSubCommand(const TMapFrame* frame, int32_t subCommand) {
+    for (const TdataTableRow& row : kDataTableRows) {
+        if (row.subCommand != subCommand)
+            continue;
+        std::string table = frame ? "*" + frame->workingCopy : std::string();
+        if (table.size() > kProjectPathCut)
+            table.resize(kProjectPathCut);
+        RunDataTableCommand(row.code, row.mode, table);
+        return;
+    }
+}
+
 } // namespace
 
 void ReadAtomText(uint16_t atom, std::string& text) {
@@ -91,6 +116,11 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     (void)flag;
     (void)text;
     switch (command) {
+    case 1999:
+        // 0 and 1 transform a chosen drawing or image, which joins with the transform dialog.
+        if (argument == kVectorConversionArgument)
+            RunActionCode(kVectorConversionAction, "");
+        return;
     case 1110:
         // 8689: a layer was renamed; its button shows the new name.
         if (argument == kLayerNamesChanged && frame && frame->LayerManager())
@@ -103,13 +133,6 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1151:
     case 1167:
     case 1169:
-    case 1999:
-        // 0 and 1 transform a chosen drawing or image, which joins with the transform dialog.
-        if (argument == kVectorConversionArgument)
-            RunActionCode(kVectorConversionAction, "");
-        return;
-    case 1998:
-    case 8501:
     case 8512:
     case 8514:
     case 8604:
@@ -122,6 +145,9 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         return;
     case 1139:
         DrawForOutsideProcess(argument);
+        return;
+    case 8501:
+        RunDataTableSubCommand(frame, argument);
         return;
     case 8621:
         return;
