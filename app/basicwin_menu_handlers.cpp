@@ -33,6 +33,7 @@ constexpr int32_t kExtentWithLive = 2;
 // The data-table commands and the sub-command of the table editor.
 constexpr int32_t kDataTableCommands = 8501;
 constexpr int32_t kEditDatabase = 8491;
+constexpr int32_t kGenerateDatabase = 6027;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -46,6 +47,7 @@ constexpr TpostingItem kPostingItems[] = {
     {"SaveProject", kSaveProject, 0},
     {"ZoomToExtent", kZoomToExtent, kExtentWithLive},
     {"EditDatabase", kDataTableCommands, kEditDatabase},
+    {"GenerateDatabaseFromDRA", kDataTableCommands, kGenerateDatabase},
 };
 
 // An option item: the program switch it flips and where the switch is kept.

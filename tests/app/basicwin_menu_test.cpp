@@ -195,6 +195,8 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         {"SaveProjectAs", {{1005, 0}}},
         {"CurrentProjectSaveProjectAs", {{1005, 0}}},
         {"ZoomToExtent", {{1144, 2}}},
+        {"EditDatabase", {{8501, 8491}}},
+        {"GenerateDatabaseFromDRA", {{8501, 6027}}},
         {"ZoomToScale2500", {{1141, 2500}}},
         {"ZoomToScale63360", {{1141, 63360}}},
         {"Exit", {{1001, 0}}},
