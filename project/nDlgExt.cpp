@@ -37,9 +37,12 @@ struct TextentRow {
 };
 
 constexpr TextentRow kRowsOfPage[kRows] = {
-    {"x min limit", 0, 9677, "Minimum X"},         {"y min limit", 0, 9678, "Minimum Y"},
-    {"x max limit", 10000, 9679, "Maximum X"},     {"y max limit", 10000, 9680, "Maximum Y"},
-    {"centre x", 5000, 9681, "Centre of view X"}, {"centre y", 5000, 9682, "Centre of view Y"},
+    {"x min limit", 0, 9677, "Minimum X"},
+    {"y min limit", 0, 9678, "Minimum Y"},
+    {"x max limit", 10000, 9679, "Maximum X"},
+    {"y max limit", 10000, 9680, "Maximum Y"},
+    {"centre x", 5000, 9681, "Centre of view X"},
+    {"centre y", 5000, 9682, "Centre of view Y"},
     {"metres per pixel", 1, 0, ""},
 };
 
@@ -82,12 +85,14 @@ void TDlgExt::Load(const std::string& projectFile) {
         edit->setObjectName(QString::fromStdString("Edit" + std::to_string(i)));
         edit->setGeometry(100, 26 * i + 4, pageWidth - 150, 24);
         edit->setProperty("row", i);
-        edit->setText(QString::fromStdString(i == kPixelSizeRow ? PixelSizeText(value) : GroundLengthText(value)));
+        edit->setText(
+            QString::fromStdString(i == kPixelSizeRow ? PixelSizeText(value) : GroundLengthText(value)));
         QObject::connect(edit, &QLineEdit::textEdited, this, [this, edit] { EditChanged(edit); });
         auto* label = new QLabel(this);
         label->setGeometry(0, 26 * i + 8, 95, 22);
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        label->setText(QString::fromStdString(i == kPixelSizeRow ? ScaleUnitName() : TextOfId(row.textId, row.label)));
+        label->setText(
+            QString::fromStdString(i == kPixelSizeRow ? ScaleUnitName() : TextOfId(row.textId, row.label)));
         auto* unit = new QLabel(this);
         unit->setGeometry(pageWidth - 45, 26 * i + 3, 41, 22);
         unit->setText(QString::fromStdString(i == kPixelSizeRow ? std::string() : LengthUnitName()));
@@ -140,7 +145,8 @@ void TDlgExt::ColourChanged() {
 
 void TDlgExt::CheckBox1Click() {
     const bool checked = CheckBox1->isChecked();
-    IniWriteInteger(m_file, "Map", "background colour", checked ? static_cast<int64_t>(m_colour) : kNoBackground);
+    IniWriteInteger(m_file, "Map", "background colour",
+                    checked ? static_cast<int64_t>(m_colour) : kNoBackground);
     ColourFrame->SetActive(checked);
     PostCommand(kProjectChanged, 0);
 }

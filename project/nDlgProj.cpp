@@ -167,7 +167,8 @@ void TdlgProj::DateChange() {
     if (m_loading)
         return;
     const QDate date = Date->date();
-    IniWriteText(m_file, "Project", "Date", DayMonthYearText(EncodeDate(date.year(), date.month(), date.day())));
+    IniWriteText(m_file, "Project", "Date",
+                 DayMonthYearText(EncodeDate(date.year(), date.month(), date.day())));
     PostCommand(kProjectChanged, 0);
 }
 

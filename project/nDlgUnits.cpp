@@ -29,15 +29,17 @@ constexpr int kRowHeight = 18;
 constexpr int kDegreesProjection = 100;
 
 constexpr const char* kLinearUnits[] = {"metres", "Kms", "yds", "feet", "miles"};
-constexpr const char* kAreaUnits[] = {"sq. metres", "hectares", "sq. Kms", "sq. yards",
+constexpr const char* kAreaUnits[] = {"sq. metres", "hectares",  "sq. Kms", "sq. yards",
                                       "acres",      "sq. miles", "sq. feet"};
 constexpr const char* kPaperUnits[] = {"mms", "points", "inches"};
 constexpr const char* kPaperSizeUnits[] = {"mms", "inches"};
 // The entries' spacing is as the program has always shown it.
-constexpr const char* kLatLongFormats[] = {
-    "Lat/Long  Degrees, Minutes, decimal seconds", "Lat/Long  Degrees, and decimal minutes",
-    "Lat/Long  Decimal degrees",                   "Long/Lat  Degrees, Minutes, decimal seconds",
-    "Long/Lat   Degrees, and decimal minutes",     "Long/Lat   Decimal degrees"};
+constexpr const char* kLatLongFormats[] = {"Lat/Long  Degrees, Minutes, decimal seconds",
+                                           "Lat/Long  Degrees, and decimal minutes",
+                                           "Lat/Long  Decimal degrees",
+                                           "Long/Lat  Degrees, Minutes, decimal seconds",
+                                           "Long/Lat   Degrees, and decimal minutes",
+                                           "Long/Lat   Decimal degrees"};
 
 void Fill(TownerDrawCombo* list, std::initializer_list<std::string> entries, int current) {
     list->blockSignals(true);
@@ -173,13 +175,14 @@ TownerDrawCombo* TDlgUnits::AddList(int top, int left, int width, const char* na
     auto* list = new TownerDrawCombo(this);
     list->setObjectName(QString::fromLatin1(name));
     list->setGeometry(left, top, width, 22);
-    list->SetOwnerDrawnRows(ScaledPixels(kRowHeight), [list](TDC& dc, int index, const TRect& rectangle, int state) {
-        TListItemInfo item;
-        item.text = list->itemText(index).toStdString();
-        item.index = index;
-        item.enabled = list->isEnabled();
-        DrawComboItem(dc, item, rectangle, state);
-    });
+    list->SetOwnerDrawnRows(ScaledPixels(kRowHeight),
+                            [list](TDC& dc, int index, const TRect& rectangle, int state) {
+                                TListItemInfo item;
+                                item.text = list->itemText(index).toStdString();
+                                item.index = index;
+                                item.enabled = list->isEnabled();
+                                DrawComboItem(dc, item, rectangle, state);
+                            });
     return list;
 }
 

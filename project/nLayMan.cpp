@@ -64,8 +64,9 @@ TLayMan::TLayMan(QWidget* owner) : QWidget(owner) {
         const auto icon = [&](int number, int offset) {
             if (number < static_cast<int>(icons.size()) && !icons[number].isNull()) {
                 const QImage image = icons[number].toImage();
-                dc.StretchImage(rectangle.left + offset, rectangle.top + 2, rectangle.left + offset + image.width(),
-                                rectangle.top + 2 + image.height(), image);
+                dc.StretchImage(rectangle.left + offset, rectangle.top + 2,
+                                rectangle.left + offset + image.width(), rectangle.top + 2 + image.height(),
+                                image);
             }
         };
         const int32_t type = LayerButtonFileType(m_file, item.tag);
@@ -116,7 +117,8 @@ TLayMan::TLayMan(QWidget* owner) : QWidget(owner) {
     Panel1->setPalette(blue);
     Panel1->hide();
     resize(kListWidth + 350, 372);
-    QObject::connect(List, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { ListClick(List->row(item)); });
+    QObject::connect(List, &QListWidget::itemClicked, this,
+                     [this](QListWidgetItem* item) { ListClick(List->row(item)); });
     QObject::connect(AddBut, &QPushButton::clicked, this, [this] { AddButClick(); });
     QObject::connect(delBut, &QPushButton::clicked, this, [this] { delButClick(true); });
     QObject::connect(upBut, &QPushButton::clicked, this, [this] { upButClick(true); });
@@ -133,7 +135,8 @@ int TLayMan::LayerOfRow(int row) const {
 bool TLayMan::FillList() {
     List->clear();
     // A layer takes a section of its own, so no more layers than the file has bytes.
-    m_count = static_cast<int>(std::clamp<int64_t>(IniColour(m_file, "Map", "layers"), 0, SizeOfFile(m_file)));
+    m_count =
+        static_cast<int>(std::clamp<int64_t>(IniColour(m_file, "Map", "layers"), 0, SizeOfFile(m_file)));
     for (int n = m_count; n >= 1; --n) {
         std::string name;
         IniText(m_file, SectionOf(n), "name", name);

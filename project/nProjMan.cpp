@@ -50,8 +50,11 @@ struct TpageRow {
 
 // The pages in the order of their tabs.
 constexpr TpageRow kPages[] = {
-    {kPageDescription, "Description", 0, 0}, {kPageExtent, "Extent", 0, 1}, {kPageUnits, "Units", 0, 0},
-    {kPageLayers, "Layers", 1, 0},           {kPageTemplate, "Page template", 1, 2},
+    {kPageDescription, "Description", 0, 0},
+    {kPageExtent, "Extent", 0, 1},
+    {kPageUnits, "Units", 0, 0},
+    {kPageLayers, "Layers", 1, 0},
+    {kPageTemplate, "Page template", 1, 2},
     {kPageFiles, "Files", 1, 0},
 };
 
@@ -251,7 +254,8 @@ void TProjMan::PlacePage(QWidget* page) {
     const int code = m_currentPage;
     const bool ownSize = code == kPageLayers || code == kPageFiles || code == kPageTemplate;
     const int pageWidth = ownSize ? page->width() : ScaledPixels(kSmallPageWidth);
-    const int pageHeight = ownSize ? page->height() : ScaledPixels(kSmallPageHeight) - ScaledPixels(kPagesTop);
+    const int pageHeight =
+        ownSize ? page->height() : ScaledPixels(kSmallPageHeight) - ScaledPixels(kPagesTop);
     resize(pageWidth, pageHeight + ScaledPixels(kPagesTop));
     Tabs->setGeometry(0, 0, pageWidth, ScaledPixels(kTabsHeight));
     Tabs2->setGeometry(0, ScaledPixels(kTabsHeight), pageWidth, ScaledPixels(kTabsHeight));

@@ -13,11 +13,11 @@
 #include "render/nScript.h"
 #include "styles/nEmf.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
-#include <QAbstractItemModel>
 #include <QPushButton>
 
 #include <cmath>
@@ -45,7 +45,8 @@ std::string Lower(std::string text) {
 // A paint box that hands its painting to the page.
 class TemplateView : public QWidget {
 public:
-    TemplateView(QWidget* owner, std::function<void(QPainter&)> paint) : QWidget(owner), m_paint(std::move(paint)) {}
+    TemplateView(QWidget* owner, std::function<void(QPainter&)> paint)
+        : QWidget(owner), m_paint(std::move(paint)) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -106,13 +107,14 @@ TProjTemplate::TProjTemplate(QWidget* owner) : QWidget(owner) {
     ComboBox1 = new TownerDrawCombo(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setGeometry(8, 48, 310, 22);
-    ComboBox1->SetOwnerDrawnRows(ScaledPixels(kRowHeight), [this](TDC& dc, int index, const TRect& rectangle, int state) {
-        TListItemInfo item;
-        item.text = ComboBox1->itemText(index).toStdString();
-        item.index = index;
-        item.enabled = ComboBox1->isEnabled();
-        DrawComboItem(dc, item, rectangle, state);
-    });
+    ComboBox1->SetOwnerDrawnRows(ScaledPixels(kRowHeight),
+                                 [this](TDC& dc, int index, const TRect& rectangle, int state) {
+                                     TListItemInfo item;
+                                     item.text = ComboBox1->itemText(index).toStdString();
+                                     item.index = index;
+                                     item.enabled = ComboBox1->isEnabled();
+                                     DrawComboItem(dc, item, rectangle, state);
+                                 });
     Button1 = new QPushButton(QStringLiteral("Browse"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(326, 47, 76, 24);
@@ -207,8 +209,8 @@ void TProjTemplate::ComboBox1Change() {
 }
 
 void TProjTemplate::Button1Click() {
-    const QString chosen = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                        QStringLiteral("Page template (*.ptp)"));
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Page template (*.ptp)"));
     if (!chosen.isEmpty())
         ChooseTemplate(chosen.toStdString());
 }
@@ -244,7 +246,8 @@ void TProjTemplate::MakePreview() {
     FlushIniCache();
     IniCopySection(m_file, "legend", page, "legend");
     // The project's own style set lies beside it under its name.
-    IniWriteText(page, "map", "style set", m_file.substr(0, m_file.size() >= 3 ? m_file.size() - 3 : 0) + "stl");
+    IniWriteText(page, "map", "style set",
+                 m_file.substr(0, m_file.size() >= 3 ? m_file.size() - 3 : 0) + "stl");
     const double paperWidth = PaperSide(page, "paper width", kDefaultPaperWidth);
     const double paperHeight = PaperSide(page, "paper height", kDefaultPaperHeight);
     Label1->setText(QString::fromStdString("Sheet width: " + TenthsText(paperWidth)));

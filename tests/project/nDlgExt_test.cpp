@@ -22,9 +22,9 @@ TEST_F(ExtentPageTest, MissingLimitsAreShownAndWrittenBack) {
         const char* stored;
         double shown;
     } rows[] = {
-        {"x min limit", "0.000000", 0},         {"y min limit", "0.000000", 0},
-        {"x max limit", "2500", 2500},          {"y max limit", "10000.000000", 10000},
-        {"centre x", "5000.000000", 5000},      {"centre y", "5000.000000", 5000},
+        {"x min limit", "0.000000", 0},      {"y min limit", "0.000000", 0},
+        {"x max limit", "2500", 2500},       {"y max limit", "10000.000000", 10000},
+        {"centre x", "5000.000000", 5000},   {"centre y", "5000.000000", 5000},
         {"metres per pixel", "1.000000", 1},
     };
     ASSERT_EQ(page.Edits.size(), 7u);

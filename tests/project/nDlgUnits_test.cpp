@@ -16,8 +16,8 @@ class UnitsFrameTest : public projecttest::LaySetUpTest {
 protected:
     void SetUp() override {
         LaySetUpTest::SetUp();
-        m_saved = {PaperUnit, PaperSizeUnit, LinearUnit, LinearDecimals, AreaUnit, AreaDecimals, LatLongFormat,
-                   ProjectionCode};
+        m_saved = {PaperUnit, PaperSizeUnit, LinearUnit,    LinearDecimals,
+                   AreaUnit,  AreaDecimals,  LatLongFormat, ProjectionCode};
     }
     void TearDown() override {
         PaperUnit = m_saved[0];
@@ -99,7 +99,8 @@ TEST_F(UnitsFrameTest, ChangesHoldAtOnceAndFreeingSavesBothFilesWhateverTheHost)
     EXPECT_EQ(Key(project, "units", "paper size unit"), "<missing>") << "the other keys wait for the free";
     frame->ComboBox1->setCurrentIndex(5);
     EXPECT_EQ(LatLongFormat, 105);
-    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "1041:0"})) << "the lat/long format flags nothing";
+    EXPECT_EQ(Posted(), (std::vector<std::string>{"1041:0", "1041:0"}))
+        << "the lat/long format flags nothing";
 
     frame.reset();
     for (const std::string& file : {project, live}) {

@@ -23,11 +23,12 @@
 
 namespace {
 
-constexpr char kProject[] = "[Project]\r\ntitle=Roads\r\ntype=map\r\nauthor=M. Lake\r\ndate=5/3/2009\r\n"
-                            "Organization=Survey office\r\nlines=1\r\nline 1=Surveyed in spring\r\n"
-                            "[Map]\r\nlayers=2\r\n"
-                            "[Map-layer 1]\r\nname=roads\r\nfile type=DRA\r\nfiles=1\r\nfile 1=roads.dra\r\n"
-                            "[Map-layer 2]\r\nname=rivers\r\nfile type=DRA\r\nfiles=1\r\nfile 1=rivers.dra\r\n";
+constexpr char kProject[] =
+    "[Project]\r\ntitle=Roads\r\ntype=map\r\nauthor=M. Lake\r\ndate=5/3/2009\r\n"
+    "Organization=Survey office\r\nlines=1\r\nline 1=Surveyed in spring\r\n"
+    "[Map]\r\nlayers=2\r\n"
+    "[Map-layer 1]\r\nname=roads\r\nfile type=DRA\r\nfiles=1\r\nfile 1=roads.dra\r\n"
+    "[Map-layer 2]\r\nname=rivers\r\nfile type=DRA\r\nfiles=1\r\nfile 1=rivers.dra\r\n";
 
 class ProjectManagerTest : public projecttest::LaySetUpTest {
 protected:
@@ -111,7 +112,8 @@ TEST_F(ProjectManagerTest, OKKeepsThePagesWorkAndSendsTheTemplateCommandOnlyWhen
         shell->OKBut->click();
     }));
     EXPECT_EQ(Key(m_frame->workingCopy, "Project", "title"), "Rivers");
-    EXPECT_EQ(Key(m_frame->workingCopy, "Project", "line 1"), "Surveyed in spring") << "the notes are saved again";
+    EXPECT_EQ(Key(m_frame->workingCopy, "Project", "line 1"), "Surveyed in spring")
+        << "the notes are saved again";
     EXPECT_EQ(ViewCommands(), std::vector<std::string>{"1108:0"});
     m_posted.clear();
 
@@ -149,7 +151,9 @@ TEST_F(ProjectManagerTest, DescriptionPageLooksAsBefore) {
         picture = Picture(shell);
         shell->OKBut->click();
     });
-    EXPECT_EQ(testsupport::GoldenMismatch(picture, std::string(KTX_PROJECT_TEST_DATA) + "/project_manager.png"), "");
+    EXPECT_EQ(
+        testsupport::GoldenMismatch(picture, std::string(KTX_PROJECT_TEST_DATA) + "/project_manager.png"),
+        "");
 }
 
 } // namespace

@@ -66,9 +66,9 @@ TEST_F(TemplatePageTest, TemplateValuesResolveToTheirFiles) {
 
 TEST_F(TemplatePageTest, ATemplateOutsideTheTemplatesFolderIsListedAndItsKeysShown) {
     const std::string page = m_elsewhere.write("landscape.ptp", kLandscapePage);
-    const std::string project =
-        Project("[Project]\r\ntemplate=" + page + "\r\ntemplate active=yes\r\nscreen for template=yes\r\n"
-                "[Printer]\r\nscale=25000\r\n");
+    const std::string project = Project("[Project]\r\ntemplate=" + page +
+                                        "\r\ntemplate active=yes\r\nscreen for template=yes\r\n"
+                                        "[Printer]\r\nscale=25000\r\n");
     auto frame = std::make_unique<TProjTemplate>();
     frame->Load(project);
     EXPECT_EQ(Items(*frame), std::vector<std::string>{page});
