@@ -12,13 +12,16 @@
 #include "base/af_OS.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "geodesy/ngLL.h"
 #include "base/nCursors.h"
 #include "base/nDefault.h"
+#include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "links/nBrowser.h"
 #include "platform/InputQuery.h"
 #include "platform/WindowMessages.h"
 #include "project/nPackage.h"
+#include "project/nProjMan.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +29,8 @@
 namespace {
 
 constexpr int32_t kLiveRepaint = 8637;
+// The projection code of a latitude and longitude project.
+constexpr int kDegreesProjection = 100;
 // Zoom to extent of the limits and the live layer.
 constexpr int32_t kExtentWithLive = 2;
 
@@ -120,6 +125,9 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "HiddenRefresh",
         "HiddenScreenSave",
         "ToClipboardBmpFormat",
+        "ProjectManager",
+        "CurrentProjectProjectManager",
+        "ToolsProjectManager",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -196,6 +204,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             m_timer2.start();
         return true;
     }
+    if (name == "ProjectManager" || name == "CurrentProjectProjectManager" || name == "ToolsProjectManager") {
+        ProjectManagerClick();
+        return true;
+    }
     if (name == "HiddenScreenSave") {
         GrabToTempFile(this, true);
         return true;
@@ -206,6 +218,18 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     return false;
+}
+
+void TKartolo::ProjectManagerClick() {
+    if (!m_mapFrame)
+        return;
+    OpenProjectManager(m_mapFrame);
+    if (!m_mapFrame)
+        return;
+    m_mapFrame->Converter().SetUp(m_mapFrame->workingCopy, "projection");
+    ProjectionCode = m_mapFrame->Converter().ProjectionCode;
+    MapInDegrees = ProjectionCode == kDegreesProjection;
+    m_mapFrame->RebuildLayerManager();
 }
 
 void TKartolo::FlipOption(const TmenuClick& click) {
