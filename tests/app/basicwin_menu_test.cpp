@@ -309,7 +309,8 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
          {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "SaveProject",
           "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView", "RefreshProject",
           "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom", "ShowLiveSpots",
-          "babyExit", "Pan", "MapFurniture", "babyPointer", "ProjectManager", "CurrentProjectProjectManager"}) {
+          "babyExit", "Pan", "MapFurniture", "babyPointer", "ProjectManager",
+          "CurrentProjectProjectManager"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;

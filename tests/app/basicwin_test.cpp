@@ -6,25 +6,25 @@
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
 #include "base/nDefault_recent.h"
+#include "base/nKTdlg.h"
 #include "geodesy/ngLL.h"
 #include "platform/CanvasTable.h"
 #include "platform/DdeConversation.h"
 #include "platform/KeyState.h"
-#include "base/nKTdlg.h"
 #include "project/nProjMan.h"
-#include "tests/support/ModalDialog.h"
 #include "tests/app/MapFrameProject.h"
 #include "tests/render/ProjectFixture.h"
+#include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -320,7 +320,8 @@ TEST_F(MainWindowTest, ProjectManagerItemsOpenTheManagerAndTheProjectionIsReadAg
         EXPECT_TRUE(shown) << name;
         EXPECT_EQ(m_window->MapFrame()->Converter().ProjectionCode, 100) << name;
         EXPECT_TRUE(MapInDegrees) << name;
-        platform::WritePrivateProfileString("projection", "projection code", "0", m_window->MapFrame()->workingCopy);
+        platform::WritePrivateProfileString("projection", "projection code", "0",
+                                            m_window->MapFrame()->workingCopy);
         AnswerProjectManager(shown);
         m_window->ProjectManagerClick();
         EXPECT_FALSE(MapInDegrees);
