@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nLayMan.h"
 
+#include "app/nMapFrame.h"
 #include "project/nLaySetUp.h"
 #include "tests/project/LaySetUpFixture.h"
+#include "tests/project/ProjectDialogFixture.h"
+#include "vector/bPoly.h"
+#include "vector/btypes.h"
+#include "vector/nVector.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -95,6 +100,35 @@ TEST_F(LayersPageTest, ClearingSelectsTheRowAboveAndTheLastLeavesAnEmptyPage) {
     EXPECT_FALSE(page.SetUp()->isVisibleTo(&page));
     EXPECT_FALSE(page.Panel1->isVisibleTo(&page));
     EXPECT_EQ(ButtonsOf(page), (Buttons{false, false, false, false, false}));
+}
+
+TEST_F(LayersPageTest, AddedLayerComesFromThePickerThroughTheMapFrameAndIsSelected) {
+    const std::string project = Project(projecttest::ThreeLayers());
+    const std::string file = m_folder.file("canals.dra");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(file));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNode(line.get(), 100, 200);
+        AddObjectNode(line.get(), 300, 400);
+        RecalcObjectExtents(line.get());
+        ASSERT_TRUE(out.WriteObject(line.get()));
+        out.Close();
+    }
+    TMapFrame frame(nullptr);
+    frame.workingCopy = project;
+    TLayMan page;
+    page.Load(project);
+    page.SetMapFrame(&frame);
+    projecttest::PickFileNext(m_folder.path(), "canals.dra");
+    page.AddBut->click();
+    EXPECT_EQ(Key(project, "Map", "layers"), "4");
+    ASSERT_EQ(page.List->count(), 4);
+    EXPECT_EQ(page.LayerOfRow(0), 4);
+    EXPECT_EQ(page.List->currentRow(), 0);
+    EXPECT_EQ(page.SelectedLayer(), 4);
+    EXPECT_EQ(page.Panel1->text().toStdString(), "Set up: " + page.List->item(0)->text().toStdString());
 }
 
 } // namespace
