@@ -129,14 +129,14 @@ TEST_F(ProjectManagerTest, OKKeepsThePagesWorkAndSendsTheTemplateCommandOnlyWhen
 TEST_F(ProjectManagerTest, APageProjectOffersOnlyItsPagesAndEachGroupKeepsItsLastPage) {
     platform::WritePrivateProfileString("Project", "type", "page", m_frame->workingCopy);
     Run([](TKTdlg* shell, TProjMan* manager) {
-        manager->ShowPage(kPageFiles);
-        manager->Tabs->SelectQuietly(0);
-        manager->TabsChange();
+        manager->Tabs2->setCurrentIndex(manager->Tabs2->IndexOfTabTag(kPageFiles));
+        EXPECT_EQ(manager->CurrentPage(), kPageFiles);
+        manager->Tabs->setCurrentIndex(0);
+        EXPECT_EQ(manager->CurrentPage(), kPageDescription);
         EXPECT_EQ(manager->Tabs2->count(), 2);
-        manager->Tabs2Change(1);
+        manager->Tabs2->setCurrentIndex(1);
         EXPECT_EQ(manager->CurrentPage(), kPageUnits);
-        manager->Tabs->SelectQuietly(1);
-        manager->TabsChange();
+        manager->Tabs->setCurrentIndex(1);
         EXPECT_EQ(manager->CurrentPage(), kPageFiles) << "the group's last page shows again";
         EXPECT_EQ(manager->Tabs2->IndexOfTabTag(kPageTemplate), -1);
         shell->OKBut->click();
