@@ -5,6 +5,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault_paths.h"
+#include "base/nFilePick.h"
 #include "base/nScale.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
@@ -15,7 +16,6 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -30,6 +30,7 @@ constexpr int kDesignedWidth = 410;
 constexpr int kDesignedHeight = 300;
 constexpr int kRowHeight = 18;
 constexpr int kViewInset = 4;
+constexpr int kTemplatePickerSlot = 5;
 // Paper of a template that gives none.
 constexpr double kDefaultPaperWidth = 210;
 constexpr double kDefaultPaperHeight = 297;
@@ -209,10 +210,10 @@ void TProjTemplate::ComboBox1Change() {
 }
 
 void TProjTemplate::Button1Click() {
-    const QString chosen =
-        QFileDialog::getOpenFileName(this, QString(), QString(), QStringLiteral("Page template (*.ptp)"));
-    if (!chosen.isEmpty())
-        ChooseTemplate(chosen.toStdString());
+    // The program's file picker, as every other choice of a file: it keeps the folder last used.
+    std::string chosen;
+    if (ChooseFile(kTemplatePickerSlot, chosen, "ptp"))
+        ChooseTemplate(chosen);
 }
 
 void TProjTemplate::ChooseTemplate(const std::string& path) {

@@ -6,7 +6,6 @@
 #include <string>
 
 class QCheckBox;
-class QFileDialog;
 class QLabel;
 class QPushButton;
 class TownerDrawCombo;

@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nUnits.h"
 #include "tests/project/LaySetUpFixture.h"
+#include "tests/project/ProjectDialogFixture.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -117,7 +118,8 @@ TEST_F(TemplatePageTest, WithoutATemplateTheScreenAspectCannotBeChosen) {
     EXPECT_EQ(frame.Label1->text().toStdString(), "");
 
     const std::string page = m_elsewhere.write("chosen.ptp", kLandscapePage);
-    frame.ChooseTemplate(page);
+    projecttest::PickFileNext(m_elsewhere.path(), "chosen.ptp");
+    frame.Button1->click();
     EXPECT_EQ(Key(project, "Project", "template"), page);
     EXPECT_TRUE(frame.CheckBox2->isEnabled());
     frame.ChooseTemplate(page);
