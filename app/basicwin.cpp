@@ -401,6 +401,9 @@ void TKartolo::FormCreate() {
 }
 
 bool TKartolo::FormKeyDown(int key, bool shift, bool control) {
+    // Space opens the project manager on the standard screen, and is then offered on as any key.
+    if (key == kKeySpace && ScreenConfiguration() == kFullMenuConfiguration)
+        ProjectManagerClick();
     if (key == kKeyBackspace && !m_backList.empty()) {
         const std::string previous = m_backList.back();
         m_backList.pop_back();

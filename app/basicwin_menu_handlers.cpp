@@ -16,11 +16,14 @@
 #include "base/bbase.h"
 #include "base/nCursors.h"
 #include "base/nDefault.h"
+#include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
 #include "platform/InputQuery.h"
 #include "platform/WindowMessages.h"
 #include "project/nPackage.h"
+#include "project/nProjMan.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,6 +31,8 @@
 namespace {
 
 constexpr int32_t kLiveRepaint = 8637;
+// The projection code of a latitude and longitude project.
+constexpr int kDegreesProjection = 100;
 // Zoom to extent of the limits and the live layer.
 constexpr int32_t kExtentWithLive = 2;
 // The data-table commands and the sub-command of the table editor.
@@ -164,6 +169,9 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "HiddenRefresh",
         "HiddenScreenSave",
         "ToClipboardBmpFormat",
+        "ProjectManager",
+        "CurrentProjectProjectManager",
+        "ToolsProjectManager",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -246,6 +254,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             m_timer2.start();
         return true;
     }
+    if (name == "ProjectManager" || name == "CurrentProjectProjectManager" || name == "ToolsProjectManager") {
+        ProjectManagerClick();
+        return true;
+    }
     if (name == "HiddenScreenSave") {
         GrabToTempFile(this, true);
         return true;
@@ -256,6 +268,18 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     return false;
+}
+
+void TKartolo::ProjectManagerClick() {
+    if (!m_mapFrame)
+        return;
+    OpenProjectManager(m_mapFrame);
+    if (!m_mapFrame)
+        return;
+    m_mapFrame->Converter().SetUp(m_mapFrame->workingCopy, "projection");
+    ProjectionCode = m_mapFrame->Converter().ProjectionCode;
+    MapInDegrees = ProjectionCode == kDegreesProjection;
+    m_mapFrame->RebuildLayerManager();
 }
 
 void TKartolo::FlipOption(const TmenuClick& click) {

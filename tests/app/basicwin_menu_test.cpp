@@ -277,7 +277,6 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
     for (const char* name : {"SendCurrentProject",
-                             "ProjectManager",
                              "Print",
                              "PrintPreview",
                              "Preferences",
@@ -314,7 +313,8 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
          {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "SaveProject",
           "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView", "RefreshProject",
           "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom", "ShowLiveSpots",
-          "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
+          "babyExit", "Pan", "MapFurniture", "babyPointer", "ProjectManager",
+          "CurrentProjectProjectManager"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;
@@ -421,7 +421,7 @@ TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1003, 0}}));
     // A disabled item's shortcut does nothing.
     m_mainForm->received.clear();
-    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_J, Qt::ControlModifier);
     EXPECT_TRUE(PostedCommands().empty());
 }
 
@@ -510,7 +510,7 @@ TEST_F(MainMenuTest, FilePopUpShowsTheRefreshedFileMenuAtThePoint) {
         if (item->objectName() == "ProjectManagera") {
             sawProjectManager = true;
             EXPECT_EQ(item->text(), "Project Manager [0 layers]") << "refreshed before it was copied";
-            EXPECT_FALSE(item->isEnabled());
+            EXPECT_TRUE(item->isEnabled()) << "the copy runs as its item";
         }
     }
     EXPECT_TRUE(sawProjectManager);

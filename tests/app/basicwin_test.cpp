@@ -6,20 +6,27 @@
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
+#include "app/nScreenConfig.h"
 #include "base/nDefault_recent.h"
+#include "base/nKTdlg.h"
+#include "geodesy/ngLL.h"
 #include "platform/CanvasTable.h"
 #include "platform/DdeConversation.h"
 #include "platform/KeyState.h"
+#include "project/nProjMan.h"
 #include "tests/app/MapFrameProject.h"
 #include "tests/render/ProjectFixture.h"
+#include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -316,6 +323,74 @@ TEST_F(MainWindowTest, BackspaceReopensThePreviousProject) {
     EXPECT_TRUE(m_window->BackList().empty()) << "the reopen forgets the back list";
     Open(m_rivers);
     EXPECT_TRUE(m_window->BackList().empty()) << "every other open forgets it too";
+}
+
+// Answers the project manager once it shows: the action runs on its working copy, then OK.
+void AnswerProjectManager(bool& shown, std::function<void(const std::string&)> action = {}) {
+    shown = false;
+    testsupport::WhenModalShows([&shown, action](QWidget* modal) {
+        auto* shell = dynamic_cast<TKTdlg*>(modal);
+        auto* manager = shell ? dynamic_cast<TProjMan*>(shell->HostedFrame) : nullptr;
+        if (manager == nullptr) {
+            modal->close();
+            return;
+        }
+        shown = true;
+        if (action)
+            action(manager->ProjectFile);
+        shell->OKBut->click();
+    });
+}
+
+TEST_F(MainWindowTest, ProjectManagerItemsOpenTheManagerAndTheProjectionIsReadAgain) {
+    Open(m_roads);
+    const double savedDegrees = MapInDegrees;
+    for (const char* name : {"ProjectManager", "CurrentProjectProjectManager"}) {
+        ASSERT_TRUE(m_window->MenuItemRuns(name)) << name;
+        bool shown = false;
+        AnswerProjectManager(shown, [](const std::string& project) {
+            platform::WritePrivateProfileString("projection", "projection code", "100", project);
+        });
+        m_window->MenuItem(name)->trigger();
+        EXPECT_TRUE(shown) << name;
+        EXPECT_EQ(m_window->MapFrame()->Converter().ProjectionCode, 100) << name;
+        EXPECT_TRUE(MapInDegrees) << name;
+        platform::WritePrivateProfileString("projection", "projection code", "0",
+                                            m_window->MapFrame()->workingCopy);
+        AnswerProjectManager(shown);
+        m_window->ProjectManagerClick();
+        EXPECT_FALSE(MapInDegrees);
+    }
+    MapInDegrees = savedDegrees;
+}
+
+TEST_F(MainWindowTest, SpaceOpensTheProjectManagerOnTheStandardScreenOnly) {
+    Open(m_roads);
+    bool shown = false;
+    AnswerProjectManager(shown);
+    m_window->FormKeyDown(kKeySpace, false, false);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Space, Qt::NoModifier), kKeySpace);
+
+    Preference("Screen:Configuration", "config,1002");
+    ForgetScreenConfiguration();
+    // Any modal window that opens is noted and closed; the timer goes with this scope.
+    bool opened = false;
+    QTimer guard;
+    guard.setInterval(5);
+    QObject::connect(&guard, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    guard.start();
+    m_window->FormKeyDown(kKeySpace, false, false);
+    ProcessFor(50);
+    guard.stop();
+    EXPECT_FALSE(opened) << "a screen configuration keeps Space for itself";
+    platform::DeleteProfileKey(PathOfConfigFile(), "preferences", "Screen:Configuration");
+    ForgetScreenConfiguration();
 }
 
 TEST_F(MainWindowTest, CaptionShowsTitleOrFileNameAndUnnamedForNone) {
