@@ -248,6 +248,9 @@ private:
     void RefreshNavigateMenu();
     void RefreshScaleMenu();
     void RefreshLiveOptionsMenu();
+    void RefreshEditMenu();
+    void RefreshMarkersMenu();
+    void RefreshToolsMenu();
     void RefreshUtilitiesMenu();
     void RefreshBitmapMenus();
     void menuWWWClick(QAction* sender);

@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr int32_t kLiveRepaint = 8637;
 // Zoom to extent of the limits and the live layer.
 constexpr int32_t kExtentWithLive = 2;
 
@@ -40,6 +39,16 @@ constexpr TpostingItem kPostingItems[] = {
     {"AddLayer", kAddLayers, 0},
     {"SaveProject", kSaveProject, 0},
     {"ZoomToExtent", kZoomToExtent, kExtentWithLive},
+    {"LoadFileIntoLiveLayer", kAddFileToLive, 0},
+    {"SaveLiveLayer", kSaveLiveAsLayer, 0},
+    {"SaveLiveLayerAs", kSaveLiveAsLayer, 0},
+    {"AddLiveLayerTo", kAppendLiveToFile, 0},
+    {"ClearLiveLayer", kClearLive, 0},
+    {"SaveMarkersAs", kSaveMarkers, 0},
+    {"ClearMarkers", kClearMarkers, 0},
+    {"LoadPointsAsMarkers", kLoadMarkers, 0},
+    {"Undo", kUndoLive, 0},
+    {"babyUndo", kUndoLive, 0},
 };
 
 // An option item: the program switch it flips and where the switch is kept.

@@ -4,6 +4,7 @@
 // release that steps back.
 #include "app/nMapFrame.h"
 
+#include "app/MapCommands.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nScreenConfig.h"
@@ -20,7 +21,6 @@ constexpr int kSmallestPan = 9;
 constexpr int kMapProjects = 0;
 constexpr int kPopupRecentProjects = 5;
 // Items the pop-up gains at a right press: the recent projects and the live layer's item.
-constexpr int32_t kMoveToLiveTag = 10;
 constexpr int kStandardConfiguration = 0;
 
 } // namespace
@@ -141,6 +141,7 @@ void TMapFrame::RightPress(int mode) {
         for (int index : {1, 2})
             if (index < items.size())
                 items[index]->setEnabled(false);
+        AddMoveToLiveItem();
     }
     popup->popup(m_panel->mapToGlobal(QPoint(m_panel->mouseX, m_panel->mouseY)));
 }

@@ -17,6 +17,7 @@
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/Canvas.h"
+#include "platform/CanvasTable.h"
 #include "platform/FileSystem.h"
 #include "render/nGobFast.h"
 #include "render/nHighlight.h"
@@ -293,8 +294,11 @@ void TliveLay::DrawFound(platform::DeviceContext& canvas) {
 }
 
 void TliveLay::DrawSnapGrid(platform::DeviceContext& canvas) {
-    // The main window draws its own overlays onto the canvas while it is being drawn.
-    SendCommand(kDrawOverlays, reinterpret_cast<intptr_t>(&canvas));
+    // The main window draws its own overlays onto the canvas, named by its handle, while the
+    // command is handled.
+    const platform::CanvasHandle handle = platform::RegisterCanvas(&canvas);
+    SendCommand(kDrawOverlays, static_cast<intptr_t>(handle));
+    platform::UnregisterCanvas(handle);
 }
 
 void TliveLay::DrawSelection(platform::DeviceContext& canvas) {

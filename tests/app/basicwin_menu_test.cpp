@@ -278,12 +278,11 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "PrintPreview",
                              "Preferences",
                              "Cut",
-                             "ClearLiveLayer",
+                             "LoadFileIntoLiveLayerWithData",
                              "GoToObjectID",
                              "GoToCoOrdinate",
                              "ShowGridAuto",
                              "UseTracker",
-                             "Undo",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
@@ -310,7 +309,8 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
          {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "SaveProject",
           "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView", "RefreshProject",
           "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom", "ShowLiveSpots",
-          "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
+          "babyExit", "Pan", "MapFurniture", "babyPointer", "ClearLiveLayer", "LoadFileIntoLiveLayer",
+          "SaveLiveLayer", "AddLiveLayerTo", "SaveMarkersAs", "ClearMarkers", "LoadPointsAsMarkers", "babyUndo"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;

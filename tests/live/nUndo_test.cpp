@@ -287,6 +287,7 @@ TEST_F(UndoJournal, ClearingDeletesEverySnapshot) {
 }
 
 TEST(UndoCaptions, FollowTheLastEntryAndTheMenuItemShowsThem) {
+    testsupport::QtTestApp();
     UndoClear();
     std::string caption;
     UndoCaption(caption);
