@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 using nDataRead::TdataRead;
@@ -62,13 +63,79 @@ int LookUp(TdataRead* reader, int& kept, const char* key) {
     return kept;
 }
 
+// Records by their link text (lower case), so that finding an object's record does not read the
+// whole table on every edit. The index belongs to one reader and link column and covers the
+// records it has seen; appended records are taken in as they come, and any sign that records
+// went or changed (fewer records, a hit whose text is another) makes it read the table afresh.
+struct LinkIndex {
+    const TdataRead* reader = nullptr;
+    int column = -1;
+    int32_t covered = 0;
+    std::unordered_map<std::string, int32_t> records;
+};
+
+LinkIndex& Index() {
+    static LinkIndex index;
+    return index;
+}
+
+void ForgetIndex() {
+    Index() = LinkIndex();
+}
+
+void CoverRecords(TdataRead* reader, int column) {
+    LinkIndex& index = Index();
+    const int32_t count = reader->RecordCount();
+    if (index.reader != reader || index.column != column || count < index.covered)
+        index = LinkIndex{reader, column, 0, {}};
+    std::string text;
+    for (int32_t record = index.covered; record < count; ++record) {
+        reader->GetText(column, record, text);
+        index.records.emplace(LowerText(text), record);
+    }
+    index.covered = count;
+}
+
+int32_t IndexedRecord(TdataRead* reader, int column, const std::string& wanted) {
+    CoverRecords(reader, column);
+    const auto found = Index().records.find(wanted);
+    if (found == Index().records.end())
+        return -1;
+    std::string text;
+    reader->GetText(column, found->second, text);
+    return LowerText(text) == wanted ? found->second : -2;
+}
+
 bool IsRecordKind(const gobRec* object) {
     return object != nullptr &&
            (object->kind == ObjectLine || object->kind == ObjectPolygon || object->kind == ObjectPoint);
 }
 
 int32_t FindById(TdataRead* reader, const std::string& id) {
-    return reader->FindRecord(State().link, id);
+    const int link = State().link;
+    if (reader->ColumnLetter(link) == "N")
+        return reader->FindRecord(link, id);
+    const std::string wanted = LowerText(id);
+    int32_t record = IndexedRecord(reader, link, wanted);
+    if (record == -2) {
+        // The table changed under the index: read it afresh once.
+        ForgetIndex();
+        record = IndexedRecord(reader, link, wanted);
+    }
+    if (record < 0) {
+        // Not indexed: the table may have been changed in place by others; a scan has the last word.
+        record = reader->FindRecord(link, id);
+        if (record >= 0)
+            ForgetIndex();
+    }
+    if (record >= 0)
+        reader->SetCurrentRecord(record);
+    return record;
+}
+
+void DeleteRecord(TdataRead* reader, int32_t record) {
+    reader->DeleteRecord(record);
+    ForgetIndex();
 }
 
 void WriteAutomaticColumns(TdataRead* reader, int32_t record, const gobRec* object) {
@@ -176,6 +243,7 @@ TdataRead* OpenLiveTable() {
 }
 
 void ResetLiveColumns(TdataRead* reader) {
+    ForgetIndex();
     if (reader != nullptr)
         reader->EmptyTable();
     LiveColumns& state = State();
@@ -233,6 +301,7 @@ bool RenameLiveRecord(TdataRead* reader, const std::string& oldId, const std::st
     if (record < 0)
         return false;
     const int link = State().link;
+    ForgetIndex();
     if (reader->ColumnLetter(link) == "N")
         return reader->SetInteger(link, record, ParseInteger(newId));
     return reader->SetText(link, record, newId);
@@ -241,7 +310,7 @@ bool RenameLiveRecord(TdataRead* reader, const std::string& oldId, const std::st
 void DeleteLiveRecord(TdataRead* reader) {
     if (reader == nullptr || State().current < 0)
         return;
-    reader->DeleteRecord(State().current);
+    DeleteRecord(reader, State().current);
     State().current = -1;
 }
 
@@ -251,7 +320,7 @@ void DeleteLiveRecordsOf(TdataRead* reader, const std::string& file) {
     ForEachObject(file, [&](const gobRec* object) {
         const int32_t record = FindById(reader, GetObjectString(object->id));
         if (record >= 0)
-            reader->DeleteRecord(record);
+            DeleteRecord(reader, record);
     });
 }
 
@@ -278,7 +347,7 @@ void JoinLiveRecords(TdataRead* reader, const std::string& firstId, const std::s
         }
     }
     if (second >= 0)
-        reader->DeleteRecord(second);
+        DeleteRecord(reader, second);
 }
 
 void CopyLiveRecord(TdataRead* reader, const std::string& sourceId, const std::string& newId) {

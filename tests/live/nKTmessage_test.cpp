@@ -3,6 +3,7 @@
 
 #include "base/nKTdlg.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
 
 #include <QPlainTextEdit>
@@ -34,6 +35,18 @@ TEST_F(MessageList, ShowsOneLinePerPartAndAnswersHowItClosed) {
     });
     EXPECT_FALSE(ShowMessageList(&frame, "Empty", ""));
     EXPECT_EQ(shown, "");
+}
+
+// The frame with three lines, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(MessageList, FrameLooksAsKept) {
+    TKTdlg dialog;
+    auto* frame = new Tmessagenote;
+    dialog.PlaceFrame(frame);
+    frame->Memo1->setPlainText(
+        "Polygon P1 has no record\nPolygon P2 has no record\nRule 3 needs a column AREA");
+    const QImage image = Picture(frame);
+    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_LIVE_TEST_DATA) + "/message_list.png"), "");
 }
 
 } // namespace

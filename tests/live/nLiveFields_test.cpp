@@ -137,6 +137,33 @@ TEST_F(LiveFields, JoiningSumsTheNumbersIntoTheFirstAndDropsTheSecond) {
     EXPECT_EQ(table->RecordCount(), 1);
 }
 
+TEST_F(LiveFields, RecordsAreFoundByIdAfterTheTableChangedBehindTheLiveLayer) {
+    Fields({"ID,15,C,0", "STY,6,N,0"});
+    IniWriteText(Config(), "live fields", "automatic style", "STY");
+    const std::unique_ptr<TdataRead> table = Open();
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 50; ++i) {
+        gobRecPtr point = MakeObject(ObjectPoint, "P" + std::to_string(i), "1 1", i);
+        NewLiveRecord(table.get(), point.get());
+    }
+    auto update = [&](const std::string& id, int style) {
+        gobRecPtr point = MakeObject(ObjectPoint, id, "1 1", style);
+        UpdateLiveRecord(table.get(), point.get());
+    };
+    update("p7", 700); // ids match without regard to case
+    EXPECT_EQ(table->GetInteger(1, 7), 700);
+    // Another part of the program renames a record and deletes one in place.
+    table->SetText(0, 20, "RENAMED");
+    table->DeleteRecord(3);
+    update("RENAMED", 2000);
+    EXPECT_EQ(table->GetInteger(1, 19), 2000);
+    update("P30", 3000);
+    EXPECT_EQ(table->GetInteger(1, 29), 3000);
+    EXPECT_EQ(table->RecordCount(), 49);
+    update("P20", 1); // gone under its old id: a record is made for it
+    EXPECT_EQ(table->RecordCount(), 50);
+}
+
 TEST_F(LiveFields, ATextIdInANumericLinkColumnIsWrittenAsZero) {
     Fields({"NUM,8,N,0", "NAME,10,C,0"});
     const std::unique_ptr<TdataRead> table = Open();
