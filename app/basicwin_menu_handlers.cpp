@@ -8,6 +8,7 @@
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
 #include "app/nMapFrame.h"
+#include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
 #include "base/af_OS.h"
 #include "base/bPolyIni.h"
@@ -16,7 +17,9 @@
 #include "base/nDefault.h"
 #include "base/nUtils.h"
 #include "links/nBrowser.h"
+#include "live/TliveLay.h"
 #include "platform/InputQuery.h"
+#include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
 #include "project/nPackage.h"
 
@@ -129,6 +132,9 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "HiddenRefresh",
         "HiddenScreenSave",
         "ToClipboardBmpFormat",
+        "babyClearMyLayer",
+        "babySaveMyLayer",
+        "babyDeleteMyLayer",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -160,6 +166,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         // The page value of the map panel's furniture stack; until that stack exists, the frame's
         // furniture mode says whether a page is shown.
         PostCommand(kSaveProjectAs, m_mapFrame && m_mapFrame->furnitureMode ? 1 : 0);
+        return true;
+    }
+    if (name == "babyClearMyLayer" || name == "babySaveMyLayer" || name == "babyDeleteMyLayer") {
+        UserLayerClick(name);
         return true;
     }
     if (name == "ZoomToScaleCustom") {
@@ -277,4 +287,31 @@ bool TKartolo::libraryClick(const TmenuClick& click) {
                                      static_cast<platform::MessageParam>(command), 0);
     }
     return false;
+}
+
+void TKartolo::UserLayerClick(const std::string& item) {
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    if (!live)
+        return;
+    const std::string file = CurrentUserLayer();
+    if (item == "babyClearMyLayer") {
+        SetCurrentUserLayer("");
+        PostCommand(kClearLive, 0);
+    } else if (item == "babySaveMyLayer") {
+        // The saved layer replaces the file whole: the old one stays until the new one is written.
+        if (!file.empty())
+            live->SaveToFile(file);
+    } else if (!file.empty()) {
+        platform::MessageBoxRequest request;
+        request.caption = "Confirm";
+        const std::string name = FileNameOf(file);
+        request.text = "Do you really want to delete \"" + name.substr(0, name.rfind('.'));
+        request.icon = platform::MessageIcon::Question;
+        request.buttons = platform::MessageButtons::YesNo;
+        if (platform::ShowMessageBox(request) != platform::AnswerYes)
+            return;
+        DeleteFileIfThere(file);
+        SetCurrentUserLayer("");
+        PostCommand(kClearLive, 0);
+    }
 }

@@ -122,14 +122,29 @@ void TKartolo::RefreshBabyFileMenu() {
     const bool printing = editing || configuration == kViewAndPrintConfiguration;
     for (const char* name : {"babyDeleteMyLayer", "babySaveMyLayer", "babySaveMyLayerAs"})
         Show(MenuItem(name), editing);
+    const bool content = m_mapFrame && m_mapFrame->LiveLayer() && m_mapFrame->LiveLayer()->HasContent();
+    const bool current = !CurrentUserLayer().empty();
+    if (QAction* clear = MenuItem("babyClearMyLayer"))
+        clear->setEnabled(content);
+    for (const char* name : {"babySaveMyLayer", "babyDeleteMyLayer"})
+        if (QAction* item = MenuItem(name))
+            item->setEnabled(content && current);
     for (const char* name : {"babyPrint", "babySaveScreenImage"})
         Show(MenuItem(name), printing);
     if (printing)
         SetCaption(MenuItem("babyPrint"), PrintCaption());
     if (QAction* openLayer = MenuItem("babyOpenLayer"); openLayer && m_mapFrame)
-        // Opening a user layer loads it into the live layer, which this build does not have:
-        // the list shows what there is, its items wait.
-        FillUserLayerMenu(openLayer, m_mapFrame->projectFile, {});
+        FillUserLayerMenu(openLayer, m_mapFrame->projectFile, [this](QAction* item) {
+            TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+            if (!live)
+                return;
+            const std::string file = MenuHint(item);
+            live->Clear();
+            SetCurrentUserLayer(file);
+            live->AddFile(file);
+            m_mapFrame->TakeInFileExtent(file, false);
+            PostCommand(kLiveRepaint, 0);
+        });
 }
 
 void TKartolo::RefreshNewProjectMenu() {

@@ -8,6 +8,7 @@
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nScreenConfig.h"
+#include "live/nUndo.h"
 #include "project/nManage.h"
 
 #include <QMenu>
@@ -143,5 +144,8 @@ void TMapFrame::RightPress(int mode) {
                 items[index]->setEnabled(false);
         AddMoveToLiveItem();
     }
+    // The copy of the Tools menu's Undo item shows the live layer's last change.
+    if (QAction* undo = popup->findChild<QAction*>("Undoa"))
+        UndoMenuItem(undo);
     popup->popup(m_panel->mapToGlobal(QPoint(m_panel->mouseX, m_panel->mouseY)));
 }
