@@ -10,7 +10,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
-#include "bench/BestTime.h"
+#include "data/nDataRead.h"
 #include "live/TliveLay.h"
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
@@ -55,11 +55,12 @@ void WriteSource(const std::string& path) {
 }
 
 // The peer's run of the script, -1 when sqlite3 is missing or fails.
-double PeerSeconds(const std::string& script, const std::string& database) {
+double PeerSeconds(const std::string& script, const std::string& database, bool fresh) {
     const QString program = QStandardPaths::findExecutable("sqlite3");
     if (program.isEmpty())
         return -1;
-    platform::RemoveFileAsWritten(database);
+    if (fresh)
+        platform::RemoveFileAsWritten(database);
     QProcess process;
     process.setStandardInputFile(QString::fromStdString(script));
     process.setStandardOutputFile(QProcess::nullDevice());
@@ -134,23 +135,20 @@ int main() {
     }
     {
         std::ofstream sql(updates);
-        sql << "CREATE TABLE live(id TEXT PRIMARY KEY COLLATE NOCASE, area REAL, spare REAL);\nBEGIN;\n";
-        for (int i = 0; i < kObjects; ++i)
-            sql << "INSERT INTO live VALUES('P" << i << "', 64, 0);\n";
-        sql << "COMMIT;\nBEGIN;\n";
+        sql << "BEGIN;\n";
         std::mt19937 same(7);
         std::uniform_int_distribution<int> row(0, kObjects - 1);
         for (int edit = 0; edit < kEdits; ++edit)
             sql << "UPDATE live SET area = 72 WHERE id = 'P" << row(same) << "';\n";
         sql << "COMMIT;\n";
     }
-    const double peerInserts = PeerSeconds(inserts, scratch + "peer.db");
-    const double peerBoth = PeerSeconds(updates, scratch + "peer.db");
-    if (peerInserts < 0 || peerBoth < 0) {
+    // The updates run on the table the inserts made.
+    const double peerInserts = PeerSeconds(inserts, scratch + "peer.db", true);
+    const double peerUpdates = peerInserts < 0 ? -1 : PeerSeconds(updates, scratch + "peer.db", false);
+    if (peerInserts < 0 || peerUpdates < 0) {
         std::printf("sqlite3: not installed or failed\n");
         return 0;
     }
-    const double peerUpdates = peerBoth - peerInserts;
     std::printf("sqlite3: %d inserts %.2f s, %d updates by id %.2f s\n", kObjects, peerInserts, kEdits,
                 peerUpdates);
     std::printf("ratio sqlite3 / ours: add with records %.2f, edits %.2f\n", peerInserts / add,
