@@ -102,8 +102,8 @@ void TMapFrame::StepBackZoom() {
 }
 
 void TMapFrame::RightPress(int mode) {
-    // Digitised points and live lines are finished or continued here once the live layer is
-    // part of the program; without it the press goes to the menu.
+    // Digitised points and live lines are finished or continued here once the editing state is
+    // part of the program; until then the press goes to the menu.
     if (NoFastMenu()) {
         if (mode == kZoomToBoxTool) {
             SetMetresPerPixel(MetresPerPixel() * 2);

@@ -85,6 +85,7 @@ TliveLay::TliveLay() : current(NewObjectRecord()) {
 }
 
 TliveLay::~TliveLay() {
+    CloseFile();
     if (m_liveTable)
         m_liveTable->Close();
     markers.clear();
@@ -401,6 +402,27 @@ gobRecPtr TliveLay::ReadObjectAt(int64_t position) {
 void TliveLay::RereadCurrent() {
     if (gobRecPtr object = ReadObjectAt(currentPosition))
         current = std::move(object);
+}
+
+bool TliveLay::OpenToRead() {
+    CloseFile();
+    return HasContent() && OpenDrawingFile(m_file, m_liveDrawing);
+}
+
+bool TliveLay::OpenToAppend() {
+    CloseFile();
+    if (!OpenDrawingForAppend(m_file, m_liveDrawing))
+        return false;
+    m_file->position = std::max(m_file->fileLength, kHeaderBytes);
+    return true;
+}
+
+bool TliveLay::ReadNext(gobRec* object) {
+    return m_file && object != nullptr && ReadDrawingObject(m_file.get(), object);
+}
+
+void TliveLay::CloseFile() {
+    CloseDrawingFile(m_file);
 }
 
 bool TliveLay::ForEachObject(const std::function<void(const gobRec&, int64_t)>& visit) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class TMapPanel;
+struct draFileRec;
 namespace nDataRead {
 class TdataRead;
 }
@@ -90,6 +91,13 @@ public:
     void CancelEdit();
     void Deselect();
     void CloseDeleteGroup();
+    // A drawing-file record held between the calls of a caller's own pass: open for reading
+    // (false without content) or for appending (the drawing made when missing), the next live
+    // object (false at the end), and the close, which every pass ends with.
+    bool OpenToRead();
+    bool OpenToAppend();
+    bool ReadNext(gobRec* object);
+    void CloseFile();
     // Reads every live object in file order with its position; false when the drawing cannot be
     // read.
     bool ForEachObject(const std::function<void(const gobRec&, int64_t position)>& visit) const;
@@ -169,4 +177,5 @@ private:
     std::string m_historyFile;
     std::string m_lastAdded;
     std::unique_ptr<nDataRead::TdataRead> m_liveTable;
+    std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
 };

@@ -94,6 +94,15 @@ TEST_F(LiveLayer, WritesAppendAndDeletesMarkTheKindByteAndLowerTheCount) {
     EXPECT_EQ(HeaderCount(Bytes(live.LiveDrawing())), 1);
     EXPECT_EQ(live.ReadObjectAt(a), nullptr);
 
+    // A caller's own pass reads the live objects only.
+    ASSERT_TRUE(live.OpenToRead());
+    gobRecPtr object = NewObjectRecord();
+    ASSERT_TRUE(live.ReadNext(object.get()));
+    EXPECT_EQ(GetObjectString(object->id), "B");
+    EXPECT_FALSE(live.ReadNext(object.get()));
+    live.CloseFile();
+    EXPECT_FALSE(live.ReadNext(object.get()));
+
     std::ifstream history(live.HistoryFile());
     std::string line;
     std::getline(history, line);
