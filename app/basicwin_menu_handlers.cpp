@@ -30,6 +30,9 @@ namespace {
 
 // Zoom to extent of the limits and the live layer.
 constexpr int32_t kExtentWithLive = 2;
+// The data-table commands and the sub-command of the table editor.
+constexpr int32_t kDataTableCommands = 8501;
+constexpr int32_t kEditDatabase = 8491;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -52,6 +55,7 @@ constexpr TpostingItem kPostingItems[] = {
     {"LoadPointsAsMarkers", kLoadMarkers, 0},
     {"Undo", kUndoLive, 0},
     {"babyUndo", kUndoLive, 0},
+    {"EditDatabase", kDataTableCommands, kEditDatabase},
 };
 
 // An option item: the program switch it flips and where the switch is kept.
