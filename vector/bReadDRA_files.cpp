@@ -279,7 +279,7 @@ void EmbedStyleSet(const std::string& drawingPath, const std::string& styleSetPa
         obj->kind = ObjectEmbeddedStyleSet;
         obj->name.assign(BlockSlotBytes, 0);
         obj->name.insert(obj->name.end(), styles->begin(), styles->end());
-        done = WriteDrawingObject(rec.get(), obj.get());
+        done = WriteDrawingObject(rec.get(), obj.get()) && FlushDrawingWrites(rec.get());
         const int64_t rest = HeaderBytes + oldStyleSet;
         if (done && length > rest) {
             AppendBytesFrom(from.Get(), rec->file.Get(), rest, length - rest);
