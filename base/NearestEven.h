@@ -22,7 +22,8 @@ inline long double NearestEven(long double value) {
     constexpr long double wholeFrom = 9223372036854775808.0L; // 2^63
     if (!(std::fabs(value) < wholeFrom))
         return value; // whole already, infinite or NaN
-    const long double rounded = value >= 0 ? (value + wholeFrom) - wholeFrom : (value - wholeFrom) + wholeFrom;
+    const long double rounded =
+        value >= 0 ? (value + wholeFrom) - wholeFrom : (value - wholeFrom) + wholeFrom;
     return std::copysign(rounded, value);
 }
 

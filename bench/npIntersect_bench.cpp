@@ -62,7 +62,8 @@ int main() {
     GEOS_finish_r(context);
     // With KTX_BENCH_KEEP naming a folder the outputs are kept there, to compare two builds' bytes.
     if (const char* keep = std::getenv("KTX_BENCH_KEEP")) {
-        std::filesystem::copy_file(target, std::filesystem::path(keep) / std::filesystem::path(target).filename(),
+        std::filesystem::copy_file(target,
+                                   std::filesystem::path(keep) / std::filesystem::path(target).filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     }
     std::filesystem::remove_all(folder);

@@ -64,9 +64,11 @@ int main() {
     GEOS_finish_r(context);
     // With KTX_BENCH_KEEP naming a folder the outputs are kept there, to compare two builds' bytes.
     if (const char* keep = std::getenv("KTX_BENCH_KEEP")) {
-        std::filesystem::copy_file(noded, std::filesystem::path(keep) / std::filesystem::path(noded).filename(),
+        std::filesystem::copy_file(noded,
+                                   std::filesystem::path(keep) / std::filesystem::path(noded).filename(),
                                    std::filesystem::copy_options::overwrite_existing);
-        std::filesystem::copy_file(polygons, std::filesystem::path(keep) / std::filesystem::path(polygons).filename(),
+        std::filesystem::copy_file(polygons,
+                                   std::filesystem::path(keep) / std::filesystem::path(polygons).filename(),
                                    std::filesystem::copy_options::overwrite_existing);
     }
     std::filesystem::remove_all(folder);

@@ -337,7 +337,8 @@ void TreadMif::WriteObject(gobRec* obj) {
 
 void TreadMif::WriteMidRows() {
     if (m_midMember >= 0 && !m_midRows.empty() &&
-        !platform::WriteHandle(CompanionHandle(m_midMember), m_midRows.data(), static_cast<int64_t>(m_midRows.size())))
+        !platform::WriteHandle(CompanionHandle(m_midMember), m_midRows.data(),
+                               static_cast<int64_t>(m_midRows.size())))
         NoteWriteFailed("the MID file cannot be written");
     m_midRows.clear();
 }

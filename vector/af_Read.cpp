@@ -93,7 +93,8 @@ int64_t Tread::Size() const {
 
 int64_t Tread::Position() const {
     if (m_writing)
-        return std::max<int64_t>(platform::HandlePosition(WriteHandle()), 0) + static_cast<int64_t>(m_pending.size());
+        return std::max<int64_t>(platform::HandlePosition(WriteHandle()), 0) +
+               static_cast<int64_t>(m_pending.size());
     return m_position;
 }
 
@@ -254,7 +255,8 @@ bool Tread::WriteBytes(const void* buffer, int64_t count) {
 bool Tread::FlushWrites() {
     if (m_pending.empty() || m_writeFailed)
         return !m_writeFailed;
-    m_writeFailed = !platform::WriteHandle(WriteHandle(), m_pending.data(), static_cast<int64_t>(m_pending.size()));
+    m_writeFailed =
+        !platform::WriteHandle(WriteHandle(), m_pending.data(), static_cast<int64_t>(m_pending.size()));
     m_pending.clear();
     return !m_writeFailed;
 }

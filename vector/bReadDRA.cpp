@@ -664,7 +664,8 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
         replacesLiveRecord = IsLiveRecordAt(rec->file.Get(), rec->position, rec->fileLength);
     }
     if (!WriteFileAt(rec, rec->position, header, HeaderBytes) ||
-        !WriteFileAt(rec, rec->position + HeaderBytes, payload.data(), static_cast<int64_t>(payload.size()))) {
+        !WriteFileAt(rec, rec->position + HeaderBytes, payload.data(),
+                     static_cast<int64_t>(payload.size()))) {
         NoteFault(rec->path, "the record cannot be written");
         return false;
     }

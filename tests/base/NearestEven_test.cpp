@@ -62,7 +62,8 @@ TEST(NearestEven, GivesWhatTheLibraryGivesOverManyValues) {
     for (int i = 0; i < 2'000'000; ++i) {
         // Whole mantissas over a wide range of magnitudes, and exact halves, which are the cases
         // where rounding could go either way.
-        long double value = std::ldexp(static_cast<long double>(bits(random) | (1ULL << 63)), exponent(random) - 63);
+        long double value =
+            std::ldexp(static_cast<long double>(bits(random) | (1ULL << 63)), exponent(random) - 63);
         if (i % 4 == 0)
             value = std::trunc(value) + 0.5L;
         if (random() & 1)

@@ -1168,7 +1168,8 @@ TEST(DrawingFile, RecordsHeldInBlocksReachTheFileWholeAndInOrder) {
     draFileRecPtr rec;
     ASSERT_TRUE(CreateDrawingFile(rec, path));
     for (int i = 0; i < Lines; ++i) {
-        ASSERT_TRUE(WriteDrawingObject(rec.get(), NumberedLine(i, i == Lines / 2 ? HugeVertices : Vertices).get()));
+        ASSERT_TRUE(
+            WriteDrawingObject(rec.get(), NumberedLine(i, i == Lines / 2 ? HugeVertices : Vertices).get()));
     }
     const int64_t end = rec->position;
     EXPECT_LT(platform::StatPath(path).size, end) << "the last block is still held";
