@@ -28,6 +28,9 @@ namespace {
 constexpr int32_t kLiveRepaint = 8637;
 // Zoom to extent of the limits and the live layer.
 constexpr int32_t kExtentWithLive = 2;
+// The data-table commands and the sub-command of the table editor.
+constexpr int32_t kDataTableCommands = 8501;
+constexpr int32_t kEditDatabase = 8491;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -40,6 +43,7 @@ constexpr TpostingItem kPostingItems[] = {
     {"AddLayer", kAddLayers, 0},
     {"SaveProject", kSaveProject, 0},
     {"ZoomToExtent", kZoomToExtent, kExtentWithLive},
+    {"EditDatabase", kDataTableCommands, kEditDatabase},
 };
 
 // An option item: the program switch it flips and where the switch is kept.

@@ -5,6 +5,7 @@
 #include "app/nMapFrame.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "links/nDataTableCommand.h"
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
@@ -44,6 +45,30 @@ uint64_t ProcessHandle(const std::string& file) {
         return std::stoull(ProcessValue(file, "handle"));
     } catch (...) {
         return 0;
+    }
+}
+
+// The data-table commands of 8501 by sub-command: the attribute-table command and its mode.
+struct TdataTableRow {
+    int32_t subCommand;
+    int code;
+    int mode;
+};
+
+constexpr TdataTableRow kDataTableRows[] = {
+    {8491, 100, 0}, {6027, 103, 0}, {6028, 104, 0}, {9859, 90, 0},
+    {8502, 90, 1},  {8503, 90, 2},  {8504, 90, 3},  {8508, 91, 0},
+};
+
+void RunDataTableSubCommand(const TMapFrame* frame, int32_t subCommand) {
+    for (const TdataTableRow& row : kDataTableRows) {
+        if (row.subCommand != subCommand)
+            continue;
+        std::string table = frame ? "*" + frame->workingCopy : std::string();
+        if (table.size() > kProjectPathCut)
+            table.resize(kProjectPathCut);
+        RunDataTableCommand(row.code, row.mode, table);
+        return;
     }
 }
 
@@ -101,7 +126,6 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1169:
     case 1998:
     case 1999:
-    case 8501:
     case 8512:
     case 8514:
     case 8604:
@@ -114,6 +138,9 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         return;
     case 1139:
         DrawForOutsideProcess(argument);
+        return;
+    case 8501:
+        RunDataTableSubCommand(frame, argument);
         return;
     case 8621:
         return;
