@@ -176,9 +176,9 @@ void RewriteDrawingFile(const std::string& path) {
         whole = WriteDrawingObject(target.get(), obj.get()) && whole;
     }
     CloseDrawingFile(source);
-    CloseDrawingFile(target);
-    // The copy takes the file's place in one step, so that a failed run leaves the file whole.
-    if (!platform::ReplaceByRename(copy, path)) {
+    // The copy takes the file's place in one step, so that a failed run leaves the file whole; a
+    // copy whose writing failed is not put in place (what its name holds may be an older copy).
+    if (!CloseDrawingFile(target) || !platform::ReplaceByRename(copy, path)) {
         DeleteFileIfThere(copy);
     }
 }
