@@ -5,6 +5,8 @@
 // handler here waits for the work it starts and is built disabled.
 #include "app/basicwin.h"
 
+#include "actions/ActionCall.h"
+#include "actions/ActionTable.h"
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
 #include "app/nMapFrame.h"
@@ -66,6 +68,42 @@ constexpr ToptionItem kOptionItems[] = {
     {"InitializeLiveLayerData", &TpreferenceSwitches::initializeLiveLayerData, "live fields",
      "initialize live layer data", true},
 };
+
+// An item that runs a numbered action with a parameter text. It is enabled once the program
+// holds the action (its action group registers it).
+struct TactionItem {
+    const char* name;
+    int32_t code;
+    const char* parameters;
+};
+
+constexpr TactionItem kActionItems[] = {
+    {"DataCharts", 100, ""},
+    {"WorldMap", 5230, ""},
+    {"DigitalChartOfTheWorldVMAP0", 3140, ""},
+    {"IntersectUniteFiles", 3830, ""},
+    {"MosaicAndClip", 4404, ""},
+    {"StretchByTheFourCorners", 4405, ""},
+    {"LiveGPSData", 5420, ""},
+    {"NMEA0183", 5402, "format=nmea0183"},
+    {"GarminWaypointFilePCX5Wpt", 5402, "format=wpt"},
+    {"GarminTrackFilePCX5Trk", 5402, "format=trk"},
+    {"MagellanWaypointFileMst", 5402, "format=mst"},
+    {"MagellanTrackFileMtk", 5402, "format=mtk"},
+    {"GPX", 5402, "format=gpx"},
+    {"CommaSeparatedText", 3117, "separator=comma"},
+    {"SpaceSeparatedText", 3117, "separator=space"},
+    {"TabSeparatedText", 3117, "separator=tab"},
+    {"DownloadWaypointsLandmarks", 5430, ""},
+    {"DownloadRoutesTracks", 5435, ""},
+};
+
+const TactionItem* ActionItem(const std::string& name) {
+    for (const TactionItem& item : kActionItems)
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
 
 const ToptionItem* OptionItem(const std::string& name) {
     for (const ToptionItem& item : kOptionItems)
@@ -129,6 +167,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         return ToolWorks(ToolNumberOfItem(name, tag));
     if (PostingItem(name) || OptionItem(name) || IsScaleItem(name))
         return true;
+    if (const TactionItem* item = ActionItem(name))
+        return ActionIsKnown(item->code);
     return std::find_if(std::begin(kDirect), std::end(kDirect),
                         [&](const char* each) { return name == each; }) != std::end(kDirect);
 }
@@ -145,6 +185,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (OptionItem(name)) {
         FlipOption(click);
+        return true;
+    }
+    if (const TactionItem* item = ActionItem(name)) {
+        RunActionCode(item->code, item->parameters);
         return true;
     }
     if (IsScaleItem(name)) {

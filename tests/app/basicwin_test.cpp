@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/basicwin.h"
 
+#include "actions/ActionCall.h"
+#include "actions/ActionDispatch.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
@@ -162,6 +164,39 @@ TEST_F(MainWindowTest, AtomRowsDeleteTheAtomBeforeUsingItsText) {
     EXPECT_EQ(m_window->MapFrame()->projectFile, m_rivers);
     EXPECT_EQ(m_window->BackList(), std::vector<std::string>{m_roads}) << "8 keeps the back list";
     EXPECT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(std::stoi(open))).has_value());
+}
+
+// Another program runs an action by the internal command -2: the atom holds the code and the
+// parameters, the message answers the action's result. Such a request may name only files of
+// the project and the temporary folders; the program's own callers are not held to them.
+TEST_F(MainWindowTest, ActionCallRunsTheActionAndKeepsItToTheProjectAndTemporaryFolders) {
+    Open(m_roads);
+    const std::string savedData = TempDataFolder;
+    TempDataFolder = path("data/");
+    const auto send = [&](const std::string& text) {
+        const uint16_t atom = platform::GlobalAddAtom(text);
+        EXPECT_NE(atom, 0);
+        const platform::MessageLong result = platform::SendMessage(
+            m_window->MessageHandle(), InternalCommandMessage, static_cast<platform::MessageParam>(-2), atom);
+        EXPECT_FALSE(platform::GlobalGetAtomName(atom).has_value()) << "the atom is deleted";
+        return result;
+    };
+    EXPECT_EQ(send("1103,target=" + path("maps/report.ini")), 1);
+    EXPECT_EQ(ReportFile, path("maps/report.ini"));
+    EXPECT_EQ(TKartolo::LastCommandResult, 1);
+    EXPECT_EQ(send("1501,number of styles=3,target=" + path("maps/made.stl")), 1);
+    EXPECT_TRUE(std::filesystem::exists(path("maps/made.stl")));
+    const std::string outside = m_runtime.path() + "planted.stl";
+    EXPECT_EQ(send("1501,target=" + outside), 2);
+    EXPECT_EQ(TKartolo::LastCommandResult, 2);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(send("1501,target=" + path("maps/../../escaped.stl")), 2);
+    EXPECT_EQ(send("3350,x=1"), 0) << "an unknown code";
+    EXPECT_EQ(RunActionCode(1501, "target=" + outside), 1);
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    ReportFile.clear();
+    LastTarget.clear();
+    TempDataFolder = savedData;
 }
 
 TEST_F(MainWindowTest, OnlyTheUsersOwnProcessesReachTheWindow) {
