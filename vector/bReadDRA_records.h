@@ -41,6 +41,8 @@ inline bool IsDrawingFileHeader(const uint8_t* header) {
 
 // Ground coordinates in hundredths, rounded and held to 32 bits.
 int32_t RoundedHundredths(long double value);
+// The same for a stored value, rounded in double (where its hundredths are exact).
+int32_t RoundedHundredths(const Real48& stored);
 
 // The 24-byte file header; a max equal to its min is written one above it.
 void EncodeHeader(const draFileHeader& header, uint8_t* out);
