@@ -298,7 +298,8 @@ void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& dr
     if (!PaintLookUpFile.empty())
         lookUp = std::make_unique<TmyIniFile>(PaintLookUpFile);
     std::unique_ptr<TmyIniFile> labels;
-    if (drawing.labelKind >= LabelDataValue && drawing.labelKind <= LabelDataChart && !PaintLabelsFile.empty())
+    if (drawing.labelKind >= LabelDataValue && drawing.labelKind <= LabelDataChart &&
+        !PaintLabelsFile.empty())
         labels = std::make_unique<TmyIniFile>(PaintLabelsFile);
     std::unique_ptr<TmyIniFile> dataLines;
     if (DrawingOutputMode == 2 && !PaintDataFile.empty() && FileIsThere(PaintDataFile))
