@@ -334,17 +334,15 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
     const TmyIniFile& project = run.project;
     const std::string& section = layer.section;
     target.MapDown();
-    std::unique_ptr<TLargeBitmap> view =
-        OpenBitmapLayer(target.Canvas(), path, target.Local(), run.leftX, run.bottomY, run.rightX, run.topY,
-                        run.metresPerPixel);
+    std::unique_ptr<TLargeBitmap> view = OpenBitmapLayer(target.Canvas(), path, target.Local(), run.leftX,
+                                                         run.bottomY, run.rightX, run.topY, run.metresPerPixel);
     if (!view) {
         ShowError("redraw failed [4a]: " + path);
         target.MapUp();
         return;
     }
     view->Opacity = ProjectColourOr(project, section, "blend", 100);
-    view->InkColour =
-        static_cast<platform::ColourRef>(std::max(0, ProjectColourOr(project, section, "colour", 0)));
+    view->InkColour = static_cast<platform::ColourRef>(std::max(0, ProjectColourOr(project, section, "colour", 0)));
     std::string colours;
     ProjectLowerOr(project, section, "colours", colours, "");
     const bool shaded = layer.maskMode == MaskLightened || layer.maskMode == MaskDarkened;
@@ -358,8 +356,7 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
         view->RedPercent = percent("red hue");
         view->GreenPercent = percent("green hue");
         view->BluePercent = percent("blue hue");
-        view->Greyscale = layer.maskMode == MaskDarkened || GreyDrawing ||
-                          ProjectYesNo(project, section, "grayscale", false);
+        view->Greyscale = layer.maskMode == MaskDarkened || GreyDrawing || ProjectYesNo(project, section, "grayscale", false);
     }
     view->OpaqueCopy = ProjectYesNo(project, section, "opaque", false);
     view->OneBitMode = ProjectColourOr(project, section, "zoom mode", 0);
