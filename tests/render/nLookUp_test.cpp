@@ -4,6 +4,8 @@
 #include "base/nUtils.h"
 #include "data/nIniFile.h"
 #include "render/dPaint.h"
+#include "styles/nEmf.h"
+#include "styles/nEmfTag.h"
 #include "tests/render/ProjectFixture.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/QtTestApp.h"
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QTableWidget>
+
+#include <algorithm>
 
 using namespace rendertest;
 
@@ -134,6 +138,28 @@ TEST_F(DataLayerTest, ActiveSvgPagesGetDataFilesOfWholeRecordsAndTheColumnsUsed)
     DrawingOutputMode = 0;
     ASSERT_TRUE(Prepare(Project("")));
     EXPECT_FALSE(FileIsThere(m_fixture.file("dataused.ini"))) << "deleted at every preparation";
+}
+
+TEST_F(DataLayerTest, HitAbleObjectsOfAnActiveSvgPageCarryTheirRecordsInTheirGroupTags) {
+    DrawingOutputMode = 2;
+    const std::string project = Project("hit-able=yes\n");
+    ASSERT_TRUE(Prepare(project));
+    Temf emf;
+    emf.SetWidthMm(20);
+    emf.SetHeightMm(15);
+    ASSERT_TRUE(DrawProjectLayers(emf.Canvas(), project, {0, 0, kViewWidth, kViewHeight}, 0, 0, kViewWidth,
+                                  kViewHeight, 1, 10, 0, false, "", nullptr));
+    DrawingOutputMode = 0;
+    emf.CloseCanvas();
+    std::vector<std::string> groups;
+    for (const auto& record : emf.Metafile().Records())
+        if (const auto tag = ReadEmfTag(record); tag && tag->text.rfind("<g ", 0) == 0)
+            groups.push_back(tag->text);
+    EXPECT_NE(std::find(groups.begin(), groups.end(),
+                        "<g ID=\"P1\" data=\"PID=P1|CROP=Forest|YIELD=15.0|COUNT=3|SOWN=5 Mar 2024\" >"),
+              groups.end());
+    EXPECT_NE(std::find(groups.begin(), groups.end(), "<g ID=\"P9\" data=\"0\" >"), groups.end())
+        << "an id without a record keeps the list's value";
 }
 
 TEST_F(DataLayerTest, DataLabelTextsComeFromTheLabelsFile) {
