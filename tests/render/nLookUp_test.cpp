@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -208,6 +209,31 @@ TEST_F(DataLayerTest, LookUpEditorShowsTheFileAndWritesEachChange) {
     geo.ReadString("Map-layer 1", "look up", value, "");
     EXPECT_EQ(value, file);
     EXPECT_EQ(TLookUp::GridGetEditMask(0, 1), "000");
+}
+
+} // namespace
+
+namespace {
+
+TEST(LookUpFileQuestion, OffersThreeButtonsAndCancelKeepsTheFile) {
+    testsupport::QtTestApp();
+    std::string caption;
+    QStringList buttons;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->isVisibleTo(modal))
+                buttons << button->text();
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == "Cancel" && button->isVisibleTo(modal))
+                button->click();
+    });
+    TLookUp frame;
+    std::string file = "kept.txt";
+    EXPECT_EQ(frame.AskLookUpFile(file), 2);
+    EXPECT_EQ(file, "kept.txt");
+    EXPECT_EQ(caption, "Look up list");
+    EXPECT_EQ(buttons, (QStringList{"Create new look up file", "Choose look up file", "Cancel"}));
 }
 
 } // namespace
