@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A data layer of 100,000 point objects styled from a 100,000-record dBase table through a
+// A data layer of 100,000 polygons styled from a 100,000-record dBase table through a
 // 10-band filter: the preparation before drawing (the id list, the link's styles into the look-up
 // file) and the drawing of the layer with its look-up styles, beside GDAL joining the same ids to
 // the same table:
@@ -23,10 +23,12 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -53,16 +55,19 @@ bool WriteTable(const std::string& path, const char* key, int records, bool with
     return true;
 }
 
-bool WritePoints(const std::string& path, int records) {
+// Squares of the view's grid, one per record.
+bool WriteParcels(const std::string& path, int records) {
     draFileRecPtr output;
     if (!CreateDrawingFile(output, path))
         return false;
     const int perRow = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(records))));
+    const double cell = (kSide - 2.0) / perRow;
     for (int i = 0; i < records; ++i) {
         auto object = NewObjectRecord();
-        object->kind = ObjectPoint;
-        AddObjectNode(object.get(), 1 + (i % perRow) * (kSide - 2.0) / perRow,
-                      1 + (i / perRow) * (kSide - 2.0) / perRow);
+        object->kind = ObjectPolygon;
+        const double x = 1 + (i % perRow) * cell, y = 1 + (i / perRow) * cell;
+        for (const auto& [dx, dy] : {std::pair{0.0, 0.0}, {0.8, 0.0}, {0.8, 0.8}, {0.0, 0.8}, {0.0, 0.0}})
+            AddObjectNode(object.get(), x + dx * cell, y + dy * cell);
         SetObjectString(object->id, "F" + std::to_string(i));
         if (!WriteDrawingObject(output.get(), object.get()))
             return false;
@@ -109,7 +114,7 @@ int main(int argc, char** argv) {
     const std::string styles = folder + "styles.stl";
     if (!WriteDefaultStyleSet(styles, 4) || !WriteTable(folder + "table.dbf", "NAME", records, true) ||
         !WriteTable(folder + "ids.dbf", "PID", records, false) ||
-        !WritePoints(folder + "points.dra", records)) {
+        !WriteParcels(folder + "parcels.dra", records)) {
         std::printf("cannot write the data into %s\n", folder.c_str());
         return 1;
     }
@@ -117,11 +122,11 @@ int main(int argc, char** argv) {
     {
         std::ofstream out(project);
         out << "[Project]\ntype=map\n[Map]\nlayers=1\nmetres per pixel=1\ncentre x=500\ncentre y=500\n"
-            << "[Map-layer 1]\nfile type=dra\nfiles=1\nfile 1=" << folder << "points.dra\nstyles=" << styles
+            << "[Map-layer 1]\nfile type=dra\nfiles=1\nfile 1=" << folder << "parcels.dra\nstyles=" << styles
             << "\nstyle choice=data\ndatabase=" << folder << "table.dbf\ntable=default\nlink column=NAME\n"
-            << "data column=VALUE\nfilter=" << Filter(folder + "bands.flt") << "\n";
+            << "data column=VALUE\nlabel=no label\nfilter=" << Filter(folder + "bands.flt") << "\n";
     }
-    std::printf("%d point objects, %d records, 10 bands\n", records, records);
+    std::printf("%d polygons, %d records, 10 bands\n", records, records);
     double prepare = 0, draw = 0;
     const double total = benchtiming::BestSeconds(kRounds, [&] {
         const double start = benchtiming::BestSeconds(1, [&] {

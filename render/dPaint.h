@@ -19,6 +19,7 @@
 #include <vector>
 
 class TmyIniFile;
+class TsectionIndex;
 class Tvector;
 class TstyleDraw2;
 class TstyleSet2;
@@ -128,7 +129,7 @@ void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRe
 // chart" the same with the caption "supress" when [Map-layer N] "data caption" is no, and the
 // chart size from the key id + "-size". Without a labels file, or a line for the object, the
 // text holds no values.
-void DataLabelText(const gobRec& object, int kind, const TmyIniFile* labels, std::string& text,
+void DataLabelText(const gobRec& object, int kind, const TsectionIndex* labels, std::string& text,
                    double& chartSize);
 
 // The style of an object from the look-up file (style number -4): the value of the key of the
@@ -139,6 +140,22 @@ void DataLabelText(const gobRec& object, int kind, const TmyIniFile* labels, std
 // takes the value of "undefined" in the key=value form (a bare number there changes nothing).
 // False when the object is not to be drawn (style -1).
 bool LookUpStyle(const TmyIniFile& lookUp, const std::string& id, const std::string& styleSet,
+                 TStyleRec& style);
+
+// One section of an in-memory ini file held by key (compared without regard to case, the first
+// entry of a key deciding, as the file's own reads answer), so that a layer of many objects looks
+// each one up at once instead of searching the section.
+class TsectionIndex {
+public:
+    TsectionIndex(const TmyIniFile& file, const std::string& section);
+    // The value of the key, or the default when the section has no such key.
+    std::string Value(const std::string& key, const std::string& defaultValue = "") const;
+
+private:
+    std::unordered_map<std::string, std::string> m_values;
+};
+// `LookUpStyle` from the [look up] section of a look-up file.
+bool LookUpStyle(const TsectionIndex& lookUp, const std::string& id, const std::string& styleSet,
                  TStyleRec& style);
 
 // The hit records of a layer ("layer" + N + ".dat"): one 65-byte record per drawn object, its id

@@ -13,6 +13,7 @@
 #include "vector/bPoly.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -264,13 +265,11 @@ void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRe
     }
 }
 
-void DataLabelText(const gobRec& object, int kind, const TmyIniFile* labels, std::string& text,
+void DataLabelText(const gobRec& object, int kind, const TsectionIndex* labels, std::string& text,
                    double& chartSize) {
     chartSize = 0;
     const std::string id = GetObjectString(object.id);
-    std::string line;
-    if (labels != nullptr)
-        labels->ReadString("labels", id, line, "");
+    const std::string line = labels != nullptr ? labels->Value(id) : std::string();
     if (kind == LabelDataValue) {
         text = SeparatedDataValues(line);
         return;
@@ -282,7 +281,7 @@ void DataLabelText(const gobRec& object, int kind, const TmyIniFile* labels, std
         if (!IniYesNo(PaintProjectFile, PaintLayerSection, "data caption", true))
             caption = "supress";
         if (labels != nullptr)
-            chartSize = labels->ReadDouble("labels", id + "-size", 0);
+            chartSize = std::strtod(labels->Value(id + "-size", "0").c_str(), nullptr);
     }
     text = line.empty() ? caption : caption + "|" + line;
     std::replace(text.begin(), text.end(), '|', '\r');

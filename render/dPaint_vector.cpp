@@ -89,7 +89,7 @@ bool PassesFilter(const gobRec& object, const TvectorFileDrawing& drawing) {
 // The style of one object. Each object starts from the layer's template, so an object's own
 // style never reaches the objects after it. False when a look-up value hides the object.
 bool ObjectStyle(const gobRec& object, const TvectorFileDrawing& drawing, int32_t styleNumber,
-                 const TStyleRec& templateStyle, const TmyIniFile* lookUp, TStyleRec& style) {
+                 const TStyleRec& templateStyle, const TsectionIndex* lookUp, TStyleRec& style) {
     style = templateStyle;
     if (styleNumber == kLookUpStyles) {
         if (lookUp != nullptr)
@@ -106,7 +106,7 @@ bool ObjectStyle(const gobRec& object, const TvectorFileDrawing& drawing, int32_
 }
 
 void MakeLabelText(gobRec& object, const TvectorFileDrawing& drawing, const TStyleRec& style,
-                   const TmyIniFile* labels) {
+                   const TsectionIndex* labels) {
     if (drawing.labelKind == LabelDisplay || KeepsItsText(object.kind))
         return;
     std::string text = GetObjectString(object.name);
@@ -294,16 +294,20 @@ void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& dr
     // label and marker painters.
     int32_t styleNumber = drawing.styleNumber == kLiveLayerDisplay ? kOwnStyles : drawing.styleNumber;
     const bool anchorMarkers = drawing.styleNumber == kLiveLayerDisplay && PreferenceSwitches.liveSpots;
-    std::unique_ptr<TmyIniFile> lookUp;
+    // The look-up, labels and data files are read once and held by id.
+    const auto sectionOf = [](const std::string& file, const char* section) {
+        return std::make_unique<TsectionIndex>(TmyIniFile(file), section);
+    };
+    std::unique_ptr<TsectionIndex> lookUp;
     if (!PaintLookUpFile.empty())
-        lookUp = std::make_unique<TmyIniFile>(PaintLookUpFile);
-    std::unique_ptr<TmyIniFile> labels;
+        lookUp = sectionOf(PaintLookUpFile, "look up");
+    std::unique_ptr<TsectionIndex> labels;
     if (drawing.labelKind >= LabelDataValue && drawing.labelKind <= LabelDataChart &&
         !PaintLabelsFile.empty())
-        labels = std::make_unique<TmyIniFile>(PaintLabelsFile);
-    std::unique_ptr<TmyIniFile> dataLines;
+        labels = sectionOf(PaintLabelsFile, "labels");
+    std::unique_ptr<TsectionIndex> dataLines;
     if (DrawingOutputMode == 2 && !PaintDataFile.empty() && FileIsThere(PaintDataFile))
-        dataLines = std::make_unique<TmyIniFile>(PaintDataFile);
+        dataLines = sectionOf(PaintDataFile, "look up");
 
     platform::DeviceContext& canvas = drawing.layerCanvas != nullptr ? *drawing.layerCanvas : dc;
     ResetStyleCache();
@@ -357,7 +361,7 @@ void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& dr
             PaintObjectData.clear();
             MakeLabelText(*object, drawing, style, labels.get());
             if (dataLines)
-                dataLines->ReadString("look up", GetObjectString(object->id), PaintObjectData, "");
+                PaintObjectData = dataLines->Value(GetObjectString(object->id));
             ApplyLabelLayout(*object);
             if (!boundaryFile.empty() && object->kind == ObjectPolygon) {
                 // The boundaries draw the outlines.

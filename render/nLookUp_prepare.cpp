@@ -17,6 +17,7 @@
 #include "vector/nVector.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -209,15 +210,22 @@ bool FillDataUsed(const std::string& dataFile, const std::string& database, cons
     saved = SaveIniFile(used) && saved;
     const int keyColumn = reader.ColumnIndex(keyColumnName);
     TmyIniFile data(dataFile);
-    std::string key, value, pairs;
-    if (keyColumn >= 0) {
+    const int section = data.IndexOfTrimmedSection("look up");
+    if (keyColumn >= 0 && section >= 0) {
+        // Lower-cased id -> its first entry: one look-up per record, however many ids there are.
+        TiniSection& ids = data.Sections[static_cast<size_t>(section)];
+        std::unordered_map<std::string, size_t> entryOf;
+        for (size_t i = 0; i < ids.keys.size() && i < ids.values.size(); ++i)
+            entryOf.emplace(LowerText(ids.keys[i]), i);
+        std::string key, pairs;
         for (int32_t record = 0; record < reader.RecordCount(); ++record) {
             reader.GetDisplayText(keyColumn, record, key);
-            data.ReadString("look up", key, value, "x");
-            if (value == "x")
+            const auto found = entryOf.find(LowerText(key));
+            if (found == entryOf.end())
                 continue;
             RecordPairs(reader, record, pairs);
-            data.WriteString("look up", key, pairs);
+            ids.values[found->second].text = pairs;
+            data.Changed = true;
         }
     }
     reader.Close();

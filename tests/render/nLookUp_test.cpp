@@ -166,7 +166,7 @@ TEST_F(DataLayerTest, HitAbleObjectsOfAnActiveSvgPageCarryTheirRecordsInTheirGro
 TEST_F(DataLayerTest, DataLabelTextsComeFromTheLabelsFile) {
     const std::string labels =
         m_fixture.write("label1.txt", "[labels]\r\nitems=2\r\nP1=Crop~Forest|YIELD~15\r\nP1-size=7\r\n");
-    TmyIniFile file(labels);
+    const TsectionIndex file(TmyIniFile(labels), "labels");
     auto object = ObjectOf(ObjectPolygon, "0 0, 1 0, 1 1, 0 0");
     SetObjectString(object->id, "P1");
     SetObjectString(object->name, " Home ");
