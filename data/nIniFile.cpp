@@ -113,6 +113,10 @@ void TmyIniFile::Load() {
 }
 
 int TmyIniFile::IndexOfSection(const std::string& section) const {
+    if (m_lastSectionAt >= 0 && m_indexedSections == SectionNames.size() && section == m_lastSection &&
+        SameName(SectionNames[static_cast<size_t>(m_lastSectionAt)].text, section))
+        return m_lastSectionAt;
+    m_lastSectionAt = -1;
     const auto rebuild = [this] {
         m_sectionIndex.clear();
         for (size_t i = 0; i < SectionNames.size(); ++i)
@@ -133,7 +137,11 @@ int TmyIniFile::IndexOfSection(const std::string& section) const {
         rebuild();
         found = m_sectionIndex.find(LowerText(section));
     }
-    return found == m_sectionIndex.end() ? -1 : found->second;
+    if (found == m_sectionIndex.end())
+        return -1;
+    m_lastSection = section;
+    m_lastSectionAt = found->second;
+    return found->second;
 }
 
 int TmyIniFile::IndexOfTrimmedSection(const std::string& section) const {
@@ -146,19 +154,27 @@ int TmyIniFile::IndexOfTrimmedSection(const std::string& section) const {
             m_trimmedIndex.emplace(nameKey(SectionNames[i].text), static_cast<int>(i));
         m_trimmedSections = SectionNames.size();
     };
-    if (m_trimmedSections != SectionNames.size())
-        rebuild();
     const auto stillNamed = [&](int index) {
         const std::string_view name =
             platform::TrimmedView(SectionNames[static_cast<size_t>(index)].text, platform::kBlankAndTab);
         return platform::SameAsciiNoCase(name, section);
     };
+    if (m_lastTrimmedSectionAt >= 0 && m_trimmedSections == SectionNames.size() &&
+        section == m_lastTrimmedSection && stillNamed(m_lastTrimmedSectionAt))
+        return m_lastTrimmedSectionAt;
+    m_lastTrimmedSectionAt = -1;
+    if (m_trimmedSections != SectionNames.size())
+        rebuild();
     auto found = m_trimmedIndex.find(LowerText(section));
     if (found != m_trimmedIndex.end() && !stillNamed(found->second)) {
         rebuild();
         found = m_trimmedIndex.find(LowerText(section));
     }
-    return found == m_trimmedIndex.end() ? -1 : found->second;
+    if (found == m_trimmedIndex.end())
+        return -1;
+    m_lastTrimmedSection = section;
+    m_lastTrimmedSectionAt = found->second;
+    return found->second;
 }
 
 void TmyIniFile::SaveAs(const std::string& fileName) {

@@ -118,4 +118,9 @@ private:
     // The same for the names without the blanks round them.
     mutable std::unordered_map<std::string, int> m_trimmedIndex;
     mutable size_t m_trimmedSections = static_cast<size_t>(-1);
+    // The last name found by each look-up, as asked: a drawing reads key after key of one
+    // section, and the same answer needs neither the lower-casing nor the hash again. Forgotten
+    // whenever its index changes.
+    mutable std::string m_lastSection, m_lastTrimmedSection;
+    mutable int m_lastSectionAt = -1, m_lastTrimmedSectionAt = -1;
 };

@@ -28,6 +28,7 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <vector>
 
 std::string PaintLayerSection;
 
@@ -195,6 +196,12 @@ struct TlayerState {
     bool repeat = false; // drawn a second time under the same number (mask modes 3 and 4)
     std::unique_ptr<THitRecordFile> hitRecords;
     std::unique_ptr<TpixelMetafile> layerMetafile;
+    // The layer's files as found, in the order of their keys.
+    struct File {
+        std::string path;
+        bool found = false;
+    };
+    std::vector<File> files;
 
     DeviceContext& LayerCanvas(TlayerTarget& target) {
         return layerMetafile ? layerMetafile->Canvas() : target.Canvas();
@@ -368,12 +375,22 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
     target.MapUp();
 }
 
-void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& target) {
+// Where each file of the layer is.
+void FindLayerFiles(const TlayerRun& run, TlayerState& layer) {
+    layer.files.clear();
     const int files = std::min(ProjectColourOr(run.project, layer.section, "files", 0),
                                HighestNumberedKey(run.project, layer.section, "file "));
     for (int i = 1; i <= files; ++i) {
-        bool found = false;
-        const std::string path = LayerFileName(run.project, run.projectFile, layer.section, i, found);
+        TlayerState::File file;
+        file.path = LayerFileName(run.project, run.projectFile, layer.section, i, file.found);
+        layer.files.push_back(std::move(file));
+    }
+}
+
+void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& target) {
+    const int files = static_cast<int>(layer.files.size());
+    for (int i = 1; i <= files; ++i) {
+        const auto& [path, found] = layer.files[static_cast<size_t>(i - 1)];
         // A file that is not there draws nothing: the keys a layer's files are drawn with are
         // not read for it, so that a project of many missing files costs no more than its layers.
         if (IsVectorType(layer.fileType) && !found)
@@ -419,17 +436,22 @@ bool PrepareLayer(const TlayerRun& run, TlayerState& layer, TlayerTarget& target
     }
     if (IsFeatureCoded(layer.fileType))
         LoadFeatureTable(run.projectFile, section);
+    FindLayerFiles(run, layer);
+    int mode = IniColourOr(run.projectFile, section, "mask", 0);
     if (KeepsHitRecords(layer.fileType)) {
+        // Closing the records also removes those of an earlier drawing of the layer.
         layer.hitRecords = std::make_unique<THitRecordFile>();
         layer.hitRecords->Create(TempFolder() + "layer" + std::to_string(layer.number) + ".dat");
-        if (target.Direct()) {
+        // A layer none of whose files is there draws nothing that would need holding back.
+        const bool drawsFiles = std::any_of(layer.files.begin(), layer.files.end(),
+                                            [](const TlayerState::File& file) { return file.found; });
+        if (target.Direct() && (drawsFiles || mode >= MaskInside)) {
             layer.layerMetafile = std::make_unique<TpixelMetafile>(target.Local());
             const CanvasRect& local = target.Local();
             layer.layerMetafile->Canvas().IntersectClipRect(local.left, local.top, local.right, local.bottom);
         }
     }
 
-    int mode = IniColourOr(run.projectFile, section, "mask", 0);
     layer.maskMode = MaskNone;
     if (mode >= MaskInside) {
         const std::string maskFile = LayerPath(project, run.projectFile, section, "mask file");

@@ -114,6 +114,15 @@ TEST(TmyIniFile, LookUpsFollowErasedAppendedAndRenamedSections) {
     ini.SectionNames[0].text = "d"; // callers may reach the names directly
     EXPECT_EQ(Text(ini, "b", "x"), "<default>");
     EXPECT_EQ(Text(ini, "D", "x"), "2");
+    // Key after key of one section, and then the section renamed under the same index.
+    EXPECT_EQ(Text(ini, "D", "x"), "2");
+    EXPECT_EQ(ini.IndexOfTrimmedSection("d"), 0);
+    EXPECT_EQ(ini.IndexOfTrimmedSection("d"), 0);
+    ini.SectionNames[0].text = " e ";
+    EXPECT_EQ(Text(ini, "D", "x"), "<default>");
+    EXPECT_EQ(ini.IndexOfTrimmedSection("d"), -1);
+    EXPECT_EQ(ini.IndexOfTrimmedSection("E"), 0);
+    EXPECT_EQ(Text(ini, " E ", "x"), "2");
 }
 
 TEST(TmyIniFile, ReadIntegerTakesNumbersColoursAndColourNames) {
