@@ -508,9 +508,9 @@ bool DrawChartSample(Temf& metafile, const std::string& iniFile, const std::stri
     ini.ReadString(section, "type", type, "");
     type = LowerText(type);
     int kind = type.find(',') == std::string::npos ? ChartKindOf(type) : 0;
-    if (type == "none" || kind == 0) {
+    if (kind == 0) {
         EmptyChart();
-        return type == "none";
+        return false;
     }
     TmyCanvas& canvas = metafile.Canvas();
     StartDrawing(canvas);

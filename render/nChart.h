@@ -39,7 +39,8 @@ bool DrawChartFromIni(TmyIniFile& ini, const std::string& section);
 bool MakeChartFile(const std::string& iniFile, const std::string& section);
 
 // The legend sample of the chart section into the caller's metafile (its width and height in
-// millimetres give the picture's size), with sample values; false for an unknown kind.
+// millimetres give the picture's size), with sample values; false for an unknown kind, "none"
+// and a library type.
 bool DrawChartSample(Temf& metafile, const std::string& iniFile, const std::string& section);
 
 // The data chart of an object at canvas point (x, y) of the layer being drawn (`PaintProjectFile`,
