@@ -3,9 +3,11 @@
 // 10-band filter: the preparation before drawing (the id list, the link's styles into the look-up
 // file) and the drawing of the layer with its look-up styles, beside GDAL joining the same ids to
 // the same table:
-//   ogrinfo -q -sql "SELECT ids.PID, t.VALUE FROM ids LEFT JOIN 'table' t ON ids.PID = t.NAME" <folder>
+//   ogrinfo -q -sql "SELECT ids.PID, r.VALUE FROM ids LEFT JOIN records r ON ids.PID = r.NAME" <folder>
 // The ratio is the peer's time over ours: above 1 we are faster. The goal is under 1 s for
-// preparation and drawing together.
+// preparation and drawing together. The peer's join looks each id up afresh (about 5 s for
+// 5,000 records, growing with the square of the count), so it runs once and is stopped after
+// KTX_PEER_SECONDS (120 unless set): its time, and so the ratio, is then a lower bound.
 //   nLookUp_bench [records]
 #include "BestTime.h"
 
@@ -22,6 +24,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <chrono>
 
 #include <cmath>
 #include <cstdio>
@@ -85,21 +89,29 @@ std::string Filter(const std::string& path) {
     return path;
 }
 
-double PeerSeconds(const std::string& folder) {
+// The peer's time; -1 when it is missing or fails. A peer stopped at the limit answers the
+// limit, with `stopped` set.
+double PeerSeconds(const std::string& folder, double limit, bool& stopped) {
+    stopped = false;
     const QString program = QStandardPaths::findExecutable("ogrinfo");
     if (program.isEmpty())
         return -1;
-    bool failed = false;
-    const double seconds = benchtiming::BestSeconds(kRounds, [&] {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.start(program, {"-q", "-sql",
-                                "SELECT ids.PID, t.VALUE FROM ids LEFT JOIN 'table' t ON ids.PID = t.NAME",
-                                QString::fromStdString(folder)});
+    QProcess process;
+    process.setStandardOutputFile(QProcess::nullDevice());
+    const auto start = std::chrono::steady_clock::now();
+    process.start(program,
+                  {"-q", "-sql", "SELECT ids.PID, r.VALUE FROM ids LEFT JOIN records r ON ids.PID = r.NAME",
+                   QString::fromStdString(folder)});
+    if (!process.waitForFinished(static_cast<int>(limit * 1000))) {
+        process.kill();
         process.waitForFinished(-1);
-        failed = failed || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0;
-    });
-    return failed ? -1 : seconds;
+        stopped = true;
+        return limit;
+    }
+    const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+    const bool failed = process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 ||
+                        !process.readAllStandardError().isEmpty();
+    return failed ? -1 : seconds.count();
 }
 
 } // namespace
@@ -112,7 +124,7 @@ int main(int argc, char** argv) {
     CreateFolderPath(folder);
     SetTempFolder(folder);
     const std::string styles = folder + "styles.stl";
-    if (!WriteDefaultStyleSet(styles, 4) || !WriteTable(folder + "table.dbf", "NAME", records, true) ||
+    if (!WriteDefaultStyleSet(styles, 4) || !WriteTable(folder + "records.dbf", "NAME", records, true) ||
         !WriteTable(folder + "ids.dbf", "PID", records, false) ||
         !WriteParcels(folder + "parcels.dra", records)) {
         std::printf("cannot write the data into %s\n", folder.c_str());
@@ -123,7 +135,7 @@ int main(int argc, char** argv) {
         std::ofstream out(project);
         out << "[Project]\ntype=map\n[Map]\nlayers=1\nmetres per pixel=1\ncentre x=500\ncentre y=500\n"
             << "[Map-layer 1]\nfile type=dra\nfiles=1\nfile 1=" << folder << "parcels.dra\nstyles=" << styles
-            << "\nstyle choice=data\ndatabase=" << folder << "table.dbf\ntable=default\nlink column=NAME\n"
+            << "\nstyle choice=data\ndatabase=" << folder << "records.dbf\ntable=default\nlink column=NAME\n"
             << "data column=VALUE\nlabel=no label\nfilter=" << Filter(folder + "bands.flt") << "\n";
     }
     std::printf("%d polygons, %d records, 10 bands\n", records, records);
@@ -143,11 +155,16 @@ int main(int argc, char** argv) {
         });
     });
     std::printf("  prepare %.3f s, draw %.3f s, together %.3f s (goal 1 s)\n", prepare, draw, total);
-    const double peer = PeerSeconds(folder);
+    const char* limitText = std::getenv("KTX_PEER_SECONDS");
+    const double limit = limitText != nullptr && std::atof(limitText) > 0 ? std::atof(limitText) : 120;
+    bool stopped = false;
+    const double peer = PeerSeconds(folder, limit, stopped);
     if (peer < 0) {
         std::printf("  ogrinfo: not installed or failed\n");
         return 0;
     }
-    std::printf("  ogrinfo -sql join: %.3f s\n  ratio ogrinfo / ours: %.2f\n", peer, peer / total);
+    const char* over = stopped ? "over " : "";
+    std::printf("  ogrinfo -sql join: %s%.3f s%s\n  ratio ogrinfo / ours: %s%.2f\n", over, peer,
+                stopped ? " (stopped)" : "", over, peer / total);
     return 0;
 }
