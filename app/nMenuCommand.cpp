@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMenuCommand.h"
 
+#include "actions/ActionCall.h"
 #include "app/basicwin.h"
 #include "app/nMapFrame.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "links/nDataTableCommand.h"
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
@@ -18,6 +20,9 @@ namespace {
 constexpr size_t kAtomBuffer = 127; // 128 characters with the terminator
 constexpr int32_t kLayerNamesChanged = 8689;
 constexpr size_t kProjectPathCut = 255;
+// 1999 with 2 opens the vector conversion dialogue, which is action 3199.
+constexpr int32_t kVectorConversionArgument = 2;
+constexpr int32_t kVectorConversionAction = 3199;
 
 std::string ProcessValue(const std::string& file, const char* key) {
     return platform::GetPrivateProfileString("process", key, "", file);
@@ -44,6 +49,30 @@ uint64_t ProcessHandle(const std::string& file) {
         return std::stoull(ProcessValue(file, "handle"));
     } catch (...) {
         return 0;
+    }
+}
+
+// The data-table commands of 8501 by sub-command: the attribute-table command and its mode.
+struct TdataTableRow {
+    int32_t subCommand;
+    int code;
+    int mode;
+};
+
+constexpr TdataTableRow kDataTableRows[] = {
+    {8491, 100, 0}, {6027, 103, 0}, {6028, 104, 0}, {9859, 90, 0},
+    {8502, 90, 1},  {8503, 90, 2},  {8504, 90, 3},  {8508, 91, 0},
+};
+
+void RunDataTableSubCommand(const TMapFrame* frame, int32_t subCommand) {
+    for (const TdataTableRow& row : kDataTableRows) {
+        if (row.subCommand != subCommand)
+            continue;
+        std::string table = frame ? "*" + frame->workingCopy : std::string();
+        if (table.size() > kProjectPathCut)
+            table.resize(kProjectPathCut);
+        RunDataTableCommand(row.code, row.mode, table);
+        return;
     }
 }
 
@@ -87,6 +116,11 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     (void)flag;
     (void)text;
     switch (command) {
+    case 1999:
+        // 0 and 1 transform a chosen drawing or image, which joins with the transform dialog.
+        if (argument == kVectorConversionArgument)
+            RunActionCode(kVectorConversionAction, "");
+        return;
     case 1110:
         // 8689: a layer was renamed; its button shows the new name.
         if (argument == kLayerNamesChanged && frame && frame->LayerManager())
@@ -99,9 +133,6 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1151:
     case 1167:
     case 1169:
-    case 1998:
-    case 1999:
-    case 8501:
     case 8512:
     case 8514:
     case 8604:
@@ -114,6 +145,9 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         return;
     case 1139:
         DrawForOutsideProcess(argument);
+        return;
+    case 8501:
+        RunDataTableSubCommand(frame, argument);
         return;
     case 8621:
         return;
