@@ -110,9 +110,10 @@ TfolderListings& FolderListings() {
     return listings;
 }
 
-// Walks the path folder by folder; a component missing as written is looked up without case.
-std::string MatchCase(const std::string& path) {
-    if (path.empty() || Exists(path))
+// Walks the path, which is not there as written, folder by folder; a component missing as
+// written is looked up without case.
+std::string MatchCaseOfMissing(const std::string& path) {
+    if (path.empty())
         return path;
     // Most often only the file itself is missing as written: its folder is there, and only the
     // last name is looked up.
@@ -149,6 +150,12 @@ std::string MatchCase(const std::string& path) {
         start = end + 1;
     }
     return resolved;
+}
+
+std::string MatchCase(const std::string& path) {
+    if (path.empty() || Exists(path))
+        return path;
+    return MatchCaseOfMissing(path);
 }
 
 class FdCloser {
@@ -285,9 +292,11 @@ FileStatus StatPath(const std::string& path, bool followLinks) {
     if (::lstat(native.c_str(), &lst) != 0) {
         if (!lookUpCase)
             return status;
-        native = MatchCase(native);
-        if (::lstat(native.c_str(), &lst) != 0)
+        // A name the look-up gives back unchanged is missing in every spelling.
+        std::string matched = MatchCaseOfMissing(native);
+        if (matched == native || ::lstat(matched.c_str(), &lst) != 0)
             return status;
+        native = std::move(matched);
     }
     status.isSymlink = S_ISLNK(lst.st_mode);
     if (followLinks && status.isSymlink) {
