@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -434,8 +435,16 @@ void TgGlobe::ReadEdits() {
 void TgGlobe::Render(double widthMm, double heightMm) {
     ReadEdits();
     ProgressStart(this, "Generating image", 1);
-    const TglobeMap::Outcome outcome = m_map.Render(widthMm, heightMm, TempDataFolder,
-                                                    [](double percent) { return ProgressPercent(percent); });
+    TglobeMap::Outcome outcome;
+    try {
+        outcome = m_map.Render(widthMm, heightMm, TempDataFolder,
+                               [](double percent) { return ProgressPercent(percent); });
+    } catch (const std::exception& fault) {
+        // A failure outside the drawing stages (fitting the view) ends the render; it must not
+        // leave through the timer or button that started it.
+        outcome.complete = false;
+        outcome.failures.push_back(fault.what());
+    }
     ProgressClose();
     Preview->update();
     if (!outcome.complete) {
