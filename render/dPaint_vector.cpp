@@ -12,6 +12,7 @@
 #include "platform/MetafileCanvas.h"
 #include "render/nArrow.h"
 #include "render/nDimension.h"
+#include "render/nDrawQBB.h"
 #include "render/nDrawText.h"
 #include "render/nLabelBox.h"
 #include "render/npoly.h"
@@ -245,12 +246,29 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
 
 namespace {
 
+// Quarrybook files have a painter of their own, which draws pixels of the view with y down; the
+// canvas keeps y up from the view's bottom, so the drawing is turned over the view's height.
+void DrawQuarrybookLayer(platform::DeviceContext& dc, const TvectorFileDrawing& drawing) {
+    platform::DeviceContext& canvas = drawing.layerCanvas != nullptr ? *drawing.layerCanvas : dc;
+    const int width = RoundedPixel((drawing.rightX - drawing.leftX) / drawing.metresPerPixel);
+    const int height = drawing.rectHeight > 0
+                           ? drawing.rectHeight
+                           : RoundedPixel((drawing.topY - drawing.bottomY) / drawing.metresPerPixel);
+    canvas.SaveState();
+    canvas.SetGraphicsMode(platform::GraphicsMode::Advanced);
+    canvas.ModifyWorldTransform(platform::WorldTransform{1, 0, 0, -1, 0, static_cast<float>(height)},
+                                platform::TransformCombine::LeftMultiply);
+    DrawQuarrybookFile(canvas, platform::CanvasRect{0, 0, width, height}, drawing.file, drawing.leftX,
+                       drawing.bottomY, drawing.rightX, drawing.topY, drawing.metresPerPixel,
+                       drawing.pixelsPerMM, drawing.hitAble);
+    canvas.RestoreState(-1);
+}
+
 void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& drawing,
                        TstyleDraw2* keyValue) {
     if (drawing.metresPerPixel == 0)
         return;
     const int32_t fileType = FileTypeOf(drawing.file);
-    // Quarrybook files have a painter of their own.
     if (fileType == FileTypeQuarrybook)
         return;
 
@@ -355,6 +373,10 @@ void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& dr
 } // namespace
 
 void DrawVectorFile(platform::DeviceContext& dc, const TvectorFileDrawing& drawing) {
+    if (drawing.metresPerPixel != 0 && FileTypeOf(drawing.file) == FileTypeQuarrybook) {
+        DrawQuarrybookLayer(dc, drawing);
+        return;
+    }
     if (drawing.metresPerPixel == 0 || !TkeyValueLayerStyle::IsKeyValueSet(drawing.styleSet)) {
         DrawVectorObjects(dc, drawing, nullptr);
         return;

@@ -2,6 +2,7 @@
 #include "styles/au_styleLayer.h"
 
 #include "base/af_Base.h"
+#include "render/ap_Symbols.h"
 #include "styles/PaintingSupport.h"
 
 #include <cmath>
@@ -61,6 +62,7 @@ void TstyleLayer::Clear() {
     m_extent = av_file::Textent{};
     m_extentKnown = false;
     m_captions.clear();
+    m_hits.Clear();
 }
 
 void TstyleLayer::DrawObject(av_file::TvectorFile& front, const CanvasRect& rect, double metresPerPixel,
@@ -96,6 +98,7 @@ void TstyleLayer::DrawObject(av_file::TvectorFile& front, const CanvasRect& rect
     if (record.points.empty())
         return;
     const CanvasPoint first = record.points.front();
+    Tcaptionrec* pointCaption = nullptr;
     if (!record.caption.empty() &&
         (kind == VecKind::Point || kind == VecKind::Line || kind == VecKind::Polygon)) {
         Tcaptionrec caption;
@@ -120,19 +123,31 @@ void TstyleLayer::DrawObject(av_file::TvectorFile& front, const CanvasRect& rect
             caption.tipY = tip.y + rect.top;
         }
         m_captions.emplace_back(record.caption, caption);
+        if (kind == VecKind::Point)
+            pointCaption = &m_captions.back().second;
     }
     switch (kind) {
     case VecKind::Point:
-        // The caption moves down below the symbol by the height the symbol collection last
-        // drew, once the collection is part of the program.
+        // A point whose style draws no symbol leaves its caption where it is, whatever the
+        // collection drew before.
+        SharedSymbols().renderer.lastDrawnSize = 0;
         m_painter.DrawSymbol(first.x, first.y);
+        // Below the symbol by the height the symbol collection last drew.
+        if (pointCaption)
+            pointCaption->y += WholePixels(SharedSymbols().renderer.lastDrawnSize);
+        if (hits)
+            m_hits.AddPoint(first.x, first.y, record.caption, object.GetIdText());
         break;
     case VecKind::Line:
         m_painter.DrawLine(record.points);
+        if (hits)
+            m_hits.AddLine(*m_painter.canvas, record.points, record.caption, object.GetIdText());
         break;
     case VecKind::Polygon:
         Translucent().mode = 0;
         m_painter.DrawPolygon(record.points, record.partCounts);
+        if (hits)
+            m_hits.AddPolygon(record.points, record.partCounts, record.caption, object.GetIdText());
         break;
     case VecKind::Text: {
         KeepCanvasState keep(*m_painter.canvas);
@@ -174,6 +189,10 @@ void TstyleLayer::Draw(DeviceContext& canvas, const CanvasRect& rect, double pix
     m_painter.drawingRect = rect;
     m_painter.metresPerPixel = metresPerPixel;
     manager.pixelsPerMM = pixelsPerMM;
+    if (hits) {
+        m_hits.Clear();
+        m_hits.SetClip(rect);
+    }
     {
         KeepCanvasState keep(canvas);
         canvas.IntersectClipRect(rect.left, rect.top, rect.right, rect.bottom);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "render/au_ScreenHit.h"
 #include "render/av_simple.h"
 #include "styles/au_styleSet2.h"
 #include "vector/av_file.h"
@@ -35,7 +36,9 @@ struct TstyleLayerObject {
 // unless the owner loads a style file into it.
 //
 // Ground coordinates are the files' own; the drawing rectangle's bottom left corner is the
-// ground point (left x, bottom y). Files whose extent misses the view are not opened; their
+// ground point (left x, bottom y). With `hits` on, each drawing clears the screen hit areas,
+// cuts them to the rectangle and leaves one area per point, line and polygon drawn (with the
+// object's id text and caption); texts leave none. Files whose extent misses the view are not opened; their
 // extents are learned when they are added or first drawn. A file that cannot be opened gives no
 // objects.
 class TstyleLayer {
@@ -48,7 +51,7 @@ public:
 
     // Appends the file and learns its extent (the layer's extent grows by it). True.
     bool AddFile(const std::string& path);
-    // Forgets the files, their extents and the pending captions.
+    // Forgets the files, their extents, the pending captions and the hit areas.
     void Clear();
     // Draws the layer into the rectangle of the canvas at the scale. The style manager's pixels
     // per millimetre and default colour are what they were afterwards, and so is the canvas's
@@ -63,7 +66,10 @@ public:
     const std::optional<av_file::Textent>& FileExtent(size_t index) const { return m_extents[index]; }
     const av_file::Textent& Extent() const { return m_extent; }
 
+    TscreenHit& ScreenHit() { return m_hits; }
+
     ObjectCallback onObject;
+    bool hits = false;
 
 private:
     void DrawObject(av_file::TvectorFile& front, const platform::CanvasRect& rect, double metresPerPixel,
@@ -79,4 +85,5 @@ private:
     bool m_extentKnown = false;
     std::vector<std::pair<std::string, Tcaptionrec>> m_captions;
     TstyleLayerObject m_object;
+    TscreenHit m_hits;
 };

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/PlainText.h"
 #include "platform/TextCodec.h"
+#include "render/ap_Symbols.h"
 #include "styles/StyleValueText.h"
 #include "styles/Tclip.h"
 
@@ -23,6 +24,7 @@ void SplitKey(const std::string& key, std::string& head, std::string& rest) {
 // Column numbers of "fields" keys beyond this make no columns: a style text cannot ask for a
 // list of millions of empty places.
 constexpr int kMostColumnNumber = 1024;
+constexpr double kPi = 3.14159265358979323846;
 
 std::unique_ptr<Ttranslucent> SharedTranslucent;
 
@@ -88,17 +90,7 @@ void Tsymbol2::Reset() {
 void Tsymbol2::SetKey(const std::string& key, const std::string& value) {
     if (key == "type") {
         name = value;
-        // The names the symbol collection would hold are looked up there once it is part of
-        // the program; until then they name no symbol.
-        TstyleMan& manager = StyleMan();
-        if (value == "font") {
-            index = -2;
-        } else if (value == "none") {
-            index = -1;
-        } else {
-            const int code = manager.SymbolCode(value);
-            index = manager.found && code != 2000 ? code + 1000000 : -1;
-        }
+        index = SharedSymbols().Find(value);
     } else if (key == "size") {
         size = LeadingReal(value);
     } else if (key == "rotation") {
@@ -121,6 +113,20 @@ void Tsymbol2::Prepare() {
 
 double Tsymbol2::PixelSize() const {
     return StyleMan().pixelsPerMM * size;
+}
+
+void Tsymbol2::Draw(platform::DeviceContext& canvas, int x, int y) {
+    const double pixels = PixelSize();
+    lastPixelSize = pixels;
+    Tsymbols& symbols = SharedSymbols();
+    const double radians = rotation * kPi / 180;
+    const int64_t drawnColour = coloured ? static_cast<int64_t>(colour) : -1;
+    if (index == -2) {
+        symbols.DefineScratch("1=type=text,font=" + fontName + ",font height=200,x=0,y=0,text=" + character);
+        symbols.Draw(canvas, -1, x, y, pixels, radians, drawnColour);
+    } else if (index != -1) {
+        symbols.Draw(canvas, index, x, y, pixels, radians, drawnColour);
+    }
 }
 
 // ---- fonts, panels and captions
@@ -456,6 +462,7 @@ void TstyleDraw2::ApplyClip() {
 TstyleSet2::TstyleSet2() {
     SharedBase();
     StyleMan();
+    SharedSymbols();
     SharedClip();
 }
 

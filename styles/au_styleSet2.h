@@ -5,6 +5,7 @@
 #include "data/af_strings.h"
 #include "geometry/ag_Trig.h"
 #include "platform/Canvas.h"
+#include "platform/Region.h"
 #include "raster/ab_Draw.h"
 #include "render/au_DotLine.h"
 #include "render/au_TextW.h"
@@ -80,6 +81,10 @@ public:
     void Prepare();
     // The size in pixels at the manager's pixels per millimetre, not rounded.
     double PixelSize() const;
+    // Draws the symbol centred on (x, y) through the symbol collection at its pixel size (kept
+    // as the last drawn pixel size) and rotation, in its colour when coloured, else in the
+    // symbol's own colours. Type "none" draws nothing; "font" draws the character in the font.
+    void Draw(platform::DeviceContext& canvas, int x, int y);
 
     std::string name = "basic.solid circle";
     int index = -1;
@@ -202,9 +207,13 @@ public:
     // main line's effect, and the ends when the ends switch is on.
     void Draw(platform::DeviceContext& canvas, const TpixelPoints& points);
     // Marks every `spacing` pixels from the start: "zigzag", "diamonds", "zipper", "beads",
-    // "crosses", "diagonal crosses", "hedge"; other words draw nothing.
+    // "crosses", "diagonal crosses", "hedge", "symbols" (the line symbols); other words draw nothing.
     void DrawSymbolsAlong(platform::DeviceContext& canvas, const TpixelPoints& points, int spacing,
                           int markWidth, int penWidth, TColour colour, const std::string& markWord);
+    // The line symbols at the places (a point and its segment's direction), by the symbol
+    // alignment; the second symbol at odd places when it is set.
+    void DrawLineSymbols(platform::DeviceContext& canvas, size_t count,
+                         const std::function<void(size_t, double&, double&, double&)>& place);
     // The main line's pen width in pixels.
     int MainPixelWidth();
 
@@ -264,8 +273,12 @@ public:
     Tsymbol2 secondFillSymbol;
     TsizeConversion sizeToPixels;
     TclipHook clipHook;
+    // The polygon's region while a symbol fill that spills out is drawn (the painter makes and
+    // frees it): symbols are kept whole and kept when their centres lie in it.
+    const platform::Region* spillRegion = nullptr;
 
 private:
+    void DrawSymbolGrid(platform::DeviceContext& canvas, const platform::CanvasRect& box);
     void DrawDots(platform::DeviceContext& canvas, const platform::CanvasRect& box);
     void DrawHatches(platform::DeviceContext& canvas, platform::CanvasRect box);
     int Pixels(double size) const;

@@ -112,6 +112,21 @@ void TstyleDraw2::DrawPolygon(const TpixelPoints& points, const std::vector<int>
     }
     if (box.right > box.left && box.bottom > box.top) {
         KeepCanvasState keep(target);
+        // A symbol fill that spills out keeps whole symbols whose centres lie in the polygon:
+        // it tests them against the polygon's region on the device.
+        std::unique_ptr<platform::Region> spill;
+        constexpr int kSymbolFill = 9;
+        if (fill.type == kSymbolFill && fill.symbolsSpillOut) {
+            TpixelPoints device;
+            device.reserve(points.size());
+            for (const CanvasPoint& point : points) {
+                double x = 0, y = 0;
+                target.LogicalToDevice(point.x, point.y, x, y);
+                device.push_back({WholePixels(x), WholePixels(y)});
+            }
+            spill = std::make_unique<platform::Region>(platform::Region::PolyPolygon(
+                device.data(), counts.data(), parts, platform::PolyFillMode::Alternate));
+        }
         target.BeginPath();
         if (parts > 1)
             target.PolyPolygon(points.data(), counts.data(), parts);
@@ -121,7 +136,9 @@ void TstyleDraw2::DrawPolygon(const TpixelPoints& points, const std::vector<int>
         // Within whatever clips the caller set (the layer's rectangle, a mask).
         target.SelectClipPath(platform::ClipCombine::And);
         ApplyClip();
+        fill.spillRegion = spill.get();
         fill.Draw(target, box);
+        fill.spillRegion = nullptr;
     }
     DrawRings(points, counts);
 }
@@ -162,9 +179,9 @@ void TstyleDraw2::DrawLine(const TpixelPoints& points) {
     line.Draw(*canvas, points);
 }
 
-int TstyleDraw2::DrawSymbol(int /*x*/, int /*y*/) {
-    // The symbol (`Tsymbol2` through the symbol collection) is drawn once the collection is part
-    // of the program; the caption keeps its place below where the symbol goes.
+int TstyleDraw2::DrawSymbol(int x, int y) {
+    if (canvas)
+        symbol.Draw(*canvas, x, y);
     const TstyleMan& manager = StyleMan();
     captionDrop = WholePixels(caption.font.height * manager.pixelsPerMM + symbol.PixelSize() / 2);
     return captionDrop;

@@ -151,13 +151,48 @@ void Tfill2::Draw(DeviceContext& canvas, platform::CanvasRect box) {
     const platform::PenSpec pen = canvas.Pen();
     if (type == FillTypeDots)
         DrawDots(canvas, box);
+    else if (type == FillTypeSymbols)
+        DrawSymbolGrid(canvas, box);
     else if (type >= FillTypeLeftHatch && type <= FillTypeOffsetHorizontalHatch)
         DrawHatches(canvas, box);
-    // Symbol fills lay their symbols through the symbol collection, which is not part of the
-    // program yet: they show their colour alone. Bitmap and pattern types have no pattern here.
+    // Bitmap and pattern types have no pattern here.
     canvas.SelectBrush(brush);
     canvas.SelectPen(pen);
     canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
+}
+
+void Tfill2::DrawSymbolGrid(DeviceContext& canvas, const platform::CanvasRect& box) {
+    const int spacing = Pixels(symbolSpacing);
+    const int jitter = Pixels(randomness);
+    if (spacing <= 0)
+        return;
+    if (spillRegion) {
+        // Only the drawing rectangle clips: the symbols are tested one by one instead.
+        canvas.RemoveClip();
+        if (clipHook)
+            clipHook();
+    }
+    int row = 1;
+    for (long long y = static_cast<long long>(box.bottom) + spacing;
+         y > static_cast<long long>(box.top) - spacing; y -= spacing, ++row) {
+        const long long firstX = box.left + (row % 2 == 1 ? spacing / 2 : 0);
+        for (long long x = firstX; x < static_cast<long long>(box.right) + spacing; x += spacing) {
+            long long px = x, py = y;
+            if (jitter > 0) {
+                px += RandomBelow(jitter) - jitter / 2;
+                py += RandomBelow(jitter) - jitter / 2;
+            }
+            Tsymbol2& chosen = alternate && RandomBelow(100) > 50 ? secondFillSymbol : fillSymbol;
+            if (spillRegion) {
+                double deviceX = 0, deviceY = 0;
+                canvas.LogicalToDevice(static_cast<double>(px), static_cast<double>(py), deviceX, deviceY);
+                if (!spillRegion->Contains(static_cast<int>(std::floor(deviceX)),
+                                           static_cast<int>(std::floor(deviceY))))
+                    continue;
+            }
+            chosen.Draw(canvas, static_cast<int>(px), static_cast<int>(py));
+        }
+    }
 }
 
 void Tfill2::DrawDots(DeviceContext& canvas, const platform::CanvasRect& box) {

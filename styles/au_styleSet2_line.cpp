@@ -421,10 +421,13 @@ int TLine2::MainPixelWidth() {
 }
 
 void TLine2::DrawLineOf(DeviceContext& canvas, TsimpleLine2& line, const TpixelPoints& points) {
-    // A line of type "symbol" is a row of line symbols, which the symbol collection draws; the
-    // collection is not part of the program yet, so such a line is not drawn.
-    if (line.type == 19 || line.type == 25)
+    if (line.type == 19)
         return;
+    // A line of type "symbol" is a row of the line symbols, the main line's gap apart.
+    if (line.type == 25) {
+        DrawSymbolsAlong(canvas, points, sizeToPixels(main.gap), 0, 0, 0, "symbols");
+        return;
+    }
     line.Draw(canvas, points, 0);
 }
 
@@ -503,15 +506,50 @@ void TLine2::Draw(DeviceContext& canvas, const TpixelPoints& points) {
     }
 }
 
+void TLine2::DrawLineSymbols(DeviceContext& canvas, size_t count,
+                             const std::function<void(size_t, double&, double&, double&)>& place) {
+    for (size_t k = 0; k < count; ++k) {
+        double x = 0, y = 0, direction = 0;
+        place(k, x, y, direction);
+        Tsymbol2& drawn = k % 2 == 1 && secondSymbol.index != 0 ? secondSymbol : symbol;
+        const double ownRotation = drawn.rotation;
+        const double half = drawn.PixelSize() / 2;
+        switch (symbolAlignment) {
+        case 1:
+            drawn.rotation = direction + 90;
+            break;
+        case 2:
+            drawn.rotation = direction;
+            break;
+        case 3: {
+            drawn.rotation = direction;
+            // Off the line across it, so that the symbol's baseline lies on the line.
+            const double radians = direction * kPi / 180;
+            x += half * std::sin(radians);
+            y -= half * std::cos(radians);
+            break;
+        }
+        case 4:
+            y -= half;
+            break;
+        default:
+            break;
+        }
+        drawn.Draw(canvas, Rounded(x), Rounded(y));
+        drawn.rotation = ownRotation;
+    }
+}
+
 void TLine2::DrawSymbolsAlong(DeviceContext& canvas, const TpixelPoints& points, int spacing, int markWidth,
                               int penWidth, TColour colour, const std::string& markWord) {
     static const char* const kMarks[] = {"zigzag",  "diamonds",         "zipper", "beads",
-                                         "crosses", "diagonal crosses", "hedge"};
+                                         "crosses", "diagonal crosses", "hedge",  "symbols"};
     if (points.size() < 2 || spacing < 1 ||
         std::find(std::begin(kMarks), std::end(kMarks), markWord) == std::end(kMarks))
         return;
     struct MarkPlace {
         double x, y, alongX, alongY; // the point and the line's direction scaled to the mark width
+        double direction;            // of the segment, degrees clockwise from the x axis
     };
     std::vector<MarkPlace> marks;
     double position = 0;
@@ -524,13 +562,22 @@ void TLine2::DrawSymbolsAlong(DeviceContext& canvas, const TpixelPoints& points,
         const bool lastSegment = i + 2 == points.size();
         while (position < length || (lastSegment && position <= length + 1e-9)) {
             marks.push_back(MarkPlace{ax + dx * position / length, ay + dy * position / length,
-                                      dx / length * markWidth, dy / length * markWidth});
+                                      dx / length * markWidth, dy / length * markWidth,
+                                      std::atan2(dy, dx) * 180 / kPi});
             position += spacing;
         }
         position -= length;
     }
     if (marks.empty())
         return;
+    if (markWord == "symbols") {
+        DrawLineSymbols(canvas, marks.size(), [&marks](size_t k, double& x, double& y, double& direction) {
+            x = marks[k].x;
+            y = marks[k].y;
+            direction = marks[k].direction;
+        });
+        return;
+    }
     KeepPenAndBrush keep(canvas);
     canvas.SelectPen(PenSpec{platform::PenStyle::Solid, penWidth, colour});
     canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, colour});

@@ -226,4 +226,67 @@ TEST_F(StyledLayerTest, LinesOfTwoPointsAreDrawn) {
     EXPECT_GT(CountNear(image, QColor(255, 0, 0), 30, 20, 98, 180, 102), 150);
 }
 
+TEST_F(StyledLayerTest, HitAreasOnePerDrawnObject) {
+    const std::string path = folder.file("hits.dra");
+    WriteDrawing(path, {{VecKind::Polygon, "10 10, 10 90, 90 90, 90 10, 10 10", "F1", "Field"},
+                        {VecKind::Line, "20 50, 80 50", "R1", "Road"},
+                        {VecKind::Point, "30 30", "W1", "Well"},
+                        {VecKind::Text, "60 60", "T1", "Note", 0, 5},
+                        {VecKind::Polygon, "900 900, 900 950, 950 950, 900 900", "X1", "Away"}});
+    TstyleLayer layer;
+    layer.AddFile(path);
+    layer.onObject = ColourByCaption;
+    DrawLayer(layer);
+    EXPECT_EQ(layer.ScreenHit().Count(), 0) << "hits are off until the owner turns them on";
+
+    layer.hits = true;
+    DrawLayer(layer);
+    TscreenHit& hits = layer.ScreenHit();
+    ASSERT_EQ(hits.Count(), 3) << "the point, the line and the polygon in view; no text";
+    const struct {
+        int x, y;
+        const char* id;
+        const char* caption;
+        int kind;
+    } probes[] = {{60, 140, "W1", "Well", 1}, {100, 100, "R1", "Road", 2}, {150, 50, "F1", "Field", 6}};
+    for (const auto& probe : probes) {
+        const int index = hits.HitTest(probe.x, probe.y);
+        ASSERT_GE(index, 0) << probe.id;
+        EXPECT_EQ(hits.Item(index).idText, probe.id);
+        EXPECT_EQ(hits.Item(index).caption, probe.caption);
+        EXPECT_EQ(hits.Item(index).kind, probe.kind);
+    }
+    DrawLayer(layer);
+    EXPECT_EQ(hits.Count(), 3) << "each drawing starts afresh";
+    layer.Clear();
+    EXPECT_EQ(hits.Count(), 0);
+}
+
+TEST_F(StyledLayerTest, PointCaptionSitsBelowItsSymbol) {
+    const std::string path = folder.file("symbol.dra");
+    WriteDrawing(path, {{VecKind::Point, "50 50", "W1", "Well"}});
+    TstyleLayer layer;
+    layer.AddFile(path);
+    layer.onObject = [](TstyleLayerObject& object, av_file::TvectorFile&) {
+        object.styleName = "generated=type=point,symbol.type=solid square,symbol.size=10,symbol.colour=red,"
+                           "symbol.coloured=yes";
+    };
+    DrawLayer(layer);
+    // A 40-pixel square round the point (100, 100), crossed by the caption's pointer back to the
+    // point; the caption centred 40 pixels lower.
+    EXPECT_GT(testsupport::CountColour(image, QColor(255, 0, 0), 85, 85, 115, 115), 31 * 31 - 40);
+    // The rows of the caption's letters: those with several dark pixels (the pointer has one).
+    double rowSum = 0;
+    int rows = 0;
+    for (int y = 121; y < 200; ++y) {
+        const int dark = 200 - CountNear(image, QColor(255, 255, 255), 100, 0, y, 199, y);
+        if (dark > 3) {
+            rowSum += y;
+            ++rows;
+        }
+    }
+    ASSERT_GT(rows, 4) << "the caption";
+    EXPECT_NEAR(rowSum / rows, 140, 3);
+}
+
 } // namespace

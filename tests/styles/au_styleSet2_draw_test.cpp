@@ -196,3 +196,48 @@ TEST_F(StylePainterTest, CaptionDropsBelowAPointSymbol) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StylePainterTest, PointSymbolsAreDrawnThroughTheSymbolCollection) {
+    LoadStyle("type=point,symbol.type=solid square,symbol.size=5,symbol.colour=red,symbol.coloured=yes,"
+              "caption.font.height=2");
+    const int drop = painter->DrawSymbol(100, 100);
+    // 5 mm at 4 pixels a millimetre, centred on the point.
+    EXPECT_EQ(testsupport::CountColour(image, QColor(255, 0, 0), 91, 91, 109, 109), 19 * 19);
+    EXPECT_EQ(InkBox(image).Width(), 21);
+    EXPECT_DOUBLE_EQ(painter->symbol.lastPixelSize, 20);
+    EXPECT_EQ(drop, 2 * 4 + 10);
+
+    image.fill(Qt::white);
+    LoadStyle("type=point,symbol.type=none");
+    painter->DrawSymbol(100, 100);
+    EXPECT_EQ(InkBox(image).Width(), 0);
+
+    LoadStyle("type=point,symbol.type=font,symbol.font=Arial,symbol.character=M,symbol.size=8,"
+              "symbol.colour=blue,symbol.coloured=yes");
+    painter->DrawSymbol(100, 100);
+    EXPECT_GT(testsupport::CountColour(image, QColor(0, 0, 255), 80, 80, 120, 120), 40)
+        << "the character of the font";
+}
+
+TEST_F(StylePainterTest, SymbolFillsSpillOutWhole) {
+    const std::string fill = "fill.type=symbols,fill.symbol spacing=5,fill.fill symbol.type=solid square,"
+                             "fill.fill symbol.size=3,fill.fill symbol.colour=blue,"
+                             "fill.fill symbol.coloured=yes,line.width=0";
+    const QColor blue(0, 0, 255);
+    LoadStyle(fill);
+    painter->DrawPolygonPoints(Square(40, 40, 140, 140));
+    EXPECT_GT(testsupport::CountColour(image, blue, 40, 40, 139, 139), 500);
+    EXPECT_EQ(testsupport::CountColour(image, blue, 0, 0, 39, 199), 0) << "cut at the outline";
+
+    image.fill(Qt::white);
+    LoadStyle(fill + ",fill.symbols spill out=yes");
+    painter->DrawPolygonPoints(Square(40, 40, 140, 140));
+    // Symbols centred on the left edge are whole; none whose centre lies outside is drawn.
+    EXPECT_GT(testsupport::CountColour(image, blue, 34, 40, 39, 139), 50);
+    EXPECT_EQ(testsupport::CountColour(image, blue, 147, 0, 299, 199), 0);
+    EXPECT_EQ(testsupport::CountColour(image, blue, 0, 0, 33, 199), 0);
+}
+
+} // namespace

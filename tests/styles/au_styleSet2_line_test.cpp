@@ -348,3 +348,31 @@ TEST_F(LinePaintingTest, LinesMatchTheirGoldenImages) {
     }
     kvtest::ExpectMatchesGolden(atlas, "keyvalue_lines.png", width, height, styles);
 }
+
+TEST_F(LinePaintingTest, LinesOfSymbolsAndSymbolMarks) {
+    StyleMan().pixelsPerMM = 4;
+    // Solid squares of 2 mm (8 pixels) every 5 mm (20 pixels) along the line, from its start.
+    const std::string squares =
+        "line.type=symbol,line.gap=5,line.symbol.type=solid square,line.symbol.size=2,"
+        "line.symbol.colour=blue,line.symbol.coloured=yes";
+    const QImage row = Drawn(squares, kAcross);
+    const QColor blue(0, 0, 255);
+    for (int x = 20; x <= 180; x += 20)
+        EXPECT_EQ(row.pixelColor(x, 50), blue) << x;
+    EXPECT_EQ(row.pixelColor(30, 50), kWhite) << "between the symbols";
+    EXPECT_EQ(row.pixelColor(20, 53), blue);
+    EXPECT_EQ(row.pixelColor(20, 56), kWhite);
+
+    // Alignment 4: upright and moved up by half the symbol's size.
+    const QImage raised = Drawn(squares + ",line.symbol alignment=upright with baseline on line", kAcross);
+    EXPECT_EQ(raised.pixelColor(40, 43), blue);
+    EXPECT_EQ(raised.pixelColor(40, 52), kWhite);
+
+    // The effect word "symbols" lays the line symbols at the effect spacing.
+    const QImage marked = Drawn("line.colour=black,line.effect.type=symbols,line.effect.spacing=10,"
+                                "line.symbol.type=solid square,line.symbol.size=2,line.symbol.colour=red,"
+                                "line.symbol.coloured=yes",
+                                kAcross);
+    EXPECT_EQ(marked.pixelColor(60, 47), QColor(255, 0, 0));
+    EXPECT_GT(testsupport::CountColour(marked, QColor(255, 0, 0), 0, 0, 199, 99), 8 * 8 * 4);
+}
