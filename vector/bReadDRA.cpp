@@ -8,9 +8,11 @@
 #include "vector/bReadDRA_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 
 using namespace draRecords;
 
@@ -123,6 +125,63 @@ draFileRecPtr OpenWithHeader(const std::string& path, platform::OpenMode mode, c
 } // namespace
 
 namespace draRecords {
+
+namespace {
+
+struct WholeEnd {
+    int64_t length = 0;
+    int64_t lastRecord = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    std::array<uint8_t, HeaderBytes> header{};
+};
+
+std::unordered_map<std::string, WholeEnd>& WholeEnds() {
+    static std::unordered_map<std::string, WholeEnd> ends;
+    return ends;
+}
+
+} // namespace
+
+void NoteWholeEnd(const std::string& path, int64_t lastRecord) {
+    const platform::FileStatus status = platform::StatPath(path);
+    if (!status.exists || lastRecord < HeaderBytes) {
+        WholeEnds().erase(path);
+        return;
+    }
+    WholeEnd noted{static_cast<int64_t>(status.size), lastRecord, status.inode, status.device, {}};
+    const platform::FileHandle file(path, platform::OpenMode::Read);
+    if (!file || platform::ReadHandleAt(file.Get(), noted.header.data(), HeaderBytes, 0) != HeaderBytes) {
+        WholeEnds().erase(path);
+        return;
+    }
+    WholeEnds()[path] = noted;
+}
+
+void RenoteWholeEnd(const std::string& path) {
+    const auto found = WholeEnds().find(path);
+    if (found != WholeEnds().end())
+        NoteWholeEnd(path, found->second.lastRecord);
+}
+
+bool EndsWhole(const std::string& path, int file, int64_t length) {
+    const auto found = WholeEnds().find(path);
+    if (found == WholeEnds().end() || found->second.length != length)
+        return false;
+    const platform::FileStatus status = platform::StatPath(path);
+    if (status.inode != found->second.inode || status.device != found->second.device)
+        return false;
+    // The header as this process left it (a count another writer left behind is recounted), and
+    // a last record that runs to the end.
+    std::array<uint8_t, HeaderBytes> fileHeader{};
+    if (platform::ReadHandleAt(file, fileHeader.data(), HeaderBytes, 0) != HeaderBytes ||
+        fileHeader != found->second.header)
+        return false;
+    uint8_t header[HeaderBytes];
+    const int64_t last = found->second.lastRecord;
+    return platform::ReadHandleAt(file, header, HeaderBytes, last) == HeaderBytes &&
+           header[0] >= OldestVersion && platform::ReadI32LE(header + 2) == length - last;
+}
 
 void NoteFault(const std::string& path, const std::string& fault) {
     g_lastError = FileNameOf(path) + ": " + fault;
@@ -247,7 +306,8 @@ bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite,
     // leaves the header counting the records before it: the count starts from the records that
     // are there, so the next close writes the number the file holds.
     int live = -1;
-    opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path, &live);
+    if (!EndsWhole(path, opened->file.Get(), opened->fileLength))
+        opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path, &live);
     if (opened->fileLength < 0) {
         NoteFault(path, "a record cut short cannot be cut off");
         return false;
@@ -413,6 +473,13 @@ void CloseDrawingFile(draFileRecPtr& rec) {
     if (rec == nullptr) {
         return;
     }
+    // A close after a write at the end leaves the file ending in the record written last.
+    const bool appended = rec->newReader == nullptr && rec->writing && rec->file &&
+                          rec->recordPosition >= HeaderBytes && rec->position == rec->fileLength &&
+                          rec->position > rec->recordPosition;
+    const std::string path = rec->path;
+    const int64_t lastRecord = rec->recordPosition;
+    const int64_t end = rec->position;
     if (rec->newReader == nullptr && rec->writing && rec->file) {
         uint8_t header[HeaderBytes];
         if (rec->noteWritten) {
@@ -436,7 +503,14 @@ void CloseDrawingFile(draFileRecPtr& rec) {
         platform::RemoveFile(rec->path);
         NoteFault(rec->path, "a write failed; the file was not made");
     }
+    const bool wrote = rec->newReader == nullptr && rec->writing;
+    const bool whole = appended && !rec->writeFailed;
     rec.reset();
+    // A reading leaves the note as it is; a writing that did not end at its last record drops it.
+    if (whole && static_cast<int64_t>(platform::StatPath(path).size) == end)
+        NoteWholeEnd(path, lastRecord);
+    else if (wrote)
+        NoteWholeEnd(path, 0);
 }
 
 bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,

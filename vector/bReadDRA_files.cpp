@@ -60,6 +60,7 @@ bool DeleteObjectInDrawingFile(const std::string& path, int64_t position) {
         return false;
     }
     const int64_t length = platform::HandleLength(file.Get());
+    const bool endedWhole = EndsWhole(path, file.Get(), length);
     uint8_t count[2];
     bool deletedOne = false;
     if (IsLiveRecordAt(file.Get(), position, length) &&
@@ -72,6 +73,8 @@ bool DeleteObjectInDrawingFile(const std::string& path, int64_t position) {
             platform::WriteHandleAt(file.Get(), count, 2, CountOffset);
         }
     }
+    if (endedWhole)
+        RenoteWholeEnd(path);
     return deletedOne;
 }
 

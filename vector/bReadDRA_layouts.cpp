@@ -329,8 +329,8 @@ void FinishReading(PayloadReader& r) {
 
     // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
     // is read as it was written: its way back is part of it.
-    if (obj->kind == ObjectPolygon && obj->count == 3 &&
-        !RealsDiffer(obj->first->x, obj->last->x) && !RealsDiffer(obj->first->y, obj->last->y)) {
+    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
+        !RealsDiffer(obj->first->y, obj->last->y)) {
         obj->kind = ObjectLine;
         DeleteObjectNode(obj, obj->last);
     }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -640,6 +642,29 @@ TEST(DrawingFile, AppendingCutsATornLastRecordOffFirst) {
     draFileRecPtr rec;
     ASSERT_TRUE(OpenDrawingForAppend(rec, path));
     EXPECT_EQ(rec->fileLength, static_cast<int64_t>(damaged.size()));
+    CloseDrawingFile(rec);
+}
+
+TEST(DrawingFile, AnAppendAfterAnOutsideChangeOfTheSameLengthStillLooksForATornRecord) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("kept.dra");
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(3, "4 4");
+    WriteAll(path, {a.get(), b.get()});
+    std::string bytes = folder.read("kept.dra");
+    // Another program leaves the last record promising more than the file holds, at the same
+    // length (as a cut write over a longer record would): the note of a whole end no longer holds.
+    const size_t last = 24 + static_cast<uint8_t>(bytes[26]);
+    bytes[last + 2] = static_cast<char>(0x7f);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(last + 2));
+        out.put(static_cast<char>(0x7f));
+    }
+    ASSERT_EQ(folder.read("kept.dra").size(), bytes.size());
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    EXPECT_EQ(rec->fileLength, static_cast<int64_t>(last));
     CloseDrawingFile(rec);
 }
 
