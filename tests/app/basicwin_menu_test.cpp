@@ -306,11 +306,26 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
         EXPECT_FALSE(item->isEnabled()) << name;
         EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
     }
-    for (const char* name :
-         {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "SaveProject",
-          "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView", "RefreshProject",
-          "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom", "ShowLiveSpots",
-          "babyExit", "Pan", "MapFurniture", "babyPointer"}) {
+    for (const char* name : {"AddLayer",
+                             "OpenProject",
+                             "babyOpenProject",
+                             "ImportArchivedProject",
+                             "BasedOnDirectoryOfFiles",
+                             "SaveProject",
+                             "ClearProject",
+                             "Exit",
+                             "ReturnToFirstView",
+                             "ReturnToPreviousView",
+                             "RefreshProject",
+                             "HiddenRefresh",
+                             "ToClipboardBmpFormat",
+                             "ZoomToExtent",
+                             "ZoomToScaleCustom",
+                             "ShowLiveSpots",
+                             "babyExit",
+                             "Pan",
+                             "MapFurniture",
+                             "babyPointer"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;
