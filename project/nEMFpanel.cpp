@@ -191,26 +191,26 @@ TEMFpanel::TEMFpanel(QWidget* owner) : QWidget(owner) {
 
     PaperBox = new QListWidget(this);
     PaperBox->setObjectName(QStringLiteral("PaperBox"));
-    PaperBox->setGeometry(8, 8, 314, 140);
+    PaperBox->setGeometry(8, 8, 314, 146);
     SetOwnerDrawnRows(PaperBox, ScaledPixels(kRowHeight),
                       [this](TDC& dc, int index, const TRect& rectangle, int state) {
                           PaperBoxDrawItem(dc, index, rectangle, state);
                       });
 
     auto* widthLabel = new QLabel(QStringLiteral("Width"), this);
-    widthLabel->setGeometry(8, 160, 60, 21);
+    widthLabel->setGeometry(8, 162, 60, 21);
     Width = new QLineEdit(this);
     Width->setObjectName(QStringLiteral("Width"));
-    Width->setGeometry(70, 160, 100, 21);
+    Width->setGeometry(70, 162, 100, 21);
     WidthUnit = new QLabel(this);
-    WidthUnit->setGeometry(176, 160, 80, 21);
+    WidthUnit->setGeometry(176, 162, 80, 21);
     auto* heightLabel = new QLabel(QStringLiteral("Height"), this);
-    heightLabel->setGeometry(8, 188, 60, 21);
+    heightLabel->setGeometry(8, 190, 60, 21);
     Height = new QLineEdit(this);
     Height->setObjectName(QStringLiteral("Height"));
-    Height->setGeometry(70, 188, 100, 21);
+    Height->setGeometry(70, 190, 100, 21);
     HeightUnit = new QLabel(this);
-    HeightUnit->setGeometry(176, 188, 80, 21);
+    HeightUnit->setGeometry(176, 190, 80, 21);
     const QString unit = QString::fromStdString(PaperSizeUnitName());
     WidthUnit->setText(unit);
     HeightUnit->setText(unit);

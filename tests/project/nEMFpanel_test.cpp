@@ -11,6 +11,7 @@
 #include "styles/nEmf.h"
 #include "tests/base/FilePickFixture.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +293,17 @@ TEST_F(SheetSizesTest, BlankPanelIsSavedWhereTheUserNamesIt) {
     MakeBlankPanel(file);
     EXPECT_EQ(file, "");
     EXPECT_FALSE(FileIsThere(TempFolder() + "panel.emf"));
+}
+
+// The dialog with A3 portrait chosen, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(SheetSizesTest, PanelSizeDialogLooksAsBefore) {
+    auto* frame = new TEMFpanel;
+    frame->PaperBox->setCurrentRow(4);
+    frame->ListBox1->setCurrentRow(kWithMainMap);
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "Sheet or panel size"),
+                                          std::string(KTX_PROJECT_TEST_DATA) + "/panel_size.png"),
+              "");
 }
 
 } // namespace

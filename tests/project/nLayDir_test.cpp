@@ -10,6 +10,7 @@
 #include "project/nFeatures.h"
 #include "tests/raster/RasterFixtures.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/NtfFixture.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
@@ -290,6 +291,19 @@ TEST_F(LayDirTest, NewLayerFromDirectoryWritesTheProjectOnOkOnly) {
     EXPECT_TRUE(NewLayerFromDirectory(folder, m_project));
     EXPECT_EQ(caption, "New layer from directory");
     EXPECT_EQ(Key("Map-layer 1", "file 1"), "west.tif");
+}
+
+// The dialog over a folder of Land-Line sheets and images, compared with a picture kept beside
+// the tests (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(LayDirTest, DirectoryDialogLooksAsBefore) {
+    const std::string folder = Folder("mixed");
+    Image(folder, "west", 4, 4, 0, 4, 1);
+    m_folder.write("mixed/one.ntf", LandLine({1}, 415000));
+    auto* frame = new TLayDir;
+    ASSERT_TRUE(frame->Load(folder));
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "New layer from directory"),
+                                          std::string(KTX_PROJECT_TEST_DATA) + "/layer_from_directory.png"),
+              "");
 }
 
 } // namespace
