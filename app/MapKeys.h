@@ -7,6 +7,7 @@
 // tool-box definitions and the main window's key handlers pass around (letters and digits are
 // their upper-case character codes).
 constexpr int kKeyBackspace = 8;
+constexpr int kKeySpace = 32;
 constexpr int kKeyEscape = 27;
 constexpr int kKeyHome = 36;
 constexpr int kKeyLeft = 37;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/basicwin.h"
 
+#include "actions/ActionCall.h"
+#include "actions/ActionDispatch.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
@@ -28,12 +30,14 @@
 #include <QScreen>
 
 #include <utility>
+#include <vector>
 
 intptr_t TKartolo::LastCommandResult = 0;
 
 namespace {
 
 constexpr size_t kMaxAtomRead = 255;
+constexpr intptr_t kActionCallCommand = -2;
 constexpr int kTimer2Interval = 50;
 constexpr int kProjectPickerSlot = 4;
 constexpr int kGrabPickerSlot = 10;
@@ -236,6 +240,19 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
             m_mapFrame->update();
         QCoreApplication::processEvents();
         return false;
+    case kActionCallCommand: {
+        // The atom holds the action code, a comma and the action's parameters; the action's
+        // result is the message's. Any process of the user may post this, so its actions may
+        // only name files of the project and the temporary folders.
+        std::string parameters = TakeAtomText(lParam);
+        const int32_t code = ParseInteger(SplitFirstComma(parameters));
+        std::vector<std::string> folders{TempFolder(), TempDataFolder};
+        if (m_mapFrame && !m_mapFrame->projectFile.empty() && m_mapFrame->projectFile != "none")
+            folders.push_back(FolderPart(m_mapFrame->projectFile));
+        const TconfinedActionPaths confined(std::move(folders));
+        result = RunActionCode(code, parameters);
+        return false;
+    }
     case 1001:
     case 10050:
         if (lParam == 1)
@@ -384,6 +401,9 @@ void TKartolo::FormCreate() {
 }
 
 bool TKartolo::FormKeyDown(int key, bool shift, bool control) {
+    // Space opens the project manager on the standard screen, and is then offered on as any key.
+    if (key == kKeySpace && ScreenConfiguration() == kFullMenuConfiguration)
+        ProjectManagerClick();
     if (key == kKeyBackspace && !m_backList.empty()) {
         const std::string previous = m_backList.back();
         m_backList.pop_back();

@@ -144,6 +144,10 @@ public:
     bool MenuItemClick(const TmenuClick& click);
     // A tool item: checked in both menus and the panel pop-up, its tool to the map frame.
     void menuClick(const TmenuClick& click);
+    // "Project manager" (also Space): the project manager on the map frame's working copy; then
+    // the converter reads the project's projection again, the map-in-degrees switch follows it
+    // and the layer manager is rebuilt.
+    void ProjectManagerClick();
     // Library and manual items, by their hint; false when nothing was opened.
     bool libraryClick(const TmenuClick& click);
     // Rebuilds the Help menu's "Library" items from the program folder's "library".
@@ -178,8 +182,8 @@ public:
 
     // Form events.
     void FormCreate();
-    // Backspace reopens the previous project; other keys go to the map frame. Answers whether
-    // the key was taken.
+    // Space on the standard screen opens the project manager first. Backspace reopens the
+    // previous project; other keys go to the map frame. Answers whether the key was taken.
     bool FormKeyDown(int key, bool shift, bool control);
     // Closing: tracking off, the position written in window mode 0, the frame freed.
     void FormClose();

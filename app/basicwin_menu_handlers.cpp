@@ -5,6 +5,8 @@
 // handler here waits for the work it starts and is built disabled.
 #include "app/basicwin.h"
 
+#include "actions/ActionCall.h"
+#include "actions/ActionTable.h"
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
 #include "app/nMapFrame.h"
@@ -14,11 +16,14 @@
 #include "base/bbase.h"
 #include "base/nCursors.h"
 #include "base/nDefault.h"
+#include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
 #include "platform/InputQuery.h"
 #include "platform/WindowMessages.h"
 #include "project/nPackage.h"
+#include "project/nProjMan.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,11 +31,14 @@
 namespace {
 
 constexpr int32_t kLiveRepaint = 8637;
+// The projection code of a latitude and longitude project.
+constexpr int kDegreesProjection = 100;
 // Zoom to extent of the limits and the live layer.
 constexpr int32_t kExtentWithLive = 2;
 // The data-table commands and the sub-command of the table editor.
 constexpr int32_t kDataTableCommands = 8501;
 constexpr int32_t kEditDatabase = 8491;
+constexpr int32_t kGenerateDatabase = 6027;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -44,6 +52,7 @@ constexpr TpostingItem kPostingItems[] = {
     {"SaveProject", kSaveProject, 0},
     {"ZoomToExtent", kZoomToExtent, kExtentWithLive},
     {"EditDatabase", kDataTableCommands, kEditDatabase},
+    {"GenerateDatabaseFromDRA", kDataTableCommands, kGenerateDatabase},
 };
 
 // An option item: the program switch it flips and where the switch is kept.
@@ -66,6 +75,42 @@ constexpr ToptionItem kOptionItems[] = {
     {"InitializeLiveLayerData", &TpreferenceSwitches::initializeLiveLayerData, "live fields",
      "initialize live layer data", true},
 };
+
+// An item that runs a numbered action with a parameter text. It is enabled once the program
+// holds the action (its action group registers it).
+struct TactionItem {
+    const char* name;
+    int32_t code;
+    const char* parameters;
+};
+
+constexpr TactionItem kActionItems[] = {
+    {"DataCharts", 100, ""},
+    {"WorldMap", 5230, ""},
+    {"DigitalChartOfTheWorldVMAP0", 3140, ""},
+    {"IntersectUniteFiles", 3830, ""},
+    {"MosaicAndClip", 4404, ""},
+    {"StretchByTheFourCorners", 4405, ""},
+    {"LiveGPSData", 5420, ""},
+    {"NMEA0183", 5402, "format=nmea0183"},
+    {"GarminWaypointFilePCX5Wpt", 5402, "format=wpt"},
+    {"GarminTrackFilePCX5Trk", 5402, "format=trk"},
+    {"MagellanWaypointFileMst", 5402, "format=mst"},
+    {"MagellanTrackFileMtk", 5402, "format=mtk"},
+    {"GPX", 5402, "format=gpx"},
+    {"CommaSeparatedText", 3117, "separator=comma"},
+    {"SpaceSeparatedText", 3117, "separator=space"},
+    {"TabSeparatedText", 3117, "separator=tab"},
+    {"DownloadWaypointsLandmarks", 5430, ""},
+    {"DownloadRoutesTracks", 5435, ""},
+};
+
+const TactionItem* ActionItem(const std::string& name) {
+    for (const TactionItem& item : kActionItems)
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
 
 const ToptionItem* OptionItem(const std::string& name) {
     for (const ToptionItem& item : kOptionItems)
@@ -125,11 +170,16 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "HiddenRefresh",
         "HiddenScreenSave",
         "ToClipboardBmpFormat",
+        "ProjectManager",
+        "CurrentProjectProjectManager",
+        "ToolsProjectManager",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
     if (PostingItem(name) || OptionItem(name) || IsScaleItem(name))
         return true;
+    if (const TactionItem* item = ActionItem(name))
+        return ActionIsKnown(item->code);
     return std::find_if(std::begin(kDirect), std::end(kDirect),
                         [&](const char* each) { return name == each; }) != std::end(kDirect);
 }
@@ -146,6 +196,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (OptionItem(name)) {
         FlipOption(click);
+        return true;
+    }
+    if (const TactionItem* item = ActionItem(name)) {
+        RunActionCode(item->code, item->parameters);
         return true;
     }
     if (IsScaleItem(name)) {
@@ -205,6 +259,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             m_timer2.start();
         return true;
     }
+    if (name == "ProjectManager" || name == "CurrentProjectProjectManager" || name == "ToolsProjectManager") {
+        ProjectManagerClick();
+        return true;
+    }
     if (name == "HiddenScreenSave") {
         GrabToTempFile(this, true);
         return true;
@@ -215,6 +273,18 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     return false;
+}
+
+void TKartolo::ProjectManagerClick() {
+    if (!m_mapFrame)
+        return;
+    OpenProjectManager(m_mapFrame);
+    if (!m_mapFrame)
+        return;
+    m_mapFrame->Converter().SetUp(m_mapFrame->workingCopy, "projection");
+    ProjectionCode = m_mapFrame->Converter().ProjectionCode;
+    MapInDegrees = ProjectionCode == kDegreesProjection;
+    m_mapFrame->RebuildLayerManager();
 }
 
 void TKartolo::FlipOption(const TmenuClick& click) {

@@ -4,15 +4,21 @@
 // and the start-up parameter forms it applies.
 #include "app/nInstall.h"
 
+#include "actions/ActionCall.h"
 #include "base/af_OS.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nFileUtils.h"
+#include "base/npWait.h"
 #include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
+#include "platform/PrivateFiles.h"
 #include "platform/Profile.h"
 #include "platform/Shell.h"
 #include "styles/nSymbFolder.h"
+
+#include <QApplication>
 
 #include <filesystem>
 #include <stdexcept>
@@ -33,6 +39,38 @@ public:
 private:
     bool m_on;
 };
+
+// Rebuilds the action catalogue when it was written by another build of the program (its
+// [version] is the program file's date). The work files of the one action go to a private
+// folder: the instance's temporary folder does not exist yet.
+void RebuildActionCatalogue(const std::string& programFile, const StepMessages& step) {
+    step("step 6f-2");
+    const std::string version = FileDateText(programFile);
+    const std::string catalogue = ConfigFolder + "codes.ini";
+    if (platform::ReadProfileValue(catalogue, "version", "version") == version)
+        return;
+    step("step 6f-3");
+    const bool withWindow = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (withWindow)
+        PassiveWaitStart("Updating Kartolo library");
+    step("step 6f-4");
+    const std::string savedTemporary = TempFolder();
+    platform::PrivateFolder work;
+    bool rebuilt = false;
+    if (work.Make(TempDataFolder, "catalogue-")) {
+        SetTempFolder(work.Path());
+        rebuilt = ActionLibraryEntry(0, 999, "target=" + ConfigFolder + "codes.txt") == 1;
+        SetTempFolder(savedTemporary);
+    }
+    step("step 6f-5");
+    // A catalogue that could not be written is tried again at the next start.
+    if (rebuilt)
+        IniWriteText(catalogue, "version", "version", version);
+    if (withWindow)
+        ProgressClose();
+    for (const char* name : {"vector.txt", "temp.tre", "liveaction.txt"})
+        DeleteFileIfThere(ConfigFolder + name);
+}
 
 bool SameFile(const std::string& first, const std::string& second) {
     const platform::FileStatus a = platform::StatPath(first);
@@ -185,7 +223,8 @@ void CheckInstallation(std::string& mainIni, std::string& parameter, const std::
     }
     step("step 6e");
     UnpackProgramArchives(readOnly);
-    // The action catalogue's rebuild and the composition printer come with their own units.
+    step("step 6f");
+    RebuildActionCatalogue(programFile, step);
     step("step 6g");
     step("step 6h");
     step("step 6i");

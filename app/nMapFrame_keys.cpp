@@ -99,6 +99,8 @@ int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
         return kKeyBackspace;
     case Qt::Key_Escape:
         return kKeyEscape;
+    case Qt::Key_Space:
+        return kKeySpace;
     case Qt::Key_Home:
         return kKeyHome;
     case Qt::Key_Left:

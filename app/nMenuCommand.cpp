@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMenuCommand.h"
 
+#include "actions/ActionCall.h"
 #include "app/basicwin.h"
 #include "app/nMapFrame.h"
 #include "base/bbase.h"
@@ -19,6 +20,9 @@ namespace {
 constexpr size_t kAtomBuffer = 127; // 128 characters with the terminator
 constexpr int32_t kLayerNamesChanged = 8689;
 constexpr size_t kProjectPathCut = 255;
+// 1999 with 2 opens the vector conversion dialogue, which is action 3199.
+constexpr int32_t kVectorConversionArgument = 2;
+constexpr int32_t kVectorConversionAction = 3199;
 
 std::string ProcessValue(const std::string& file, const char* key) {
     return platform::GetPrivateProfileString("process", key, "", file);
@@ -112,6 +116,11 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     (void)flag;
     (void)text;
     switch (command) {
+    case 1999:
+        // 0 and 1 transform a chosen drawing or image, which joins with the transform dialog.
+        if (argument == kVectorConversionArgument)
+            RunActionCode(kVectorConversionAction, "");
+        return;
     case 1110:
         // 8689: a layer was renamed; its button shows the new name.
         if (argument == kLayerNamesChanged && frame && frame->LayerManager())
@@ -124,8 +133,6 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1151:
     case 1167:
     case 1169:
-    case 1998:
-    case 1999:
     case 8512:
     case 8514:
     case 8604:

@@ -15,6 +15,7 @@
 #include "base/nUtils.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
+#include "raster/ab_MrSid.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -255,6 +256,8 @@ std::string LayerFileTypes() {
     if (types == "none")
         types = std::string("*.dra,*.loc,") + "*.shp,*.dxf," + "*.bmp,*.tif,*.jpg";
     types += ",*.ecw,*.jp2";
+    if (MrSidAvailable())
+        types += ",*.sid";
     types += PreferenceSwitches.useWindowsFilePicker ? ",*.ntf" : ",NTF_LL,NTF_Contours,NTF_oscar";
     types += ",*.emf";
     types += ",*.dbf,*.mdb,*.xls";

@@ -117,4 +117,25 @@ std::optional<std::string> RunAndRead(const std::string& program, const std::vec
     return process.readAllStandardOutput().toStdString();
 }
 
+std::optional<int> RunToEnd(const std::string& programPath, const std::vector<std::string>& arguments,
+                            int timeoutMs) {
+    if (programPath.empty() || programPath[0] != '/' || !IsExecutableFile(programPath))
+        return std::nullopt;
+    QProcess process;
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QString::fromStdString(programPath), ToQt(arguments));
+    if (!process.waitForStarted(timeoutMs))
+        return std::nullopt;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return std::nullopt;
+    }
+    if (process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return process.exitCode();
+}
+
 } // namespace platform

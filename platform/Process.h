@@ -28,4 +28,10 @@ bool StartDetached(const std::string& program, const std::vector<std::string>& a
 std::optional<std::string> RunAndRead(const std::string& program, const std::vector<std::string>& arguments,
                                       int timeoutMs = 5000);
 
+// Runs the program at its absolute path to its end, hidden, with no input and its output
+// dropped, and answers its exit code; nothing when it cannot be started, is killed by a signal
+// or is still running after timeoutMs (it is then killed).
+std::optional<int> RunToEnd(const std::string& programPath, const std::vector<std::string>& arguments,
+                            int timeoutMs);
+
 } // namespace platform

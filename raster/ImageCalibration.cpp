@@ -251,6 +251,12 @@ bool WorldFileExists(const std::string& image) {
 
 bool ReadImageCalibration(const std::string& image, double& xmin, double& ymin, double& xmax, double& ymax,
                           int width, int height) {
+    return ReadImageCalibrationInUnits(image, xmin, ymin, xmax, ymax, width, height,
+                                       PreferenceSwitches.assumeWorldFilesInFeet);
+}
+
+bool ReadImageCalibrationInUnits(const std::string& image, double& xmin, double& ymin, double& xmax,
+                                 double& ymax, int width, int height, bool worldFilesInFeet) {
     xmin = 0;
     ymin = 0;
     xmax = width;
@@ -269,7 +275,7 @@ bool ReadImageCalibration(const std::string& image, double& xmin, double& ymin, 
     if (const WorldFileKind* kind = KindOf(image)) {
         const std::string worldFile = ExistingWorldFile(image, *kind);
         if (!worldFile.empty() && ReadWorldFile(worldFile, pixelSize, left, top)) {
-            if (PreferenceSwitches.assumeWorldFilesInFeet) {
+            if (worldFilesInFeet) {
                 pixelSize *= kMetresPerFoot;
                 left *= kMetresPerFoot;
                 top *= kMetresPerFoot;

@@ -55,6 +55,9 @@ bool WorldFileExists(const std::string& image);
 // gets no tile-name fallback.
 bool ReadImageCalibration(const std::string& image, double& xmin, double& ymin, double& xmax, double& ymax,
                           int width, int height);
+// The same search with world files taken in feet or in metres as asked, whatever the preference.
+bool ReadImageCalibrationInUnits(const std::string& image, double& xmin, double& ymin, double& xmax,
+                                 double& ymax, int width, int height, bool worldFilesInFeet);
 
 // Writes the world file of a BMP, TIFF or JPEG image (pixel size, 0, 0, minus the pixel size,
 // left x, upper y; each right-aligned in 20 characters with 8 decimals, CR LF), replacing any

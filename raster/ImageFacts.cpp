@@ -3,10 +3,12 @@
 
 #include "base/nTypes.h"
 #include "formats/bTile.h"
-#include "raster/ImageCalibration.h"
 #include "platform/FileHandle.h"
+#include "raster/ImageCalibration.h"
 #include "raster/TiffFile.h"
 #include "raster/ab_BMP.h"
+#include "raster/ab_ECW.h"
+#include "raster/ab_MrSid.h"
 #include "raster/ab_Tiff2.h"
 #include "raster/ab_jpeg.h"
 #include "raster/nbRead.h"
@@ -87,6 +89,28 @@ int32_t ImageSizeAndKind(const std::string& fileName, int32_t& width, int32_t& h
         }
         break;
     }
+    case FileTypeEcw:
+    case FileTypeJpeg2000: {
+        ab_ECW::Tecw ecw;
+        if (ecw.Open(fileName)) {
+            width = ecw.Width();
+            height = ecw.Height();
+            bitsPerPixel = 24;
+            KeepReaderEdges(fileName, ecw.Xmin(), ecw.Ymin(), ecw.Xmax(), ecw.Ymax(), CalibrationHeader);
+        }
+        break;
+    }
+    case FileTypeMrSid: {
+        TMrSid sid;
+        if (sid.Open(fileName)) {
+            width = sid.Width();
+            height = sid.Height();
+            bitsPerPixel = 24;
+            KeepReaderEdges(fileName, sid.LeftX(), sid.LowerY(), sid.RightX(), sid.UpperY(),
+                            CalibrationHeader);
+        }
+        break;
+    }
     default:
         break;
     }
@@ -110,7 +134,9 @@ double ImageExtent(const std::string& fileName, double& xmin, double& ymin, doub
     // A world file, trailer or tile name first; `ReadImageCalibration` leaves the source.
     if (!hasWorldFiles || !ReadImageCalibration(fileName, left, bottom, right, top, width, height)) {
         ImageCalibrationSource = CalibrationNone;
-        if (width == height && SheetExtentsOfFile(fileName, left, bottom, right, top)) {
+        // ECW, JPEG 2000 and MrSID images are placed by their own headers, never by a tile name.
+        const bool placedByHeader = kind == FileTypeEcw || kind == FileTypeJpeg2000 || kind == FileTypeMrSid;
+        if (!placedByHeader && width == height && SheetExtentsOfFile(fileName, left, bottom, right, top)) {
             ImageCalibrationSource = CalibrationTileName;
         } else if (ReaderEdges.fileName == fileName) {
             left = ReaderEdges.xmin;

@@ -166,6 +166,8 @@ void TLargeBitmap::Close() {
     m_open = false;
     m_file.Reset();
     m_reader.reset();
+    m_ecw.reset();
+    m_mrSid.reset();
     m_header.clear();
     m_block.clear();
     m_block.shrink_to_fit();
@@ -182,9 +184,10 @@ void TLargeBitmap::Open(const std::string& fileName) {
     m_kind = ImageSizeAndKind(fileName, width, height, bits);
     m_topDown = m_kind == FileTypeBitmap && ImageTopDown;
     if (width <= 0 || height <= 0) {
-        m_error = fileName + (m_kind == FileTypeEcw || m_kind == FileTypeJpeg2000 || m_kind == FileTypeMrSid
-                                  ? ": images of this kind have no reader in this build"
-                                  : ": the image's size cannot be read");
+        m_error =
+            fileName + (m_kind == FileTypeEcw || m_kind == FileTypeMrSid
+                            ? ": the image cannot be read: its plugin is not installed or does not read it"
+                            : ": the image's size cannot be read");
         return;
     }
     m_width = width;
@@ -208,6 +211,8 @@ void TLargeBitmap::Open(const std::string& fileName) {
         opened = OpenBitmapFile();
     else if (DrawsThroughReader(m_kind))
         opened = OpenReader();
+    else if (m_kind == FileTypeEcw || m_kind == FileTypeJpeg2000 || m_kind == FileTypeMrSid)
+        opened = OpenViewReader();
     else
         m_error = fileName + ": images of this kind are not drawn here";
     if (!opened) {
@@ -216,7 +221,13 @@ void TLargeBitmap::Open(const std::string& fileName) {
     }
     m_format = FormatOfDepth(m_bitsPerPixel);
     m_rowLength = static_cast<int64_t>(platform::DibRowLength(m_width, m_bitsPerPixel));
-    m_rowsPerBlock = static_cast<int>(std::min<int64_t>(kBlockBytes / std::max<int64_t>(m_rowLength, 1), m_height));
+    if (m_ecw || m_mrSid) {
+        // They draw a view at a time through their readers: no block buffer.
+        m_open = true;
+        return;
+    }
+    m_rowsPerBlock =
+        static_cast<int>(std::min<int64_t>(kBlockBytes / std::max<int64_t>(m_rowLength, 1), m_height));
     if (m_rowsPerBlock <= 0) {
         // Rows longer than the block buffer cannot be drawn; the image still converts.
         ErrorBeep();
@@ -248,8 +259,8 @@ bool TLargeBitmap::OpenBitmapFile() {
         m_bitsPerPixel = 15;
         uint8_t masks[12] = {};
         if (info.compression == kCompressionBitfields &&
-            platform::ReadHandleAt(bitmap.Handle(), masks, 12, ab_BMP::FileHeaderBytes + ab_BMP::InfoHeaderBytes) ==
-                12 &&
+            platform::ReadHandleAt(bitmap.Handle(), masks, 12,
+                                   ab_BMP::FileHeaderBytes + ab_BMP::InfoHeaderBytes) == 12 &&
             platform::ReadU32LE(masks + 4) == kGreenMask565)
             m_bitsPerPixel = 16;
     }
@@ -282,7 +293,8 @@ bool TLargeBitmap::OpenReader() {
     if ((m_kind == FileTypeIdrisiRaster || m_kind == FileTypeIdrisiImage) && !PaletteFile.empty())
         m_reader->LoadPaletteFile(PaletteFile);
     if (!m_reader->OpenFile(m_fileName) || !m_reader->OpenKind()) {
-        m_error = m_reader->ErrorText().empty() ? m_fileName + ": the image does not open" : m_reader->ErrorText();
+        m_error =
+            m_reader->ErrorText().empty() ? m_fileName + ": the image does not open" : m_reader->ErrorText();
         return false;
     }
     // Rows come at the depth the reader delivers them (16-bit and 48-bit TIFF samples as 24-bit
@@ -309,11 +321,13 @@ ColourRef TLargeBitmap::AdjustColour(ColourRef colour) const {
     const double percents[3] = {RedPercent, GreenPercent, BluePercent};
     for (int i = 0; i < 3; ++i) {
         if (percents[i] != 100)
-            channels[i] = std::clamp(static_cast<int>(std::nearbyint(channels[i] * percents[i] / 100)), 0, 255);
+            channels[i] =
+                std::clamp(static_cast<int>(std::nearbyint(channels[i] * percents[i] / 100)), 0, 255);
         // A lower intensity washes the colour towards white.
         if (Intensity != 100)
             channels[i] = std::clamp(
-                static_cast<int>(std::nearbyint((100 - Intensity) / 100 * (255 - channels[i]) + channels[i])), 0, 255);
+                static_cast<int>(std::nearbyint((100 - Intensity) / 100 * (255 - channels[i]) + channels[i])),
+                0, 255);
     }
     if (Greyscale)
         channels[0] = channels[1] = channels[2] = (channels[0] + channels[1] + channels[2]) / 3;
@@ -336,10 +350,11 @@ void TLargeBitmap::AdjustRow(uint8_t* row, int first, int last, int bitsPerPixel
 bool TLargeBitmap::ReadFileRow(int row, uint8_t* into) {
     if (m_kind == FileTypeBitmap) {
         const int64_t stored = m_topDown ? row : m_height - 1 - row;
-        return platform::ReadHandleAt(m_file.Get(), into, m_rowLength, m_pixelOffset + stored * m_rowLength) ==
-               m_rowLength;
+        return platform::ReadHandleAt(m_file.Get(), into, m_rowLength,
+                                      m_pixelOffset + stored * m_rowLength) == m_rowLength;
     }
-    return m_reader->ReadRow(row, std::span<uint8_t>(into, static_cast<size_t>(m_rowLength)));
+    // MrSID images give no rows: they are only rendered a window at a time.
+    return m_reader && m_reader->ReadRow(row, std::span<uint8_t>(into, static_cast<size_t>(m_rowLength)));
 }
 
 int TLargeBitmap::ReadRowBlock(int firstRow, int endRow, int firstColumn, int lastColumn) {
@@ -350,19 +365,20 @@ int TLargeBitmap::ReadRowBlock(int firstRow, int endRow, int firstColumn, int la
     if (m_kind == FileTypeBitmap && !m_topDown) {
         // The block's rows lie together in the file, bottom row first: one read.
         const int64_t bytes = int64_t{rows} * m_rowLength;
-        if (platform::ReadHandleAt(m_file.Get(), buffer, bytes, m_pixelOffset + int64_t{m_height - endRow} * m_rowLength) !=
-            bytes)
+        if (platform::ReadHandleAt(m_file.Get(), buffer, bytes,
+                                   m_pixelOffset + int64_t{m_height - endRow} * m_rowLength) != bytes)
             return 0;
     } else {
         for (int row = firstRow; row < endRow; ++row)
-            if (!ReadFileRow(row, buffer + static_cast<size_t>(endRow - 1 - row) * static_cast<size_t>(m_rowLength)))
+            if (!ReadFileRow(row, buffer + static_cast<size_t>(endRow - 1 - row) *
+                                               static_cast<size_t>(m_rowLength)))
                 return 0;
     }
     m_rowsRead += rows;
     if (HasColourChanges())
         for (int i = 0; i < rows; ++i)
-            AdjustRow(buffer + static_cast<size_t>(i) * static_cast<size_t>(m_rowLength), firstColumn, lastColumn,
-                      m_bitsPerPixel);
+            AdjustRow(buffer + static_cast<size_t>(i) * static_cast<size_t>(m_rowLength), firstColumn,
+                      lastColumn, m_bitsPerPixel);
     return rows;
 }
 
@@ -381,7 +397,8 @@ QList<QRgb> TLargeBitmap::DrawingPalette() const {
     const size_t entries = static_cast<size_t>(palette.size());
     if (HasColourChanges())
         for (QRgb& colour : palette)
-            colour = TableColour(AdjustColour(platform::RgbColour(qRed(colour), qGreen(colour), qBlue(colour))));
+            colour =
+                TableColour(AdjustColour(platform::RgbColour(qRed(colour), qGreen(colour), qBlue(colour))));
     // Two entries that begin with the same byte cannot tell ink from paper: black and white.
     if (m_bitsPerPixel == 1 && entries == 2 &&
         m_header[TbitmapInfoHeader::kBytes] == m_header[TbitmapInfoHeader::kBytes + 4])
@@ -398,7 +415,8 @@ QImage TLargeBitmap::BlockImage(int rows, int firstColumn, int lastColumn, const
         block.setColorTable(palette);
     for (int y = 0; y < rows; ++y) {
         // Rows are kept bottom row first.
-        const uint8_t* row = m_block.data() + static_cast<size_t>(rows - 1 - y) * static_cast<size_t>(m_rowLength);
+        const uint8_t* row =
+            m_block.data() + static_cast<size_t>(rows - 1 - y) * static_cast<size_t>(m_rowLength);
         ColumnsToLine(row, m_bitsPerPixel, firstColumn, width, block.scanLine(y), block.format());
     }
     return block;
@@ -421,7 +439,7 @@ bool TLargeBitmap::DrawBlock(DeviceContext& canvas, const QImage& block, const C
         const bool shrinks =
             std::abs(destination.Width()) < block.width() || std::abs(destination.Height()) < block.height();
         QImage work = shrinks ? platform::StretchedPixels(block, destination.Width(), destination.Height(),
-                                                           canvas.StretchModeNow())
+                                                          canvas.StretchModeNow())
                               : block.convertToFormat(QImage::Format_RGB32);
         if (work.isNull()) {
             canvas.SetStretchMode(mode);
@@ -430,8 +448,8 @@ bool TLargeBitmap::DrawBlock(DeviceContext& canvas, const QImage& block, const C
         platform::PainterCanvas source(&work);
         nBlend::TblendParameters parameters;
         parameters.constantAlpha = static_cast<uint8_t>(std::clamp(Rounded(Opacity * 255 / 100), 0, 255));
-        nBlend::CallAlphaBlend(canvas, destination.left, destination.top, destination.Width(), destination.Height(),
-                               source, 0, 0, work.width(), work.height(), parameters);
+        nBlend::CallAlphaBlend(canvas, destination.left, destination.top, destination.Width(),
+                               destination.Height(), source, 0, 0, work.width(), work.height(), parameters);
     }
     canvas.SetStretchMode(mode);
     return true;
@@ -454,12 +472,15 @@ bool TLargeBitmap::DrawView(DeviceContext& canvas, int width, int height) {
         const platform::BrushSpec brush = canvas.SelectBrush(
             platform::BrushSpec{platform::BrushStyle::Solid, m_bitsPerPixel == 8 ? kWhite : kLightGrey});
         const platform::PenSpec pen = canvas.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
-        canvas.Rectangle(Rectangle.left, Rectangle.top, Rectangle.left + width + 1, Rectangle.top + height + 1);
+        canvas.Rectangle(Rectangle.left, Rectangle.top, Rectangle.left + width + 1,
+                         Rectangle.top + height + 1);
         canvas.SelectPen(pen);
         canvas.SelectBrush(brush);
     }
     if (window.right <= 0 || window.left >= m_width || window.bottom <= 0 || window.top >= m_height)
         return true;
+    if (m_ecw || m_mrSid)
+        return DrawThroughViewReader(canvas, width, height);
     if (m_rowsPerBlock <= 0)
         return false;
 
@@ -486,7 +507,8 @@ bool TLargeBitmap::DrawView(DeviceContext& canvas, int width, int height) {
     const platform::BrushSpec brush = canvas.Brush();
     if (m_bitsPerPixel == 1) {
         if (OneBitMode == 0 || OneBitMode == 1) {
-            mode = OneBitMode == 0 ? platform::StretchMode::BlackOnWhite : platform::StretchMode::WhiteOnBlack;
+            mode =
+                OneBitMode == 0 ? platform::StretchMode::BlackOnWhite : platform::StretchMode::WhiteOnBlack;
             operation = platform::RopMaskBrush;
             canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, InkColour});
         } else {
@@ -506,16 +528,17 @@ bool TLargeBitmap::DrawView(DeviceContext& canvas, int width, int height) {
     for (int row = firstRow; row < lastRow;) {
         const int endRow = std::min({row + m_rowsPerBlock, lastRow, m_height});
         ++block;
-        const int blockBottom = std::min(
-            destination.bottom,
-            destination.top + Rounded(static_cast<double>(destination.bottom - destination.top) * block *
-                                      m_rowsPerBlock / windowRows));
+        const int blockBottom =
+            std::min(destination.bottom,
+                     destination.top + Rounded(static_cast<double>(destination.bottom - destination.top) *
+                                               block * m_rowsPerBlock / windowRows));
         // A block that gets no destination row is not read: it would draw nothing.
         if (blockBottom > blockTop) {
             const int rows = ReadRowBlock(row, endRow, firstColumn, lastColumn - 1);
             const QImage image = rows > 0 ? BlockImage(rows, firstColumn, lastColumn, palette) : QImage();
             if (image.isNull() ||
-                !DrawBlock(canvas, image, {destination.left, blockTop, destination.right, blockBottom}, operation)) {
+                !DrawBlock(canvas, image, {destination.left, blockTop, destination.right, blockBottom},
+                           operation)) {
                 ErrorBeep();
                 ShowValues3(lastColumn, firstColumn, endRow - row);
                 drawn = false;

@@ -3,6 +3,8 @@
 
 #include "platform/Canvas.h"
 #include "platform/FileHandle.h"
+#include "raster/ab_ECW.h"
+#include "raster/ab_MrSid.h"
 #include "raster/nbRead.h"
 
 #include <QImage>
@@ -20,8 +22,10 @@
 // converts any image it reads to BMP and cuts rectangular extracts with their calibration.
 //
 // Bitmap files are read by the object itself; TIFF, JPEG, Idrisi and orthophoto images through a
-// raster reader front (nbRead.h). ECW, JPEG 2000 and MrSID images have no reader in this build:
-// they, and any other kind, leave the object closed.
+// raster reader front (nbRead.h); ECW and JPEG 2000 images draw through the view reader of
+// raster/ab_ECW.h (one view of the screen window at a time) and MrSID images through the MrSID
+// facade of raster/ab_MrSid.h. ECW and MrSID images open only where their plugins are
+// installed; any other kind leaves the object closed.
 //
 // The view is a centre on the ground and a zoom (screen pixels per image pixel). Ground lengths
 // are metres of the project's grid, y northwards; image rows count from the top, canvas pixels
@@ -136,6 +140,10 @@ private:
     void ResetOptions();
     bool OpenBitmapFile();
     bool OpenReader();
+    // ECW and JPEG 2000 images draw through the view reader, MrSID images through the MrSID
+    // facade; their rows for saving come through the raster reader front (ECW, JPEG 2000).
+    bool OpenViewReader();
+    bool DrawThroughViewReader(platform::DeviceContext& canvas, int width, int height);
     // Reads rows first .. of the columns of the window into the block buffer, bottom row first;
     // the rows read (0 after a failure).
     int ReadRowBlock(int firstRow, int endRow, int firstColumn, int lastColumn);
@@ -145,8 +153,8 @@ private:
     QList<QRgb> DrawingPalette() const;
     // The block's rows as a bitmap of the window's columns, top row first.
     QImage BlockImage(int rows, int firstColumn, int lastColumn, const QList<QRgb>& palette) const;
-    bool DrawBlock(platform::DeviceContext& canvas, const QImage& block, const platform::CanvasRect& destination,
-                   uint32_t rasterOperation);
+    bool DrawBlock(platform::DeviceContext& canvas, const QImage& block,
+                   const platform::CanvasRect& destination, uint32_t rasterOperation);
 
     std::string m_fileName;
     bool m_open = false;
@@ -171,6 +179,8 @@ private:
     std::vector<uint8_t> m_header;
     // Other kinds.
     std::unique_ptr<TbmRead> m_reader;
+    std::unique_ptr<ab_ECW::Tecw> m_ecw;
+    std::unique_ptr<TMrSid> m_mrSid;
 
     int m_rowsPerBlock = 0;
     std::vector<uint8_t> m_block;
@@ -197,16 +207,17 @@ std::unique_ptr<TLargeBitmap> BeginImageView(platform::DeviceContext& dc, const 
 // when the drawing failed; nothing for no view.
 bool EndImageView(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view);
 // Both, with the opacity in between.
-void DrawImageView(platform::DeviceContext& dc, const std::string& file, const platform::CanvasRect& rectangle,
-                   double viewXMin, double viewYMin, double viewXMax, double viewYMax, double viewMetresPerPixel,
-                   double opacityPercent);
+void DrawImageView(platform::DeviceContext& dc, const std::string& file,
+                   const platform::CanvasRect& rectangle, double viewXMin, double viewYMin, double viewXMax,
+                   double viewYMax, double viewMetresPerPixel, double opacityPercent);
 
 // A raster layer of the map: `BeginImageView` of the file onto the rectangle for the view box
 // (left, bottom, right, top) at the view's metres per pixel; the caller sets the layer's display
 // options. `DrawBitmapLayer` draws it (`EndImageView`) and frees it; false when the drawing failed.
 std::unique_ptr<TLargeBitmap> OpenBitmapLayer(platform::DeviceContext& dc, const std::string& file,
-                                              const platform::CanvasRect& rectangle, double leftX, double bottomY,
-                                              double rightX, double topY, double metresPerPixel);
+                                              const platform::CanvasRect& rectangle, double leftX,
+                                              double bottomY, double rightX, double topY,
+                                              double metresPerPixel);
 bool DrawBitmapLayer(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view);
 
 // The whole image fitted into a canvas of width x height pixels, centred on its extent (metres

@@ -40,6 +40,16 @@ QImage::Format ExtractFormatOfDepth(int bits) {
 bool TLargeBitmap::SaveAsBmp(const std::string& target) {
     if (!m_open || !ProgressPoll())
         return false;
+    if (m_mrSid) {
+        // A MrSID image gives no rows: what its last view rendered is saved.
+        if (m_mrSid->Output().isNull()) {
+            m_error = m_fileName + ": no view of the image has been drawn to save";
+            return false;
+        }
+        ab_BMP::TbmpWrite writer;
+        writer.SetBitmap(m_mrSid->Output());
+        return writer.SaveToFile(target);
+    }
     platform::StagedFile out;
     if (!out.Open(target)) {
         m_error = target + ": the file cannot be created";
@@ -47,7 +57,8 @@ bool TLargeBitmap::SaveAsBmp(const std::string& target) {
     }
     if (m_kind == FileTypeBitmap) {
         // The file itself, chunk by chunk.
-        std::vector<uint8_t> chunk(static_cast<size_t>(std::min(kCopyChunkBytes, std::max<int64_t>(m_fileSize, 1))));
+        std::vector<uint8_t> chunk(
+            static_cast<size_t>(std::min(kCopyChunkBytes, std::max<int64_t>(m_fileSize, 1))));
         for (int64_t done = 0; done < m_fileSize;) {
             const int64_t wanted = std::min<int64_t>(static_cast<int64_t>(chunk.size()), m_fileSize - done);
             if (!ProgressPercent(static_cast<double>(done) / m_fileSize * 100) ||
@@ -74,7 +85,8 @@ bool TLargeBitmap::SaveAsBmp(const std::string& target) {
     if (!platform::WriteHandleAt(out.Handle(), fileHeader, ab_BMP::FileHeaderBytes, 0) ||
         !platform::WriteHandleAt(out.Handle(), m_header.data(), headerBytes, ab_BMP::FileHeaderBytes))
         return false;
-    m_reader->SetColumnWindow(-1, -1);
+    if (m_reader)
+        m_reader->SetColumnWindow(-1, -1);
     std::vector<uint8_t> row(static_cast<size_t>(m_rowLength));
     for (int y = 0; y < m_height; ++y) {
         if (!ProgressPercent(static_cast<double>(y) / m_height * 100))
@@ -123,7 +135,8 @@ bool TLargeBitmap::SaveExtract(const std::string& target, int firstColumn, int f
             m_error = m_fileName + ": row " + std::to_string(firstRow + y) + " cannot be read";
             return false;
         }
-        ColumnsToLine(row.data(), m_bitsPerPixel, firstColumn, columns, extract.scanLine(y), extract.format());
+        ColumnsToLine(row.data(), m_bitsPerPixel, firstColumn, columns, extract.scanLine(y),
+                      extract.format());
     }
     m_rowsRead += rows;
     // A trailer-calibrated image gets a trailer, a world-file image a world file, others none.

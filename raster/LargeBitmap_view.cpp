@@ -22,7 +22,8 @@ std::unique_ptr<TLargeBitmap> BeginImageView(platform::DeviceContext& dc, const 
         ShowErrorValues4("Prepare bitmap view:\r" + file, xmin, ymin, xmax, ymax);
         return nullptr;
     }
-    if (!(xmin < viewXMax && xmax > viewXMin && ymin < viewYMax && ymax > viewYMin) || !(viewMetresPerPixel > 0))
+    if (!(xmin < viewXMax && xmax > viewXMin && ymin < viewYMax && ymax > viewYMin) ||
+        !(viewMetresPerPixel > 0))
         return nullptr;
     auto view = std::make_unique<TLargeBitmap>();
     view->Open(file);
@@ -53,9 +54,9 @@ bool EndImageView(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& vi
     return drawn;
 }
 
-void DrawImageView(platform::DeviceContext& dc, const std::string& file, const platform::CanvasRect& rectangle,
-                   double viewXMin, double viewYMin, double viewXMax, double viewYMax, double viewMetresPerPixel,
-                   double opacityPercent) {
+void DrawImageView(platform::DeviceContext& dc, const std::string& file,
+                   const platform::CanvasRect& rectangle, double viewXMin, double viewYMin, double viewXMax,
+                   double viewYMax, double viewMetresPerPixel, double opacityPercent) {
     std::unique_ptr<TLargeBitmap> view =
         BeginImageView(dc, file, rectangle, viewXMin, viewYMin, viewXMax, viewYMax, viewMetresPerPixel);
     if (!view)
@@ -65,8 +66,9 @@ void DrawImageView(platform::DeviceContext& dc, const std::string& file, const p
 }
 
 std::unique_ptr<TLargeBitmap> OpenBitmapLayer(platform::DeviceContext& dc, const std::string& file,
-                                              const platform::CanvasRect& rectangle, double leftX, double bottomY,
-                                              double rightX, double topY, double metresPerPixel) {
+                                              const platform::CanvasRect& rectangle, double leftX,
+                                              double bottomY, double rightX, double topY,
+                                              double metresPerPixel) {
     return BeginImageView(dc, file, rectangle, leftX, bottomY, rightX, topY, metresPerPixel);
 }
 
@@ -76,7 +78,8 @@ bool DrawBitmapLayer(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>&
 
 namespace {
 
-void DrawFitted(platform::DeviceContext& canvas, const std::string& file, int width, int height, bool opaque) {
+void DrawFitted(platform::DeviceContext& canvas, const std::string& file, int width, int height,
+                bool opaque) {
     if (width <= 0 || height <= 0)
         return;
     TLargeBitmap image;

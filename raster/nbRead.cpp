@@ -148,7 +148,7 @@ bool TbmRead::OpenKind() {
         break;
     case FileTypeEcw:
     case FileTypeJpeg2000:
-        m_opened = Refuse("ECW and JPEG 2000 images cannot be read: their reader is not available");
+        m_opened = OpenEcw();
         break;
     default:
         m_opened = Refuse("images of this kind are not read here");
@@ -185,6 +185,27 @@ bool TbmRead::OpenTiff() {
         m_palette.push_back(entry.green);
         m_palette.push_back(entry.blue);
     }
+    return true;
+}
+
+bool TbmRead::OpenEcw() {
+    m_ecw = std::make_unique<ab_ECW::Tecw>();
+    if (!m_ecw->Open(Path())) {
+        if (m_kind == FileTypeEcw && !m_ecw->Available())
+            return Refuse("ECW images cannot be read: the ECW plugin is not installed");
+        return Refuse(m_kind == FileTypeEcw ? "not an ECW image" : "not a JPEG 2000 image");
+    }
+    m_width = m_ecw->Width();
+    m_height = m_ecw->Height();
+    m_bitsPerPixel = 24;
+    m_rowLength = m_ecw->Stride();
+    m_resolution = kDotsPerInch;
+    m_xmin = m_ecw->Xmin();
+    m_ymin = m_ecw->Ymin();
+    m_xmax = m_ecw->Xmax();
+    m_ymax = m_ecw->Ymax();
+    m_metresPerPixel = m_ecw->PixelSize();
+    m_source = CalibrationHeader;
     return true;
 }
 
@@ -298,6 +319,8 @@ bool TbmRead::GetExtent(double& xmin, double& ymin, double& xmax, double& ymax) 
     case FileTypeIdrisiRaster:
     case FileTypeIdrisiImage:
     case FileTypeOrthoquad:
+    case FileTypeEcw:
+    case FileTypeJpeg2000:
         xmin = m_xmin;
         ymin = m_ymin;
         xmax = m_xmax;
@@ -431,8 +454,8 @@ bool TbmRead::ReadRow(int row, std::span<uint8_t> buffer) {
     }
     case FileTypeJpeg:
         if (m_windowFirst >= 0)
-            read = m_jpeg->ReadLine(row, m_windowFirst, buffer.subspan(3 * static_cast<size_t>(m_windowFirst)),
-                                    m_windowLast);
+            read = m_jpeg->ReadLine(row, m_windowFirst,
+                                    buffer.subspan(3 * static_cast<size_t>(m_windowFirst)), m_windowLast);
         else
             read = m_jpeg->ReadLine(row, 0, buffer, m_width - 1);
         break;
@@ -448,6 +471,10 @@ bool TbmRead::ReadRow(int row, std::span<uint8_t> buffer) {
     case FileTypeOrthoquad:
         std::fill(buffer.begin(), buffer.begin() + m_rowLength, 0);
         read = ReadDoqRow(row, buffer);
+        break;
+    case FileTypeEcw:
+    case FileTypeJpeg2000:
+        read = m_ecw->ReadLines(0, m_width - 1, buffer.data(), 1, row);
         break;
     default:
         break;
@@ -475,6 +502,8 @@ void TbmRead::CloseFormat() {
         m_tiff->Close();
     if (m_jpeg)
         m_jpeg->Release();
+    if (m_ecw)
+        m_ecw->Close();
     CloseFile();
     m_cachedRow = -99;
 }
@@ -669,6 +698,33 @@ bool TbmRead::SaveTiff(const QImage& bitmap, const std::string& fileName, int mo
     return true;
 }
 
+bool TbmRead::SaveEcw(const QImage& bitmap, const std::string& fileName) {
+    ProgressPercent(1);
+    ab_ECW::TecwCompress compressor;
+    if (!compressor.Available()) {
+        m_error = fileName +
+                  ": ECW and JPEG 2000 images cannot be written: the ECW compression plugin is not installed";
+        return false;
+    }
+    compressor.SetBitmap(bitmap);
+    if (m_xmin != m_xmax) {
+        compressor.LeftX = m_xmin;
+        compressor.TopY = m_ymax;
+        compressor.CellSize = m_metresPerPixel;
+    }
+    const int height = bitmap.height();
+    compressor.OnProgress = [&compressor, height](int) {
+        if (!ProgressFraction(compressor.CurrentLine(), height))
+            compressor.Cancel = true;
+    };
+    if (!compressor.Compress(fileName)) {
+        m_error = fileName + ": the image cannot be compressed (error " +
+                  std::to_string(compressor.LastError()) + ")";
+        return false;
+    }
+    return !compressor.Cancel;
+}
+
 bool TbmRead::SaveIdrisi(const QImage& bitmap, const std::string& fileName) {
     ProgressStage("Saving IDRISI image");
     const ab_RST::TidrisiEdges edges{m_xmin, m_ymin, m_xmax, m_ymax};
@@ -731,8 +787,7 @@ bool TbmRead::SaveBitmap(const QImage& bitmap, const std::string& fileName, doub
         return written;
     case FileTypeEcw:
     case FileTypeJpeg2000:
-        m_error = fileName + ": ECW and JPEG 2000 images cannot be written: the compressor is not available";
-        return false;
+        return SaveEcw(source, fileName);
     default:
         m_error = fileName + ": images are not written in this format";
         return false;

@@ -4,6 +4,7 @@
 #include "formats/niRead.h"
 #include "platform/Canvas.h"
 #include "raster/ab_DOQ.h"
+#include "raster/ab_ECW.h"
 #include "raster/ab_RST.h"
 #include "raster/ab_jpeg.h"
 #include "raster/af_Tiff.h"
@@ -18,10 +19,11 @@
 #include <vector>
 
 // `TbmRead`: the raster reader front of the older raster code. One object opens one image file
-// (TIFF, JPEG, Idrisi raster ".rst" with ".rdc" or ".img" with ".doc", or a DOQ with its keyword
-// header), tells its size, depth, palette and ground edges, reads it row by row, loads it whole
-// into a bitmap, answers pixel queries, and writes any bitmap as BMP, TIFF, JPEG or Idrisi by the
-// extension of the target, with its calibration.
+// (TIFF, JPEG, Idrisi raster ".rst" with ".rdc" or ".img" with ".doc", a DOQ with its keyword
+// header, ECW and JPEG 2000 through raster/ab_ECW.h), tells its size, depth, palette and ground
+// edges, reads it row by row, loads it whole into a bitmap, answers pixel queries, and writes
+// any bitmap as BMP, TIFF, JPEG, Idrisi or (with the ECW compression plugin) ECW and JPEG 2000
+// by the extension of the target, with its calibration.
 //
 // It derives from the converter base only for its buffered reading: set the file with
 // `OpenFile` (the base's), then `OpenKind` opens the format once; a second file needs a new
@@ -133,6 +135,7 @@ public:
 private:
     bool OpenTiff();
     bool OpenJpeg();
+    bool OpenEcw();
     bool OpenIdrisi();
     bool OpenDoq();
     bool ReadIdrisiRow(int row, std::span<uint8_t> buffer);
@@ -140,6 +143,7 @@ private:
     bool Refuse(const std::string& fault);
     bool SaveTiff(const QImage& bitmap, const std::string& fileName, int mode);
     bool SaveIdrisi(const QImage& bitmap, const std::string& fileName);
+    bool SaveEcw(const QImage& bitmap, const std::string& fileName);
     void CloseFormat();
 
     int32_t m_kind = 0;
@@ -179,5 +183,6 @@ private:
     std::unique_ptr<TbmpWrite> m_bmpWriter;
     std::unique_ptr<af_Tiff::TreadTiff> m_tiff;
     std::unique_ptr<ab_jpeg::Tjpeg> m_jpeg;
+    std::unique_ptr<ab_ECW::Tecw> m_ecw;
     std::string m_error;
 };

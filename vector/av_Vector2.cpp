@@ -7,7 +7,7 @@
 #include "base/nTypes.h"
 #include "data/ad_base.h"
 #include "platform/FileSystem.h"
-#include "raster/nbRead.h"
+#include "raster/ab_File.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,11 +15,14 @@
 
 namespace {
 
-// The size of an image held as the bytes of its file, through the raster reader front: the kinds
-// it reads from one file (TIFF, JPEG, orthophotos). The bytes go into a file of the temporary
-// folder for the time of the reading. False for other kinds and for bytes it cannot read.
+// The size of an image held as the bytes of its file, through the raster file front: the kinds
+// whose image lies in one file (bitmaps, TIFF, JPEG, orthophotos, ECW, JPEG 2000, MrSID). The
+// bytes go into a file of the temporary folder for the time of the reading. False for other
+// kinds and for bytes it cannot read.
 bool ImageSizeOfBytes(const std::string& bytes, int32_t format, int32_t& width, int32_t& height) {
-    if (format != FileTypeTiff && format != FileTypeJpeg && format != FileTypeOrthoquad)
+    if (format != FileTypeBitmap && format != FileTypeTiff && format != FileTypeJpeg &&
+        format != FileTypeOrthoquad && format != FileTypeEcw && format != FileTypeJpeg2000 &&
+        format != FileTypeMrSid)
         return false;
     static int unpacked = 0;
     const std::string file = TempFolder() + "layerimage" + std::to_string(++unpacked) + "." +
@@ -28,10 +31,11 @@ bool ImageSizeOfBytes(const std::string& bytes, int32_t format, int32_t& width, 
         return false;
     bool known = false;
     {
-        TbmRead reader;
-        known = reader.OpenFile(file) && reader.OpenKind() && reader.Width() > 0 && reader.Height() > 0;
-        width = reader.Width();
-        height = reader.Height();
+        TbitmapFile image;
+        image.OpenFile(file);
+        known = !image.OpenFailed && image.Width > 0 && image.Height > 0;
+        width = image.Width;
+        height = image.Height;
     }
     DeleteFileIfThere(file);
     return known;
@@ -654,7 +658,7 @@ bool TktFile::TakeDocument(const TattFile& document, const std::string& where) {
                     layer.imageFormat = nOS::OS().FileTypeOf("test." + format);
                     layer.imageBytes = TattFile::TakeStream(bitmap).Bytes();
                 }
-                // The image's own size places it; an image of a kind the raster reader front
+                // The image's own size places it; an image of a kind the raster file front
                 // does not read keeps the stored extent.
                 int32_t imageWidth = 0, imageHeight = 0;
                 if (ImageSizeOfBytes(layer.imageBytes, layer.imageFormat, imageWidth, imageHeight)) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/basicwin.h"
 
+#include "actions/ActionDispatch.h"
+#include "actions/ActionTable.h"
 #include "app/nMapBut.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
@@ -193,6 +195,8 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         {"SaveProjectAs", {{1005, 0}}},
         {"CurrentProjectSaveProjectAs", {{1005, 0}}},
         {"ZoomToExtent", {{1144, 2}}},
+        {"EditDatabase", {{8501, 8491}}},
+        {"GenerateDatabaseFromDRA", {{8501, 6027}}},
         {"ZoomToScale2500", {{1141, 2500}}},
         {"ZoomToScale63360", {{1141, 63360}}},
         {"Exit", {{1001, 0}}},
@@ -273,7 +277,6 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
     for (const char* name : {"SendCurrentProject",
-                             "ProjectManager",
                              "Print",
                              "PrintPreview",
                              "Preferences",
@@ -306,26 +309,12 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
         EXPECT_FALSE(item->isEnabled()) << name;
         EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
     }
-    for (const char* name : {"AddLayer",
-                             "OpenProject",
-                             "babyOpenProject",
-                             "ImportArchivedProject",
-                             "BasedOnDirectoryOfFiles",
-                             "SaveProject",
-                             "ClearProject",
-                             "Exit",
-                             "ReturnToFirstView",
-                             "ReturnToPreviousView",
-                             "RefreshProject",
-                             "HiddenRefresh",
-                             "ToClipboardBmpFormat",
-                             "ZoomToExtent",
-                             "ZoomToScaleCustom",
-                             "ShowLiveSpots",
-                             "babyExit",
-                             "Pan",
-                             "MapFurniture",
-                             "babyPointer"}) {
+    for (const char* name :
+         {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "BasedOnDirectoryOfFiles", "SaveProject",
+          "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView", "RefreshProject",
+          "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom", "ShowLiveSpots",
+          "babyExit", "Pan", "MapFurniture", "babyPointer", "ProjectManager",
+          "CurrentProjectProjectManager"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;
@@ -432,7 +421,7 @@ TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1003, 0}}));
     // A disabled item's shortcut does nothing.
     m_mainForm->received.clear();
-    QTest::keyClick(m_window.get(), Qt::Key_M, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_J, Qt::ControlModifier);
     EXPECT_TRUE(PostedCommands().empty());
 }
 
@@ -521,7 +510,7 @@ TEST_F(MainMenuTest, FilePopUpShowsTheRefreshedFileMenuAtThePoint) {
         if (item->objectName() == "ProjectManagera") {
             sawProjectManager = true;
             EXPECT_EQ(item->text(), "Project Manager [0 layers]") << "refreshed before it was copied";
-            EXPECT_FALSE(item->isEnabled());
+            EXPECT_TRUE(item->isEnabled()) << "the copy runs as its item";
         }
     }
     EXPECT_TRUE(sawProjectManager);
@@ -637,6 +626,50 @@ TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {
     m_window->MapFrame()->DoCommand(4, 0);
     EXPECT_TRUE(MenuChecked(Item("SurfaceQuery")));
     EXPECT_FALSE(MenuChecked(Item("FloodFillPolygon")));
+}
+
+namespace {
+
+// The actions the menu items below ran, with their parameter texts.
+std::vector<std::pair<int32_t, std::string>>& RanActions() {
+    static std::vector<std::pair<int32_t, std::string>> ran;
+    return ran;
+}
+
+int NoteAction(TactionStep& step) {
+    RanActions().emplace_back(step.code, step.Straight("separator"));
+    return kActionDone;
+}
+
+constexpr TactionEntry kMenuActions[] = {
+    {.code = 100, .title = "Sample chart manager", .run = NoteAction},
+    {.code = 3117, .title = "Sample GPS text import", .run = NoteAction},
+    {.code = 3199, .title = "Sample vector conversion", .run = NoteAction},
+};
+
+} // namespace
+
+// Items that run a numbered action wait while the program lacks the action and run it through
+// the engine, with the item's parameters, once its group registers it.
+TEST_F(MainMenuTest, ActionItemsRunTheirActionOnceTheProgramHasIt) {
+    for (const char* name : {"DataCharts", "CommaSeparatedText", "WorldMap", "LiveGPSData"})
+        EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
+    RegisterActions(kMenuActions);
+    RanActions().clear();
+    Start();
+    EXPECT_TRUE(Item("DataCharts")->isEnabled());
+    EXPECT_FALSE(Item("WorldMap")->isEnabled()) << "action 5230 is not part of the program";
+    Item("DataCharts")->trigger();
+    Item("TabSeparatedText")->trigger();
+    apptest::Drain();
+    m_window->HandleCommand(1999, 1, 0, "");
+    m_window->HandleCommand(1999, 2, 0, "");
+    EXPECT_EQ(RanActions(),
+              (std::vector<std::pair<int32_t, std::string>>{{100, "none"}, {3117, "tab"}, {3199, "none"}}))
+        << "1999 runs the vector conversion action with 2 only";
+    UnregisterActions(kMenuActions);
+    LastTarget.clear();
+    ReportFile.clear();
 }
 
 // Every item of both main menus that runs in this build is clicked once on the started window

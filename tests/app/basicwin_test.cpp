@@ -1,23 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/basicwin.h"
 
+#include "actions/ActionCall.h"
+#include "actions/ActionDispatch.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
+#include "app/nScreenConfig.h"
 #include "base/nDefault_recent.h"
+#include "base/nKTdlg.h"
+#include "geodesy/ngLL.h"
 #include "platform/CanvasTable.h"
 #include "platform/DdeConversation.h"
 #include "platform/KeyState.h"
+#include "project/nProjMan.h"
 #include "tests/app/MapFrameProject.h"
 #include "tests/render/ProjectFixture.h"
+#include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -164,6 +173,39 @@ TEST_F(MainWindowTest, AtomRowsDeleteTheAtomBeforeUsingItsText) {
     EXPECT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(std::stoi(open))).has_value());
 }
 
+// Another program runs an action by the internal command -2: the atom holds the code and the
+// parameters, the message answers the action's result. Such a request may name only files of
+// the project and the temporary folders; the program's own callers are not held to them.
+TEST_F(MainWindowTest, ActionCallRunsTheActionAndKeepsItToTheProjectAndTemporaryFolders) {
+    Open(m_roads);
+    const std::string savedData = TempDataFolder;
+    TempDataFolder = path("data/");
+    const auto send = [&](const std::string& text) {
+        const uint16_t atom = platform::GlobalAddAtom(text);
+        EXPECT_NE(atom, 0);
+        const platform::MessageLong result = platform::SendMessage(
+            m_window->MessageHandle(), InternalCommandMessage, static_cast<platform::MessageParam>(-2), atom);
+        EXPECT_FALSE(platform::GlobalGetAtomName(atom).has_value()) << "the atom is deleted";
+        return result;
+    };
+    EXPECT_EQ(send("1103,target=" + path("maps/report.ini")), 1);
+    EXPECT_EQ(ReportFile, path("maps/report.ini"));
+    EXPECT_EQ(TKartolo::LastCommandResult, 1);
+    EXPECT_EQ(send("1501,number of styles=3,target=" + path("maps/made.stl")), 1);
+    EXPECT_TRUE(std::filesystem::exists(path("maps/made.stl")));
+    const std::string outside = m_runtime.path() + "planted.stl";
+    EXPECT_EQ(send("1501,target=" + outside), 2);
+    EXPECT_EQ(TKartolo::LastCommandResult, 2);
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    EXPECT_EQ(send("1501,target=" + path("maps/../../escaped.stl")), 2);
+    EXPECT_EQ(send("3350,x=1"), 0) << "an unknown code";
+    EXPECT_EQ(RunActionCode(1501, "target=" + outside), 1);
+    EXPECT_TRUE(std::filesystem::exists(outside));
+    ReportFile.clear();
+    LastTarget.clear();
+    TempDataFolder = savedData;
+}
+
 TEST_F(MainWindowTest, OnlyTheUsersOwnProcessesReachTheWindow) {
     EXPECT_TRUE(m_window->MessageHandle() != 0);
     EXPECT_EQ(RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", "6", "0"}), "posted");
@@ -281,6 +323,74 @@ TEST_F(MainWindowTest, BackspaceReopensThePreviousProject) {
     EXPECT_TRUE(m_window->BackList().empty()) << "the reopen forgets the back list";
     Open(m_rivers);
     EXPECT_TRUE(m_window->BackList().empty()) << "every other open forgets it too";
+}
+
+// Answers the project manager once it shows: the action runs on its working copy, then OK.
+void AnswerProjectManager(bool& shown, std::function<void(const std::string&)> action = {}) {
+    shown = false;
+    testsupport::WhenModalShows([&shown, action](QWidget* modal) {
+        auto* shell = dynamic_cast<TKTdlg*>(modal);
+        auto* manager = shell ? dynamic_cast<TProjMan*>(shell->HostedFrame) : nullptr;
+        if (manager == nullptr) {
+            modal->close();
+            return;
+        }
+        shown = true;
+        if (action)
+            action(manager->ProjectFile);
+        shell->OKBut->click();
+    });
+}
+
+TEST_F(MainWindowTest, ProjectManagerItemsOpenTheManagerAndTheProjectionIsReadAgain) {
+    Open(m_roads);
+    const double savedDegrees = MapInDegrees;
+    for (const char* name : {"ProjectManager", "CurrentProjectProjectManager"}) {
+        ASSERT_TRUE(m_window->MenuItemRuns(name)) << name;
+        bool shown = false;
+        AnswerProjectManager(shown, [](const std::string& project) {
+            platform::WritePrivateProfileString("projection", "projection code", "100", project);
+        });
+        m_window->MenuItem(name)->trigger();
+        EXPECT_TRUE(shown) << name;
+        EXPECT_EQ(m_window->MapFrame()->Converter().ProjectionCode, 100) << name;
+        EXPECT_TRUE(MapInDegrees) << name;
+        platform::WritePrivateProfileString("projection", "projection code", "0",
+                                            m_window->MapFrame()->workingCopy);
+        AnswerProjectManager(shown);
+        m_window->ProjectManagerClick();
+        EXPECT_FALSE(MapInDegrees);
+    }
+    MapInDegrees = savedDegrees;
+}
+
+TEST_F(MainWindowTest, SpaceOpensTheProjectManagerOnTheStandardScreenOnly) {
+    Open(m_roads);
+    bool shown = false;
+    AnswerProjectManager(shown);
+    m_window->FormKeyDown(kKeySpace, false, false);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(VirtualKeyOf(Qt::Key_Space, Qt::NoModifier), kKeySpace);
+
+    Preference("Screen:Configuration", "config,1002");
+    ForgetScreenConfiguration();
+    // Any modal window that opens is noted and closed; the timer goes with this scope.
+    bool opened = false;
+    QTimer guard;
+    guard.setInterval(5);
+    QObject::connect(&guard, &QTimer::timeout, [&opened] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = true;
+            modal->close();
+        }
+    });
+    guard.start();
+    m_window->FormKeyDown(kKeySpace, false, false);
+    ProcessFor(50);
+    guard.stop();
+    EXPECT_FALSE(opened) << "a screen configuration keeps Space for itself";
+    platform::DeleteProfileKey(PathOfConfigFile(), "preferences", "Screen:Configuration");
+    ForgetScreenConfiguration();
 }
 
 TEST_F(MainWindowTest, CaptionShowsTitleOrFileNameAndUnnamedForNone) {

@@ -2,6 +2,7 @@
 #include "app/nInstall.h"
 
 #include "base/nDefault_recent.h"
+#include "base/nFileUtils.h"
 #include "base/nZip.h"
 #include "tests/app/InstallFixture.h"
 
@@ -73,8 +74,38 @@ TEST_F(InstallCheck, FreshUserGetsItsFoldersTheDefaultsAndTheFirstRunInstruction
     Check();
     EXPECT_EQ(Read(mainIni, "defaults", "language"), "2");
     EXPECT_EQ(Read(mainIni, "added", "key"), "1");
-    EXPECT_EQ(Read(userConfig() + "codes.ini", "version", "version"), "mine");
+    EXPECT_EQ(Read(userConfig() + "codes.ini", "titles", "1104"), "Run script")
+        << "the user's catalogue is rebuilt for this program, never replaced by the shipped one";
     EXPECT_FALSE(Exists(userConfig() + "Map/notes.txt"));
+}
+
+TEST_F(InstallCheck, ActionCatalogueIsRebuiltWhenTheProgramChanged) {
+    write(program("ktd.in_"), "[preferences]\n");
+    const std::string programFile = write(program("ktx"), "program");
+    const std::string codes = userConfig() + "codes.ini";
+    const std::string list = userConfig() + "codes.txt";
+    Check();
+    ASSERT_TRUE(Exists(list));
+    EXPECT_EQ(m_folder.read(list.substr(m_folder.path().size())).substr(0, 13), "1000,Basics\r\n");
+    EXPECT_EQ(Read(codes, "version", "version"), FileDateText(programFile));
+    EXPECT_EQ(Read(codes, "titles", "1501"), "Create style file");
+    for (const auto& entry : fs::directory_iterator(userTemporary()))
+        EXPECT_EQ(entry.path().filename().string().find("catalogue-"), std::string::npos)
+            << "the work folder of the rebuild is gone";
+
+    // The same program: nothing is rebuilt, the caches stay.
+    fs::remove(list);
+    write(userConfig() + "liveaction.txt", "cached");
+    Check();
+    EXPECT_FALSE(Exists(list));
+    EXPECT_TRUE(Exists(userConfig() + "liveaction.txt"));
+
+    // Another program: rebuilt, and the caches of the old catalogue go.
+    platform::WritePrivateProfileString("version", "version", "an older build", codes);
+    Check();
+    EXPECT_TRUE(Exists(list));
+    EXPECT_FALSE(Exists(userConfig() + "liveaction.txt"));
+    EXPECT_EQ(Read(codes, "version", "version"), FileDateText(programFile));
 }
 
 TEST_F(InstallCheck, FoldersLeftInTheProgramFolderMoveToTheUserFolders) {

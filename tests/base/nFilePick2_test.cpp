@@ -3,6 +3,7 @@
 
 #include "base/au_filepick.h"
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nFilePick.h"
 #include "base/nKTdlg.h"
 #include "base/nOS.h"
@@ -11,10 +12,14 @@
 #include "tests/support/ScopedEnvironment.h"
 
 #include <QFileDialog>
+
+#include <sys/stat.h>
+
 #include <QPushButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <cstdlib>
+#include <filesystem>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -87,6 +92,17 @@ TEST_F(FilePickTest, LayerFileTypesByConfigurationAndPicker) {
     PreferenceSwitches.useWindowsFilePicker = false;
     m_root.write("config/ktd.ini", "[defaults]\nlayer types=*.dra,*.mif\n");
     EXPECT_EQ(LayerFileTypes(), "*.dra,*.mif" + tail);
+    // MrSID images are offered once both programs that read them are installed.
+    const std::string plugins = BaseFolder + "plugins/";
+    std::filesystem::create_directories(plugins);
+    ::chmod(plugins.c_str(), 0755);
+    for (const char* tool : {"mrsidgeoinfo_win", "mrsidgeodecode_win"}) {
+        EXPECT_EQ(LayerFileTypes(), "*.dra,*.mif" + tail);
+        const std::string path = m_root.write("program/plugins/" + std::string(tool), "#!/bin/sh\n");
+        ::chmod(path.c_str(), 0755);
+    }
+    EXPECT_EQ(LayerFileTypes(),
+              "*.dra,*.mif,*.ecw,*.jp2,*.sid,NTF_LL,NTF_Contours,NTF_oscar,*.emf,*.dbf,*.mdb,*.xls,*.ter");
 }
 
 // ---- locations

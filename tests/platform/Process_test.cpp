@@ -82,3 +82,18 @@ TEST(Process, StartDetachedDoesNotWaitForTheProgram) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(::stat(marker.c_str(), &st), 0);
 }
+
+TEST(Process, RunToEndGivesTheExitCodeOfAProgramGivenByAbsolutePath) {
+    testsupport::TempFolder folder;
+    // A quote or a semicolon in an argument reaches the program as it stands.
+    const std::string script = WriteScript(folder, "tool", "printf '%s' \"$1\" > \"$2\"\nexit 3\n");
+    const std::string out = folder.path() + "out \"x\";.txt";
+    EXPECT_EQ(platform::RunToEnd(script, {"a \"b\"; c", out}, 5000), 3);
+    EXPECT_EQ(folder.read("out \"x\";.txt"), "a \"b\"; c");
+    EXPECT_EQ(platform::RunToEnd("tool", {}, 5000), std::nullopt) << "a bare name is never searched";
+    EXPECT_EQ(platform::RunToEnd(folder.path() + "missing", {}, 5000), std::nullopt);
+    const std::string slow = WriteScript(folder, "slow", "sleep 5\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::RunToEnd(slow, {}, 200), std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+}

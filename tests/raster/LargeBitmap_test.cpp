@@ -9,6 +9,7 @@
 #include "raster/ab_BMP.h"
 #include "raster/ab_jpeg.h"
 #include "raster/nbRead.h"
+#include "tests/raster/EcwFixture.h"
 #include "tests/raster/RasterFixtures.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
@@ -56,7 +57,8 @@ bool WriteTiledTiff(const std::string& file, const QImage& picture) {
     TIFF* tif = TIFFOpen(file.c_str(), "w");
     if (tif == nullptr)
         return false;
-    const auto width = static_cast<uint32_t>(picture.width()), height = static_cast<uint32_t>(picture.height());
+    const auto width = static_cast<uint32_t>(picture.width()),
+               height = static_cast<uint32_t>(picture.height());
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
@@ -72,7 +74,8 @@ bool WriteTiledTiff(const std::string& file, const QImage& picture) {
             std::fill(tile.begin(), tile.end(), 0);
             for (uint32_t y = ty; y < std::min(height, ty + 256); ++y)
                 for (uint32_t x = tx; x < std::min(width, tx + 256); ++x)
-                    std::memcpy(&tile[((y - ty) * 256 + (x - tx)) * 3], picture.constScanLine(int(y)) + 3 * x, 3);
+                    std::memcpy(&tile[((y - ty) * 256 + (x - tx)) * 3], picture.constScanLine(int(y)) + 3 * x,
+                                3);
             written = written && TIFFWriteTile(tif, tile.data(), tx, ty, 0, 0) >= 0;
         }
     TIFFClose(tif);
@@ -82,8 +85,10 @@ bool WriteTiledTiff(const std::string& file, const QImage& picture) {
 // The bytes of a bottom-up bitmap file turned into the same picture stored top-down.
 std::string TopDownCopy(const std::string& bytes) {
     const uint32_t offset = platform::ReadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 10);
-    const auto width = static_cast<int32_t>(platform::ReadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 18));
-    const auto height = static_cast<int32_t>(platform::ReadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 22));
+    const auto width =
+        static_cast<int32_t>(platform::ReadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 18));
+    const auto height =
+        static_cast<int32_t>(platform::ReadU32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 22));
     const auto bits = platform::ReadU16LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 28);
     const size_t rowLength = ((static_cast<size_t>(width) * bits + 31) / 32) * 4;
     std::string copy = bytes.substr(0, offset);
@@ -101,9 +106,10 @@ QImage FullLoadView(const QImage& picture, double column, double row, double zoo
     if (zoom >= 1) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
-                view.setPixel(x, y,
-                              picture.pixel(static_cast<int>(std::floor(column + (x + 0.5 - width / 2.0) / zoom)),
-                                            static_cast<int>(std::floor(row + (y + 0.5 - height / 2.0) / zoom))));
+                view.setPixel(
+                    x, y,
+                    picture.pixel(static_cast<int>(std::floor(column + (x + 0.5 - width / 2.0) / zoom)),
+                                  static_cast<int>(std::floor(row + (y + 0.5 - height / 2.0) / zoom))));
         return view;
     }
     const double left = column - width / zoom / 2, top = row - height / zoom / 2;
@@ -170,11 +176,14 @@ TEST_F(LargeBitmapTest, WindowedDrawingMatchesTheWholeImageStretched) {
         for (const View& view : views) {
             SCOPED_TRACE(std::string(name) + ": " + view.label);
             const QImage drawn = DrawnView(image, view.column, view.row, view.zoom, view.width, view.height);
-            const QImage expected = FullLoadView(picture, view.column, view.row, view.zoom, view.width, view.height);
+            const QImage expected =
+                FullLoadView(picture, view.column, view.row, view.zoom, view.width, view.height);
             if (view.zoom >= 1)
                 EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(drawn, expected, 1, 1), 0.0);
             else
-                EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(WithoutGreen(drawn), WithoutGreen(expected), 1, 1), 0.0);
+                EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(WithoutGreen(drawn),
+                                                                    WithoutGreen(expected), 1, 1),
+                          0.0);
         }
     }
 }
@@ -332,8 +341,10 @@ TEST(LargeBitmapColourTest, AdjustmentScalesChannelsWashesAndGreys) {
         platform::ColourRef in, out;
     };
     const Case cases[] = {
-        {"natural", 100, 100, 100, 100, false, platform::RgbColour(10, 20, 30), platform::RgbColour(10, 20, 30)},
-        {"red halved", 50, 100, 100, 100, false, platform::RgbColour(101, 20, 30), platform::RgbColour(50, 20, 30)},
+        {"natural", 100, 100, 100, 100, false, platform::RgbColour(10, 20, 30),
+         platform::RgbColour(10, 20, 30)},
+        {"red halved", 50, 100, 100, 100, false, platform::RgbColour(101, 20, 30),
+         platform::RgbColour(50, 20, 30)},
         {"blue doubled, capped", 100, 100, 200, 100, false, platform::RgbColour(0, 0, 200),
          platform::RgbColour(0, 0, 255)},
         {"half intensity", 100, 100, 100, 50, false, platform::RgbColour(0, 100, 255),
@@ -350,8 +361,14 @@ TEST(LargeBitmapColourTest, AdjustmentScalesChannelsWashesAndGreys) {
         image.Greyscale = test.grey;
         EXPECT_EQ(image.AdjustColour(test.in), test.out);
         // A row of blue, green, red bytes (and a fourth) is adjusted pixel by pixel.
-        uint8_t row[8] = {static_cast<uint8_t>(platform::BlueOf(test.in)), static_cast<uint8_t>(platform::GreenOf(test.in)),
-                          static_cast<uint8_t>(platform::RedOf(test.in)), 77, 1, 2, 3, 4};
+        uint8_t row[8] = {static_cast<uint8_t>(platform::BlueOf(test.in)),
+                          static_cast<uint8_t>(platform::GreenOf(test.in)),
+                          static_cast<uint8_t>(platform::RedOf(test.in)),
+                          77,
+                          1,
+                          2,
+                          3,
+                          4};
         image.AdjustRow(row, 0, 0, 32);
         EXPECT_EQ(platform::RgbColour(row[2], row[1], row[0]), test.out);
         EXPECT_EQ(row[3], 77);
@@ -441,12 +458,13 @@ TEST_F(LargeBitmapTest, ExtractsAreCutAtTheImageAndPlacedWhereTheyLie) {
 TEST_F(LargeBitmapTest, ImageViewsOpenOnlyOverTheImage) {
     testsupport::QtTestApp();
     TbmRead writer;
-    ASSERT_TRUE(writer.SaveBitmap(RampPicture(40, 20), m_folder.file("placed.bmp"), 1000, 2000, 1080, 2040, 2.0,
-                                  TbmRead::SaveWorldFile));
+    ASSERT_TRUE(writer.SaveBitmap(RampPicture(40, 20), m_folder.file("placed.bmp"), 1000, 2000, 1080, 2040,
+                                  2.0, TbmRead::SaveWorldFile));
     QImage target = testsupport::WhiteImage(60, 40);
     PainterCanvas canvas(&target);
     // Touching the image's right edge is beside it.
-    EXPECT_EQ(BeginImageView(canvas, m_folder.file("placed.bmp"), {0, 0, 60, 40}, 1080, 2000, 1100, 2040, 1), nullptr);
+    EXPECT_EQ(BeginImageView(canvas, m_folder.file("placed.bmp"), {0, 0, 60, 40}, 1080, 2000, 1100, 2040, 1),
+              nullptr);
     // A view of (1020, 2010) .. (1050, 2030) at 0.5 metres a pixel, drawn at (0, 0) .. (60, 40).
     std::unique_ptr<TLargeBitmap> view =
         BeginImageView(canvas, m_folder.file("placed.bmp"), {0, 0, 60, 40}, 1020, 2010, 1050, 2030, 0.5);
@@ -462,7 +480,8 @@ TEST_F(LargeBitmapTest, ImageViewsOpenOnlyOverTheImage) {
     platform::ClearRecordedMessages();
     EXPECT_EQ(BeginImageView(canvas, m_folder.file("missing.bmp"), {0, 0, 60, 40}, 0, 0, 10, 10, 1), nullptr);
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
-    EXPECT_NE(platform::RecordedMessages().back().request.text.find("Prepare bitmap view:"), std::string::npos);
+    EXPECT_NE(platform::RecordedMessages().back().request.text.find("Prepare bitmap view:"),
+              std::string::npos);
 }
 
 TEST_F(LargeBitmapTest, FittedDrawingsKeepTheAspect) {
@@ -485,6 +504,77 @@ TEST_F(LargeBitmapTest, FittedDrawingsKeepTheAspect) {
         EXPECT_EQ(testsupport::CountColour(target, Qt::black, 0, 0, 40, 40), 800);
         EXPECT_EQ(testsupport::CountColour(target, Qt::black, 0, 10, 40, 30), 800);
     }
+}
+
+TEST_F(LargeBitmapTest, Jpeg2000ImagesDrawAViewAtATimeAndConvertWhole) {
+    testsupport::QtTestApp();
+    const QImage picture = RampPicture(300, 200);
+    ASSERT_TRUE(ecwfixture::WriteJp2(m_folder.file("photo.jp2"), picture));
+    TLargeBitmap image;
+    image.Open(m_folder.file("photo.jp2"));
+    ASSERT_TRUE(image.IsOpen()) << image.ErrorText();
+    image.OpaqueCopy = true;
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        const QImage drawn = DrawnView(image, 150, 100, zoom, 120, 80);
+        const QImage expected = FullLoadView(picture, 150, 100, zoom, 120, 80);
+        // The view is read over the window and the margin of two cells the reader adds, a pixel
+        // either way.
+        EXPECT_LT(testsupport::DifferingPixelShareWithSlack(drawn, expected, 1, 1), 0.02);
+    }
+    // A view beside the image draws nothing and is no failure.
+    const QImage beside = DrawnView(image, -500, 100, 1, 40, 40);
+    EXPECT_EQ(beside.pixel(20, 20), qRgb(255, 255, 255));
+
+    ASSERT_TRUE(image.SaveAsBmp(m_folder.file("photo.bmp")));
+    const QImage converted(QString::fromStdString(m_folder.file("photo.bmp")));
+    ASSERT_EQ(converted.size(), picture.size());
+    EXPECT_EQ(converted.convertToFormat(QImage::Format_RGB888), picture);
+}
+
+namespace {
+
+void SidOpen(const char*) {}
+int SidWidth() {
+    return 100;
+}
+int SidHeight() {
+    return 50;
+}
+double SidLeft() {
+    return 0;
+}
+double SidTop() {
+    return 0;
+}
+double SidMP() {
+    return 1;
+}
+void SidImage(int, int, int columns, int rows, double zoom, const char* bitmap) {
+    QImage rendered(std::max(1, static_cast<int>(columns * zoom)), std::max(1, static_cast<int>(rows * zoom)),
+                    QImage::Format_RGB888);
+    rendered.fill(qRgb(0, 90, 0));
+    rendered.save(QString::fromUtf8(bitmap), "BMP");
+}
+void SidClose() {}
+const ab_Sid::TsidEntries kSid{SidOpen, SidWidth, SidHeight, SidLeft, SidTop, SidMP, SidImage, SidClose};
+
+} // namespace
+
+TEST_F(LargeBitmapTest, MrSidImagesDrawTheirRenderedWindowAtItsOffset) {
+    testsupport::QtTestApp();
+    ab_Sid::UseSidEntries(&kSid);
+    m_folder.write("map.sid", "sid");
+    TLargeBitmap image;
+    image.Open(m_folder.file("map.sid"));
+    ASSERT_TRUE(image.IsOpen()) << image.ErrorText();
+    // The window's left 20 pixels lie beside the image.
+    const QImage drawn = DrawnView(image, 0, 25, 1, 40, 50);
+    EXPECT_EQ(drawn.pixel(5, 25), qRgb(255, 255, 255));
+    EXPECT_EQ(drawn.pixel(30, 25), qRgb(0, 90, 0));
+    ASSERT_TRUE(image.SaveAsBmp(m_folder.file("view.bmp")));
+    EXPECT_EQ(QImage(QString::fromStdString(m_folder.file("view.bmp"))).size(), QSize(20, 50));
+    ab_Sid::UseSidEntries(nullptr);
 }
 
 TEST_F(LargeBitmapTest, KindsWithoutAReaderStayClosed) {

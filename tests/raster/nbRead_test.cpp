@@ -7,6 +7,7 @@
 #include "raster/ImageCalibration.h"
 #include "raster/af_Tiff.h"
 #include "tests/raster/DoqFixture.h"
+#include "tests/raster/EcwFixture.h"
 #include "tests/raster/RasterFixtures.h"
 #include "tests/support/QtTestApp.h"
 
@@ -527,6 +528,52 @@ TEST_F(TbmReadTest, ATargetOfNoKindWrittenGetsNothing) {
     EXPECT_FALSE(writer.ErrorText().empty());
     EXPECT_FALSE(writer.SaveBitmap(picture, File("x.ecw"), 0, 0, 2, 2, 1, 0));
     EXPECT_FALSE(Exists("x.ecw"));
+}
+
+TEST_F(TbmReadTest, EcwAndJpeg2000ImagesAreReadRowByRowAndWrittenThroughThePlugin) {
+    QImage picture(9, 5, QImage::Format_RGB888);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x)
+            picture.setPixel(x, y, rasterfixtures::PatternColour(x, y));
+    ASSERT_TRUE(ecwfixture::WriteJp2(File("photo.jp2"), picture));
+    TbmRead jp2;
+    ASSERT_TRUE(jp2.OpenFile(File("photo.jp2")));
+    ASSERT_TRUE(jp2.OpenKind());
+    EXPECT_EQ(jp2.BitsPerPixel(), 24);
+    std::vector<uint8_t> row(static_cast<size_t>(jp2.RowLength()));
+    ASSERT_TRUE(jp2.ReadRow(3, row));
+    EXPECT_EQ(row[3 * 4 + 2], qRed(picture.pixel(4, 3)));
+    EXPECT_EQ(row[3 * 4], qBlue(picture.pixel(4, 3)));
+    EXPECT_EQ(jp2.PixelColour(8, 4),
+              platform::RgbColour(qRed(picture.pixel(8, 4)), qGreen(picture.pixel(8, 4)),
+                                  qBlue(picture.pixel(8, 4))));
+
+    TbmRead noPlugin;
+    ASSERT_TRUE(noPlugin.OpenFile(Write("scan.ecw", "e")));
+    EXPECT_FALSE(noPlugin.OpenKind());
+    EXPECT_NE(noPlugin.ErrorText().find("plugin"), std::string::npos);
+
+    ecwfixture::FakeEcw fake;
+    fake.info.originX = 300;
+    fake.info.originY = 700;
+    TbmRead ecw;
+    ASSERT_TRUE(ecw.OpenFile(File("scan.ecw")));
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    ASSERT_TRUE(ecw.GetExtent(xmin, ymin, xmax, ymax));
+    EXPECT_EQ(ImageCalibrationSource, CalibrationHeader);
+    EXPECT_DOUBLE_EQ(xmin, 300);
+    EXPECT_DOUBLE_EQ(ymin, 670);
+    row.assign(static_cast<size_t>(ecw.RowLength()), 0);
+    ASSERT_TRUE(ecw.ReadRow(17, row));
+    EXPECT_EQ(row[3 * 39], 39);
+    EXPECT_EQ(row[3 * 39 + 1], 17);
+
+    TbmRead writer;
+    ASSERT_TRUE(writer.SaveBitmap(picture, File("out.ecw"), 50, 60, 68, 70, 2, 1));
+    EXPECT_DOUBLE_EQ(fake.lastClient.originX, 50);
+    EXPECT_DOUBLE_EQ(fake.lastClient.originY, 70);
+    EXPECT_DOUBLE_EQ(fake.lastClient.cellIncrementX, 2);
+    EXPECT_EQ(fake.compressedRgb.size(), 9u * 5u * 3u);
 }
 
 TEST_F(TbmReadTest, AnAbortedSaveLeavesTheOldFile) {

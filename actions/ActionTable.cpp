@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "actions/ActionTable.h"
+
+#include "actions/ActionScripts.h"
+#include "base/bPolyIni.h"
+
+#include <map>
+
+namespace {
+
+std::map<int32_t, const TactionEntry*>& Table() {
+    static std::map<int32_t, const TactionEntry*> table;
+    static bool builtIn = false;
+    if (!builtIn) {
+        builtIn = true;
+        // Called from here, not from static objects of the group units, so that linking the
+        // core as a static library can never drop a group.
+        for (const auto group : {EngineActions(), StyleActions(), DataQueryActions()})
+            for (const TactionEntry& row : group)
+                table[row.code] = &row;
+    }
+    return table;
+}
+
+} // namespace
+
+std::string TactionStep::Text(const std::string& key) const {
+    std::string value;
+    ReadStepText(scriptFile, section, key, value);
+    return value;
+}
+
+int32_t TactionStep::Integer(const std::string& key) const {
+    return ReadStepInteger(scriptFile, section, key);
+}
+
+double TactionStep::Real(const std::string& key) const {
+    return ReadStepReal(scriptFile, section, key);
+}
+
+std::string TactionStep::Straight(const std::string& key) const {
+    std::string value;
+    IniText(scriptFile, section, key, value);
+    return value;
+}
+
+const TactionEntry* FindAction(int32_t code) {
+    const auto& table = Table();
+    const auto found = table.find(code);
+    return found == table.end() ? nullptr : found->second;
+}
+
+bool ActionIsKnown(int32_t code) {
+    return FindAction(code) != nullptr;
+}
+
+void RegisterActions(std::span<const TactionEntry> rows) {
+    auto& table = Table();
+    for (const TactionEntry& row : rows)
+        table[row.code] = &row;
+}
+
+void UnregisterActions(std::span<const TactionEntry> rows) {
+    auto& table = Table();
+    for (const TactionEntry& row : rows) {
+        const auto found = table.find(row.code);
+        if (found != table.end() && found->second == &row)
+            table.erase(found);
+    }
+}

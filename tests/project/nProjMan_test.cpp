@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "project/nProjMan.h"
+
+#include "app/nMapFrame.h"
+#include "base/OwnerDrawItems.h"
+#include "project/nDlgExt.h"
+#include "project/nDlgProj.h"
+#include "project/nLayMan.h"
+#include "project/nProjTemplate.h"
+#include "tests/project/LaySetUpFixture.h"
+#include "tests/project/ProjectDialogFixture.h"
+#include "tests/support/ImageCompare.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr char kProject[] =
+    "[Project]\r\ntitle=Roads\r\ntype=map\r\nauthor=M. Lake\r\ndate=5/3/2009\r\n"
+    "Organization=Survey office\r\nlines=1\r\nline 1=Surveyed in spring\r\n"
+    "[Map]\r\nlayers=2\r\n"
+    "[Map-layer 1]\r\nname=roads\r\nfile type=DRA\r\nfiles=1\r\nfile 1=roads.dra\r\n"
+    "[Map-layer 2]\r\nname=rivers\r\nfile type=DRA\r\nfiles=1\r\nfile 1=rivers.dra\r\n";
+
+class ProjectManagerTest : public projecttest::LaySetUpTest {
+protected:
+    void SetUp() override {
+        LaySetUpTest::SetUp();
+        m_frame = std::make_unique<TMapFrame>(nullptr);
+        m_frame->workingCopy = Project(kProject);
+    }
+    // The redraw and template commands among what reached the main window, in order.
+    std::vector<std::string> ViewCommands() {
+        std::vector<std::string> commands = Posted();
+        std::erase_if(commands, [](const std::string& command) {
+            return command.rfind("1108:", 0) != 0 && command.rfind("1170:", 0) != 0;
+        });
+        return commands;
+    }
+    // Runs the manager; the action edits through its pages and closes it.
+    bool Run(std::function<void(TKTdlg*, TProjMan*)> action) {
+        projecttest::WhenFrameShows<TProjMan>(std::move(action));
+        return OpenProjectManager(m_frame.get());
+    }
+
+    std::unique_ptr<TMapFrame> m_frame;
+};
+
+TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
+    using Tabs = std::vector<TprojectManagerTab>;
+    const struct {
+        const char* label;
+        int group;
+        int kind;
+        Tabs tabs;
+    } rows[] = {
+        {"map information", 0, 0, {{1, "Description"}, {2, "Extent"}, {4, "Units"}}},
+        {"map components", 1, 0, {{11, "Layers"}, {16, "Page template"}, {14, "Files"}}},
+        {"page information", 0, 4, {{1, "Description"}, {4, "Units"}}},
+        {"page components", 1, 4, {{11, "Layers"}, {14, "Files"}}},
+        {"other kind components", 1, 5, {{11, "Layers"}, {14, "Files"}}},
+        {"other kind information", 0, 5, {{1, "Description"}, {2, "Extent"}, {4, "Units"}}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ProjectManagerTabs(row.group, row.kind), row.tabs) << row.label;
+}
+
+TEST_F(ProjectManagerTest, ClosingOtherwiseThanByOKPutsTheWorkingCopyBackByteForByte) {
+    const std::string before = Bytes(m_frame->workingCopy);
+    for (const char* way : {"Escape", "close box"}) {
+        bool shown = false;
+        const bool accepted = Run([&](TKTdlg* shell, TProjMan* manager) {
+            shown = true;
+            EXPECT_EQ(shell->windowTitle().toStdString(), "Project manager: Roads");
+            EXPECT_FALSE(shell->CancelBut->isVisible());
+            EXPECT_EQ(manager->CurrentPage(), kPageLayers) << "it opens on the components";
+            manager->LayersPage->delBut->click();
+            manager->Tabs->SelectQuietly(0);
+            manager->TabsChange();
+            manager->DescriptionPage->Title->setText("Rivers");
+            manager->DescriptionPage->memo->setPlainText("changed notes");
+            manager->ShowPage(kPageExtent);
+            manager->ShowPage(kPageTemplate);
+            manager->TemplatePage->CheckBox1->click();
+            EXPECT_NE(Bytes(m_frame->workingCopy), before) << "the pages write at once";
+            if (std::string(way) == "Escape")
+                QTest::keyClick(shell, Qt::Key_Escape);
+            else
+                shell->close();
+        });
+        EXPECT_TRUE(shown) << way;
+        EXPECT_FALSE(accepted) << way;
+        EXPECT_EQ(Bytes(m_frame->workingCopy), before) << way;
+        EXPECT_EQ(ViewCommands(), std::vector<std::string>{"1108:0"}) << way;
+        EXPECT_FALSE(std::filesystem::exists(TempFolder() + "pm.geo")) << way;
+        m_posted.clear();
+    }
+}
+
+TEST_F(ProjectManagerTest, OKKeepsThePagesWorkAndSendsTheTemplateCommandOnlyWhenItsKeysChanged) {
+    EXPECT_TRUE(Run([](TKTdlg* shell, TProjMan* manager) {
+        manager->ShowPage(kPageDescription);
+        manager->DescriptionPage->Title->setText("Rivers");
+        shell->OKBut->click();
+    }));
+    EXPECT_EQ(Key(m_frame->workingCopy, "Project", "title"), "Rivers");
+    EXPECT_EQ(Key(m_frame->workingCopy, "Project", "line 1"), "Surveyed in spring")
+        << "the notes are saved again";
+    EXPECT_EQ(ViewCommands(), std::vector<std::string>{"1108:0"});
+    m_posted.clear();
+
+    EXPECT_TRUE(Run([](TKTdlg* shell, TProjMan* manager) {
+        manager->ShowPage(kPageTemplate);
+        manager->TemplatePage->CheckBox1->click();
+        shell->OKBut->click();
+    }));
+    EXPECT_EQ(Key(m_frame->workingCopy, "Project", "template active"), "yes");
+    EXPECT_EQ(ViewCommands(), (std::vector<std::string>{"1170:0", "1108:0"})) << "sent before the redraw";
+}
+
+TEST_F(ProjectManagerTest, APageProjectOffersOnlyItsPagesAndEachGroupKeepsItsLastPage) {
+    platform::WritePrivateProfileString("Project", "type", "page", m_frame->workingCopy);
+    Run([](TKTdlg* shell, TProjMan* manager) {
+        manager->Tabs2->setCurrentIndex(manager->Tabs2->IndexOfTabTag(kPageFiles));
+        EXPECT_EQ(manager->CurrentPage(), kPageFiles);
+        manager->Tabs->setCurrentIndex(0);
+        EXPECT_EQ(manager->CurrentPage(), kPageDescription);
+        EXPECT_EQ(manager->Tabs2->count(), 2);
+        manager->Tabs2->setCurrentIndex(1);
+        EXPECT_EQ(manager->CurrentPage(), kPageUnits);
+        manager->Tabs->setCurrentIndex(1);
+        EXPECT_EQ(manager->CurrentPage(), kPageFiles) << "the group's last page shows again";
+        EXPECT_EQ(manager->Tabs2->IndexOfTabTag(kPageTemplate), -1);
+        shell->OKBut->click();
+    });
+}
+
+TEST_F(ProjectManagerTest, DescriptionPageLooksAsBefore) {
+    QImage picture;
+    Run([&](TKTdlg* shell, TProjMan* manager) {
+        manager->Tabs->SelectQuietly(0);
+        manager->TabsChange();
+        picture = Picture(shell);
+        shell->OKBut->click();
+    });
+    EXPECT_EQ(
+        testsupport::GoldenMismatch(picture, std::string(KTX_PROJECT_TEST_DATA) + "/project_manager.png"),
+        "");
+}
+
+} // namespace
