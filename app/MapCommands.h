@@ -15,3 +15,16 @@ inline constexpr int32_t kRedraw = 1108;
 inline constexpr int32_t kSelectToolCommand = 1140;
 inline constexpr int32_t kSetScale = 1141;
 inline constexpr int32_t kZoomToExtent = 1144;
+// The live layer's commands.
+inline constexpr int32_t kClearLive = 1020;
+inline constexpr int32_t kAddFileToLive = 1021;
+inline constexpr int32_t kSaveLiveAsLayer = 1022;
+inline constexpr int32_t kClearMarkers = 1030;
+inline constexpr int32_t kSaveMarkers = 1031;
+inline constexpr int32_t kLoadMarkers = 1032;
+inline constexpr int32_t kUndoLive = 1150;
+inline constexpr int32_t kAppendLiveToFile = 1168;
+inline constexpr int32_t kLiveRepaint = 8637;
+inline constexpr int32_t kMoveLayerToLive = 8690;
+// The tag of the pop-up item that moves the one drawing layer into the live layer.
+inline constexpr int32_t kMoveToLiveTag = 10;

@@ -3,6 +3,7 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionDispatch.h"
+#include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
@@ -15,6 +16,7 @@
 #include "base/nFilePick.h"
 #include "base/nLanguage.h"
 #include "base/nUtils.h"
+#include "live/TliveLay.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
 #include "platform/Profile.h"
@@ -489,6 +491,14 @@ void TKartolo::SaveGrab() {
 }
 
 void TKartolo::closeEvent(QCloseEvent* event) {
+    // A live layer with content is not left unasked: the close starts again once the question
+    // agreed and the layer is cleared.
+    if (m_mapFrame && m_mapFrame->LiveLayer() && m_mapFrame->LiveLayer()->HasContent()) {
+        event->ignore();
+        if (m_mapFrame->ConfirmClear())
+            PostCommand(kCloseProgram, 0);
+        return;
+    }
     FormClose();
     event->accept();
 }

@@ -256,6 +256,11 @@ private:
     void RefreshNavigateMenu();
     void RefreshScaleMenu();
     void RefreshLiveOptionsMenu();
+    void RefreshEditMenu();
+    void RefreshMarkersMenu();
+    void RefreshToolsMenu();
+    // Clear, save and delete the current user layer of the reduced File menu.
+    void UserLayerClick(const std::string& name);
     void RefreshUtilitiesMenu();
     void RefreshBitmapMenus();
     void menuWWWClick(QAction* sender);

@@ -10,6 +10,7 @@
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
 #include "app/nMapFrame.h"
+#include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
 #include "base/af_OS.h"
 #include "base/bPolyIni.h"
@@ -20,7 +21,9 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
+#include "live/TliveLay.h"
 #include "platform/InputQuery.h"
+#include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
 #include "project/nPackage.h"
 #include "project/nProjMan.h"
@@ -30,7 +33,6 @@
 
 namespace {
 
-constexpr int32_t kLiveRepaint = 8637;
 // The projection code of a latitude and longitude project.
 constexpr int kDegreesProjection = 100;
 // Zoom to extent of the limits and the live layer.
@@ -51,6 +53,16 @@ constexpr TpostingItem kPostingItems[] = {
     {"AddLayer", kAddLayers, 0},
     {"SaveProject", kSaveProject, 0},
     {"ZoomToExtent", kZoomToExtent, kExtentWithLive},
+    {"LoadFileIntoLiveLayer", kAddFileToLive, 0},
+    {"SaveLiveLayer", kSaveLiveAsLayer, 0},
+    {"SaveLiveLayerAs", kSaveLiveAsLayer, 0},
+    {"AddLiveLayerTo", kAppendLiveToFile, 0},
+    {"ClearLiveLayer", kClearLive, 0},
+    {"SaveMarkersAs", kSaveMarkers, 0},
+    {"ClearMarkers", kClearMarkers, 0},
+    {"LoadPointsAsMarkers", kLoadMarkers, 0},
+    {"Undo", kUndoLive, 0},
+    {"babyUndo", kUndoLive, 0},
     {"EditDatabase", kDataTableCommands, kEditDatabase},
     {"GenerateDatabaseFromDRA", kDataTableCommands, kGenerateDatabase},
 };
@@ -173,6 +185,9 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ProjectManager",
         "CurrentProjectProjectManager",
         "ToolsProjectManager",
+        "babyClearMyLayer",
+        "babySaveMyLayer",
+        "babyDeleteMyLayer",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -210,6 +225,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         // The page value of the map panel's furniture stack; until that stack exists, the frame's
         // furniture mode says whether a page is shown.
         PostCommand(kSaveProjectAs, m_mapFrame && m_mapFrame->furnitureMode ? 1 : 0);
+        return true;
+    }
+    if (name == "babyClearMyLayer" || name == "babySaveMyLayer" || name == "babyDeleteMyLayer") {
+        UserLayerClick(name);
         return true;
     }
     if (name == "ZoomToScaleCustom") {
@@ -347,4 +366,31 @@ bool TKartolo::libraryClick(const TmenuClick& click) {
                                      static_cast<platform::MessageParam>(command), 0);
     }
     return false;
+}
+
+void TKartolo::UserLayerClick(const std::string& item) {
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    if (!live)
+        return;
+    const std::string file = CurrentUserLayer();
+    if (item == "babyClearMyLayer") {
+        SetCurrentUserLayer("");
+        PostCommand(kClearLive, 0);
+    } else if (item == "babySaveMyLayer") {
+        // The saved layer replaces the file whole: the old one stays until the new one is written.
+        if (!file.empty())
+            live->SaveToFile(file);
+    } else if (!file.empty()) {
+        platform::MessageBoxRequest request;
+        request.caption = "Confirm";
+        const std::string name = FileNameOf(file);
+        request.text = "Do you really want to delete \"" + name.substr(0, name.rfind('.'));
+        request.icon = platform::MessageIcon::Question;
+        request.buttons = platform::MessageButtons::YesNo;
+        if (platform::ShowMessageBox(request) != platform::AnswerYes)
+            return;
+        DeleteFileIfThere(file);
+        SetCurrentUserLayer("");
+        PostCommand(kClearLive, 0);
+    }
 }

@@ -3,6 +3,7 @@
 // recent files and scales, and the items only some states allow.
 #include "app/basicwin.h"
 
+#include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
@@ -11,6 +12,8 @@
 #include "base/nDefault_recent.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "live/TliveLay.h"
+#include "live/nUndo.h"
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"
 
@@ -20,6 +23,7 @@ namespace {
 
 constexpr int kMostRecentItems = 5;
 constexpr int kRecentLayers = -2;
+constexpr int kRecentLiveFiles = -1;
 constexpr int kMapProjects = 0;
 constexpr int kPageProjects = 4;
 // The list of recent files, layers and scales after these items is rebuilt on opening.
@@ -71,6 +75,12 @@ void TKartolo::RefreshMenu(const std::string& name) {
         RefreshNewProjectMenu();
     else if (name == "LiveLayerOptions")
         RefreshLiveOptionsMenu();
+    else if (name == "Edit")
+        RefreshEditMenu();
+    else if (name == "Markers")
+        RefreshMarkersMenu();
+    else if (name == "Tools" || name == "babyTools")
+        RefreshToolsMenu();
     else if (name == "Navigate")
         RefreshNavigateMenu();
     else if (name == "ZoomToScale")
@@ -112,14 +122,29 @@ void TKartolo::RefreshBabyFileMenu() {
     const bool printing = editing || configuration == kViewAndPrintConfiguration;
     for (const char* name : {"babyDeleteMyLayer", "babySaveMyLayer", "babySaveMyLayerAs"})
         Show(MenuItem(name), editing);
+    const bool content = m_mapFrame && m_mapFrame->LiveLayer() && m_mapFrame->LiveLayer()->HasContent();
+    const bool current = !CurrentUserLayer().empty();
+    if (QAction* clear = MenuItem("babyClearMyLayer"))
+        clear->setEnabled(content);
+    for (const char* name : {"babySaveMyLayer", "babyDeleteMyLayer"})
+        if (QAction* item = MenuItem(name))
+            item->setEnabled(content && current);
     for (const char* name : {"babyPrint", "babySaveScreenImage"})
         Show(MenuItem(name), printing);
     if (printing)
         SetCaption(MenuItem("babyPrint"), PrintCaption());
     if (QAction* openLayer = MenuItem("babyOpenLayer"); openLayer && m_mapFrame)
-        // Opening a user layer loads it into the live layer, which this build does not have:
-        // the list shows what there is, its items wait.
-        FillUserLayerMenu(openLayer, m_mapFrame->projectFile, {});
+        FillUserLayerMenu(openLayer, m_mapFrame->projectFile, [this](QAction* item) {
+            TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+            if (!live)
+                return;
+            const std::string file = MenuHint(item);
+            live->Clear();
+            SetCurrentUserLayer(file);
+            live->AddFile(file);
+            m_mapFrame->TakeInFileExtent(file, false);
+            PostCommand(kLiveRepaint, 0);
+        });
 }
 
 void TKartolo::RefreshNewProjectMenu() {
@@ -128,6 +153,40 @@ void TKartolo::RefreshNewProjectMenu() {
     DeleteItemsAfter(newProject, last);
     AddRecentItems(kRecentLayers, newProject->menu(), kMostRecentItems, MenuDrawHandler(last),
                    MenuMeasureHandler(last), [this](QAction* item) { NewMapFromLayerFile(MenuHint(item)); });
+}
+
+void TKartolo::RefreshEditMenu() {
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    const bool content = live && live->HasContent();
+    for (const char* name : {"SaveLiveLayer", "AddLiveLayerTo", "ClearLiveLayer"})
+        if (QAction* item = MenuItem(name))
+            item->setEnabled(content);
+    QAction* edit = MenuItem("Edit");
+    QAction* last = MenuItem("DraftMode");
+    DeleteItemsAfter(edit, last);
+    if (!edit || !edit->menu() || !live)
+        return;
+    AddRecentItems(kRecentLiveFiles, edit->menu(), kMostRecentItems, MenuDrawHandler(last),
+                   MenuMeasureHandler(last), [this](QAction* item) {
+                       if (!m_mapFrame || !m_mapFrame->LiveLayer())
+                           return;
+                       const std::string file = MenuHint(item);
+                       m_mapFrame->LiveLayer()->AddFile(file);
+                       m_mapFrame->TakeInFileExtent(file, false);
+                       PostCommand(kLiveRepaint, 0);
+                   });
+}
+
+void TKartolo::RefreshMarkersMenu() {
+    const bool markers = m_mapFrame && m_mapFrame->LiveLayer() && m_mapFrame->LiveLayer()->HasMarkers();
+    for (const char* name : {"SaveMarkersAs", "ClearMarkers"})
+        if (QAction* item = MenuItem(name))
+            item->setEnabled(markers);
+}
+
+void TKartolo::RefreshToolsMenu() {
+    // The Undo item of the menu in use shows the journal's last change.
+    UndoMenuItem(MenuItem(m_menuChoice == kFullMenuChoice ? "Undo" : "babyUndo"));
 }
 
 void TKartolo::RefreshLiveOptionsMenu() {

@@ -13,6 +13,8 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
+#include "live/TliveLay.h"
+#include "live/nUndo.h"
 #include "platform/Screen.h"
 #include "project/nManage.h"
 
@@ -61,6 +63,9 @@ TMapFrame::TMapFrame(QWidget* owner) : QWidget(owner), m_converter(std::make_uni
 // close-down that hangs tells where.
 TMapFrame::~TMapFrame() {
     TraceMessage("closing down 2.1");
+    // The live layer goes with its frame, and with it the journal of its changes.
+    m_live.reset();
+    UndoClear();
     TraceMessage("closing down 2.2");
     try {
         m_converter.reset();
@@ -141,6 +146,7 @@ void TMapFrame::BuildControls() {
         connect(bar, &QScrollBar::actionTriggered, this,
                 [this, bar](int action) { ScrollAction(bar, action); });
     }
+    BuildLiveLayer();
     controlsBuilt = true;
     InstallHooks();
 }
@@ -214,6 +220,8 @@ void TMapFrame::SetCentreX(double x) {
     WriteMapReal("centre x", x);
     if (m_panel)
         m_panel->Animation().centreX = x;
+    if (m_live)
+        m_live->SetCentreX(x);
 }
 
 void TMapFrame::SetCentreY(double y) {
@@ -221,6 +229,8 @@ void TMapFrame::SetCentreY(double y) {
     WriteMapReal("centre y", y);
     if (m_panel)
         m_panel->Animation().centreY = y;
+    if (m_live)
+        m_live->SetCentreY(y);
 }
 
 void TMapFrame::SetMetresPerPixel(double m) {
@@ -234,6 +244,8 @@ void TMapFrame::SetMetresPerPixel(double m) {
     MapMetresPerPixel = m;
     if (m_panel)
         m_panel->Animation().metresPerPixel = m;
+    if (m_live)
+        m_live->SetMetresPerPixel(m);
     if (m_zoomBar)
         m_zoomBar->ShowValue(m);
     // The manager's buttons show scale-dependent visibility.

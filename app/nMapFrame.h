@@ -29,6 +29,7 @@ class QMenuBar;
 class QPainter;
 class QRect;
 class TgLL;
+class TliveLay;
 struct TaddLayerSteps;
 
 // One view: centre and metres per pixel (ground units are metres of the project grid).
@@ -136,7 +137,7 @@ public:
     void UpdateViewExtent();
     void HorizontalScroll(int scrollCode, int position);
     void VerticalScroll(int scrollCode, int position);
-    // 0 the limits, 2 the limits and the live layer (which this build does not have yet).
+    // 0 the limits, 1 the live layer, 2 the limits and the live layer.
     void ZoomToExtent(int kind);
     void TakeInFileExtent(const std::string& file, bool isList);
     void TrackPoint(double x, double y);
@@ -242,6 +243,24 @@ public:
     void DrawLayerMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, uint32_t state);
     // Rebuilds the on-screen layer manager when it exists.
     void RebuildLayerManager();
+
+    // The live layer (nMapFrame_live.cpp), made with the controls; nullptr before.
+    TliveLay* LiveLayer() const { return m_live.get(); }
+    // Redraws the live layer over the map picture and shows the result.
+    void RefreshLive();
+    // The live-layer commands of the dispatcher: 1020 clear, 1021 add a file, 1022 save as a
+    // project layer, 1030 to 1032 clear, save and load markers, 1150 undo, 1168 append to a
+    // drawing file, 8637 live repaint (argument 2 takes in the drawing's extent first, 1 only
+    // repaints).
+    void LiveCommand(int32_t command, int32_t argument);
+    // The live part of `ConfirmClear`: true to go on; the live layer is cleared unless the user
+    // cancelled.
+    bool ConfirmClearLive();
+    // Command 8690: the drawing or location layer's files go into the live layer and the layer
+    // leaves the project.
+    void MoveLayerToLive(int layer);
+    // The pop-up item "Move "<name>" to live layer" when the project's one layer is a drawing.
+    void AddMoveToLiveItem();
     // The on-screen layer manager; made with the controls.
     Tmanager* LayerManager() const { return m_manager; }
     // The layer-kind icons of the layer manager and the layer menus.
@@ -349,6 +368,9 @@ private:
     // forbids it, a step out in the zoom-to-box mode.
     void RightPress(int mode);
     void InstallHooks();
+    void BuildLiveLayer();
+    void RecoverLiveLayer();
+    void SaveLiveAsLayer();
     // Each zoom button's click goes to `ZoomButtonClick`; called once the buttons exist.
     void ConnectZoomButtons();
     void FrameResize();
@@ -359,6 +381,7 @@ private:
     QPointer<QTimer> m_sizingTimer;
 
     std::unique_ptr<TgLL> m_converter;
+    std::unique_ptr<TliveLay> m_live;
     TaddLayerSteps AddLayerSteps();
     QPointer<Tmanager> m_manager;
     QPointer<TMapPanel> m_panel;

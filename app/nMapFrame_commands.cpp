@@ -13,6 +13,7 @@
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "live/TliveLay.h"
 #include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
 
@@ -140,6 +141,20 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kClearMap:
         ClearMap();
         break;
+    case kClearLive:
+    case kAddFileToLive:
+    case kSaveLiveAsLayer:
+    case kClearMarkers:
+    case kSaveMarkers:
+    case kLoadMarkers:
+    case kUndoLive:
+    case kAppendLiveToFile:
+    case kLiveRepaint:
+        LiveCommand(command, argument);
+        break;
+    case kMoveLayerToLive:
+        MoveLayerToLive(argument);
+        break;
     case kSaveProject:
         // Below 1 there is no text: -1 saves quietly, 0 warns of a read-only target.
         SaveProjectTo(argument >= 1 ? AtomText(argument, kSaveProjectBuffer, false) : std::string(),
@@ -254,6 +269,10 @@ void TMapFrame::BoxFromNavigationFile() {
 }
 
 void TMapFrame::ClearMap() {
+    if (m_live) {
+        m_live->Clear();
+        m_live->ClearMarkers();
+    }
     RemoveAllLayers(workingCopy);
     zoomBoxStack.clear();
     zoomHistory.clear();

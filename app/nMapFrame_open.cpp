@@ -309,6 +309,7 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         IniLower(workingCopy, "Project", "tool", tool);
         SelectTool(tool);
     }
+    RecoverLiveLayer();
     ShowScaleBar();
     zoomHistory.clear();
     // The project as opened is the project as saved; redraws while it was being set up were of

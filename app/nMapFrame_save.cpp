@@ -123,7 +123,7 @@ void TMapFrame::SaveProjectAs(int kind) {
 }
 
 bool TMapFrame::ConfirmClear() {
-    bool result = true;
+    bool result = ConfirmClearLive();
     if (!modified || ReadPreference("Editing:Prompt to save project on clear and exit") == "no")
         return result;
     platform::MessageBoxRequest request;
@@ -136,7 +136,7 @@ bool TMapFrame::ConfirmClear() {
         // Only a save that completed lets the caller drop the project: a read-only target, a
         // failed write or a cancelled name question keep it open with its changes.
         SaveProject("");
-        result = !modified;
+        result = result && !modified;
         break;
     case platform::AnswerCancel:
         result = false;

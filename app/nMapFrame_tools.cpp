@@ -4,9 +4,11 @@
 // release that steps back.
 #include "app/nMapFrame.h"
 
+#include "app/MapCommands.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nScreenConfig.h"
+#include "live/nUndo.h"
 #include "project/nManage.h"
 
 #include <QMenu>
@@ -20,7 +22,6 @@ constexpr int kSmallestPan = 9;
 constexpr int kMapProjects = 0;
 constexpr int kPopupRecentProjects = 5;
 // Items the pop-up gains at a right press: the recent projects and the live layer's item.
-constexpr int32_t kMoveToLiveTag = 10;
 constexpr int kStandardConfiguration = 0;
 
 } // namespace
@@ -101,8 +102,8 @@ void TMapFrame::StepBackZoom() {
 }
 
 void TMapFrame::RightPress(int mode) {
-    // Digitised points and live lines are finished or continued here once the live layer is
-    // part of the program; without it the press goes to the menu.
+    // Digitised points and live lines are finished or continued here once the editing state is
+    // part of the program; until then the press goes to the menu.
     if (NoFastMenu()) {
         if (mode == kZoomToBoxTool) {
             SetMetresPerPixel(MetresPerPixel() * 2);
@@ -141,6 +142,10 @@ void TMapFrame::RightPress(int mode) {
         for (int index : {1, 2})
             if (index < items.size())
                 items[index]->setEnabled(false);
+        AddMoveToLiveItem();
     }
+    // The copy of the Tools menu's Undo item shows the live layer's last change.
+    if (QAction* undo = popup->findChild<QAction*>("Undoa"))
+        UndoMenuItem(undo);
     popup->popup(m_panel->mapToGlobal(QPoint(m_panel->mouseX, m_panel->mouseY)));
 }

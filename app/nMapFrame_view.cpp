@@ -13,7 +13,10 @@
 #include "base/nDefault_recent.h"
 #include "base/nScale.h"
 #include "base/nTypes.h"
+#include "base/nUtils.h"
+#include "live/TliveLay.h"
 #include "render/nScript.h"
+#include "vector/nVector.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -141,6 +144,11 @@ void TMapFrame::UpdateViewExtent() {
     const double wy = m * PanelHeight();
     viewBottom = CentreY() - wy / 2;
     viewTop = CentreY() + wy / 2;
+    if (m_live) {
+        m_live->SetCentreX(CentreX());
+        m_live->SetCentreY(CentreY());
+        m_live->SetMetresPerPixel(m);
+    }
     m_horizontal = ScrollSettingFor(XMaxLimit() - XMinLimit(), wx, viewLeft - XMinLimit());
     m_vertical = ScrollSettingFor(YMaxLimit() - YMinLimit(), wy, YMaxLimit() - viewTop);
     ApplyScrollSetting(m_scroll1, m_horizontal);
@@ -245,13 +253,34 @@ void TMapFrame::VerticalScroll(int scrollCode, int position) {
 void TMapFrame::ZoomToExtent(int kind) {
     const double width = PanelWidth();
     const double height = PanelHeight();
-    // The live layer, which kind 1 fits and kind 2 adds to the limits, is not part of this
-    // build: kind 1 only redraws and kind 2 fits the limits.
-    if (kind == 0 || kind == 2) {
-        const double minX = XMinLimit();
-        const double minY = YMinLimit();
-        const double maxX = XMaxLimit();
-        const double maxY = YMaxLimit();
+    double liveMinX = 0, liveMinY = 0, liveMaxX = 0, liveMaxY = 0;
+    const bool live = m_live && m_live->HasContent() &&
+                      VectorFileExtents(m_live->LiveDrawing(), liveMinX, liveMinY, liveMaxX, liveMaxY);
+    if (kind == 1) {
+        // A margin of 30 pixels all round.
+        if (live) {
+            SetCentreX((liveMinX + liveMaxX) / 2);
+            SetCentreY((liveMinY + liveMaxY) / 2);
+            double m = 0;
+            if (width > 60 && height > 60 &&
+                FittedScale(liveMaxX - liveMinX, liveMaxY - liveMinY, width - 60, height - 60, m))
+                SetMetresPerPixel(m);
+            SetMetresPerPixel(MetresPerPixel() * 1.001);
+        }
+    } else if (kind == 0 || kind == 2) {
+        double minX = XMinLimit();
+        double minY = YMinLimit();
+        double maxX = XMaxLimit();
+        double maxY = YMaxLimit();
+        if (kind == 2) {
+            ResetExtents(minX, minY, maxX, maxY);
+            GrowExtents(XMinLimit(), YMinLimit(), minX, minY, maxX, maxY);
+            GrowExtents(XMaxLimit(), YMaxLimit(), minX, minY, maxX, maxY);
+            if (live) {
+                GrowExtents(liveMinX, liveMinY, minX, minY, maxX, maxY);
+                GrowExtents(liveMaxX, liveMaxY, minX, minY, maxX, maxY);
+            }
+        }
         SetCentreX((minX + maxX) / 2);
         SetCentreY((minY + maxY) / 2);
         double m = 0;
@@ -285,9 +314,9 @@ void TMapFrame::ReadFileExtent(const std::string& file) {
 }
 
 void TMapFrame::TakeInFileExtent(const std::string& file, bool isList) {
-    // The live layer is not part of this build, so it never has content.
     const int layers = static_cast<int>(IniDoubleOr(workingCopy, "Map", "layers", 0));
-    emptyMap = ProjectKind(workingCopy) == 0 && layers <= 1;
+    const bool liveContent = m_live && m_live->HasContent();
+    emptyMap = ProjectKind(workingCopy) == 0 && (layers <= 0 || (layers == 1 && !liveContent));
     if (emptyMap) {
         SetXMinLimit(kEmptyLimit);
         SetYMinLimit(kEmptyLimit);

@@ -291,6 +291,10 @@ void SetCurrentUserLayer(const std::string& file) {
     currentUserLayer = file;
 }
 
+const std::string& CurrentUserLayer() {
+    return currentUserLayer;
+}
+
 std::string UserLayerLabel() {
     if (currentUserLayer.empty())
         return "My layer";

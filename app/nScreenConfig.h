@@ -83,6 +83,7 @@ TprojectMenuPlan PlanProjectMenu(bool readOnlyInstallation);
 std::string UserLayerFolder(const std::string& projectFile);
 // The user layer file in use (empty: none), set and cleared by the user-layer commands.
 void SetCurrentUserLayer(const std::string& file);
+const std::string& CurrentUserLayer();
 // The current user layer's name in double quotes, or "My layer".
 std::string UserLayerLabel();
 // The "*.dra" files of the project's user layer folder, sorted.

@@ -15,19 +15,21 @@ constexpr int kDoubleFractionBits = 52;
 // The fraction bits of a double below the 39 a 6-byte real keeps.
 constexpr int kDroppedBits = kDoubleFractionBits - kMantissaBits;
 
-void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool negative) {
-    bytes[0] = static_cast<uint8_t>(biasedExponent);
-    for (int index = 0; index < 5; ++index) {
-        bytes[1 + index] = static_cast<uint8_t>(mantissa >> (8 * index));
+// The six bytes as one little-endian word: exponent, 39 mantissa bits, sign; stored byte by byte,
+// which the compiler joins into whole-word stores.
+inline void StoreFields(uint8_t* bytes, int biasedExponent, uint64_t mantissa, bool negative) {
+    const uint64_t word = static_cast<uint64_t>(biasedExponent & 0xFF) |
+                          (mantissa & ((uint64_t{1} << kMantissaBits) - 1)) << 8 |
+                          static_cast<uint64_t>(negative) << 47;
+    for (int index = 0; index < 6; ++index) {
+        bytes[index] = static_cast<uint8_t>(word >> (8 * index));
     }
-    bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (negative ? 0x80 : 0x00));
 }
 
 // Stores a value given as a significand with its leading 1 at bit `droppedBits` + 39, times
 // 2^(power - 39 - droppedBits): rounds away the dropped bits, halves to the even neighbour,
 // then stores 0 below the smallest 6-byte real and the largest above the largest.
-void StoreRounded(uint8_t* bytes, uint64_t significand, int droppedBits, int power, bool negative) {
-    std::memset(bytes, 0, 6);
+inline void StoreRounded(uint8_t* bytes, uint64_t significand, int droppedBits, int power, bool negative) {
     uint64_t kept = significand >> droppedBits;
     const uint64_t rest = significand & ((uint64_t{1} << droppedBits) - 1);
     const uint64_t half = uint64_t{1} << (droppedBits - 1);
@@ -39,8 +41,10 @@ void StoreRounded(uint8_t* bytes, uint64_t significand, int droppedBits, int pow
     }
     const uint64_t fullMantissa = (uint64_t{1} << kMantissaBits) - 1;
     const int biased = power + kExponentBias;
-    if (biased < 1)
+    if (biased < 1) {
+        std::memset(bytes, 0, 6);
         return;
+    }
     if (biased > 255) {
         StoreFields(bytes, 255, fullMantissa, negative);
         return;
@@ -120,22 +124,20 @@ long double DecodeReal48(const uint8_t* bytes) {
     return DecodeReal48Double(bytes);
 }
 
-void EncodeReal48Double(double value, uint8_t* bytes) {
-    std::memset(bytes, 0, 6);
+void EncodeReal48DoubleAnyMagnitude(double value, uint8_t* bytes) {
     const auto bits = std::bit_cast<uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int doubleExponent = static_cast<int>((bits >> kDoubleFractionBits) & 0x7FF);
     const uint64_t fraction = bits & ((uint64_t{1} << kDoubleFractionBits) - 1);
     const uint64_t fullMantissa = (uint64_t{1} << kMantissaBits) - 1;
-    if (doubleExponent == 0x7FF) {
-        // Infinities store the largest value; NaN stays 0.
-        if (fraction == 0)
+    if (doubleExponent == 0x7FF || doubleExponent == 0) {
+        // Infinities store the largest value; NaN, zeros and subnormals (far below the smallest
+        // 6-byte real) store 0.
+        std::memset(bytes, 0, 6);
+        if (doubleExponent == 0x7FF && fraction == 0)
             StoreFields(bytes, 255, fullMantissa, negative);
         return;
     }
-    // Zeros, and subnormals, which lie far below the smallest 6-byte real.
-    if (doubleExponent == 0)
-        return;
     const uint64_t significand53 = fraction | (uint64_t{1} << kDoubleFractionBits);
     StoreRounded(bytes, significand53, kDroppedBits, doubleExponent - kDoubleExponentBias, negative);
 }

@@ -25,10 +25,35 @@ long double DecodeReal48(const uint8_t* bytes);
 // double exactly (40 significant bits, exponents 2^-128 to 2^126), so the decode is exact and the
 // encode gives the same bytes as `EncodeReal48` of the same value. Readers and writers of whole
 // files use these; the long-double pair stays for values computed in extended precision.
-void EncodeReal48Double(double value, uint8_t* bytes);
+// Values of every magnitude, zeros, infinities and NaN; `EncodeReal48Double` below handles the
+// common magnitudes inline and calls this for the rest.
+void EncodeReal48DoubleAnyMagnitude(double value, uint8_t* bytes);
 // The exponent bias and the mantissa bits of the layout above.
 inline constexpr int Real48ExponentBias = 129;
 inline constexpr int Real48MantissaBits = 39;
+
+// Inline: readers of foreign files encode two values for every vertex they read.
+inline void EncodeReal48Double(double value, uint8_t* bytes) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF) - 1023 + Real48ExponentBias;
+    // Exponents whose rounding cannot leave the range (a carry from 254 gives 255, still valid).
+    if (biased < 1 || biased > 254) {
+        EncodeReal48DoubleAnyMagnitude(value, bytes);
+        return;
+    }
+    constexpr int droppedBits = 52 - Real48MantissaBits;
+    const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+    uint64_t kept = significand >> droppedBits;
+    const uint64_t rest = significand & ((uint64_t{1} << droppedBits) - 1);
+    constexpr uint64_t half = uint64_t{1} << (droppedBits - 1);
+    kept += (rest > half || (rest == half && (kept & 1) != 0)) ? 1 : 0;
+    // A carry out of the 40 bits is the next power of two: mantissa 0, exponent one up.
+    const int stored = biased + static_cast<int>(kept >> (Real48MantissaBits + 1));
+    const uint64_t word = static_cast<uint64_t>(stored) |
+                          (kept & ((uint64_t{1} << Real48MantissaBits) - 1)) << 8 | (bits >> 63) << 47;
+    for (int index = 0; index < 6; ++index)
+        bytes[index] = static_cast<uint8_t>(word >> (8 * index));
+}
 
 // Inline: readers decode several values for every vertex they read.
 inline double DecodeReal48Double(const uint8_t* bytes) {

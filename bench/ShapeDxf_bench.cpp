@@ -7,6 +7,7 @@
 //   - the newer front `TvectorFile` reads every object (in no box);
 //   - ogr2ogr converts the same file to a shapefile.
 // Each prints objects per second and the ratio of ogr2ogr's time to ours (above 1 we are faster).
+// ogr2ogr and the import into a drawing file take turns, round by round.
 //   ShapeDxf_bench [data folder]
 #include "BestTime.h"
 #include "platform/FileSystem.h"
@@ -14,8 +15,10 @@
 #include "vector/av_file.h"
 #include "vector/nVector.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -97,19 +100,31 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("%s\n", name);
-        double peerSeconds = 0;
-        if (!ogr2ogr.empty()) {
-            bool ok = true;
-            peerSeconds = benchtiming::BestSeconds(
-                Rounds, [&] { ok = Peer(ogr2ogr, input, scratch + "peer.shp") && ok; });
-            std::printf("  %-34s %28.3f s%s\n", "ogr2ogr to a shapefile", peerSeconds, ok ? "" : " (failed)");
-        } else {
-            std::printf("  ogr2ogr is not installed: no ratio\n");
-        }
+        // The peer and the import take turns, round by round, so that both meet the same load.
+        double peerSeconds = ogr2ogr.empty() ? 0 : 1e300;
+        double older = 1e300;
+        bool ok = true;
         int64_t objects = 0;
-        const double older =
-            benchtiming::BestSeconds(Rounds, [&] { objects = ToDrawing(input, scratch + "older.dra"); });
+        for (int round = 0; round < Rounds; ++round) {
+            if (!ogr2ogr.empty()) {
+                peerSeconds = std::min(peerSeconds, benchtiming::BestSeconds(1, [&] {
+                                           ok = Peer(ogr2ogr, input, scratch + "peer.shp") && ok;
+                                       }));
+            }
+            older = std::min(older, benchtiming::BestSeconds(
+                                        1, [&] { objects = ToDrawing(input, scratch + "older.dra"); }));
+        }
+        if (!ogr2ogr.empty())
+            std::printf("  %-34s %28.3f s%s\n", "ogr2ogr to a shapefile", peerSeconds, ok ? "" : " (failed)");
+        else
+            std::printf("  ogr2ogr is not installed: no ratio\n");
         Line("older front to a drawing file", objects, older, peerSeconds);
+        // With KTX_BENCH_KEEP naming a folder the drawing files are kept there, to compare builds.
+        if (const char* keep = std::getenv("KTX_BENCH_KEEP")) {
+            std::filesystem::copy_file(scratch + "older.dra",
+                                       std::filesystem::path(keep) / (std::string(name) + ".dra"),
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
         const double reading = benchtiming::BestSeconds(Rounds, [&] { objects = ReadOlder(input); });
         Line("older front, reading alone", objects, reading, peerSeconds);
         const double newer = benchtiming::BestSeconds(Rounds, [&] { objects = ReadNewer(input); });

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,12 @@ int main() {
     });
     GEOSGeom_destroy_r(context, collection);
     GEOS_finish_r(context);
+    // With KTX_BENCH_KEEP naming a folder the outputs are kept there, to compare two builds' bytes.
+    if (const char* keep = std::getenv("KTX_BENCH_KEEP")) {
+        std::filesystem::copy_file(target,
+                                   std::filesystem::path(keep) / std::filesystem::path(target).filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::remove_all(folder);
 
     std::printf("noding a %d x %d grid of wiggling lines (%zu lines of %d vertices), best of %d\n", Cells,

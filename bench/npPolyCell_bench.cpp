@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,6 +62,15 @@ int main() {
         Rounds, [&] { geosPolygons = benchgrid::GeosPolygonCount(context, collection); });
     GEOSGeom_destroy_r(context, collection);
     GEOS_finish_r(context);
+    // With KTX_BENCH_KEEP naming a folder the outputs are kept there, to compare two builds' bytes.
+    if (const char* keep = std::getenv("KTX_BENCH_KEEP")) {
+        std::filesystem::copy_file(noded,
+                                   std::filesystem::path(keep) / std::filesystem::path(noded).filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(polygons,
+                                   std::filesystem::path(keep) / std::filesystem::path(polygons).filename(),
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
     std::filesystem::remove_all(folder);
 
     std::printf("lines to polygons on a %d x %d grid of wiggling lines (%d vertices a line), best of %d\n",

@@ -16,6 +16,8 @@ namespace av_Mif {
 
 namespace {
 
+constexpr size_t RowBlockBytes = 1 << 20;
+
 // The definition text of a declared column in the column model's terms.
 std::string DefinitionOf(const mif::Column& column) {
     std::string type;
@@ -248,9 +250,10 @@ bool Tmif::CreateFile(const std::string& path, const Tcolumns* columns, const st
     if (columns != nullptr)
         m_columns.Assign(*columns);
     m_body.clear();
+    m_rows.clear();
     m_hasBounds = false;
     std::fill(std::begin(m_bounds), std::end(m_bounds), 0.0);
-    // The MID rows are written beside their file as they come, the MIF text when it is complete;
+    // The MID rows are written beside their file a block at a time, the MIF text when it is complete;
     // both are put in place together, all or none.
     m_outputs.Abandon();
     m_writeFailed = false;
@@ -307,16 +310,25 @@ bool Tmif::WriteGeometry(const shapeRec& geometry, const std::string& idText, co
         mif::AppendRegion(m_body, chains, decimals);
     else
         return false;
-    const std::string row = mif::ToDisk(RowOf(idText, caption, values)) + "\r\n";
-    if (!platform::WriteHandle(m_outputs.Handle(0), row.data(), static_cast<int64_t>(row.size())))
-        m_writeFailed = true;
+    m_rows += mif::ToDisk(RowOf(idText, caption, values));
+    m_rows += "\r\n";
+    if (m_rows.size() >= RowBlockBytes)
+        WriteRows();
     return !m_writeFailed;
+}
+
+void Tmif::WriteRows() {
+    if (!m_writeFailed && !m_rows.empty() &&
+        !platform::WriteHandle(m_outputs.Handle(0), m_rows.data(), static_cast<int64_t>(m_rows.size())))
+        m_writeFailed = true;
+    m_rows.clear();
 }
 
 bool Tmif::Finish() {
     if (!m_writing)
         return true;
     m_writing = false;
+    WriteRows();
     std::vector<std::string> columnLines;
     if (m_ownColumns) {
         columnLines = {"  ID char(20)", "  Label char(35)"};

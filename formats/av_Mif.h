@@ -76,6 +76,7 @@ public:
 
 private:
     void TakeRow();
+    void WriteRows();
     std::string RowOf(const std::string& idText, const std::string& caption,
                       const std::vector<TVariant>& values) const;
 
@@ -99,6 +100,8 @@ private:
     std::string m_path;
     std::string m_coordSys;
     std::string m_body;
+    // Table rows held for the ".mid" file and written a block at a time.
+    std::string m_rows;
     // Writing: the MID file (member 0) and, once complete, the MIF file.
     platform::StagedFileSet m_outputs;
     bool m_writeFailed = false;

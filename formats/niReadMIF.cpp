@@ -12,6 +12,9 @@
 
 namespace {
 
+// The MID rows are written a block of this many bytes at a time.
+constexpr size_t MidBlockBytes = 1 << 20;
+
 // The chains of a drawing object: a new chain after each vertex with the pen-up flag.
 TpolyXyValues PartsOf(const gobRec* obj) {
     TpolyXyValues parts(1);
@@ -276,6 +279,7 @@ void TreadMif::WriteMifHeader(const std::string& coordSys, double x1, double y1,
     WriteBlock(header.data(), static_cast<int64_t>(header.size()));
     // The MID rows go beside the MIF file and are put in place with it, all or none: a reader
     // never meets new objects with old rows.
+    m_midRows.clear();
     m_midMember = IsWriting() && Path().size() >= 3 ? StageCompanion(Path().substr(0, Path().size() - 3) + "mid") : -1;
     if (m_midMember < 0)
         Report("the MID file cannot be made");
@@ -323,14 +327,24 @@ void TreadMif::WriteObject(gobRec* obj) {
     }
     WriteBlock(lines.data(), static_cast<int64_t>(lines.size()));
     if (m_midMember >= 0) {
-        const std::string row = mif::ToDisk(RowOf(obj)) + "\r\n";
-        if (!platform::WriteHandle(CompanionHandle(m_midMember), row.data(), static_cast<int64_t>(row.size())))
-            NoteWriteFailed("the MID file cannot be written");
+        m_midRows += mif::ToDisk(RowOf(obj));
+        m_midRows += "\r\n";
+        if (m_midRows.size() >= MidBlockBytes)
+            WriteMidRows();
     }
     niRead::Tread::WriteObject(obj);
 }
 
+void TreadMif::WriteMidRows() {
+    if (m_midMember >= 0 && !m_midRows.empty() &&
+        !platform::WriteHandle(CompanionHandle(m_midMember), m_midRows.data(),
+                               static_cast<int64_t>(m_midRows.size())))
+        NoteWriteFailed("the MID file cannot be written");
+    m_midRows.clear();
+}
+
 void TreadMif::WriteTrailer() {
     // The MID file is put in place with the MIF file when the output is closed.
+    WriteMidRows();
     m_midMember = -1;
 }

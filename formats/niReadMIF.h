@@ -89,4 +89,6 @@ private:
     std::string m_attributeIdColumn;
     // The MID file being written beside the output: its member of the output's set, -1 none.
     int m_midMember = -1;
+    std::string m_midRows; // rows not yet written
+    void WriteMidRows();
 };

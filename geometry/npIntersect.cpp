@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "geometry/npIntersect.h"
 
+#include "base/NearestEven.h"
 #include "base/af_OS.h"
 #include "base/bbase.h"
 #include "base/npWait.h"
@@ -30,13 +31,20 @@ constexpr char IntersectFailed[] = "intersect failed";
 
 // Stored coordinates of intersected line work: 0.00001, halves to even.
 double Round5(long double value) {
-    return static_cast<double>(std::nearbyint(value * 100000.0L) / 100000.0L);
+    return static_cast<double>(NearestEven(value * 100000.0L) / 100000.0L);
 }
 
-// Coordinates of the crossing tests: 1e-8, the scaled value first held as a double.
+// The same for a stored vertex: its scaled value is exact in double, so it is rounded there.
+double Round5(const Real48& stored) {
+    return static_cast<double>(static_cast<long double>(NearestEvenOfScaled(stored.ToDouble(), 100000.0)) /
+                               100000.0L);
+}
+
+// Coordinates of the crossing tests: 1e-8, the scaled value first held as a double (whose
+// nearest whole number is a double too).
 double Round8(long double value) {
     const double scaled = static_cast<double>(value * 100000000.0L);
-    return static_cast<double>(std::nearbyint(static_cast<long double>(scaled)) / 100000000.0L);
+    return static_cast<double>(static_cast<long double>(std::nearbyint(scaled)) / 100000000.0L);
 }
 
 long double Bearing(long double dx, long double dy) {
@@ -240,7 +248,9 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
             CloseDrawingFile(writer);
             return RunFailed(second, "rebuilding the second file", fault);
         }
-        CloseDrawingFile(writer);
+        if (!CloseDrawingFile(writer)) {
+            return RunFailed(source, "writing the work file", LastDrawingFileError());
+        }
         if (readIndex != m_readOrder.size()) {
             return RunFailed(source, "rebuilding the source", "the file changed while it was read");
         }

@@ -190,6 +190,9 @@ bool Tintersect::CloseLooseEnds(const std::string& source, const std::string& ta
         }
         faults.Check();
         CloseDrawingFile(main);
+        // The output's last block is written on closing, where a failing write shows.
+        output.Close();
+        faults.Check();
     }
     if (!faults.Whole()) {
         return RunFailed(source, "closing loose ends", faults.Fault());
@@ -311,8 +314,8 @@ void Tintersect::SelfIntersectObject(gobRec* object) {
         const std::unique_ptr<StyleRecordBytes> ownStyle =
             object->ownStyle ? std::make_unique<StyleRecordBytes>(*object->ownStyle) : nullptr;
         draFileRecPtr writer;
-        const bool written = CreateDrawingFile(writer, single) && WriteDrawingObject(writer.get(), object);
-        CloseDrawingFile(writer);
+        bool written = CreateDrawingFile(writer, single) && WriteDrawingObject(writer.get(), object);
+        written = CloseDrawingFile(writer) && written;
         object->flags = objectFlags;
         object->first->flag = firstFlag;
         object->last->flag = lastFlag;

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "geometry/LineToolFiles.h"
-#include "geometry/LivePointList.h"
+#include "live/LivePointList.h"
 #include "geometry/PointGrid.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"

@@ -199,10 +199,11 @@ bool TtidyPoly::RewriteFile(const std::string& file, const std::string& workName
         }
     }
     current = nullptr;
-    const bool whole = !aborted && LastDrawingFileError().empty();
     obj.reset();
     CloseDrawingFile(reader);
-    CloseDrawingFile(writer);
+    // The writer's last block reaches the disk on closing, where a failing write shows.
+    const bool closed = CloseDrawingFile(writer);
+    const bool whole = !aborted && closed && LastDrawingFileError().empty();
     const bool replaced = whole && CopyFileChecked(work, file);
     DeleteFileIfThere(work);
     return replaced;

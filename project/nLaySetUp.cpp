@@ -18,6 +18,7 @@
 #include "project/nLayFiles.h"
 #include "project/nLayMask.h"
 #include "project/nLaySurf.h"
+#include "render/nLayFeat.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -159,6 +160,8 @@ QWidget* TLaySetUp::PageFrame(int page) const {
         return MaskPage;
     case kPageQuarrybookStyle:
         return NewStylePage;
+    case kPageFeatures:
+        return FeatPage;
     default:
         return nullptr;
     }
@@ -178,7 +181,8 @@ void TLaySetUp::ShowPage(int page) {
         return;
     m_currentPage = page;
     for (int known :
-         {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask, kPageQuarrybookStyle}) {
+         {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask, kPageQuarrybookStyle,
+          kPageFeatures}) {
         if (QWidget* frame = PageFrame(known))
             frame->hide();
     }
@@ -224,6 +228,10 @@ void TLaySetUp::ShowPage(int page) {
             MaskPage->SetProjectFile(m_file);
             frame = MaskPage;
             break;
+        case kPageFeatures:
+            FeatPage = new TLayFeat(this, m_file, m_section);
+            frame = FeatPage;
+            break;
         case kPageQuarrybookStyle:
             NewStylePage = new QWidget(this);
             NewStylePage->setObjectName(QStringLiteral("LayNewStyle"));
@@ -261,6 +269,8 @@ void TLaySetUp::FreeOtherPages() {
     MaskPage = nullptr;
     delete NewStylePage;
     NewStylePage = nullptr;
+    delete FeatPage; // saves the features
+    FeatPage = nullptr;
 }
 
 void TLaySetUp::LayerMoved(int newNumber) {

@@ -11,6 +11,7 @@
 class TDlgAttr;
 class TKTdlg;
 class TLayBits;
+class TLayFeat;
 class TLayFiles;
 class TLayMask;
 class TLaySurf;
@@ -96,6 +97,7 @@ public:
     TLaySurf* SurfPage = nullptr;
     TLayMask* MaskPage = nullptr;
     QWidget* NewStylePage = nullptr;
+    TLayFeat* FeatPage = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -19,6 +19,7 @@
 #include <vector>
 
 class TmyIniFile;
+class TsectionIndex;
 class Tvector;
 class TstyleDraw2;
 class TstyleSet2;
@@ -85,6 +86,14 @@ extern bool PaintNoLabels;
 extern std::string PaintProjectFile;
 // The look-up file of the layer being drawn; empty when the layer has none.
 extern std::string PaintLookUpFile;
+// The labels file of the data labels of the layer being drawn ("label" + N + ".txt" in the
+// temporary folder) and, while an active SVG page is drawn, its data file (N + "a.txt").
+extern std::string PaintLabelsFile;
+extern std::string PaintDataFile;
+// Of the object being drawn: its chart size from the labels file (0 for none), read by the data
+// chart of its label, and its data file line, written into its SVG group tag.
+extern double PaintChartSize;
+extern std::string PaintObjectData;
 // The ids of [Map-layer N] "filtered ids"; when not empty only these objects are drawn.
 extern std::unordered_set<std::string> PaintFilteredIds;
 // The line file of the live layer, open for appending while a project is drawn on the map
@@ -114,6 +123,15 @@ void ApplyLabelLayout(gobRec& object);
 // the project has none.
 void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRec& style);
 
+// The label text of the data label kinds from the layer's labels file ([labels], key = the
+// object's id): "Data value" the values with each "|" turned into the label separator; "Data
+// table" the object's name (its id when the name is empty) and the items, one per line; "Data
+// chart" the same with the caption "supress" when [Map-layer N] "data caption" is no, and the
+// chart size from the key id + "-size". Without a labels file, or a line for the object, the
+// text holds no values.
+void DataLabelText(const gobRec& object, int kind, const TsectionIndex* labels, std::string& text,
+                   double& chartSize);
+
 // The style of an object from the look-up file (style number -4): the value of the key of the
 // object's id in [look up]. A value without "=" is a style number of the style set; any other
 // value starts from style 0 of the set and applies its comma-separated key=value items in
@@ -122,6 +140,22 @@ void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRe
 // takes the value of "undefined" in the key=value form (a bare number there changes nothing).
 // False when the object is not to be drawn (style -1).
 bool LookUpStyle(const TmyIniFile& lookUp, const std::string& id, const std::string& styleSet,
+                 TStyleRec& style);
+
+// One section of an in-memory ini file held by key (compared without regard to case, the first
+// entry of a key deciding, as the file's own reads answer), so that a layer of many objects looks
+// each one up at once instead of searching the section.
+class TsectionIndex {
+public:
+    TsectionIndex(const TmyIniFile& file, const std::string& section);
+    // The value of the key, or the default when the section has no such key.
+    std::string Value(const std::string& key, const std::string& defaultValue = "") const;
+
+private:
+    std::unordered_map<std::string, std::string> m_values;
+};
+// `LookUpStyle` from the [look up] section of a look-up file.
+bool LookUpStyle(const TsectionIndex& lookUp, const std::string& id, const std::string& styleSet,
                  TStyleRec& style);
 
 // The hit records of a layer ("layer" + N + ".dat"): one 65-byte record per drawn object, its id

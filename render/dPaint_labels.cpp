@@ -7,10 +7,13 @@
 #include "base/bbase.h"
 #include "base/nDefault_paths.h"
 #include "base/nUnits.h"
+#include "data/nIniFile.h"
 #include "geodesy/ngLL.h"
 #include "render/ProjectFile.h"
 #include "vector/bPoly.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -18,6 +21,10 @@ TlayerLabelStyle LayerLabelStyle;
 bool PaintNoLabels = false;
 std::string PaintProjectFile;
 std::string PaintLookUpFile;
+std::string PaintLabelsFile;
+std::string PaintDataFile;
+double PaintChartSize = 0;
+std::string PaintObjectData;
 std::unordered_set<std::string> PaintFilteredIds;
 Tvector* PaintLineFile = nullptr;
 
@@ -256,4 +263,26 @@ void LabelText(const gobRec& object, int kind, std::string& text, const TStyleRe
         // Data labels come from the labels file of the data preparation.
         break;
     }
+}
+
+void DataLabelText(const gobRec& object, int kind, const TsectionIndex* labels, std::string& text,
+                   double& chartSize) {
+    chartSize = 0;
+    const std::string id = GetObjectString(object.id);
+    const std::string line = labels != nullptr ? labels->Value(id) : std::string();
+    if (kind == LabelDataValue) {
+        text = SeparatedDataValues(line);
+        return;
+    }
+    std::string caption = BasicTrimBlanks(GetObjectString(object.name));
+    if (caption.empty())
+        caption = id;
+    if (kind == LabelDataChart) {
+        if (!IniYesNo(PaintProjectFile, PaintLayerSection, "data caption", true))
+            caption = "supress";
+        if (labels != nullptr)
+            chartSize = std::strtod(labels->Value(id + "-size", "0").c_str(), nullptr);
+    }
+    text = line.empty() ? caption : caption + "|" + line;
+    std::replace(text.begin(), text.end(), '|', '\r');
 }

@@ -16,6 +16,8 @@
 #include "platform/Screen.h"
 #include "raster/LargeBitmap.h"
 #include "render/ProjectFile.h"
+#include "render/nLayFeat.h"
+#include "render/nLookUp.h"
 #include "render/npoly.h"
 #include "styles/nEmf.h"
 #include "styles/nMeta.h"
@@ -71,6 +73,11 @@ bool IsRasterType(int32_t type) {
     default:
         return false;
     }
+}
+
+// DXF layer names and NTF feature codes pick their objects' styles from the feature table.
+bool IsFeatureCoded(int32_t type) {
+    return type == FileTypeDxf || type == FileTypeNtf;
 }
 
 bool KeepsHitRecords(int32_t type) {
@@ -211,6 +218,8 @@ struct TlayerState {
         StyleTint = 0;
         LayerGrey = false;
         ClearAlternate();
+        if (IsFeatureCoded(fileType))
+            ClearFeatureTable();
         if (hitRecords) {
             hitRecords->Close();
             hitRecords.reset();
@@ -252,13 +261,15 @@ void DrawVectorLayerFile(const TlayerRun& run, TlayerState& layer, TlayerTarget&
     const std::string& section = layer.section;
     const TmyIniFile& project = run.project;
     PaintLookUpFile.clear();
+    PaintDataFile = DrawingOutputMode == 2 ? LayerDataFile(layer.number) : std::string();
+    PaintLabelsFile = LayerLabelsFile(layer.number);
     const int32_t styleNumber = LayerStyleNumber(project, run.projectFile, section);
     std::string choice;
     ProjectLowerOr(project, section, "style choice", choice, "");
     if (choice == "look up")
         PaintLookUpFile = LayerPath(project, run.projectFile, section, "look up");
     else if (choice == "data" && styleNumber == -4)
-        PaintLookUpFile = TempFolder() + std::to_string(layer.number) + ".txt";
+        PaintLookUpFile = LayerLookUpFile(layer.number);
     std::string styleSet;
     LayerStyleFile(run.projectFile, section, styleSet);
 
@@ -423,6 +434,8 @@ bool PrepareLayer(const TlayerRun& run, TlayerState& layer, TlayerTarget& target
         ClearAlternate();
         return false;
     }
+    if (IsFeatureCoded(layer.fileType))
+        LoadFeatureTable(run.projectFile, section);
     FindLayerFiles(run, layer);
     int mode = IniColourOr(run.projectFile, section, "mask", 0);
     if (KeepsHitRecords(layer.fileType)) {
@@ -583,5 +596,7 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
     }
     PaintLineFile = nullptr;
     PaintLookUpFile.clear();
+    PaintLabelsFile.clear();
+    PaintDataFile.clear();
     return !failed;
 }

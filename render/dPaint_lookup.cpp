@@ -76,9 +76,26 @@ bool ApplyItems(std::string list, const std::string& styleSet, TStyleRec& style)
 
 bool LookUpStyle(const TmyIniFile& lookUp, const std::string& id, const std::string& styleSet,
                  TStyleRec& style) {
-    std::string value;
-    lookUp.ReadString("look up", id, value, "");
-    value = platform::Trim(value, platform::kBlankAndTab);
+    return LookUpStyle(TsectionIndex(lookUp, "look up"), id, styleSet, style);
+}
+
+TsectionIndex::TsectionIndex(const TmyIniFile& file, const std::string& section) {
+    std::vector<std::string> keys, values;
+    file.ReadKeys(section, keys);
+    file.ReadValues(section, values);
+    m_values.reserve(keys.size());
+    for (size_t i = 0; i < keys.size() && i < values.size(); ++i)
+        m_values.emplace(LowerText(keys[i]), values[i]);
+}
+
+std::string TsectionIndex::Value(const std::string& key, const std::string& defaultValue) const {
+    const auto found = m_values.find(LowerText(key));
+    return found == m_values.end() ? defaultValue : found->second;
+}
+
+bool LookUpStyle(const TsectionIndex& lookUp, const std::string& id, const std::string& styleSet,
+                 TStyleRec& style) {
+    std::string value = platform::Trim(lookUp.Value(id), platform::kBlankAndTab);
     if (!value.empty() && value.find('=') == std::string::npos) {
         int32_t number = 0;
         ParseInteger(value, number);
@@ -89,7 +106,7 @@ bool LookUpStyle(const TmyIniFile& lookUp, const std::string& id, const std::str
     }
     if (value.empty()) {
         // A bare number under "undefined" is no key=value item and changes nothing.
-        lookUp.ReadString("look up", "undefined", value, "");
+        value = lookUp.Value("undefined");
     }
     ReadStyle(style, styleSet, 0);
     return ApplyItems(value, styleSet, style);

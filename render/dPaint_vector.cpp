@@ -15,6 +15,7 @@
 #include "render/nDrawQBB.h"
 #include "render/nDrawText.h"
 #include "render/nLabelBox.h"
+#include "render/nLayFeat.h"
 #include "render/npoly.h"
 #include "styles/nEmfTag.h"
 #include "styles/nStyleFile.h"
@@ -52,6 +53,27 @@ bool KeepsItsText(uint8_t kind) {
     return kind == ObjectText || kind == ObjectArrow || kind == ObjectNote || kind == ObjectDataLabel;
 }
 
+// The feature name of an object of a feature-coded file: NTF objects by their feature code (the
+// style number), DXF text objects by their id and other DXF objects by their layer (the name).
+std::string FeatureNameOf(const gobRec& object, int32_t fileType) {
+    if (fileType == FileTypeNtf)
+        return NtfFeatureName(object.styleNumber);
+    return GetObjectString(object.kind == ObjectText ? object.id : object.name);
+}
+
+// Feature-coded files: the feature's style becomes the object's style number, and the file's
+// objects are drawn with their own styles; a feature with a negative style is not drawn.
+bool PassesFeatureTable(gobRec& object, int32_t fileType, int32_t& styleNumber) {
+    if (fileType != FileTypeDxf && fileType != FileTypeNtf)
+        return true;
+    const int32_t style = FeatureStyle(FeatureNameOf(object, fileType));
+    if (style < 0)
+        return false;
+    object.styleNumber = style;
+    styleNumber = kOwnStyles;
+    return true;
+}
+
 bool PassesFilter(const gobRec& object, const TvectorFileDrawing& drawing) {
     if (object.kind == ObjectPoint) {
         if (!object.first)
@@ -68,7 +90,7 @@ bool PassesFilter(const gobRec& object, const TvectorFileDrawing& drawing) {
 // The style of one object. Each object starts from the layer's template, so an object's own
 // style never reaches the objects after it. False when a look-up value hides the object.
 bool ObjectStyle(const gobRec& object, const TvectorFileDrawing& drawing, int32_t styleNumber,
-                 const TStyleRec& templateStyle, const TmyIniFile* lookUp, TStyleRec& style) {
+                 const TStyleRec& templateStyle, const TsectionIndex* lookUp, TStyleRec& style) {
     style = templateStyle;
     if (styleNumber == kLookUpStyles) {
         if (lookUp != nullptr)
@@ -84,11 +106,14 @@ bool ObjectStyle(const gobRec& object, const TvectorFileDrawing& drawing, int32_
     return true;
 }
 
-void MakeLabelText(gobRec& object, const TvectorFileDrawing& drawing, const TStyleRec& style) {
+void MakeLabelText(gobRec& object, const TvectorFileDrawing& drawing, const TStyleRec& style,
+                   const TsectionIndex* labels) {
     if (drawing.labelKind == LabelDisplay || KeepsItsText(object.kind))
         return;
     std::string text = GetObjectString(object.name);
-    if (drawing.labelKind == LabelStyleName)
+    if (drawing.labelKind >= LabelDataValue && drawing.labelKind <= LabelDataChart)
+        DataLabelText(object, drawing.labelKind, labels, text, PaintChartSize);
+    else if (drawing.labelKind == LabelStyleName)
         ReadStyleName(drawing.styleSet, static_cast<uint16_t>(object.styleNumber % 1000), text);
     else
         LabelText(object, drawing.labelKind, text, style);
@@ -189,8 +214,10 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
     if (object.kind == ObjectPolygon && object.count < 4)
         return;
     const bool group = DrawingOutputMode == 2 && hitAble;
-    if (group)
-        WriteEmfTagId(canvas, kEmfTagGroup, "<g ID=\"" + GetObjectString(object.id) + "\" >");
+    if (group) {
+        const std::string data = PaintObjectData.empty() ? "" : " data=\"" + PaintObjectData + "\"";
+        WriteEmfTagId(canvas, kEmfTagGroup, "<g ID=\"" + GetObjectString(object.id) + "\"" + data + " >");
+    }
     TStyleRec drawn = style;
     if (DraftMode)
         DraftStyle(drawn);
@@ -285,9 +312,20 @@ void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& dr
     // label and marker painters.
     int32_t styleNumber = drawing.styleNumber == kLiveLayerDisplay ? kOwnStyles : drawing.styleNumber;
     const bool anchorMarkers = drawing.styleNumber == kLiveLayerDisplay && PreferenceSwitches.liveSpots;
-    std::unique_ptr<TmyIniFile> lookUp;
+    // The look-up, labels and data files are read once and held by id.
+    const auto sectionOf = [](const std::string& file, const char* section) {
+        return std::make_unique<TsectionIndex>(TmyIniFile(file), section);
+    };
+    std::unique_ptr<TsectionIndex> lookUp;
     if (!PaintLookUpFile.empty())
-        lookUp = std::make_unique<TmyIniFile>(PaintLookUpFile);
+        lookUp = sectionOf(PaintLookUpFile, "look up");
+    std::unique_ptr<TsectionIndex> labels;
+    if (drawing.labelKind >= LabelDataValue && drawing.labelKind <= LabelDataChart &&
+        !PaintLabelsFile.empty())
+        labels = sectionOf(PaintLabelsFile, "labels");
+    std::unique_ptr<TsectionIndex> dataLines;
+    if (DrawingOutputMode == 2 && !PaintDataFile.empty() && FileIsThere(PaintDataFile))
+        dataLines = sectionOf(PaintDataFile, "look up");
 
     platform::DeviceContext& canvas = drawing.layerCanvas != nullptr ? *drawing.layerCanvas : dc;
     ResetStyleCache();
@@ -330,12 +368,18 @@ void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& dr
                                           drawing.rightX + 1, drawing.topY + 1);
         };
         while (next()) {
+            if (!PassesFeatureTable(*object, fileType, styleNumber))
+                continue;
             if (!PassesFilter(*object, drawing))
                 continue;
             ShowProgress(drawing, reader);
             const bool shown = ObjectStyle(*object, drawing, styleNumber, templateStyle, lookUp.get(), style);
             ApplyLabelStyle(style);
-            MakeLabelText(*object, drawing, style);
+            PaintChartSize = 0;
+            PaintObjectData.clear();
+            MakeLabelText(*object, drawing, style, labels.get());
+            if (dataLines)
+                PaintObjectData = dataLines->Value(GetObjectString(object->id));
             ApplyLabelLayout(*object);
             if (!boundaryFile.empty() && object->kind == ObjectPolygon) {
                 // The boundaries draw the outlines.
@@ -366,6 +410,8 @@ void DrawVectorObjects(platform::DeviceContext& dc, const TvectorFileDrawing& dr
         InformUser("Vector Drawing failed");
     }
     reader.Close();
+    PaintChartSize = 0;
+    PaintObjectData.clear();
     if (!boundaryFile.empty())
         DrawBoundaries(canvas, drawing, boundaryFile, polygonStyles, rect);
 }

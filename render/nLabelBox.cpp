@@ -7,6 +7,8 @@
 #include "base/nUnits.h"
 #include "platform/CanvasFont.h"
 #include "render/au_TextW.h"
+#include "render/dPaint.h"
+#include "render/nChart.h"
 #include "render/nDimension.h"
 #include "vector/bPoly.h"
 
@@ -401,9 +403,10 @@ void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, i
         return;
     }
     if (objectKind != ObjectText && objectKind != ObjectArrow) {
-        // Data charts are drawn by the chart painter, which this build does not have.
+        // A data chart takes the place of the text.
         if (labelKind == 12) {
             canvas.SelectFont(oldFont);
+            DrawDataChart(canvas, x, y, PaintChartSize, frame.pixelsPerMM, label, mirror);
             return;
         }
         if (DrawObjectLabelBox(canvas, label, labelKind, style, alignment, angleTenths, mirror, s, x, y)) {

@@ -76,7 +76,8 @@ void DrawLabelOfObject(platform::DeviceContext& canvas, const gobRec& object, co
 // polygons only with its polygon labels on; nothing for an empty text or a size under 4 canvas
 // units (size = 1.4 x label height x pixels per mm x label scale; a negative height is metres on
 // the ground). Texts starting with "|" are marker labels; texts and arrows (object kinds 4 and
-// 5) get no box; label kind 12 (data charts) draws nothing here.
+// 5) get no box; label kind 12 draws the object's data chart (`DrawDataChart`, sized by
+// `PaintChartSize`) in place of the text.
 void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, int labelKind,
                      const TStyleRec& style, int objectKind, int alignment, int offsetPercent,
                      int angleTenths, bool mirror, double groundX, double groundY, const TlabelFrame& frame);

@@ -14,6 +14,7 @@
 #include "platform/MetafilePlayer.h"
 #include "raster/nbRead.h"
 #include "render/ProjectFile.h"
+#include "render/nLookUp.h"
 #include "styles/nEmf.h"
 #include "styles/nMeta.h"
 
@@ -178,14 +179,28 @@ void DrawOnce(const DrawRequest& request) {
         DeleteFileIfThere(request.lineFile);
 
     if (dc != nullptr) {
+        // Data layers are styled and labelled from the view's extent.
+        const double halfWidth = request.width * metresPerPixel / 2;
+        const double halfHeight = request.height * metresPerPixel / 2;
+        const auto prepare = [&](const std::string& file) {
+            try {
+                return PrepareDataLayers(file, centreX - halfWidth, centreY - halfHeight, centreX + halfWidth,
+                                         centreY + halfHeight, scale);
+            } catch (const std::exception&) {
+                return false;
+            }
+        };
         const int backgrounds = std::min(ProjectColourOr(project, "map", "backgrounds", 0),
                                          HighestNumberedSection(project, "map-background "));
         for (int i = 1; i <= backgrounds; ++i) {
             const std::string background =
                 ReadProjectPath(projectFile, "map-background " + std::to_string(i), "filename");
+            prepare(background);
             DrawProject(*dc, background, rect, centreX, centreY, scale, pixelsPerMM, request.ownerWindow, 0,
                         request.drawDirect, request.lineFile, nullptr);
         }
+        if (!prepare(projectFile))
+            InformUser("Redraw failed [2]");
         LetMessagesRun();
         try {
             DrawProject(*dc, projectFile, rect, centreX, centreY, scale, pixelsPerMM, request.ownerWindow,

@@ -67,8 +67,7 @@ bool WriteDrawing(const std::string& path, const std::vector<DemoObject>& object
         gobRecPtr record = RecordOf(object);
         written = WriteDrawingObject(output.get(), record.get()) && written;
     }
-    CloseDrawingFile(output);
-    return written;
+    return CloseDrawingFile(output) && written;
 }
 
 // Colours as the style records keep them: red in the low byte.

@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kCarriageReturn = '\r';
 constexpr uint8_t kLineFeed = '\n';
+constexpr size_t kWriteBlock = 1 << 20;
 
 // The first CR or LF in [from, to), or to. Searched in short stretches so that a file of lone
 // CRs does not search a whole window for an LF on every line.
@@ -56,8 +57,16 @@ bool Tread::Open(const std::string& fileName) {
 
 bool Tread::Close() {
     bool placed = true;
-    if (m_staged.IsOpen())
-        placed = m_staged.Commit();
+    if (m_staged.IsOpen()) {
+        if (FlushWrites() && !m_writeFailed) {
+            placed = m_staged.Commit();
+        } else {
+            m_staged.Abandon();
+            placed = false;
+        }
+    }
+    m_pending.clear();
+    m_writeFailed = false;
     m_handle.Reset();
     m_writing = false;
     m_size = 0;
@@ -78,13 +87,14 @@ void Tread::Abandon() {
 
 int64_t Tread::Size() const {
     if (m_writing)
-        return std::max<int64_t>(platform::HandleLength(WriteHandle()), 0);
+        return std::max<int64_t>(platform::HandleLength(WriteHandle()), Position());
     return m_size;
 }
 
 int64_t Tread::Position() const {
     if (m_writing)
-        return std::max<int64_t>(platform::HandlePosition(WriteHandle()), 0);
+        return std::max<int64_t>(platform::HandlePosition(WriteHandle()), 0) +
+               static_cast<int64_t>(m_pending.size());
     return m_position;
 }
 
@@ -96,6 +106,7 @@ double Tread::PercentDone() const {
 void Tread::Rewind() {
     m_lastChar = 0;
     if (m_writing) {
+        FlushWrites();
         platform::SeekHandle(WriteHandle(), 0);
         return;
     }
@@ -105,6 +116,7 @@ void Tread::Rewind() {
 void Tread::Seek(int64_t position) {
     position = std::max<int64_t>(position, 0);
     if (m_writing) {
+        FlushWrites();
         platform::SeekHandle(WriteHandle(), position);
         return;
     }
@@ -138,6 +150,7 @@ const uint8_t* Tread::WindowByte(int64_t position) {
 uint8_t Tread::ReadChar() {
     uint8_t byte = 0;
     if (m_writing) {
+        FlushWrites();
         if (platform::ReadHandle(WriteHandle(), &byte, 1) != 1)
             byte = 0;
     } else {
@@ -193,6 +206,7 @@ bool Tread::ReadBytes(void* buffer, int64_t count) {
     const bool whole = count <= std::max<int64_t>(Size() - Position(), 0);
     int64_t copied = 0;
     if (m_writing) {
+        FlushWrites();
         copied = std::max<int64_t>(platform::ReadHandle(WriteHandle(), target, count), 0);
     } else {
         while (copied < count && m_position < m_size) {
@@ -223,9 +237,28 @@ bool Tread::WriteLine(const std::string& text) {
 }
 
 bool Tread::WriteBytes(const void* buffer, int64_t count) {
-    if (!m_writing)
+    if (!m_writing || m_writeFailed)
         return false;
-    return count <= 0 || platform::WriteHandle(WriteHandle(), buffer, count);
+    if (count <= 0)
+        return true;
+    if (m_pending.size() + static_cast<size_t>(count) > kWriteBlock && !FlushWrites())
+        return false;
+    if (static_cast<size_t>(count) >= kWriteBlock) {
+        m_writeFailed = !platform::WriteHandle(WriteHandle(), buffer, count);
+        return !m_writeFailed;
+    }
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    m_pending.insert(m_pending.end(), bytes, bytes + count);
+    return true;
+}
+
+bool Tread::FlushWrites() {
+    if (m_pending.empty() || m_writeFailed)
+        return !m_writeFailed;
+    m_writeFailed =
+        !platform::WriteHandle(WriteHandle(), m_pending.data(), static_cast<int64_t>(m_pending.size()));
+    m_pending.clear();
+    return !m_writeFailed;
 }
 
 } // namespace af_Read

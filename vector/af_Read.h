@@ -80,6 +80,8 @@ public:
 
 private:
     int WriteHandle() const { return m_staged.Handle(); }
+    // Writes out what the writer holds; a failed write keeps the target as it was on closing.
+    bool FlushWrites();
     void LoadWindowAt(int64_t windowStart);
     const uint8_t* WindowByte(int64_t position);
 
@@ -95,6 +97,10 @@ private:
     int64_t m_loadedStart = -1;
     int64_t m_loadedLength = 0;
     int64_t m_position = 0;
+    // Bytes written and held, put on the file a block at a time (and before any read, seek or
+    // close): one write call per block rather than one or two per object.
+    std::vector<uint8_t> m_pending;
+    bool m_writeFailed = false;
 };
 
 } // namespace af_Read

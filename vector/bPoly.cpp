@@ -275,11 +275,14 @@ void RecalcObjectExtents(gobRec* obj) {
     if (obj == nullptr) {
         return;
     }
-    long double minx = 9.9e32L, miny = 9.9e32L, maxx = -9.9e32L, maxy = -9.9e32L;
+    // Stored values are doubles exactly, and so are their minimum and maximum: the extents are
+    // found in double and stored unchanged. A bound no vertex passes stays the extended 9.9e32.
+    constexpr double Unset = 9.9e32;
+    double minx = Unset, miny = Unset, maxx = -Unset, maxy = -Unset;
     bool severalParts = false;
     for (gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
-        const long double x = vertex->x;
-        const long double y = vertex->y;
+        const double x = vertex->x.ToDouble();
+        const double y = vertex->y.ToDouble();
         minx = std::min(minx, x);
         maxx = std::max(maxx, x);
         miny = std::min(miny, y);
@@ -290,10 +293,13 @@ void RecalcObjectExtents(gobRec* obj) {
         }
         severalParts = severalParts || EndsPart(*vertex);
     }
-    obj->xmin = minx;
-    obj->ymin = miny;
-    obj->xmax = maxx;
-    obj->ymax = maxy;
+    const auto bound = [](double value) {
+        return std::fabs(value) == Unset ? Real48(std::copysign(9.9e32L, value)) : Real48(value);
+    };
+    obj->xmin = bound(minx);
+    obj->ymin = bound(miny);
+    obj->xmax = bound(maxx);
+    obj->ymax = bound(maxy);
     if (severalParts) {
         obj->flags |= ObjectSeveralParts;
     } else {

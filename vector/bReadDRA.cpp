@@ -8,15 +8,20 @@
 #include "vector/bReadDRA_records.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <unordered_map>
 
 using namespace draRecords;
 
 namespace {
 
 constexpr size_t ReadBufferBytes = 1 << 16;
+// Records written are held until this many bytes are waiting and then written in one call; a
+// single record this large is written on its own without being copied.
+constexpr size_t WriteBlockBytes = 1 << 20;
 constexpr int NewerVariantMark = 100;
 // The flag byte of a file that holds a note.
 constexpr uint8_t HeaderFlagWithNote = 136;
@@ -55,7 +60,21 @@ void ForgetLinkReading(const draFileRec* rec) {
     files.erase(std::remove(files.begin(), files.end(), rec), files.end());
 }
 
+// Writes out the bytes written and held; a failed write fails the file's whole write.
+bool FlushPending(draFileRec* rec) {
+    if (rec->pending.empty())
+        return true;
+    const bool wrote = platform::WriteHandleAt(rec->file.Get(), rec->pending.data(),
+                                               static_cast<int64_t>(rec->pending.size()), rec->pendingStart);
+    rec->pending.clear();
+    if (!wrote)
+        rec->writeFailed = true;
+    return wrote;
+}
+
 bool ReadFileAt(draFileRec* rec, int64_t position, void* target, int64_t count) {
+    if (!rec->pending.empty())
+        FlushPending(rec);
     if (position < 0 || count < 0 || position + count > rec->fileLength) {
         return false;
     }
@@ -124,6 +143,63 @@ draFileRecPtr OpenWithHeader(const std::string& path, platform::OpenMode mode, c
 
 namespace draRecords {
 
+namespace {
+
+struct WholeEnd {
+    int64_t length = 0;
+    int64_t lastRecord = 0;
+    uint64_t inode = 0;
+    uint64_t device = 0;
+    std::array<uint8_t, HeaderBytes> header{};
+};
+
+std::unordered_map<std::string, WholeEnd>& WholeEnds() {
+    static std::unordered_map<std::string, WholeEnd> ends;
+    return ends;
+}
+
+} // namespace
+
+void NoteWholeEnd(const std::string& path, int64_t lastRecord) {
+    const platform::FileStatus status = platform::StatPath(path);
+    if (!status.exists || lastRecord < HeaderBytes) {
+        WholeEnds().erase(path);
+        return;
+    }
+    WholeEnd noted{static_cast<int64_t>(status.size), lastRecord, status.inode, status.device, {}};
+    const platform::FileHandle file(path, platform::OpenMode::Read);
+    if (!file || platform::ReadHandleAt(file.Get(), noted.header.data(), HeaderBytes, 0) != HeaderBytes) {
+        WholeEnds().erase(path);
+        return;
+    }
+    WholeEnds()[path] = noted;
+}
+
+void RenoteWholeEnd(const std::string& path) {
+    const auto found = WholeEnds().find(path);
+    if (found != WholeEnds().end())
+        NoteWholeEnd(path, found->second.lastRecord);
+}
+
+bool EndsWhole(const std::string& path, int file, int64_t length) {
+    const auto found = WholeEnds().find(path);
+    if (found == WholeEnds().end() || found->second.length != length)
+        return false;
+    const platform::FileStatus status = platform::StatPath(path);
+    if (status.inode != found->second.inode || status.device != found->second.device)
+        return false;
+    // The header as this process left it (a count another writer left behind is recounted), and
+    // a last record that runs to the end.
+    std::array<uint8_t, HeaderBytes> fileHeader{};
+    if (platform::ReadHandleAt(file, fileHeader.data(), HeaderBytes, 0) != HeaderBytes ||
+        fileHeader != found->second.header)
+        return false;
+    uint8_t header[HeaderBytes];
+    const int64_t last = found->second.lastRecord;
+    return platform::ReadHandleAt(file, header, HeaderBytes, last) == HeaderBytes &&
+           header[0] >= OldestVersion && platform::ReadI32LE(header + 2) == length - last;
+}
+
 void NoteFault(const std::string& path, const std::string& fault) {
     g_lastError = FileNameOf(path) + ": " + fault;
 }
@@ -151,12 +227,27 @@ bool RefusedWhileLinked(const draFileRec& rec, const std::string& what) {
 
 bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t count) {
     rec->buffer.clear();
-    if (!platform::WriteHandleAt(rec->file.Get(), data, count, position)) {
-        rec->writeFailed = true;
+    if (count <= 0)
+        return true;
+    const bool continuesPending =
+        !rec->pending.empty() && position == rec->pendingStart + static_cast<int64_t>(rec->pending.size());
+    if ((!continuesPending || static_cast<size_t>(count) >= WriteBlockBytes) && !FlushPending(rec))
         return false;
+    if (static_cast<size_t>(count) >= WriteBlockBytes) {
+        if (!platform::WriteHandleAt(rec->file.Get(), data, count, position)) {
+            rec->writeFailed = true;
+            return false;
+        }
+    } else {
+        if (rec->pending.empty()) {
+            rec->pendingStart = position;
+            rec->pending.reserve(WriteBlockBytes + ReadBufferBytes);
+        }
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        rec->pending.insert(rec->pending.end(), bytes, bytes + count);
     }
     rec->fileLength = std::max(rec->fileLength, position + count);
-    return true;
+    return rec->pending.size() < WriteBlockBytes || FlushPending(rec);
 }
 
 bool IsNewerVariantFile(int file) {
@@ -247,7 +338,8 @@ bool OpenForAppend(draFileRecPtr& rec, const std::string& path, bool mayRewrite,
     // leaves the header counting the records before it: the count starts from the records that
     // are there, so the next close writes the number the file holds.
     int live = -1;
-    opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path, &live);
+    if (!EndsWhole(path, opened->file.Get(), opened->fileLength))
+        opened->fileLength = CutTornLastRecord(opened->file.Get(), opened->fileLength, path, &live);
     if (opened->fileLength < 0) {
         NoteFault(path, "a record cut short cannot be cut off");
         return false;
@@ -308,6 +400,8 @@ draFileRec::draFileRec() = default;
 draFileRec::~draFileRec() {
     ForgetLinkReading(this);
     RecordPass(*this);
+    if (file)
+        FlushPending(this);
     // A created file whose record is dropped unclosed stays as written, header and all, unless
     // a write failed.
     if (staged != nullptr) {
@@ -355,6 +449,10 @@ void FreeDrawingFileRec(draFileRecPtr& rec) {
     rec.reset();
 }
 
+bool FlushDrawingWrites(draFileRec* rec) {
+    return rec != nullptr && (rec->pending.empty() || FlushPending(rec));
+}
+
 bool ReadDrawingHeader(int file, uint8_t* buffer) {
     return file >= 0 && platform::ReadHandleAt(file, buffer, HeaderBytes, 0) == HeaderBytes;
 }
@@ -380,7 +478,7 @@ bool CreateDrawingFile(draFileRecPtr& rec, const std::string& path) {
             return false;
         }
     } else {
-        // A new file is written in place: it may be read while it grows.
+        // A new file is written in place: it may be read while it grows, block by block.
         created->file = platform::FileHandle(path, platform::OpenMode::CreateTruncate);
         if (!created->file) {
             NoteFault(path, "the file cannot be created");
@@ -409,18 +507,28 @@ bool OpenDrawingFile(draFileRecPtr& rec, const std::string& path) {
     return OpenForReading(rec, path, true);
 }
 
-void CloseDrawingFile(draFileRecPtr& rec) {
+bool CloseDrawingFile(draFileRecPtr& rec) {
     if (rec == nullptr) {
-        return;
+        return false;
     }
+    // A close after a write at the end leaves the file ending in the record written last.
+    const bool appended = rec->newReader == nullptr && rec->writing && rec->file &&
+                          rec->recordPosition >= HeaderBytes && rec->position == rec->fileLength &&
+                          rec->position > rec->recordPosition;
+    const std::string path = rec->path;
+    const int64_t lastRecord = rec->recordPosition;
+    const int64_t end = rec->position;
+    bool placed = true;
     if (rec->newReader == nullptr && rec->writing && rec->file) {
         uint8_t header[HeaderBytes];
         if (rec->noteWritten) {
             rec->header.flag = HeaderFlagWithNote;
         }
         EncodeHeader(rec->header, header);
-        WriteFileAt(rec.get(), 0, header, HeaderBytes);
+        if (FlushPending(rec.get()))
+            WriteFileAt(rec.get(), 0, header, HeaderBytes);
     }
+    FlushPending(rec.get());
     if (rec->staged != nullptr) {
         rec->file.Reset();
         if (rec->writeFailed) {
@@ -428,6 +536,7 @@ void CloseDrawingFile(draFileRecPtr& rec) {
             NoteFault(rec->path, "a write failed; the old file was kept");
         } else if (!rec->staged->Commit()) {
             NoteFault(rec->path, "the new file cannot take the old one's place");
+            placed = false;
         }
         rec->staged.reset();
     } else if (rec->madeInPlace && rec->writeFailed) {
@@ -435,8 +544,18 @@ void CloseDrawingFile(draFileRecPtr& rec) {
         rec->file.Reset();
         platform::RemoveFile(rec->path);
         NoteFault(rec->path, "a write failed; the file was not made");
+    } else if (rec->writeFailed) {
+        NoteFault(rec->path, "a write failed");
     }
+    const bool wrote = rec->newReader == nullptr && rec->writing;
+    const bool whole = placed && !rec->writeFailed;
     rec.reset();
+    // A reading leaves the note as it is; a writing that did not end at its last record drops it.
+    if (appended && whole && static_cast<int64_t>(platform::StatPath(path).size) == end)
+        NoteWholeEnd(path, lastRecord);
+    else if (wrote)
+        NoteWholeEnd(path, 0);
+    return whole;
 }
 
 bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
@@ -580,34 +699,51 @@ bool WriteDrawingObject(draFileRec* rec, gobRec* obj) {
     if (rec == nullptr || obj == nullptr || !rec->writing || !rec->file || rec->newReader != nullptr) {
         return false;
     }
+    // After a failed write the file is dropped on closing: nothing more counts as written.
+    if (rec->writeFailed) {
+        NoteFault(rec->path, "the record cannot be written");
+        return false;
+    }
     const int kind = obj->kind;
     EncodedRecord encoded;
-    if (!EncodeObject(obj, encoded)) {
+    // The payload is built in the file's own scratch bytes, which keep their room between objects.
+    rec->encodeScratch.clear();
+    encoded.payload.Bytes().swap(rec->encodeScratch);
+    const bool encodedWhole = EncodeObject(obj, encoded);
+    encoded.payload.Bytes().swap(rec->encodeScratch);
+    if (!encodedWhole) {
         ++rec->passCounts.refused;
         return false;
     }
-    platform::ByteWriter record;
-    record.U8(WrittenVersion);
-    record.U8(static_cast<uint8_t>(encoded.kind));
-    record.I32(static_cast<int32_t>(HeaderBytes + encoded.payload.Size()));
-    record.I32(encoded.minX);
-    record.I32(encoded.minY);
-    record.I32(encoded.maxX);
-    record.I32(encoded.maxY);
-    record.U16(static_cast<uint16_t>(encoded.vertexOffset));
-    record.Raw(encoded.payload.Bytes().data(), encoded.payload.Size());
-    if (rec->position < rec->fileLength &&
-        RefusedWhileLinked(*rec, "writing over the record at " + std::to_string(rec->position))) {
-        return false;
+    const std::vector<uint8_t>& payload = rec->encodeScratch;
+    const int64_t recordLength = HeaderBytes + static_cast<int64_t>(payload.size());
+    uint8_t header[HeaderBytes];
+    header[0] = WrittenVersion;
+    header[1] = static_cast<uint8_t>(encoded.kind);
+    platform::WriteI32LE(header + 2, static_cast<int32_t>(recordLength));
+    platform::WriteI32LE(header + 6, encoded.minX);
+    platform::WriteI32LE(header + 10, encoded.minY);
+    platform::WriteI32LE(header + 14, encoded.maxX);
+    platform::WriteI32LE(header + 18, encoded.maxY);
+    platform::WriteU16LE(header + 22, static_cast<uint16_t>(encoded.vertexOffset));
+    bool replacesLiveRecord = false;
+    if (rec->position < rec->fileLength) {
+        if (RefusedWhileLinked(*rec, "writing over the record at " + std::to_string(rec->position))) {
+            return false;
+        }
+        // A record written over a live one replaces it: the count stays. The test reads the
+        // file, so what is held is written out first.
+        FlushPending(rec);
+        replacesLiveRecord = IsLiveRecordAt(rec->file.Get(), rec->position, rec->fileLength);
     }
-    // A record written over a live one replaces it: the count stays.
-    const bool replacesLiveRecord = IsLiveRecordAt(rec->file.Get(), rec->position, rec->fileLength);
-    if (!WriteFileAt(rec, rec->position, record.Bytes().data(), static_cast<int64_t>(record.Size()))) {
+    if (!WriteFileAt(rec, rec->position, header, HeaderBytes) ||
+        !WriteFileAt(rec, rec->position + HeaderBytes, payload.data(),
+                     static_cast<int64_t>(payload.size()))) {
         NoteFault(rec->path, "the record cannot be written");
         return false;
     }
     rec->recordPosition = rec->position;
-    rec->position += static_cast<int64_t>(record.Size());
+    rec->position += recordLength;
     if (encoded.hasExtents) {
         rec->header.minX = std::min(rec->header.minX, encoded.minX);
         rec->header.minY = std::min(rec->header.minY, encoded.minY);
@@ -627,6 +763,8 @@ int DeleteDrawingObject(draFileRec* rec, int64_t position) {
     if (rec == nullptr) {
         return 0;
     }
+    if (rec->file)
+        FlushPending(rec);
     if (position >= 1 && rec->file && rec->writing &&
         IsLiveRecordAt(rec->file.Get(), position, rec->fileLength) &&
         !RefusedWhileLinked(*rec, "deleting the object at " + std::to_string(position))) {

@@ -84,6 +84,13 @@ struct draFileRec {
     // Read buffer over the file.
     std::vector<uint8_t> buffer;
     int64_t bufferStart = 0;
+    // Records written and not yet on the file: one run of bytes from `pendingStart`, written out
+    // in large blocks (`FlushDrawingWrites`) rather than one write per record. `fileLength`
+    // counts them already. Every read of the file and every close writes them out first.
+    std::vector<uint8_t> pending;
+    int64_t pendingStart = 0;
+    // The record being encoded, kept so that writing an object allocates nothing.
+    std::vector<uint8_t> encodeScratch;
 
     std::unique_ptr<TnewDra> newReader; // newer-variant files only
     // The linked drawing being read through in place of its record.
@@ -98,7 +105,11 @@ void FreeDrawingFileRec(draFileRecPtr& rec);
 bool CreateDrawingFile(draFileRecPtr& rec, const std::string& path);
 bool OpenDrawingForAppend(draFileRecPtr& rec, const std::string& path);
 bool OpenDrawingFile(draFileRecPtr& rec, const std::string& path);
-void CloseDrawingFile(draFileRecPtr& rec);
+// Closing a file that was written writes out what it still holds, then its header, and puts it
+// in place; false when any write to it failed (the old file then stays, a new one is removed) or
+// it could not take the old one's place. Writes are held in blocks, so a failing disk may show
+// only here: a caller that must know whether the whole file was written checks the result.
+bool CloseDrawingFile(draFileRecPtr& rec);
 bool ReadDrawingHeader(int file, uint8_t* buffer);
 
 // The box is lower-left x1, y1 and upper-right x2, y2, tested strictly unless noBoxTest.
@@ -109,6 +120,10 @@ bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Rea
 bool ReadDrawingObject(draFileRec* rec, gobRec* obj);
 bool ReadDrawingObjectInBox(draFileRec* rec, gobRec* obj, Real48 x1, Real48 y1, Real48 x2, Real48 y2);
 bool WriteDrawingObject(draFileRec* rec, gobRec* obj);
+// Writes out the records a file open for writing still holds; false when that write failed (the
+// file's write then counts as failed, as for `WriteDrawingObject`). Needed only by a caller that
+// reads or writes the file's handle itself or has another reader open the file before closing.
+bool FlushDrawingWrites(draFileRec* rec);
 
 int DeleteDrawingObject(draFileRec* rec, int64_t position);
 // True when a live record at the position was deleted.

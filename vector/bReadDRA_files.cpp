@@ -60,6 +60,7 @@ bool DeleteObjectInDrawingFile(const std::string& path, int64_t position) {
         return false;
     }
     const int64_t length = platform::HandleLength(file.Get());
+    const bool endedWhole = EndsWhole(path, file.Get(), length);
     uint8_t count[2];
     bool deletedOne = false;
     if (IsLiveRecordAt(file.Get(), position, length) &&
@@ -72,6 +73,8 @@ bool DeleteObjectInDrawingFile(const std::string& path, int64_t position) {
             platform::WriteHandleAt(file.Get(), count, 2, CountOffset);
         }
     }
+    if (endedWhole)
+        RenoteWholeEnd(path);
     return deletedOne;
 }
 
@@ -176,9 +179,9 @@ void RewriteDrawingFile(const std::string& path) {
         whole = WriteDrawingObject(target.get(), obj.get()) && whole;
     }
     CloseDrawingFile(source);
-    CloseDrawingFile(target);
-    // The copy takes the file's place in one step, so that a failed run leaves the file whole.
-    if (!platform::ReplaceByRename(copy, path)) {
+    // The copy takes the file's place in one step, so that a failed run leaves the file whole; a
+    // copy whose writing failed is not put in place (what its name holds may be an older copy).
+    if (!CloseDrawingFile(target) || !platform::ReplaceByRename(copy, path)) {
         DeleteFileIfThere(copy);
     }
 }
@@ -279,7 +282,7 @@ void EmbedStyleSet(const std::string& drawingPath, const std::string& styleSetPa
         obj->kind = ObjectEmbeddedStyleSet;
         obj->name.assign(BlockSlotBytes, 0);
         obj->name.insert(obj->name.end(), styles->begin(), styles->end());
-        done = WriteDrawingObject(rec.get(), obj.get());
+        done = WriteDrawingObject(rec.get(), obj.get()) && FlushDrawingWrites(rec.get());
         const int64_t rest = HeaderBytes + oldStyleSet;
         if (done && length > rest) {
             AppendBytesFrom(from.Get(), rec->file.Get(), rest, length - rest);

@@ -82,7 +82,10 @@ bool TdrawingVectorFile::OpenAppend(const std::string& path, const Tvector& /*fr
 }
 
 void TdrawingVectorFile::Close() {
-    CloseDrawingFile(m_record);
+    const bool writing = m_record != nullptr && m_record->writing;
+    if (!CloseDrawingFile(m_record) && writing) {
+        LogVectorLine(LastDrawingFileError());
+    }
     m_fastReader.reset();
 }
 

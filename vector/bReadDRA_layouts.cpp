@@ -3,6 +3,7 @@
 // and one reader and one writer per payload layout (name fields through DrawingNameField).
 #include "vector/bReadDRA_records.h"
 
+#include "base/NearestEven.h"
 #include "base/bbase.h"
 #include "platform/TextCodec.h"
 #include "styles/TStyleRec.h"
@@ -329,8 +330,8 @@ void FinishReading(PayloadReader& r) {
 
     // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
     // is read as it was written: its way back is part of it.
-    if (obj->kind == ObjectPolygon && obj->count == 3 &&
-        !RealsDiffer(obj->first->x, obj->last->x) && !RealsDiffer(obj->first->y, obj->last->y)) {
+    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
+        !RealsDiffer(obj->first->y, obj->last->y)) {
         obj->kind = ObjectLine;
         DeleteObjectNode(obj, obj->last);
     }
@@ -638,8 +639,14 @@ int32_t RoundedHundredths(long double value) {
     // whatever the conversion happens to give.
     if (std::isnan(value))
         return 0;
-    const long double scaled = std::nearbyint(value * 100.0L);
+    const long double scaled = NearestEven(value * 100.0L);
     return static_cast<int32_t>(std::clamp(scaled, -2147483647.0L, 2147483647.0L));
+}
+
+int32_t RoundedHundredths(const Real48& stored) {
+    // A 6-byte real is never NaN, and its value × 100 is exact in double.
+    const double scaled = NearestEvenOfScaled(stored.ToDouble(), 100.0);
+    return static_cast<int32_t>(std::clamp(scaled, -2147483647.0, 2147483647.0));
 }
 
 void EncodeHeader(const draFileHeader& header, uint8_t* out) {
@@ -691,7 +698,7 @@ bool EncodeObject(gobRec* obj, EncodedRecord& record) {
     const int kind = obj->kind;
     // Some kinds carry zero extents, and so does an object without vertices whose extents were
     // never set (still inverted): its reset values would not fit after × 100.
-    const long double minX = obj->xmin, minY = obj->ymin, maxX = obj->xmax, maxY = obj->ymax;
+    const Real48 minX = obj->xmin, minY = obj->ymin, maxX = obj->xmax, maxY = obj->ymax;
     bool hasExtents = !KindHasNoExtents(kind) && minX <= maxX && minY <= maxY;
     const bool extentsFit = std::fabs(minX) <= LargestExtent && std::fabs(minY) <= LargestExtent &&
                             std::fabs(maxX) <= LargestExtent && std::fabs(maxY) <= LargestExtent;

@@ -41,6 +41,8 @@ inline bool IsDrawingFileHeader(const uint8_t* header) {
 
 // Ground coordinates in hundredths, rounded and held to 32 bits.
 int32_t RoundedHundredths(long double value);
+// The same for a stored value, rounded in double (where its hundredths are exact).
+int32_t RoundedHundredths(const Real48& stored);
 
 // The 24-byte file header; a max equal to its min is written one above it.
 void EncodeHeader(const draFileHeader& header, uint8_t* out);
@@ -108,6 +110,17 @@ bool IsNewerVariantFile(int file);
 // number of live records of a file whose records run whole to its end (after the cut), and -1
 // for any other (newer variant, damage in the middle).
 int64_t CutTornLastRecord(int file, int64_t length, const std::string& path, int* liveRecords = nullptr);
+
+// Drawings this process last closed after writing, ending in a whole record: the file's
+// identity, its length and where its last record starts. An append to one that still has that
+// length and a last record that runs exactly to its end needs no walk for a torn last record,
+// which on a large drawing costs a read per record; the check of the last record alone finds
+// what the walk would.
+void NoteWholeEnd(const std::string& path, int64_t lastRecord);
+bool EndsWhole(const std::string& path, int file, int64_t length);
+// After a change in place of a noted file (its count or a kind byte), that left its end as it
+// was: the note follows the new header.
+void RenoteWholeEnd(const std::string& path);
 
 // Requests refused because a file is read through a linked drawing.
 bool RefusedWhileLinked(const draFileRec& rec, const std::string& what);

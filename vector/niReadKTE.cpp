@@ -61,10 +61,15 @@ std::string StagingFolder() {
     return folder;
 }
 
-void OpenForWriting(std::ofstream& file, const std::string& path) {
+// The stream gets the buffer before it opens (a file buffer takes one only then).
+void OpenForWriting(std::ofstream& file, std::vector<char>& buffer, const std::string& path,
+                    const std::string& shownName) {
+    constexpr size_t BufferBytes = 1 << 20;
+    buffer.resize(BufferBytes);
+    file.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     file.open(platform::NativePath(path), std::ios::binary | std::ios::trunc);
     if (!file) {
-        throw KteWriteError("Cannot create the file " + path);
+        throw KteWriteError("Cannot create the file " + shownName);
     }
 }
 
@@ -504,12 +509,19 @@ void TreadKTE::CreateFile(const std::string& name) {
         Finish();
     }
     fileName = name;
-    OpenForWriting(m_output, name);
+    // Streams a failed export left open.
+    m_output.close();
+    m_staging.close();
+    if (!m_target.Open(name)) {
+        throw KteWriteError("Cannot create the file " + name);
+    }
     m_stagingPath = UnusedName(StagingFolder(), "kte", ".txt");
     try {
-        OpenForWriting(m_staging, m_stagingPath);
+        OpenForWriting(m_output, m_outputBuffer, m_target.TemporaryPath(), name);
+        OpenForWriting(m_staging, m_stagingBuffer, m_stagingPath, m_stagingPath);
     } catch (...) {
         m_output.close();
+        m_target.Abandon();
         throw;
     }
     objectsDone = 0;
@@ -672,6 +684,12 @@ void TreadKTE::Finish() {
         m_attributes->Close();
         m_attributes.reset();
     }
+    // The objects' last block reaches the staging file on closing; an export without it is none.
+    if (m_staging.fail()) {
+        m_output.close();
+        m_target.Abandon();
+        throw KteWriteError("Cannot write the staging file " + stagingPath);
+    }
     PutLine(m_output, "objects=" + std::to_string(objectsDone), fileName);
     PutLine(m_output, "min x=" + FormatFixed(minX, decimals), fileName);
     PutLine(m_output, "min y=" + FormatFixed(minY, decimals), fileName);
@@ -681,6 +699,7 @@ void TreadKTE::Finish() {
     std::ifstream staged(platform::NativePath(stagingPath), std::ios::binary);
     if (!staged) {
         m_output.close();
+        m_target.Abandon();
         throw KteWriteError("Cannot read the staging file " + stagingPath);
     }
     char buffer[65536];
@@ -694,6 +713,10 @@ void TreadKTE::Finish() {
     const bool good = static_cast<bool>(m_output);
     m_output.close();
     if (!good || m_output.fail()) {
+        m_target.Abandon();
         throw KteWriteError("Cannot write the file " + fileName);
+    }
+    if (!m_target.Commit()) {
+        throw KteWriteError("Cannot put the file " + fileName + " in place");
     }
 }

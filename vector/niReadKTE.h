@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/FileSystem.h"
 #include "vector/btypes.h"
 #include "vector/nVectorFile.h"
 
@@ -9,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 class TmyIniFile;
 namespace nDataRead {
@@ -77,6 +79,12 @@ private:
 
     std::unique_ptr<TmyIniFile> m_ini;
     std::unique_ptr<nDataRead::TdataRead> m_attributes;
+    // The streams' buffers: large, so that each write call carries a block of many objects.
+    // Declared before the streams, which use them until they are gone.
+    std::vector<char> m_outputBuffer, m_stagingBuffer;
+    // The export is written under a temporary name beside its target and takes the target's
+    // place when it is finished, so that a failed or killed export leaves the old file whole.
+    platform::StagedFile m_target;
     std::ofstream m_output;
     std::ofstream m_staging;
     std::string m_stagingPath;

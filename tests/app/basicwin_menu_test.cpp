@@ -8,6 +8,8 @@
 #include "app/nMapPanel.h"
 #include "app/nScreenConfig.h"
 #include "base/nDefault_recent.h"
+#include "live/TliveLay.h"
+#include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/KeyState.h"
 #include "platform/MessageService.h"
@@ -26,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -281,12 +284,11 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "PrintPreview",
                              "Preferences",
                              "Cut",
-                             "ClearLiveLayer",
+                             "LoadFileIntoLiveLayerWithData",
                              "GoToObjectID",
                              "GoToCoOrdinate",
                              "ShowGridAuto",
                              "UseTracker",
-                             "Undo",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
@@ -309,12 +311,36 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
         EXPECT_FALSE(item->isEnabled()) << name;
         EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
     }
-    for (const char* name :
-         {"AddLayer", "OpenProject", "babyOpenProject", "ImportArchivedProject", "BasedOnDirectoryOfFiles", "SaveProject",
-          "ClearProject", "Exit", "ReturnToFirstView", "ReturnToPreviousView", "RefreshProject",
-          "HiddenRefresh", "ToClipboardBmpFormat", "ZoomToExtent", "ZoomToScaleCustom", "ShowLiveSpots",
-          "babyExit", "Pan", "MapFurniture", "babyPointer", "ProjectManager",
-          "CurrentProjectProjectManager"}) {
+    for (const char* name : {"AddLayer",
+                             "OpenProject",
+                             "babyOpenProject",
+                             "ImportArchivedProject",
+                             "BasedOnDirectoryOfFiles",
+                             "SaveProject",
+                             "ClearProject",
+                             "Exit",
+                             "ReturnToFirstView",
+                             "ReturnToPreviousView",
+                             "RefreshProject",
+                             "HiddenRefresh",
+                             "ToClipboardBmpFormat",
+                             "ZoomToExtent",
+                             "ZoomToScaleCustom",
+                             "ShowLiveSpots",
+                             "babyExit",
+                             "Pan",
+                             "MapFurniture",
+                             "babyPointer",
+                             "ClearLiveLayer",
+                             "LoadFileIntoLiveLayer",
+                             "SaveLiveLayer",
+                             "AddLiveLayerTo",
+                             "SaveMarkersAs",
+                             "ClearMarkers",
+                             "LoadPointsAsMarkers",
+                             "babyUndo",
+                             "ProjectManager",
+                             "CurrentProjectProjectManager"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;
@@ -813,3 +839,38 @@ TEST_F(MainMenuTest, EveryCaptionFitsItsItemAndNoItemHasAnEmptyLine) {
     }
     EXPECT_GT(items, 200);
 }
+
+namespace {
+
+TEST_F(MainMenuTest, TheUserLayerItemsSaveDeleteAndForgetTheCurrentUserLayer) {
+    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    gobRecPtr point = NewObjectRecord();
+    point->kind = ObjectPoint;
+    AddObjectNode(point.get(), 10, 20);
+    live->AddObject(point.get());
+    const std::string layer = m_folder.write("mine.dra", "old");
+    SetCurrentUserLayer(layer);
+
+    Item("babySaveMyLayer")->trigger();
+    EXPECT_NE(platform::ReadWholeFile(layer).value_or(""), "old");
+    Tvector saved;
+    ASSERT_TRUE(saved.Open(layer));
+    EXPECT_EQ(saved.CountKind(ObjectPoint), 1);
+    saved.Close();
+
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Item("babyDeleteMyLayer")->trigger();
+    EXPECT_TRUE(FileIsThere(layer));
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    Item("babyDeleteMyLayer")->trigger();
+    EXPECT_FALSE(FileIsThere(layer));
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "Do you really want to delete \"mine");
+    EXPECT_EQ(UserLayerLabel(), "My layer");
+    const auto posted = PostedCommands();
+    EXPECT_NE(std::find(posted.begin(), posted.end(), std::pair<intptr_t, intptr_t>{1020, 0}), posted.end());
+    SetCurrentUserLayer("");
+}
+
+} // namespace

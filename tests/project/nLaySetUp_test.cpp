@@ -2,9 +2,11 @@
 #include "project/nLaySetUp.h"
 
 #include "base/OwnerDrawItems.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "project/nDlgAttr.h"
 #include "project/nLaySurf.h"
+#include "render/nLayFeat.h"
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/support/ImageCompare.h"
 
@@ -218,6 +220,32 @@ TEST_F(LaySetUpShellTest, StylePagesLookAsBefore) {
             "")
             << row.golden;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The Features tab of a DXF layer holds the features page of its layer names, which writes the
+// choice when the set-up frees it.
+TEST_F(LaySetUpShellTest, FeaturesPageListsTheDxfLayersAndLooksAsBefore) {
+    m_folder.write("roads.dxf", "  0\nSECTION\n  2\nENTITIES\n  0\nPOINT\n  8\nROADS\n 10\n1.0\n 20\n1.0\n"
+                                "  0\nPOINT\n  8\nRIVERS\n 10\n1.0\n 20\n1.0\n  0\nENDSEC\n  0\nEOF\n");
+    const std::string project = Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\nname=roads\r\nfile type=dxf\r\n"
+                                        "directory=" + m_folder.path() + "\r\nfiles=1\r\nfile 1=roads.dxf\r\n");
+    {
+        TKTdlg dialog;
+        dialog.setWindowTitle("Layer set up: roads");
+        auto* setUp = new TLaySetUp(&dialog, false, 1, project, 0);
+        dialog.PlaceFrame(setUp);
+        setUp->ShowPage(kPageFeatures);
+        ASSERT_NE(setUp->FeatPage, nullptr);
+        EXPECT_EQ(setUp->FeatPage->Features().size(), 2u);
+        EXPECT_EQ(testsupport::GoldenMismatch(Picture(&dialog),
+                                              std::string(KTX_PROJECT_TEST_DATA) + "/features_page.png"),
+                  "");
+    }
+    EXPECT_EQ(IniColourOr(project, "Map-layer 1", "Features", 0), 2);
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "tests/render/ProjectFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
+#include "tests/vector/PointTables.h"
 #include "vector/bReadDRA.h"
 #include "vector/nVector.h"
 
@@ -620,4 +621,24 @@ TEST_F(ScriptDrawTest, TextsArrowsAndDimensionsAgreeDirectAndThroughTheMetafile)
               kViewWidth * kViewHeight / 2);
     EXPECT_LT(testsupport::DifferingPixelShareWithSlack(direct, recorded, 48, 1), 0.002);
     EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
+// A data layer takes its styles from its table at every drawing: F1 is styled 2 (blue) by its
+// record, F2 hides (style -1); after the table changes, the next drawing shows the change.
+TEST_F(ScriptDrawTest, DataLayersArePreparedFromTheirTablesAtEveryDrawing) {
+    const std::string table = m_fixture.file("fields.dbf");
+    ASSERT_TRUE(pointtables::MakeTable(table, {{"FID", 'C', 4, 0}, {"KIND", 'N', 4, 0}},
+                                       {{"F1", "2"}, {"F2", "-1"}}));
+    const std::string project = m_fixture.write(
+        "data.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, m_fields,
+                                                              "database=" + table +
+                                                                  "\ntable=default\nlink column=FID\ndata column=KIND\n",
+                                                              "data"));
+    const QImage image = Drawn(project, true);
+    EXPECT_EQ(At(image, 20, 20), ColourOf(kLakeBlue));
+    EXPECT_EQ(At(image, 140, 40), kWhite) << "style -1 hides F2";
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+
+    ASSERT_TRUE(pointtables::MakeTable(table, {{"FID", 'C', 4, 0}, {"KIND", 'N', 4, 0}}, {{"F1", "4"}}));
+    EXPECT_EQ(At(Drawn(project, true), 20, 20), ColourOf(kSandYellow));
 }

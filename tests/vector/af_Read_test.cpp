@@ -2,6 +2,7 @@
 #include "vector/af_Read.h"
 
 #include "platform/FileSystem.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,46 @@ TEST(Tread, WritesUnderATemporaryNameUntilClosed) {
         EXPECT_EQ(folder.read("out.txt"), "old content");
     }
     EXPECT_EQ(folder.read("out.txt"), "First\r\nabcd");
+    EXPECT_EQ(platform::FolderEntries(folder.path()).size(), 1u);
+}
+
+// Writes are held and written a block at a time: many small writes and one larger than a block
+// reach the file whole and in order, and a write the disk refuses, found when a block goes out
+// or on closing, leaves the old file.
+TEST(Tread, WritesInBlocksAndKeepsTheOldFileWhenABlockFails) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.write("blocks.txt", "old content");
+    std::string expected;
+    {
+        Tread writer;
+        ASSERT_TRUE(writer.CreateFile(path));
+        for (int i = 0; i < 200000; ++i) {
+            const std::string line = std::to_string(i);
+            ASSERT_TRUE(writer.WriteLine(line));
+            expected += line + "\r\n";
+            if (i == 100000) {
+                const std::string large(3 << 20, 'x');
+                ASSERT_TRUE(writer.WriteBytes(large.data(), static_cast<int64_t>(large.size())));
+                expected += large;
+            }
+        }
+        EXPECT_EQ(writer.Position(), static_cast<int64_t>(expected.size()));
+        EXPECT_EQ(writer.Size(), static_cast<int64_t>(expected.size()));
+        EXPECT_TRUE(writer.Close());
+    }
+    EXPECT_EQ(folder.read("blocks.txt"), expected);
+
+    for (const int lines : {1000, 200000}) {
+        SCOPED_TRACE(lines);
+        const testsupport::FileSizeLimit limit(4000);
+        ASSERT_TRUE(limit.Active());
+        Tread writer;
+        ASSERT_TRUE(writer.CreateFile(path));
+        for (int i = 0; i < lines; ++i)
+            writer.WriteLine("a line of the new file");
+        EXPECT_FALSE(writer.Close());
+        EXPECT_EQ(folder.read("blocks.txt"), expected) << "the old file stays";
+    }
     EXPECT_EQ(platform::FolderEntries(folder.path()).size(), 1u);
 }
 

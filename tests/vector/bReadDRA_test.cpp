@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -643,6 +645,29 @@ TEST(DrawingFile, AppendingCutsATornLastRecordOffFirst) {
     CloseDrawingFile(rec);
 }
 
+TEST(DrawingFile, AnAppendAfterAnOutsideChangeOfTheSameLengthStillLooksForATornRecord) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("kept.dra");
+    auto a = ObjectFromText(1, "0 0, 1 1");
+    auto b = ObjectFromText(3, "4 4");
+    WriteAll(path, {a.get(), b.get()});
+    std::string bytes = folder.read("kept.dra");
+    // Another program leaves the last record promising more than the file holds, at the same
+    // length (as a cut write over a longer record would): the note of a whole end no longer holds.
+    const size_t last = 24 + static_cast<uint8_t>(bytes[26]);
+    bytes[last + 2] = static_cast<char>(0x7f);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+        out.seekp(static_cast<std::streamoff>(last + 2));
+        out.put(static_cast<char>(0x7f));
+    }
+    ASSERT_EQ(folder.read("kept.dra").size(), bytes.size());
+    draFileRecPtr rec;
+    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    EXPECT_EQ(rec->fileLength, static_cast<int64_t>(last));
+    CloseDrawingFile(rec);
+}
+
 TEST(DrawingFile, RingsAndPartsReadBackAsTheyWereWritten) {
     struct Row {
         const char* label;
@@ -702,7 +727,8 @@ TEST(DrawingFile, AFailedWriteLeavesTheOldFileOrNone) {
             allWritten = created;
             for (int i = 0; i < 10 && created; ++i)
                 allWritten = WriteDrawingObject(rec.get(), big.get()) && allWritten;
-            CloseDrawingFile(rec);
+            // The writes are held in blocks: the failure shows by the close at the latest.
+            allWritten = CloseDrawingFile(rec) && allWritten;
         }
 
         ASSERT_TRUE(created);
@@ -1142,3 +1168,70 @@ TEST(DrawingFile, AppendsOneDrawingToAnother) {
 }
 
 } // namespace
+
+namespace {
+
+// A line of the vertices given, its first x marking which one it is.
+gobRecPtr NumberedLine(int number, int vertices) {
+    auto obj = NewObjectRecord();
+    obj->kind = ObjectLine;
+    for (int v = 0; v < vertices; ++v)
+        AddObjectNode(obj.get(), number + v * 0.25, v % 2);
+    RecalcObjectExtents(obj.get());
+    return obj;
+}
+
+} // namespace
+
+// The writer holds records and writes them in large blocks: what another reader and the file
+// get is the same as record by record, across block edges, around a record larger than a block,
+// and when records are read, written over and deleted in an open file.
+TEST(DrawingFile, RecordsHeldInBlocksReachTheFileWholeAndInOrder) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("blocks.dra");
+    constexpr int Lines = 1500, Vertices = 100, HugeVertices = 85000;
+    draFileRecPtr rec;
+    ASSERT_TRUE(CreateDrawingFile(rec, path));
+    for (int i = 0; i < Lines; ++i) {
+        ASSERT_TRUE(
+            WriteDrawingObject(rec.get(), NumberedLine(i, i == Lines / 2 ? HugeVertices : Vertices).get()));
+    }
+    const int64_t end = rec->position;
+    EXPECT_LT(platform::StatPath(path).size, end) << "the last block is still held";
+    ASSERT_TRUE(FlushDrawingWrites(rec.get()));
+    EXPECT_EQ(platform::StatPath(path).size, end);
+    EXPECT_EQ(ReadAll(path).size(), static_cast<size_t>(Lines)) << "another reader sees every record";
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), NumberedLine(Lines, Vertices).get()));
+    ASSERT_TRUE(CloseDrawingFile(rec));
+
+    auto objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), static_cast<size_t>(Lines + 1));
+    for (int i = 0; i <= Lines; ++i) {
+        ASSERT_EQ(objects[i]->count, i == Lines / 2 ? HugeVertices : Vertices) << i;
+        ASSERT_EQ(static_cast<double>(objects[i]->first->x), i) << i;
+        ASSERT_EQ(static_cast<double>(objects[i]->last->x), i + (objects[i]->count - 1) * 0.25) << i;
+    }
+
+    // In an open file: the first record written over with one of its size, the second deleted,
+    // one more appended behind the last; the reads in between see the writes held before them.
+    ASSERT_TRUE(OpenDrawingForAppend(rec, path));
+    auto obj = NewObjectRecord();
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    rec->position = rec->recordPosition;
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), NumberedLine(7000, Vertices).get()));
+    const int64_t second = rec->position;
+    EXPECT_EQ(DeleteDrawingObject(rec.get(), second), Lines);
+    rec->position = rec->fileLength;
+    ASSERT_TRUE(WriteDrawingObject(rec.get(), NumberedLine(8000, Vertices).get()));
+    rec->position = 24;
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    EXPECT_EQ(static_cast<double>(obj->first->x), 7000);
+    ASSERT_TRUE(ReadDrawingObject(rec.get(), obj.get()));
+    EXPECT_EQ(static_cast<double>(obj->first->x), 2) << "the deleted record is passed over";
+    ASSERT_TRUE(CloseDrawingFile(rec));
+    objects = ReadAll(path);
+    ASSERT_EQ(objects.size(), static_cast<size_t>(Lines + 1));
+    EXPECT_EQ(static_cast<double>(objects.front()->first->x), 7000);
+    EXPECT_EQ(static_cast<double>(objects.back()->first->x), 8000);
+    EXPECT_EQ(RecountDrawingObjects(path), Lines + 1);
+}

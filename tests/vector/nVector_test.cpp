@@ -40,8 +40,10 @@ std::string WriteSample(testsupport::TempFolder& folder, const std::string& name
     EXPECT_TRUE(out.WriteObject(polygon.get()));
     EXPECT_TRUE(out.WriteObject(line.get()));
     EXPECT_TRUE(out.WriteObject(point.get()));
-    EXPECT_EQ(out.DrawingPosition(), static_cast<int64_t>(std::filesystem::file_size(path)));
+    // The position is where the file ends once what the writer holds is on the disk.
+    const int64_t end = out.DrawingPosition();
     out.Close();
+    EXPECT_EQ(end, static_cast<int64_t>(std::filesystem::file_size(path)));
     return path;
 }
 

@@ -7,6 +7,7 @@
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "platform/KeyState.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -452,6 +453,41 @@ TEST_F(ExportFile, AFileThatCannotBeMadeIsReportedByTheFront) {
     TreadKTE writer;
     EXPECT_THROW(writer.CreateFile(folder.file("no such folder/out.kte")), KteWriteError);
     EXPECT_FALSE(writer.writing);
+}
+
+// An export replaces its target only when it is whole: the old file stays while it is written
+// and when a write fails.
+TEST_F(ExportFile, TheOldFileStaysUntilTheExportIsWholeAndAfterAFailedOne) {
+    const std::string path = folder.write("old.kte", "the old export");
+    auto line = MakeObject(ObjectLine, {{2, 2}, {3, 3}}, "b");
+    {
+        TreadKTE writer;
+        writer.CreateFile(path);
+        writer.WriteObjectAll(line.get());
+        EXPECT_EQ(folder.read("old.kte"), "the old export");
+        writer.Finish();
+    }
+    const std::string whole = folder.read("old.kte");
+    EXPECT_EQ(whole.rfind("[header]\r\nobjects=1\r\n", 0), 0u) << whole;
+
+    bool failed = false;
+    {
+        const testsupport::FileSizeLimit limit(3000);
+        ASSERT_TRUE(limit.Active());
+        TreadKTE writer;
+        writer.CreateFile(path);
+        try {
+            for (int i = 0; i < 2000; ++i)
+                writer.WriteObjectAll(line.get());
+            writer.Finish();
+        } catch (const KteWriteError&) {
+            failed = true;
+        }
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(folder.read("old.kte"), whole) << "the old file stays";
+    for (const std::string& entry : platform::FolderEntries(folder.path()))
+        EXPECT_EQ(entry.find(".part"), std::string::npos) << entry;
 }
 
 } // namespace

@@ -1,0 +1,181 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "links/ThitList.h"
+#include "live/LivePointList.h"
+#include "vector/btypes.h"
+
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMapPanel;
+struct draFileRec;
+namespace nDataRead {
+class TdataRead;
+}
+namespace platform {
+class DeviceContext;
+}
+
+// The live layer of a map frame: the one editable drawing over the map, an old-variant drawing
+// file "KTlive<N>.dra" in the temporary folder (absent while the layer is empty), drawn through
+// its own small project file "KTlive<N>.geo", with the live table (live/nLiveFields), named
+// markers, the selection and a history file.
+//
+// The drawing is edited by appending only: a new or amended object is appended at the end, a
+// superseded or deleted one keeps its bytes and gets the kind byte 0 (offset +1 of its record);
+// the object count of the header (16 bits at offset 22) follows every change. Every change goes
+// into the undo journal (live/nUndo). Positions are byte offsets of records; 0 to 23 (the file
+// header) is never a record, and position 0 means "none".
+//
+// Each file operation opens the drawing, works and closes it before it returns, so no handle
+// stays open between user actions. A missing drawing makes every read yield nothing.
+//
+// The map frame owns the live layer; the map panel and the parent project (the frame's working
+// copy) are the frame's.
+class TliveLay {
+public:
+    TliveLay();
+    ~TliveLay();
+    TliveLay(const TliveLay&) = delete;
+    TliveLay& operator=(const TliveLay&) = delete;
+
+    // Files.
+    void SetNumber(int n);
+    // Writes the live project; a live drawing left from before is moved to "recover.dra" of the
+    // temporary-data folder and the layer starts empty; the history file is deleted.
+    void WriteProjectFile(const std::string& path);
+    // Takes the table reader (owned from now on; the previous one is closed and freed).
+    void SetLiveTable(nDataRead::TdataRead* reader);
+    nDataRead::TdataRead* LiveTable() const { return m_liveTable.get(); }
+
+    // Tests.
+    bool HasContent() const;
+    bool HasMarkers() const { return !markers.empty(); }
+    bool HasFound() const;
+    // The recounted number of objects (also written into the header); 0 without content.
+    int ObjectCount() const;
+
+    // View.
+    void SetCentreX(double x);
+    void SetCentreY(double y);
+    void SetMetresPerPixel(double m);
+    // Panel pixel (y down) of a ground point.
+    void GroundToScreen(double x, double y, int& column, int& row) const;
+
+    // Drawing onto the map panel's pictures; the overlays draw onto any canvas of the panel's
+    // size.
+    void Draw(bool force);
+    void Redraw() { Draw(false); }
+    void DrawMarkers(platform::DeviceContext& canvas);
+    void DrawFound(platform::DeviceContext& canvas);
+    void DrawSnapGrid(platform::DeviceContext& canvas);
+    void DrawSelection(platform::DeviceContext& canvas);
+
+    // Objects.
+    // Writes the object at the end of the drawing. Kind 5: the edit begun by `BeginEditObject`;
+    // 10: one object of a run (no undo entry of its own); anything else a new object.
+    void WriteObject(gobRec* object, int kind);
+    void AddObject(gobRec* object) { WriteObject(object, 0); }
+    // The object at the position (nullptr when none is there); the position becomes the last
+    // picked one.
+    gobRecPtr ReadObjectAt(int64_t position);
+    void RereadCurrent();
+    void DeleteObjectAt(int64_t position);
+    void BeginEditObject();
+    void CancelEdit();
+    void Deselect();
+    void CloseDeleteGroup();
+    // A drawing-file record held between the calls of a caller's own pass: open for reading
+    // (false without content) or for appending (the drawing made when missing), the next live
+    // object (false at the end), and the close, which every pass ends with.
+    bool OpenToRead();
+    bool OpenToAppend();
+    bool ReadNext(gobRec* object);
+    void CloseFile();
+    // Reads every live object in file order with its position; false when the drawing cannot be
+    // read.
+    bool ForEachObject(const std::function<void(const gobRec&, int64_t position)>& visit) const;
+
+    void AddFile(const std::string& file);
+    bool SaveToFile(const std::string& file);
+    void AppendToFile(const std::string& file);
+    void WriteUnselected(const std::string& file);
+    void Clear();
+    // Takes back the last change; clears the layer when no object is left.
+    void Undo();
+
+    // Markers.
+    void AddMarker(const std::string& name, std::string& given, double x, double y);
+    void ClearMarkers();
+    void SaveMarkers(const std::string& file);
+    void LoadMarkers(const std::string& file);
+    int MarkerAt(const TliveList& points, double x, double y) const;
+
+    // Selection from the address list of an action: mode 0 replaces, 1 appends, 2 removes.
+    void ReadHitFile(const std::string& file, int mode);
+
+    // History.
+    void Log(const std::string& text);
+
+    // Paths.
+    const std::string& LiveDrawing() const { return m_liveDrawing; }
+    const std::string& LineCompanion() const { return m_lineCompanion; }
+    const std::string& HistoryFile() const { return m_historyFile; }
+    const std::string& ProjectFile() const { return m_projectFile; }
+    const std::string& LastAddedFile() const { return m_lastAdded; }
+    int Number() const { return m_number; }
+
+    double centreX = 0;
+    double centreY = 0;
+    double metresPerPixel = 1;
+    std::string styleSetFile;
+    // The map project working copy: its style set and unit settings are used.
+    std::string parentProject;
+    QPointer<TMapPanel> panel;
+
+    ThitList selection;
+    TliveList markers;
+    std::vector<std::string> markerNames;
+
+    // The switches that decide which tools snap.
+    bool selectSnap = false;
+    bool snapTo = true;
+    bool snapDimensions = true;
+    bool snapAnnotate = true;
+    bool snapCutter = true;
+
+    double pickTolerance = 3; // pixels
+    gobRecPtr current;        // the current object
+    bool lastPickResult = false;
+    int64_t lastPickedPosition = 0;
+    int64_t currentPosition = 0;
+    int64_t editOldPosition = 0;
+    int selectionIndex = 0; // only its being -1 is tested
+
+    std::function<void()> changeEvent;
+    std::function<void()> logEvent;
+
+private:
+    int64_t DrawingLength() const;
+    int PanelWidth() const;
+    int PanelHeight() const;
+    // Top-left ground corner of the view.
+    double LeftX() const;
+    double TopY() const;
+
+    int m_number = 0;
+    uint8_t m_editKind = 0; // the kind byte of the record an edit superseded
+    std::string m_projectFile;
+    std::string m_liveDrawing;
+    std::string m_lineCompanion;
+    std::string m_historyFile;
+    std::string m_lastAdded;
+    std::unique_ptr<nDataRead::TdataRead> m_liveTable;
+    std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
+};

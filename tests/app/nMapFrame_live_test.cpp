@@ -1,0 +1,151 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nMapFrame.h"
+
+#include "app/MapCommands.h"
+#include "data/nDataRead.h"
+#include "live/TliveLay.h"
+#include "live/nUndo.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageService.h"
+#include "platform/WindowMessages.h"
+#include "tests/app/MapFrameCommands.h"
+
+#include <QImage>
+
+#include <string>
+
+namespace {
+
+using apptest::MapFrameCommandTest;
+
+class MapFrameLiveTest : public MapFrameCommandTest {
+protected:
+    void SetUp() override {
+        MapFrameCommandTest::SetUp();
+        m_savedTempData = TempDataFolder;
+        TempDataFolder = path("");
+        platform::ClearRecordedMessages();
+    }
+    void TearDown() override {
+        platform::ClearRecordedMessages();
+        TempDataFolder = m_savedTempData;
+        MapFrameCommandTest::TearDown();
+    }
+    TliveLay& Live() { return *m_frame->LiveLayer(); }
+    // A drawing of one polygon, the box (x1, y1)-(x2, y2).
+    std::string Box(const std::string& name, double x1, double y1, double x2, double y2) {
+        const std::string file = path(name);
+        apptest::WriteDrawing(file, ObjectPolygon, {{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}, {x1, y1}});
+        return file;
+    }
+    int32_t Atom(const std::string& text) { return platform::GlobalAddAtom(text); }
+
+private:
+    std::string m_savedTempData;
+};
+
+TEST_F(MapFrameLiveTest, TheFrameOwnsANumberedLiveLayerThatFollowsTheView) {
+    ASSERT_NE(m_frame->LiveLayer(), nullptr);
+    EXPECT_EQ(Live().LiveDrawing(), TempFolder() + "KTlive1.dra");
+    std::string lines;
+    IniText(TempFolder() + "process.ini", "process", "lines", lines);
+    EXPECT_EQ(lines, TempFolder() + "KTline1.dra");
+    EXPECT_EQ(m_frame->MapPanel()->lineDrawing, lines);
+    ASSERT_NE(Live().LiveTable(), nullptr);
+    EXPECT_EQ(Live().LiveTable()->ColumnCount(), 3);
+
+    View(1234, 4321, 2.5);
+    EXPECT_DOUBLE_EQ(Live().centreX, 1234);
+    EXPECT_DOUBLE_EQ(Live().centreY, 4321);
+    EXPECT_DOUBLE_EQ(Live().metresPerPixel, 2.5);
+    EXPECT_DOUBLE_EQ(IniReal(Live().ProjectFile(), "Map", "centre x"), 1234);
+    EXPECT_DOUBLE_EQ(IniReal(Live().ProjectFile(), "Map", "metres per pixel"), 2.5);
+}
+
+TEST_F(MapFrameLiveTest, AddedFilesAreDrawnOverTheMapAndTheViewFitsThem) {
+    const std::string file = Box("site.dra", 3000, 3000, 3100, 3050);
+    m_frame->DoCommand(kAddFileToLive, Atom(file));
+    ASSERT_TRUE(Live().HasContent());
+    m_frame->ZoomToExtent(1);
+    EXPECT_NEAR(m_frame->CentreX(), 3050, 1e-6);
+    EXPECT_NEAR(m_frame->CentreY(), 3025, 1e-6);
+    // The wider side fills the panel less a margin of 30 pixels each side.
+    EXPECT_NEAR(m_frame->MetresPerPixel(), 100.0 / (kPanelWidth - 60) * 1.001, 1e-9);
+
+    m_frame->RefreshLive();
+    const QImage& composed = m_frame->MapPanel()->LivePicture();
+    ASSERT_EQ(composed.size(), QSize(kPanelWidth, kPanelHeight));
+    // The box's own style draws something other than the white of the empty map.
+    int drawn = 0;
+    for (int x = 0; x < composed.width(); x += 2)
+        for (int y = 0; y < composed.height(); y += 2)
+            drawn += composed.pixel(x, y) != qRgb(255, 255, 255) ? 1 : 0;
+    EXPECT_GT(drawn, 100);
+
+    // Added to a map without layers, the file's extent became the limits; both together fit
+    // the panel without the margin.
+    EXPECT_DOUBLE_EQ(m_frame->XMinLimit(), 3000);
+    m_frame->ZoomToExtent(2);
+    EXPECT_NEAR(m_frame->CentreX(), 3050, 1e-6);
+    EXPECT_NEAR(m_frame->MetresPerPixel(), 100.0 / kPanelWidth * 1.001, 1e-9);
+
+    m_frame->DoCommand(kClearLive, 0);
+    EXPECT_FALSE(Live().HasContent());
+    EXPECT_EQ(UndoEntryCount(), 0);
+}
+
+TEST_F(MapFrameLiveTest, UndoAndMarkerCommandsReachTheLiveLayer) {
+    gobRecPtr point = NewObjectRecord();
+    point->kind = ObjectPoint;
+    AddObjectNode(point.get(), 10, 10);
+    Live().AddObject(point.get());
+    ASSERT_TRUE(Live().HasContent());
+    m_frame->DoCommand(kUndoLive, 0);
+    EXPECT_FALSE(Live().HasContent());
+
+    std::string given;
+    Live().AddMarker("here", given, 5000, 5000);
+    m_frame->DoCommand(kClearMarkers, 0);
+    EXPECT_FALSE(Live().HasMarkers());
+}
+
+TEST_F(MapFrameLiveTest, ConfirmClearAsksForALiveLayerWithContent) {
+    m_frame->modified = false;
+    EXPECT_TRUE(m_frame->ConfirmClear());
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+
+    const std::string file = Box("site.dra", 10, 10, 20, 20);
+    Live().AddFile(file);
+    platform::SetNextMessageAnswer(platform::AnswerCancel);
+    EXPECT_FALSE(m_frame->ConfirmClear());
+    EXPECT_TRUE(Live().HasContent());
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the live layer?");
+    EXPECT_FALSE(FileIsThere(TempFolder() + "clear.dra"));
+
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    EXPECT_TRUE(m_frame->ConfirmClear());
+    EXPECT_FALSE(Live().HasContent());
+}
+
+TEST_F(MapFrameLiveTest, OpeningOffersToRecoverALiveLayerLeftBefore) {
+    const std::string recover = Box("recover.dra", 100, 100, 200, 200);
+    ASSERT_EQ(recover, TempDataFolder + "recover.dra");
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    m_frame->OpenProject("", 1, 0);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text,
+              "Previous live layer found, do you want to recover it?");
+    EXPECT_TRUE(Live().HasContent());
+    EXPECT_FALSE(FileIsThere(recover));
+
+    // Answered No, the file goes all the same and the layer stays as it was.
+    Live().Clear();
+    Box("recover.dra", 100, 100, 200, 200);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    m_frame->OpenProject("", 1, 0);
+    EXPECT_FALSE(Live().HasContent());
+    EXPECT_FALSE(FileIsThere(recover));
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "base/bbase.h"
+#include "base/nDefault.h"
+#include "live/nUndo.h"
+#include "tests/support/DialogFixture.h"
+#include "tests/vector/ObjectText.h"
+#include "vector/bPoly.h"
+#include "vector/bReadDRA.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace livetest {
+
+// The world of a live-layer test: the dialog world (program and configuration folders with an
+// empty main configuration file) plus temporary and temporary-data folders of its own, and an
+// empty undo journal before and after.
+class LiveTest : public testsupport::DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        m_savedTemp = TempFolder();
+        m_savedTempData = TempDataFolder;
+        CreateFolderPath(m_folder.file("data/work/"));
+        TempDataFolder = m_folder.file("data/");
+        SetTempFolder(m_folder.file("data/work/"));
+        UndoClear();
+    }
+    void TearDown() override {
+        UndoClear();
+        SetTempFolder(m_savedTemp);
+        TempDataFolder = m_savedTempData;
+        DialogTest::TearDown();
+    }
+
+    std::string Config() const { return PathOfConfigFile(); }
+
+private:
+    std::string m_savedTemp, m_savedTempData;
+};
+
+inline gobRecPtr MakeObject(uint8_t kind, const std::string& id, const std::string& coordinates,
+                            int style = 0) {
+    gobRecPtr object = ObjectFromText(kind, coordinates);
+    SetObjectString(object->id, id);
+    SetObjectString(object->name, id);
+    object->styleNumber = style;
+    RecalcObjectExtents(object.get());
+    return object;
+}
+
+// The 16-bit object count of a drawing's header.
+inline int HeaderCount(const std::string& bytes) {
+    if (bytes.size() < 24)
+        return -1;
+    return static_cast<uint8_t>(bytes[22]) | (static_cast<uint8_t>(bytes[23]) << 8);
+}
+
+} // namespace livetest
