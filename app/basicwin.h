@@ -175,6 +175,10 @@ public:
     // "Import archived project": a project archive unpacked into a folder named after it in a
     // folder the user picks, and its project opened.
     void Importarchivedproject1Click();
+    // "Based on directory of files": a folder the user picks made into a new map "KT1.geo" of the
+    // temporary folder (one layer of all its files of one kind), opened when the dialog ends with
+    // OK.
+    void Basedondirectoryoffiles1Click();
 
     // Form events.
     void FormCreate();

@@ -170,6 +170,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "OpenProject",
         "babyOpenProject",
         "ImportArchivedProject",
+        "BasedOnDirectoryOfFiles",
         "SaveProjectAs",
         "CurrentProjectSaveProjectAs",
         "ZoomToScaleCustom",
@@ -244,6 +245,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ImportArchivedProject") {
         Importarchivedproject1Click();
+        return true;
+    }
+    if (name == "BasedOnDirectoryOfFiles") {
+        Basedondirectoryoffiles1Click();
         return true;
     }
     if (name == kPackageAboutName) {

@@ -16,6 +16,7 @@
 #include "platform/PrivateFiles.h"
 #include "platform/Profile.h"
 #include "project/nDlgFlist.h"
+#include "project/nLayDir.h"
 #include "project/nOpen.h"
 #include "project/nPackage.h"
 
@@ -223,4 +224,24 @@ void TKartolo::Importarchivedproject1Click() {
     }
     IniWriteText(project, "Project", "filename", project);
     OpenProject(project, true);
+}
+
+void TKartolo::Basedondirectoryoffiles1Click() {
+    std::string folder;
+    if (!ChooseFolder(kGeneralSlot, folder))
+        return;
+    // The project is made in a work file of its own: "KT1.geo" may be the open project, whose
+    // changes are asked about only once there is a new project to open in its place.
+    platform::PrivateFolder work;
+    if (!work.Make(TempFolder(), "folder-")) {
+        ShowError("No work folder can be made in " + TempFolder());
+        return;
+    }
+    const std::string made = work.Path() + "KT1.geo";
+    if (!NewLayerFromDirectory(folder, made))
+        return;
+    if (m_mapFrame && !m_mapFrame->ConfirmClear())
+        return;
+    if (CopyFileChecked(made, BlankProjectFile()))
+        OpenProject(BlankProjectFile(), true);
 }

@@ -5,6 +5,7 @@
 #include "formats/bTile.h"
 #include "platform/FileHandle.h"
 #include "platform/Profile.h"
+#include "vector/nVector.h"
 
 #include <algorithm>
 #include <array>
@@ -383,6 +384,10 @@ int TreadNTF::AddCodeList(const std::string& attributeCode) {
                        : attributeCode == "NB" ? "Non-areas"
                                                : "unrecognised";
     return static_cast<int>(codeLists.size() - 1);
+}
+
+void TreadNTF::TakeSettings(const Tvector& front) {
+    keepFeatureCodes = front.ntfFeatureCodes;
 }
 
 void TreadNTF::SetFeatureFilter(const std::string& text) {

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+class Tvector;
+
 // Ordnance Survey NTF files (the National Transfer Format, BS 7567): the converter `TreadNTF`,
 // which reads names, points, lines and area-coded polygons into drawing objects and the height
 // grids of the terrain products column by column, and the inspections other units make of a
@@ -88,6 +90,8 @@ public:
     void WriteHeader() override {}
     void WriteTrailer() override {}
 
+    // From the vector front before opening: whether the raw feature codes stay as styles.
+    void TakeSettings(const Tvector& front);
     // "none" or an empty text selects every feature; otherwise the comma-separated items.
     void SetFeatureFilter(const std::string& text);
     // The code, trimmed and without leading zeros, is selected.

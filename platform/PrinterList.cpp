@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/PrinterList.h"
 
+#include <QPageSize>
 #include <QPrinterInfo>
 
 namespace platform {
@@ -11,6 +12,21 @@ bool HasCurrentPrinter() {
 
 std::string CurrentPrinterName() {
     return QPrinterInfo::defaultPrinterName().toStdString();
+}
+
+bool CurrentPrinterPaperSize(double& widthMm, double& heightMm) {
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull())
+        return false;
+    const QPageSize page = printer.defaultPageSize();
+    if (!page.isValid())
+        return false;
+    const QSizeF size = page.size(QPageSize::Millimeter);
+    if (!(size.width() > 0) || !(size.height() > 0))
+        return false;
+    widthMm = size.width();
+    heightMm = size.height();
+    return true;
 }
 
 } // namespace platform

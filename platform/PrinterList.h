@@ -10,5 +10,8 @@ namespace platform {
 bool HasCurrentPrinter();
 // The name of the current printer; empty when there is none.
 std::string CurrentPrinterName();
+// The size of the current printer's paper, in millimetres (portrait, as the printer reports its
+// default page). False, and the values untouched, when there is no printer or it reports no size.
+bool CurrentPrinterPaperSize(double& widthMm, double& heightMm);
 
 } // namespace platform

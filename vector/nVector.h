@@ -148,6 +148,9 @@ public:
     // "ID or Value" carries (1 the style number, 2 the object's id, else the feature number).
     int32_t featureCount = 0;
     int32_t idMode = 0;
+    // Handed to the NTF reader before opening: objects keep their raw feature codes as style
+    // numbers, for a later step to choose and style them.
+    bool ntfFeatureCodes = false;
     // Handed to the DXF reader before opening: not 0 ignores the header extents.
     uint8_t dxfReadingOption = 0;
     // Handed to the DXF writer: the layers of its LAYER table (none when empty).

@@ -315,6 +315,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "OpenProject",
                              "babyOpenProject",
                              "ImportArchivedProject",
+                             "BasedOnDirectoryOfFiles",
                              "SaveProject",
                              "ClearProject",
                              "Exit",

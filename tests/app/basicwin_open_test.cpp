@@ -13,6 +13,7 @@
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "project/nDlgFlist.h"
+#include "project/nLayDir.h"
 #include "project/nOpen.h"
 #include "project/nPackage.h"
 #include "tests/app/AppFixture.h"
@@ -255,6 +256,35 @@ TEST_F(OpenProjectTest, APackageThatCannotBeUnpackedLeavesTheOpenProject) {
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_NE(platform::RecordedMessages().front().request.text.find("outside the package"),
               std::string::npos);
+}
+
+TEST_F(OpenProjectTest, AFolderOfDrawingsBecomesTheOpenMapOfOneLayer) {
+    const std::string folder = m_folder.path() + "sheets/";
+    std::filesystem::create_directories(folder);
+    apptest::WriteDrawing(folder + "north.dra", ObjectPolygon, {{0, 100}, {100, 100}, {100, 200}, {0, 100}});
+    apptest::WriteDrawing(folder + "south.dra", ObjectPolygon, {{0, 0}, {100, 0}, {100, 100}, {0, 0}});
+    // Cancelled in the dialog: the open project stays.
+    const std::string before = Frame().projectFile;
+    WhenFrameShows<TFilePickold>([folder](TKTdlg* shell, TFilePickold* picker) {
+        Pick(shell, picker, folder, "");
+        WhenFrameShows<TLayDir>([](TKTdlg* next, TLayDir*) { next->CancelBut->click(); });
+    });
+    m_window->MenuItem("BasedOnDirectoryOfFiles")->trigger();
+    Settle();
+    EXPECT_EQ(Frame().projectFile, before);
+
+    WhenFrameShows<TFilePickold>([folder](TKTdlg* shell, TFilePickold* picker) {
+        Pick(shell, picker, folder, "");
+        WhenFrameShows<TLayDir>([](TKTdlg* next, TLayDir*) { next->OKBut->click(); });
+    });
+    m_window->MenuItem("BasedOnDirectoryOfFiles")->trigger();
+    Settle();
+    const std::string opened = TempFolder() + "KT1.geo";
+    ASSERT_EQ(Frame().projectFile, opened);
+    EXPECT_EQ(Value(opened, "Map-layer 1", "files"), "2");
+    EXPECT_EQ(Value(opened, "Map-layer 1", "file 1"), "north.dra");
+    EXPECT_EQ(Value(opened, "Map", "y max limit"), "200.000000");
+    EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
 TEST_F(OpenProjectTest, AnArchivedProjectIsImportedIntoAFolderNamedAfterTheArchiveAndOpened) {
