@@ -10,6 +10,7 @@
 #include "base/nIniList.h"
 #include "base/nScale.h"
 #include "base/nUtils.h"
+#include "live/TliveLay.h"
 #include "project/nLaySetUp.h"
 #include "project/nManage.h"
 
@@ -160,7 +161,8 @@ void TLayMan::Load(const std::string& projectFile) {
 
 void TLayMan::SetMapFrame(TMapFrame* frame) {
     m_mapFrame = frame;
-    // The live layer's content is not known to this build, so the note stays empty.
+    const TliveLay* live = frame ? frame->LiveLayer() : nullptr;
+    Label3->setText(live && live->HasContent() ? QStringLiteral("Live layer present") : QString());
 }
 
 void TLayMan::SelectLayer(int layerNumber) {

@@ -8,9 +8,11 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
+#include "project/nLayMan.h"
 #include "tests/app/MapFrameCommands.h"
 
 #include <QImage>
+#include <QLabel>
 
 #include <string>
 
@@ -126,6 +128,16 @@ TEST_F(MapFrameLiveTest, ConfirmClearAsksForALiveLayerWithContent) {
     platform::SetNextMessageAnswer(platform::AnswerNo);
     EXPECT_TRUE(m_frame->ConfirmClear());
     EXPECT_FALSE(Live().HasContent());
+}
+
+TEST_F(MapFrameLiveTest, TheProjectManagersLayersPageNotesALiveLayerWithContent) {
+    TLayMan empty;
+    empty.SetMapFrame(m_frame.get());
+    EXPECT_EQ(empty.Label3->text().toStdString(), "");
+    Live().AddFile(Box("site.dra", 10, 10, 20, 20));
+    TLayMan page;
+    page.SetMapFrame(m_frame.get());
+    EXPECT_EQ(page.Label3->text().toStdString(), "Live layer present");
 }
 
 TEST_F(MapFrameLiveTest, OpeningOffersToRecoverALiveLayerLeftBefore) {
