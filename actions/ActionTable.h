@@ -64,3 +64,4 @@ void UnregisterActions(std::span<const TactionEntry> rows);
 std::span<const TactionEntry> EngineActions();
 std::span<const TactionEntry> StyleActions();
 std::span<const TactionEntry> DataQueryActions();
+std::span<const TactionEntry> InheritActions();
