@@ -337,16 +337,19 @@ private:
         bool written = true;
         gobRecPtr obj = NewObjectRecord();
         while (in.ReadObject(obj.get())) {
-            if (!m_setup.quiet)
-                ProgressFraction(static_cast<double>(file) + in.PercentDone() / 100,
-                                 static_cast<double>(files));
+            // Stopped: the half-written output goes and the inheriting file stays as it was.
+            if (!m_setup.quiet && !ProgressFraction(static_cast<double>(file) + in.PercentDone() / 100,
+                                                    static_cast<double>(files))) {
+                written = false;
+                break;
+            }
             MatchObject(obj.get());
             if (rewrite && !out.WriteObject(obj.get()))
                 written = false;
         }
         in.Close();
         if (!rewrite)
-            return true;
+            return written;
         out.Close();
         if (!written || !platform::ReplaceByRename(outputPath, path)) {
             DeleteFileIfThere(outputPath);

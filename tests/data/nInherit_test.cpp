@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nInherit.h"
 
+#include "base/npWait.h"
 #include "data/nDataRead.h"
 #include "tests/data/DbfTestTables.h"
 #include "tests/support/QtTestApp.h"
@@ -270,6 +271,14 @@ TEST_F(Inherit, ActionCopiesTheSourceAndReadsItsStepKeys) {
         folder.write("missing.ini", "[s]\nother file=" + folder.file("none.dra") + "\ninherit style=yes\n");
     EXPECT_FALSE(nInherit::InheritFromOtherFile(source, target, missing, "s"));
     EXPECT_EQ(ReadDrawing(target)[0].style, 1);
+
+    // Stopped from the progress window: the file inheriting in place stays as it was.
+    ProgressStart(nullptr, "Inheriting", 1);
+    ProgressWindow()->aborted = true;
+    EXPECT_FALSE(nInherit::InheritFromOtherFile(source, source, script, "step 1"));
+    ProgressClose();
+    EXPECT_EQ(ReadDrawing(source)[0].style, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("~inherit-source.dra")));
 }
 
 } // namespace
