@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nNavigate.h"
 
+#include "base/NumberFormat.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
-#include "base/NumberFormat.h"
 #include "base/nUtils.h"
 
 #include <algorithm>
@@ -20,8 +20,9 @@ std::string ViewKey(int n) {
 }
 
 std::string ViewLine(const TzoomEntry& view, const std::string& name) {
-    return FormatReal(6, static_cast<double>(view.centreX)) + "," + FormatReal(6, static_cast<double>(view.centreY)) +
-           "," + FormatReal(10, static_cast<double>(view.metresPerPixel)) + "," + name;
+    return FormatReal(6, static_cast<double>(view.centreX)) + "," +
+           FormatReal(6, static_cast<double>(view.centreY)) + "," +
+           FormatReal(10, static_cast<double>(view.metresPerPixel)) + "," + name;
 }
 
 int StoredViewCount(const std::string& projectFile) {
@@ -45,7 +46,8 @@ void LoadViews(const std::string& projectFile, std::vector<std::string>& names, 
     }
 }
 
-void SaveViews(const std::string& projectFile, const std::vector<std::string>& names, const TzoomList& views) {
+void SaveViews(const std::string& projectFile, const std::vector<std::string>& names,
+               const TzoomList& views) {
     try {
         if (names.empty()) {
             IniDeleteKey(projectFile, kViews, "");
@@ -53,9 +55,11 @@ void SaveViews(const std::string& projectFile, const std::vector<std::string>& n
         }
         IniWriteInteger(projectFile, kViews, kViews, static_cast<int64_t>(names.size()));
         for (size_t n = 0; n < names.size(); ++n)
-            IniWriteText(projectFile, kViews, ViewKey(static_cast<int>(n) + 1), ViewLine(views.at(n), names[n]));
+            IniWriteText(projectFile, kViews, ViewKey(static_cast<int>(n) + 1),
+                         ViewLine(views.at(n), names[n]));
     } catch (const std::exception&) {
-        ShowErrorValues2("Navigate save views:", static_cast<double>(views.size()), static_cast<double>(names.size()));
+        ShowErrorValues2("Navigate save views:", static_cast<double>(views.size()),
+                         static_cast<double>(names.size()));
     }
 }
 
@@ -88,8 +92,10 @@ double GuideMapSize(int& width, int& height, double xMin, double yMin, double xM
 }
 
 bool LimitsChangedSinceGuideMap(const std::string& projectFile) {
-    static const char* const pairs[][2] = {
-        {"min x", "x min limit"}, {"max x", "x max limit"}, {"min y", "y min limit"}, {"max y", "y max limit"}};
+    static const char* const pairs[][2] = {{"min x", "x min limit"},
+                                           {"max x", "x max limit"},
+                                           {"min y", "y min limit"},
+                                           {"max y", "y max limit"}};
     for (const auto& pair : pairs)
         if (IniReal(projectFile, "Navigate", pair[0]) != IniReal(projectFile, "Map", pair[1]))
             return true;

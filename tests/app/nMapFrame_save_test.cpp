@@ -17,7 +17,8 @@ namespace {
 
 using apptest::ProjectTest;
 
-constexpr char kRoads[] = "[Zoom]\nz=1\n[Map-layer 1]\nfile=<root>roads.dra\n[views]\nviews=2\nview 2=3,4,1,b\nview 1=1,2,0.5,a, north\n"
+constexpr char kRoads[] = "[Zoom]\nz=1\n[Map-layer 1]\nfile=<root>roads.dra\n"
+                          "[views]\nviews=2\nview 2=3,4,1,b\nview 1=1,2,0.5,a, north\n"
                           "[Map]\nlayers=1\nmetres per pixel=2.5\n[Project]\ntype=map\ntitle=Roads\n";
 
 // Runs the action on the next modal window once it shows (a window handled before is passed

@@ -85,7 +85,8 @@ TEST_F(NavigateTest, GuideMapSizeFollowsTheAspect) {
 }
 
 TEST_F(NavigateTest, GuideMapIsStaleWhenAnyLimitDiffers) {
-    const std::string limits = "[Map]\r\nx min limit=0\r\nx max limit=100\r\ny min limit=-5\r\ny max limit=50\r\n";
+    const std::string limits =
+        "[Map]\r\nx min limit=0\r\nx max limit=100\r\ny min limit=-5\r\ny max limit=50\r\n";
     EXPECT_FALSE(LimitsChangedSinceGuideMap(
         Project(limits + "[navigate]\r\nmin x=0\r\nmax x=100.0\r\nmin y=-5\r\nmax y=50\r\n")));
     EXPECT_TRUE(LimitsChangedSinceGuideMap(
