@@ -27,6 +27,7 @@
 #include <filesystem>
 
 namespace ff = filterfile;
+using nDataRead::TdataRead;
 
 namespace {
 

@@ -18,7 +18,6 @@ class TDlgBands;
 namespace nDataRead {
 class TdataRead;
 }
-using nDataRead::TdataRead;
 
 // One entry of the filter editor: a band, or the last entry for the values in no band. Sizes are
 // millimetres; the colour is red + 256 x green + 65536 x blue.
@@ -39,7 +38,7 @@ struct TfilterEntry {
 class TDlgFilter : public QDialog {
 public:
     TDlgFilter(QWidget* owner, const std::string& projectFile, const std::string& layerSection,
-               const std::string& styleSet, TdataRead* reader);
+               const std::string& styleSet, nDataRead::TdataRead* reader);
     ~TDlgFilter() override;
 
     void LoadFilter(const std::string& path);
@@ -102,7 +101,7 @@ private:
     void EnsureBandsFrame();
 
     std::string m_project, m_section, m_styleSet, m_filter;
-    TdataRead* m_reader = nullptr;
+    nDataRead::TdataRead* m_reader = nullptr;
     int m_column = -1;
     int m_kind = 0;
     int m_modeIndex = 1;
@@ -119,4 +118,4 @@ private:
 // Edits the filter file in the filter editor; the file is copied to "filter.old" in the
 // temporary folder first and restored from it unless the dialog ends with OK. True on OK.
 bool EditFilterFile(const std::string& projectFile, const std::string& layerSection,
-                    const std::string& styleSet, TdataRead* reader, const std::string& filterFile);
+                    const std::string& styleSet, nDataRead::TdataRead* reader, const std::string& filterFile);

@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+using nDataRead::TdataRead;
+
 namespace {
 
 std::string ReadAll(const std::string& path) {
@@ -87,6 +89,25 @@ TEST_F(FilterEditorTest, NewNumberFilterGetsFourGreyBandsWithDefaultsWritten) {
     EXPECT_EQ(dialog.ModeIndex(), 1); // no "mode": polygons only
     EXPECT_FALSE(dialog.CheckBox1->isChecked());
     EXPECT_EQ(dialog.Tabs->count(), 3);
+}
+
+TEST_F(FilterEditorTest, StoredBandValuesAndCaptionsSurviveLoadingAndSaving) {
+    TdataRead reader;
+    ASSERT_TRUE(reader.Open(MakePlaces()));
+    Link("COUNT", "integer");
+    IniWriteInteger(filter, "filter", "bands", 2);
+    IniWriteReal6(filter, "band 1", "value", 2.5);
+    IniWriteReal6(filter, "band 2", "value", 6);
+    IniWriteText(filter, "band 2", "caption", "many|places");
+    TDlgFilter dialog(nullptr, project, "Map-layer 1", "", &reader);
+    dialog.LoadFilter(filter);
+    ASSERT_EQ(dialog.Entries().size(), 3u);
+    EXPECT_EQ(dialog.Entries()[1].name, "many|places");
+    dialog.SaveFilter();
+    EXPECT_EQ(Key("filter", "bands"), "2");
+    EXPECT_EQ(Key("band 1", "value"), "2.500000");
+    EXPECT_EQ(Key("band 2", "value"), "6.000000");
+    EXPECT_EQ(Key("band 2", "caption"), "many|places");
 }
 
 TEST_F(FilterEditorTest, TextValuesAreDistinctSortedIgnoringCaseFirstSpellingKept) {
