@@ -25,6 +25,7 @@
 #include "platform/TextCodec.h"
 #include "prefs/ngProject.h"
 #include "project/nManage.h"
+#include "project/nNavigate.h"
 #include "render/ProjectFile.h"
 #include "render/dPaint.h"
 #include "styles/nEmf.h"
@@ -257,6 +258,7 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
     LoadUnitSettings(workingCopy, "units", true);
     Converter().SetUp(workingCopy, "projection");
     ProjectionCode = Converter().ProjectionCode;
+    LoadViews(workingCopy, savedViewNames, savedViews);
 
     xMinLimit = yMinLimit = xMaxLimit = yMaxLimit = centreX = centreY = Unset;
     // Without stored limits the getters would give the box 0 to 10000, wherever the layers lie,

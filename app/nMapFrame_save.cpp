@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "prefs/ngProject.h"
+#include "project/nNavigate.h"
 
 namespace {
 
@@ -81,6 +82,7 @@ void TMapFrame::SaveProjectTo(const std::string& file, bool warn) {
     }
     if (!WriteSortedProject(target))
         return;
+    SaveViews(target, savedViewNames, savedViews);
     if (FileIsThere(WithStlExtension(workingCopy)) &&
         ReadPreference("Editing:Suppress project style sets") != "yes")
         CopyStyleSetTo(target);
@@ -115,6 +117,7 @@ void TMapFrame::SaveProjectAs(int kind) {
     AddRecentProject(ProjectKind(workingCopy), name);
     if (!WriteSortedProject(name))
         return;
+    SaveViews(name, savedViewNames, savedViews);
     if (FileIsThere(WithStlExtension(workingCopy)))
         CopyStyleSetTo(name);
     RebuildLayerManager();

@@ -17,7 +17,8 @@ namespace {
 
 using apptest::ProjectTest;
 
-constexpr char kRoads[] = "[Zoom]\nz=1\n[Map-layer 1]\nfile=<root>roads.dra\n[views]\nview 2=b\nview 1=a\n"
+constexpr char kRoads[] = "[Zoom]\nz=1\n[Map-layer 1]\nfile=<root>roads.dra\n"
+                          "[views]\nviews=2\nview 2=3,4,1,b\nview 1=1,2,0.5,a, north\n"
                           "[Map]\nlayers=1\nmetres per pixel=2.5\n[Project]\ntype=map\ntitle=Roads\n";
 
 // Runs the action on the next modal window once it shows (a window handled before is passed
@@ -47,6 +48,10 @@ TEST_F(ProjectTest, SaveWritesTheProjectSortedWithItsValues) {
     const std::string project = Project("roads.geo", kRoads);
     Project("roads.dra", "");
     m_frame->OpenProject(project, 1, 0);
+    EXPECT_EQ(m_frame->savedViewNames, (std::vector<std::string>{"a, north", "b"}));
+    ASSERT_EQ(m_frame->savedViews.size(), 2u);
+    EXPECT_DOUBLE_EQ(static_cast<double>(m_frame->savedViews[1].centreY), 4);
+    m_frame->AddView("harbour", 0.25);
     m_frame->modified = true;
     m_frame->SaveProject("");
 
@@ -59,9 +64,15 @@ TEST_F(ProjectTest, SaveWritesTheProjectSortedWithItsValues) {
     EXPECT_EQ(Value(project, "Project", "title"), "Roads");
     EXPECT_EQ(Value(project, "Project", "filename"), project);
     EXPECT_EQ(Value(project, "Map-layer 1", "file"), Maps() + "roads.dra");
-    EXPECT_EQ(platform::GetPrivateProfileSection("views", project),
-              (std::vector<std::string>{"view 1=a", "view 2=b"}))
-        << "the saved views are copied as they stand";
+    EXPECT_EQ(Value(project, "views", "views"), "3");
+    EXPECT_EQ(Value(project, "views", "view 1"), "1.000000,2.000000,0.5000000000,a, north")
+        << "the saved views are written from the frame's list";
+    EXPECT_EQ(Value(project, "views", "view 2"), "3.000000,4.000000,1.0000000000,b");
+    const std::string added = Value(project, "views", "view 3");
+    const std::string addedTail = ",0.2500000000,harbour";
+    ASSERT_GE(added.size(), addedTail.size());
+    EXPECT_EQ(added.substr(added.size() - addedTail.size()), addedTail)
+        << "a view added since the open is saved with the others";
     EXPECT_EQ(Value(project, "map", "width"), std::to_string(m_frame->MapPanel()->width()));
     EXPECT_FALSE(m_frame->modified);
 
