@@ -151,7 +151,7 @@ bool WriteActionParameterList(int32_t code, const std::string& target) {
     ParamListLines.clear();
     DispatchAction(code, "", "", kActionDate);
     std::string text = "Last updated: " + DateText + kLineEnd;
-    DispatchAction(code, "", "", kActionSpecification);
+    DispatchAction(code, "", "", kActionParameterLines);
     for (const std::string& line : ParamListLines)
         text += line + kLineEnd;
     ParamListLines.clear();

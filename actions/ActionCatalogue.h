@@ -27,7 +27,7 @@ void WriteDialogueSpecLine(const std::string& line);
 void WriteCatalogueKey(const std::string& key, const std::string& value);
 
 // Writes the parameter list of one action ("Last updated: " and the date, then its
-// specification lines) to the target. False when it cannot be written, and for the surface
+// parameter lines) to the target. False when it cannot be written, and for the surface
 // actions, whose lists their own entry writes.
 bool WriteActionParameterList(int32_t code, const std::string& target);
 

@@ -136,8 +136,8 @@ bool PrepareRun(TactionStep& step) {
     return true;
 }
 
-void AddSpecificationLines(const char* specification) {
-    std::istringstream lines{std::string(specification)};
+void AddParameterLines(const char* parameterLines) {
+    std::istringstream lines{std::string(parameterLines)};
     for (std::string line; std::getline(lines, line);)
         ParamListLines.push_back(line);
 }
@@ -153,9 +153,9 @@ int Answer(const TactionEntry& entry, int kind, TactionStep& step) {
         if (entry.updated)
             DateText = entry.updated;
         return kActionDone;
-    case kActionSpecification:
-        if (entry.specification)
-            AddSpecificationLines(entry.specification);
+    case kActionParameterLines:
+        if (entry.parameterLines)
+            AddParameterLines(entry.parameterLines);
         return kActionDone;
     case kActionAppliesTo:
         AppliesTo = entry.appliesTo;

@@ -7,7 +7,7 @@
 
 // The action dispatcher: every numbered action of the program is asked through `DispatchAction`
 // for one thing (a kind): to run, or to give its title, last-updated date, parameter
-// specification, applicability letters, dialogue specification or count of progress steps.
+// lines, applicability letters, dialogue lines or count of progress steps.
 // Before a run the dispatcher works out the step's source and target files, makes the target's
 // folder, protects a source that is also the target, and starts the step's entry in the report
 // file. The actions themselves are rows of the action table (ActionTable.h).
@@ -20,7 +20,7 @@ enum TactionKind : int {
     kActionRun = 0,
     kActionTitle = 1,
     kActionDate = 3,
-    kActionSpecification = 4,
+    kActionParameterLines = 4,
     kActionAppliesTo = 5,
     kActionDialogue = 6,
     kActionSubSteps = 7,

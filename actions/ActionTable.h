@@ -7,7 +7,7 @@
 
 // The table of numbered actions the dispatcher answers from. Each action group registers its
 // rows (one per code); the built-in groups are registered on the first look-up. A row gives what
-// the catalogue asks (title, date, letters, parameter specification, dialogue lines, progress
+// the catalogue asks (title, date, letters, parameter lines, dialogue lines, progress
 // steps) and the routine that runs the action.
 
 // What a running action is handed: its step and the files the dispatcher worked out.
@@ -44,8 +44,8 @@ struct TactionEntry {
     const char* updated = nullptr;
     // Applicability letters ("lv", "mc"); "" for none.
     const char* appliesTo = "";
-    // The parameter specification lines, separated by "\n"; nullptr for an action that writes none.
-    const char* specification = nullptr;
+    // The parameter lines, separated by "\n"; nullptr for an action that writes none.
+    const char* parameterLines = nullptr;
     TactionRun run = nullptr;
     TactionDialogue dialogue = nullptr;
     // Progress steps (kind 7).

@@ -53,19 +53,19 @@ constexpr TactionEntry kDataQueryActions[] = {
     {.code = 8401,
      .title = "Generate data file",
      .updated = "25/5/2001",
-     .specification = "source=  !required\ntarget=  !required\ntable=  !optional",
+     .parameterLines = "source=  !required\ntarget=  !required\ntable=  !optional",
      .run = GenerateData},
     {.code = 8403,
      .title = "Update database areas from vector file",
      .updated = "6/6/2001",
-     .specification =
+     .parameterLines =
          "source=  !required\ntarget=  !required\nlink column=  !required\narea column=  !required\n"
          "table=  !optional\nunits= !optional",
      .run = UpdateAreas},
     {.code = 8404,
      .title = "Update database lengths from vector file",
      .updated = "6/6/2001",
-     .specification =
+     .parameterLines =
          "source=  !required\ntarget=  !required\nlink column=  !required\nlength column=  !required\n"
          "table=  !optional\nunits= !optional",
      .run = UpdateLengths},

@@ -44,12 +44,12 @@ constexpr TactionEntry kEngineActions[] = {
     {.code = 1103,
      .title = "Set report file",
      .updated = "5/2/2001",
-     .specification = "target=  !required",
+     .parameterLines = "target=  !required",
      .run = SetReportFile},
     {.code = 1104,
      .title = "Run script",
      .updated = "5/2/2001",
-     .specification = "source=  !required",
+     .parameterLines = "source=  !required",
      .run = RunScript},
 };
 

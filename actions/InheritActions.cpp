@@ -28,7 +28,7 @@ constexpr TactionEntry kInheritActions[] = {
      .title = "Inherit attributes from other file",
      .updated = "29/3/2001",
      .appliesTo = "lv",
-     .specification = "source=  !required\ntarget=  !required\nother file=  !required\n"
+     .parameterLines = "source=  !required\ntarget=  !required\nother file=  !required\n"
                       "inherit style=  !optional, default=yes\ninherit label=  !optional, default=no\n"
                       "inherit data=  !optional, default=no\nsource database=\nsource table=\nsource ID=\n"
                       "fields=\nother database=\nother table=\nother ID=\n"

@@ -22,7 +22,7 @@ constexpr TactionEntry kSample[] = {
      .title = "Sample join",
      .updated = "1/3/2001",
      .appliesTo = "lv",
-     .specification = "source=    !required\ntolerance=   !optional, default=0"},
+     .parameterLines = "source=    !required\ntolerance=   !optional, default=0"},
     {.code = 3199, .title = "Sample conversion", .dialogue = ConversionDialogue},
     {.code = 4101, .title = "Sample bitmap conversion", .appliesTo = "mc"},
     {.code = 10001, .title = "Sample custom", .appliesTo = "v"},

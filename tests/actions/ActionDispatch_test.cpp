@@ -47,9 +47,9 @@ TEST(ResolveStepPath, PutsTheFolderBeforeRelativePathsOnly) {
         const char* expected;
     };
     const Row rows[] = {
-        {"data/in.dra", "c:/work/data/in.dra"},
-        {"data\\in.dra", "c:/work/data\\in.dra"},
-        {"\\in.dra", "c:/work/in.dra"}, // a stored path from the root of its drive
+        {"data/in.dra", "c:/maps/data/in.dra"},
+        {"data\\in.dra", "c:/maps/data\\in.dra"},
+        {"\\in.dra", "c:/maps/in.dra"}, // a stored path from the root of its drive
         {"c:\\in.dra", "c:\\in.dra"},
         {"//host/in.dra", "//host/in.dra"},
         {"\\\\host\\in.dra", "\\\\host\\in.dra"},
@@ -57,7 +57,7 @@ TEST(ResolveStepPath, PutsTheFolderBeforeRelativePathsOnly) {
         {"a", "a"},                               // too short to be relative
     };
     for (const Row& row : rows)
-        EXPECT_EQ(ResolveStepPath("c:/work/", row.path), row.expected) << row.path;
+        EXPECT_EQ(ResolveStepPath("c:/maps/", row.path), row.expected) << row.path;
 }
 
 TEST_F(Dispatcher, SourceAndTargetDefaultsOfARun) {

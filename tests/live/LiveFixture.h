@@ -25,9 +25,9 @@ protected:
         DialogTest::SetUp();
         m_savedTemp = TempFolder();
         m_savedTempData = TempDataFolder;
-        CreateFolderPath(m_folder.file("data/work/"));
+        CreateFolderPath(m_folder.file("data/scratch/"));
         TempDataFolder = m_folder.file("data/");
-        SetTempFolder(m_folder.file("data/work/"));
+        SetTempFolder(m_folder.file("data/scratch/"));
         UndoClear();
     }
     void TearDown() override {
