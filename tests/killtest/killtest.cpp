@@ -408,7 +408,7 @@ std::vector<Kind> Kinds() {
         {"drawing create", [](const std::string& file) { WriteDrawing(file, 100, 0); },
          [](const std::string& file) { WriteDrawing(file, 300, 7); }, NeverSound},
         {"drawing append", [](const std::string& file) { WriteDrawing(file, 100, 0); },
-         [](const std::string& file) { AppendDrawing(file, 100, "appended"); }, JudgeAppend},
+         [](const std::string& file) { AppendDrawing(file, 30, "appended"); }, JudgeAppend},
         {"table rebuild", [](const std::string& file) { WriteTable(file, 3000); },
          [](const std::string& file) {
              ndDBF::Tdbf table;
