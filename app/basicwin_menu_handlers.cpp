@@ -188,6 +188,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyClearMyLayer",
         "babySaveMyLayer",
         "babyDeleteMyLayer",
+        "UseTracker",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -233,6 +234,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ZoomToScaleCustom") {
         AskScale();
+        return true;
+    }
+    if (name == "UseTracker") {
+        UseTrackerClick();
         return true;
     }
     if (name == "ClearProject") {

@@ -6,6 +6,7 @@
 #include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
+#include "app/nTracker.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
@@ -208,6 +209,10 @@ void TKartolo::RefreshNavigateMenu() {
                "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
     if (QAction* previous = MenuItem("ReturnToPreviousView"))
         previous->setEnabled(m_mapFrame->zoomHistory.size() > 1);
+    if (QAction* tracker = MenuItem("UseTracker")) {
+        tracker->setCheckable(true);
+        tracker->setChecked(Tracker().tracking);
+    }
 }
 
 void TKartolo::RefreshScaleMenu() {

@@ -7,6 +7,7 @@
 #include "app/basicwin.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
+#include "app/nTracker.h"
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -141,6 +142,9 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kClearMap:
         ClearMap();
         break;
+    case kTrackerViewCommand:
+        TrackerView(argument);
+        break;
     case kClearLive:
     case kAddFileToLive:
     case kSaveLiveAsLayer:
@@ -269,6 +273,7 @@ void TMapFrame::BoxFromNavigationFile() {
 }
 
 void TMapFrame::ClearMap() {
+    CloseAllTrackWindows();
     if (m_live) {
         m_live->Clear();
         m_live->ClearMarkers();

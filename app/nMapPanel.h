@@ -159,6 +159,7 @@ private:
     void PanelDblClick();
     void PaintMap(TDC& dc);
     void PaintCallout(TDC& dc);
+    void PaintFollowedPoint(TDC& dc);
     void SetScreenCursor(int slot);
     void ReleaseScreenCursor();
     void Post(int command, intptr_t argument);

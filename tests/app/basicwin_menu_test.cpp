@@ -288,7 +288,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "GoToObjectID",
                              "GoToCoOrdinate",
                              "ShowGridAuto",
-                             "UseTracker",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
