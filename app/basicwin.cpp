@@ -5,6 +5,7 @@
 #include "actions/ActionDispatch.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
+#include "app/nGrid.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
@@ -481,6 +482,9 @@ void TKartolo::FormClose() {
     SetTracking(false);
     m_trackTimer.stop();
     WritePositionAtClose();
+    // The grid's settings were read by the start window and changed by the menus since.
+    if (m_started)
+        WriteGridSettings(PathOfConfigFile());
     TraceMessage("closing down 2");
     TraceMessage("closing down 2.01");
     m_backList.clear();

@@ -7,6 +7,7 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionTable.h"
+#include "app/GridMenu.h"
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
 #include "app/nMapFrame.h"
@@ -192,7 +193,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
-    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name))
+    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name))
         return true;
     if (const TactionItem* item = ActionItem(name))
         return ActionIsKnown(item->code);
@@ -234,6 +235,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ZoomToScaleCustom") {
         AskScale();
+        return true;
+    }
+    if (IsGridMenuItem(name)) {
+        GridMenuClick(name, click.tag);
         return true;
     }
     if (name == "UseTracker") {

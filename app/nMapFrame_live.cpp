@@ -4,6 +4,7 @@
 #include "app/nMapFrame.h"
 
 #include "app/MapCommands.h"
+#include "app/nGrid.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nTracker.h"
@@ -84,7 +85,8 @@ void TMapFrame::RefreshLive() {
     // of the live layer to see, else the map itself.
     if (m_panel) {
         const bool composed =
-            m_live->HasContent() || m_live->HasMarkers() || m_live->HasFound() || Tracker().tracking;
+            m_live->HasContent() || m_live->HasMarkers() || m_live->HasFound() || Tracker().tracking ||
+                              GridDrawsAnything();
         m_panel->SetShownPicture(composed ? &m_panel->LivePicture() : &m_panel->Picture());
         m_panel->Paint();
     }

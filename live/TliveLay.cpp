@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/TliveLay.h"
 
+#include "app/nGrid.h"
 #include "app/nMapPanel.h"
 #include "app/nTracker.h"
 #include "base/bPolyIni.h"
@@ -206,7 +207,7 @@ void TliveLay::GroundToScreen(double x, double y, int& column, int& row) const {
 
 void TliveLay::Draw(bool force) {
     styleSetFile = StyleSetOfProject(parentProject);
-    const bool referenceGrid = IniReal(MainIni(), "defaults", "grid side") > 0;
+    const bool referenceGrid = GridDrawsAnything();
     const bool tracking = Tracker().tracking;
     if (!force && !HasContent() && !HasMarkers() && !HasFound() && !referenceGrid && !tracking) {
         if (panel && !panel->Picture().isNull()) {
@@ -235,6 +236,7 @@ void TliveLay::Draw(bool force) {
             IniWriteText(m_projectFile, "Map", "layers", "1");
         DrawMarkers(canvas);
         DrawFound(canvas);
+        DrawReferenceGrid(canvas, composed.width(), composed.height(), centreX, centreY, metresPerPixel);
         DrawSnapGrid(canvas);
     }
     panel->HideProgress();

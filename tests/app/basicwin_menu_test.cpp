@@ -287,7 +287,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "LoadFileIntoLiveLayerWithData",
                              "GoToObjectID",
                              "GoToCoOrdinate",
-                             "ShowGridAuto",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
