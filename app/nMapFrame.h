@@ -144,6 +144,9 @@ public:
     // Internal command 1164: 0 refits the view to the tracked points, 1 redraws them, 2 follows
     // the one point of a receiver.
     void TrackerView(int32_t argument);
+    // Replaces the panel's remote map server by the one the working copy's [Remote] names, and
+    // takes the view the server proposes.
+    void OpenRemoteServer();
 
     TMapPanel* MapPanel() const { return m_panel; }
     TzoomBar* ZoomBar() const { return m_zoomBar; }

@@ -2,6 +2,7 @@
 #include "app/nMapPanel.h"
 
 #include "app/PanelPixels.h"
+#include "app/nRemote.h"
 #include "app/nTracker.h"
 
 #include "base/bPolyIni.h"
@@ -147,8 +148,13 @@ void TMapPanel::Draw(double m, double x, double y) {
     picture.fill(Qt::white);
     try {
         platform::PainterCanvas canvas(&picture);
-        ScriptDraw(&canvas, 0, 0, picture.width(), picture.height(), projectFile, MainFormWindow(),
-                   lineDrawing, true, afterDraw);
+        // A failed picture of the remote server leaves the panel white; the server's answer is
+        // in its error page.
+        if (remote)
+            remote->Draw(canvas, picture.width(), PixelsPerMM(), picture.height());
+        else
+            ScriptDraw(&canvas, 0, 0, picture.width(), picture.height(), projectFile, MainFormWindow(),
+                       lineDrawing, true, afterDraw);
     } catch (const std::exception&) {
         InformUser("Redraw failed [1]");
     }

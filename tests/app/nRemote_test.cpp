@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nRemote.h"
 
+#include "app/nMapPanel.h"
+#include "platform/MessageService.h"
 #include "platform/MetafileCanvas.h"
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
+#include "tests/app/MapFrameCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +222,65 @@ TEST_F(RemoteTest, UnreachableServerIsUnusable) {
     const auto remote = Connect();
     EXPECT_FALSE(remote->usable);
     EXPECT_FALSE(remote->FetchMap(path("map.emf"), 80, 2, 60));
+}
+
+} // namespace
+
+namespace {
+
+class RemoteFrameTest : public apptest::MapFrameCommandTest {
+protected:
+    void SetUp() override {
+        MapFrameCommandTest::SetUp();
+        m_fake = std::make_unique<FakeMapServer>();
+        platform::WritePrivateProfileString("remote servers", "allowed",
+                                            "http://127.0.0.1:" + std::to_string(m_fake->Port()),
+                                            PathOfConfigFile());
+        platform::ClearRecordedMessages();
+    }
+    void TearDown() override {
+        platform::ClearRecordedMessages();
+        MapFrameCommandTest::TearDown();
+    }
+    void Name(const std::string& server) {
+        IniWriteText(m_workingCopy, "Remote", "server", server);
+        IniWriteText(m_workingCopy, "Remote", "directory", "maps");
+        IniWriteText(m_workingCopy, "Remote", "project", "valley");
+    }
+    std::unique_ptr<FakeMapServer> m_fake;
+};
+
+TEST_F(RemoteFrameTest, AProjectWithAServerShowsItsPictures) {
+    m_fake->answers["/maps/kts.exe/getextent"] = {200, "out/r1.txt", ""};
+    m_fake->answers["/maps/out/r1.txt"] = {200, "", "1000,2000,3000,4000,2500,3500,25000"};
+    m_fake->answers["/maps/kts.exe/getmap"] = {200, "out/map.emf", ""};
+    m_fake->answers["/maps/out/map.emf"] = {200, "", RedPicture()};
+    Name("127.0.0.1");
+    m_frame->OpenRemoteServer();
+    ASSERT_NE(m_frame->MapPanel()->remote, nullptr);
+    EXPECT_EQ(m_frame->CentreX(), 2500);
+    EXPECT_EQ(m_frame->CentreY(), 3500);
+    EXPECT_EQ(m_frame->viewRight, 3000);
+    const auto posted = PostedCommands();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back(), std::make_pair(intptr_t{1141}, intptr_t{25000}));
+    m_frame->Redraw();
+    EXPECT_EQ(m_fake->requests.back().path, "/maps/out/map.emf");
+    EXPECT_EQ(m_frame->MapPanel()->Picture().pixel(400, 300), qRgb(255, 0, 0));
+    // The next project without a server is drawn here again.
+    Name("none");
+    m_frame->OpenRemoteServer();
+    EXPECT_EQ(m_frame->MapPanel()->remote, nullptr);
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
+TEST_F(RemoteFrameTest, AServerNotAllowedIsNotAskedAndTheUserIsTold) {
+    Name("maps.example.com");
+    m_frame->OpenRemoteServer();
+    EXPECT_EQ(m_frame->MapPanel()->remote, nullptr);
+    EXPECT_TRUE(m_fake->requests.empty());
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("maps.example.com"), std::string::npos);
 }
 
 } // namespace
