@@ -5,6 +5,7 @@
 #include "actions/ActionDispatch.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
+#include "app/nBanner.h"
 #include "app/nGrid.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
@@ -481,6 +482,8 @@ void TKartolo::FormClose() {
     TraceMessage("closing down 1");
     SetTracking(false);
     m_trackTimer.stop();
+    if (TBanner* banner = CurrentBanner())
+        banner->deleteLater();
     WritePositionAtClose();
     // The grid's settings were read by the start window and changed by the menus since.
     if (m_started)

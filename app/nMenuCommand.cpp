@@ -3,6 +3,7 @@
 
 #include "actions/ActionCall.h"
 #include "app/basicwin.h"
+#include "app/nBanner.h"
 #include "app/nMapFrame.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
@@ -126,9 +127,14 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         if (argument == kLayerNamesChanged && frame && frame->LayerManager())
             frame->LayerManager()->RelayoutNames();
         return;
+    case kLogoBannerCommand:
+        ShowLogoBanner(argument > 0);
+        return;
+    case kPictureBannerCommand:
+        ShowPictureBanner();
+        return;
     case 1109:
     case 1127:
-    case 1135:
     case 1137:
     case 1151:
     case 1167:
