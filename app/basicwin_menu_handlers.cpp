@@ -42,6 +42,7 @@ constexpr int32_t kExtentWithLive = 2;
 constexpr int32_t kDataTableCommands = 8501;
 constexpr int32_t kEditDatabase = 8491;
 constexpr int32_t kGenerateDatabase = 6027;
+constexpr int32_t kQuickStyleCommand = 1151;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -66,6 +67,11 @@ constexpr TpostingItem kPostingItems[] = {
     {"babyUndo", kUndoLive, 0},
     {"EditDatabase", kDataTableCommands, kEditDatabase},
     {"GenerateDatabaseFromDRA", kDataTableCommands, kGenerateDatabase},
+    // The quick style of new objects of a kind: 3 symbols, 1 lines, 2 polygons, 5 arrows.
+    {"babySettingsSymbol", kQuickStyleCommand, 3},
+    {"babySettingsLine", kQuickStyleCommand, 1},
+    {"babySettingsPolygon", kQuickStyleCommand, 2},
+    {"babySettingsArrow", kQuickStyleCommand, 5},
 };
 
 // An option item: the program switch it flips and where the switch is kept.

@@ -13,11 +13,13 @@
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
 #include "render/nScript.h"
+#include "render/nSettings.h"
 
 #include <QWidget>
 
 namespace {
 
+constexpr int32_t kQuickStyleCommand = 1151;
 constexpr size_t kAtomBuffer = 127; // 128 characters with the terminator
 constexpr int32_t kLayerNamesChanged = 8689;
 constexpr size_t kProjectPathCut = 255;
@@ -133,10 +135,12 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case kPictureBannerCommand:
         ShowPictureBanner();
         return;
+    case kQuickStyleCommand:
+        EditQuickStyle(nullptr, argument);
+        return;
     case 1109:
     case 1127:
     case 1137:
-    case 1151:
     case 1167:
     case 1169:
     case 8512:
