@@ -2,6 +2,7 @@
 #include "app/nGrid.h"
 
 #include "app/GridMenu.h"
+#include "app/nMenu.h"
 #include "base/nUnits.h"
 #include "platform/InputQuery.h"
 #include "platform/Profile.h"
@@ -9,9 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QImage>
 
 #include <fstream>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -208,6 +212,44 @@ TEST_F(GridTest, CentreMarkOnlyWhenSwitchedOn) {
     EXPECT_EQ(image.pixel(65, 50), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(50, 35), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(55, 55), qRgb(255, 255, 255));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridTest, MenuShowsTheSideAndChecksTheChoices) {
+    std::map<std::string, std::unique_ptr<QAction>> items;
+    for (const char* name : {"ShowGrid", "ShowGridNone", "ShowGridAuto", "ShowGrid1Km", "ShowGridCustom",
+                             "DottedLines", "SolidLines", "NumberGrid", "ShowCentre"})
+        items[name] = std::make_unique<QAction>(name);
+    const auto find = [&](const std::string& name) {
+        const auto it = items.find(name);
+        return it == items.end() ? nullptr : it->second.get();
+    };
+    GridSettings() = TgridSettings{};
+    GridSettings().automatic = false;
+    GridSettings().side = 1000;
+    GridSettings().style = 1;
+    GridSettings().label = false;
+    GridSettings().centre = true;
+    RefreshGridMenu(find);
+    EXPECT_EQ(items["ShowGrid"]->text().toStdString(),
+              "Screen grid  [" + GroundLengthTextWithUnit(1000) + "]");
+    EXPECT_TRUE(MenuChecked(items["ShowGrid1Km"].get()));
+    EXPECT_FALSE(MenuChecked(items["ShowGridCustom"].get()));
+    EXPECT_FALSE(MenuChecked(items["ShowGridAuto"].get()));
+    EXPECT_TRUE(MenuChecked(items["DottedLines"].get()));
+    EXPECT_FALSE(MenuChecked(items["SolidLines"].get()));
+    EXPECT_FALSE(MenuChecked(items["NumberGrid"].get()));
+    EXPECT_TRUE(MenuChecked(items["ShowCentre"].get()));
+    GridSettings().side = 250;
+    RefreshGridMenu(find);
+    EXPECT_TRUE(MenuChecked(items["ShowGridCustom"].get()));
+    GridSettings().automatic = true;
+    RefreshGridMenu(find);
+    EXPECT_EQ(items["ShowGrid"]->text().toStdString(), "Screen grid  [Automatic]");
+    EXPECT_TRUE(MenuChecked(items["ShowGridAuto"].get()));
 }
 
 } // namespace
