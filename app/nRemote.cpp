@@ -15,7 +15,6 @@
 #include <QUrl>
 
 #include <cmath>
-#include <sstream>
 
 namespace {
 
