@@ -14,6 +14,7 @@
 #include <vector>
 
 class TMapPanel;
+class Tinherit;
 struct draFileRec;
 namespace nDataRead {
 class TdataRead;
@@ -53,6 +54,10 @@ public:
     // Takes the table reader (owned from now on; the previous one is closed and freed).
     void SetLiveTable(nDataRead::TdataRead* reader);
     nDataRead::TdataRead* LiveTable() const { return m_liveTable.get(); }
+    // The data rules, read from "data rules.ini" in the program folder when the layer is made
+    // (off without that file); they check every table the layer takes.
+    Tinherit& Rules() const { return *m_rules; }
+    bool RulesOn() const;
 
     // Tests.
     bool HasContent() const;
@@ -177,5 +182,6 @@ private:
     std::string m_historyFile;
     std::string m_lastAdded;
     std::unique_ptr<nDataRead::TdataRead> m_liveTable;
+    std::unique_ptr<Tinherit> m_rules;
     std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
 };
