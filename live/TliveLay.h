@@ -136,6 +136,11 @@ public:
     bool PickAnyAt(double x, double y);
     bool PickNoteAt(double x, double y);
     bool PickPolygonAt(int64_t excluded, double x, double y);
+    // The two polygons at the positions become one (the union, two parts or one with an
+    // island), appended with the first one's attributes; their records are joined by the data
+    // rules (which may ask first) or summed. One undo entry; nothing changes when the join is
+    // refused or cannot be made. The flag is not used.
+    void JoinObjects(int64_t firstPosition, int64_t secondPosition, bool flag = false);
     // The whole layer moved by (x2 - x1, y2 - y1), or turned clockwise by the angle (radians)
     // about the centre; one snapshot in the undo journal each.
     void MoveBy(double x1, double y1, double x2, double y2);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/TliveLay.h"
 
+#include "base/bbase.h"
+#include "live/Tinherit.h"
+#include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
@@ -8,6 +11,8 @@
 #include "vector/bReadDRA.h"
 #include "vector/bReadDRA_records.h"
 #include "vector/nHit.h"
+#include "vector/nVector.h"
+#include "vectortools/JoinPolygonPair.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +23,7 @@ constexpr int64_t kHeaderBytes = 24;
 constexpr uint8_t kPenUp = 0x80;
 constexpr uint8_t kCornerFlag = 0x10;
 constexpr int kNoteKind = 12;
+constexpr int16_t kUndoJoin = 6;
 
 // Distance from the point to the segment, clamped to its ends.
 double SegmentDistance(double px, double py, double x1, double y1, double x2, double y2) {
@@ -181,6 +187,56 @@ bool TliveLay::PickNoteAt(double x, double y) {
 
 bool TliveLay::PickPolygonAt(int64_t excluded, double x, double y) {
     return FindObjectAt(2, excluded, {ObjectPolygon}, x, y);
+}
+
+void TliveLay::JoinObjects(int64_t firstPosition, int64_t secondPosition, bool) {
+    Deselect();
+    const std::string pair = TempFolder() + "join.dra";
+    const std::string joined = TempFolder() + "join1.dra";
+    std::string firstId, secondId;
+    double firstArea = 0, secondArea = 0;
+    {
+        gobRecPtr first = ReadObjectAt(firstPosition);
+        gobRecPtr second = ReadObjectAt(secondPosition);
+        if (!first || !second || firstPosition == secondPosition)
+            return;
+        Tvector out;
+        if (!out.CreateFile(pair))
+            return;
+        const bool written = out.WriteObject(first.get()) && out.WriteObject(second.get());
+        out.Close();
+        if (!written) {
+            platform::RemoveFileAsWritten(pair);
+            return;
+        }
+        firstId = GetObjectString(first->id);
+        secondId = GetObjectString(second->id);
+        firstArea = PolygonArea(first.get()).ToDouble();
+        secondArea = PolygonArea(second.get()).ToDouble();
+    }
+    if (RulesOn() && !m_rules->JoinCheck(firstId, secondId)) {
+        platform::RemoveFileAsWritten(pair);
+        return;
+    }
+    UndoClearPending();
+    if (JoinPolygonPair(pair, joined)) {
+        const int64_t length = DrawingLength();
+        DeleteObjectAt(firstPosition);
+        DeleteObjectAt(secondPosition);
+        UndoAddPending(static_cast<int32_t>(firstPosition), ObjectPolygon);
+        UndoAddPending(static_cast<int32_t>(secondPosition), ObjectPolygon);
+        if (RulesOn())
+            m_rules->Join(firstId, secondId, firstArea, secondArea);
+        else
+            JoinLiveRecords(m_liveTable.get(), firstId, secondId);
+        AppendDrawingFile(joined, m_liveDrawing);
+        UndoCloseGroup(static_cast<int32_t>(length), kUndoJoin);
+        Log("join made");
+    }
+    platform::RemoveFileAsWritten(joined);
+    platform::RemoveFileAsWritten(pair);
+    if (changeEvent)
+        changeEvent();
 }
 
 void TliveLay::MoveRecords(std::vector<int64_t>& positions,

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/TliveLay.h"
 
+#include "base/bPolyIni.h"
+#include "data/nDataRead.h"
+#include "live/Tinherit.h"
+#include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
 #include "vector/nVector.h"
 
@@ -201,6 +206,86 @@ TEST_F(LiveEditing, TheSelectedGroupMovesInPlaceOrIsDuplicated) {
     live.DeleteObjectAt(a);
     live.MoveSelectedGroup(5, 5);
     EXPECT_EQ(Objects(), (std::vector<std::string>{"B: 20,20 30,20"}));
+}
+
+TEST_F(LiveEditing, JoiningTwoPolygonsAppendsOneAndOneUndoRestoresTheBytes) {
+    const int64_t a = Add("A", "0 0, 10 0, 10 10, 0 10, 0 0", ObjectPolygon);
+    const int64_t b = Add("B", "10 0, 20 0, 20 10, 10 10, 10 0", ObjectPolygon);
+    Add("P", "50 50", ObjectPoint);
+    const std::string before = Bytes(live.LiveDrawing());
+
+    live.JoinObjects(a, b);
+    std::vector<std::string> ids;
+    double area = 0;
+    live.ForEachObject([&](const gobRec& object, int64_t) {
+        ids.push_back(GetObjectString(object.id));
+        if (object.kind == ObjectPolygon)
+            area = PolygonArea(&object).ToDouble();
+    });
+    EXPECT_EQ(ids, (std::vector<std::string>{"P", "A"}));
+    EXPECT_DOUBLE_EQ(area, 200);
+    EXPECT_EQ(UndoLastType(), 6);
+    EXPECT_FALSE(FileIsThere(TempFolder() + "join.dra"));
+    EXPECT_FALSE(FileIsThere(TempFolder() + "join1.dra"));
+    live.Undo();
+    EXPECT_EQ(Bytes(live.LiveDrawing()), before);
+
+    // A line cannot be joined: nothing changes and no entry is made.
+    const int64_t line = Add("L", "30 30, 40 40", ObjectLine);
+    const std::string withLine = Bytes(live.LiveDrawing());
+    const int entries = UndoEntryCount();
+    live.JoinObjects(a, line);
+    EXPECT_EQ(Bytes(live.LiveDrawing()), withLine);
+    EXPECT_EQ(UndoEntryCount(), entries);
+    EXPECT_EQ(UndoPendingCount(), 0);
+}
+
+TEST_F(LiveEditing, AJoinWithAMismatchInAMatchColumnAsksFirst) {
+    const std::string rules = BaseFolder + "data rules.ini";
+    IniWriteText(rules, "default", "use", "yes");
+    IniWriteText(rules, "default-join", "OWNER", "match");
+    IniWriteText(rules, "default", "delete data", "yes");
+    IniWriteInteger(Config(), "live fields", "fields", 2);
+    IniWriteText(Config(), "live fields", "field 1", "ID,15,C,0");
+    IniWriteText(Config(), "live fields", "field 2", "OWNER,20,C,0");
+    ResetLiveColumns(nullptr);
+    TliveLay ruled;
+    ruled.SetNumber(5);
+    ASSERT_TRUE(ruled.RulesOn());
+    nDataRead::TdataRead* table = OpenLiveTable();
+    ASSERT_NE(table, nullptr);
+    for (const auto& [id, owner] : {std::pair{"1a1", "Ann"}, std::pair{"2a1", "Bob"}})
+        table->SetText(1, table->AppendRecordWithText(0, id), owner);
+    const int64_t a = 24;
+    gobRecPtr first = MakeObject(ObjectPolygon, "1a1", "0 0, 10 0, 10 10, 0 10, 0 0");
+    ruled.AddObject(first.get());
+    const int64_t b = static_cast<int64_t>(std::filesystem::file_size(ruled.LiveDrawing()));
+    ruled.AddObject(MakeObject(ObjectPolygon, "2a1", "10 0, 20 0, 20 10, 10 10, 10 0").get());
+    ruled.SetLiveTable(table);
+    const std::string before = Bytes(ruled.LiveDrawing());
+    const int entries = UndoEntryCount();
+
+    platform::ClearRecordedMessages();
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    ruled.JoinObjects(a, b);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.caption, "Mismatch found: Continue?");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "OWNER: \"Ann\"   \"Bob\"");
+    EXPECT_EQ(Bytes(ruled.LiveDrawing()), before);
+    EXPECT_EQ(UndoEntryCount(), entries);
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_FALSE(FileIsThere(TempFolder() + "join.dra"));
+
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    ruled.JoinObjects(a, b);
+    EXPECT_EQ(ruled.ObjectCount(), 1);
+    ASSERT_EQ(table->RecordCount(), 1);
+    std::string id;
+    table->GetText(0, 0, id);
+    EXPECT_EQ(id, "1a1");
+    EXPECT_EQ(ruled.Rules().IdList(), (std::vector<std::string>{"1a1"}));
+    ruled.SetLiveTable(nullptr);
+    ResetLiveColumns(nullptr);
 }
 
 class SharedVertices : public LiveEditing {
