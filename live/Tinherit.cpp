@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <set>
+#include <unordered_map>
 
 namespace {
 
@@ -389,16 +390,25 @@ void Tinherit::AmendRecord(int32_t record, double area) {
 }
 
 void Tinherit::AmendFromDrawing(const std::string& file) {
-    if (m_table == nullptr)
+    if (m_table == nullptr || m_link < 0)
         return;
     Tvector drawing;
     if (!drawing.Open(file))
         return;
+    // One pass over the table instead of one per object; amending never adds or moves records.
+    std::unordered_map<std::string, int32_t> records;
+    std::string text;
+    for (int32_t record = m_table->RecordCount() - 1; record >= 0; --record) {
+        m_table->GetText(m_link, record, text);
+        records[text] = record;
+    }
     gobRecPtr object = NewObjectRecord();
     while (drawing.ReadObject(object.get())) {
-        const int32_t record = RecordOf(GetObjectString(object->id));
-        if (record >= 0)
-            AmendRecord(record, PolygonArea(object.get()).ToDouble());
+        const std::string id = GetObjectString(object->id);
+        if (id.empty())
+            continue;
+        if (const auto found = records.find(id); found != records.end())
+            AmendRecord(found->second, PolygonArea(object.get()).ToDouble());
     }
     drawing.Close();
 }
