@@ -6,6 +6,8 @@
 #include "live/TliveLay.h"
 #include "platform/MessageService.h"
 #include "tests/app/MapFrameCommands.h"
+#include "tests/support/DialogFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -159,6 +161,18 @@ TEST_F(GoToIdTest, CentresTheMapOnTheObjectFound) {
     EXPECT_FALSE(GoToObjectId(*m_frame));
     EXPECT_DOUBLE_EQ(m_frame->CentreX(), 10);
     EXPECT_EQ(platform::RecordedMessages().size(), 1u);
+}
+
+class GoToIdFrameTest : public testsupport::DialogTest {};
+
+// The question as the user sees it, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(GoToIdFrameTest, FrameLooksAsBefore) {
+    auto* asking = new TGoToID;
+    asking->Edit1->setText(QStringLiteral("*12"));
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(asking, "Go to Object ID"),
+                                          std::string(KTX_APP_TEST_DATA) + "/go_to_id.png"),
+              "");
 }
 
 } // namespace
