@@ -204,7 +204,7 @@ void Tfind::ClearCriteria() {
 
 void Tfind::AddFile(const std::string& fileName) {
     Tfound file;
-    file.fileName = LowerText(fileName);
+    file.fileName = fileName;
     files.push_back(std::move(file));
 }
 
@@ -264,10 +264,11 @@ bool Tfind::AddReferencesFromFile(const std::string& fileName, bool clearFirst) 
     Tvector reader;
     if (!reader.Open(fileName))
         return false;
+    // Names are compared as the program has always compared them, without regard to case.
     const std::string lower = LowerText(fileName);
     int32_t fileIndex = -1;
     for (size_t i = 0; i < files.size(); ++i) {
-        if (files[i].fileName == lower) {
+        if (LowerText(files[i].fileName) == lower) {
             fileIndex = static_cast<int32_t>(i);
             break;
         }

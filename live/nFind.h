@@ -79,7 +79,8 @@ struct Tcriteria {
 
 // One searched file and what a run found in it.
 struct Tfound {
-    std::string fileName; // lower case
+    // As given: on this system the case of a path matters for opening it.
+    std::string fileName;
     ThitList hits;
     std::vector<int32_t> foundPositions;
     std::vector<uint8_t> foundKinds;
@@ -128,7 +129,8 @@ public:
     bool AddReferencesFromFile(const std::string& fileName, bool clearFirst);
     const std::vector<TfindReference>& References() const { return m_references; }
 
-    // Appends the criteria of the text.
+    // Appends the criteria of the text. Lengths and areas are converted as `baseUnits` stands at
+    // this call.
     void SetCriteria(const std::string& text);
     void SetDataReader(nDataRead::TdataRead* reader) { m_dataReader = reader; }
     const std::vector<Tcriteria>& Criteria() const { return m_criteria; }

@@ -432,7 +432,7 @@ TEST_F(FindTest, ReadsLayerFilesOfAProject) {
     find.AddFile("old.dra");
     find.AddLayerFiles(project, 2, true);
     ASSERT_EQ(find.files.size(), 2u);
-    EXPECT_EQ(find.files[0].fileName, LowerText(m_folder.file("B.dra")));
+    EXPECT_EQ(find.files[0].fileName, m_folder.file("B.dra"));
 }
 
 TEST_F(FindTest, BoxReferenceBecomesARectangle) {
