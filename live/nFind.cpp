@@ -157,8 +157,6 @@ struct Tfind::TobjectContext {
     int32_t position = 0;
     bool recordLooked = false;
     int32_t record = -1;
-    std::string id;
-    std::string label;
 };
 
 Tfind::Tfind() {
