@@ -2,6 +2,7 @@
 #include "live/nFind.h"
 
 #include "base/bPolyIni.h"
+#include "base/nUnits.h"
 #include "base/npWait.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
@@ -196,6 +197,24 @@ TEST_F(FindTest, FindsByIdLabelStyleAndKind) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(FoundIds(c.criteria), c.expected) << c.criteria;
+}
+
+TEST_F(FindTest, TakesLengthsAndAreasInTheUsersUnits) {
+    const int savedLinear = LinearUnit, savedArea = AreaUnit;
+    LinearUnit = 1; // kilometres
+    AreaUnit = 1;   // hectares
+    const std::string sample = Sample();
+    for (const bool base : {false, true}) {
+        Tfind find;
+        find.baseUnits = base;
+        find.AddFile(sample);
+        find.SetCriteria("length>0.005, area<0.02");
+        find.Find(CombineAnd, true);
+        const IdList expected = base ? IdList{"L1"} : IdList{"P1", "P2", "L1"};
+        EXPECT_EQ(Ids(find.foundPath), expected) << base;
+    }
+    LinearUnit = savedLinear;
+    AreaUnit = savedArea;
 }
 
 TEST_F(FindTest, CombinesCriteriaByRule) {
