@@ -551,6 +551,10 @@ bool Tfind::HoldsSpatially(const Tcriteria& criterion, const gobRec& object, con
     auto overlap = [&](const gobRec& reference) {
         return ObjectsOverlap(&object, &reference) || ObjectsOverlap(&reference, &object);
     };
+    // Edges only: the step from one part of an object to the next is no edge.
+    auto crosses = [&](const gobRec& reference) {
+        return BoxesMeet(BoxOf(object), BoxOf(reference)) && ObjectEdgesCross(&object, &reference);
+    };
     auto meets = [&](const gobRec& reference) {
         switch (criterion.key) {
         case FindKeyInside:
@@ -568,14 +572,13 @@ bool Tfind::HoldsSpatially(const Tcriteria& criterion, const gobRec& object, con
             return (distance < 0 ? 0 : distance) < criterion.number;
         }
         case FindKeyOn:
-            return ObjectsCross(&object, &reference) || ObjectsOverlap(&reference, &object);
+            return crosses(reference) || ObjectsOverlap(&reference, &object);
         case FindKeyNeighbour:
             return object.kind == ObjectPolygon && reference.kind == ObjectPolygon &&
                    BoxesMeet(BoxOf(object), BoxOf(reference)) &&
                    PolygonsShareEdge(&reference, &object, false);
         case FindKeyOnLine:
-            return reference.kind == ObjectLine && object.kind == ObjectPolygon &&
-                   ObjectsCross(&reference, &object);
+            return reference.kind == ObjectLine && object.kind == ObjectPolygon && crosses(reference);
         default:
             return false;
         }

@@ -300,6 +300,30 @@ TEST_F(FindTest, FindsBySpatialRelationToReferences) {
         EXPECT_EQ(FoundIds(c.criteria, CombineAnd, c.references), c.expected) << c.criteria;
 }
 
+TEST_F(FindTest, TheStepIntoAHoleIsNoEdge) {
+    std::vector<gobRecPtr> holed;
+    holed.push_back(MakeObject(ObjectPolygon, "H", "0 0, 0 10, 10 10, 10 0, 0 0; 4 4, 6 4, 6 6, 4 6, 4 4"));
+    const std::string searched = Drawing("holed.dra", holed);
+    struct Case {
+        const char* line;
+        IdList expected;
+    } const cases[] = {
+        {"1 3, 3 1", {}},    // crosses only the step from the outline to the hole
+        {"5 1, 5 5", {"H"}}, // crosses the hole's edge
+    };
+    for (const Case& c : cases) {
+        std::vector<gobRecPtr> lines;
+        lines.push_back(MakeObject(ObjectLine, "J", c.line));
+        const std::string references = Drawing("line.dra", lines);
+        Tfind find;
+        find.AddFile(searched);
+        find.AddReferencesFromFile(references, true);
+        find.SetCriteria("on line");
+        find.Find(CombineAnd, true);
+        EXPECT_EQ(Ids(find.foundPath), c.expected) << c.line;
+    }
+}
+
 TEST_F(FindTest, NeverTestsAnObjectAgainstItself) {
     const std::string sample = Sample();
     Tfind find;
