@@ -61,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Tfind find;
     find.baseUnits = true;
     find.hitList = true;
+    // The found objects are kept as lists only: writing them is not what is tried here.
+    find.writeFound = false;
     find.AddFile(sample);
     find.AddReferencesFromFile(sample, true);
     find.AddReference(1, 0, -1, nullptr, 2, 2, 12, 8);
