@@ -23,6 +23,7 @@
 #include "links/nBrowser.h"
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
+#include "live/nGoToID.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
@@ -179,6 +180,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyExit",
         "ReturnToFirstView",
         "ReturnToPreviousView",
+        "GoToObjectID",
         "RefreshProject",
         "HiddenRefresh",
         "HiddenScreenSave",
@@ -277,6 +279,11 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             else
                 m_mapFrame->ReturnToPreviousView();
         }
+        return true;
+    }
+    if (name == "GoToObjectID") {
+        if (m_mapFrame)
+            GoToObjectId(*m_mapFrame);
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {
