@@ -14,6 +14,7 @@
 #include "styles/nSymb.h"
 #include "vector/btypes.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 
@@ -75,9 +76,7 @@ void DrawSampleSymbol(TDC& dc, const TStyleRec& style, double ppmm, double x, do
 
 void DrawPicture(TDC& dc, const std::string& path, const TRect& rectangle) {
     const QString file = QString::fromStdString(path);
-    const bool metafile =
-        file.section(QLatin1Char('.'), -1).compare(QStringLiteral("emf"), Qt::CaseInsensitive) == 0 &&
-        file.contains(QLatin1Char('.'));
+    const bool metafile = QFileInfo(file).suffix().compare(QStringLiteral("emf"), Qt::CaseInsensitive) == 0;
     platform::EnhancedMetafile picture;
     QImage image;
     int width = 0;

@@ -2,6 +2,9 @@
 #include "styles/nStyleSample.h"
 
 #include "platform/Canvas.h"
+#include "platform/EnhancedMetafile.h"
+#include "platform/MetafileCanvas.h"
+#include "platform/Screen.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/ImageCompare.h"
 
@@ -204,4 +207,29 @@ TEST_F(StyleSampleTest, PicturesFillTheirFittedBoxUpright) {
     EXPECT_EQ(sample.pixelColor(50, 70), QColor(Qt::white)) << "the lower half stays as it was";
     EXPECT_EQ(Sample(SamplePicture, 0, m_folder.path() + "missing.bmp", m_style, 100, 100),
               testsupport::WhiteImage(100, 100));
+
+    // The same picture as a metafile is played into the box.
+    const platform::DeviceCapabilities screen = platform::ScreenCapabilities();
+    platform::EnhancedMetafile metafile;
+    metafile.SetHundredthMmWidth(
+        static_cast<int>(std::nearbyint(200 * 100.0 * screen.mmWidth / screen.pixelWidth)));
+    metafile.SetHundredthMmHeight(
+        static_cast<int>(std::nearbyint(100 * 100.0 * screen.mmHeight / screen.pixelHeight)));
+    {
+        platform::MetafileCanvas recording(metafile, screen);
+        recording.SelectPen(platform::PenSpec{platform::PenStyle::Null, 0, 0});
+        recording.SelectBrush(
+            platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(255, 0, 0)});
+        recording.Rectangle(0, 0, 201, 101);
+        recording.SelectBrush(
+            platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(0, 0, 255)});
+        recording.Rectangle(0, 0, 201, 11);
+    }
+    std::string message;
+    const std::string emf = m_folder.path() + "picture.EMF";
+    ASSERT_TRUE(metafile.SaveToFile(emf, message)) << message;
+    const QImage played = Sample(SamplePicture, 0, emf, m_style, 100, 100);
+    EXPECT_EQ(played.pixelColor(50, 1), QColor(0, 0, 255)) << "the metafile's top at the top";
+    EXPECT_EQ(played.pixelColor(50, 30), QColor(255, 0, 0));
+    EXPECT_EQ(played.pixelColor(50, 70), QColor(Qt::white));
 }
