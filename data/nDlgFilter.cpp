@@ -476,17 +476,11 @@ void TDlgFilter::SetSampleKind(int kind) {
 void TDlgFilter::GobBoxDrawItem(TDC& dc, int index, const TRect& rectangle, int state) const {
     if (index < 0 || index >= GobBox->count())
         return;
-    SelectNewBrush(dc, (state & kItemSelected) != 0 ? BaseHighlight : BaseWhite);
-    FillWholeRect(dc, rectangle);
-    RestoreWhiteBrush(dc);
     // Each type is shown by a sample alone, drawn from default style 0.
     TStyleRec sample;
     DefaultStyle(0, sample);
-    const int type = GobBox->itemData(index).toInt();
-    sample.SetLineType(static_cast<uint8_t>(type));
-    sample.SetByte(StyleOffset::SymbolCode, static_cast<uint8_t>(type));
     sample.SetSymbolSize(kTypeSampleSymbolSize);
-    DrawStyleSample(&dc, dc, m_sampleKind, 0, "Abc", sample, rectangle);
+    DrawTypeSampleRow(dc, rectangle, state, m_sampleKind, GobBox->itemData(index).toInt(), sample);
 }
 
 void TDlgFilter::SetColours(bool flag) {

@@ -285,14 +285,8 @@ void TColourDlg::TypeListDrawItem(TDC& dc, int index, const TRect& rectangle, in
     if (index < 0 || index >= TypeList->count())
         return;
     // Each type is shown by a sample alone, in the colour and thickness chosen so far.
-    SelectNewBrush(dc, (state & kItemSelected) != 0 ? BaseHighlight : BaseWhite);
-    FillWholeRect(dc, rectangle);
-    RestoreWhiteBrush(dc);
     TStyleRec sample;
     DefaultStyle(0, sample);
-    const int code = TagAt(TypeList, index);
-    sample.SetLineType(static_cast<uint8_t>(code));
-    sample.SetByte(StyleOffset::SymbolCode, static_cast<uint8_t>(code));
     sample.SetLineColour(m_colour);
     sample.SetSymbolColour(m_colour);
     double thickness = 0;
@@ -300,7 +294,7 @@ void TColourDlg::TypeListDrawItem(TDC& dc, int index, const TRect& rectangle, in
         sample.SetLineWidth(thickness);
         sample.SetSymbolSize(thickness);
     }
-    DrawStyleSample(&dc, dc, m_mode, 0, "Abc", sample, rectangle);
+    DrawTypeSampleRow(dc, rectangle, state, m_mode, TagAt(TypeList, index), sample);
 }
 
 void TColourDlg::ScrollBarChange() {

@@ -2,6 +2,7 @@
 #include "styles/nStyleSample.h"
 
 #include "base/NumberFormat.h"
+#include "base/OwnerDrawItems.h"
 #include "base/bbase.h"
 #include "platform/EnhancedMetafile.h"
 #include "platform/MetafilePlayer.h"
@@ -108,6 +109,15 @@ void DrawPicture(TDC& dc, const std::string& path, const TRect& rectangle) {
 }
 
 } // namespace
+
+void DrawTypeSampleRow(TDC& dc, const TRect& rectangle, int state, int kind, int type, TStyleRec sample) {
+    SelectNewBrush(dc, (state & kItemSelected) != 0 ? BaseHighlight : BaseWhite);
+    FillWholeRect(dc, rectangle);
+    RestoreWhiteBrush(dc);
+    sample.SetLineType(static_cast<uint8_t>(type));
+    sample.SetByte(StyleOffset::SymbolCode, static_cast<uint8_t>(type));
+    DrawStyleSample(&dc, dc, kind, 0, "Abc", sample, rectangle);
+}
 
 double SamplePixelsPerMM() {
     if (CachedPixelsPerMM == 0)

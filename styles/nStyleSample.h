@@ -40,6 +40,10 @@ enum TsampleKind : int {
 void DrawStyleSample(TDC* canvas, TDC& dc, int kind, int shape, const std::string& caption,
                      const TStyleRec& style, const TRect& rectangle);
 
+// A row of a list of line or symbol types: white, or the selection colour when selected, with a
+// sample of the style taking the type as its line type and its symbol code.
+void DrawTypeSampleRow(TDC& dc, const TRect& rectangle, int state, int kind, int type, TStyleRec sample);
+
 // The screen's pixels per millimetre, read once (`PixelsPerMM`) on first use.
 double SamplePixelsPerMM();
 
