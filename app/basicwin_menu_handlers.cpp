@@ -21,6 +21,7 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
+#include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
@@ -188,6 +189,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyClearMyLayer",
         "babySaveMyLayer",
         "babyDeleteMyLayer",
+        "UseDataInheritanceRules",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -233,6 +235,14 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ZoomToScaleCustom") {
         AskScale();
+        return true;
+    }
+    if (name == "UseDataInheritanceRules") {
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr) {
+            live->Rules().SetUse(!live->RulesOn());
+            if (QAction* item = MenuItem(name))
+                SetMenuChecked(item, live->RulesOn());
+        }
         return true;
     }
     if (name == "ClearProject") {
