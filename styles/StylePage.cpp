@@ -9,6 +9,12 @@
 
 #include <cmath>
 
+namespace {
+
+constexpr int kListRowHeight = 18;
+
+} // namespace
+
 void ReportStyleChange(const TstylePageChanged& onChange, QWidget& page) {
     if (onChange)
         RunChangeRoutine([&] { onChange(page); });
@@ -54,4 +60,17 @@ void FillRow(TDC& dc, const TRect& rectangle, bool selected) {
     SelectNewBrush(dc, selected ? BaseHighlight : BaseWhite);
     FillWholeRect(dc, rectangle);
     RestoreWhiteBrush(dc);
+}
+
+TownerDrawCombo* ListStyleCombo(QWidget* owner) {
+    auto* list = new TownerDrawCombo(owner);
+    list->SetOwnerDrawnRows(ScaledPixels(kListRowHeight),
+                            [list](TDC& dc, int index, const TRect& rectangle, int state) {
+                                if (index < 0 || index >= list->count())
+                                    return;
+                                const TListItemInfo item{list->itemText(index).toStdString(), index,
+                                                         TagAt(list, index), list->isEnabled(), false};
+                                DrawListEntry(dc, "TComboBox", item, rectangle, state);
+                            });
+    return list;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 class QWidget;
+class TownerDrawCombo;
 
 // What the style editor's pages share. A page is bound to a 180-byte style owned by its host,
 // edits it in place and tells the host after every change through its on-change routine, which
@@ -31,3 +32,6 @@ bool TextIsNumber(const std::string& text, double& value);
 void WriteRowText(TDC& dc, int x, int y, const std::string& text, bool enabled = true);
 // Fills the rectangle with white, or the selection colour when selected.
 void FillRow(TDC& dc, const TRect& rectangle, bool selected);
+
+// A drop-down list drawn in the program's list-box style (rows of `DrawListEntry`).
+TownerDrawCombo* ListStyleCombo(QWidget* owner);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "styles/nStlFont.h"
 
+#include "base/OwnerDrawItems.h"
 #include "base/nLanguage.h"
 #include "base/nScale.h"
 #include "base/nUtils.h"
@@ -36,7 +37,7 @@ TStlFont::TStlFont(QWidget* owner, int objectKind) : QWidget(owner), m_objectKin
     FontFrame->SetSampleKind(objectKind);
     FontFrame->OnChange = [this](TDlgFont&) { FontChanged(); };
     BackgroundLabel = new QLabel(Q(TextOfId(9473, "Label background")), this);
-    BackgroundList = new QComboBox(this);
+    BackgroundList = ListStyleCombo(this);
     for (int code = 0; code < kBackgroundKinds; ++code) {
         std::string name;
         BackgroundStyleName(code, name);
@@ -44,7 +45,7 @@ TStlFont::TStlFont(QWidget* owner, int objectKind) : QWidget(owner), m_objectKin
     }
     BackgroundColour = new TDlgColour(this);
     TextOptionLabel = new QLabel(QStringLiteral("Additional Text object options"), this);
-    TextOptionList = new QComboBox(this);
+    TextOptionList = ListStyleCombo(this);
     for (const char* option : kTextOptions)
         TextOptionList->addItem(QString::fromUtf8(option));
     const bool textOptions = objectKind == 0 || objectKind == kTextObjectKind;

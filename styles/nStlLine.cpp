@@ -47,7 +47,7 @@ QString Q(const std::string& text) {
 }
 
 template <size_t N> QComboBox* ChoiceList(QWidget* owner, const char* const (&entries)[N]) {
-    auto* list = new QComboBox(owner);
+    QComboBox* list = ListStyleCombo(owner);
     for (const char* entry : entries)
         list->addItem(QString::fromUtf8(entry));
     return list;
