@@ -3,6 +3,7 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionDispatch.h"
+#include "actions/CommandEntry.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
@@ -45,6 +46,11 @@ constexpr int kProjectPickerSlot = 4;
 constexpr int kGrabPickerSlot = 10;
 // The configuration whose map frame keeps its own size.
 constexpr int kFixedScreenConfiguration = 1004;
+constexpr intptr_t kRunCommandsFile = 1156;
+constexpr intptr_t kAddOnCommandText = 1162;
+// Whether command texts, commands files and fleet lines of other programs are taken; off until
+// the user switches it on, as every program of the user could otherwise drive this one.
+constexpr char kAcceptOutsideCommands[] = "Miscellaneous:Accept commands from other programs";
 
 // The atom's text, cut to the read buffer, and the atom deleted before the text is used.
 std::string TakeAtomText(platform::MessageLong lParam) {
@@ -168,10 +174,10 @@ platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::Mess
                                                 platform::MessageLong lParam) {
     platform::MessageLong result = 0;
     if (message == platform::kCopyDataMessage) {
-        if (lParam != 0)
+        if (lParam != 0 && AcceptsOutsideCommands())
             QueueCommandText(reinterpret_cast<const platform::CopyDataBlock*>(lParam)->bytes);
-        // The text waits for Timer2, but no command runner takes it yet: the sender learns
-        // that it was not carried out.
+        // The text waits for Timer2, and the command executor that would carry it out is not
+        // part of this build: the sender learns that it was not carried out.
         return 0;
     }
     if (OutsideCommandMessage != 0 && message == OutsideCommandMessage)
@@ -193,9 +199,12 @@ void TKartolo::QueueCommandText(std::string text) {
 
 void TKartolo::OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam) {
     switch (wParam) {
-    case 0:
-        QueueCommandText(TakeAtomText(lParam));
+    case 0: {
+        std::string text = TakeAtomText(lParam);
+        if (AcceptsOutsideCommands())
+            QueueCommandText(std::move(text));
         break;
+    }
     case 1:
         SendCommand(1001, lParam);
         break;
@@ -265,6 +274,16 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
     case 1040:
         SaveGrab();
         return false;
+    case kRunCommandsFile:
+        if (m_mapFrame)
+            RunCommandsFile(*m_mapFrame, DdeCommandsFile());
+        return false;
+    case kAddOnCommandText: {
+        const std::string text = TakeAtomText(lParam);
+        if (AcceptsOutsideCommands())
+            RunText(text);
+        return false;
+    }
     case 1140:
         for (QMenuBar* bar : {static_cast<QMenuBar*>(m_mainMenu), static_cast<QMenuBar*>(m_babyMenu)})
             if (bar)
@@ -353,6 +372,7 @@ void TKartolo::Timer2Fired() {
         }
         if (onCommandTextTaken)
             onCommandTextTaken(taken);
+        RunText(taken.text);
         return;
     }
     if (platform::IsKeyDown(platform::KeyControl))
@@ -503,6 +523,25 @@ void TKartolo::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& /*lines*/) {
+bool TKartolo::AcceptsOutsideCommands() {
+    return ReadPreference(kAcceptOutsideCommands) == "yes";
+}
+
+void TKartolo::RunText(const std::string& text) {
+    if (!m_mapFrame)
+        return;
+    std::string error;
+    if (!RunCommandText(*m_mapFrame, text, &error))
+        ShowError(error);
+}
+
+bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {
+    if (!AcceptsOutsideCommands() || !m_mapFrame)
+        return false;
+    for (const std::string& line : lines)
+        if (m_mapFrame)
+            RunCommandsFile(*m_mapFrame, line);
+    // The files' sections wait for the command executor, which is not part of this build: the
+    // macro was not carried out.
     return false;
 }

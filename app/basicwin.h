@@ -79,9 +79,12 @@ constexpr int kLastReducedChoice = 1005;
 //
 // Command texts received by `WM_COPYDATA` and atoms that carry text queue in arrival order and
 // are taken off one per firing of `Timer2`, so a text is never replaced by a later one and never
-// runs inside the message that brought it. The command runner that would carry the texts out is
-// not part of the program yet: `WM_COPYDATA` is answered 0 (not done) and "ddeMapRequest" macros
-// are refused. User-interface thread only.
+// runs inside the message that brought it; each then goes to `RunCommandText`. Texts, add-on
+// texts (1162) and "ddeMapRequest" macros of other programs are taken only while the preference
+// "Miscellaneous:Accept commands from other programs" is on (off as shipped); otherwise their
+// atoms are deleted unread. The command executor that carries out the sections is not part of
+// the program yet: `WM_COPYDATA` is answered 0 (not done) and "ddeMapRequest" macros false.
+// User-interface thread only.
 // A command text waiting for `Timer2`, with the time it arrived.
 struct TpendingCommand {
     std::string text;
@@ -227,9 +230,12 @@ private:
     void WritePositionAtClose();
     // 1040: the last grab is copied to a bitmap file the user names, then deleted.
     void SaveGrab();
-    // Each line of a "ddeMapRequest" macro names a commands file; the commands-file runner is
-    // not part of the program yet, so none runs and the macro is answered as not carried out.
+    // Each line of a "ddeMapRequest" macro names a commands file, handed to `RunCommandsFile`;
+    // the macro is answered as not carried out while the command executor is missing.
     bool ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
+    static bool AcceptsOutsideCommands();
+    // `RunCommandText` on the map frame; a file that could not be written is shown.
+    void RunText(const std::string& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Menus.

@@ -53,6 +53,8 @@ void ProcessUntil(const std::function<bool()>& done, int limitMs = 3000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+constexpr char kAcceptOutside[] = "Miscellaneous:Accept commands from other programs";
+
 void ProcessFor(int ms) {
     ProcessUntil([] { return false; }, ms);
 }
@@ -75,6 +77,7 @@ protected:
         m_window->MapFrame()->resize(640, 480);
         m_roads = m_folder.write("maps/roads.geo", kRoads);
         m_rivers = m_folder.write("maps/rivers.geo", kRivers);
+        Preference(kAcceptOutside, "boolean,yes");
     }
     void TearDown() override {
         platform::ReleaseAllKeys();
@@ -581,11 +584,58 @@ TEST_F(MainWindowTest, OutsideDrawingUsesOnlyARegisteredCanvasAndLeavesItUsable)
     EXPECT_EQ(image.pixel(32, 32), qRgb(255, 255, 255)) << "the canvas still draws";
 }
 
-// No commands file can run yet, so the client is told that its macro was not carried out.
+// The commands files are read, but no section can be carried out yet, so the client is told
+// that its macro was not carried out.
 TEST_F(MainWindowTest, MapRequestMacroIsRefusedWhileNoCommandsFileCanRun) {
     EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
                        "one.ini\r\ntwo.ini\r\nthree.ini"}),
               "refused");
+}
+
+// Texts of other programs reach the command entry: here as queued ("pending") commands, which
+// the entry writes to "pending macros.txt" in arrival order, whichever way they came.
+TEST_F(MainWindowTest, TextsOfOtherProgramsReachTheCommandEntryInArrivalOrder) {
+    Open(m_roads);
+    const std::string pending = TempFolder() + "pending macros.txt";
+    const auto post = [&](uint32_t message, platform::MessageParam wParam, const std::string& text) {
+        ASSERT_TRUE(
+            platform::PostMessage(m_window->MessageHandle(), message, wParam, platform::GlobalAddAtom(text)));
+    };
+    post(OutsideCommandMessage, 0, "pending command=first");
+    post(InternalCommandMessage, 1162, "pending command=second");
+    post(OutsideCommandMessage, 0, "pending command=third");
+    const auto holds = [&](const char* text) {
+        return platform::ReadWholeFile(pending).value_or("").find(text) != std::string::npos;
+    };
+    ProcessUntil([&] { return holds("third"); });
+    EXPECT_EQ(platform::ReadWholeFile(pending).value_or(""),
+              "command=second\r\ncommand=first\r\ncommand=third\r\n")
+        << "1162 runs at once; atom texts wait for Timer2";
+
+    RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "pending command=fourth"});
+    ProcessUntil([&] { return holds("fourth"); });
+    EXPECT_EQ(platform::ReadWholeFile(pending).value_or(""),
+              "command=second\r\ncommand=first\r\ncommand=third\r\ncommand=fourth\r\n");
+}
+
+// As shipped, the program takes no command text, add-on text or map request of another
+// program: atoms are deleted unread and nothing is queued.
+TEST_F(MainWindowTest, OutsideCommandsAreDroppedUntilTheUserAcceptsThem) {
+    Open(m_roads);
+    Preference(kAcceptOutside, "boolean,no");
+    const std::string pending = TempFolder() + "pending macros.txt";
+    const std::string atom =
+        RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "pending command=a"});
+    const std::string addOn = RunPeer({"postatom", "TKartolo", "wm_kartolo", "1162", "pending command=b"});
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "0");
+    ProcessFor(150);
+    EXPECT_TRUE(m_window->PendingCommandTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    for (const std::string& number : {atom, addOn})
+        EXPECT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(std::stoi(number))).has_value());
+    EXPECT_EQ(
+        RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest", "one.ini"}),
+        "refused");
 }
 
 TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {
@@ -650,8 +700,10 @@ TEST_F(MainWindowTest, OpeningFromTheMenusAsksAboutUnsavedChangesFirst) {
         ProcessUntil([&] { return !m_window->Timer2().isActive(); });
 
         ASSERT_FALSE(platform::RecordedMessages().empty()) << row.label;
-        EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?") << row.label;
-        const std::string title = platform::ReadProfileValue(frame.workingCopy, "Project", "title").value_or("");
+        EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?")
+            << row.label;
+        const std::string title =
+            platform::ReadProfileValue(frame.workingCopy, "Project", "title").value_or("");
         if (row.opens) {
             EXPECT_NE(title, "Changed roads") << row.label;
         } else {
