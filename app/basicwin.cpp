@@ -4,9 +4,11 @@
 #include "actions/ActionCall.h"
 #include "actions/ActionDispatch.h"
 #include "actions/CommandEntry.h"
+#include "actions/au_Fleet.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
+#include "app/nMapPanel.h"
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
 #include "base/aError.h"
@@ -93,10 +95,15 @@ TKartolo::TKartolo() {
     m_ddeMapRequest = std::make_unique<platform::DdeServerConversation>(
         platform::DdeServiceName(), "ddeMapRequest",
         [this](const std::vector<std::string>& lines) { return ddeMapRequestExecuteMacro(lines); });
+    m_fleetTopic = std::make_unique<platform::DdeServerConversation>(
+        platform::DdeServiceName(), "fleet",
+        [this](const std::vector<std::string>& lines) { return fleetExecuteMacro(lines); });
     BuildMenus();
 }
 
 TKartolo::~TKartolo() {
+    if (m_mapFrame && m_mapFrame->MapPanel())
+        m_mapFrame->MapPanel()->afterPaint = nullptr;
     TraceMessage("close down 4");
     TraceMessage("close down 5");
     if (MainFormWindow() == m_window->Handle())
@@ -533,6 +540,48 @@ void TKartolo::RunText(const std::string& text) {
     std::string error;
     if (!RunCommandText(*m_mapFrame, text, &error))
         ShowError(error);
+}
+
+bool TKartolo::fleetExecuteMacro(const std::vector<std::string>& lines) {
+    if (!AcceptsOutsideCommands())
+        return false;
+    if (!m_fleet) {
+        m_fleet = std::make_unique<Tfleet>();
+        m_fleet->refresh = [this] {
+            if (m_mapFrame && m_mapFrame->MapPanel())
+                m_mapFrame->MapPanel()->update();
+        };
+        m_fleet->redraw = [this] {
+            if (m_mapFrame)
+                m_mapFrame->Redraw();
+        };
+    }
+    if (m_mapFrame && m_mapFrame->MapPanel())
+        m_mapFrame->MapPanel()->afterPaint = [this](TDC& dc) { DrawFleet(dc); };
+    SetFleetView();
+    for (const std::string& line : lines)
+        m_fleet->Command(line);
+    return true;
+}
+
+void TKartolo::SetFleetView() {
+    if (!m_fleet || !m_mapFrame || !m_mapFrame->MapPanel())
+        return;
+    m_fleet->metresPerPixel = m_mapFrame->MetresPerPixel();
+    m_fleet->leftX = m_mapFrame->viewLeft;
+    m_fleet->topY = m_mapFrame->viewTop;
+    m_fleet->width = m_mapFrame->MapPanel()->width();
+    m_fleet->height = m_mapFrame->MapPanel()->height();
+}
+
+void TKartolo::DrawFleet(TDC& dc) {
+    if (!m_fleet)
+        return;
+    SetFleetView();
+    // The canvas is the panel's only while it paints.
+    m_fleet->canvas = &dc;
+    m_fleet->DrawPins();
+    m_fleet->canvas = nullptr;
 }
 
 bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {

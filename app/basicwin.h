@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/nMenu.h"
+#include "base/bbase_drawing.h"
 #include "platform/DdeConversation.h"
 #include "platform/WindowMessages.h"
 
@@ -22,6 +23,7 @@
 
 class QKeySequence;
 class TMapFrame;
+class Tfleet;
 
 // Flags of a menu row.
 enum TmenuRowFlags : uint8_t { RowHidden = 1, RowDisabled = 2, RowChecked = 4, RowRadio = 8 };
@@ -196,6 +198,8 @@ public:
     int WindowMode() const { return m_windowMode; }
     const std::vector<std::string>& BackList() const { return m_backList; }
     const std::deque<TpendingCommand>& PendingCommandTexts() const { return m_pendingTexts; }
+    // The fleet push-pins, made by the first "fleet" request (none before).
+    const Tfleet* Fleet() const { return m_fleet.get(); }
     const std::string& PendingLayerFile() const { return m_pendingLayerFile; }
     const std::string& ConfigFile() const { return m_configFile; }
     QTimer& Timer1() { return m_timer1; }
@@ -234,6 +238,11 @@ private:
     // the macro is answered as not carried out while the command executor is missing.
     bool ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
     static bool AcceptsOutsideCommands();
+    // Each line of a "fleet" macro is a fleet command; the fleet is made by the first request
+    // and draws its pins after every paint of the map panel.
+    bool fleetExecuteMacro(const std::vector<std::string>& lines);
+    void SetFleetView();
+    void DrawFleet(TDC& dc);
     // `RunCommandText` on the map frame; a file that could not be written is shown.
     void RunText(const std::string& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -290,6 +299,8 @@ private:
     int m_timer2Tag = 0;
     std::unique_ptr<platform::MessageWindow> m_window;
     std::unique_ptr<platform::DdeServerConversation> m_ddeMapRequest;
+    std::unique_ptr<platform::DdeServerConversation> m_fleetTopic;
+    std::unique_ptr<Tfleet> m_fleet;
 
     QPointer<TOwnerDrawMenuBar> m_mainMenu;
     QPointer<TOwnerDrawMenuBar> m_babyMenu;

@@ -3,6 +3,7 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionDispatch.h"
+#include "actions/au_Fleet.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
@@ -616,6 +617,42 @@ TEST_F(MainWindowTest, TextsOfOtherProgramsReachTheCommandEntryInArrivalOrder) {
     ProcessUntil([&] { return holds("fourth"); });
     EXPECT_EQ(platform::ReadWholeFile(pending).value_or(""),
               "command=second\r\ncommand=first\r\ncommand=third\r\ncommand=fourth\r\n");
+}
+
+// Another program feeds the fleet over the DDE topic "fleet": the first request makes the fleet,
+// whose pins are then drawn after every paint of the map panel where the view shows them.
+TEST_F(MainWindowTest, FleetRequestsMakeTheFleetAndItsPinsAreDrawnOnThePanel) {
+    Open(m_roads);
+    EXPECT_EQ(m_window->Fleet(), nullptr);
+    const QString service = QString::fromStdString(platform::DdeServiceName());
+    EXPECT_EQ(RunPeer({"dde", service, "fleet", "command=add,id=7,lat=0,long=57,size=16\r\ncommand=refresh"}),
+              "executed");
+    ASSERT_NE(m_window->Fleet(), nullptr);
+    ASSERT_EQ(m_window->Fleet()->Pins().size(), 1u);
+    EXPECT_NEAR(m_window->Fleet()->Pins()[0].x, 500000, 0.001);
+
+    // The view moved over the pin: the panel's after-paint drawing shows it, in red, where
+    // the view puts it.
+    TMapFrame& frame = *m_window->MapFrame();
+    frame.SetCentreX(500000);
+    frame.SetCentreY(0);
+    frame.UpdateViewExtent();
+    TMapPanel& panel = *frame.MapPanel();
+    ASSERT_TRUE(static_cast<bool>(panel.afterPaint));
+    QImage shot(panel.size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+        platform::PainterCanvas canvas(&shot);
+        panel.afterPaint(canvas);
+    }
+    const QPoint pin(static_cast<int>(std::lround((500000 - frame.viewLeft) / frame.MetresPerPixel())),
+                     static_cast<int>(std::lround(frame.viewTop / frame.MetresPerPixel())));
+    EXPECT_EQ(shot.pixelColor(pin), QColor(255, 0, 0)) << pin.x() << "," << pin.y();
+    EXPECT_EQ(shot.pixelColor(pin + QPoint(12, 0)), QColor(Qt::white)) << "size 16";
+
+    Preference(kAcceptOutside, "boolean,no");
+    EXPECT_EQ(RunPeer({"dde", service, "fleet", "command=clear"}), "refused");
+    EXPECT_EQ(m_window->Fleet()->Pins().size(), 1u);
 }
 
 // As shipped, the program takes no command text, add-on text or map request of another
