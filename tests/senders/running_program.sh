@@ -21,10 +21,13 @@ printf '[preferences]\nMiscellaneous:Accept commands from other programs=boolean
 project=$("$demo_maker" "$work/demo")
 QT_QPA_PLATFORM=offscreen "$ktx" "$project" > "$work/out.txt" 2>&1 &
 program=$!
+# The window takes messages once its map frame is made; wParam 6 asks nothing of it.
 for _ in $(seq 300); do
-    [ "$("$peer" postnumber TKartolo wm_kartolo_command 2 0 2>/dev/null)" = posted ] && break
+    [ "$("$peer" postnumber TKartolo wm_kartolo_command 6 0 2>/dev/null)" = posted ] && break
     sleep 0.1
 done
+# The start-up redraw runs first: a close that arrives while the map draws is another matter.
+sleep 3
 
 long="pending command=add layer,title=$(printf 'x%.0s' $(seq 200))"
 "$ktmacro" "pending command=first" "$long" "pending command=last"
