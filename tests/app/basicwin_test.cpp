@@ -3,6 +3,7 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionDispatch.h"
+#include "actions/CommandEntry.h"
 #include "actions/au_Fleet.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
@@ -591,6 +592,29 @@ TEST_F(MainWindowTest, MapRequestMacroIsRefusedWhileNoCommandsFileCanRun) {
     EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
                        "one.ini\r\ntwo.ini\r\nthree.ini"}),
               "refused");
+}
+
+// A commands file run on its own (the menus' "dde.ini" by internal command 1156, or a map
+// request's file) first brings the minimised main window back, unless the last text was silent.
+TEST_F(MainWindowTest, CommandsFilesRestoreTheMinimisedWindowUnlessSilent) {
+    Open(m_roads);
+    m_window->show();
+    m_window->showMinimized();
+    ASSERT_TRUE(m_window->isMinimized());
+    const std::string file = m_folder.write("maps/view.ini", "[command]\ncommand=redraw\n");
+    EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
+                       QString::fromStdString(file)}),
+              "refused")
+        << "no section can be carried out yet";
+    EXPECT_FALSE(m_window->isMinimized());
+
+    m_window->showMinimized();
+    CommandSilent = true;
+    SendCommand(1156, 0);
+    EXPECT_TRUE(m_window->isMinimized()) << "silent";
+    CommandSilent = false;
+    SendCommand(1156, 0);
+    EXPECT_FALSE(m_window->isMinimized());
 }
 
 // Texts of other programs reach the command entry: here as queued ("pending") commands, which
