@@ -22,7 +22,9 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
+#include "live/Tinherit.h"
 #include "live/TliveLay.h"
+#include "live/nGoToID.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
@@ -185,6 +187,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyExit",
         "ReturnToFirstView",
         "ReturnToPreviousView",
+        "GoToObjectID",
         "RefreshProject",
         "HiddenRefresh",
         "HiddenScreenSave",
@@ -196,6 +199,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babySaveMyLayer",
         "babyDeleteMyLayer",
         "UseTracker",
+        "UseDataInheritanceRules",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -251,6 +255,14 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         UseTrackerClick();
         return true;
     }
+    if (name == "UseDataInheritanceRules") {
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr) {
+            live->Rules().SetUse(!live->RulesOn());
+            if (QAction* item = MenuItem(name))
+                SetMenuChecked(item, live->RulesOn());
+        }
+        return true;
+    }
     if (name == "ClearProject") {
         OpenBlankProject();
         return true;
@@ -283,6 +295,11 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             else
                 m_mapFrame->ReturnToPreviousView();
         }
+        return true;
+    }
+    if (name == "GoToObjectID") {
+        if (m_mapFrame)
+            GoToObjectId(*m_mapFrame);
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {
