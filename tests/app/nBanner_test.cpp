@@ -5,6 +5,7 @@
 #include "base/nDefault.h"
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,19 @@ TEST_F(BannerTest, PictureCaptionOnlyWithACaptionTop) {
     banner->captionTop = 40;
     EXPECT_GE(darkRows(), 40);
     EXPECT_LT(darkRows(), 56);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BannerTest, LogoBannerMatchesItsGoldenPicture) {
+    ShowLogoBanner(true);
+    ASSERT_NE(CurrentBanner(), nullptr);
+    EXPECT_EQ(CurrentBanner()->size(), QSize(96 + 8, 96 + 44));
+    EXPECT_EQ(testsupport::GoldenMismatch(CurrentBanner()->grab().toImage(),
+                                          std::string(KTX_APP_TEST_DATA) + "/logo_banner.png"),
+              "");
 }
 
 } // namespace

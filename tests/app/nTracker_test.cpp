@@ -6,6 +6,7 @@
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
 #include "tests/app/MapFrameCommands.h"
+#include "tests/support/ImageCompare.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
@@ -307,6 +308,22 @@ TEST_F(TrackerFrameTest, FollowCommandRecentresWithoutZooming) {
     m_frame->DoCommand(kTrackerViewCommand, 2);
     EXPECT_DOUBLE_EQ(m_frame->CentreY(), 5290);
     EXPECT_DOUBLE_EQ(m_frame->MetresPerPixel(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrackerTest, PointWindowMatchesItsGoldenPicture) {
+    std::ofstream(TrackIniPath()) << "[tracker]\npoints=1\n[point 1]\nid=Van 7\ncaption=Smith\nx=512000.5\n"
+                                     "y=204000\nspeed=40\ndatetime=16/12/2026 9:30:05\n";
+    ShowTrackPoint(1);
+    TTrackShow* frame = TrackWindowFrame(FindTrackWindow("Van 7"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->size(), QSize(233, 6 * TTrackShow::kLineHeight));
+    EXPECT_EQ(testsupport::GoldenMismatch(frame->grab().toImage(),
+                                          std::string(KTX_APP_TEST_DATA) + "/track_window.png"),
+              "");
 }
 
 } // namespace
