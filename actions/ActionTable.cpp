@@ -15,7 +15,8 @@ std::map<int32_t, const TactionEntry*>& Table() {
         builtIn = true;
         // Called from here, not from static objects of the group units, so that linking the
         // core as a static library can never drop a group.
-        for (const auto group : {EngineActions(), StyleActions(), DataQueryActions(), InheritActions()})
+        for (const auto group : {EngineActions(), StyleActions(), DataQueryActions(), InheritActions(),
+                                 SystemActions(), DialogueActions(), FileActions()})
             for (const TactionEntry& row : group)
                 table[row.code] = &row;
     }

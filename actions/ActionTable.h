@@ -65,3 +65,6 @@ std::span<const TactionEntry> EngineActions();
 std::span<const TactionEntry> StyleActions();
 std::span<const TactionEntry> DataQueryActions();
 std::span<const TactionEntry> InheritActions();
+std::span<const TactionEntry> SystemActions();
+std::span<const TactionEntry> DialogueActions();
+std::span<const TactionEntry> FileActions();
