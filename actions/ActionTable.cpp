@@ -16,7 +16,7 @@ std::map<int32_t, const TactionEntry*>& Table() {
         // Called from here, not from static objects of the group units, so that linking the
         // core as a static library can never drop a group.
         for (const auto group : {EngineActions(), StyleActions(), DataQueryActions(), InheritActions(),
-                                 SystemActions(), DialogueActions(), FileActions()})
+                                 SystemActions(), DialogueActions(), FileActions(), PrintActions()})
             for (const TactionEntry& row : group)
                 table[row.code] = &row;
     }

@@ -68,3 +68,4 @@ std::span<const TactionEntry> InheritActions();
 std::span<const TactionEntry> SystemActions();
 std::span<const TactionEntry> DialogueActions();
 std::span<const TactionEntry> FileActions();
+std::span<const TactionEntry> PrintActions();
