@@ -66,8 +66,8 @@ int GenerateMapImage(TactionStep& step) {
     // The renderer keeps the old target until the new image is whole; a target of a type it
     // cannot write is left as it was.
     if (!RenderProjectToImage(step.source, step.target, width, StraightReal(step, "centre x", 0),
-                              StraightReal(step, "centre y", 0), StraightReal(step, "metres per pixel", 1), height,
-                              StraightReal(step, "pixels per mm", 3.5), withLabels == "yes",
+                              StraightReal(step, "centre y", 0), StraightReal(step, "metres per pixel", 1),
+                              height, StraightReal(step, "pixels per mm", 3.5), withLabels == "yes",
                               RendererCalibration(calibration))) {
         step.failure = "Generate map image: " + step.target + " cannot be written as an image";
         return kActionUnknown;
@@ -114,10 +114,11 @@ constexpr TactionEntry kPrintActions[] = {
     {.code = 2111,
      .title = "Generate map image",
      .updated = "23/3/2001",
-     .parameterLines = "source=    !required\ntarget=    !required\ncentre x=   !required\ncentre y=   !required\n"
-                       "metres per pixel=    !required\nwidth=  !required\nheight=  !required\n"
-                       "pixels per mm=3.5  !optional, default=3.5\nwith labels=   !optional, default=yes\n"
-                       "calibration=   !optional, default=none",
+     .parameterLines =
+         "source=    !required\ntarget=    !required\ncentre x=   !required\ncentre y=   !required\n"
+         "metres per pixel=    !required\nwidth=  !required\nheight=  !required\n"
+         "pixels per mm=3.5  !optional, default=3.5\nwith labels=   !optional, default=yes\n"
+         "calibration=   !optional, default=none",
      .run = GenerateMapImage},
     {.code = 2210,
      .title = "Get paper size",

@@ -22,8 +22,9 @@ protected:
     std::string Reported(const std::string& key) const { return Read(Path("report.ini"), "step 1", key); }
     // A map without layers, enough for the renderer to make a page of the view.
     std::string EmptyMap() {
-        return Write("maps/empty.geo", "[Project]\ntype=map\n[Map]\nlayers=0\nmetres per pixel=1\ncentre x=0\n"
-                                       "centre y=0\npixels per mm=4\n");
+        return Write("maps/empty.geo",
+                     "[Project]\ntype=map\n[Map]\nlayers=0\nmetres per pixel=1\ncentre x=0\n"
+                     "centre y=0\npixels per mm=4\n");
     }
 };
 
@@ -34,12 +35,12 @@ TEST_F(PrintActions, PaperSizesInMillimetres) {
         double width, height;
         bool known;
     } rows[] = {
-        {"A4", false, 210, 297, true},          {"a0", false, 841, 1189, true},
-        {"A5", true, 210, 148, true},           {"Letter", true, 279.4, 215.9, true},
-        {"legal", false, 215.9, 355.6, true},   {"EXECUTIVE", false, 184.15, 266.7, true},
-        {"36x48", false, 914.4, 1219.2, true},  {"9X12", false, 228.6, 304.8, true},
-        {"b5", false, 176, 250, true},          {"a6", false, 210, 297, false},
-        {"tabloid", true, 297, 210, false},     {"", false, 210, 297, false},
+        {"A4", false, 210, 297, true},         {"a0", false, 841, 1189, true},
+        {"A5", true, 210, 148, true},          {"Letter", true, 279.4, 215.9, true},
+        {"legal", false, 215.9, 355.6, true},  {"EXECUTIVE", false, 184.15, 266.7, true},
+        {"36x48", false, 914.4, 1219.2, true}, {"9X12", false, 228.6, 304.8, true},
+        {"b5", false, 176, 250, true},         {"a6", false, 210, 297, false},
+        {"tabloid", true, 297, 210, false},    {"", false, 210, 297, false},
     };
     for (const auto& row : rows) {
         double width = 0, height = 0;
@@ -82,10 +83,11 @@ TEST_F(PrintActions, MapImagesTakeTheirSizeAndPositionFromTheStep) {
     } rows[] = {{"world", CalibrationWorldFile}, {"KT", CalibrationTrailer}, {"none", CalibrationNone}};
     for (const auto& row : rows) {
         const std::string image = Path(std::string("images/view-") + row.calibration + ".bmp");
-        ASSERT_EQ(Run("code=2111\nsource=" + map + "\ntarget=" + image +
-                      "\nwidth=40\nheight=30\ncentre x=1000\ncentre y=2000\nmetres per pixel=2\ncalibration=" +
-                      row.calibration + "\n"),
-                  kActionDone)
+        ASSERT_EQ(
+            Run("code=2111\nsource=" + map + "\ntarget=" + image +
+                "\nwidth=40\nheight=30\ncentre x=1000\ncentre y=2000\nmetres per pixel=2\ncalibration=" +
+                row.calibration + "\n"),
+            kActionDone)
             << row.calibration;
         EXPECT_EQ(QImage(QString::fromStdString(image)).size(), QSize(40, 30)) << row.calibration;
         double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
@@ -103,8 +105,9 @@ TEST_F(PrintActions, MapImagesTakeTheirSizeAndPositionFromTheStep) {
 
 TEST_F(PrintActions, ASymbolNeedsValues) {
     const std::string chart = Path("charts/pie.emf");
-    ASSERT_EQ(Run("code=2110\ntarget=" + chart + "\ntype=pie chart\nvalues=2\nvalue 1=Oak,30\nvalue 2=Ash,70\n"),
-              kActionDone);
+    ASSERT_EQ(
+        Run("code=2110\ntarget=" + chart + "\ntype=pie chart\nvalues=2\nvalue 1=Oak,30\nvalue 2=Ash,70\n"),
+        kActionDone);
     EXPECT_TRUE(FileIsThere(chart));
     const std::string none = Path("charts/none.emf");
     EXPECT_EQ(Run("code=2110\ntarget=" + none + "\ntype=pie chart\n"), kActionUnknown);

@@ -1,0 +1,177 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "vectortools/niImport.h"
+
+#include "base/bbase.h"
+#include "base/npWait.h"
+#include "platform/FileOperations.h"
+#include "platform/MessageService.h"
+#include "tests/geometry/DrawingObjects.h"
+#include "vector/nVector.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+using geometrytest::LineToolTest;
+using niImport::TimportEnd;
+
+// Every object of a vector file read through the front, in file order.
+std::vector<gobRecPtr> ReadThroughFront(const std::string& path) {
+    std::vector<gobRecPtr> objects;
+    Tvector front;
+    if (!front.Open(path))
+        return objects;
+    for (gobRecPtr obj = NewObjectRecord(); front.ReadObject(obj.get()); obj = NewObjectRecord())
+        objects.push_back(std::move(obj));
+    return objects;
+}
+
+std::vector<std::string> NamesOf(const std::vector<gobRecPtr>& objects) {
+    std::vector<std::string> names;
+    for (const gobRecPtr& obj : objects)
+        names.push_back(GetObjectString(obj->name));
+    return names;
+}
+
+std::vector<int> KindsOf(const std::vector<gobRecPtr>& objects) {
+    std::vector<int> kinds;
+    for (const gobRecPtr& obj : objects)
+        kinds.push_back(obj->kind);
+    return kinds;
+}
+
+class Import : public LineToolTest {
+protected:
+    // A drawing of a polygon, a line, a point and a second line, each named.
+    std::string MixedDrawing() {
+        std::vector<gobRecPtr> objects;
+        objects.push_back(geometrytest::Named(
+            geometrytest::ObjectOfChain(ObjectPolygon, {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {0, 0}}), "field",
+            "F1", 3));
+        objects.push_back(
+            geometrytest::Named(geometrytest::ObjectOfChain(ObjectLine, {{0, 0}, {20, 5}}), "lane", "L1", 4));
+        objects.push_back(
+            geometrytest::Named(geometrytest::ObjectOfChain(ObjectPoint, {{5, 5}}), "well", "P1", 5));
+        objects.push_back(
+            geometrytest::Named(geometrytest::ObjectOfChain(ObjectLine, {{1, 1}, {2, 9}}), "track", "L2", 4));
+        const std::string path = files.file("mixed.dra");
+        EXPECT_TRUE(geometrytest::WriteDrawing(path, objects));
+        return path;
+    }
+    // Lines on three DXF layers.
+    std::string LayeredDxf() {
+        std::string text = "0\nSECTION\n2\nENTITIES\n";
+        for (const char* layer : {"ROADS", "ROADS2", "RIVERS"})
+            text += std::string("0\nLINE\n8\n") + layer + "\n10\n0\n20\n0\n11\n10\n21\n5\n";
+        return files.write("layers.dxf", text + "0\nENDSEC\n0\nEOF\n");
+    }
+};
+
+TEST_F(Import, DxfLayersAreFilteredByExactName) {
+    const std::string dxf = LayeredDxf();
+    const struct {
+        const char* filter;
+        std::vector<std::string> kept;
+    } rows[] = {
+        {"none", {"ROADS", "ROADS2", "RIVERS"}},
+        {"", {"ROADS", "ROADS2", "RIVERS"}},
+        {"ROADS", {"ROADS"}},
+        {"RIVERS,ROADS2", {"ROADS2", "RIVERS"}},
+        {"roads", {}},
+    };
+    for (const auto& row : rows) {
+        const std::string target = files.file("layers.dra");
+        ASSERT_EQ(niImport::ImportDxf(dxf, target, row.filter), TimportEnd::Done) << row.filter;
+        EXPECT_EQ(NamesOf(ReadThroughFront(target)), row.kept) << row.filter;
+    }
+    const std::string list = files.file("layers.txt");
+    ASSERT_TRUE(niImport::ListDxfLayers(dxf, list));
+    EXPECT_EQ(files.read("layers.txt"), "RIVERS\r\nROADS\r\nROADS2\r\n");
+}
+
+TEST_F(Import, AShapefileImportsAsTheReaderReadsItWithItsTable) {
+    const std::string drawing = MixedDrawing();
+    const std::string shapefile = files.file("lines.shp");
+    ASSERT_EQ(niImport::ExportShape(drawing, shapefile, "line"), TimportEnd::Done);
+    const std::string imported = files.file("lines.dra");
+    const std::string table = files.file("tables/lines.dbf");
+    std::filesystem::create_directories(files.file("tables"));
+    ASSERT_EQ(niImport::ImportShape(shapefile, imported, table), TimportEnd::Done);
+    const std::vector<gobRecPtr> read = ReadThroughFront(shapefile);
+    const std::vector<gobRecPtr> written = ReadThroughFront(imported);
+    ASSERT_EQ(read.size(), 2u) << "the two lines";
+    ASSERT_EQ(written.size(), read.size());
+    for (size_t k = 0; k < read.size(); ++k) {
+        // The drawing writer marks the lines it wrote; nothing else may differ.
+        EXPECT_TRUE(written[k]->flags & ObjectWritten) << k;
+        written[k]->flags &= static_cast<uint8_t>(~ObjectWritten);
+        EXPECT_EQ(geometrytest::ObjectDifference(*read[k], *written[k]), "") << k;
+    }
+    EXPECT_EQ(files.read("tables/lines.dbf"), files.read("lines.dbf"));
+    EXPECT_EQ(niImport::ImportShape(files.file("missing.shp"), imported, "none"), TimportEnd::Failed);
+    EXPECT_NE(niImport::ImportFaultText().find("missing.shp"), std::string::npos);
+}
+
+TEST_F(Import, TypeWordsPickTheKindOfAnExport) {
+    const struct {
+        const char* word;
+        int shape, idrisi, ungen;
+    } rows[] = {
+        {"polygon", ObjectPolygon, ObjectPolygon, ObjectPolygon},
+        {"Line", ObjectLine, ObjectLine, ObjectLine},
+        {"POINT", ObjectPoint, ObjectPoint, ObjectPoint},
+        {"none", ObjectPolygon, 0, 0},
+        {"area", ObjectPolygon, ObjectPoint, 0},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(niImport::ShapeExportKind(row.word), row.shape) << row.word;
+        EXPECT_EQ(niImport::IdrisiExportKind(row.word), row.idrisi) << row.word;
+        EXPECT_EQ(niImport::UngenExportKind(row.word), row.ungen) << row.word;
+    }
+}
+
+TEST_F(Import, ExportsKeepOnlyTheirKind) {
+    const std::string drawing = MixedDrawing();
+    const std::string points = files.file("points.shp");
+    ASSERT_EQ(niImport::ExportShape(drawing, points, "point"), TimportEnd::Done);
+    EXPECT_EQ(KindsOf(ReadThroughFront(points)), std::vector<int>{ObjectPoint});
+    const std::string first = files.file("first.vxp");
+    ASSERT_EQ(niImport::ExportIdrisiVector(drawing, first, "none"), TimportEnd::Done);
+    EXPECT_EQ(KindsOf(ReadThroughFront(first)), std::vector<int>{ObjectPolygon}) << "the first object's kind";
+    const std::string lines = files.file("lines.vxp");
+    ASSERT_EQ(niImport::ExportIdrisiVector(drawing, lines, "line"), TimportEnd::Done);
+    EXPECT_EQ(KindsOf(ReadThroughFront(lines)), (std::vector<int>{ObjectLine, ObjectLine}));
+    const std::string list = files.file("lines.lin");
+    ASSERT_EQ(niImport::ExportUngen(drawing, list, "line", -1), TimportEnd::Done);
+    EXPECT_EQ(KindsOf(ReadThroughFront(list)), (std::vector<int>{ObjectLine, ObjectLine}));
+}
+
+TEST_F(Import, AStoppedConversionIsNotDone) {
+    const std::string drawing = MixedDrawing();
+    const std::string target = files.file("stopped.shp");
+    ASSERT_TRUE(ProgressStart(nullptr, "converting", 0));
+    ProgressWindow()->AbortButtonClick();
+    EXPECT_EQ(niImport::ExportShape(drawing, target, "line"), TimportEnd::Aborted);
+    ProgressClose();
+    EXPECT_NE(niImport::ImportFaultText().find("stopped"), std::string::npos);
+    // What was written is a whole file: its header agrees with its length.
+    EXPECT_TRUE(ReadThroughFront(target).empty());
+    Tvector front;
+    EXPECT_TRUE(front.Open(target));
+}
+
+TEST_F(Import, AShapefileThatMayNotBeWrittenIsInUse) {
+    const std::string drawing = MixedDrawing();
+    // A folder of the target's name can never be written as a file, whoever runs the test.
+    const std::string target = files.file("roads.shp");
+    std::filesystem::create_directories(target);
+    EXPECT_EQ(niImport::ExportShape(drawing, target, "line"), TimportEnd::Failed);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text,
+              "Shape file export failed\r" + target + " is being used");
+    EXPECT_FALSE(FileIsThere(files.file("roads.shx"))) << "nothing is written";
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The import and export routines behind the numbered conversion actions: each reads a source
+// file object by object through the vector front and writes every object it keeps to a target
+// file of the type the target's name gives, under the progress window. Paths are full file
+// names; "none" and empty mean no file.
+//
+// A copy that the user stops from the progress window ends at the next object: what was written
+// until then is closed properly (the writer's trailer and index are written, so the target is a
+// whole file of fewer objects) and the routine answers `Aborted`, never `Done`. A source that
+// does not open, or a target that cannot be made, answers `Failed`; `ImportFaultText` then
+// names the file and the fault.
+namespace niImport {
+
+enum class TimportEnd { Done, Aborted, Failed };
+
+// Why the last routine answered `Failed` or `Aborted`; empty after one that answered `Done`.
+const std::string& ImportFaultText();
+
+// DXF: keeps only the objects whose layer (the object's name) is one of the comma-separated
+// names of the filter, matched exactly; "none" or an empty filter keeps every object.
+TimportEnd ImportDxf(const std::string& source, const std::string& target, const std::string& filter);
+// Rewrites the text file with the layer names of the DXF file, one a line. False when the DXF
+// file does not open or the list cannot be written.
+bool ListDxfLayers(const std::string& source, const std::string& textFile);
+// Shapefile: the objects, then (when a table is given) the shapefile's own ".dbf" copied to the
+// table path unless it is that very file (names compared in lower case).
+TimportEnd ImportShape(const std::string& source, const std::string& target, const std::string& table);
+// MIF/MID: the objects, with the MID rows converted into the dBase table when one is given.
+TimportEnd ImportMif(const std::string& source, const std::string& target, const std::string& table);
+// Plain copies through the converter of the source's format.
+TimportEnd ImportIdrisiVector(const std::string& source, const std::string& target);
+TimportEnd ImportSurveyXY(const std::string& source, const std::string& target);
+TimportEnd ImportUngen(const std::string& source, const std::string& target);
+// A location list into a drawing file: `CopyVectorFile` with 0 decimals.
+TimportEnd ImportLocations(const std::string& source, const std::string& target);
+// Every object into a new file of the target's type, written with the decimals (below 0: the
+// writer's own).
+TimportEnd CopyVectorFile(const std::string& source, const std::string& target, int decimals);
+
+// The object kinds that the export type words select (1 line, 2 polygon, 3 point), the words
+// compared in lower case. Shapefiles: "line" 1, "point" 3, anything else 2. Idrisi vector files:
+// "polygon" 2, "line" 1, "point" 3, "none" 0 (the kind of the first object), anything else 3.
+// Line lists: "polygon" 2, "line" 1, "point" 3, anything else 0 (the kind of the first object
+// that is a line, polygon or point).
+int ShapeExportKind(const std::string& type);
+int IdrisiExportKind(const std::string& type);
+int UngenExportKind(const std::string& type);
+
+// DXF from a drawing file, through the DXF converter's export of a whole drawing.
+TimportEnd ExportDxf(const std::string& source, const std::string& target);
+// The objects of the type word's kind as a shapefile. A target this user may not write is "in
+// use": the message box "Shape file export failed", a line break, the target and " is being
+// used" is shown and nothing is written (`Failed`).
+TimportEnd ExportShape(const std::string& source, const std::string& target, const std::string& type);
+// The objects of the type word's kind as an Idrisi vector file, its header counting them.
+TimportEnd ExportIdrisiVector(const std::string& source, const std::string& target, const std::string& type);
+// The objects of the type word's kind as a line list, with the decimals (below 0: 6).
+TimportEnd ExportUngen(const std::string& source, const std::string& target, const std::string& type,
+                       int decimals);
+
+} // namespace niImport
