@@ -87,6 +87,53 @@ template <TimportEnd (*Routine)(const std::string&, const std::string&)> int Pla
     return ResultOf(step, Routine(step.source, step.target));
 }
 
+int ImportKteAction(TactionStep& step) {
+    std::string table;
+    if (!TargetIsGiven(step) || !TableOf(step, table))
+        return kActionFailed;
+    return ResultOf(step, niImport::ImportKte(step.source, step.target, table));
+}
+
+// The keys 3154 reads straight from the step section; "none" and missing mean none.
+std::string StraightOrEmpty(const TactionStep& step, const std::string& key) {
+    const std::string value = step.Straight(key);
+    return IsNone(value) ? std::string() : value;
+}
+
+int ExportMifAction(TactionStep& step) {
+    if (!TargetIsGiven(step))
+        return kActionFailed;
+    const std::string database = StraightOrEmpty(step, "database");
+    if (!database.empty() && !ActionPathAllowed(database)) {
+        step.failure = database + " lies outside the folders this request may use";
+        return kActionFailed;
+    }
+    return ResultOf(step, niImport::ExportMif(step.source, step.target, database,
+                                              StraightOrEmpty(step, "table"), StraightOrEmpty(step, "link"),
+                                              step.Text("coordSys"), step.Integer("decimal places")));
+}
+
+int ExportKteAction(TactionStep& step) {
+    std::string table;
+    if (!TargetIsGiven(step) || !TableOf(step, table))
+        return kActionFailed;
+    return ResultOf(step,
+                    niImport::ExportKte(step.source, step.target, table, step.Integer("decimal places")));
+}
+
+int ConvertBySectionAction(TactionStep& step) {
+    // The routine reads the section as written; a request of another program may still name
+    // only files of its own folders there.
+    for (const char* key : {"source", "target", "source data"}) {
+        const std::string path = step.Straight(key);
+        if (!IsNone(path) && !ActionPathAllowed(path)) {
+            step.failure = path + " lies outside the folders this request may use";
+            return kActionFailed;
+        }
+    }
+    return ResultOf(step, niImport::ConvertVectorBySection(step.scriptFile, step.section));
+}
+
 int ExportShapeAction(TactionStep& step) {
     if (!TargetIsGiven(step))
         return kActionFailed;
@@ -199,6 +246,11 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "5/2/2001",
      .parameterLines = kSourceTarget,
      .run = PlainCopy<niImport::ImportIdrisiVector>},
+    {.code = 3112,
+     .title = "Import Kartolo Export file",
+     .updated = "5/2/2001",
+     .parameterLines = "source=    !required\ntarget=   !required\ndatabase= !required",
+     .run = ImportKteAction},
     {.code = 3113,
      .title = "Import Kartolo Location file",
      .updated = "15/2/2001",
@@ -230,12 +282,25 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "5/2/2001",
      .parameterLines = kSourceTarget,
      .run = ExportDraAction},
+    {.code = 3154,
+     .title = "Export MapInfo MIF file",
+     .updated = "5/2/2001",
+     .parameterLines =
+         "source=    !required\ntarget=   !required\ndatabase=  !optional\ncoordSys=  !optional\n"
+         "decimal places=  !optional",
+     .run = ExportMifAction},
     {.code = 3155,
      .title = "Export Idrisi Vector file",
      .updated = "5/2/2001",
      .parameterLines = "source=    !required\ntarget=   !required\ntype=   !required",
      .run = ExportIdrisiAction,
      .dialogue = ExportTypeDialogue},
+    {.code = 3156,
+     .title = "Export Kartolo Export file",
+     .updated = "5/2/2001",
+     .parameterLines =
+         "source=    !required\ntarget=   !required\ndatabase=  !optional\ndecimal places=  !optional",
+     .run = ExportKteAction},
     {.code = 3157,
      .title = "Export Kartolo Location file",
      .updated = "15/2/2001",
@@ -248,6 +313,11 @@ constexpr TactionEntry kVectorActions[] = {
                        "decimal places=   !optional default=6",
      .run = ExportUngenAction,
      .dialogue = ExportTypeDialogue},
+    {.code = 3198,
+     .title = "Convert vector format",
+     .updated = "18/2/2001",
+     .parameterLines = "source=    !required\ntarget=   !required\nsource data=    !optional",
+     .run = ConvertBySectionAction},
     {.code = 3199,
      .title = "Vector import and export dialogue",
      .updated = "5/2/2001",

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vectortools/niImport.h"
 
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nTypes.h"
 #include "base/npWait.h"
+#include "data/nDataRead.h"
 #include "formats/niReadDXF.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
@@ -171,6 +174,16 @@ TimportEnd ImportMif(const std::string& source, const std::string& target, const
     return CopyObjects(reader, target, nullptr);
 }
 
+TimportEnd ImportKte(const std::string& source, const std::string& target, const std::string& table) {
+    Tvector reader;
+    if (!IsNone(table) && FileIsThere(table))
+        reader.SetAttributeTable(table);
+    reader.Open(source);
+    if (reader.filePath.empty())
+        reader.filePath = source;
+    return CopyObjects(reader, target, nullptr);
+}
+
 TimportEnd ImportIdrisiVector(const std::string& source, const std::string& target) {
     return CopyFrom(source, target);
 }
@@ -273,6 +286,171 @@ TimportEnd ExportUngen(const std::string& source, const std::string& target, con
             writer.SetOutputKind(kind);
             writer.decimals = decimals < 0 ? 6 : decimals;
         });
+}
+
+TimportEnd ExportMif(const std::string& source, const std::string& target, const std::string& database,
+                     const std::string& table, const std::string& link, const std::string& coordSys,
+                     int decimals) {
+    std::string attributes = IsNone(database) ? std::string() : database;
+    // An Access or Excel table is read through a dBase copy of it; the caller's file stays.
+    const std::string staged = TempFolder() + "mif.dbf";
+    bool stagedCopy = false;
+    const int32_t type = attributes.empty() ? 0 : FileTypeOf(attributes);
+    if (type == FileTypeAccess || type == FileTypeExcel) {
+        DeleteFileIfThere(staged);
+        nDataRead::TdataRead reader;
+        if (!reader.Open(attributes))
+            return Fail(attributes + ": the database cannot be read");
+        if (!IsNone(table))
+            reader.SelectTable(table);
+        const bool saved = reader.SaveAs(staged, "");
+        reader.Close();
+        if (!saved)
+            return Fail(attributes + ": the table " + table + " cannot be copied for the export");
+        attributes = staged;
+        stagedCopy = true;
+    }
+    const TimportEnd end = CopyFrom(source, target, nullptr, [&](Tvector& writer) {
+        writer.SetAttributeTable(attributes);
+        if (!IsNone(link))
+            writer.attributeIdColumn = link;
+        if (!IsNone(coordSys))
+            writer.coordSys = coordSys;
+        if (decimals >= 0)
+            writer.decimals = decimals;
+    });
+    if (stagedCopy)
+        DeleteFileIfThere(staged);
+    return end;
+}
+
+TimportEnd ExportKte(const std::string& source, const std::string& target, const std::string& table,
+                     int decimals) {
+    return CopyFrom(source, target, nullptr, [&](Tvector& writer) {
+        if (!IsNone(table) && FileIsThere(table))
+            writer.SetAttributeTable(table);
+        if (decimals >= 0)
+            writer.decimals = decimals;
+    });
+}
+
+namespace {
+
+// Removes the work files of a conversion when it ends, whichever way.
+struct TworkFiles {
+    std::string drawing = TempFolder() + "vec.dra";
+    std::string table = TempFolder() + "vec.dbf";
+    TworkFiles() { Remove(); }
+    ~TworkFiles() { Remove(); }
+    void Remove() const {
+        DeleteFileIfThere(drawing);
+        DeleteFileIfThere(table);
+    }
+};
+
+// The file types a sectioned conversion reads and writes.
+bool Converts(int32_t type) {
+    for (int32_t each : {FileTypeDrawing, FileTypeLocation, FileTypeShape, FileTypeDxf, FileTypeMif,
+                         FileTypeIdrisiVector, FileTypeExport})
+        if (type == each)
+            return true;
+    return false;
+}
+
+TimportEnd CopyWhole(const std::string& from, const std::string& to) {
+    if (!FileIsThere(from))
+        return Fail(from + " does not exist");
+    if (!platform::CopyFileReplacing(from, to))
+        return Fail(to + ": the file cannot be written");
+    g_fault.clear();
+    return TimportEnd::Done;
+}
+
+} // namespace
+
+TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::string& section) {
+    ProgressSetStage(1, 2);
+    std::string source, target, sourceData, filter, type;
+    IniText(scriptFile, section, "source", source);
+    IniText(scriptFile, section, "target", target);
+    IniText(scriptFile, section, "source data", sourceData);
+    IniText(scriptFile, section, "filter", filter);
+    IniText(scriptFile, section, "type", type);
+    int decimals = IniColour(scriptFile, section, "decimal places");
+    if (decimals < 0)
+        decimals = 6;
+    const int32_t from = FileTypeOf(source);
+    const int32_t to = FileTypeOf(target);
+    // A pair this build cannot convert is refused before any file is touched.
+    if (IsNone(source) || !Converts(from))
+        return Fail(source + ": files of this type cannot be converted here (file type " +
+                    std::to_string(from) + ")");
+    if (IsNone(target) || !Converts(to))
+        return Fail(target + ": files of this type cannot be written here (file type " + std::to_string(to) +
+                    ")");
+    const TworkFiles work;
+    TimportEnd end = TimportEnd::Done;
+    switch (from) {
+    case FileTypeDrawing:
+        end = CopyWhole(source, work.drawing);
+        break;
+    case FileTypeLocation:
+        end = ImportLocations(source, work.drawing);
+        break;
+    case FileTypeShape:
+        end = ImportShape(source, work.drawing, work.table);
+        break;
+    case FileTypeDxf:
+        end = ImportDxf(source, work.drawing, filter);
+        break;
+    case FileTypeMif:
+        end = ImportMif(source, work.drawing, work.table);
+        break;
+    case FileTypeIdrisiVector:
+        end = ImportIdrisiVector(source, work.drawing);
+        break;
+    default:
+        end = ImportKte(source, work.drawing, work.table);
+        break;
+    }
+    if (end != TimportEnd::Done)
+        return end;
+    bool carriesTable = FileIsThere(work.table);
+    if (!carriesTable && !IsNone(sourceData) && FileIsThere(sourceData))
+        carriesTable = platform::CopyFileReplacing(sourceData, work.table);
+    ProgressSetStage(2, 2);
+    switch (to) {
+    case FileTypeDrawing:
+        end = CopyWhole(work.drawing, target);
+        break;
+    case FileTypeLocation:
+        end = CopyVectorFile(work.drawing, target, decimals);
+        break;
+    case FileTypeShape:
+        end = ExportShape(work.drawing, target, type);
+        break;
+    case FileTypeDxf:
+        end = ExportDxf(work.drawing, target);
+        break;
+    case FileTypeMif:
+        end = ExportMif(work.drawing, target, carriesTable ? work.table : "none", "none", "ID", "none",
+                        decimals);
+        carriesTable = false;
+        break;
+    case FileTypeIdrisiVector:
+        end = ExportIdrisiVector(work.drawing, target, type);
+        break;
+    default:
+        end = ExportKte(work.drawing, target, carriesTable ? work.table : "none", decimals);
+        carriesTable = false;
+        break;
+    }
+    if (end != TimportEnd::Done)
+        return end;
+    // The table the conversion carried becomes the target's own.
+    if (carriesTable && !platform::CopyFileReplacing(work.table, SideTable(target)))
+        return Fail(SideTable(target) + ": the table cannot be written");
+    return end;
 }
 
 } // namespace niImport

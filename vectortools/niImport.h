@@ -32,6 +32,8 @@ bool ListDxfLayers(const std::string& source, const std::string& textFile);
 TimportEnd ImportShape(const std::string& source, const std::string& target, const std::string& table);
 // MIF/MID: the objects, with the MID rows converted into the dBase table when one is given.
 TimportEnd ImportMif(const std::string& source, const std::string& target, const std::string& table);
+// The program's export file: with an attribute table when the table names an existing file.
+TimportEnd ImportKte(const std::string& source, const std::string& target, const std::string& table);
 // Plain copies through the converter of the source's format.
 TimportEnd ImportIdrisiVector(const std::string& source, const std::string& target);
 TimportEnd ImportSurveyXY(const std::string& source, const std::string& target);
@@ -62,5 +64,28 @@ TimportEnd ExportIdrisiVector(const std::string& source, const std::string& targ
 // The objects of the type word's kind as a line list, with the decimals (below 0: 6).
 TimportEnd ExportUngen(const std::string& source, const std::string& target, const std::string& type,
                        int decimals);
+
+// MIF/MID with the MID columns from the database's table, rows found by the link column (the
+// database's first column without one); an Access or Excel database is first staged as the
+// dBase table "mif.dbf" of the temporary folder (its table or sheet `table`), which is removed
+// again. "none" or an empty coordinate system writes the converter's own; decimals below 0 keep
+// the writer's.
+TimportEnd ExportMif(const std::string& source, const std::string& target, const std::string& database,
+                     const std::string& table, const std::string& link, const std::string& coordSys,
+                     int decimals);
+// The program's export file, with the attributes of the table when it names an existing file.
+TimportEnd ExportKte(const std::string& source, const std::string& target, const std::string& table,
+                     int decimals);
+
+// Converts the section's "source" into its "target" (keys read as written) through the work
+// files "vec.dra" and "vec.dbf" of the temporary folder, in two stages of the progress window:
+// the source is imported by its file type (drawing, location list, shapefile with its table, DXF
+// with "filter", MIF/MID with its table, Idrisi vector, export file with its table), a "source
+// data" table is carried when the import brought none, then "vec.dra" is exported by the
+// target's type (drawing, location list and export file with "decimal places" (below 0: 6),
+// shapefile of the "type" word, DXF, MIF/MID and the table by "ID", Idrisi vector file of the
+// "type" word). A table still carried becomes the target's ".dbf". A source or target type this
+// build cannot convert is `Failed`, with the type named; nothing is written then.
+TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::string& section);
 
 } // namespace niImport

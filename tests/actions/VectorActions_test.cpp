@@ -82,6 +82,18 @@ TEST_F(VectorActions, ImportsRunTheirRoutineAndBringTheTable) {
     EXPECT_EQ(front.CountKind(ObjectPoint), 2);
 }
 
+TEST_F(VectorActions, ConversionBySectionStaysInsideTheFoldersOfARequest) {
+    const std::string shapefile = Shapefile("in/roads.shp");
+    const std::string step = "code=3198\nsource=" + shapefile + "\ntarget=" + Path("out/roads.loc") + "\n";
+    {
+        const TconfinedActionPaths confined({Path("out")});
+        EXPECT_EQ(Run(step), kActionFailed);
+        EXPECT_FALSE(FileIsThere(Path("out/roads.loc")));
+    }
+    ASSERT_EQ(Run(step), kActionDone);
+    EXPECT_EQ(Ids(Path("out/roads.loc")).size(), 2u);
+}
+
 TEST_F(VectorActions, ListingLayersKeepsTheListWhenNoPickIsPossible) {
     const std::string dxf =
         Write("in/layers.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nROADS\n10\n1\n20\n1\n"

@@ -175,3 +175,77 @@ TEST_F(Import, AShapefileThatMayNotBeWrittenIsInUse) {
 }
 
 } // namespace
+
+namespace {
+
+class SectionConversion : public Import {
+protected:
+    std::string Section(const std::string& keys) { return files.write("convert.act", "[step 1]\n" + keys); }
+};
+
+TEST_F(SectionConversion, AShapefileKeepsItsTableThroughTheWorkFiles) {
+    const std::string shapefile = files.file("in.shp");
+    ASSERT_EQ(niImport::ExportShape(MixedDrawing(), shapefile, "line"), TimportEnd::Done);
+    const std::string target = files.file("out.shp");
+    ASSERT_EQ(niImport::ConvertVectorBySection(
+                  Section("source=" + shapefile + "\ntarget=" + target + "\ntype=line\n"), "step 1"),
+              TimportEnd::Done);
+    EXPECT_EQ(KindsOf(ReadThroughFront(target)), (std::vector<int>{ObjectLine, ObjectLine}));
+    EXPECT_EQ(files.read("out.dbf"), files.read("in.dbf"));
+    EXPECT_FALSE(FileIsThere(temp.file("vec.dra")) || FileIsThere(temp.file("vec.dbf")))
+        << "work files removed";
+}
+
+TEST_F(SectionConversion, DecimalsDefaultToSixAndUnknownTypesWriteNothing) {
+    const std::string drawing = MixedDrawing();
+    const std::string list = files.file("out.loc");
+    ASSERT_EQ(niImport::ConvertVectorBySection(
+                  Section("source=" + drawing + "\ntarget=" + list + "\ndecimal places=-3\n"), "step 1"),
+              TimportEnd::Done);
+    EXPECT_NE(files.read("out.loc").find("20.000000"), std::string::npos) << files.read("out.loc");
+    ASSERT_EQ(niImport::ConvertVectorBySection(
+                  Section("source=" + drawing + "\ntarget=" + list + "\ndecimal places=2\n"), "step 1"),
+              TimportEnd::Done);
+    EXPECT_NE(files.read("out.loc").find("20.00"), std::string::npos) << files.read("out.loc");
+    EXPECT_EQ(files.read("out.loc").find("20.000"), std::string::npos) << files.read("out.loc");
+    for (const std::string& keys :
+         {"source=" + files.write("in.e00", "EXP  0") + "\ntarget=" + files.file("e.dra"),
+          "source=" + drawing + "\ntarget=" + files.file("e.gml")}) {
+        EXPECT_EQ(niImport::ConvertVectorBySection(Section(keys + "\n"), "step 1"), TimportEnd::Failed)
+            << keys;
+        EXPECT_NE(niImport::ImportFaultText().find("file type"), std::string::npos);
+    }
+    EXPECT_FALSE(FileIsThere(files.file("e.dra")));
+    EXPECT_FALSE(FileIsThere(files.file("e.gml")));
+}
+
+TEST_F(Import, ExportFilesGoBothWays) {
+    const std::string drawing = MixedDrawing();
+    const std::string exported = files.file("mixed.kte");
+    ASSERT_EQ(niImport::ExportKte(drawing, exported, "none", 2), TimportEnd::Done);
+    const std::string back = files.file("back.dra");
+    ASSERT_EQ(niImport::ImportKte(exported, back, "none"), TimportEnd::Done);
+    EXPECT_EQ(KindsOf(ReadThroughFront(back)), KindsOf(ReadThroughFront(drawing)));
+    EXPECT_EQ(NamesOf(ReadThroughFront(back)), NamesOf(ReadThroughFront(drawing)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Import, MifExportsTakeTheirColumnsFromTheDatabase) {
+    const std::string drawing = MixedDrawing();
+    const std::string shapefile = files.file("lines.shp");
+    ASSERT_EQ(niImport::ExportShape(drawing, shapefile, "line"), TimportEnd::Done);
+    const std::string plain = files.file("plain.mif");
+    ASSERT_EQ(niImport::ExportMif(drawing, plain, "none", "none", "none", "none", -1), TimportEnd::Done);
+    const std::string linked = files.file("linked.mif");
+    ASSERT_EQ(niImport::ExportMif(drawing, linked, files.file("lines.dbf"), "none", "none", "none", 3),
+              TimportEnd::Done);
+    EXPECT_NE(files.read("linked.mif"), files.read("plain.mif"));
+    EXPECT_NE(files.read("linked.mif").find("Columns"), std::string::npos);
+    EXPECT_TRUE(FileIsThere(files.file("lines.dbf"))) << "a dBase database is used in place and kept";
+    EXPECT_FALSE(FileIsThere(temp.file("mif.dbf")));
+}
+
+} // namespace
