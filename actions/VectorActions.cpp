@@ -81,6 +81,12 @@ int ImportMifAction(TactionStep& step) {
     return ResultOf(step, niImport::ImportMif(step.source, step.target, table));
 }
 
+int ImportDbfPointsAction(TactionStep& step) {
+    if (!TargetIsGiven(step))
+        return kActionFailed;
+    return ResultOf(step, niImport::ImportDbfPoints(step.source, step.target, step.Text("id column")));
+}
+
 template <TimportEnd (*Routine)(const std::string&, const std::string&)> int PlainCopy(TactionStep& step) {
     if (!TargetIsGiven(step))
         return kActionFailed;
@@ -256,6 +262,11 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "15/2/2001",
      .parameterLines = kSourceTarget,
      .run = PlainCopy<niImport::ImportLocations>},
+    {.code = 3114,
+     .title = "Import DBF file (with X,Y fields)",
+     .updated = "18/2/2001",
+     .parameterLines = "source=    !required\ntarget=   !required\nid column=   !optional",
+     .run = ImportDbfPointsAction},
     {.code = 3115,
      .title = "Import Kartolo survey XY file",
      .updated = "18/2/2001",

@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "base/npWait.h"
+#include "data/ad_DBF.h"
 #include "data/nDataRead.h"
 #include "formats/niReadDXF.h"
 #include "platform/FileOperations.h"
@@ -182,6 +183,57 @@ TimportEnd ImportKte(const std::string& source, const std::string& target, const
     if (reader.filePath.empty())
         reader.filePath = source;
     return CopyObjects(reader, target, nullptr);
+}
+
+TimportEnd ImportDbfPoints(const std::string& source, const std::string& target,
+                           const std::string& idColumn) {
+    ad_DBF::Tdbf table;
+    if (!table.OpenTableFile(source)) {
+        NoteUser(source + ": the table cannot be read", "DBF Import failed");
+        return Fail(source + ": the table cannot be read");
+    }
+    int idIndex = IsNone(idColumn) ? -1 : table.FieldIndex(idColumn);
+    int xIndex = -1, yIndex = -1;
+    for (int column = 0; column < table.FieldTotal(); ++column) {
+        const std::string name = LowerText(table.FieldName(column));
+        if (name == "x" || (name == "long" && xIndex < 0))
+            xIndex = column;
+        else if (name == "y" || (name == "lat" && yIndex < 0))
+            yIndex = column;
+        else if (name == "id" && idIndex < 0)
+            idIndex = column;
+    }
+    if (xIndex < 0 || yIndex < 0) {
+        NoteUser("X and/or Y column not found", "DBF Import failed");
+        return Fail(source + ": X and/or Y column not found");
+    }
+    Tvector writer;
+    if (IsNone(target) || !writer.CreateFile(target))
+        return Fail(target + ": the file cannot be made");
+    const int32_t records = table.RecordTotal();
+    bool aborted = false;
+    gobRecPtr obj = NewObjectRecord();
+    for (int32_t record = 0; record < records; ++record) {
+        if (!ProgressFraction(record, records)) {
+            aborted = true;
+            break;
+        }
+        ClearObjectNodes(obj.get());
+        obj->kind = ObjectPoint;
+        const std::string id = idIndex >= 0 ? table.FieldAsText(idIndex, record) : std::to_string(record);
+        SetObjectString(obj->name, id);
+        SetObjectString(obj->id, id);
+        AddObjectNode(obj.get(), table.FieldAsReal(xIndex, record), table.FieldAsReal(yIndex, record));
+        writer.WriteObject(obj.get());
+    }
+    writer.Close();
+    table.Close();
+    if (aborted) {
+        g_fault = "the import was stopped: " + target + " holds only the points made before";
+        return TimportEnd::Aborted;
+    }
+    g_fault.clear();
+    return TimportEnd::Done;
 }
 
 TimportEnd ImportIdrisiVector(const std::string& source, const std::string& target) {

@@ -34,6 +34,12 @@ TimportEnd ImportShape(const std::string& source, const std::string& target, con
 TimportEnd ImportMif(const std::string& source, const std::string& target, const std::string& table);
 // The program's export file: with an attribute table when the table names an existing file.
 TimportEnd ImportKte(const std::string& source, const std::string& target, const std::string& table);
+// A point for every record of a dBase table, at its "x" (else "long") and "y" (else "lat")
+// columns; the points' name and id from the id column (the given name, else a column "id",
+// else the record number from 0). A table without both coordinate columns shows the box
+// "X and/or Y column not found", one that cannot be read "DBF Import failed", and nothing is
+// written (`Failed`).
+TimportEnd ImportDbfPoints(const std::string& source, const std::string& target, const std::string& idColumn);
 // Plain copies through the converter of the source's format.
 TimportEnd ImportIdrisiVector(const std::string& source, const std::string& target);
 TimportEnd ImportSurveyXY(const std::string& source, const std::string& target);

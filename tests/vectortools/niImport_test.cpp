@@ -3,6 +3,8 @@
 
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "data/nDataRead.h"
+#include "data/ndDBF.h"
 #include "platform/FileOperations.h"
 #include "platform/MessageService.h"
 #include "tests/geometry/DrawingObjects.h"
@@ -246,6 +248,61 @@ TEST_F(Import, MifExportsTakeTheirColumnsFromTheDatabase) {
     EXPECT_NE(files.read("linked.mif").find("Columns"), std::string::npos);
     EXPECT_TRUE(FileIsThere(files.file("lines.dbf"))) << "a dBase database is used in place and kept";
     EXPECT_FALSE(FileIsThere(temp.file("mif.dbf")));
+}
+
+} // namespace
+
+namespace {
+
+class DbfPoints : public Import {
+protected:
+    // A dBase table of the columns (field list lines) holding the rows of texts.
+    std::string Table(const std::string& name, const std::string& fields,
+                      const std::vector<std::vector<std::string>>& rows) {
+        const std::string table = files.file(name);
+        EXPECT_GT(WriteDbfHeader(table, files.write(name + ".txt", fields)), 0);
+        nDataRead::TdataRead writer;
+        EXPECT_TRUE(writer.Open(table));
+        for (const auto& row : rows) {
+            const int32_t record = writer.AppendRecord();
+            for (size_t column = 0; column < row.size(); ++column)
+                writer.SetText(static_cast<int>(column), record, row[column]);
+        }
+        writer.Close();
+        return table;
+    }
+};
+
+TEST_F(DbfPoints, CoordinateColumnsByNameAndIdsByColumnOrRecord) {
+    const std::string wells = Table("wells.dbf", "NAME,8,C,0\r\nLONG,10,N,3\r\nLAT,10,N,3\r\nID,6,C,0\r\n",
+                                    {{"north", "1.5", "2.5", "W1"}, {"south", "3", "4", "W2"}});
+    const std::string target = files.file("wells.dra");
+    ASSERT_EQ(niImport::ImportDbfPoints(wells, target, "none"), TimportEnd::Done);
+    auto points = ReadThroughFront(target);
+    EXPECT_EQ(NamesOf(points), (std::vector<std::string>{"W1", "W2"})) << "the column named id";
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_EQ(geometrytest::VertexText(*points[0]), "1.5 2.5");
+    EXPECT_EQ(GetObjectString(points[1]->id), "W2");
+
+    ASSERT_EQ(niImport::ImportDbfPoints(wells, target, "NAME"), TimportEnd::Done);
+    EXPECT_EQ(NamesOf(ReadThroughFront(target)), (std::vector<std::string>{"north", "south"}));
+
+    const std::string plain =
+        Table("plain.dbf", "Y,10,N,3\r\nLAT,10,N,3\r\nX,10,N,3\r\n", {{"7", "99", "8"}});
+    ASSERT_EQ(niImport::ImportDbfPoints(plain, target, "none"), TimportEnd::Done);
+    points = ReadThroughFront(target);
+    EXPECT_EQ(NamesOf(points), std::vector<std::string>{"0"}) << "the record number";
+    EXPECT_EQ(geometrytest::VertexText(*points[0]), "8 7") << "y wins over a later lat";
+}
+
+TEST_F(DbfPoints, ATableWithoutCoordinatesWritesNothing) {
+    const std::string names = Table("names.dbf", "NAME,8,C,0\r\nLAT,10,N,3\r\n", {{"a", "1"}});
+    const std::string target = files.file("none.dra");
+    EXPECT_EQ(niImport::ImportDbfPoints(names, target, "none"), TimportEnd::Failed);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "X and/or Y column not found");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.caption, "DBF Import failed");
+    EXPECT_FALSE(FileIsThere(target));
 }
 
 } // namespace
