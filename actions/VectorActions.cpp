@@ -127,6 +127,15 @@ int ExportKteAction(TactionStep& step) {
                     niImport::ExportKte(step.source, step.target, table, step.Integer("decimal places")));
 }
 
+int ExportDbfAction(TactionStep& step) {
+    std::string table;
+    if (!TargetIsGiven(step) || !TableOf(step, table))
+        return kActionFailed;
+    int32_t decimals = step.Integer("decimal places");
+    return ResultOf(step, niImport::ExportDbfPoints(step.source, step.target, table, step.Text("link column"),
+                                                    decimals < 0 ? 6 : decimals));
+}
+
 int ConvertBySectionAction(TactionStep& step) {
     // The routine reads the section as written; a request of another program may still name
     // only files of its own folders there.
@@ -317,6 +326,13 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "15/2/2001",
      .parameterLines = "source=    !required\ntarget=   !required\ndecimal places=   !optional",
      .run = ExportLocationsAction},
+    {.code = 3158,
+     .title = "Export DBF file",
+     .updated = "18/2/2001",
+     .parameterLines =
+         "source=    !required\ntarget=   !required\ndatabase=   !optional\nlink column=   !optional\n"
+         "decimal places=   !optional default=6",
+     .run = ExportDbfAction},
     {.code = 3159,
      .title = "Export ArcInfo UNGEN file",
      .updated = "17/8/2001",

@@ -7,11 +7,13 @@
 #include "base/npWait.h"
 #include "data/ad_DBF.h"
 #include "data/nDataRead.h"
+#include "data/ndDBF.h"
 #include "formats/niReadDXF.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "vector/nVector.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -384,6 +386,87 @@ TimportEnd ExportKte(const std::string& source, const std::string& target, const
         if (decimals >= 0)
             writer.decimals = decimals;
     });
+}
+
+TimportEnd ExportDbfPoints(const std::string& source, const std::string& target, const std::string& database,
+                           const std::string& linkColumn, int decimals) {
+    if (decimals < 0)
+        decimals = 6;
+    Tvector reader;
+    if (!reader.Open(source))
+        return Fail(source + ": the file cannot be read");
+    nDataRead::TdataRead data;
+    int link = -1;
+    if (!IsNone(database) && FileIsThere(database) && data.Open(database)) {
+        link = IsNone(linkColumn) ? -1 : data.ColumnIndex(linkColumn);
+        if (link < 0)
+            data.Close();
+    }
+    std::string fields =
+        "ID,25,C,0\r\nX,15,N," + std::to_string(decimals) + "\r\nY,15,N," + std::to_string(decimals) + "\r\n";
+    std::vector<int> carried;
+    for (int column = 0; link >= 0 && column < data.ColumnCount(); ++column) {
+        if (column == link)
+            continue;
+        std::string line;
+        data.ColumnDefinition(column, line);
+        fields += line + "\r\n";
+        carried.push_back(column);
+    }
+    const std::string fieldList = TempFolder() + "fields.txt";
+    const std::string work = TempFolder() + "points.dbf";
+    const bool made = platform::ReplaceFileContent(fieldList, fields) && WriteDbfHeader(work, fieldList) > 0;
+    DeleteFileIfThere(fieldList);
+    nDataRead::TdataRead table;
+    if (!made || !table.Open(work)) {
+        DeleteFileIfThere(work);
+        return Fail(target + ": the table cannot be made");
+    }
+    // The link values of the database once, lower-cased, in record order.
+    std::vector<std::string> links;
+    for (int32_t record = 0; link >= 0 && record < data.RecordCount(); ++record) {
+        std::string value;
+        data.GetText(link, record, value);
+        links.push_back(LowerText(value));
+    }
+    bool aborted = false;
+    gobRecPtr obj = NewObjectRecord();
+    while (reader.ReadObject(obj.get())) {
+        if (!ProgressPercent(reader.PercentDone())) {
+            aborted = true;
+            break;
+        }
+        if (obj->kind != ObjectPoint || !obj->first)
+            continue;
+        const std::string id = GetObjectString(obj->id);
+        const int32_t record = table.AppendRecord();
+        table.SetText(0, record, id);
+        table.SetReal(1, record, static_cast<double>(obj->first->x));
+        table.SetReal(2, record, static_cast<double>(obj->first->y));
+        const auto found = std::find(links.begin(), links.end(), LowerText(id));
+        if (found == links.end())
+            continue;
+        const auto linked = static_cast<int32_t>(found - links.begin());
+        for (size_t k = 0; k < carried.size(); ++k) {
+            TVariant value;
+            data.GetValue(carried[k], linked, value);
+            table.SetValue(static_cast<int>(k) + 3, record, value);
+        }
+    }
+    table.Close();
+    data.Close();
+    reader.Close();
+    if (aborted) {
+        DeleteFileIfThere(work);
+        g_fault = "the export was stopped: " + target + " was left as it was";
+        return TimportEnd::Aborted;
+    }
+    const bool placed = platform::CopyFileReplacing(work, target);
+    DeleteFileIfThere(work);
+    if (!placed)
+        return Fail(target + ": the table cannot be written");
+    g_fault.clear();
+    return TimportEnd::Done;
 }
 
 namespace {

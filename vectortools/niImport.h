@@ -83,6 +83,14 @@ TimportEnd ExportMif(const std::string& source, const std::string& target, const
 TimportEnd ExportKte(const std::string& source, const std::string& target, const std::string& table,
                      int decimals);
 
+// A dBase table of one record per point object of the source: ID (text), X and Y (numbers of
+// `decimals` places, below 0: 6), then every column of the database but its link column, filled
+// from the first database record whose link value equals the point's id (compared in lower
+// case; blank when none does). A database without the link column is not used. The table is
+// built in the temporary folder and put in place whole.
+TimportEnd ExportDbfPoints(const std::string& source, const std::string& target, const std::string& database,
+                           const std::string& linkColumn, int decimals);
+
 // Converts the section's "source" into its "target" (keys read as written) through the work
 // files "vec.dra" and "vec.dbf" of the temporary folder, in two stages of the progress window:
 // the source is imported by its file type (drawing, location list, shapefile with its table, DXF

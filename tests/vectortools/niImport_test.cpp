@@ -306,3 +306,40 @@ TEST_F(DbfPoints, ATableWithoutCoordinatesWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DbfPoints, PointsGoToATableWithTheirLinkedValues) {
+    std::vector<gobRecPtr> objects;
+    objects.push_back(geometrytest::Named(geometrytest::ObjectOfChain(ObjectPoint, {{5, 6}}), "a", "P1", 1));
+    objects.push_back(
+        geometrytest::Named(geometrytest::ObjectOfChain(ObjectLine, {{0, 0}, {1, 1}}), "b", "L1", 1));
+    objects.push_back(geometrytest::Named(geometrytest::ObjectOfChain(ObjectPoint, {{7, 8}}), "c", "P2", 1));
+    const std::string drawing = files.file("points.dra");
+    ASSERT_TRUE(geometrytest::WriteDrawing(drawing, objects));
+    const std::string database =
+        Table("depths.dbf", "WELL,6,C,0\r\nDEPTH,6,N,1\r\n", {{"q9", "1.0"}, {"p1", "12.5"}, {"P1", "99"}});
+    const std::string target = files.file("out/points.dbf");
+    std::filesystem::create_directories(files.file("out"));
+    ASSERT_EQ(niImport::ExportDbfPoints(drawing, target, database, "WELL", 2), TimportEnd::Done);
+    nDataRead::TdataRead table;
+    ASSERT_TRUE(table.Open(target));
+    ASSERT_EQ(table.RecordCount(), 2) << "the line is no point";
+    ASSERT_EQ(table.ColumnCount(), 4) << "ID, X, Y and the database's columns but the link";
+    std::string text;
+    table.ColumnName(3, text);
+    EXPECT_EQ(text, "DEPTH");
+    table.GetText(0, 0, text);
+    EXPECT_EQ(text, "P1");
+    EXPECT_DOUBLE_EQ(table.GetReal(1, 0), 5);
+    EXPECT_DOUBLE_EQ(table.GetReal(2, 1), 8);
+    EXPECT_DOUBLE_EQ(table.GetReal(3, 0), 12.5) << "the first record linked, in any case";
+    EXPECT_DOUBLE_EQ(table.GetReal(3, 1), 0) << "no linked record: nothing carried";
+    table.Close();
+    EXPECT_FALSE(FileIsThere(temp.file("fields.txt")));
+    ASSERT_EQ(niImport::ExportDbfPoints(drawing, target, database, "NOSUCH", -1), TimportEnd::Done);
+    ASSERT_TRUE(table.Open(target));
+    EXPECT_EQ(table.ColumnCount(), 3) << "a database without the link column is not used";
+}
+
+} // namespace
