@@ -486,7 +486,7 @@ struct TworkFiles {
 // The file types a sectioned conversion reads and writes.
 bool Converts(int32_t type) {
     for (int32_t each : {FileTypeDrawing, FileTypeLocation, FileTypeShape, FileTypeDxf, FileTypeMif,
-                         FileTypeIdrisiVector, FileTypeExport})
+                         FileTypeDbase, FileTypeIdrisiVector, FileTypeExport})
         if (type == each)
             return true;
     return false;
@@ -505,12 +505,14 @@ TimportEnd CopyWhole(const std::string& from, const std::string& to) {
 
 TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::string& section) {
     ProgressSetStage(1, 2);
-    std::string source, target, sourceData, filter, type;
+    std::string source, target, sourceData, filter, type, idColumn, linkColumn;
     IniText(scriptFile, section, "source", source);
     IniText(scriptFile, section, "target", target);
     IniText(scriptFile, section, "source data", sourceData);
     IniText(scriptFile, section, "filter", filter);
     IniText(scriptFile, section, "type", type);
+    IniText(scriptFile, section, "id column", idColumn);
+    IniText(scriptFile, section, "link column", linkColumn);
     int decimals = IniColour(scriptFile, section, "decimal places");
     if (decimals < 0)
         decimals = 6;
@@ -541,6 +543,9 @@ TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::stri
     case FileTypeMif:
         end = ImportMif(source, work.drawing, work.table);
         break;
+    case FileTypeDbase:
+        end = ImportDbfPoints(source, work.drawing, idColumn);
+        break;
     case FileTypeIdrisiVector:
         end = ImportIdrisiVector(source, work.drawing);
         break;
@@ -570,6 +575,10 @@ TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::stri
     case FileTypeMif:
         end = ExportMif(work.drawing, target, carriesTable ? work.table : "none", "none", "ID", "none",
                         decimals);
+        carriesTable = false;
+        break;
+    case FileTypeDbase:
+        end = ExportDbfPoints(work.drawing, target, carriesTable ? work.table : "none", linkColumn, decimals);
         carriesTable = false;
         break;
     case FileTypeIdrisiVector:

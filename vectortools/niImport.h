@@ -94,11 +94,11 @@ TimportEnd ExportDbfPoints(const std::string& source, const std::string& target,
 // Converts the section's "source" into its "target" (keys read as written) through the work
 // files "vec.dra" and "vec.dbf" of the temporary folder, in two stages of the progress window:
 // the source is imported by its file type (drawing, location list, shapefile with its table, DXF
-// with "filter", MIF/MID with its table, Idrisi vector, export file with its table), a "source
-// data" table is carried when the import brought none, then "vec.dra" is exported by the
-// target's type (drawing, location list and export file with "decimal places" (below 0: 6),
-// shapefile of the "type" word, DXF, MIF/MID and the table by "ID", Idrisi vector file of the
-// "type" word). A table still carried becomes the target's ".dbf". A source or target type this
+// with "filter", MIF/MID with its table, dBase points with "id column", Idrisi vector, export
+// file with its table), a "source data" table is carried when the import brought none, then
+// "vec.dra" is exported by the target's type (drawing, location list and export file with
+// "decimal places" (below 0: 6), shapefile of the "type" word, DXF, MIF/MID and the table by
+// "ID", dBase points with the table by "link column", Idrisi vector file of the "type" word). A table still carried becomes the target's ".dbf". A source or target type this
 // build cannot convert is `Failed`, with the type named; nothing is written then.
 TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::string& section);
 

@@ -343,3 +343,39 @@ TEST_F(DbfPoints, PointsGoToATableWithTheirLinkedValues) {
 }
 
 } // namespace
+
+namespace {
+
+// Each source type the conversion reads arrives in the drawing as the front reads it.
+TEST_F(SectionConversion, EverySourceTypeIsRoutedToItsImport) {
+    const std::string drawing = MixedDrawing();
+    struct Made {
+        std::string path;
+        TimportEnd end;
+    };
+    const Made made[] = {
+        {files.file("m.shp"), niImport::ExportShape(drawing, files.file("m.shp"), "line")},
+        {files.file("m.vxp"), niImport::ExportIdrisiVector(drawing, files.file("m.vxp"), "line")},
+        {files.file("m.kte"), niImport::ExportKte(drawing, files.file("m.kte"), "none", 3)},
+        {files.file("m.mif"),
+         niImport::ExportMif(drawing, files.file("m.mif"), "none", "none", "none", "none", 3)},
+        {files.file("m.dxf"), niImport::ExportDxf(drawing, files.file("m.dxf"))},
+        {files.file("m.loc"), niImport::CopyVectorFile(drawing, files.file("m.loc"), 3)},
+        {files.file("m.dbf"), niImport::ExportDbfPoints(drawing, files.file("m.dbf"), "none", "none", 3)},
+        {drawing, TimportEnd::Done},
+    };
+    for (const Made& source : made) {
+        ASSERT_EQ(source.end, TimportEnd::Done) << source.path;
+        const std::string target = files.file("routed.dra");
+        DeleteFileIfThere(target);
+        ASSERT_EQ(niImport::ConvertVectorBySection(
+                      Section("source=" + source.path + "\ntarget=" + target + "\n"), "step 1"),
+                  TimportEnd::Done)
+            << source.path << ": " << niImport::ImportFaultText();
+        const auto expected = ReadThroughFront(source.path);
+        EXPECT_FALSE(expected.empty()) << source.path;
+        EXPECT_EQ(KindsOf(ReadThroughFront(target)), KindsOf(expected)) << source.path;
+    }
+}
+
+} // namespace
