@@ -51,8 +51,12 @@ int CopyFile(TactionStep& step) {
         }
         return kActionDone;
     }
-    // A target as new as the source or newer is left alone: that is not a failure.
-    CopyIfNewer(step.source, step.target);
+    // A target as new as the source or newer is left alone: that is not a failure; a copy that
+    // could not be made at all is.
+    if (!CopyIfNewer(step.source, step.target) && !FileIsThere(step.target)) {
+        step.failure = "Copy file: " + step.source + " cannot be copied to " + step.target;
+        return kActionFailed;
+    }
     return kActionDone;
 }
 
@@ -103,9 +107,13 @@ int ZipWholeFolder(TactionStep& step) {
     std::vector<std::string> files;
     TSearchRec search;
     const std::string pattern = platform::WithTrailingSlash(folder) + "*.*";
-    for (int found = FindFirstAny(pattern, search); found == 0; found = FindNextAny(search))
-        if (!search.IsFolder && search.Name.front() != '.')
-            files.push_back(platform::WithTrailingSlash(folder) + search.Name);
+    const std::string archive = platform::ResolvedPath(step.target);
+    for (int found = FindFirstAny(pattern, search); found == 0; found = FindNextAny(search)) {
+        const std::string file = platform::WithTrailingSlash(folder) + search.Name;
+        // An archive made inside the folder is never packed into itself.
+        if (!search.IsFolder && search.Name.front() != '.' && platform::ResolvedPath(file) != archive)
+            files.push_back(file);
+    }
     FindCloseAny(search);
     if (files.empty()) {
         step.failure = "Zip directory of files: " + folder + " holds no files";

@@ -53,6 +53,10 @@ int GenerateMapImage(TactionStep& step) {
         step.failure = "Generate map image: no target was given";
         return kActionFailed;
     }
+    if (step.source == "none" || !FileIsThere(step.source)) {
+        step.failure = "Generate map image: the project " + step.namedSource + " does not exist";
+        return kActionFailed;
+    }
     const int width = IniColourOr(step.scriptFile, step.section, "width", 500);
     const int height = IniColourOr(step.scriptFile, step.section, "height", 500);
     if (width < 1 || height < 1) {

@@ -74,6 +74,11 @@ TEST_F(FileActions, AMissingSourceFailsAndLeavesTheTarget) {
     }
     EXPECT_EQ(Run({"code=1303\nsource=" + Path("copy/gone.txt") + "\ntarget=" + target + "\n"}),
               kActionFailed);
+    std::filesystem::create_directories(Path("copy/blocked.txt"));
+    EXPECT_EQ(
+        Run({"code=1302\nsource=" + Path("copy/out.txt") + "\ntarget=" + Path("copy/blocked.txt") + "\n"}),
+        kActionFailed)
+        << "a copy that cannot be made is no success";
     EXPECT_EQ(m_folder.read("copy/out.txt"), "keep me");
 }
 
@@ -118,6 +123,13 @@ TEST_F(FileActions, AFolderZipsItsOwnFilesAndUnzipsBelowItsTarget) {
     ASSERT_EQ(Run({"code=1312\nsource=" + zipFile + "\ntarget=" + Path("unpacked/here") + "\n"}),
               kActionDone);
     EXPECT_EQ(m_folder.read("unpacked/here/two.txt"), "22");
+    const std::string inside = Path("folder/self.zip");
+    for (int run = 0; run < 2; ++run)
+        ASSERT_EQ(Run({"code=1311\nsource=" + Path("folder") + "\ntarget=" + inside + "\n"}), kActionDone);
+    names = Entries(inside);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"one.txt", "two.txt"}))
+        << "the archive is not packed into itself";
 }
 
 TEST_F(FileActions, UnzipRefusesAnArchiveThatClimbsOutOfItsTarget) {

@@ -101,6 +101,10 @@ TEST_F(PrintActions, MapImagesTakeTheirSizeAndPositionFromTheStep) {
     const std::string drawing = Write("images/keep.dra", "not an image");
     EXPECT_EQ(Run("code=2111\nsource=" + map + "\ntarget=" + drawing + "\n"), kActionUnknown);
     EXPECT_EQ(m_folder.read("images/keep.dra"), "not an image") << "a target it cannot write stays";
+    EXPECT_EQ(
+        Run("code=2111\nsource=" + Path("maps/gone.geo") + "\ntarget=" + Path("images/none.bmp") + "\n"),
+        kActionFailed);
+    EXPECT_FALSE(FileIsThere(Path("images/none.bmp")));
 }
 
 TEST_F(PrintActions, ASymbolNeedsValues) {
