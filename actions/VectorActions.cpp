@@ -4,6 +4,7 @@
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "vectortools/niImport.h"
@@ -85,6 +86,18 @@ int ImportDbfPointsAction(TactionStep& step) {
     if (!TargetIsGiven(step))
         return kActionFailed;
     return ResultOf(step, niImport::ImportDbfPoints(step.source, step.target, step.Text("id column")));
+}
+
+int ImportNtfAction(TactionStep& step) {
+    if (!TargetIsGiven(step))
+        return kActionFailed;
+    // The options are read as written in the step section, the feature list up to 2047 characters.
+    std::string features;
+    IniLongText(step.scriptFile, step.section, "features", features);
+    return ResultOf(step, niImport::ImportNtf(step.source, step.target, features,
+                                              step.Straight("address point label"),
+                                              step.Straight("address point id"),
+                                              LowerText(step.Straight("as polygons")) == "yes"));
 }
 
 template <TimportEnd (*Routine)(const std::string&, const std::string&)> int PlainCopy(TactionStep& step) {
@@ -256,6 +269,13 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "5/2/2001",
      .parameterLines = "source=    !required\ntarget=   !required\ndatabase=  !optional",
      .run = ImportMifAction},
+    {.code = 3108,
+     .title = "Import Ordnance Survey NTF vector file",
+     .updated = "5/2/2001",
+     .parameterLines =
+         "source=    !required\ntarget=   !required\nfeatures=  !optional\naddress point label\n"
+         "address point id",
+     .run = ImportNtfAction},
     {.code = 3111,
      .title = "Import Idrisi Vector file",
      .updated = "5/2/2001",

@@ -9,6 +9,7 @@
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "formats/niReadDXF.h"
+#include "formats/niReadNTF.h"
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "vector/nVector.h"
@@ -232,6 +233,47 @@ TimportEnd ImportDbfPoints(const std::string& source, const std::string& target,
     table.Close();
     if (aborted) {
         g_fault = "the import was stopped: " + target + " holds only the points made before";
+        return TimportEnd::Aborted;
+    }
+    g_fault.clear();
+    return TimportEnd::Done;
+}
+
+TimportEnd ImportNtf(const std::string& source, const std::string& target, const std::string& features,
+                     const std::string& labelMode, const std::string& idMode, bool asPolygons) {
+    if (asPolygons)
+        return Fail(source + ": NTF polygons built round seed points are not available");
+    TreadNTF reader;
+    reader.SetFeatureFilter(IsNone(features) ? std::string() : features);
+    const std::string label = LowerText(labelMode);
+    if (label == "all")
+        reader.attributeTextMode = 1;
+    else if (label == "postcode")
+        reader.attributeTextMode = 2;
+    else if (label == "street")
+        reader.attributeTextMode = 3;
+    else if (label == "attribute codes")
+        reader.attributeTextMode = 4;
+    reader.postcodeAsId = LowerText(idMode) == "postcode";
+    reader.OpenNtfFile(source);
+    if (!reader.IsOpen())
+        return Fail(source + ": the NTF file cannot be read");
+    Tvector writer;
+    if (IsNone(target) || !writer.CreateFile(target))
+        return Fail(target + ": the file cannot be made");
+    bool aborted = false;
+    gobRecPtr obj = NewObjectRecord();
+    while (reader.ReadObject(obj.get())) {
+        if (!ProgressPercent(reader.PercentRead())) {
+            aborted = true;
+            break;
+        }
+        writer.WriteObject(obj.get());
+    }
+    writer.Close();
+    reader.CloseFile();
+    if (aborted) {
+        g_fault = "the conversion was stopped: " + target + " holds only the objects converted before";
         return TimportEnd::Aborted;
     }
     g_fault.clear();
@@ -483,13 +525,17 @@ struct TworkFiles {
     }
 };
 
-// The file types a sectioned conversion reads and writes.
-bool Converts(int32_t type) {
+// The file types a sectioned conversion reads, and those it writes.
+bool ConvertsFrom(int32_t type) {
     for (int32_t each : {FileTypeDrawing, FileTypeLocation, FileTypeShape, FileTypeDxf, FileTypeMif,
-                         FileTypeDbase, FileTypeIdrisiVector, FileTypeExport})
+                         FileTypeNtf, FileTypeDbase, FileTypeIdrisiVector, FileTypeExport})
         if (type == each)
             return true;
     return false;
+}
+
+bool ConvertsTo(int32_t type) {
+    return type != FileTypeNtf && ConvertsFrom(type);
 }
 
 TimportEnd CopyWhole(const std::string& from, const std::string& to) {
@@ -519,10 +565,10 @@ TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::stri
     const int32_t from = FileTypeOf(source);
     const int32_t to = FileTypeOf(target);
     // A pair this build cannot convert is refused before any file is touched.
-    if (IsNone(source) || !Converts(from))
+    if (IsNone(source) || !ConvertsFrom(from))
         return Fail(source + ": files of this type cannot be converted here (file type " +
                     std::to_string(from) + ")");
-    if (IsNone(target) || !Converts(to))
+    if (IsNone(target) || !ConvertsTo(to))
         return Fail(target + ": files of this type cannot be written here (file type " + std::to_string(to) +
                     ")");
     const TworkFiles work;
@@ -543,15 +589,26 @@ TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::stri
     case FileTypeMif:
         end = ImportMif(source, work.drawing, work.table);
         break;
+    case FileTypeNtf: {
+        std::string features, labelMode, idMode, asPolygons;
+        IniLongText(scriptFile, section, "features", features);
+        IniText(scriptFile, section, "address point label", labelMode);
+        IniText(scriptFile, section, "address point id", idMode);
+        IniLower(scriptFile, section, "as polygons", asPolygons);
+        end = ImportNtf(source, work.drawing, features, labelMode, idMode, asPolygons == "yes");
+        break;
+    }
     case FileTypeDbase:
         end = ImportDbfPoints(source, work.drawing, idColumn);
         break;
     case FileTypeIdrisiVector:
         end = ImportIdrisiVector(source, work.drawing);
         break;
-    default:
+    case FileTypeExport:
         end = ImportKte(source, work.drawing, work.table);
         break;
+    default:
+        return Fail(source + ": no import for file type " + std::to_string(from));
     }
     if (end != TimportEnd::Done)
         return end;
@@ -584,10 +641,12 @@ TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::stri
     case FileTypeIdrisiVector:
         end = ExportIdrisiVector(work.drawing, target, type);
         break;
-    default:
+    case FileTypeExport:
         end = ExportKte(work.drawing, target, carriesTable ? work.table : "none", decimals);
         carriesTable = false;
         break;
+    default:
+        return Fail(target + ": no export for file type " + std::to_string(to));
     }
     if (end != TimportEnd::Done)
         return end;

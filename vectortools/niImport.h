@@ -40,6 +40,13 @@ TimportEnd ImportKte(const std::string& source, const std::string& target, const
 // "X and/or Y column not found", one that cannot be read "DBF Import failed", and nothing is
 // written (`Failed`).
 TimportEnd ImportDbfPoints(const std::string& source, const std::string& target, const std::string& idColumn);
+// NTF: the features whose codes the comma-separated list names ("none" or empty: every one);
+// the label text of address points by `labelMode` ("all", "postcode", "street", "attribute
+// codes"; any other text the converter's own, postcodes) and postcodes as their ids when
+// `idMode` is "postcode". Polygons built round seed points (`asPolygons`) are not available
+// here: such a request is `Failed` before anything is written.
+TimportEnd ImportNtf(const std::string& source, const std::string& target, const std::string& features,
+                     const std::string& labelMode, const std::string& idMode, bool asPolygons);
 // Plain copies through the converter of the source's format.
 TimportEnd ImportIdrisiVector(const std::string& source, const std::string& target);
 TimportEnd ImportSurveyXY(const std::string& source, const std::string& target);
@@ -94,12 +101,14 @@ TimportEnd ExportDbfPoints(const std::string& source, const std::string& target,
 // Converts the section's "source" into its "target" (keys read as written) through the work
 // files "vec.dra" and "vec.dbf" of the temporary folder, in two stages of the progress window:
 // the source is imported by its file type (drawing, location list, shapefile with its table, DXF
-// with "filter", MIF/MID with its table, dBase points with "id column", Idrisi vector, export
+// with "filter", MIF/MID with its table, NTF with "features", "address point label", "address
+// point id" and "as polygons", dBase points with "id column", Idrisi vector, export
 // file with its table), a "source data" table is carried when the import brought none, then
 // "vec.dra" is exported by the target's type (drawing, location list and export file with
 // "decimal places" (below 0: 6), shapefile of the "type" word, DXF, MIF/MID and the table by
-// "ID", dBase points with the table by "link column", Idrisi vector file of the "type" word). A table still carried becomes the target's ".dbf". A source or target type this
-// build cannot convert is `Failed`, with the type named; nothing is written then.
+// "ID", dBase points with the table by "link column", Idrisi vector file of the "type" word). A table still
+// carried becomes the target's ".dbf". A source or target type this build cannot convert is `Failed`, with
+// the type named; nothing is written then.
 TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::string& section);
 
 } // namespace niImport

@@ -8,6 +8,7 @@
 #include "platform/FileOperations.h"
 #include "platform/MessageService.h"
 #include "tests/geometry/DrawingObjects.h"
+#include "tests/support/NtfFixture.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
@@ -182,6 +183,12 @@ namespace {
 
 class SectionConversion : public Import {
 protected:
+    std::string NtfPoints() {
+        testsupport::NtfFileBuilder file;
+        file.Volume(2).Database("LAND-LINE.93").Section(415000, 125000);
+        file.Point(1, 21).Geometry(1, {{1, 1}}).Point(2, 49).Geometry(2, {{2, 2}});
+        return files.write("SU12NE.ntf", file.End().Bytes());
+    }
     std::string Section(const std::string& keys) { return files.write("convert.act", "[step 1]\n" + keys); }
 };
 
@@ -363,6 +370,7 @@ TEST_F(SectionConversion, EverySourceTypeIsRoutedToItsImport) {
         {files.file("m.loc"), niImport::CopyVectorFile(drawing, files.file("m.loc"), 3)},
         {files.file("m.dbf"), niImport::ExportDbfPoints(drawing, files.file("m.dbf"), "none", "none", 3)},
         {drawing, TimportEnd::Done},
+        {NtfPoints(), TimportEnd::Done},
     };
     for (const Made& source : made) {
         ASSERT_EQ(source.end, TimportEnd::Done) << source.path;
@@ -376,6 +384,30 @@ TEST_F(SectionConversion, EverySourceTypeIsRoutedToItsImport) {
         EXPECT_FALSE(expected.empty()) << source.path;
         EXPECT_EQ(KindsOf(ReadThroughFront(target)), KindsOf(expected)) << source.path;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Import, NtfFeaturesAreChosenByCode) {
+    testsupport::NtfFileBuilder file;
+    file.Volume(2).Database("LAND-LINE.93").Section(415000, 125000);
+    file.Point(1, 21).Geometry(1, {{1, 1}}).Point(2, 49).Geometry(2, {{2, 2}});
+    const std::string ntf = files.write("SU12NE.ntf", file.End().Bytes());
+    const std::string target = files.file("ntf.dra");
+    const struct {
+        const char* features;
+        size_t objects;
+    } rows[] = {{"none", 2}, {"", 2}, {"21", 1}, {"49,21", 2}};
+    for (const auto& row : rows) {
+        ASSERT_EQ(niImport::ImportNtf(ntf, target, row.features, "none", "none", false), TimportEnd::Done)
+            << row.features;
+        EXPECT_EQ(ReadThroughFront(target).size(), row.objects) << row.features;
+    }
+    const std::string polygons = files.file("polygons.dra");
+    EXPECT_EQ(niImport::ImportNtf(ntf, polygons, "none", "none", "none", true), TimportEnd::Failed);
+    EXPECT_FALSE(FileIsThere(polygons)) << "polygons round seeds are not built: nothing is written";
 }
 
 } // namespace
