@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nSetPoly.h"
 
+#include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
 #include "base/nLanguage.h"
 #include "platform/Profile.h"
 #include "styles/nDlgColour.h"
+#include "styles/nStyleSample.h"
 #include "vector/btypes.h"
 
 #include <QListWidget>
@@ -32,6 +34,10 @@ constexpr int kFillTypes[] = {6, 9, 7, 0, 1, 2, 3, 4, 5, 8};
 constexpr int kDefaultSymbolSize = 4;
 constexpr int kListHeightRoom = 16;
 constexpr int kFrameShrink = 30;
+constexpr int kRowHeight = 16;
+constexpr int kPolygonTextWidth = 78;
+constexpr int kSampleLeft = 80;
+constexpr int kMenuSampleInset = 24;
 
 void ReadColour(const std::string& file, const char* key, uint32_t& field) {
     const int32_t value = IniColour(file, kSection, key);
@@ -263,6 +269,10 @@ TSetPoly::TSetPoly(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Button1);
     layout->addWidget(Button2);
     resize(240, 320);
+    SetOwnerDrawnRows(polyList, ScaledPixels(kRowHeight),
+                      [this](TDC& dc, int index, const TRect& rectangle, int state) {
+                          polyListDrawItem(dc, index, rectangle, state);
+                      });
     QObject::connect(polyList, &QListWidget::itemClicked, this, [this] { polyListClick(); });
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     QObject::connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
@@ -309,4 +319,38 @@ void TSetPoly::Button2Click() {
     // The question starts from the fill colour, so that an outline matching the fill is one click.
     workingStyle.SetLineColour(PickColour(workingStyle.FillColour(), "Line colour"));
     polyList->viewport()->update();
+}
+
+void TSetPoly::polyListDrawItem(TDC& dc, int index, const TRect& rectangle, int state) {
+    const QListWidgetItem* row = polyList->item(index);
+    if (!row)
+        return;
+    const int32_t tag = row->data(Qt::UserRole).toInt();
+    TListItemInfo item;
+    item.text = row->text().toStdString();
+    item.index = index;
+    item.tag = tag;
+    TRect textArea = rectangle;
+    if (kind == kPolygon)
+        textArea.right = textArea.left + kPolygonTextWidth;
+    DrawListEntry(dc, "TListBox", item, textArea, state);
+    if (tag == kHeading)
+        return;
+    TStyleRec sample = workingStyle;
+    ApplyChoice(sample, kind, tag);
+    DrawStyleSample(&dc, dc, kind, 0, "Abc", sample,
+                    TRect{rectangle.left + kSampleLeft, rectangle.top, rectangle.right, rectangle.bottom});
+}
+
+void DrawQuickStyleSample(TDC& canvas, int kind, const TRect& rectangle) {
+    const int size = rectangle.bottom - rectangle.top;
+    const TRect square{rectangle.right - kMenuSampleInset - size, rectangle.top,
+                       rectangle.right - kMenuSampleInset, rectangle.bottom};
+    const platform::BrushSpec oldBrush =
+        canvas.SelectBrush({platform::BrushStyle::Solid, platform::RgbColour(255, 255, 255)});
+    FillWholeRect(canvas, square);
+    canvas.SelectBrush(oldBrush);
+    TStyleRec style;
+    QuickStyle(style, kind);
+    DrawStyleSample(&canvas, canvas, kind, 0, "Abc", style, square);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/bbase_drawing.h"
+#include "base/nUtils.h"
 #include "styles/TStyleRec.h"
 
 #include <QWidget>
@@ -25,6 +27,10 @@ void SaveQuickStyle(const TStyleRec& style, int kind);
 // Gives an object without an own style block one holding the quick style of its kind.
 void EnsureQuickStyle(gobRec& object);
 
+// The kind's quick style as a sample with the caption "Abc", in a white square of the
+// rectangle's height ending 24 pixels inside its right edge (the owner-drawn menus' items).
+void DrawQuickStyleSample(TDC& canvas, int kind, const TRect& rectangle);
+
 // The outline class of a polygon's line width: 1 for exactly 0.7 mm, 2 for exactly 1.2 mm,
 // otherwise 0.
 int OutlineClass(long double lineWidth);
@@ -48,6 +54,9 @@ public:
     static int32_t SelectedTag(const TStyleRec& style, int kind);
 
     void polyListClick();
+    // A row: its text, and from 80 pixels on a sample of the working style with the row's
+    // choice applied.
+    void polyListDrawItem(TDC& dc, int index, const TRect& rectangle, int state);
     void Button1Click();
     void Button2Click();
 

@@ -4,6 +4,7 @@
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
 #include "base/nKTdlg.h"
+#include "platform/Canvas.h"
 #include "platform/Profile.h"
 #include "render/nSettings.h"
 #include "tests/support/ModalDialog.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -174,6 +176,55 @@ TEST_F(QuickStyleTest, OkWithAnObjectChangesOnlyTheObject) {
     EXPECT_EQ(chosen.FillType(), 6);
     EXPECT_EQ(OutlineClass(chosen.LineWidth()), 0);
     EXPECT_EQ(Stored("fill type"), "<missing>");
+}
+
+} // namespace
+
+namespace {
+
+int DarkPixels(const QImage& image, int left, int right) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = left; x < right; ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                ++count;
+    return count;
+}
+
+TEST_F(QuickStyleTest, RowsShowTheirChoiceAsASampleBesideTheText) {
+    TSettings settings(nullptr, nullptr);
+    settings.Setup(1);
+    TSetPoly& frame = *settings.setPoly;
+    frame.workingStyle.SetLineColour(platform::RgbColour(0, 0, 0));
+    const auto row = [&](int index) {
+        QImage image(240, 16, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        platform::PainterCanvas canvas(&image);
+        frame.polyListDrawItem(canvas, index, {0, 0, 240, 16}, 0);
+        return image;
+    };
+    // The thin line's sample is lighter than the thick one's.
+    const QImage thin = row(0);
+    const QImage thick = row(2);
+    EXPECT_GT(DarkPixels(thin, 0, 80), 0) << "the text";
+    EXPECT_GT(DarkPixels(thin, 80, 240), 0) << "the sample";
+    EXPECT_GT(DarkPixels(thick, 80, 240), DarkPixels(thin, 80, 240));
+}
+
+TEST_F(QuickStyleTest, MenuSampleFillsItsSquareOnly) {
+    Store("fill colour", "0,0,0");
+    Store("fill type", "6");
+    QImage image(120, 20, QImage::Format_RGB32);
+    image.fill(Qt::gray);
+    {
+        platform::PainterCanvas canvas(&image);
+        DrawQuickStyleSample(canvas, 2, {0, 0, 120, 20});
+    }
+    // The square runs from 76 to 96; outside it the item is as it was.
+    EXPECT_EQ(image.pixel(50, 10), QColor(Qt::gray).rgb());
+    EXPECT_EQ(image.pixel(110, 10), QColor(Qt::gray).rgb());
+    EXPECT_GT(DarkPixels(image, 76, 96), 0);
+    EXPECT_EQ(image.pixel(76, 0), qRgb(255, 255, 255));
 }
 
 } // namespace
