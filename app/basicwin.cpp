@@ -90,6 +90,9 @@ TKartolo::TKartolo() {
     m_timer2.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer1, &QTimer::timeout, this, [this] { Timer1Fired(); });
     QObject::connect(&m_timer2, &QTimer::timeout, this, [this] { Timer2Fired(); });
+    // Until its first firing sets the tracker's interval, the poll timer waits a second: time
+    // for the live redraw that switching tracking on asks for to read the tracker file.
+    m_trackTimer.setInterval(1000);
     QObject::connect(&m_trackTimer, &QTimer::timeout, this, [this] { TrackTimerFired(); });
     SetTrackWindowOwner(this);
     m_window = std::make_unique<platform::MessageWindow>(

@@ -798,6 +798,7 @@ TEST_F(MainWindowTest, TrackerCommandsAndUseTracker) {
     item->trigger();
     EXPECT_TRUE(Tracker().tracking);
     EXPECT_TRUE(m_window->TrackTimer().isActive());
+    EXPECT_EQ(m_window->TrackTimer().interval(), 1000);
     // The first firing takes the interval of the file, which the live redraw has read.
     ProcessUntil([&] { return m_window->TrackTimer().interval() == 2000; }, 3000);
     EXPECT_EQ(m_window->TrackTimer().interval(), 2000);
