@@ -1,0 +1,242 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "live/nSnap.h"
+
+#include "vector/bReadDRA.h"
+#include "vector/bgeom.h"
+#include "vector/btypes.h"
+
+#include <cstdlib>
+#include <vector>
+
+TsnapResult SnapResult;
+
+namespace {
+
+constexpr uint8_t kKeyVertex = 0x10;
+constexpr uint8_t kPenUp = 0x80;
+// Ground units; drawing-file extents are kept to hundredths.
+constexpr double kInfillMargin = 0.01;
+
+bool InsideSquare(double px, double py, double x, double y, double t) {
+    return x - t < px && px < x + t && y - t < py && py < y + t;
+}
+
+bool Searched(uint8_t kind) {
+    return kind == ObjectLine || kind == ObjectPolygon || kind == ObjectPoint;
+}
+
+bool OverlapsStrictly(double minX, double minY, double maxX, double maxY, double x1, double y1, double x2,
+                      double y2) {
+    return minX < x2 && maxX > x1 && minY < y2 && maxY > y1;
+}
+
+void TakeVertex(const gobRec& object, const gobNodeRec& vertex, int index, int64_t position, double& x,
+                double& y) {
+    x = vertex.x.ToDouble();
+    y = vertex.y.ToDouble();
+    SnapResult.flags = vertex.flag;
+    SnapResult.position = position;
+    if (object.kind == ObjectLine) {
+        SnapResult.atFirstVertex = index == 0;
+        SnapResult.atLastVertex = index == object.count - 1;
+    }
+}
+
+bool IsClosed(const gobRec& object) {
+    return object.first && object.last && object.count > 1 && !RealsDiffer(object.first->x, object.last->x) &&
+           !RealsDiffer(object.first->y, object.last->y);
+}
+
+// Writes the vertices between the two points' vertices into the list (see `InfillFromFile`).
+bool Locate(const gobRec& object, TliveList& points) {
+    const size_t n = points.size();
+    const TlivePoint p = points[n - 2];
+    const TlivePoint q = points[n - 1];
+    int a = 0;
+    int b = 0;
+    if (!FindVertex(object, a, p.x, p.y) || !FindVertex(object, b, q.x, q.y))
+        return false;
+    if (IsClosed(object)) {
+        // The closing vertex may stand for vertex 0, so that the walk goes the shorter way.
+        const int last = object.count - 1;
+        if (a == 0 && last - b < b)
+            a = last;
+        if (b == 0 && last - a < a)
+            b = last;
+    }
+    if (a == b)
+        return false;
+    std::vector<const gobNodeRec*> vertices;
+    vertices.reserve(object.count);
+    for (const gobNodeRec* v = object.first.get(); v; v = v->next.get())
+        vertices.push_back(v);
+    const int step = b > a ? 1 : -1;
+    const size_t grow = static_cast<size_t>(std::abs(a - b) - 1);
+    points.insert(points.begin() + static_cast<std::ptrdiff_t>(n - 1), grow, TlivePoint{});
+    size_t slot = n - 1;
+    for (int i = a + step;; i += step) {
+        const gobNodeRec& v = *vertices[static_cast<size_t>(i)];
+        points[slot++] = {v.x.ToDouble(), v.y.ToDouble(), static_cast<uint16_t>(v.flag & ~kPenUp)};
+        if (i == b)
+            break;
+    }
+    return true;
+}
+
+// A line as a whole, a polygon of several parts part by part, a single-part polygon whole.
+bool LocateObject(const gobRec& object, TliveList& points) {
+    if (object.kind == ObjectLine)
+        return Locate(object, points);
+    if (object.kind != ObjectPolygon)
+        return false;
+    if (!(object.flags & ObjectSeveralParts))
+        return Locate(object, points);
+    gobRecPtr part = NewObjectRecord();
+    part->kind = ObjectPolygon;
+    for (const gobNodeRec* v = object.first.get(); v; v = v->next.get()) {
+        AddObjectNodeFlagged(part.get(), v->flag, v->x, v->y);
+        if ((v->flag & kPenUp) || !v->next) {
+            if (Locate(*part, points))
+                return true;
+            ClearObjectNodes(part.get());
+        }
+    }
+    return false;
+}
+
+void InfillBox(const TliveList& points, double& x1, double& y1, double& x2, double& y2) {
+    const TlivePoint& p = points[points.size() - 2];
+    const TlivePoint& q = points[points.size() - 1];
+    // The drawing reader and the selection meet boxes strictly: without a margin two clicks
+    // along an object's edge (a horizontal or vertical side) would never find it.
+    x1 = std::min(p.x, q.x) - kInfillMargin;
+    x2 = std::max(p.x, q.x) + kInfillMargin;
+    y1 = std::min(p.y, q.y) - kInfillMargin;
+    y2 = std::max(p.y, q.y) + kInfillMargin;
+}
+
+} // namespace
+
+const gobNodeRec* FindVertex(const gobRec& object, int& index, double x, double y) {
+    int i = 0;
+    for (const gobNodeRec* v = object.first.get(); v; v = v->next.get(), ++i)
+        if (v->x.ToDouble() == x && v->y.ToDouble() == y) {
+            index = i;
+            return v;
+        }
+    return nullptr;
+}
+
+bool SnapToObject(const gobRec& object, int64_t position, double& x, double& y, double t, bool verticesOnly) {
+    int index = 0;
+    for (const gobNodeRec* v = object.first.get(); v; v = v->next.get(), ++index)
+        if ((v->flag & kKeyVertex) && InsideSquare(v->x.ToDouble(), v->y.ToDouble(), x, y, t)) {
+            TakeVertex(object, *v, index, position, x, y);
+            return true;
+        }
+    index = 0;
+    const gobNodeRec* previous = nullptr;
+    for (const gobNodeRec* v = object.first.get(); v; previous = v, v = v->next.get(), ++index) {
+        if (InsideSquare(v->x.ToDouble(), v->y.ToDouble(), x, y, t)) {
+            TakeVertex(object, *v, index, position, x, y);
+            return true;
+        }
+        if (verticesOnly || !previous || (previous->flag & kPenUp))
+            continue;
+        // Any segment whose box, widened by the tolerance, holds the point is tried: horizontal
+        // and vertical segments (grid lines, rectangle and cell edges) included.
+        Real48 sx = x;
+        Real48 sy = y;
+        if (SnapPointToSegment(sx, sy, t, previous->x, previous->y, v->x, v->y)) {
+            x = sx.ToDouble();
+            y = sy.ToDouble();
+            SnapResult.flags = -1;
+            SnapResult.position = position;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SnapToFile(const std::string& file, double& x, double& y, bool verticesOnly, double t) {
+    draFileRecPtr reader;
+    if (!OpenDrawingFile(reader, file))
+        return false;
+    SnapResult.atFirstVertex = false;
+    SnapResult.atLastVertex = false;
+    gobRecPtr object = NewObjectRecord();
+    bool snapped = false;
+    const double reach = 2 * t;
+    while (!snapped &&
+           ReadDrawingObjectInBox(reader.get(), object.get(), x - reach, y - reach, x + reach, y + reach))
+        if (Searched(object->kind))
+            snapped = SnapToObject(*object, reader->recordPosition, x, y, t, verticesOnly);
+    CloseDrawingFile(reader);
+    return snapped;
+}
+
+bool SnapToSelection(const std::string& file, const ThitList& selection, double& x, double& y,
+                     bool verticesOnly, double t) {
+    if (selection.empty())
+        return false;
+    draFileRecPtr reader;
+    if (!OpenDrawingFile(reader, file))
+        return false;
+    SnapResult.atFirstVertex = false;
+    SnapResult.atLastVertex = false;
+    gobRecPtr object = NewObjectRecord();
+    bool snapped = false;
+    const double reach = 2 * t;
+    for (const ThitRec& entry : selection) {
+        reader->position = entry.position;
+        if (!ReadDrawingObject(reader.get(), object.get()) || reader->recordPosition != entry.position)
+            continue;
+        if (!Searched(object->kind) ||
+            !OverlapsStrictly(object->xmin.ToDouble(), object->ymin.ToDouble(), object->xmax.ToDouble(),
+                              object->ymax.ToDouble(), x - reach, y - reach, x + reach, y + reach))
+            continue;
+        if ((snapped = SnapToObject(*object, entry.position, x, y, t, verticesOnly)))
+            break;
+    }
+    CloseDrawingFile(reader);
+    return snapped;
+}
+
+bool InfillFromFile(TliveList& points, const std::string& file) {
+    if (points.size() < 2)
+        return false;
+    draFileRecPtr reader;
+    if (!OpenDrawingFile(reader, file))
+        return false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    InfillBox(points, x1, y1, x2, y2);
+    gobRecPtr object = NewObjectRecord();
+    bool located = false;
+    while (!located && ReadDrawingObjectInBox(reader.get(), object.get(), x1, y1, x2, y2))
+        located = LocateObject(*object, points);
+    CloseDrawingFile(reader);
+    return located;
+}
+
+bool InfillFromSelection(TliveList& points, const std::string& file, const ThitList& selection) {
+    if (points.size() < 2 || selection.empty())
+        return false;
+    draFileRecPtr reader;
+    if (!OpenDrawingFile(reader, file))
+        return false;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    InfillBox(points, x1, y1, x2, y2);
+    gobRecPtr object = NewObjectRecord();
+    bool located = false;
+    for (const ThitRec& entry : selection) {
+        if (!OverlapsStrictly(entry.minX, entry.minY, entry.maxX, entry.maxY, x1, y1, x2, y2))
+            continue;
+        reader->position = entry.position;
+        if (!ReadDrawingObject(reader.get(), object.get()) || reader->recordPosition != entry.position)
+            continue;
+        if ((located = LocateObject(*object, points)))
+            break;
+    }
+    CloseDrawingFile(reader);
+    return located;
+}
