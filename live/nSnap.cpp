@@ -5,7 +5,11 @@
 #include "vector/bgeom.h"
 #include "vector/btypes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 TsnapResult SnapResult;
@@ -115,6 +119,159 @@ void InfillBox(const TliveList& points, double& x1, double& y1, double& x2, doub
     y2 = std::max(p.y, q.y) + kInfillMargin;
 }
 
+// The objects a snap may land on, by place: the snap runs on every mouse move against files of
+// hundreds of thousands of lines, which a pass over the file cannot answer in time. Each file's
+// index keeps the record position and vertex extents of its lines, polygons and symbols in a
+// grid of cells; it is made on the first snap and made again whenever the file's size or time
+// of change differs from the indexed one. Objects spanning many cells are kept aside and tried
+// on every search.
+class TsnapIndex {
+public:
+    struct Entry {
+        int64_t position;
+        double minX, minY, maxX, maxY;
+    };
+
+    bool Build(const std::string& file) {
+        m_entries.clear();
+        m_cells.clear();
+        m_wide.clear();
+        draFileRecPtr reader;
+        if (!OpenDrawingFile(reader, file) || reader->newReader)
+            return false;
+        gobRecPtr object = NewObjectRecord();
+        double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+        while (ReadDrawingObject(reader.get(), object.get())) {
+            if (!Searched(object->kind) || !object->first)
+                continue;
+            Entry entry{reader->recordPosition, 1e300, 1e300, -1e300, -1e300};
+            for (const gobNodeRec* v = object->first.get(); v; v = v->next.get()) {
+                const double x = v->x.ToDouble(), y = v->y.ToDouble();
+                entry.minX = std::min(entry.minX, x);
+                entry.maxX = std::max(entry.maxX, x);
+                entry.minY = std::min(entry.minY, y);
+                entry.maxY = std::max(entry.maxY, y);
+            }
+            if (!std::isfinite(entry.minX) || !std::isfinite(entry.maxX) || !std::isfinite(entry.minY) ||
+                !std::isfinite(entry.maxY))
+                continue;
+            minX = std::min(minX, entry.minX);
+            minY = std::min(minY, entry.minY);
+            maxX = std::max(maxX, entry.maxX);
+            maxY = std::max(maxY, entry.maxY);
+            m_entries.push_back(entry);
+        }
+        CloseDrawingFile(reader);
+        if (m_entries.empty())
+            return true;
+        m_originX = minX;
+        m_originY = minY;
+        const double width = std::max(maxX - minX, 1e-9);
+        const double height = std::max(maxY - minY, 1e-9);
+        // About one object per cell, at most 1024 cells a side.
+        m_cell = std::sqrt(width * height / static_cast<double>(m_entries.size()));
+        m_cell = std::max({m_cell, width / kMostCells, height / kMostCells, 1e-9});
+        m_columns = static_cast<int>(std::min(width / m_cell, static_cast<double>(kMostCells))) + 1;
+        m_rows = static_cast<int>(std::min(height / m_cell, static_cast<double>(kMostCells))) + 1;
+        m_cells.assign(static_cast<size_t>(m_columns) * static_cast<size_t>(m_rows), {});
+        for (uint32_t i = 0; i < m_entries.size(); ++i) {
+            const Entry& e = m_entries[i];
+            const int c1 = Column(e.minX), c2 = Column(e.maxX), r1 = Row(e.minY), r2 = Row(e.maxY);
+            if (static_cast<int64_t>(c2 - c1 + 1) * (r2 - r1 + 1) > kWideCells) {
+                m_wide.push_back(i);
+                continue;
+            }
+            for (int r = r1; r <= r2; ++r)
+                for (int c = c1; c <= c2; ++c)
+                    m_cells[static_cast<size_t>(r) * static_cast<size_t>(m_columns) + static_cast<size_t>(c)]
+                        .push_back(i);
+        }
+        return true;
+    }
+
+    // The entries meeting the box, in file order.
+    std::vector<uint32_t> Meeting(double x1, double y1, double x2, double y2) const {
+        std::vector<uint32_t> found;
+        if (m_entries.empty())
+            return found;
+        auto meets = [&](const Entry& e) {
+            return e.minX <= x2 && e.maxX >= x1 && e.minY <= y2 && e.maxY >= y1;
+        };
+        const int c1 = Column(x1), c2 = Column(x2), r1 = Row(y1), r2 = Row(y2);
+        for (int r = r1; r <= r2; ++r)
+            for (int c = c1; c <= c2; ++c)
+                for (uint32_t i : m_cells[static_cast<size_t>(r) * static_cast<size_t>(m_columns) +
+                                          static_cast<size_t>(c)])
+                    if (meets(m_entries[i]))
+                        found.push_back(i);
+        for (uint32_t i : m_wide)
+            if (meets(m_entries[i]))
+                found.push_back(i);
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        return found;
+    }
+
+    const Entry& At(uint32_t i) const { return m_entries[i]; }
+
+    std::string path;
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type changed;
+
+private:
+    static constexpr double kMostCells = 1024;
+    static constexpr int64_t kWideCells = 64;
+
+    int Column(double x) const {
+        return std::clamp(static_cast<int>(std::floor((x - m_originX) / m_cell)), 0, m_columns - 1);
+    }
+    int Row(double y) const {
+        return std::clamp(static_cast<int>(std::floor((y - m_originY) / m_cell)), 0, m_rows - 1);
+    }
+
+    std::vector<Entry> m_entries;
+    std::vector<std::vector<uint32_t>> m_cells;
+    std::vector<uint32_t> m_wide;
+    double m_originX = 0, m_originY = 0, m_cell = 1;
+    int m_columns = 1, m_rows = 1;
+};
+
+// The index of the file as it is now; nil when the file cannot be indexed (missing, unreadable,
+// of the newer variant), in which case the caller reads the file itself. The few files snapped
+// to (the live drawing, the lines file) keep their indexes.
+const TsnapIndex* IndexOf(const std::string& file) {
+    static std::vector<std::unique_ptr<TsnapIndex>> indexes;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(file, error);
+    if (error)
+        return nullptr;
+    const auto changed = std::filesystem::last_write_time(file, error);
+    if (error)
+        return nullptr;
+    auto found =
+        std::find_if(indexes.begin(), indexes.end(), [&](const auto& index) { return index->path == file; });
+    if (found != indexes.end() && (*found)->size == size && (*found)->changed == changed)
+        return found->get();
+    auto index = std::make_unique<TsnapIndex>();
+    if (!index->Build(file)) {
+        if (found != indexes.end())
+            indexes.erase(found);
+        return nullptr;
+    }
+    index->path = file;
+    index->size = size;
+    index->changed = changed;
+    if (found != indexes.end()) {
+        *found = std::move(index);
+        return found->get();
+    }
+    constexpr size_t kKeptIndexes = 4;
+    if (indexes.size() >= kKeptIndexes)
+        indexes.erase(indexes.begin());
+    indexes.push_back(std::move(index));
+    return indexes.back().get();
+}
+
 } // namespace
 
 const gobNodeRec* FindVertex(const gobRec& object, int& index, double x, double y) {
@@ -159,6 +316,7 @@ bool SnapToObject(const gobRec& object, int64_t position, double& x, double& y, 
 }
 
 bool SnapToFile(const std::string& file, double& x, double& y, bool verticesOnly, double t) {
+    const TsnapIndex* index = IndexOf(file);
     draFileRecPtr reader;
     if (!OpenDrawingFile(reader, file))
         return false;
@@ -167,6 +325,19 @@ bool SnapToFile(const std::string& file, double& x, double& y, bool verticesOnly
     gobRecPtr object = NewObjectRecord();
     bool snapped = false;
     const double reach = 2 * t;
+    if (index) {
+        for (uint32_t i : index->Meeting(x - reach, y - reach, x + reach, y + reach)) {
+            reader->position = index->At(i).position;
+            if (!ReadDrawingObject(reader.get(), object.get()) ||
+                reader->recordPosition != index->At(i).position)
+                continue;
+            if (Searched(object->kind) &&
+                (snapped = SnapToObject(*object, reader->recordPosition, x, y, t, verticesOnly)))
+                break;
+        }
+        CloseDrawingFile(reader);
+        return snapped;
+    }
     while (!snapped &&
            ReadDrawingObjectInBox(reader.get(), object.get(), x - reach, y - reach, x + reach, y + reach))
         if (Searched(object->kind))

@@ -211,6 +211,37 @@ TEST_F(SnapFiles, TheFirstObjectInFileOrderWinsAndFarObjectsAreNotRead) {
     EXPECT_FALSE(SnapToFile(folder.file("missing.dra"), x, y, false, 1));
 }
 
+TEST_F(SnapFiles, TheSearchFollowsTheFileAsItChanges) {
+    // Many small lines and one polygon round all of them: the index keeps such wide objects
+    // apart from its cells.
+    std::vector<Shape> shapes;
+    for (int i = 0; i < 200; ++i)
+        shapes.push_back({ObjectLine, std::to_string(i * 10) + " 0, " + std::to_string(i * 10 + 5) + " 3"});
+    shapes.push_back({ObjectPolygon, "-50 -50, 2050 -50, 2050 50, -50 50, -50 -50"});
+    WriteShapes(file, shapes);
+    double x = 1005.5, y = 3.5;
+    ASSERT_TRUE(SnapToFile(file, x, y, true, 1));
+    EXPECT_EQ(x, 1005);
+    x = 2049.5, y = 49.5;
+    ASSERT_TRUE(SnapToFile(file, x, y, true, 1));
+    EXPECT_EQ(x, 2050);
+
+    // The same number of objects, moved: the same size of file, a new time of change.
+    shapes.back() = {ObjectPolygon, "9950 9950, 12050 9950, 12050 10050, 9950 10050, 9950 9950"};
+    WriteShapes(file, shapes);
+    x = 2049.5, y = 49.5;
+    EXPECT_FALSE(SnapToFile(file, x, y, true, 1));
+    x = 12049.5, y = 10049.5;
+    EXPECT_TRUE(SnapToFile(file, x, y, true, 1));
+
+    WriteShapes(file, {{ObjectLine, "5000 5000, 5010 5000"}});
+    x = 1005.5, y = 3.5;
+    EXPECT_FALSE(SnapToFile(file, x, y, true, 1));
+    x = 5009.5, y = 5000.5;
+    EXPECT_TRUE(SnapToFile(file, x, y, true, 1));
+    EXPECT_EQ(x, 5010);
+}
+
 TEST_F(SnapFiles, TheSelectionSearchReadsOnlySelectedObjects) {
     const auto positions = WriteShapes(file, {{ObjectLine, "0 0, 9 0"}, {ObjectLine, "10 0, 20 0"}});
     double x = 9.6, y = 0;
