@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -102,20 +103,35 @@ void Tlive::Paint() {
             pen.width = lineOption == 1 ? 3 : 1;
             canvas.SelectPen(pen);
             canvas.SelectBrush({platform::BrushStyle::Solid, Red()});
-            if (!IsStarTool(tool))
+            if (!IsStarTool(tool)) {
+                // Each part as one polyline: thousands of points drawn segment by segment would
+                // not keep up with the mouse.
+                std::vector<platform::CanvasPoint> part;
+                part.reserve(points.size());
                 for (size_t i = 0; i < points.size(); ++i) {
                     int px = 0, py = 0;
                     WorldToPixel(points[i].x, points[i].y, px, py);
-                    if (StartsPart(points, i))
-                        canvas.MoveTo(px, py);
-                    else
-                        canvas.LineTo(px, py);
+                    if (StartsPart(points, i)) {
+                        if (part.size() > 1)
+                            canvas.Polyline(part.data(), static_cast<int>(part.size()));
+                        part.clear();
+                    }
+                    part.push_back({px, py});
                 }
+                if (part.size() > 1)
+                    canvas.Polyline(part.data(), static_cast<int>(part.size()));
+                if (!part.empty())
+                    canvas.MoveTo(part.back().x, part.back().y);
+            }
             if (vertexMarkStyle > 0) {
                 if (vertexMarkStyle == 2) {
                     pen.colour = Red();
                     canvas.SelectPen(pen);
                 }
+                // The plain marks, nearly all of them, go in one call as squares filled in the
+                // brush colour.
+                std::vector<platform::CanvasPoint> squares;
+                std::vector<int> corners;
                 for (size_t i = 0; i < points.size(); ++i) {
                     int px = 0, py = 0;
                     WorldToPixel(points[i].x, points[i].y, px, py);
@@ -140,13 +156,25 @@ void Tlive::Paint() {
                         canvas.Rectangle(px - 3 - e, py - 3 - e, px + 3 + e, py + 3 + e);
                         canvas.SelectBrush(brush);
                     } else {
-                        platform::PenSpec inBrushColour = canvas.Pen();
-                        inBrushColour.colour = canvas.Brush().colour;
-                        inBrushColour.width = 1;
-                        const platform::PenSpec old = canvas.SelectPen(inBrushColour);
-                        canvas.Rectangle(px - 2 - e, py - 2 - e, px + 2 + e, py + 2 + e);
-                        canvas.SelectPen(old);
+                        // As a rectangle from (px - 2 - e, py - 2 - e) to (px + 2 + e, py + 2 + e),
+                        // its right and bottom edges outside.
+                        const int low = -2 - e, high = 2 + e;
+                        squares.insert(squares.end(), {{px + low, py + low},
+                                                       {px + high, py + low},
+                                                       {px + high, py + high},
+                                                       {px + low, py + high}});
+                        corners.push_back(4);
                     }
+                }
+                if (!corners.empty()) {
+                    // Filled without an edge: the fill covers the pixels from the low corner up
+                    // to, not including, the high one, as the rectangle would.
+                    const platform::PenSpec old = canvas.SelectPen({platform::PenStyle::Null});
+                    const platform::PolyFillMode fill =
+                        canvas.SetPolyFillMode(platform::PolyFillMode::Winding);
+                    canvas.PolyPolygon(squares.data(), corners.data(), static_cast<int>(corners.size()));
+                    canvas.SetPolyFillMode(fill);
+                    canvas.SelectPen(old);
                 }
             }
             if ((tool == LiveToolText || tool == LiveToolEditObject) && live && live->current) {
