@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nUnits.h"
 #include "live/Tlive.h"
+#include "live/TliveBox.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
@@ -185,6 +186,51 @@ TEST_F(MapFrameEditingTest, ChoosingPassiveLayersRedrawsTheMap) {
     ASSERT_TRUE(m_frame->SnapMenuChoice("PassiveVectorLayers", 0));
     EXPECT_EQ(Editing().SnapMode(), 41);
     EXPECT_GT(m_draws, before);
+}
+
+TEST_F(MapFrameEditingTest, AnObjectInEditIsDraggedByItsHandleAndCommitted) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 200);
+    Mouse(kRightButtonDownEvent, 200, 200);
+    ASSERT_EQ(LiveObjects().size(), 1u);
+    // The edit begins as a pick of the object would begin it.
+    Tool(LiveToolEditObject);
+    Live().RereadCurrent();
+    Live().BeginEditObject();
+    Editing().LoadEditedObjectPoints();
+    Editing().Paint();
+    ASSERT_EQ(Editing().PointCount(), 2);
+
+    // The drag handle lies 8 pixels out from the box's bottom right corner (200, 200).
+    Mouse(kMouseMoveEvent, 208, 208);
+    ASSERT_EQ(m_frame->EditBox()->Mode(), BoxDragObject);
+    Mouse(kLeftButtonDownEvent, 208, 208, true);
+    Mouse(kMouseMoveEvent, 258, 218, true);
+    Mouse(kLeftButtonUpEvent, 258, 218);
+    EXPECT_EQ(m_frame->EditBox()->Mode(), BoxNone);
+    EXPECT_EQ(Editing().points[0].x, 4750);
+    EXPECT_EQ(Editing().points[0].y, 5190);
+
+    // Holding X while stretching from the top right keeps the heights.
+    Mouse(kMouseMoveEvent, 258, 102);
+    ASSERT_EQ(m_frame->EditBox()->Mode(), BoxStretchTopRight);
+    Mouse(kLeftButtonDownEvent, 258, 102, true);
+    EXPECT_TRUE(m_frame->KeyPress('X', true, false, false));
+    Mouse(kMouseMoveEvent, 358, 50, true);
+    Mouse(kLeftButtonUpEvent, 358, 50);
+    EXPECT_FALSE(m_frame->EditBox()->lockY);
+    EXPECT_EQ(Editing().points[0].y, 5190);
+    EXPECT_EQ(Editing().points[1].y, 5090);
+    EXPECT_EQ(Editing().points[1].x, 4950);
+
+    Click(400, 400);
+    EXPECT_FALSE(Editing().HasPoints());
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->first->x.ToDouble(), 4750);
+    EXPECT_EQ(objects[0]->last->x.ToDouble(), 4950);
+    EXPECT_EQ(objects[0]->last->y.ToDouble(), 5090);
 }
 
 TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {
