@@ -212,7 +212,8 @@ void TliveBox::Draw(platform::DeviceContext& canvas, int, int, int objectKind, d
     canvas.SelectPen(oldPen);
     canvas.SelectBrush(oldBrush);
     DrawLabelHandles(canvas);
-    if (m_button && (kind == 1 || kind == 2 || kind == 3)) {
+    // The button offers what its handler does; without one it would answer nothing.
+    if (m_button && onInformation && (kind == 1 || kind == 2 || kind == 3)) {
         m_button->show();
         m_button->raise();
     }

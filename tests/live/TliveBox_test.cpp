@@ -27,6 +27,7 @@ protected:
         live.SetNumber(5);
         box.live = &live;
         box.Init(panel.get());
+        box.onInformation = [this] { ++informationClicks; };
     }
     void TearDown() override {
         panel.reset();
@@ -43,6 +44,7 @@ protected:
     std::unique_ptr<TMapPanel> panel;
     TliveLay live;
     TliveBox box;
+    int informationClicks = 0;
 };
 
 TEST_F(EditBox, HitTestFindsTheHandleInHalfOpenSquares) {
@@ -76,6 +78,16 @@ TEST_F(EditBox, HitTestFindsTheHandleInHalfOpenSquares) {
     EXPECT_EQ(box.Hint()->pos(), QPoint(68, 42));
     EXPECT_TRUE(box.Button()->isVisibleTo(panel.get()));
     EXPECT_EQ(box.Button()->geometry(), QRect(80, 79, 18, 18));
+    box.Button()->click();
+    EXPECT_EQ(informationClicks, 1);
+    box.Hide();
+    EXPECT_FALSE(box.Hint()->isVisibleTo(panel.get()));
+    EXPECT_FALSE(box.Button()->isVisibleTo(panel.get()));
+
+    // Without a handler the button is not offered.
+    box.onInformation = nullptr;
+    DrawLineBox(ObjectLine);
+    EXPECT_FALSE(box.Button()->isVisibleTo(panel.get()));
 }
 
 TEST_F(EditBox, WithoutLabelLocatorsOnlyTheCornerHandlesRespond) {
