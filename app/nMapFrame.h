@@ -276,6 +276,12 @@ public:
     // Writes "data layers.txt" in the configuration folder (the live layer and the project's
     // vector layers with their data links) and answers the number of layers written.
     int WriteDataLayers();
+    // The object-in-edit commands: 8598 (0 store the edit, 1 begin editing the current live
+    // object with the tool "Edit object"), 8614 store it as a new object, 8604 delete it, 8623
+    // drop the edit, 8513 begin editing the live object last hit.
+    void EditingCommand(int32_t command, int32_t argument);
+    // Starts editing the live layer's current object: its vertices become the digitised points.
+    void BeginObjectEdit();
     // Command 8622: forgets the live layer's current object while nothing is digitised.
     void ResetEditObject();
     // The items of the main window's "When drawing, snap vertices to.." menu and "Snap range";

@@ -46,6 +46,11 @@ constexpr int32_t kUpdateCursor = 1130;
 constexpr int32_t kLayerSetUp = 1131;
 constexpr int32_t kMinimise = 8624;
 constexpr int32_t kResetEditObject = 8622;
+constexpr int32_t kStoreEditedObject = 8598;
+constexpr int32_t kStoreAsNewObject = 8614;
+constexpr int32_t kDeleteEditedObject = 8604;
+constexpr int32_t kDropPoints = 8623;
+constexpr int32_t kBeginObjectEdit = 8513;
 
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
 // its terminating place, as the system's atom read does.
@@ -190,6 +195,13 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         ResetEditObject();
         if (EditingState())
             EditingState()->Paint();
+        break;
+    case kStoreEditedObject:
+    case kStoreAsNewObject:
+    case kDeleteEditedObject:
+    case kDropPoints:
+    case kBeginObjectEdit:
+        EditingCommand(command, argument);
         break;
     case kLayerSetUp:
         if (LayerSetUp(workingCopy, 0, argument, false)) {

@@ -14,6 +14,7 @@
 #include "base/nLanguage.h"
 #include "base/nTypes.h"
 #include "base/nUnits.h"
+#include "base/nUtils.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
@@ -21,6 +22,7 @@
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
+#include "platform/WindowMessages.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
@@ -446,6 +448,49 @@ int TMapFrame::WriteDataLayers() {
     text += "\r\n[layers]\r\nlayers=" + std::to_string(written) + "\r\n";
     platform::ReplaceFileContent(ConfigFolder + "data layers.txt", text);
     return written;
+}
+
+void TMapFrame::BeginObjectEdit() {
+    if (!m_editing || !m_live)
+        return;
+    SyncEditingView();
+    m_editing->LoadEditedObjectPoints();
+    m_live->BeginEditObject();
+}
+
+void TMapFrame::EditingCommand(int32_t command, int32_t argument) {
+    if (!m_editing || !m_live || !m_panel)
+        return;
+    SyncEditingView();
+    Tlive& editing = *m_editing;
+    switch (command) {
+    case 8598:
+        if (argument == 0) {
+            editing.CommitEdit();
+        } else {
+            m_panel->SetTool(LiveToolEditObject);
+            BeginObjectEdit();
+            RefreshLive();
+        }
+        PostCommand(8621, 0);
+        break;
+    case 8614:
+        editing.AddAsNewObject();
+        RefreshLive();
+        break;
+    case 8604:
+        editing.DeleteEditedObject();
+        break;
+    case 8623:
+        editing.CancelEdit();
+        break;
+    case 8513:
+        BeginObjectEdit();
+        RefreshLive();
+        break;
+    default:
+        break;
+    }
 }
 
 void TMapFrame::ResetEditObject() {

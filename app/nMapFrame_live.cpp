@@ -210,8 +210,12 @@ void TMapFrame::LiveCommand(int32_t command, int32_t argument) {
         if (argument == 2)
             TakeInFileExtent(m_live->LiveDrawing(), false);
         if (argument == 1) {
-            if (m_panel)
+            if (m_editing) {
+                SyncEditingView();
+                m_editing->Paint();
+            } else if (m_panel) {
                 m_panel->Paint();
+            }
         } else {
             RefreshLive();
         }

@@ -233,6 +233,37 @@ TEST_F(MapFrameEditingTest, AnObjectInEditIsDraggedByItsHandleAndCommitted) {
     EXPECT_EQ(objects[0]->last->y.ToDouble(), 5090);
 }
 
+TEST_F(MapFrameEditingTest, EditCommandsBeginStoreDropAndDeleteTheObjectInEdit) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 200);
+    Mouse(kRightButtonDownEvent, 200, 200);
+    const std::string drawing = Live().LiveDrawing();
+    const std::string before = platform::ReadWholeFile(drawing).value_or("");
+    Live().RereadCurrent();
+
+    m_frame->DoCommand(8598, 1);
+    EXPECT_EQ(Panel().tool, LiveToolEditObject);
+    ASSERT_EQ(Editing().PointCount(), 2);
+    EXPECT_EQ(Live().ObjectCount(), 0);
+    m_frame->DoCommand(8623, 0);
+    EXPECT_FALSE(Editing().HasPoints());
+    EXPECT_EQ(platform::ReadWholeFile(drawing).value_or(""), before);
+
+    m_frame->DoCommand(8598, 1);
+    Editing().points[1].x += 10;
+    m_frame->DoCommand(8614, 0);
+    m_frame->DoCommand(8623, 0);
+    EXPECT_EQ(Live().ObjectCount(), 2) << "the original and the copy";
+
+    Live().current = Live().ReadObjectAt(24);
+    Live().currentPosition = 24;
+    m_frame->DoCommand(8598, 1);
+    m_frame->DoCommand(8604, 0);
+    EXPECT_EQ(Live().ObjectCount(), 1);
+    EXPECT_FALSE(Editing().HasPoints());
+}
+
 TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {
     Live().current->kind = ObjectLine;
     Live().selectionIndex = 4;

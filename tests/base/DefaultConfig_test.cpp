@@ -259,7 +259,8 @@ TEST_F(DefaultConfig, LoadingPreferencesAddsNothingToTheDefaults) {
         std::vector<std::string> loaded = platform::GetPrivateProfileSection(section, copy);
         if (LowerText(section) == "select")
             std::erase(loaded, "Hide selection manager=yes");
-        EXPECT_EQ(loaded, platform::GetPrivateProfileSection(section, kDefaultsFile)) << "[" << section << "]";
+        EXPECT_EQ(loaded, platform::GetPrivateProfileSection(section, kDefaultsFile))
+            << "[" << section << "]";
     }
     std::vector<std::string> added;
     for (const std::string& section : platform::GetPrivateProfileSectionNames(copy)) {
