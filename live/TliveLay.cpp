@@ -356,6 +356,8 @@ void TliveLay::WriteObject(gobRec* object, int kind) {
             platform::RemoveFileAsWritten(m_liveDrawing);
         return;
     }
+    // Taken now: the object may be the layer's own current record, which the re-read replaces.
+    const std::string id = GetObjectString(object->id);
     const bool edit = kind == kEditKind;
     if (edit) {
         // The entry carries the superseded record's patch, which the edit's begin left pending.
@@ -374,7 +376,6 @@ void TliveLay::WriteObject(gobRec* object, int kind) {
             currentPosition = position;
         }
     }
-    const std::string id = GetObjectString(object->id);
     if ((kind == 0 || edit) && selectionIndex != -1)
         Log("object " + id + " modified");
     else

@@ -365,6 +365,18 @@ TEST_F(Editing, EndingAnEditCommitsRestoresOrDeletesTheObjectAndUndoTakesItBack)
     EXPECT_EQ(platform::ReadWholeFile(live.LiveDrawing()).value_or(""), before);
 }
 
+TEST_F(Editing, TheLayersOwnObjectInEditCanBeWrittenBack) {
+    const int64_t position = AddLive("A", "10 10, 50 10", ObjectLine);
+    live.current = live.ReadObjectAt(position);
+    live.currentPosition = position;
+    live.BeginEditObject();
+    // The write replaces the current record by the one it wrote, and still names the object.
+    live.WriteObject(live.current.get(), 5);
+    EXPECT_EQ(GetObjectString(live.current->id), "A");
+    const std::string history = platform::ReadWholeFile(live.HistoryFile()).value_or("");
+    EXPECT_NE(history.find("object A "), std::string::npos) << history;
+}
+
 TEST_F(Editing, AnEditCanBeStoredAsANewObjectBesideTheOriginal) {
     const int64_t position = AddLive("A", "10 10, 50 10", ObjectLine);
     Tool(LiveToolEditObject);
