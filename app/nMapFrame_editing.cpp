@@ -159,6 +159,7 @@ bool TMapFrame::SnapMenuChoice(const std::string& name, int32_t tag) {
         IniWriteText(PathOfConfigFile(), "Select", "snap distance", value);
     } else if (name == "SnapToGridNone") {
         SnapGridSpacing = 0;
+        RefreshLive();
     } else {
         // The grid items carry ten times their spacing; the custom one asks for it.
         double spacing = tag / 10.0;
@@ -170,6 +171,7 @@ bool TMapFrame::SnapMenuChoice(const std::string& name, int32_t tag) {
         }
         SnapGridSpacing = spacing;
         editing.SetSnapMode(spacing > 0 ? 10 : 0);
+        RefreshLive(); // the grid's points are drawn with the live layer
     }
     const bool passiveNow = editing.SnapMode() >= 40 && editing.SnapMode() <= 69;
     // The passive layers' lines reach the lines file only with a fresh draw of the map.

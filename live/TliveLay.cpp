@@ -13,6 +13,7 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
+#include "live/Tlive.h"
 #include "live/nDataTemplate.h"
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
@@ -41,6 +42,8 @@ constexpr int32_t kDrawOverlays = 1157;
 constexpr int32_t kRedraw = 8637;
 
 constexpr int16_t kUndoAdd = 1;
+// The closest the snap grid's points are drawn, in pixels.
+constexpr double kFewestGridPixels = 5;
 constexpr int16_t kUndoDelete = 2;
 constexpr int16_t kUndoAddFile = 3;
 constexpr int16_t kUndoEdit = 5;
@@ -295,6 +298,21 @@ void TliveLay::DrawFound(platform::DeviceContext& canvas) {
 }
 
 void TliveLay::DrawSnapGrid(platform::DeviceContext& canvas) {
+    // The grid points snapping goes to, one red pixel each, once they lie 5 pixels apart or more.
+    const double s = SnapGridSpacing;
+    if (s > 0 && metresPerPixel > 0 && s / metresPerPixel >= kFewestGridPixels) {
+        const double left = LeftX();
+        const double top = TopY();
+        const double right = left + PanelWidth() * metresPerPixel;
+        const double bottom = top - PanelHeight() * metresPerPixel;
+        const platform::ColourRef red = platform::RgbColour(255, 0, 0);
+        for (double kx = std::trunc(left / s); kx * s < right; ++kx)
+            for (double ky = std::trunc(bottom / s); ky * s < top; ++ky) {
+                int column = 0, row = 0;
+                GroundToScreen(kx * s, ky * s, column, row);
+                canvas.SetPixel(column, row, red);
+            }
+    }
     // The main window draws its own overlays onto the canvas, named by its handle, while the
     // command is handled.
     const platform::CanvasHandle handle = platform::RegisterCanvas(&canvas);

@@ -3,6 +3,7 @@
 
 #include "app/nMapPanel.h"
 #include "live/TliveLay.h"
+#include "platform/Canvas.h"
 #include "tests/live/LiveFixture.h"
 
 #include <QImage>
@@ -153,6 +154,30 @@ TEST_F(Overlay, TheEditBoxTransformMovesThePointsAsDrawn) {
     EXPECT_EQ(state.drawnMinX, 20);
     EXPECT_EQ(state.drawnMaxX, 60);
     EXPECT_EQ(live.current->count, 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Overlay, TheSnapGridShowsItsPointsOnceTheyAreFivePixelsApart) {
+    live.centreX = 100;
+    live.centreY = 50;
+    live.metresPerPixel = 1;
+    QImage image(200, 100, QImage::Format_RGB32);
+    for (const double spacing : {10.0, 4.0}) {
+        SCOPED_TRACE(spacing);
+        SnapGridSpacing = spacing;
+        image.fill(Qt::white);
+        {
+            platform::PainterCanvas canvas(&image);
+            live.DrawSnapGrid(canvas);
+        }
+        // Ground (20, 20) is pixel (20, 80); (25, 20) lies between the points.
+        EXPECT_EQ(IsRed(image, 20, 80), spacing == 10);
+        EXPECT_FALSE(IsRed(image, 25, 80));
+    }
+    SnapGridSpacing = 0;
 }
 
 } // namespace
