@@ -217,6 +217,7 @@ public:
     std::string path;
     std::uintmax_t size = 0;
     std::filesystem::file_time_type changed;
+    draFileHeader header;
 
 private:
     static constexpr double kMostCells = 1024;
@@ -236,10 +237,15 @@ private:
     int m_columns = 1, m_rows = 1;
 };
 
+bool SameHeader(const draFileHeader& a, const draFileHeader& b) {
+    return a.version == b.version && a.count == b.count && a.minX == b.minX && a.minY == b.minY &&
+           a.maxX == b.maxX && a.maxY == b.maxY;
+}
+
 // The index of the file as it is now; nil when the file cannot be indexed (missing, unreadable,
 // of the newer variant), in which case the caller reads the file itself. The few files snapped
 // to (the live drawing, the lines file) keep their indexes.
-const TsnapIndex* IndexOf(const std::string& file) {
+const TsnapIndex* IndexOf(const std::string& file, const draFileHeader& header) {
     static std::vector<std::unique_ptr<TsnapIndex>> indexes;
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(file, error);
@@ -250,7 +256,10 @@ const TsnapIndex* IndexOf(const std::string& file) {
         return nullptr;
     auto found =
         std::find_if(indexes.begin(), indexes.end(), [&](const auto& index) { return index->path == file; });
-    if (found != indexes.end() && (*found)->size == size && (*found)->changed == changed)
+    // The time of change may not move between two writes close together; the header's object
+    // count and extents then tell a rewritten or patched file from the indexed one.
+    if (found != indexes.end() && (*found)->size == size && (*found)->changed == changed &&
+        SameHeader((*found)->header, header))
         return found->get();
     auto index = std::make_unique<TsnapIndex>();
     if (!index->Build(file)) {
@@ -261,6 +270,7 @@ const TsnapIndex* IndexOf(const std::string& file) {
     index->path = file;
     index->size = size;
     index->changed = changed;
+    index->header = header;
     if (found != indexes.end()) {
         *found = std::move(index);
         return found->get();
@@ -316,10 +326,10 @@ bool SnapToObject(const gobRec& object, int64_t position, double& x, double& y, 
 }
 
 bool SnapToFile(const std::string& file, double& x, double& y, bool verticesOnly, double t) {
-    const TsnapIndex* index = IndexOf(file);
     draFileRecPtr reader;
     if (!OpenDrawingFile(reader, file))
         return false;
+    const TsnapIndex* index = IndexOf(file, reader->header);
     SnapResult.atFirstVertex = false;
     SnapResult.atLastVertex = false;
     gobRecPtr object = NewObjectRecord();
