@@ -288,6 +288,9 @@ public:
     // false for any other item.
     static bool IsSnapMenuItem(const std::string& name);
     bool SnapMenuChoice(const std::string& name, int32_t tag);
+    // Set when an edit began by a double click (or a Shift click) on a live object, until the
+    // release of that click has passed.
+    bool editByDoubleClick = false;
     // Set while a new live object is handed to the live layer.
     static bool addingObject;
     // The on-screen layer manager; made with the controls.

@@ -198,8 +198,18 @@ void TMapFrame::EditingClick(int32_t argument) {
     const int mode = m_panel->toolAtEvent;
     double x = 0, y = 0;
     PixelToGround(x, y, m_panel->lastPointX, m_panel->lastPointY);
-    if (argument != 0)
+    if (argument != 0) {
+        // A double click (or Shift click) on a live object with the tool "Edit object" takes it
+        // into edit.
+        if (mode == LiveToolEditObject && !editing.HasPoints() && m_live && m_live->PickAnyAt(x, y)) {
+            editByDoubleClick = true;
+            SetEditCursor(0);
+            BeginObjectEdit();
+            RefreshLive();
+            m_panel->leftDown = false;
+        }
         return;
+    }
     if (AddsOnClick(mode)) {
         editing.AddPoint(0, x, y);
         editing.Paint();
@@ -232,6 +242,11 @@ void TMapFrame::EditingClick(int32_t argument) {
     case LiveToolEditObject:
         if (!editing.HasPoints() || !m_editBox)
             break;
+        // The release of the click that began the edit is not a click on the object in edit.
+        if (editByDoubleClick) {
+            editByDoubleClick = false;
+            break;
+        }
         if (m_editBox->Mode() == BoxNone) {
             editing.CommitEdit();
         } else if (m_editBox->Mode() == BoxLabelSize) {
@@ -288,6 +303,11 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
         }
         return false;
     case kLeftButtonDownEvent:
+        if (editing.HasPoints() && mode == LiveToolEditObject && editByDoubleClick) {
+            editByDoubleClick = false;
+            m_panel->leftDown = false;
+            return true;
+        }
         if (editing.HasPoints()) {
             if (mode == LiveToolEditObject && m_editBox && IsTransformMode(m_editBox->Mode())) {
                 editing.BeginTransform();

@@ -376,6 +376,9 @@ gobRec* Tlive::BuildObject(gobRecPtr& made) {
                               : ObjectLine;
         return &edited;
     }
+    // A new object snapped onto a polygon's vertex makes that vertex a key vertex of the polygon.
+    if (snapMode != 0 && live && object->first)
+        live->SetSharedCorner(*object);
     if (kind == ObjectPoint) {
         object->labelDx = 0;
         object->labelDy = -5;

@@ -137,7 +137,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"Simple", 43, true},
         {"Chain", 44, true},
         {"Star", 45, true},
-        {"EditObject", 60, false},
+        {"EditObject", 60, true},
         {"Cutter", 61, false},
         {"Join", 62, false},
         {"MoveLiveLayer", 63, false},
@@ -156,7 +156,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"babyPolygon", 21, true},
         {"babyArrow", 25, true},
         {"babyNote", 31, true},
-        {"babyEditObject", 60, false},
+        {"babyEditObject", 60, true},
     };
     for (const Row& row : rows) {
         QAction* item = Item(row.name);
@@ -299,8 +299,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "babyHiddenExit",
                              "LibraryManager",
                              "TapeMeasure",
-                             "EditObject",
-                             "babyEditObject"}) {
+                             "Cutter"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;

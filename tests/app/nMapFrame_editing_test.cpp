@@ -264,6 +264,31 @@ TEST_F(MapFrameEditingTest, EditCommandsBeginStoreDropAndDeleteTheObjectInEdit) 
     EXPECT_FALSE(Editing().HasPoints());
 }
 
+TEST_F(MapFrameEditingTest, ADoubleClickOnALiveObjectTakesItIntoEdit) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    auto doubleClick = [&](int column, int row) {
+        Panel().lastPointX = Panel().mouseX = column;
+        Panel().lastPointY = Panel().mouseY = row;
+        Panel().toolAtEvent = Panel().tool;
+        m_frame->DoCommand(kPanelClickCommand, 1);
+    };
+    doubleClick(200, 300);
+    EXPECT_FALSE(Editing().HasPoints()) << "nothing there";
+    doubleClick(200, 101);
+    ASSERT_EQ(Editing().PointCount(), 2);
+    EXPECT_EQ(Live().ObjectCount(), 0) << "the object in edit is held out of the drawing";
+    // The release of the double click does not end the edit; the next click does.
+    Click(200, 101);
+    EXPECT_TRUE(Editing().HasPoints());
+    Click(600, 500);
+    EXPECT_FALSE(Editing().HasPoints());
+    EXPECT_EQ(Live().ObjectCount(), 1);
+}
+
 TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {
     Live().current->kind = ObjectLine;
     Live().selectionIndex = 4;

@@ -165,6 +165,29 @@ TEST_F(Editing, NewObjectsTakeTheirIdAndLabelFromTheRules) {
     EXPECT_EQ(TextToolSettings.justification, 1);
 }
 
+TEST_F(Editing, ALineStartedOnAPolygonsVertexMakesItAKeyVertexWhileSnapping) {
+    gobRecPtr polygon = MakeObject(ObjectPolygon, "P", "10 10, 50 10, 50 50, 10 10");
+    polygon->first->next->flag = 0; // (50, 10): a plain vertex
+    live.AddObject(polygon.get());
+    auto flagOfShared = [&] {
+        uint8_t flag = 0xFF;
+        live.ForEachObject([&](const gobRec& object, int64_t) {
+            if (object.kind == ObjectPolygon)
+                flag = object.first->next->flag;
+        });
+        return flag;
+    };
+    ASSERT_EQ(flagOfShared() & 0x10, 0);
+    Tool(LiveToolLine);
+    state.points = {{50, 10, 0x10}, {90, 10, 0}};
+    gobRecPtr line;
+    state.BuildObject(line);
+    EXPECT_EQ(flagOfShared() & 0x10, 0) << "no snapping, no mark";
+    state.SetSnapMode(31);
+    state.BuildObject(line);
+    EXPECT_EQ(flagOfShared() & 0x10, 0x10);
+}
+
 TEST_F(Editing, ARepeatedClickIsRefusedAndTheFirstPointIsAKeyVertex) {
     Tool(LiveToolLine);
     EXPECT_TRUE(state.AddPoint(0, 10, 10));
