@@ -166,9 +166,12 @@ bool Contains(const std::string& text, const char* part) {
 namespace {
 
 // The tools the map panel carries out today: the reduced menu's pointer (0), zoom to box, pan,
-// map furniture and the full menu's pointer (13).
+// map furniture, the full menu's pointer (13), and the drawing and measuring tools of the live
+// editing state.
 bool ToolWorks(int32_t tool) {
-    return tool == 0 || tool == 1 || tool == 2 || tool == 9 || tool == 13;
+    static constexpr int32_t kWorking[] = {0,  1,  2,  6,  9,  12, 13, 20, 21, 22,
+                                           23, 24, 25, 27, 31, 32, 43, 44, 45, 60};
+    return std::find(std::begin(kWorking), std::end(kWorking), tool) != std::end(kWorking);
 }
 
 } // namespace
@@ -203,7 +206,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
-    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name))
+    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name) ||
+        TMapFrame::IsSnapMenuItem(name))
         return true;
     if (const TactionItem* item = ActionItem(name))
         return ActionIsKnown(item->code);
@@ -225,6 +229,8 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         FlipOption(click);
         return true;
     }
+    if (m_mapFrame && m_mapFrame->SnapMenuChoice(name, click.tag))
+        return true;
     if (const TactionItem* item = ActionItem(name)) {
         RunActionCode(item->code, item->parameters);
         return true;

@@ -266,6 +266,15 @@ const std::vector<NamedDrawing>& Drawings() {
              p.setPen(QPen(kInk, 2));
              p.drawLine(3, 7, 11, 7);
          }},
+        {"INSPECTBM",
+         [](QPainter& p) {
+             p.setPen(kInk);
+             p.setBrush(kFill);
+             p.drawEllipse(1, 1, 11, 11);
+             p.setPen(QPen(kNavy, 2));
+             p.drawPoint(7, 4);
+             p.drawLine(7, 6, 7, 10);
+         }},
         {"EXTENT",
          [](QPainter& p) {
              p.setPen(kInk);

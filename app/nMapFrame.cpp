@@ -13,6 +13,8 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
+#include "live/Tlive.h"
+#include "live/TliveBox.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
 #include "platform/Screen.h"

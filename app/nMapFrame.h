@@ -29,6 +29,8 @@ class QMenuBar;
 class QPainter;
 class QRect;
 class TgLL;
+class Tlive;
+class TliveBox;
 class TliveLay;
 struct TaddLayerSteps;
 
@@ -267,6 +269,36 @@ public:
     void MoveLayerToLive(int layer);
     // The pop-up item "Move "<name>" to live layer" when the project's one layer is a drawing.
     void AddMoveToLiveItem();
+    // The editing state of the map panel and its on-map edit box, made with the live layer.
+    Tlive* EditingState() const { return m_editing.get(); }
+    TliveBox* EditBox() const { return m_editBox.get(); }
+    // The editing tools' side of the panel's clicks (1019: argument 0 a click, 1 a double click)
+    // and mouse events (1015); each answers whether the event was the editing state's.
+    void EditingClick(int32_t argument);
+    bool EditingMouseEvent(int kind, int mode);
+    // Ends a digitised object (the editing state's change event): a query region, an area
+    // report or a new live object.
+    void NewLiveObject();
+    // Writes "data layers.txt" in the configuration folder (the live layer and the project's
+    // vector layers with their data links) and answers the number of layers written.
+    int WriteDataLayers();
+    // The object-in-edit commands: 8598 (0 store the edit, 1 begin editing the current live
+    // object with the tool "Edit object"), 8614 store it as a new object, 8604 delete it, 8623
+    // drop the edit, 8513 begin editing the live object last hit.
+    void EditingCommand(int32_t command, int32_t argument);
+    // Starts editing the live layer's current object: its vertices become the digitised points.
+    void BeginObjectEdit();
+    // Command 8622: forgets the live layer's current object while nothing is digitised.
+    void ResetEditObject();
+    // The items of the main window's "When drawing, snap vertices to.." menu and "Snap range";
+    // false for any other item.
+    static bool IsSnapMenuItem(const std::string& name);
+    bool SnapMenuChoice(const std::string& name, int32_t tag);
+    // Set when an edit began by a double click (or a Shift click) on a live object, until the
+    // release of that click has passed.
+    bool editByDoubleClick = false;
+    // Set while a new live object is handed to the live layer.
+    static bool addingObject;
     // The on-screen layer manager; made with the controls.
     Tmanager* LayerManager() const { return m_manager; }
     // The layer-kind icons of the layer manager and the layer menus.
@@ -388,6 +420,10 @@ private:
 
     std::unique_ptr<TgLL> m_converter;
     std::unique_ptr<TliveLay> m_live;
+    std::unique_ptr<TliveBox> m_editBox;
+    std::unique_ptr<Tlive> m_editing;
+    void BuildEditingState();
+    void SyncEditingView();
     TaddLayerSteps AddLayerSteps();
     QPointer<Tmanager> m_manager;
     QPointer<TMapPanel> m_panel;

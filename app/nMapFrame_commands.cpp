@@ -14,6 +14,7 @@
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
@@ -45,6 +46,12 @@ constexpr int32_t kOwnerEvent = 1109;
 constexpr int32_t kUpdateCursor = 1130;
 constexpr int32_t kLayerSetUp = 1131;
 constexpr int32_t kMinimise = 8624;
+constexpr int32_t kResetEditObject = 8622;
+constexpr int32_t kStoreEditedObject = 8598;
+constexpr int32_t kStoreAsNewObject = 8614;
+constexpr int32_t kDeleteEditedObject = 8604;
+constexpr int32_t kDropPoints = 8623;
+constexpr int32_t kBeginObjectEdit = 8513;
 
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
 // its terminating place, as the system's atom read does.
@@ -184,6 +191,21 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         break;
     case kPanelMouseCommand:
         PanelMouseEvent();
+        break;
+    case kPanelClickCommand:
+        EditingClick(argument);
+        break;
+    case kResetEditObject:
+        ResetEditObject();
+        if (EditingState())
+            EditingState()->Paint();
+        break;
+    case kStoreEditedObject:
+    case kStoreAsNewObject:
+    case kDeleteEditedObject:
+    case kDropPoints:
+    case kBeginObjectEdit:
+        EditingCommand(command, argument);
         break;
     case kLayerSetUp:
         if (LayerSetUp(workingCopy, 0, argument, false)) {

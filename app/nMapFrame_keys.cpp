@@ -17,6 +17,8 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 #include "layout/nScale.h"
+#include "live/Tlive.h"
+#include "live/TliveBox.h"
 #include "platform/Canvas.h"
 
 #include <QAbstractButton>
@@ -145,6 +147,13 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
     if (key == kKeyPadAdd || key == kKeyPadSubtract) {
         SetMetresPerPixel(key == kKeyPadAdd ? MetresPerPixel() / 2 : MetresPerPixel() * 2);
         DoCommand(kRedraw, 0);
+        return true;
+    }
+    // While an object in edit is stretched, X held keeps its y and Y held keeps its x; the mouse
+    // release lets both go.
+    if (!ctrl && m_editBox && m_editing && m_editing->HasPoints() && m_panel &&
+        m_panel->tool == kEditObjectTool && (IsKey(key, 'X') || IsKey(key, 'Y'))) {
+        (IsKey(key, 'X') ? m_editBox->lockY : m_editBox->lockX) = true;
         return true;
     }
     // The digits (a layer's set-up) and S (the project's style set) are not taken while the

@@ -19,6 +19,7 @@
 #include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "live/Tinherit.h"
+#include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nLiveFields.h"
 #include "platform/FileSystem.h"
@@ -77,14 +78,20 @@ void TMapFrame::BuildLiveLayer() {
         m_panel->lineDrawing = m_live->LineCompanion();
         m_panel->afterHit = [this] { RefreshLive(); };
     }
+    BuildEditingState();
 }
 
 void TMapFrame::RefreshLive() {
     if (!m_live)
         return;
     m_live->Redraw();
-    // The panel shows the picture the live layer composed over the map while there is anything
-    // of the live layer to see, else the map itself.
+    // The editing state composes the shown picture: the live layer's over the map while there is
+    // anything of it to see, else the map itself, with the digitised points on top.
+    if (m_editing) {
+        SyncEditingView();
+        m_editing->Paint();
+        return;
+    }
     if (m_panel) {
         const bool composed =
             m_live->HasContent() || m_live->HasMarkers() || m_live->HasFound() || Tracker().tracking ||
@@ -149,6 +156,8 @@ void TMapFrame::LiveCommand(int32_t command, int32_t argument) {
         return;
     switch (command) {
     case kClearLive:
+        if (m_editing)
+            m_editing->ClearPoints();
         m_live->Clear();
         RefreshLive();
         m_live->ClearMarkers();
@@ -207,8 +216,12 @@ void TMapFrame::LiveCommand(int32_t command, int32_t argument) {
         if (argument == 2)
             TakeInFileExtent(m_live->LiveDrawing(), false);
         if (argument == 1) {
-            if (m_panel)
+            if (m_editing) {
+                SyncEditingView();
+                m_editing->Paint();
+            } else if (m_panel) {
                 m_panel->Paint();
+            }
         } else {
             RefreshLive();
         }

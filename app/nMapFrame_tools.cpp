@@ -8,6 +8,7 @@
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nScreenConfig.h"
+#include "live/Tlive.h"
 #include "live/nUndo.h"
 #include "project/nManage.h"
 
@@ -31,12 +32,21 @@ void TMapFrame::PanelMouseEvent() {
         return;
     PixelToGround(cursorX, cursorY, m_panel->mouseX, m_panel->mouseY);
     const int mode = m_panel->toolAtEvent;
+    if (EditingMouseEvent(m_panel->eventKind, mode)) {
+        ShowCursorPosition();
+        return;
+    }
     switch (m_panel->eventKind) {
     case kLeftButtonUpEvent:
         if (mode == kZoomToBoxTool)
             ZoomToDraggedBox();
         else if (mode == kPanTool)
             PanByDrag();
+        // A zoom or pan taken up while digitising goes back to the drawing tool.
+        if ((mode == kZoomToBoxTool || mode == kPanTool) && EditingState() && EditingState()->HasPoints()) {
+            m_panel->RestoreTool();
+            EditingState()->Paint();
+        }
         break;
     case kRightButtonDownEvent:
         RightPress(mode);
@@ -102,8 +112,6 @@ void TMapFrame::StepBackZoom() {
 }
 
 void TMapFrame::RightPress(int mode) {
-    // Digitised points and live lines are finished or continued here once the editing state is
-    // part of the program; until then the press goes to the menu.
     if (NoFastMenu()) {
         if (mode == kZoomToBoxTool) {
             SetMetresPerPixel(MetresPerPixel() * 2);

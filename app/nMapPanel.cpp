@@ -94,6 +94,8 @@ TMapPanel::TMapPanel(QWidget* owner) : QWidget(owner), m_animation(std::make_uni
     m_picture = PanelImage(width(), height());
     m_livePicture = PanelImage(width(), height());
     m_markerPicture = PanelImage(width(), height());
+    m_displayPicture = PanelImage(width(), height());
+    m_bandPicture = PanelImage(width(), height());
     m_mask = PanelImage(width(), height(), QImage::Format_Mono);
 }
 
@@ -116,6 +118,8 @@ void TMapPanel::FitPictures() {
     m_picture = resized(m_picture, QImage::Format_RGB32);
     m_livePicture = resized(m_livePicture, QImage::Format_RGB32);
     m_markerPicture = resized(m_markerPicture, QImage::Format_RGB32);
+    m_displayPicture = resized(m_displayPicture, QImage::Format_RGB32);
+    m_bandPicture = resized(m_bandPicture, QImage::Format_RGB32);
     m_mask = PanelImage(width(), height(), QImage::Format_Mono);
     m_shown = &m_picture;
 }

@@ -133,6 +133,11 @@ public:
     QImage& Picture() { return m_picture; }
     QImage& LivePicture() { return m_livePicture; }
     QImage& MarkerPicture() { return m_markerPicture; }
+    // The picture the live editing state composes (map, live overlay, digitised points) and the
+    // one it draws the rubber band into over a copy of that.
+    QImage& DisplayPicture() { return m_displayPicture; }
+    QImage& BandPicture() { return m_bandPicture; }
+    QImage* ShownPicture() const { return m_shown; }
     QImage& Mask() { return m_mask; }
     // The picture paint shows (the main picture unless the live edit state switched it).
     void SetShownPicture(QImage* picture) { m_shown = picture; }
@@ -172,6 +177,8 @@ private:
     QImage m_picture;
     QImage m_livePicture;
     QImage m_markerPicture;
+    QImage m_displayPicture;
+    QImage m_bandPicture;
     QImage m_mask;
     QImage* m_shown = nullptr;
     bool m_drawn = false;

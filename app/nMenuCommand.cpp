@@ -145,9 +145,6 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1169:
     case 8512:
     case 8514:
-    case 8604:
-    case 8622:
-    case 8623:
     case 8636:
     case 8654:
         // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
@@ -166,7 +163,8 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
             mainWindow->showMinimized();
         return;
     default:
-        // 8690 and every number this table does not hold: the map frame's dispatcher.
+        // 8690, the editing state's 8604, 8622 and 8623, and every number this table does not
+        // hold: the map frame's dispatcher.
         if (frame)
             frame->DoCommand(command, argument);
         return;

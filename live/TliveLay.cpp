@@ -16,6 +16,7 @@
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
 #include "live/Tinherit.h"
+#include "live/Tlive.h"
 #include "live/nDataTemplate.h"
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
@@ -44,6 +45,8 @@ constexpr int32_t kDrawOverlays = 1157;
 constexpr int32_t kRedraw = 8637;
 
 constexpr int16_t kUndoAdd = 1;
+// The closest the snap grid's points are drawn, in pixels.
+constexpr double kFewestGridPixels = 5;
 constexpr int16_t kUndoDelete = 2;
 constexpr int16_t kUndoAddFile = 3;
 constexpr int16_t kUndoEdit = 5;
@@ -311,6 +314,21 @@ void TliveLay::DrawFound(platform::DeviceContext& canvas) {
 }
 
 void TliveLay::DrawSnapGrid(platform::DeviceContext& canvas) {
+    // The grid points snapping goes to, one red pixel each, once they lie 5 pixels apart or more.
+    const double s = SnapGridSpacing;
+    if (s > 0 && metresPerPixel > 0 && s / metresPerPixel >= kFewestGridPixels) {
+        const double left = LeftX();
+        const double top = TopY();
+        const double right = left + PanelWidth() * metresPerPixel;
+        const double bottom = top - PanelHeight() * metresPerPixel;
+        const platform::ColourRef red = platform::RgbColour(255, 0, 0);
+        for (double kx = std::trunc(left / s); kx * s < right; ++kx)
+            for (double ky = std::trunc(bottom / s); ky * s < top; ++ky) {
+                int column = 0, row = 0;
+                GroundToScreen(kx * s, ky * s, column, row);
+                canvas.SetPixel(column, row, red);
+            }
+    }
     // The main window draws its own overlays onto the canvas, named by its handle, while the
     // command is handled.
     const platform::CanvasHandle handle = platform::RegisterCanvas(&canvas);
@@ -372,6 +390,8 @@ void TliveLay::WriteObject(gobRec* object, int kind) {
             platform::RemoveFileAsWritten(m_liveDrawing);
         return;
     }
+    // Taken now: the object may be the layer's own current record, which the re-read replaces.
+    const std::string id = GetObjectString(object->id);
     const bool edit = kind == kEditKind;
     if (edit) {
         // The entry carries the superseded record's patch, which the edit's begin left pending.
@@ -390,7 +410,6 @@ void TliveLay::WriteObject(gobRec* object, int kind) {
             currentPosition = position;
         }
     }
-    const std::string id = GetObjectString(object->id);
     if ((kind == 0 || edit) && selectionIndex != -1)
         Log("object " + id + " modified");
     else

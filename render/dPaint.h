@@ -99,6 +99,9 @@ extern std::unordered_set<std::string> PaintFilteredIds;
 // The line file of the live layer, open for appending while a project is drawn on the map
 // panel; nil otherwise. Not owned.
 extern Tvector* PaintLineFile;
+// Set while the live editing state snaps to the passive layers: their lines and polygons then go
+// into the line file as well, whatever the flood-fill preference says.
+extern bool PaintPassiveLines;
 
 // The label kind of a layer's "label" word (lower-cased before it is compared; "no label" and
 // unknown words give display labels). The data kinds (10 to 12) need the layer's "database":

@@ -27,6 +27,7 @@ double PaintChartSize = 0;
 std::string PaintObjectData;
 std::unordered_set<std::string> PaintFilteredIds;
 Tvector* PaintLineFile = nullptr;
+bool PaintPassiveLines = false;
 
 namespace {
 

@@ -122,7 +122,7 @@ void MakeLabelText(gobRec& object, const TvectorFileDrawing& drawing, const TSty
 
 // Copies a line or polygon into the live layer's line file for snapping and flood fill.
 void CopyToLineFile(gobRec& object, const TStyleRec& style, const TvectorFileDrawing& drawing) {
-    if (PaintLineFile == nullptr || !PreferenceSwitches.snapToVectorLines)
+    if (PaintLineFile == nullptr || !(PreferenceSwitches.snapToVectorLines || PaintPassiveLines))
         return;
     if (object.kind != ObjectLine && object.kind != ObjectPolygon)
         return;

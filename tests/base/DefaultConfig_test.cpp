@@ -256,8 +256,10 @@ TEST_F(DefaultConfig, LoadingPreferencesAddsNothingToTheDefaults) {
     const auto sections = platform::GetPrivateProfileSectionNames(kDefaultsFile);
     ASSERT_FALSE(sections.empty());
     for (const std::string& section : sections) {
-        EXPECT_EQ(platform::GetPrivateProfileSection(section, copy),
-                  platform::GetPrivateProfileSection(section, kDefaultsFile))
+        std::vector<std::string> loaded = platform::GetPrivateProfileSection(section, copy);
+        if (LowerText(section) == "select")
+            std::erase(loaded, "Hide selection manager=yes");
+        EXPECT_EQ(loaded, platform::GetPrivateProfileSection(section, kDefaultsFile))
             << "[" << section << "]";
     }
     std::vector<std::string> added;
@@ -265,7 +267,10 @@ TEST_F(DefaultConfig, LoadingPreferencesAddsNothingToTheDefaults) {
         if (!platform::ProfileSectionExists(kDefaultsFile, section))
             added.push_back(section);
     }
-    EXPECT_EQ(added, std::vector<std::string>{"Select"});
+    EXPECT_TRUE(added.empty());
+    std::string hide;
+    IniText(copy, "Select", "Hide selection manager", hide);
+    EXPECT_EQ(hide, "yes");
 }
 
 // The defaults in the file are the code's own: every reading taken with the file equals the

@@ -1,0 +1,524 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The map frame's bridge to the live editing state: the clicks, moves, presses and releases of
+// the drawing and measuring tools go to the digitised points; a finished object becomes an area
+// report or a new live object; the data links of the project are written for other tools.
+#include "app/nMapFrame.h"
+
+#include "app/nMapPanel.h"
+#include "base/NumberFormat.h"
+#include "base/aError.h"
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nDefault.h"
+#include "base/nDefault_paths.h"
+#include "base/nLanguage.h"
+#include "base/nTypes.h"
+#include "base/nUnits.h"
+#include "base/nUtils.h"
+#include "live/Tlive.h"
+#include "live/TliveBox.h"
+#include "live/TliveLay.h"
+#include "live/nLiveFields.h"
+#include "platform/FileSystem.h"
+#include "platform/InputQuery.h"
+#include "platform/MessageService.h"
+#include "platform/WindowMessages.h"
+#include "vector/bPoly.h"
+#include "vector/nVector.h"
+
+#include <QApplication>
+
+#include <cmath>
+#include <exception>
+
+bool TMapFrame::addingObject = false;
+
+namespace {
+
+constexpr int kDefaultSnapRange = 3;
+constexpr int kAreaCaptionId = 9108;
+
+bool AddsOnClick(int mode) {
+    switch (mode) {
+    case 5:
+    case LiveToolAreaMeasurer:
+    case LiveToolStarTape:
+    case LiveToolLine:
+    case LiveToolPolygon:
+    case 41:
+    case LiveToolChainDimension:
+    case LiveToolStarDimension:
+    case LiveToolCutter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tools whose pointer moves draw the rubber band from the digitised points.
+bool DrawsRubberBand(int mode) {
+    switch (mode) {
+    case 5:
+    case LiveToolAreaMeasurer:
+    case 7:
+    case LiveToolStarTape:
+    case LiveToolText:
+    case LiveToolCircle:
+    case LiveToolArrow:
+    case 41:
+    case LiveToolSimpleDimension:
+    case LiveToolChainDimension:
+    case LiveToolStarDimension:
+    case LiveToolCutter:
+    case 62:
+    case 63:
+    case 64:
+    case 65:
+    case LiveToolQueryCircle:
+    case LiveToolSelectCircle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct TsnapItem {
+    const char* name;
+    int target;    // 2 to 6, or 0
+    int behaviour; // 1 to 4, or 0
+};
+
+constexpr TsnapItem kSnapItems[] = {
+    {"SelectedObjects", 2, 0},        {"LiveLayer", 3, 0},
+    {"PassiveVectorLayers", 4, 0},    {"SelectionAndPassiveLayers", 5, 0},
+    {"LiveAndPassiveLayers", 6, 0},   {"VerticesOnClick", 0, 1},
+    {"FindVerticesWhenMoving", 0, 2}, {"InfillVerticesBetweenClicks", 0, 3},
+    {"VerticesOrLinesOnClick", 0, 4},
+};
+
+const TsnapItem* SnapItem(const std::string& name) {
+    for (const TsnapItem& item : kSnapItems)
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
+
+bool StartsWith(const std::string& text, const char* start) {
+    return text.rfind(start, 0) == 0;
+}
+
+bool IsTransformMode(int mode) {
+    return mode >= BoxStretchTopRight && mode <= BoxDragObject;
+}
+
+} // namespace
+
+void TMapFrame::BuildEditingState() {
+    m_editBox = std::make_unique<TliveBox>();
+    m_editBox->Init(m_panel.data());
+    m_editBox->live = m_live.get();
+    m_editBox->labelLocators = PreferenceSwitches.showLabelLocators;
+    m_editing = std::make_unique<Tlive>();
+    m_editing->panel = m_panel.data();
+    m_editing->live = m_live.get();
+    m_editing->editBox = m_editBox.get();
+    std::string rangeText;
+    IniTextOr(PathOfConfigFile(), "Select", "snap distance", rangeText, "3");
+    double range = kDefaultSnapRange;
+    if (!ParseReal(rangeText, range) || !(range > 0))
+        range = kDefaultSnapRange;
+    m_editing->snapRange = range;
+    m_editing->lineOption = LiveLineOptions() == 1 ? 1 : 0;
+    m_editing->vertexMarkStyle = 1;
+    m_editing->changeEvent = [this](int) { NewLiveObject(); };
+    SyncEditingView();
+}
+
+bool TMapFrame::IsSnapMenuItem(const std::string& name) {
+    return SnapItem(name) || name == "WhenDrawingSnapVerticesToNone" || name == "SnapRange" ||
+           (StartsWith(name, "SnapToGrid") && name != "SnapToGrid");
+}
+
+bool TMapFrame::SnapMenuChoice(const std::string& name, int32_t tag) {
+    if (!IsSnapMenuItem(name) || !m_editing)
+        return false;
+    Tlive& editing = *m_editing;
+    const bool passiveBefore = editing.SnapMode() >= 40 && editing.SnapMode() <= 69;
+    if (const TsnapItem* item = SnapItem(name)) {
+        editing.SetSnapMode(item->target ? SnapModeWithTarget(editing.SnapMode(), item->target)
+                                         : SnapModeWithBehaviour(editing.SnapMode(), item->behaviour));
+    } else if (name == "WhenDrawingSnapVerticesToNone") {
+        editing.SetSnapMode(0);
+    } else if (name == "SnapRange") {
+        std::string value = NumberText(editing.snapRange);
+        double range = 0;
+        if (!platform::InputQuery("Snap range", "Snap range in pixels", value) || !ParseReal(value, range) ||
+            !(range > 0))
+            return true;
+        editing.snapRange = range;
+        IniWriteText(PathOfConfigFile(), "Select", "snap distance", value);
+    } else if (name == "SnapToGridNone") {
+        SnapGridSpacing = 0;
+        RefreshLive();
+    } else {
+        // The grid items carry ten times their spacing; the custom one asks for it.
+        double spacing = tag / 10.0;
+        if (name == "SnapToGridCustom") {
+            std::string value = NumberText(SnapGridSpacing);
+            if (!platform::InputQuery("Snap to grid", "Grid spacing", value) || !ParseReal(value, spacing) ||
+                spacing < 0)
+                return true;
+        }
+        SnapGridSpacing = spacing;
+        editing.SetSnapMode(spacing > 0 ? 10 : 0);
+        RefreshLive(); // the grid's points are drawn with the live layer
+    }
+    const bool passiveNow = editing.SnapMode() >= 40 && editing.SnapMode() <= 69;
+    // The passive layers' lines reach the lines file only with a fresh draw of the map.
+    if (passiveNow && !passiveBefore)
+        Redraw();
+    return true;
+}
+
+void TMapFrame::SyncEditingView() {
+    if (!m_editing)
+        return;
+    m_editing->viewLeft = viewLeft;
+    m_editing->viewTop = viewTop;
+    m_editing->metresPerPixel = metresPerPixel > 0 ? metresPerPixel : 1;
+    if (m_editBox)
+        m_editBox->labelLocators = PreferenceSwitches.showLabelLocators;
+}
+
+void TMapFrame::EditingClick(int32_t argument) {
+    if (!m_editing || !m_panel)
+        return;
+    SyncEditingView();
+    Tlive& editing = *m_editing;
+    const int mode = m_panel->toolAtEvent;
+    double x = 0, y = 0;
+    PixelToGround(x, y, m_panel->lastPointX, m_panel->lastPointY);
+    if (argument != 0) {
+        // A double click (or Shift click) on a live object with the tool "Edit object" takes it
+        // into edit.
+        if (mode == LiveToolEditObject && !editing.HasPoints() && m_live && m_live->PickAnyAt(x, y)) {
+            editByDoubleClick = true;
+            SetEditCursor(0);
+            BeginObjectEdit();
+            RefreshLive();
+            m_panel->leftDown = false;
+        }
+        return;
+    }
+    if (AddsOnClick(mode)) {
+        editing.AddPoint(0, x, y);
+        editing.Paint();
+        return;
+    }
+    switch (mode) {
+    case LiveToolSymbol:
+    case LiveToolNote:
+        editing.AddPoint(0, x, y);
+        editing.FinishObject();
+        break;
+    case LiveToolText:
+    case LiveToolArrow:
+    case LiveToolSimpleDimension:
+        if (editing.HasPoints()) {
+            if (editing.AddPoint(0, x, y))
+                editing.FinishObject();
+        } else {
+            editing.AddPoint(0, x, y);
+            editing.Paint();
+        }
+        break;
+    case 7:
+        if (editing.HasPoints())
+            editing.ClearPoints();
+        else
+            editing.AddPoint(0, x, y);
+        editing.Paint();
+        break;
+    case LiveToolEditObject:
+        if (!editing.HasPoints() || !m_editBox)
+            break;
+        // The release of the click that began the edit is not a click on the object in edit.
+        if (editByDoubleClick) {
+            editByDoubleClick = false;
+            break;
+        }
+        if (m_editBox->Mode() == BoxNone) {
+            editing.CommitEdit();
+        } else if (m_editBox->Mode() == BoxLabelSize) {
+            m_editBox->ShowLabelMenu();
+        } else if (m_editBox->Mode() == BoxLabelJustification) {
+            m_editBox->SetJustificationAt(m_panel->lastPointX);
+            editing.Paint();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool TMapFrame::EditingMouseEvent(int kind, int mode) {
+    if (!m_editing || !m_panel)
+        return false;
+    SyncEditingView();
+    Tlive& editing = *m_editing;
+    const int column = m_panel->mouseX;
+    const int row = m_panel->mouseY;
+    switch (kind) {
+    case kMouseMoveEvent:
+        if (mode == LiveToolLine || mode == LiveToolPolygon) {
+            if (editing.HasPoints() && editing.SnapMode() % 10 == 2 && editing.SnapMode() >= 20 &&
+                editing.AddPoint(-1, cursorX, cursorY))
+                editing.Paint();
+            else
+                editing.DrawRubberBand(cursorX, cursorY);
+            return true;
+        }
+        if (DrawsRubberBand(mode) || mode == LiveToolDataQuery) {
+            editing.DrawRubberBand(cursorX, cursorY);
+            return true;
+        }
+        if (mode == LiveToolPencil) {
+            if (m_panel->leftDown) {
+                if (editing.DistanceFromLast(cursorX, cursorY) <= MetresPerPixel() * PencilVertexSpacing())
+                    editing.DrawRubberBand(cursorX, cursorY);
+                else if (editing.AddPoint(0, cursorX, cursorY))
+                    editing.Paint();
+            }
+            return true;
+        }
+        if (mode == LiveToolEditObject && editing.HasPoints() && m_editBox) {
+            if (m_panel->leftDown && m_editBox->Mode() >= 1) {
+                editing.DragEditBox(column, row);
+            } else if (!m_panel->leftDown) {
+                m_editBox->HitTest(column, row);
+                if (m_editBox->Mode() == BoxNone)
+                    SetEditCursor(editing.PointIndexAt(cursorX, cursorY) >= 0 ? 1 : 0);
+            }
+            return true;
+        }
+        return false;
+    case kLeftButtonDownEvent:
+        if (editing.HasPoints() && mode == LiveToolEditObject && editByDoubleClick) {
+            editByDoubleClick = false;
+            m_panel->leftDown = false;
+            return true;
+        }
+        if (editing.HasPoints()) {
+            if (mode == LiveToolEditObject && m_editBox && IsTransformMode(m_editBox->Mode())) {
+                editing.BeginTransform();
+                return true;
+            }
+            return mode == LiveToolEditObject;
+        }
+        if (mode == LiveToolCircle || mode == LiveToolRectangle) {
+            editing.AddPoint(0, cursorX, cursorY);
+            editing.Paint();
+            return true;
+        }
+        if (mode == LiveToolPencil) {
+            editing.AddPoint(0, cursorX, cursorY);
+            editing.Paint();
+            return true;
+        }
+        return false;
+    case kLeftButtonUpEvent:
+        if (mode == LiveToolCircle || mode == LiveToolRectangle || mode == LiveToolQueryCircle ||
+            mode == LiveToolSelectCircle) {
+            if (!editing.HasPoints())
+                return true;
+            const TlivePoint& last = editing.points.back();
+            if (last.x == cursorX && last.y == cursorY) {
+                editing.ClearPoints();
+                editing.Paint();
+                return true;
+            }
+            double x = cursorX, y = cursorY;
+            if (mode == LiveToolCircle) {
+                const TlivePoint& centre = editing.points.front();
+                x = centre.x + std::hypot(cursorX - centre.x, cursorY - centre.y);
+                y = centre.y;
+            }
+            editing.AddPoint(0, x, y);
+            editing.FinishObject();
+            return true;
+        }
+        if (mode == LiveToolPencil) {
+            if (editing.HasPoints()) {
+                editing.AddPoint(0, cursorX, cursorY);
+                editing.FinishObject();
+            }
+            return true;
+        }
+        if (mode == LiveToolEditObject) {
+            if (m_editBox) {
+                m_editBox->lockX = false;
+                m_editBox->lockY = false;
+            }
+            if (editing.HasPoints() && m_editBox && IsTransformMode(m_editBox->Mode())) {
+                editing.ApplyTransform();
+                editing.Paint();
+            }
+            return true;
+        }
+        return false;
+    case kRightButtonDownEvent:
+        if (!editing.HasPoints())
+            return false;
+        if (mode == LiveToolSimpleDimension || mode == LiveToolChainDimension ||
+            mode == LiveToolStarDimension)
+            editing.AddPoint(0, cursorX, cursorY);
+        if (mode != LiveToolEditObject)
+            editing.FinishObject();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TMapFrame::NewLiveObject() {
+    if (!m_editing || !m_live || !m_panel)
+        return;
+    Tlive& editing = *m_editing;
+    try {
+        editing.queryBandWidth = 0;
+        m_panel->leftDown = false;
+        gobRecPtr made;
+        gobRec* object = editing.BuildObject(made);
+        if (m_panel->tool == LiveToolQueryCircle)
+            m_panel->tool = LiveToolDataQuery;
+        else if (m_panel->tool == LiveToolSelectCircle)
+            m_panel->tool = LiveToolSelect;
+        const int mode = m_panel->tool;
+        if (!object) {
+            editing.ClearPoints();
+            m_live->Redraw();
+            editing.Paint();
+            return;
+        }
+        if (mode == LiveToolDataQuery || mode == LiveToolSelect) {
+            // The region is handed to the hit search of the project's layers, or selects live
+            // objects; both searches belong to the hit manager and the selection.
+            m_live->selectionIndex = -1;
+            editing.ClearPoints();
+            editing.Paint();
+        } else if (mode == LiveToolAreaMeasurer || mode == LiveToolFloodArea) {
+            editing.Paint();
+            platform::MessageBoxRequest request;
+            request.caption = TextOfId(kAreaCaptionId, "Area");
+            request.text = AreaTextWithUnit(PolygonArea(object).ToDouble());
+            request.icon = platform::MessageIcon::Information;
+            request.modality = platform::MessageModality::Task;
+            platform::ShowMessageBox(request);
+        } else {
+            addingObject = true;
+            editing.Paint();
+            NewLiveRecord(m_live->LiveTable(), object);
+            m_live->AddObject(object);
+            editing.ClearPoints();
+            made.reset();
+            QApplication::processEvents();
+            RefreshLive();
+            addingObject = false;
+        }
+        editing.ClearPoints();
+        editing.Paint();
+    } catch (const std::exception&) {
+        addingObject = false;
+        InformUser("new object failed");
+    }
+}
+
+int TMapFrame::WriteDataLayers() {
+    const std::string live = m_live ? m_live->LiveDrawing() : std::string();
+    std::string link = "ID";
+    LiveLinkColumnName(link);
+    std::string text = "[files]\r\nsource=" + live + "\r\ntarget=" + live +
+                       "\r\nsource database=" + TempFolder() +
+                       "KTlive.dbf\r\nsource table=default\r\nsource ID=" + link + "\r\n";
+    const int layers = static_cast<int>(IniDoubleOr(workingCopy, "Map", "layers", 0));
+    int written = 0;
+    for (int n = 1; n <= layers; ++n) {
+        const std::string section = "Map-layer " + std::to_string(n);
+        std::string type;
+        IniTextOr(workingCopy, section, "file type", type, "DRA");
+        if (!IsVectorFileType(FileTypeOf("x." + type)))
+            continue;
+        ++written;
+        auto value = [&](const char* key) {
+            std::string result;
+            IniTextOr(workingCopy, section, key, result, "");
+            return result;
+        };
+        const int files = static_cast<int>(IniDoubleOr(workingCopy, section, "files", 0));
+        text += "\r\n[layer " + std::to_string(written) + "]\r\n";
+        text += "database=" + ReadProjectFile(workingCopy, section, "database") + "\r\n";
+        text += "table=" + value("table") + "\r\n";
+        text += "link column=" + value("link column") + "\r\n";
+        text += "name=" + value("name") + "\r\n";
+        text += "directory=" + ReadProjectPath(workingCopy, section, "directory") + "\r\n";
+        text += "files=" + std::to_string(files) + "\r\n";
+        for (int f = 1; f <= files; ++f) {
+            const std::string key = "file " + std::to_string(f);
+            text += key + "=" + value(key.c_str()) + "\r\n";
+        }
+    }
+    text += "\r\n[layers]\r\nlayers=" + std::to_string(written) + "\r\n";
+    platform::ReplaceFileContent(ConfigFolder + "data layers.txt", text);
+    return written;
+}
+
+void TMapFrame::BeginObjectEdit() {
+    if (!m_editing || !m_live)
+        return;
+    SyncEditingView();
+    m_editing->LoadEditedObjectPoints();
+    m_live->BeginEditObject();
+}
+
+void TMapFrame::EditingCommand(int32_t command, int32_t argument) {
+    if (!m_editing || !m_live || !m_panel)
+        return;
+    SyncEditingView();
+    Tlive& editing = *m_editing;
+    switch (command) {
+    case 8598:
+        if (argument == 0) {
+            editing.CommitEdit();
+        } else {
+            m_panel->SetTool(LiveToolEditObject);
+            BeginObjectEdit();
+            RefreshLive();
+        }
+        PostCommand(8621, 0);
+        break;
+    case 8614:
+        editing.AddAsNewObject();
+        RefreshLive();
+        break;
+    case 8604:
+        editing.DeleteEditedObject();
+        break;
+    case 8623:
+        editing.CancelEdit();
+        break;
+    case 8513:
+        BeginObjectEdit();
+        RefreshLive();
+        break;
+    default:
+        break;
+    }
+}
+
+void TMapFrame::ResetEditObject() {
+    if (!m_live || (m_editing && m_editing->HasPoints()))
+        return;
+    if (m_live->current)
+        m_live->current->kind = 0;
+    m_live->selectionIndex = 0;
+}

@@ -1,0 +1,336 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nMapFrame.h"
+
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nUnits.h"
+#include "live/Tlive.h"
+#include "live/TliveBox.h"
+#include "live/TliveLay.h"
+#include "live/nUndo.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageService.h"
+#include "tests/app/MapFrameCommands.h"
+
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The frame's panel shows ground (4600 + column, 5300 - row).
+class MapFrameEditingTest : public apptest::MapFrameCommandTest {
+protected:
+    void SetUp() override {
+        MapFrameCommandTest::SetUp();
+        m_savedTempData = TempDataFolder;
+        TempDataFolder = path("");
+        platform::ClearRecordedMessages();
+        UndoClear();
+        SnapGridSpacing = 0;
+    }
+    void TearDown() override {
+        if (m_frame && m_frame->EditingState())
+            m_frame->EditingState()->SetSnapMode(0);
+        SnapGridSpacing = 0;
+        UndoClear();
+        platform::ClearRecordedMessages();
+        TempDataFolder = m_savedTempData;
+        MapFrameCommandTest::TearDown();
+    }
+    TMapPanel& Panel() { return *m_frame->MapPanel(); }
+    Tlive& Editing() { return *m_frame->EditingState(); }
+    TliveLay& Live() { return *m_frame->LiveLayer(); }
+    void Tool(int tool) { m_frame->DoCommand(tool, 0); }
+    void Click(int column, int row) {
+        Panel().lastPointX = Panel().mouseX = column;
+        Panel().lastPointY = Panel().mouseY = row;
+        Panel().toolAtEvent = Panel().tool;
+        m_frame->DoCommand(kPanelClickCommand, 0);
+    }
+    void Mouse(int kind, int column, int row, bool leftDown = false) {
+        Panel().mouseX = column;
+        Panel().mouseY = row;
+        Panel().eventKind = kind;
+        Panel().leftDown = leftDown;
+        Panel().toolAtEvent = Panel().tool;
+        m_frame->DoCommand(kPanelMouseCommand, 0);
+    }
+    // The live objects in file order.
+    std::vector<gobRecPtr> LiveObjects() {
+        std::vector<gobRecPtr> objects;
+        Live().ForEachObject([&](const gobRec&, int64_t position) {
+            if (gobRecPtr copy = Live().ReadObjectAt(position))
+                objects.push_back(std::move(copy));
+        });
+        return objects;
+    }
+
+private:
+    std::string m_savedTempData;
+};
+
+TEST_F(MapFrameEditingTest, ClickedPolygonClosesAndBecomesALiveObjectOnTheRightPress) {
+    Tool(LiveToolPolygon);
+    Click(100, 100);
+    Click(200, 100);
+    Click(200, 200);
+    EXPECT_EQ(Editing().PointCount(), 3);
+    Mouse(kMouseMoveEvent, 150, 250);
+    EXPECT_EQ(Panel().ShownPicture(), &Panel().BandPicture());
+    Mouse(kRightButtonDownEvent, 150, 250);
+    EXPECT_FALSE(Editing().HasPoints());
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectPolygon);
+    ASSERT_EQ(objects[0]->count, 4);
+    EXPECT_EQ(objects[0]->first->x.ToDouble(), 4700);
+    EXPECT_EQ(objects[0]->first->y.ToDouble(), 5200);
+    EXPECT_EQ(objects[0]->last->x.ToDouble(), 4700);
+    EXPECT_FALSE(GetObjectString(objects[0]->id).empty());
+    EXPECT_EQ(UndoEntryCount(), 1);
+}
+
+TEST_F(MapFrameEditingTest, RealMouseClicksDrawALine) {
+    Show();
+    Tool(LiveToolLine);
+    QTest::mouseClick(&Panel(), Qt::LeftButton, {}, QPoint(100, 300));
+    apptest::Drain();
+    QTest::mouseClick(&Panel(), Qt::LeftButton, {}, QPoint(300, 300));
+    apptest::Drain();
+    ASSERT_EQ(Editing().PointCount(), 2);
+    QTest::mousePress(&Panel(), Qt::RightButton, {}, QPoint(300, 300));
+    apptest::Drain();
+    QTest::mouseRelease(&Panel(), Qt::RightButton, {}, QPoint(300, 300));
+    apptest::Drain();
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectLine);
+    EXPECT_EQ(objects[0]->count, 2);
+}
+
+TEST_F(MapFrameEditingTest, TheAreaMeasurerReportsTheAreaAndStoresNothing) {
+    Tool(LiveToolAreaMeasurer);
+    Click(100, 100);
+    Click(200, 100);
+    Click(200, 200);
+    Click(100, 200);
+    Mouse(kRightButtonDownEvent, 100, 200);
+    const auto messages = platform::RecordedMessages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].request.caption, "Area");
+    EXPECT_EQ(messages[0].request.text, AreaTextWithUnit(10000));
+    EXPECT_FALSE(Live().HasContent());
+    EXPECT_FALSE(Editing().HasPoints());
+}
+
+TEST_F(MapFrameEditingTest, ACircleIsDraggedFromItsCentre) {
+    Tool(LiveToolCircle);
+    Mouse(kLeftButtonDownEvent, 400, 300, true);
+    Mouse(kMouseMoveEvent, 430, 340, true);
+    Mouse(kLeftButtonUpEvent, 430, 340);
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectPolygon);
+    EXPECT_EQ(objects[0]->count, 91);
+    // The radius is the distance dragged: 50 pixels.
+    EXPECT_NEAR(objects[0]->first->y.ToDouble(), 5000 + 50, 1e-6);
+
+    // A release where the press was makes nothing.
+    Mouse(kLeftButtonDownEvent, 100, 100, true);
+    Mouse(kLeftButtonUpEvent, 100, 100);
+    EXPECT_EQ(LiveObjects().size(), 1u);
+    EXPECT_FALSE(Editing().HasPoints());
+}
+
+TEST_F(MapFrameEditingTest, ThePencilAddsPointsEveryFewPixelsWhileTheButtonIsDown) {
+    Tool(LiveToolPencil);
+    Mouse(kLeftButtonDownEvent, 100, 100, true);
+    for (int column = 102; column <= 160; column += 2)
+        Mouse(kMouseMoveEvent, column, 100, true);
+    Mouse(kLeftButtonUpEvent, 161, 100);
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectLine);
+    // A point for every move past 5 pixels from the last one, and the release.
+    EXPECT_GE(objects[0]->count, 10);
+    EXPECT_LE(objects[0]->count, 12);
+}
+
+TEST_F(MapFrameEditingTest, ClicksSnapToTheLiveLayerInTheChosenMode) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 100);
+    Mouse(kRightButtonDownEvent, 200, 100);
+    ASSERT_TRUE(m_frame->SnapMenuChoice("LiveLayer", 0));
+    EXPECT_EQ(Editing().SnapMode(), 31);
+    ASSERT_TRUE(m_frame->SnapMenuChoice("InfillVerticesBetweenClicks", 0));
+    EXPECT_EQ(Editing().SnapMode(), 33);
+    ASSERT_TRUE(m_frame->SnapMenuChoice("VerticesOnClick", 0));
+    Click(201, 102);
+    ASSERT_EQ(Editing().PointCount(), 1);
+    EXPECT_EQ(Editing().points[0].x, 4800);
+    EXPECT_EQ(Editing().points[0].y, 5200);
+
+    ASSERT_TRUE(m_frame->SnapMenuChoice("SnapToGrid10", 100));
+    EXPECT_EQ(Editing().SnapMode(), 10);
+    EXPECT_EQ(SnapGridSpacing, 10);
+    ASSERT_TRUE(m_frame->SnapMenuChoice("WhenDrawingSnapVerticesToNone", 0));
+    EXPECT_EQ(Editing().SnapMode(), 0);
+    EXPECT_FALSE(m_frame->SnapMenuChoice("ClearLiveLayer", 0));
+}
+
+TEST_F(MapFrameEditingTest, ChoosingPassiveLayersRedrawsTheMap) {
+    const int before = m_draws;
+    ASSERT_TRUE(m_frame->SnapMenuChoice("PassiveVectorLayers", 0));
+    EXPECT_EQ(Editing().SnapMode(), 41);
+    EXPECT_GT(m_draws, before);
+}
+
+TEST_F(MapFrameEditingTest, AnObjectInEditIsDraggedByItsHandleAndCommitted) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 200);
+    Mouse(kRightButtonDownEvent, 200, 200);
+    ASSERT_EQ(LiveObjects().size(), 1u);
+    // The edit begins as a pick of the object would begin it.
+    Tool(LiveToolEditObject);
+    Live().RereadCurrent();
+    Live().BeginEditObject();
+    Editing().LoadEditedObjectPoints();
+    Editing().Paint();
+    ASSERT_EQ(Editing().PointCount(), 2);
+
+    // The drag handle lies 8 pixels out from the box's bottom right corner (200, 200).
+    Mouse(kMouseMoveEvent, 208, 208);
+    ASSERT_EQ(m_frame->EditBox()->Mode(), BoxDragObject);
+    Mouse(kLeftButtonDownEvent, 208, 208, true);
+    Mouse(kMouseMoveEvent, 258, 218, true);
+    Mouse(kLeftButtonUpEvent, 258, 218);
+    EXPECT_EQ(m_frame->EditBox()->Mode(), BoxNone);
+    EXPECT_EQ(Editing().points[0].x, 4750);
+    EXPECT_EQ(Editing().points[0].y, 5190);
+
+    // Holding X while stretching from the top right keeps the heights.
+    Mouse(kMouseMoveEvent, 258, 102);
+    ASSERT_EQ(m_frame->EditBox()->Mode(), BoxStretchTopRight);
+    Mouse(kLeftButtonDownEvent, 258, 102, true);
+    EXPECT_TRUE(m_frame->KeyPress('X', true, false, false));
+    Mouse(kMouseMoveEvent, 358, 50, true);
+    Mouse(kLeftButtonUpEvent, 358, 50);
+    EXPECT_FALSE(m_frame->EditBox()->lockY);
+    EXPECT_EQ(Editing().points[0].y, 5190);
+    EXPECT_EQ(Editing().points[1].y, 5090);
+    EXPECT_EQ(Editing().points[1].x, 4950);
+
+    Click(400, 400);
+    EXPECT_FALSE(Editing().HasPoints());
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->first->x.ToDouble(), 4750);
+    EXPECT_EQ(objects[0]->last->x.ToDouble(), 4950);
+    EXPECT_EQ(objects[0]->last->y.ToDouble(), 5090);
+}
+
+TEST_F(MapFrameEditingTest, EditCommandsBeginStoreDropAndDeleteTheObjectInEdit) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 200);
+    Mouse(kRightButtonDownEvent, 200, 200);
+    const std::string drawing = Live().LiveDrawing();
+    const std::string before = platform::ReadWholeFile(drawing).value_or("");
+    Live().RereadCurrent();
+
+    m_frame->DoCommand(8598, 1);
+    EXPECT_EQ(Panel().tool, LiveToolEditObject);
+    ASSERT_EQ(Editing().PointCount(), 2);
+    EXPECT_EQ(Live().ObjectCount(), 0);
+    m_frame->DoCommand(8623, 0);
+    EXPECT_FALSE(Editing().HasPoints());
+    EXPECT_EQ(platform::ReadWholeFile(drawing).value_or(""), before);
+
+    m_frame->DoCommand(8598, 1);
+    Editing().points[1].x += 10;
+    m_frame->DoCommand(8614, 0);
+    m_frame->DoCommand(8623, 0);
+    EXPECT_EQ(Live().ObjectCount(), 2) << "the original and the copy";
+
+    Live().current = Live().ReadObjectAt(24);
+    Live().currentPosition = 24;
+    m_frame->DoCommand(8598, 1);
+    m_frame->DoCommand(8604, 0);
+    EXPECT_EQ(Live().ObjectCount(), 1);
+    EXPECT_FALSE(Editing().HasPoints());
+}
+
+TEST_F(MapFrameEditingTest, ADoubleClickOnALiveObjectTakesItIntoEdit) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    auto doubleClick = [&](int column, int row) {
+        Panel().lastPointX = Panel().mouseX = column;
+        Panel().lastPointY = Panel().mouseY = row;
+        Panel().toolAtEvent = Panel().tool;
+        m_frame->DoCommand(kPanelClickCommand, 1);
+    };
+    doubleClick(200, 300);
+    EXPECT_FALSE(Editing().HasPoints()) << "nothing there";
+    doubleClick(200, 101);
+    ASSERT_EQ(Editing().PointCount(), 2);
+    EXPECT_EQ(Live().ObjectCount(), 0) << "the object in edit is held out of the drawing";
+    // The release of the double click does not end the edit; the next click does.
+    Click(200, 101);
+    EXPECT_TRUE(Editing().HasPoints());
+    Click(600, 500);
+    EXPECT_FALSE(Editing().HasPoints());
+    EXPECT_EQ(Live().ObjectCount(), 1);
+}
+
+TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {
+    Live().current->kind = ObjectLine;
+    Live().selectionIndex = 4;
+    Tool(LiveToolLine);
+    Click(100, 100);
+    m_frame->DoCommand(8622, 0);
+    EXPECT_EQ(Live().current->kind, ObjectLine);
+    Editing().ClearPoints();
+    m_frame->DoCommand(8622, 0);
+    EXPECT_EQ(Live().current->kind, 0);
+    EXPECT_EQ(Live().selectionIndex, 0);
+}
+
+TEST_F(MapFrameEditingTest, DataLayersListTheLiveLayerAndTheVectorLayers) {
+    const std::string list = ConfigFolder + "data layers.txt";
+    EXPECT_EQ(m_frame->WriteDataLayers(), 0);
+    std::string value;
+    IniText(list, "files", "source", value);
+    EXPECT_EQ(value, Live().LiveDrawing());
+    IniText(list, "files", "source ID", value);
+    EXPECT_EQ(value, "ID");
+    IniText(list, "layers", "layers", value);
+    EXPECT_EQ(value, "0");
+    IniText(list, "layer 1", "files", value);
+    EXPECT_EQ(value, "none");
+
+    const std::string workingCopy = m_frame->workingCopy;
+    IniWriteText(workingCopy, "Map", "layers", "2");
+    IniWriteText(workingCopy, "Map-layer 1", "file type", "BMP");
+    IniWriteText(workingCopy, "Map-layer 2", "file type", "DRA");
+    IniWriteText(workingCopy, "Map-layer 2", "name", "Roads");
+    IniWriteText(workingCopy, "Map-layer 2", "files", "2");
+    IniWriteText(workingCopy, "Map-layer 2", "file 1", "a.dra");
+    IniWriteText(workingCopy, "Map-layer 2", "file 2", "b.dra");
+    FlushIniCache();
+    EXPECT_EQ(m_frame->WriteDataLayers(), 1);
+    IniText(list, "layer 1", "name", value);
+    EXPECT_EQ(value, "Roads");
+    IniText(list, "layer 1", "file 2", value);
+    EXPECT_EQ(value, "b.dra");
+    IniText(list, "layers", "layers", value);
+    EXPECT_EQ(value, "1");
+}
+
+} // namespace
