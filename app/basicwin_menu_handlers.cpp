@@ -9,6 +9,7 @@
 #include "actions/ActionTable.h"
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
+#include "app/dMouse.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
@@ -176,6 +177,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ZoomToScaleCustom",
         "Exit",
         "babyExit",
+        "babyHiddenExit",
         "ReturnToFirstView",
         "ReturnToPreviousView",
         "RefreshProject",
@@ -258,6 +260,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     if (name == "Exit" || name == "babyExit") {
         if (!m_mapFrame || m_mapFrame->ConfirmClear())
             PostCommand(kCloseProgram, 0);
+        return true;
+    }
+    if (name == "babyHiddenExit") {
+        ShowQuitLock();
         return true;
     }
     if (name == "ReturnToFirstView" || name == "ReturnToPreviousView") {

@@ -3,6 +3,7 @@
 
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
+#include "app/dMouse.h"
 #include "app/nMapBut.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
@@ -192,6 +193,8 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         const char* name;
         std::vector<std::pair<intptr_t, intptr_t>> posted;
     };
+    // No quit lock is set: the hidden exit closes at once.
+    SetQuitLockFileForTests(path("quitlock.ini"));
     const Row rows[] = {
         {"AddLayer", {{1003, 0}}},
         {"SaveProject", {{1004, 0}}},
@@ -204,6 +207,7 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         {"ZoomToScale63360", {{1141, 63360}}},
         {"Exit", {{1001, 0}}},
         {"babyExit", {{1001, 0}}},
+        {"babyHiddenExit", {{1001, 0}}},
         {"ShowLiveSpots", {{8637, 0}}},
         {"ShowLiveVertices", {{8637, 0}}},
         {"UseEdgeEditing", {}},
@@ -219,6 +223,7 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
     m_mainForm->received.clear();
     Item("SaveProjectAs")->trigger();
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1005, 1}})) << "a page";
+    SetQuitLockFileForTests("");
 }
 
 TEST_F(MainMenuTest, OptionItemsFlipTheirSwitchAndWriteIt) {
@@ -298,7 +303,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "AsBitmap",
                              "SnapToGrid1",
                              "DraftMode",
-                             "babyHiddenExit",
                              "LibraryManager",
                              "TapeMeasure",
                              "Polygon",
@@ -328,6 +332,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "ZoomToScaleCustom",
                              "ShowLiveSpots",
                              "babyExit",
+                             "babyHiddenExit",
                              "Pan",
                              "MapFurniture",
                              "babyPointer",
