@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapFrame.h"
 
+#include "app/nCustom.h"
 #include "app/nMapPanel.h"
+#include "app/nScreenConfig.h"
 #include "app/nZoomBar.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
@@ -18,6 +20,7 @@
 #include "platform/Screen.h"
 #include "project/nManage.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -57,6 +60,18 @@ TMapFrame::TMapFrame(QWidget* owner) : QWidget(owner), m_converter(std::make_uni
     MarkAsFrame(this);
     ScaleControl(this);
     processIni = TempFolder() + "process.ini";
+    if (owner)
+        m_custom = new TCustom(owner);
+}
+
+TCustom* TMapFrame::CustomBox() const {
+    return m_custom.data();
+}
+
+void TMapFrame::SetWindowMode(int mode) {
+    windowMode = mode;
+    if (m_custom)
+        m_custom->SetCleanScreen(mode == 1);
 }
 
 // Close-down marks each step with a trace, shown only while close-down tracing is on, so that a
@@ -303,6 +318,17 @@ void TMapFrame::ShowCursorPosition() {
     }
     if (m_statusPanel)
         m_statusPanel->setText(QString::fromStdString(text));
+    if (!m_custom)
+        return;
+    // Where the frame's own status bar is not shown, the tool box carries the texts.
+    std::string scale = ScaleText(MetresPerPixel());
+    if (!scale.empty())
+        scale = "Scale:  1: " + scale;
+    if (configurationCode == kViewingConfiguration || configurationCode == kViewAndPrintConfiguration ||
+        hideBorders)
+        m_custom->ShowPosition(text, scale);
+    else if (layerManagerOn && (configurationCode != 0 || windowMode == 1))
+        m_custom->ShowText(m_scaleBar && m_scaleBar->isVisible() ? std::string() : scale);
 }
 
 void TMapFrame::ReturnToView(int index) {

@@ -5,6 +5,7 @@
 
 #include "app/MapCommands.h"
 #include "app/basicwin.h"
+#include "app/nCustom.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nZoomBar.h"
@@ -211,6 +212,8 @@ void TMapFrame::SelectToolMode(int32_t mode, int32_t argument) {
                             (current == kSelectTool && mode == kEditObjectTool);
     if (editChange)
         m_panel->Paint();
+    if (CustomBox())
+        CustomBox()->HighlightTool(mode);
     // The tool is checked in the menu in use and in the panel's pop-up menu.
     if (mainMenu)
         CheckToolByNumber(FindToolMenu(mainMenu), mode);

@@ -4,6 +4,7 @@
 #include "app/nMapFrame.h"
 
 #include "app/MapCommands.h"
+#include "app/nCustom.h"
 #include "app/nMapBut.h"
 #include "app/nScreenConfig.h"
 #include "base/ToolCaptions.h"
@@ -289,10 +290,16 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         metresPerPixel = BlankProjectScale();
     }
 
+    const int boxWidth = CustomBox() && CustomBox()->isVisibleTo(parentWidget()) ? CustomBox()->width() : 0;
+    if (CustomBox())
+        CustomBox()->Load(workingCopy);
     if (!controlsBuilt) {
         BuildControls();
         BuildButtons();
     }
+    // A box of another width moves the frame beside it.
+    if (CustomBox() && boxWidth != (CustomBox()->isVisibleTo(parentWidget()) ? CustomBox()->width() : 0))
+        FitToOwner();
     if (m_manager)
         m_manager->SetProject(workingCopy);
     ArrangeControls(configuration);

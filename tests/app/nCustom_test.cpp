@@ -3,6 +3,7 @@
 
 #include "app/dMouse.h"
 #include "app/nMapBut.h"
+#include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
 #include "base/nDefault.h"
 #include "platform/Profile.h"
@@ -290,6 +291,44 @@ TEST_F(CustomBoxTest, BoxLooksAsBefore) {
     EXPECT_EQ(
         testsupport::GoldenMismatch(box.grab().toImage(), std::string(KTX_APP_TEST_DATA) + "/custom_box.png"),
         "");
+}
+
+// The map frame makes the box beside itself, loads it with each project, moves right of it,
+// tells it the tool and, on the viewing screens, gives it the position and scale.
+TEST_F(CustomBoxTest, TheMapFrameKeepsItsBoxBesideIt) {
+    Icons(true);
+    QWidget owner;
+    owner.resize(640, 480);
+    TMapFrame frame(&owner);
+    TCustom* box = frame.CustomBox();
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->parentWidget(), &owner);
+    frame.OpenProject(Project(60, "[Map]\nlayers=0\n"), 1, 0);
+    owner.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->geometry(), QRect(0, 0, 98, 480));
+    EXPECT_EQ(frame.x(), 98);
+    EXPECT_EQ(frame.width(), 640 - 98);
+
+    frame.DoCommand(21, 0);
+    for (TmapBut* button : box->ToolButtons())
+        EXPECT_EQ(button->pressedOffset, button->command == 21 ? 1 : 0) << button->command;
+
+    frame.SetScreenConfiguration(1002);
+    frame.cursorX = 4512.5;
+    frame.cursorY = 67890;
+    frame.ShowCursorPosition();
+    ASSERT_GE(box->StripTexts().size(), 2u);
+    EXPECT_NE(box->StripTexts()[0].text.find(" East"), std::string::npos);
+    EXPECT_NE(box->StripTexts()[1].text.find(" North"), std::string::npos);
+
+    // A project without a box of its own gives the map the whole width.
+    frame.OpenProject(m_folder.write("plain.geo", "[Project]\ntype=map\n[Map]\nlayers=0\n"), 1, 0);
+    QApplication::processEvents();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(frame.x(), 0);
+    EXPECT_EQ(frame.width(), 640);
 }
 
 } // namespace
