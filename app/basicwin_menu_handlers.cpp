@@ -178,6 +178,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "Exit",
         "babyExit",
         "babyHiddenExit",
+        "ApplySnapRulesToDimensions",
         "ReturnToFirstView",
         "ReturnToPreviousView",
         "RefreshProject",
@@ -260,6 +261,16 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     if (name == "Exit" || name == "babyExit") {
         if (!m_mapFrame || m_mapFrame->ConfirmClear())
             PostCommand(kCloseProgram, 0);
+        return true;
+    }
+    if (name == "ApplySnapRulesToDimensions") {
+        // The live layer's switch, kept for the next start as the layer reads it there.
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr) {
+            live->snapDimensions = !live->snapDimensions;
+            IniWriteText(PathOfConfigFile(), "defaults", "snap dimensions",
+                         live->snapDimensions ? "yes" : "no");
+            PostCommand(kLiveRepaint, 0);
+        }
         return true;
     }
     if (name == "babyHiddenExit") {

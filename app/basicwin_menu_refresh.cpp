@@ -14,10 +14,13 @@
 #include "base/nUtils.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
+#include "platform/FileSystem.h"
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"
 
 #include <QAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +31,11 @@ constexpr int kMapProjects = 0;
 constexpr int kPageProjects = 4;
 // The list of recent files, layers and scales after these items is rebuilt on opening.
 constexpr const char* kScaleItemPrefix = "scale";
+
+// The file that holds the objects the live layer copied.
+std::string CopyGroupFile() {
+    return platform::SystemTempFolder() + "copygroup.dra";
+}
 
 // The sub-items of the item's menu after the named one are deleted.
 void DeleteItemsAfter(QAction* menuItem, QAction* last) {
@@ -81,8 +89,12 @@ void TKartolo::RefreshMenu(const std::string& name) {
         RefreshMarkersMenu();
     else if (name == "Tools" || name == "babyTools")
         RefreshToolsMenu();
-    else if (name == "Navigate")
+    else if (name == "Dimensions")
+        RefreshDimensionsMenu();
+    else if (name == "Navigate" || name == "babyNavigate")
         RefreshNavigateMenu();
+    else if (name == "AsScaleableVectorGraphicSVG")
+        RefreshSvgMenu();
     else if (name == "ZoomToScale")
         RefreshScaleMenu();
     else if (name == "Utilities")
@@ -147,7 +159,13 @@ void TKartolo::RefreshBabyFileMenu() {
         });
 }
 
+void TKartolo::AllowItem(const std::string& name, bool allowed) {
+    if (QAction* item = MenuItem(name))
+        item->setEnabled(allowed && MenuItemRuns(name));
+}
+
 void TKartolo::RefreshNewProjectMenu() {
+    AllowItem("BasedOnCopiedSelection", FileIsThere(CopyGroupFile()));
     QAction* newProject = MenuItem("NewProject");
     QAction* last = MenuItem("ImportArchivedProject");
     DeleteItemsAfter(newProject, last);
@@ -158,6 +176,22 @@ void TKartolo::RefreshNewProjectMenu() {
 void TKartolo::RefreshEditMenu() {
     TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
     const bool content = live && live->HasContent();
+    const bool selection = live && std::any_of(live->selection.begin(), live->selection.end(),
+                                               [](const ThitRec& entry) { return entry.selected != 0; });
+    // The same rules for the reduced menu's copies of the first items.
+    const bool full = m_menuChoice == kFullMenuChoice;
+    const std::string prefix = full ? "" : "baby";
+    AllowItem(prefix + "Paste", FileIsThere(CopyGroupFile()));
+    AllowItem(prefix + "SelectAll", !selection && content);
+    for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection"})
+        AllowItem(prefix + name, selection);
+    if (!full)
+        return;
+    AllowItem("SaveSelection", selection);
+    if (QAction* manager = MenuItem("ShowSelectionManager"))
+        SetMenuChecked(manager, !m_hideSelectionManager);
+    if (QAction* data = MenuItem("LiveLayerData"))
+        SetMenuChecked(data, PreferenceSwitches.useLiveData);
     for (const char* name : {"SaveLiveLayer", "AddLiveLayerTo", "ClearLiveLayer"})
         if (QAction* item = MenuItem(name))
             item->setEnabled(content);
@@ -185,6 +219,13 @@ void TKartolo::RefreshMarkersMenu() {
 }
 
 void TKartolo::RefreshToolsMenu() {
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    const bool content = live && live->HasContent();
+    const bool markers = live && live->HasMarkers();
+    for (const char* name : {"Join", "MoveLiveLayer", "Snap", "Select", "babySelect"})
+        AllowItem(name, content);
+    for (const char* name : {"EditObject", "babyEditObject"})
+        AllowItem(name, content || markers);
     // The Undo item of the menu in use shows the journal's last change.
     UndoMenuItem(MenuItem(m_menuChoice == kFullMenuChoice ? "Undo" : "babyUndo"));
 }
@@ -204,6 +245,11 @@ void TKartolo::RefreshLiveOptionsMenu() {
 void TKartolo::RefreshNavigateMenu() {
     if (!m_mapFrame)
         return;
+    const bool gazetteers = ParseInteger(platform::GetPrivateProfileString("Navigate", "gazetteers", "0",
+                                                                           m_mapFrame->workingCopy)) > 0;
+    AllowItem("ByGazetteer", gazetteers);
+    AllowItem("babyGazetteer", gazetteers);
+    AllowItem("GoToSavedView", !m_mapFrame->savedViews.empty());
     SetCaption(MenuItem("ZoomToScale"),
                "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
     if (QAction* previous = MenuItem("ReturnToPreviousView"))
@@ -236,6 +282,19 @@ void TKartolo::RefreshScaleMenu() {
         menu->insertAction(custom, item);
         m_menuItems[name] = item;
     }
+}
+
+void TKartolo::RefreshDimensionsMenu() {
+    if (QAction* item = MenuItem("ApplySnapRulesToDimensions"))
+        SetMenuChecked(item,
+                       m_mapFrame && m_mapFrame->LiveLayer() && m_mapFrame->LiveLayer()->snapDimensions);
+}
+
+void TKartolo::RefreshSvgMenu() {
+    // Pictures of a page are saved as the page, not as a web map.
+    const bool page = m_mapFrame && m_mapFrame->furnitureMode;
+    AllowItem("PassiveSVG", !page);
+    AllowItem("ActiveSVG", !page);
 }
 
 void TKartolo::RefreshUtilitiesMenu() {

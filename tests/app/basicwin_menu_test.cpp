@@ -879,3 +879,56 @@ TEST_F(MainMenuTest, TheUserLayerItemsSaveDeleteAndForgetTheCurrentUserLayer) {
 }
 
 } // namespace
+
+namespace {
+
+// However much the live layer holds, the opening rules enable only items whose work is built;
+// the checks they set follow the switches.
+TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
+    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    gobRecPtr point = NewObjectRecord();
+    point->kind = ObjectPoint;
+    AddObjectNode(point.get(), 10, 20);
+    live->AddObject(point.get());
+    ThitRec selected;
+    selected.selected = 1;
+    live->selection.push_back(selected);
+    m_window->MapFrame()->savedViews.push_back({500, 500, 1});
+    platform::WritePrivateProfileString("Navigate", "gazetteers", "2", m_window->MapFrame()->workingCopy);
+    for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
+        Item(menu)->menu()->aboutToShow();
+    for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection", "SaveSelection", "SelectAll",
+                             "Paste", "Join", "Select", "Snap", "EditObject", "MoveLiveLayer", "ByGazetteer",
+                             "GoToSavedView", "PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
+        EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    EXPECT_TRUE(Item("ClearLiveLayer")->isEnabled()) << "a running item follows its rule";
+
+    PreferenceSwitches.useLiveData = true;
+    Item("Edit")->menu()->aboutToShow();
+    EXPECT_TRUE(MenuChecked(Item("LiveLayerData")));
+    EXPECT_FALSE(MenuChecked(Item("ShowSelectionManager"))) << "the manager is hidden by default";
+    PreferenceSwitches.useLiveData = false;
+    Item("Edit")->menu()->aboutToShow();
+    EXPECT_FALSE(MenuChecked(Item("LiveLayerData")));
+}
+
+// "Apply snap rules to dimensions" flips the live layer's switch, keeps it for the next start
+// and repaints the live layer; the Dimensions menu shows it checked.
+TEST_F(MainMenuTest, SnapRulesForDimensionsFlipTheLiveLayersSwitch) {
+    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    const bool before = live->snapDimensions;
+    Item("ApplySnapRulesToDimensions")->trigger();
+    EXPECT_EQ(live->snapDimensions, !before);
+    EXPECT_EQ(platform::GetPrivateProfileString("defaults", "snap dimensions", "", PathOfConfigFile()),
+              before ? "no" : "yes");
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{8637, 0}}));
+    Item("Dimensions")->menu()->aboutToShow();
+    EXPECT_EQ(MenuChecked(Item("ApplySnapRulesToDimensions")), !before);
+    Item("ApplySnapRulesToDimensions")->trigger();
+    Item("Dimensions")->menu()->aboutToShow();
+    EXPECT_EQ(MenuChecked(Item("ApplySnapRulesToDimensions")), before);
+}
+
+} // namespace
