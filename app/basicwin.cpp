@@ -7,6 +7,7 @@
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
@@ -91,6 +92,9 @@ TKartolo::TKartolo() {
 }
 
 TKartolo::~TKartolo() {
+    // The strip hands the menu it shows back while this window can still take it.
+    if (TMenuStrip* strip = MenuStrip())
+        strip->SetMainMenu(nullptr);
     TraceMessage("close down 4");
     TraceMessage("close down 5");
     if (MainFormWindow() == m_window->Handle())
@@ -120,6 +124,9 @@ void TKartolo::SetConfigFile(const std::string& path) {
 
 void TKartolo::SetWindowMode(int mode) {
     m_windowMode = mode;
+    TMenuStrip* strip = MenuStrip();
+    if (strip)
+        strip->SetMainMenu(nullptr);
     ShowFormMenu(false);
     if (m_mapFrame)
         m_mapFrame->SetWindowMode(mode);
@@ -128,6 +135,10 @@ void TKartolo::SetWindowMode(int mode) {
     case 0:
         setWindowFlags(flags & ~Qt::FramelessWindowHint);
         ShowFormMenu(true);
+        if (strip)
+            strip->hide();
+        if (MenuProgress())
+            MenuProgress()->hide();
         if (m_mapFrame)
             RefreshCaption();
         break;
@@ -137,10 +148,19 @@ void TKartolo::SetWindowMode(int mode) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
         setGeometry(-3, -3, area.width() + 6, area.height() + 6);
+        if (strip) {
+            strip->SetMainMenu(m_currentMenu);
+            strip->show();
+            strip->update();
+        }
         break;
     }
     case 3:
         setWindowFlags(flags & ~Qt::FramelessWindowHint);
+        if (strip) {
+            strip->show();
+            strip->update();
+        }
         break;
     default:
         break;

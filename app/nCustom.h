@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/nMapBut.h"
+
 #include <QFont>
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +13,6 @@
 
 class QLabel;
 class QScrollArea;
-class TmapBut;
 
 // The width of the custom tool box, kept program-wide: the map frame starts right of it and the
 // folded menu strip sits at the map's corner beside it.

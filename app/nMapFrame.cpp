@@ -3,6 +3,7 @@
 
 #include "app/nCustom.h"
 #include "app/nMapPanel.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "app/nZoomBar.h"
 #include "base/aError.h"
@@ -318,17 +319,26 @@ void TMapFrame::ShowCursorPosition() {
     }
     if (m_statusPanel)
         m_statusPanel->setText(QString::fromStdString(text));
-    if (!m_custom)
-        return;
-    // Where the frame's own status bar is not shown, the tool box carries the texts.
     std::string scale = ScaleText(MetresPerPixel());
     if (!scale.empty())
         scale = "Scale:  1: " + scale;
+    TmenuProgress* strip = MenuProgress();
+    if (strip)
+        strip->scaleLabel->setText(QString::fromStdString(scale));
+    // Where the frame's own status bar is not shown, the progress strip or the tool box carries
+    // the texts.
     if (configurationCode == kViewingConfiguration || configurationCode == kViewAndPrintConfiguration ||
-        hideBorders)
-        m_custom->ShowPosition(text, scale);
-    else if (layerManagerOn && (configurationCode != 0 || windowMode == 1))
-        m_custom->ShowText(m_scaleBar && m_scaleBar->isVisible() ? std::string() : scale);
+        hideBorders) {
+        if (strip && strip->isVisible())
+            strip->status->setText(QString::fromStdString(text + "  "));
+        else if (m_custom)
+            m_custom->ShowPosition(text, scale);
+    } else if (layerManagerOn && (configurationCode != 0 || windowMode == 1)) {
+        if (strip)
+            strip->status->clear();
+        if (m_custom)
+            m_custom->ShowText(m_scaleBar && m_scaleBar->isVisible() ? std::string() : scale);
+    }
 }
 
 void TMapFrame::ReturnToView(int index) {

@@ -8,6 +8,7 @@
 #include "app/nCustom.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
+#include "app/nMenuStrip.h"
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -45,6 +46,7 @@ constexpr int32_t kOwnerEvent = 1109;
 constexpr int32_t kUpdateCursor = 1130;
 constexpr int32_t kLayerSetUp = 1131;
 constexpr int32_t kMinimise = 8624;
+constexpr int32_t kPlaceMenuStrip = 1028;
 
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
 // its terminating place, as the system's atom read does.
@@ -195,6 +197,10 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kCloseProgram:
     case kMinimise:
         PostCommand(command, 0);
+        break;
+    case kPlaceMenuStrip:
+        if (MenuStrip())
+            MenuStrip()->PlaceMenu();
         break;
     default:
         break;
