@@ -75,6 +75,16 @@ TEST_F(QuitLockTest, HashesAreSaltedAndVerifyOnlyTheirNumber) {
     EXPECT_EQ(first.find("4711"), std::string::npos);
 }
 
+// An administrator writes the hashes with the command-line tool of the hash library:
+//   echo -n 1234 | argon2 somesaltsalt -id -e
+TEST_F(QuitLockTest, HashesOfTheCommandLineToolAreRead) {
+    m_folder.write("quitlock.ini", "[defaults]\nexit key=$argon2id$v=19$m=4096,t=3,p=1$c29tZXNhbHRzYWx0$"
+                                   "8G1DkGVpP/88XPoMvsdBOqrrzAdPw4dMaTlDgheFB3c\n");
+    EXPECT_TRUE(QuitLockIsSet());
+    EXPECT_TRUE(QuitLockAccepts("1234"));
+    EXPECT_FALSE(QuitLockAccepts("1235"));
+}
+
 // Entries are read as whole numbers and matched against the exit key and the master code.
 TEST_F(QuitLockTest, EntriesOpenTheLockOnlyForTheExitKeyOrTheMasterCode) {
     Lock(4711, 90210);
