@@ -258,6 +258,8 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         raise();
         activateWindow();
         repaint();
+        if (MenuStrip())
+            MenuStrip()->repaint();
         if (m_mapFrame)
             m_mapFrame->update();
         QCoreApplication::processEvents();

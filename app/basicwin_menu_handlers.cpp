@@ -274,7 +274,9 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     if (name == "babyHiddenExit") {
-        ShowQuitLock();
+        // As Exit does, a changed project or live layer is asked about, once the lock opened.
+        if (QuitLockOpens() && (!m_mapFrame || m_mapFrame->ConfirmClear()))
+            PostCommand(kCloseProgram, 0);
         return true;
     }
     if (name == "ReturnToFirstView" || name == "ReturnToPreviousView") {

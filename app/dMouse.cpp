@@ -193,16 +193,18 @@ void TmouseDlg::CheckKey(TKTdlg& dialog) {
     InformUser("wrong key");
 }
 
-void ShowQuitLock() {
-    if (!QuitLockIsSet()) {
-        PostCommand(kCloseProgram, 0);
-        return;
-    }
+bool QuitLockOpens() {
+    if (!QuitLockIsSet())
+        return true;
     TKTdlg dialog;
     dialog.setWindowTitle(QStringLiteral("Quit Kartolo"));
     auto* frame = new TmouseDlg;
     dialog.PlaceFrame(frame);
     dialog.OnOK = [frame, &dialog](QObject*) { frame->CheckKey(dialog); };
-    if (dialog.exec() == mrOk)
+    return dialog.exec() == mrOk;
+}
+
+void ShowQuitLock() {
+    if (QuitLockOpens())
         PostCommand(kCloseProgram, 0);
 }

@@ -84,6 +84,8 @@ public:
     QPushButton* Button11 = nullptr;
 };
 
-// Runs the lock: without an exit key command 1001 (close the program) is posted at once;
-// otherwise the keypad "Quit Kartolo" is shown modally and 1001 is posted when it ends with OK.
+// Runs the lock: true at once without an exit key; otherwise the keypad "Quit Kartolo" is shown
+// modally and the answer is whether it ended with OK.
+bool QuitLockOpens();
+// The lock, then command 1001 (close the program) when it opened.
 void ShowQuitLock();

@@ -9,6 +9,7 @@
 #include "app/nMapPanel.h"
 #include "app/nScreenConfig.h"
 #include "base/nDefault_recent.h"
+#include "base/nKTdlg.h"
 #include "live/TliveLay.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -17,6 +18,7 @@
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -25,6 +27,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -929,6 +932,32 @@ TEST_F(MainMenuTest, SnapRulesForDimensionsFlipTheLiveLayersSwitch) {
     Item("ApplySnapRulesToDimensions")->trigger();
     Item("Dimensions")->menu()->aboutToShow();
     EXPECT_EQ(MenuChecked(Item("ApplySnapRulesToDimensions")), before);
+}
+
+} // namespace
+
+namespace {
+
+// The hidden exit goes through the quit lock and then, as Exit does, asks about a changed
+// project; a lock that stays shut asks nothing.
+TEST_F(MainMenuTest, HiddenExitOpensTheLockThenAsksAboutChanges) {
+    SetQuitLockFileForTests(path("quitlock.ini"));
+    m_window->MapFrame()->modified = true;
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Item("babyHiddenExit")->trigger();
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?");
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1001, 0}}));
+
+    m_folder.write("quitlock.ini", "[defaults]\nexit key=" + QuitLockHash(77) + "\n");
+    m_mainForm->received.clear();
+    platform::ClearRecordedMessages();
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    Item("babyHiddenExit")->trigger();
+    EXPECT_TRUE(platform::RecordedMessages().empty()) << "nothing asked while the lock stays shut";
+    for (const auto& command : PostedCommands())
+        EXPECT_NE(command.first, 1001);
+    SetQuitLockFileForTests("");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "app/basicwin.h"
 #include "app/dButton.h"
 #include "app/nCustom.h"
+#include "app/nMapFrame.h"
 #include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nUtils.h"
@@ -271,6 +272,24 @@ TEST_F(MenuStripTest, TheCleanScreenShowsTheMenuOnTheStrip) {
     EXPECT_EQ(MenuStrip()->Menu(), nullptr);
     EXPECT_FALSE(MenuStrip()->isVisible());
     EXPECT_EQ(window.BabyMenu()->parentWidget(), &window);
+}
+
+// Where the map frame shows no status bar, a shown status strip takes the position, and the
+// scale always.
+TEST_F(MenuStripTest, TheStatusStripTakesThePositionWhereTheFrameShowsNone) {
+    CreateMenuStrips(m_owner.get());
+    ASSERT_TRUE(MenuProgress());
+    TMapFrame frame(m_owner.get());
+    frame.OpenProject("", 1, 0);
+    frame.SetScreenConfiguration(1002);
+    MenuProgress()->show();
+    frame.cursorX = 4512;
+    frame.cursorY = 6789;
+    frame.ShowCursorPosition();
+    const std::string status = MenuProgress()->status->text().toStdString();
+    EXPECT_EQ(status, frame.StatusPanel()->text().toStdString() + "  ");
+    EXPECT_EQ(MenuProgress()->scaleLabel->text().toStdString().rfind("Scale:  1: ", 0), 0u);
+    EXPECT_TRUE(frame.CustomBox()->StripTexts().empty()) << "the strip took the texts";
 }
 
 } // namespace
