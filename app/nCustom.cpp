@@ -137,6 +137,10 @@ std::vector<TtoolButtonPlace> PlaceToolColumn(const std::vector<TtoolColumnEntry
 
 TCustom::TCustom(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Custom"));
+    // The box has the program's panel colour whatever the window around it is painted in.
+    QPalette own = palette();
+    own.setColor(QPalette::Window, Colour(BasePanelGrey));
+    setPalette(own);
     setAutoFillBackground(true);
     TitlePanel = new QLabel(this);
     TitlePanel->setObjectName(QStringLiteral("TitlePanel"));

@@ -418,6 +418,10 @@ void TMenuStrip::hideEvent(QHideEvent*) {
         m_inner->hide();
 }
 
+void TMenuStrip::keyPressEvent(QKeyEvent* event) {
+    InnerKeyDown(event->key(), event->modifiers(), event->text());
+}
+
 void CreateMenuStrips(QWidget* mainWindow) {
     if (!ProgressPointer())
         ProgressPointer() = new TmenuProgress(mainWindow);
