@@ -8,17 +8,24 @@
 
 namespace {
 
-std::map<int32_t, const TactionEntry*>& Table() {
-    static std::map<int32_t, const TactionEntry*> table;
-    static bool builtIn = false;
-    if (!builtIn) {
-        builtIn = true;
+// The rows of the built-in groups, by code.
+const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
+    static const std::map<int32_t, const TactionEntry*> rows = [] {
+        std::map<int32_t, const TactionEntry*> builtIn;
         // Called from here, not from static objects of the group units, so that linking the
         // core as a static library can never drop a group.
-        for (const auto group : {EngineActions(), StyleActions(), DataQueryActions(), InheritActions()})
+        for (const auto group :
+             {EngineActions(), StyleActions(), DataQueryActions(), InheritActions(), SystemActions(),
+              DialogueActions(), FileActions(), PrintActions(), VectorActions()})
             for (const TactionEntry& row : group)
-                table[row.code] = &row;
-    }
+                builtIn[row.code] = &row;
+        return builtIn;
+    }();
+    return rows;
+}
+
+std::map<int32_t, const TactionEntry*>& Table() {
+    static std::map<int32_t, const TactionEntry*> table = BuiltInRows();
     return table;
 }
 
@@ -64,7 +71,13 @@ void UnregisterActions(std::span<const TactionEntry> rows) {
     auto& table = Table();
     for (const TactionEntry& row : rows) {
         const auto found = table.find(row.code);
-        if (found != table.end() && found->second == &row)
+        if (found == table.end() || found->second != &row)
+            continue;
+        // A row registered over a built-in one gives its code back to the built-in row.
+        const auto builtIn = BuiltInRows().find(row.code);
+        if (builtIn != BuiltInRows().end())
+            found->second = builtIn->second;
+        else
             table.erase(found);
     }
 }

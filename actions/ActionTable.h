@@ -55,8 +55,9 @@ struct TactionEntry {
 // The row of the code, or nullptr for a code no action has.
 const TactionEntry* FindAction(int32_t code);
 bool ActionIsKnown(int32_t code);
-// Adds rows (a later row of a code replaces an earlier one) and removes them again. The rows
-// must outlive their registration.
+// Adds rows (a later row of a code replaces an earlier one) and removes them again; a removed
+// row that replaced a built-in row gives the code back to it. The rows must outlive their
+// registration.
 void RegisterActions(std::span<const TactionEntry> rows);
 void UnregisterActions(std::span<const TactionEntry> rows);
 
@@ -65,3 +66,8 @@ std::span<const TactionEntry> EngineActions();
 std::span<const TactionEntry> StyleActions();
 std::span<const TactionEntry> DataQueryActions();
 std::span<const TactionEntry> InheritActions();
+std::span<const TactionEntry> SystemActions();
+std::span<const TactionEntry> DialogueActions();
+std::span<const TactionEntry> FileActions();
+std::span<const TactionEntry> PrintActions();
+std::span<const TactionEntry> VectorActions();

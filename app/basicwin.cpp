@@ -3,9 +3,12 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionDispatch.h"
+#include "actions/CommandEntry.h"
+#include "actions/au_Fleet.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
+#include "app/nMapPanel.h"
 #include "app/nMenuCommand.h"
 #include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
@@ -46,6 +49,11 @@ constexpr int kProjectPickerSlot = 4;
 constexpr int kGrabPickerSlot = 10;
 // The configuration whose map frame keeps its own size.
 constexpr int kFixedScreenConfiguration = 1004;
+constexpr intptr_t kRunCommandsFile = 1156;
+constexpr intptr_t kAddOnCommandText = 1162;
+// Whether command texts, commands files and fleet lines of other programs are taken; off until
+// the user switches it on, as every program of the user could otherwise drive this one.
+constexpr char kAcceptOutsideCommands[] = "Miscellaneous:Accept commands from other programs";
 
 // The atom's text, cut to the read buffer, and the atom deleted before the text is used.
 std::string TakeAtomText(platform::MessageLong lParam) {
@@ -88,6 +96,9 @@ TKartolo::TKartolo() {
     m_ddeMapRequest = std::make_unique<platform::DdeServerConversation>(
         platform::DdeServiceName(), "ddeMapRequest",
         [this](const std::vector<std::string>& lines) { return ddeMapRequestExecuteMacro(lines); });
+    m_fleetTopic = std::make_unique<platform::DdeServerConversation>(
+        platform::DdeServiceName(), "fleet",
+        [this](const std::vector<std::string>& lines) { return fleetExecuteMacro(lines); });
     BuildMenus();
 }
 
@@ -95,6 +106,8 @@ TKartolo::~TKartolo() {
     // The strip hands the menu it shows back while this window can still take it.
     if (TMenuStrip* strip = MenuStrip())
         strip->SetMainMenu(nullptr);
+    if (m_mapFrame && m_mapFrame->MapPanel())
+        m_mapFrame->MapPanel()->afterPaint = nullptr;
     TraceMessage("close down 4");
     TraceMessage("close down 5");
     if (MainFormWindow() == m_window->Handle())
@@ -188,10 +201,10 @@ platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::Mess
                                                 platform::MessageLong lParam) {
     platform::MessageLong result = 0;
     if (message == platform::kCopyDataMessage) {
-        if (lParam != 0)
+        if (lParam != 0 && AcceptsOutsideCommands())
             QueueCommandText(reinterpret_cast<const platform::CopyDataBlock*>(lParam)->bytes);
-        // The text waits for Timer2, but no command runner takes it yet: the sender learns
-        // that it was not carried out.
+        // The text waits for Timer2, and the command executor that would carry it out is not
+        // part of this build: the sender learns that it was not carried out.
         return 0;
     }
     if (OutsideCommandMessage != 0 && message == OutsideCommandMessage)
@@ -213,9 +226,12 @@ void TKartolo::QueueCommandText(std::string text) {
 
 void TKartolo::OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam) {
     switch (wParam) {
-    case 0:
-        QueueCommandText(TakeAtomText(lParam));
+    case 0: {
+        std::string text = TakeAtomText(lParam);
+        if (AcceptsOutsideCommands())
+            QueueCommandText(std::move(text));
         break;
+    }
     case 1:
         SendCommand(1001, lParam);
         break;
@@ -287,6 +303,16 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
     case 1040:
         SaveGrab();
         return false;
+    case kRunCommandsFile:
+        if (m_mapFrame)
+            RunCommandsFile(*m_mapFrame, DdeCommandsFile());
+        return false;
+    case kAddOnCommandText: {
+        const std::string text = TakeAtomText(lParam);
+        if (AcceptsOutsideCommands())
+            RunText(text);
+        return false;
+    }
     case 1140:
         for (QMenuBar* bar : {static_cast<QMenuBar*>(m_mainMenu), static_cast<QMenuBar*>(m_babyMenu)})
             if (bar)
@@ -375,6 +401,7 @@ void TKartolo::Timer2Fired() {
         }
         if (onCommandTextTaken)
             onCommandTextTaken(taken);
+        RunText(taken.text);
         return;
     }
     if (platform::IsKeyDown(platform::KeyControl))
@@ -525,6 +552,67 @@ void TKartolo::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& /*lines*/) {
+bool TKartolo::AcceptsOutsideCommands() {
+    return ReadPreference(kAcceptOutsideCommands) == "yes";
+}
+
+void TKartolo::RunText(const std::string& text) {
+    if (!m_mapFrame)
+        return;
+    std::string error;
+    if (!RunCommandText(*m_mapFrame, text, &error))
+        ShowError(error);
+}
+
+bool TKartolo::fleetExecuteMacro(const std::vector<std::string>& lines) {
+    if (!AcceptsOutsideCommands())
+        return false;
+    if (!m_fleet) {
+        m_fleet = std::make_unique<Tfleet>();
+        m_fleet->refresh = [this] {
+            if (m_mapFrame && m_mapFrame->MapPanel())
+                m_mapFrame->MapPanel()->update();
+        };
+        m_fleet->redraw = [this] {
+            if (m_mapFrame)
+                m_mapFrame->Redraw();
+        };
+    }
+    if (m_mapFrame && m_mapFrame->MapPanel())
+        m_mapFrame->MapPanel()->afterPaint = [this](TDC& dc) { DrawFleet(dc); };
+    SetFleetView();
+    for (const std::string& line : lines)
+        m_fleet->Command(line);
+    return true;
+}
+
+void TKartolo::SetFleetView() {
+    if (!m_fleet || !m_mapFrame || !m_mapFrame->MapPanel())
+        return;
+    m_fleet->metresPerPixel = m_mapFrame->MetresPerPixel();
+    m_fleet->leftX = m_mapFrame->viewLeft;
+    m_fleet->topY = m_mapFrame->viewTop;
+    m_fleet->width = m_mapFrame->MapPanel()->width();
+    m_fleet->height = m_mapFrame->MapPanel()->height();
+}
+
+void TKartolo::DrawFleet(TDC& dc) {
+    if (!m_fleet)
+        return;
+    SetFleetView();
+    // The canvas is the panel's only while it paints.
+    m_fleet->canvas = &dc;
+    m_fleet->DrawPins();
+    m_fleet->canvas = nullptr;
+}
+
+bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {
+    if (!AcceptsOutsideCommands() || !m_mapFrame)
+        return false;
+    for (const std::string& line : lines)
+        if (m_mapFrame)
+            RunCommandsFile(*m_mapFrame, line);
+    // The files' sections wait for the command executor, which is not part of this build: the
+    // macro was not carried out.
     return false;
 }

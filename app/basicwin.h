@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/nMenu.h"
+#include "base/bbase_drawing.h"
 #include "platform/DdeConversation.h"
 #include "platform/WindowMessages.h"
 
@@ -22,6 +23,7 @@
 
 class QKeySequence;
 class TMapFrame;
+class Tfleet;
 
 // Flags of a menu row.
 enum TmenuRowFlags : uint8_t { RowHidden = 1, RowDisabled = 2, RowChecked = 4, RowRadio = 8 };
@@ -79,9 +81,12 @@ constexpr int kLastReducedChoice = 1005;
 //
 // Command texts received by `WM_COPYDATA` and atoms that carry text queue in arrival order and
 // are taken off one per firing of `Timer2`, so a text is never replaced by a later one and never
-// runs inside the message that brought it. The command runner that would carry the texts out is
-// not part of the program yet: `WM_COPYDATA` is answered 0 (not done) and "ddeMapRequest" macros
-// are refused. User-interface thread only.
+// runs inside the message that brought it; each then goes to `RunCommandText`. Texts, add-on
+// texts (1162) and "ddeMapRequest" macros of other programs are taken only while the preference
+// "Miscellaneous:Accept commands from other programs" is on (off as shipped); otherwise their
+// atoms are deleted unread. The command executor that carries out the sections is not part of
+// the program yet: `WM_COPYDATA` is answered 0 (not done) and "ddeMapRequest" macros false.
+// User-interface thread only.
 // A command text waiting for `Timer2`, with the time it arrived.
 struct TpendingCommand {
     std::string text;
@@ -193,6 +198,8 @@ public:
     int WindowMode() const { return m_windowMode; }
     const std::vector<std::string>& BackList() const { return m_backList; }
     const std::deque<TpendingCommand>& PendingCommandTexts() const { return m_pendingTexts; }
+    // The fleet push-pins, made by the first "fleet" request (none before).
+    const Tfleet* Fleet() const { return m_fleet.get(); }
     const std::string& PendingLayerFile() const { return m_pendingLayerFile; }
     const std::string& ConfigFile() const { return m_configFile; }
     QTimer& Timer1() { return m_timer1; }
@@ -227,9 +234,17 @@ private:
     void WritePositionAtClose();
     // 1040: the last grab is copied to a bitmap file the user names, then deleted.
     void SaveGrab();
-    // Each line of a "ddeMapRequest" macro names a commands file; the commands-file runner is
-    // not part of the program yet, so none runs and the macro is answered as not carried out.
+    // Each line of a "ddeMapRequest" macro names a commands file, handed to `RunCommandsFile`;
+    // the macro is answered as not carried out while the command executor is missing.
     bool ddeMapRequestExecuteMacro(const std::vector<std::string>& lines);
+    static bool AcceptsOutsideCommands();
+    // Each line of a "fleet" macro is a fleet command; the fleet is made by the first request
+    // and draws its pins after every paint of the map panel.
+    bool fleetExecuteMacro(const std::vector<std::string>& lines);
+    void SetFleetView();
+    void DrawFleet(TDC& dc);
+    // `RunCommandText` on the map frame; a file that could not be written is shown.
+    void RunText(const std::string& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Menus.
@@ -289,6 +304,8 @@ private:
     int m_timer2Tag = 0;
     std::unique_ptr<platform::MessageWindow> m_window;
     std::unique_ptr<platform::DdeServerConversation> m_ddeMapRequest;
+    std::unique_ptr<platform::DdeServerConversation> m_fleetTopic;
+    std::unique_ptr<Tfleet> m_fleet;
 
     QPointer<TOwnerDrawMenuBar> m_mainMenu;
     QPointer<TOwnerDrawMenuBar> m_babyMenu;

@@ -22,7 +22,9 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
+#include "live/Tinherit.h"
 #include "live/TliveLay.h"
+#include "live/nGoToID.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
@@ -181,6 +183,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ApplySnapRulesToDimensions",
         "ReturnToFirstView",
         "ReturnToPreviousView",
+        "GoToObjectID",
         "RefreshProject",
         "HiddenRefresh",
         "HiddenScreenSave",
@@ -191,6 +194,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyClearMyLayer",
         "babySaveMyLayer",
         "babyDeleteMyLayer",
+        "UseDataInheritanceRules",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -236,6 +240,14 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ZoomToScaleCustom") {
         AskScale();
+        return true;
+    }
+    if (name == "UseDataInheritanceRules") {
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr) {
+            live->Rules().SetUse(!live->RulesOn());
+            if (QAction* item = MenuItem(name))
+                SetMenuChecked(item, live->RulesOn());
+        }
         return true;
     }
     if (name == "ClearProject") {
@@ -286,6 +298,11 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             else
                 m_mapFrame->ReturnToPreviousView();
         }
+        return true;
+    }
+    if (name == "GoToObjectID") {
+        if (m_mapFrame)
+            GoToObjectId(*m_mapFrame);
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {

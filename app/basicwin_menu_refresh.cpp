@@ -195,6 +195,8 @@ void TKartolo::RefreshEditMenu() {
     for (const char* name : {"SaveLiveLayer", "AddLiveLayerTo", "ClearLiveLayer"})
         if (QAction* item = MenuItem(name))
             item->setEnabled(content);
+    if (QAction* rules = MenuItem("UseDataInheritanceRules"))
+        SetMenuChecked(rules, live && live->RulesOn());
     QAction* edit = MenuItem("Edit");
     QAction* last = MenuItem("DraftMode");
     DeleteItemsAfter(edit, last);

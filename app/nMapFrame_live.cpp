@@ -16,6 +16,7 @@
 #include "base/nIniList.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "live/nLiveFields.h"
 #include "platform/FileSystem.h"
@@ -28,6 +29,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMenu>
 
 namespace {
@@ -216,6 +218,12 @@ void TMapFrame::SaveLiveAsLayer() {
     std::string file = FileTypeOf(m_live->LastAddedFile()) == 1 ? m_live->LastAddedFile() : std::string();
     if (!SaveAsNamed(file, "dra,loc,kte"))
         return;
+    if (m_live->RulesOn()) {
+        // The amend rules bring each record up to date with its polygon before the table is saved.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        m_live->Rules().AmendFromDrawing(m_live->LiveDrawing());
+        QGuiApplication::restoreOverrideCursor();
+    }
     const std::string config = PathOfConfigFile();
     std::string table;
     std::string link = "ID";

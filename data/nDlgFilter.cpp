@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nDlgFilter.h"
 
+#include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nUtils.h"
@@ -9,8 +10,10 @@
 #include "data/nDataRead.h"
 #include "data/nDlgBands.h"
 #include "platform/FileSystem.h"
+#include "styles/TStyleRec.h"
 #include "styles/nDlgColour.h"
 #include "styles/nStyleFile.h"
+#include "styles/nStyleSample.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -39,6 +42,8 @@ constexpr int kMissing = -1; // what the integer reads give for a missing key
 const char* const kModeTexts[] = {"Polygons, lines, and symbols", "Polygons only", "Lines only",
                                   "Symbols only", "fills only"};
 const int kSampleKindOfMode[] = {0, 2, 1, 3, 2};
+constexpr int kTypeRowHeight = 28;
+constexpr double kTypeSampleSymbolSize = 5.0; // mm
 
 int ModeIndexOf(const std::string& mode) {
     const std::string lower = LowerText(mode);
@@ -116,7 +121,11 @@ TDlgFilter::TDlgFilter(QWidget* owner, const std::string& projectFile, const std
     CheckBox2->setGeometry(8, 120, 220, 20);
     Label4 = new QLabel(this);
     Label4->setGeometry(232, 120, 80, 20);
-    GobBox = new QComboBox(this);
+    auto* types = new TownerDrawCombo(this);
+    types->SetOwnerDrawnRows(kTypeRowHeight, [this](TDC& dc, int index, const TRect& rectangle, int state) {
+        GobBoxDrawItem(dc, index, rectangle, state);
+    });
+    GobBox = types;
     GobBox->setGeometry(312, 118, 140, 22);
     Label5 = new QLabel("Bands", this);
     Label5->setGeometry(8, 144, 60, 20);
@@ -462,6 +471,16 @@ void TDlgFilter::SetSampleKind(int kind) {
         }
     }
     UpdateTypeList();
+}
+
+void TDlgFilter::GobBoxDrawItem(TDC& dc, int index, const TRect& rectangle, int state) const {
+    if (index < 0 || index >= GobBox->count())
+        return;
+    // Each type is shown by a sample alone, drawn from default style 0.
+    TStyleRec sample;
+    DefaultStyle(0, sample);
+    sample.SetSymbolSize(kTypeSampleSymbolSize);
+    DrawTypeSampleRow(dc, rectangle, state, m_sampleKind, GobBox->itemData(index).toInt(), sample);
 }
 
 void TDlgFilter::SetColours(bool flag) {

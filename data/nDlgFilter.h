@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/nUtils.h"
+
 #include <QDialog>
 
 #include <cstdint>
@@ -45,6 +47,8 @@ public:
     void ScanData();
     void SaveFilter();
     void SetSampleKind(int kind); // 0 all kinds, 1 lines, 2 polygons, 3 symbols
+    // A row of the type list for graded lines or symbols: a sample of the type alone.
+    void GobBoxDrawItem(TDC& dc, int index, const TRect& rectangle, int state) const;
     void SetColours(bool flag);
     void SetGraded(bool flag);
     void BandsChanged();

@@ -10,6 +10,7 @@
 #include "vector/bPoly.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
+#include "vectortools/nIdList.h"
 
 #include <array>
 #include <charconv>
@@ -252,6 +253,43 @@ bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targe
     }
     front.Close();
     reader.Close();
+    return true;
+}
+
+bool ExtractDataForDrawing(const std::string& sourceDrawing, const std::string& targetFile,
+                           const std::string& database, const std::string& table,
+                           const std::string& linkColumn, std::string& failure) {
+    struct ProgressWindow {
+        ProgressWindow() { ProgressStart(nullptr, "Making extract", 1); }
+        ~ProgressWindow() { ProgressClose(); }
+    } progress;
+    const std::string listFile = TempFolder() + "list.txt";
+    struct RemovedAfterwards {
+        const std::string& file;
+        ~RemovedAfterwards() { DeleteFileIfThere(file); }
+    } removeList{listFile};
+    if (!WriteObjectIdList(sourceDrawing, listFile)) {
+        failure = "the ids of " + FileNameOf(sourceDrawing) + " cannot be listed";
+        return false;
+    }
+    nDataRead::TdataRead reader;
+    if (!reader.Open(database)) {
+        failure = "the database " + (database.empty() ? std::string("(none named)") : FileNameOf(database)) +
+                  " cannot be opened";
+        return false;
+    }
+    if (!table.empty())
+        reader.SelectTable(table);
+    // Without its link column every id would miss, and an empty extract would look made.
+    const int keyColumn = reader.ColumnIndex(linkColumn);
+    if (keyColumn < 0) {
+        failure = "the table has no link column \"" + linkColumn + "\"";
+        return false;
+    }
+    if (!reader.ExtractByKeyListAll(targetFile, listFile, keyColumn)) {
+        failure = FileNameOf(targetFile) + " cannot be written";
+        return false;
+    }
     return true;
 }
 

@@ -43,6 +43,16 @@ int LengthUnitOfWord(const std::string& word);
 bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targetFile,
                       const std::string& scriptFile, const std::string& stepSection);
 
+// "Make data extract for vector file": the records of the table (the database's first when none is
+// named) whose link column holds the id of an object of the drawing, copied whole into a new
+// dBase table as the target, in the drawing's object order, with the progress window "Making
+// extract". The ids go through "list.txt" in the temporary folder, removed afterwards. False,
+// with the reason, when the drawing cannot be read, the database or the link column is not
+// there, or the extract cannot be written (an old target then stays).
+bool ExtractDataForDrawing(const std::string& sourceDrawing, const std::string& targetFile,
+                           const std::string& database, const std::string& table,
+                           const std::string& linkColumn, std::string& failure);
+
 // "Update database areas" and "... lengths": for each polygon (areas) or line and polygon
 // (lengths), the record whose link column holds the object's id gets its area or length in the
 // unit of the word. Nothing happens (false) when either column is missing or the value column is

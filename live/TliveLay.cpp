@@ -13,6 +13,7 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
+#include "live/Tinherit.h"
 #include "live/nDataTemplate.h"
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
@@ -76,7 +77,7 @@ bool AppendObjectsOf(const std::string& source, const std::string& drawing) {
 
 } // namespace
 
-TliveLay::TliveLay() : current(NewObjectRecord()) {
+TliveLay::TliveLay() : current(NewObjectRecord()), m_rules(std::make_unique<Tinherit>(BaseFolder + "data rules.ini")) {
     const std::string config = MainIni();
     snapDimensions = IniYesNo(config, "defaults", "snap dimensions", true);
     snapAnnotate = IniYesNo(config, "defaults", "snap annotate", true);
@@ -150,6 +151,11 @@ void TliveLay::SetLiveTable(nDataRead::TdataRead* reader) {
     if (m_liveTable)
         m_liveTable->Close();
     m_liveTable.reset(reader);
+    m_rules->SetTable(m_liveDrawing, reader);
+}
+
+bool TliveLay::RulesOn() const {
+    return m_rules->Use();
 }
 
 bool TliveLay::HasContent() const {
@@ -452,6 +458,7 @@ void TliveLay::DeleteObjectAt(int64_t position) {
 }
 
 void TliveLay::BeginEditObject() {
+    m_rules->editedId = GetObjectString(current->id);
     const int64_t length = DrawingLength();
     UndoKeepHeader(m_liveDrawing);
     DeleteObjectAt(currentPosition);

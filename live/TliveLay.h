@@ -14,6 +14,7 @@
 #include <vector>
 
 class TMapPanel;
+class Tinherit;
 struct draFileRec;
 namespace nDataRead {
 class TdataRead;
@@ -53,6 +54,10 @@ public:
     // Takes the table reader (owned from now on; the previous one is closed and freed).
     void SetLiveTable(nDataRead::TdataRead* reader);
     nDataRead::TdataRead* LiveTable() const { return m_liveTable.get(); }
+    // The data rules, read from "data rules.ini" in the program folder when the layer is made
+    // (off without that file); they check every table the layer takes.
+    Tinherit& Rules() const { return *m_rules; }
+    bool RulesOn() const;
 
     // Tests.
     bool HasContent() const;
@@ -117,6 +122,43 @@ public:
     void LoadMarkers(const std::string& file);
     int MarkerAt(const TliveList& points, double x, double y) const;
 
+    // Whole objects (TliveLay_edit.cpp).
+    //
+    // Picking: the first live object in file order that the ground point hits, among the kinds
+    // listed (none listed: every kind) and leaving out the record at `excluded`. Lines are hit
+    // near a segment (mode 0 or 1), polygons by a point inside them (mode 0 or 2) or near an
+    // edge (mode 1), points, texts and notes by their first vertex, arrows by either end, data
+    // labels by a segment or their last vertex, all within the pick tolerance (pixels) times the
+    // metres per pixel; the squares round vertices are open. A hit makes the object current;
+    // no hit keeps the current object as it was.
+    bool FindObjectAt(int mode, int64_t excluded, const std::vector<int>& kinds, double x, double y);
+    bool PickAt(int mode, double x, double y);
+    bool PickAnyAt(double x, double y);
+    bool PickNoteAt(double x, double y);
+    bool PickPolygonAt(int64_t excluded, double x, double y);
+    // The two polygons at the positions become one (the union, two parts or one with an
+    // island), appended with the first one's attributes; their records are joined by the data
+    // rules (which may ask first) or summed. One undo entry; nothing changes when the join is
+    // refused or cannot be made. The flag is not used.
+    void JoinObjects(int64_t firstPosition, int64_t secondPosition, bool flag = false);
+    // The whole layer moved by (x2 - x1, y2 - y1), or turned clockwise by the angle (radians)
+    // about the centre; one snapshot in the undo journal each.
+    void MoveBy(double x1, double y1, double x2, double y2);
+    void Revolve(double angle, double centreX, double centreY);
+    // The selected objects moved in place, or appended again unchanged; one snapshot each.
+    // Nothing without a selection.
+    void MoveSelectedGroup(double dx, double dy);
+    void DuplicateSelectedGroup();
+    // A vertex of a polygon under edit that one other live polygon shares (same place, the same
+    // neighbours in either order): mode 0 gives the neighbour's copy the opposite of the
+    // vertex's corner flag, 1 deletes it from the neighbour, 2 (no edge test) sets its corner
+    // flag. False, changing nothing, when two other polygons share the vertex or the edges do
+    // not match; true when no polygon shares it.
+    bool EditSharedVertex(int vertexIndex, const gobRec& object, int mode);
+    bool ToggleSharedCorner(int vertexIndex, const gobRec& object);
+    bool DeleteSharedVertex(int vertexIndex, const gobRec& object);
+    void SetSharedCorner(const gobRec& object);
+
     // Selection from the address list of an action: mode 0 replaces, 1 appends, 2 removes.
     void ReadHitFile(const std::string& file, int mode);
 
@@ -163,6 +205,9 @@ public:
 
 private:
     int64_t DrawingLength() const;
+    // Every vertex of each listed record moved by the function; the records are rewritten in
+    // place (appended anew when their new form has another length, the positions updated).
+    void MoveRecords(std::vector<int64_t>& positions, const std::function<void(double&, double&)>& move);
     int PanelWidth() const;
     int PanelHeight() const;
     // Top-left ground corner of the view.
@@ -177,5 +222,6 @@ private:
     std::string m_historyFile;
     std::string m_lastAdded;
     std::unique_ptr<nDataRead::TdataRead> m_liveTable;
+    std::unique_ptr<Tinherit> m_rules;
     std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
 };

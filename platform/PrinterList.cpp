@@ -29,4 +29,11 @@ bool CurrentPrinterPaperSize(double& widthMm, double& heightMm) {
     return true;
 }
 
+std::vector<std::string> InstalledPrinterNames() {
+    std::vector<std::string> names;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        names.push_back(name.toStdString());
+    return names;
+}
+
 } // namespace platform

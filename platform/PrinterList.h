@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // The printers the system offers, as the print service reports them.
 namespace platform {
@@ -13,5 +14,7 @@ std::string CurrentPrinterName();
 // The size of the current printer's paper, in millimetres (portrait, as the printer reports its
 // default page). False, and the values untouched, when there is no printer or it reports no size.
 bool CurrentPrinterPaperSize(double& widthMm, double& heightMm);
+// The names of the installed printers, in the order the print service lists them.
+std::vector<std::string> InstalledPrinterNames();
 
 } // namespace platform

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/nUtils.h"
+
 #include <cstdint>
 #include <string>
 
@@ -71,6 +73,9 @@ public:
     // Button4 turns every feature on, Button5 every one off.
     void Button4Click(QObject* sender);
     void Button6Click();
+    // A style cell: white; an active feature's style read from the page's style set and drawn as
+    // a polygon sample (a point sample for web layers) in the cell's left half.
+    void DrawStyleCell(TDC& dc, const TRect& rectangle, bool active, int32_t styleNumber) const;
 
     const std::vector<Feature>& Features() const { return m_features; }
     const std::string& StyleSet() const { return m_styleSet; }

@@ -2,6 +2,7 @@
 // The "Features" page of a layer's set-up.
 #include "render/nLayFeat.h"
 
+#include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault_paths.h"
@@ -9,14 +10,19 @@
 #include "formats/breadNTF.h"
 #include "formats/niReadDXF.h"
 #include "formats/niReadNTF.h"
+#include "platform/Canvas.h"
 #include "styles/nStyleFile.h"
+#include "styles/nStyleSample.h"
 #include "vector/btypes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -31,6 +37,30 @@ constexpr int kHeaderRowHeight = 18;
 QString Q(const std::string& text) {
     return QString::fromStdString(text);
 }
+
+// The style column: the header row as Qt draws it, the feature rows by the page's style cell.
+class StyleCellDelegate : public QStyledItemDelegate {
+public:
+    explicit StyleCellDelegate(TLayFeat* page) : QStyledItemDelegate(page), m_page(page) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        const int feature = index.row() - 1;
+        if (feature < 0 || feature >= static_cast<int>(m_page->Features().size()) || option.rect.isEmpty()) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QImage cell(option.rect.size(), QImage::Format_ARGB32_Premultiplied);
+        {
+            platform::PainterCanvas canvas(&cell);
+            const TLayFeat::Feature& row = m_page->Features()[static_cast<size_t>(feature)];
+            m_page->DrawStyleCell(canvas, TRect{0, 0, cell.width(), cell.height()}, row.active, row.style);
+        }
+        painter->drawImage(option.rect.topLeft(), cell);
+    }
+
+private:
+    TLayFeat* m_page;
+};
 
 std::string FeatureEntryText(const TLayFeat::Feature& feature, bool ntf) {
     if (ntf)
@@ -55,6 +85,7 @@ TLayFeat::TLayFeat(QWidget* owner, const std::string& projectFile, const std::st
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->verticalHeader()->setDefaultSectionSize(kHeaderRowHeight + 2);
     grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setItemDelegateForColumn(2, new StyleCellDelegate(this));
     StyleList = new QComboBox(this);
     StyleList->hide();
     const auto button = [this](const char* caption) {
@@ -222,8 +253,6 @@ void TLayFeat::FillStyleList() {
         StyleList->addItem(Q(std::to_string(i) + " " + names[i]));
 }
 
-// The style cell shows the style's number and name: the style sample painter is not part of the
-// program yet.
 void TLayFeat::RefreshRow(int index) {
     const Feature& feature = m_features[static_cast<size_t>(index)];
     const int row = index + 1;
@@ -232,15 +261,21 @@ void TLayFeat::RefreshRow(int index) {
     tick->setForeground(QColor(255, 0, 0));
     tick->setTextAlignment(Qt::AlignCenter);
     grid->setItem(row, 1, tick);
-    std::string caption;
-    if (feature.active) {
-        std::string name;
-        ReadStyleName(m_styleSet, static_cast<uint16_t>(std::max(0, feature.style)), name);
-        caption = std::to_string(feature.style) + " " + name;
-    }
-    auto* style = new QTableWidgetItem(Q(caption));
-    style->setBackground(QColor(255, 255, 255));
-    grid->setItem(row, 2, style);
+    // The style cell is drawn by `DrawStyleCell`; its item only marks the cell for repainting.
+    grid->setItem(row, 2, new QTableWidgetItem());
+}
+
+void TLayFeat::DrawStyleCell(TDC& dc, const TRect& rectangle, bool active, int32_t styleNumber) const {
+    SelectNewBrush(dc, BaseWhite);
+    FillWholeRect(dc, rectangle);
+    if (!active)
+        return;
+    TStyleRec style;
+    ReadStyle(style, m_styleSet, std::max(0, styleNumber));
+    const TRect left{rectangle.left, rectangle.top, rectangle.left + (rectangle.right - rectangle.left) / 2,
+                     rectangle.bottom};
+    DrawStyleSample(&dc, dc, m_fileType == FileTypeWebPage ? SamplePoint : SamplePolygon, 0, "Abc", style,
+                    left);
 }
 
 void TLayFeat::RefreshGrid() {

@@ -10,6 +10,8 @@
 #include "base/nUnits.h"
 #include "platform/Canvas.h"
 #include "platform/Screen.h"
+#include "styles/TStyleRec.h"
+#include "styles/nStyleSample.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -282,9 +284,17 @@ bool TColourDlg::Type(int& code) const {
 void TColourDlg::TypeListDrawItem(TDC& dc, int index, const TRect& rectangle, int state) const {
     if (index < 0 || index >= TypeList->count())
         return;
-    const TListItemInfo item{TypeList->itemText(index).toStdString(), index, TagAt(TypeList, index), true,
-                             false};
-    DrawListEntry(dc, "TComboBox", item, rectangle, state);
+    // Each type is shown by a sample alone, in the colour and thickness chosen so far.
+    TStyleRec sample;
+    DefaultStyle(0, sample);
+    sample.SetLineColour(m_colour);
+    sample.SetSymbolColour(m_colour);
+    double thickness = 0;
+    if (Thickness(thickness)) {
+        sample.SetLineWidth(thickness);
+        sample.SetSymbolSize(thickness);
+    }
+    DrawTypeSampleRow(dc, rectangle, state, m_mode, TagAt(TypeList, index), sample);
 }
 
 void TColourDlg::ScrollBarChange() {

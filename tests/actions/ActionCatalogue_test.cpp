@@ -54,12 +54,14 @@ TEST_F(Catalogue, TextListOfCategoriesAndActions) {
     Write("config/codes.ini", "[titles]\n1=stale\n");
     ASSERT_TRUE(WriteActionCatalogue(Path("codes.txt")));
     const std::vector<std::string> lines = Lines(m_folder.read("codes.txt"));
-    ASSERT_GE(lines.size(), 6u);
+    ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[0], "1000,Basics") << "no code below 1000 is listed";
     EXPECT_EQ(lines[1], "1100,Communications");
     EXPECT_EQ(lines[2], "1103,yes,Set report file");
     EXPECT_EQ(lines[3], "1104,yes,Run script");
-    EXPECT_EQ(lines[4], "1200,Generic dialogues");
+    EXPECT_EQ(lines[4], "1106,yes,Register custom action");
+    EXPECT_EQ(lines[5], "1107,yes,De-register custom action");
+    EXPECT_EQ(lines[6], "1200,Generic dialogues");
     const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
     EXPECT_NE(at("1500,Styles"), lines.end());
     EXPECT_EQ(at("1501,yes,Create style file") - at("1500,Styles"), 1);

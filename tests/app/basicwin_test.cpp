@@ -3,6 +3,8 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionDispatch.h"
+#include "actions/CommandEntry.h"
+#include "actions/au_Fleet.h"
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
@@ -53,6 +55,8 @@ void ProcessUntil(const std::function<bool()>& done, int limitMs = 3000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+constexpr char kAcceptOutside[] = "Miscellaneous:Accept commands from other programs";
+
 void ProcessFor(int ms) {
     ProcessUntil([] { return false; }, ms);
 }
@@ -75,6 +79,7 @@ protected:
         m_window->MapFrame()->resize(640, 480);
         m_roads = m_folder.write("maps/roads.geo", kRoads);
         m_rivers = m_folder.write("maps/rivers.geo", kRivers);
+        Preference(kAcceptOutside, "boolean,yes");
     }
     void TearDown() override {
         platform::ReleaseAllKeys();
@@ -581,11 +586,117 @@ TEST_F(MainWindowTest, OutsideDrawingUsesOnlyARegisteredCanvasAndLeavesItUsable)
     EXPECT_EQ(image.pixel(32, 32), qRgb(255, 255, 255)) << "the canvas still draws";
 }
 
-// No commands file can run yet, so the client is told that its macro was not carried out.
+// The commands files are read, but no section can be carried out yet, so the client is told
+// that its macro was not carried out.
 TEST_F(MainWindowTest, MapRequestMacroIsRefusedWhileNoCommandsFileCanRun) {
     EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
                        "one.ini\r\ntwo.ini\r\nthree.ini"}),
               "refused");
+}
+
+// A commands file run on its own (the menus' "dde.ini" by internal command 1156, or a map
+// request's file) first brings the minimised main window back, unless the last text was silent.
+TEST_F(MainWindowTest, CommandsFilesRestoreTheMinimisedWindowUnlessSilent) {
+    Open(m_roads);
+    m_window->show();
+    m_window->showMinimized();
+    ASSERT_TRUE(m_window->isMinimized());
+    const std::string file = m_folder.write("maps/view.ini", "[command]\ncommand=redraw\n");
+    EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
+                       QString::fromStdString(file)}),
+              "refused")
+        << "no section can be carried out yet";
+    EXPECT_FALSE(m_window->isMinimized());
+
+    m_window->showMinimized();
+    CommandSilent = true;
+    SendCommand(1156, 0);
+    EXPECT_TRUE(m_window->isMinimized()) << "silent";
+    CommandSilent = false;
+    SendCommand(1156, 0);
+    EXPECT_FALSE(m_window->isMinimized());
+}
+
+// Texts of other programs reach the command entry: here as queued ("pending") commands, which
+// the entry writes to "pending macros.txt" in arrival order, whichever way they came.
+TEST_F(MainWindowTest, TextsOfOtherProgramsReachTheCommandEntryInArrivalOrder) {
+    Open(m_roads);
+    const std::string pending = TempFolder() + "pending macros.txt";
+    const auto post = [&](uint32_t message, platform::MessageParam wParam, const std::string& text) {
+        ASSERT_TRUE(
+            platform::PostMessage(m_window->MessageHandle(), message, wParam, platform::GlobalAddAtom(text)));
+    };
+    post(OutsideCommandMessage, 0, "pending command=first");
+    post(InternalCommandMessage, 1162, "pending command=second");
+    post(OutsideCommandMessage, 0, "pending command=third");
+    const auto holds = [&](const char* text) {
+        return platform::ReadWholeFile(pending).value_or("").find(text) != std::string::npos;
+    };
+    ProcessUntil([&] { return holds("third"); });
+    EXPECT_EQ(platform::ReadWholeFile(pending).value_or(""),
+              "command=second\r\ncommand=first\r\ncommand=third\r\n")
+        << "1162 runs at once; atom texts wait for Timer2";
+
+    RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "pending command=fourth"});
+    ProcessUntil([&] { return holds("fourth"); });
+    EXPECT_EQ(platform::ReadWholeFile(pending).value_or(""),
+              "command=second\r\ncommand=first\r\ncommand=third\r\ncommand=fourth\r\n");
+}
+
+// Another program feeds the fleet over the DDE topic "fleet": the first request makes the fleet,
+// whose pins are then drawn after every paint of the map panel where the view shows them.
+TEST_F(MainWindowTest, FleetRequestsMakeTheFleetAndItsPinsAreDrawnOnThePanel) {
+    Open(m_roads);
+    EXPECT_EQ(m_window->Fleet(), nullptr);
+    const QString service = QString::fromStdString(platform::DdeServiceName());
+    EXPECT_EQ(RunPeer({"dde", service, "fleet", "command=add,id=7,lat=0,long=57,size=16\r\ncommand=refresh"}),
+              "executed");
+    ASSERT_NE(m_window->Fleet(), nullptr);
+    ASSERT_EQ(m_window->Fleet()->Pins().size(), 1u);
+    EXPECT_NEAR(m_window->Fleet()->Pins()[0].x, 500000, 0.001);
+
+    // The view moved over the pin: the panel's after-paint drawing shows it, in red, where
+    // the view puts it.
+    TMapFrame& frame = *m_window->MapFrame();
+    frame.SetCentreX(500000);
+    frame.SetCentreY(0);
+    frame.UpdateViewExtent();
+    TMapPanel& panel = *frame.MapPanel();
+    ASSERT_TRUE(static_cast<bool>(panel.afterPaint));
+    QImage shot(panel.size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+        platform::PainterCanvas canvas(&shot);
+        panel.afterPaint(canvas);
+    }
+    const QPoint pin(static_cast<int>(std::lround((500000 - frame.viewLeft) / frame.MetresPerPixel())),
+                     static_cast<int>(std::lround(frame.viewTop / frame.MetresPerPixel())));
+    EXPECT_EQ(shot.pixelColor(pin), QColor(255, 0, 0)) << pin.x() << "," << pin.y();
+    EXPECT_EQ(shot.pixelColor(pin + QPoint(12, 0)), QColor(Qt::white)) << "size 16";
+
+    Preference(kAcceptOutside, "boolean,no");
+    EXPECT_EQ(RunPeer({"dde", service, "fleet", "command=clear"}), "refused");
+    EXPECT_EQ(m_window->Fleet()->Pins().size(), 1u);
+}
+
+// As shipped, the program takes no command text, add-on text or map request of another
+// program: atoms are deleted unread and nothing is queued.
+TEST_F(MainWindowTest, OutsideCommandsAreDroppedUntilTheUserAcceptsThem) {
+    Open(m_roads);
+    Preference(kAcceptOutside, "boolean,no");
+    const std::string pending = TempFolder() + "pending macros.txt";
+    const std::string atom =
+        RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "pending command=a"});
+    const std::string addOn = RunPeer({"postatom", "TKartolo", "wm_kartolo", "1162", "pending command=b"});
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "0");
+    ProcessFor(150);
+    EXPECT_TRUE(m_window->PendingCommandTexts().empty());
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    for (const std::string& number : {atom, addOn})
+        EXPECT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(std::stoi(number))).has_value());
+    EXPECT_EQ(
+        RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest", "one.ini"}),
+        "refused");
 }
 
 TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {
@@ -650,8 +761,10 @@ TEST_F(MainWindowTest, OpeningFromTheMenusAsksAboutUnsavedChangesFirst) {
         ProcessUntil([&] { return !m_window->Timer2().isActive(); });
 
         ASSERT_FALSE(platform::RecordedMessages().empty()) << row.label;
-        EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?") << row.label;
-        const std::string title = platform::ReadProfileValue(frame.workingCopy, "Project", "title").value_or("");
+        EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?")
+            << row.label;
+        const std::string title =
+            platform::ReadProfileValue(frame.workingCopy, "Project", "title").value_or("");
         if (row.opens) {
             EXPECT_NE(title, "Changed roads") << row.label;
         } else {

@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nDlgFilter.h"
 
+#include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "tests/data/DbfTestTables.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QTimer>
 
 #include <filesystem>
@@ -89,6 +92,30 @@ TEST_F(FilterEditorTest, NewNumberFilterGetsFourGreyBandsWithDefaultsWritten) {
     EXPECT_EQ(dialog.ModeIndex(), 1); // no "mode": polygons only
     EXPECT_FALSE(dialog.CheckBox1->isChecked());
     EXPECT_EQ(dialog.Tabs->count(), 3);
+}
+
+TEST_F(FilterEditorTest, GradedTypesAreListedAsSamples) {
+    TdataRead reader;
+    ASSERT_TRUE(reader.Open(MakePlaces()));
+    Link("COUNT", "integer");
+    TDlgFilter dialog(nullptr, project, "Map-layer 1", "", &reader);
+    dialog.LoadFilter(filter);
+    const auto draw = [&dialog](TDC& dc, int index, const TRect& r, int state) {
+        dialog.GobBoxDrawItem(dc, index, r, state);
+    };
+    const auto row = [&](int type) {
+        const int index = dialog.GobBox->findData(type);
+        EXPECT_GE(index, 0) << type;
+        return OwnerDrawnRowImage(draw, index, 140, 28, 0);
+    };
+    dialog.SetSampleKind(3);
+    const QImage square = row(1);
+    EXPECT_GT(testsupport::CountColour(square, QColor(0, 0, 0), 0, 0, 139, 27), 100) << "a 5 mm solid square";
+    EXPECT_NE(square, row(2)) << "each type its own symbol";
+    dialog.SetSampleKind(1);
+    const QImage solid = row(0);
+    EXPECT_GT(testsupport::CountColour(solid, QColor(0, 0, 0), 0, 0, 139, 27), 60) << "a solid line";
+    EXPECT_NE(solid, row(1));
 }
 
 TEST_F(FilterEditorTest, StoredBandValuesAndCaptionsSurviveLoadingAndSaving) {

@@ -184,6 +184,28 @@ TEST_F(ColourDialogTest, VariantsGiveBackThicknessAndType) {
     EXPECT_DOUBLE_EQ(thickness, 2.5);
 }
 
+TEST_F(ColourDialogTest, TypeRowsShowSamplesInTheColourAndThicknessChosen) {
+    TColourDlg dialog;
+    dialog.SetMode(kColourAndSymbolType, "Symbol size", 3.0, 1);
+    dialog.SetColour(ColourOf(255, 0, 0));
+    const auto draw = [&dialog](TDC& dc, int index, const TRect& r, int state) {
+        dialog.TypeListDrawItem(dc, index, r, state);
+    };
+    const QImage square = OwnerDrawnRowImage(draw, IndexOfTag(dialog.TypeList, 1), 200, 32, 0);
+    const int red = testsupport::CountColour(square, QColor(255, 0, 0), 0, 0, 199, 31);
+    EXPECT_GT(red, 30) << "a solid square in the colour";
+    dialog.ThicknessEdit->setText("1.5");
+    const QImage smaller = OwnerDrawnRowImage(draw, IndexOfTag(dialog.TypeList, 1), 200, 32, 0);
+    EXPECT_LT(testsupport::CountColour(smaller, QColor(255, 0, 0), 0, 0, 199, 31), red)
+        << "at the thickness typed";
+
+    dialog.SetMode(kColourAndLineType, "Line thickness", 0.5, 0);
+    dialog.SetColour(ColourOf(0, 0, 255));
+    const QImage line = OwnerDrawnRowImage(draw, IndexOfTag(dialog.TypeList, 0), 200, 32, kItemSelected);
+    EXPECT_GT(testsupport::CountColour(line, QColor(0, 0, 255), 0, 0, 199, 31), 100);
+    EXPECT_EQ(line.pixelColor(1, 1), QColor(172, 200, 234)) << "the selection colour behind the sample";
+}
+
 TEST_F(ColourDialogTest, ColourFieldWritesChoicesBackAtOnce) {
     TColorRef colour = ColourOf(0, 128, 0);
     int changes = 0;
