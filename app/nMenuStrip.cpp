@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace {
@@ -63,22 +64,23 @@ QPoint Interpolated(const QPoint& from, const QPoint& to, double share) {
                   static_cast<int>(std::nearbyint(from.y() + (to.y() - from.y()) * share)));
 }
 
-// The outline of the animation, drawn over the screen while the strip is hidden.
+// The outline of the animation, drawn over the main window while the strip is hidden: a
+// transparent child of the window, so no compositing of the desktop is needed for it.
 class TfoldOverlay : public QWidget {
 public:
-    TfoldOverlay()
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                               Qt::WindowTransparentForInput) {
-        setAttribute(Qt::WA_TranslucentBackground);
-        setAttribute(Qt::WA_ShowWithoutActivating);
+    explicit TfoldOverlay(QWidget* window) : QWidget(window) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setGeometry(window->rect());
     }
+    // In screen coordinates.
     QPolygon outline;
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setPen(QPen(Qt::black, 1));
-        painter.drawPolyline(outline.translated(-pos()));
+        painter.drawPolyline(outline.translated(-mapToGlobal(QPoint(0, 0))));
     }
 };
 
@@ -252,21 +254,26 @@ QRect TMenuStrip::FoldedPlace() const {
 
 void TMenuStrip::Animate(const QRect& from, const QRect& to, bool folding) {
     hide();
-    TfoldOverlay overlay;
-    overlay.setGeometry(from.united(to).adjusted(-to.height() - from.width(), -from.width() - to.width(),
-                                                 from.height() + to.height(), from.height() + to.height()));
-    overlay.show();
+    std::unique_ptr<TfoldOverlay> overlay;
+    if (m_mainWindow && m_mainWindow->isVisible()) {
+        overlay = std::make_unique<TfoldOverlay>(m_mainWindow);
+        overlay->show();
+        overlay->raise();
+    }
     for (int frame = 1; frame <= kAnimationFrames; ++frame) {
-        overlay.outline = FoldFrame(from, to, frame, folding);
+        const QPolygon outline = FoldFrame(from, to, frame, folding);
         if (onAnimationFrame)
-            onAnimationFrame(overlay.outline);
-        overlay.repaint();
+            onAnimationFrame(outline);
+        if (overlay) {
+            overlay->outline = outline;
+            overlay->repaint();
+        }
         QElapsedTimer waited;
         waited.start();
         while (waited.elapsed() < 1)
             QThread::usleep(200);
     }
-    overlay.hide();
+    overlay.reset();
     show();
 }
 
