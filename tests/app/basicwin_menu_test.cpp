@@ -93,6 +93,17 @@ protected:
         return nullptr;
     }
     int Tool() { return m_window->MapFrame()->MapPanel()->tool; }
+    // The map frame's live layer with one point object in it.
+    TliveLay* LiveLayerWithAPoint() {
+        TliveLay* live = m_window->MapFrame()->LiveLayer();
+        if (!live)
+            return nullptr;
+        gobRecPtr point = NewObjectRecord();
+        point->kind = ObjectPoint;
+        AddObjectNode(point.get(), 10, 20);
+        live->AddObject(point.get());
+        return live;
+    }
     std::vector<QAction*> VisibleItems(const std::string& name) {
         std::vector<QAction*> shown;
         for (QAction* item : MenuChildren(Item(name)))
@@ -851,12 +862,8 @@ TEST_F(MainMenuTest, EveryCaptionFitsItsItemAndNoItemHasAnEmptyLine) {
 namespace {
 
 TEST_F(MainMenuTest, TheUserLayerItemsSaveDeleteAndForgetTheCurrentUserLayer) {
-    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    TliveLay* live = LiveLayerWithAPoint();
     ASSERT_NE(live, nullptr);
-    gobRecPtr point = NewObjectRecord();
-    point->kind = ObjectPoint;
-    AddObjectNode(point.get(), 10, 20);
-    live->AddObject(point.get());
     const std::string layer = m_folder.write("mine.dra", "old");
     SetCurrentUserLayer(layer);
 
@@ -888,12 +895,8 @@ namespace {
 // However much the live layer holds, the opening rules enable only items whose work is built;
 // the checks they set follow the switches.
 TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
-    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    TliveLay* live = LiveLayerWithAPoint();
     ASSERT_NE(live, nullptr);
-    gobRecPtr point = NewObjectRecord();
-    point->kind = ObjectPoint;
-    AddObjectNode(point.get(), 10, 20);
-    live->AddObject(point.get());
     ThitRec selected;
     selected.selected = 1;
     live->selection.push_back(selected);
