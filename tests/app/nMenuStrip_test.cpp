@@ -292,4 +292,30 @@ TEST_F(MenuStripTest, TheStatusStripTakesThePositionWhereTheFrameShowsNone) {
     EXPECT_TRUE(frame.CustomBox()->StripTexts().empty()) << "the strip took the texts";
 }
 
+// Without the frame's status panel the progress bar runs inside a shown status strip, and the
+// strip's buttons go where the configuration withholds the exit.
+TEST_F(MenuStripTest, TheFramePutsItsProgressBarInTheStatusStripAndHidesTheStripsExit) {
+    CreateMenuStrips(m_owner.get());
+    ASSERT_TRUE(MenuStrip());
+    TMapFrame frame(m_owner.get());
+    frame.OpenProject("", 1, 0);
+    ASSERT_TRUE(frame.ProgressBar());
+    EXPECT_EQ(frame.ProgressBar()->parentWidget(), &frame);
+    MenuProgress()->show();
+    frame.ArrangeControls(1002);
+    EXPECT_EQ(frame.ProgressBar()->parentWidget(), MenuProgress());
+    EXPECT_EQ(frame.ProgressBar()->geometry(), MenuProgress()->rect().adjusted(1, 1, -1, -1));
+    MenuProgress()->hide();
+    frame.ArrangeControls(0);
+    EXPECT_EQ(frame.ProgressBar()->parentWidget(), &frame);
+
+    MenuStrip()->show();
+    for (TmyButton* button : MenuStrip()->Buttons())
+        EXPECT_TRUE(button->isVisible());
+    WritePreference("Screen:No exit", kPreferenceBoolean, true);
+    frame.ArrangeControls(0);
+    for (TmyButton* button : MenuStrip()->Buttons())
+        EXPECT_FALSE(button->isVisible());
+}
+
 } // namespace
