@@ -7,11 +7,14 @@
 #include "actions/au_Fleet.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
+#include "app/nBanner.h"
+#include "app/nGrid.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
 #include "app/nMenuCommand.h"
 #include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
+#include "app/nTracker.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -88,6 +91,11 @@ TKartolo::TKartolo() {
     m_timer2.setTimerType(Qt::PreciseTimer);
     QObject::connect(&m_timer1, &QTimer::timeout, this, [this] { Timer1Fired(); });
     QObject::connect(&m_timer2, &QTimer::timeout, this, [this] { Timer2Fired(); });
+    // Until its first firing sets the tracker's interval, the poll timer waits a second: time
+    // for the live redraw that switching tracking on asks for to read the tracker file.
+    m_trackTimer.setInterval(1000);
+    QObject::connect(&m_trackTimer, &QTimer::timeout, this, [this] { TrackTimerFired(); });
+    SetTrackWindowOwner(this);
     m_window = std::make_unique<platform::MessageWindow>(
         ClassName, [this](uint32_t message, platform::MessageParam wParam, platform::MessageLong lParam) {
             return WindowProcedure(message, wParam, lParam);
@@ -254,10 +262,12 @@ void TKartolo::OutsideCommand(platform::MessageParam wParam, platform::MessageLo
         break;
     }
     case 9:
-    case 10:
-        // Their receivers (the media opener, the tracker) are not part of this build; the atom
-        // is still taken so that it does not stay in the table.
+        // The media opener is not part of this build; the atom is still taken so that it does
+        // not stay in the table.
         TakeAtomText(lParam);
+        break;
+    case 10:
+        TrackerCommand(TakeAtomText(lParam));
         break;
     case 11:
         SendCommand(1004, lParam);
@@ -378,6 +388,27 @@ void TKartolo::Timer1Fired() {
         GrabToTempFile(this, false);
     m_timer1Tag = 0;
     m_timer1.setInterval(100);
+}
+
+void TKartolo::TrackTimerFired() {
+    // The interval comes from the tracker file as last read, so a changed setting takes effect
+    // at the next firing.
+    const int period = TrackTimerPeriod();
+    if (period <= 0) {
+        m_trackTimer.stop();
+        return;
+    }
+    m_trackTimer.setInterval(period);
+    PollTracker(true);
+}
+
+void TKartolo::UseTrackerClick() {
+    SetTracking(!Tracker().tracking);
+    if (Tracker().tracking)
+        m_trackTimer.start();
+    else
+        m_trackTimer.stop();
+    PostCommand(kLiveRepaint, 0);
 }
 
 void TKartolo::Timer2Fired() {
@@ -501,7 +532,14 @@ void TKartolo::WritePositionAtClose() {
 
 void TKartolo::FormClose() {
     TraceMessage("closing down 1");
+    SetTracking(false);
+    m_trackTimer.stop();
+    if (TBanner* banner = CurrentBanner())
+        banner->deleteLater();
     WritePositionAtClose();
+    // The grid's settings were read by the start window and changed by the menus since.
+    if (m_started)
+        WriteGridSettings(PathOfConfigFile());
     TraceMessage("closing down 2");
     TraceMessage("closing down 2.01");
     m_backList.clear();

@@ -204,6 +204,7 @@ public:
     const std::string& ConfigFile() const { return m_configFile; }
     QTimer& Timer1() { return m_timer1; }
     QTimer& Timer2() { return m_timer2; }
+    QTimer& TrackTimer() { return m_trackTimer; }
     int Timer1Tag() const { return m_timer1Tag; }
     int Timer2Tag() const { return m_timer2Tag; }
     bool Closed() const { return m_closed; }
@@ -230,6 +231,9 @@ private:
     void QueueCommandText(std::string text);
     void Timer1Fired();
     void Timer2Fired();
+    // Runs while tracking and polling are on: asks the map frame to refit the tracked points.
+    void TrackTimerFired();
+    void UseTrackerClick();
     void RestoreWindowPosition();
     void WritePositionAtClose();
     // 1040: the last grab is copied to a bitmap file the user names, then deleted.
@@ -300,6 +304,7 @@ private:
 
     QTimer m_timer1;
     QTimer m_timer2;
+    QTimer m_trackTimer;
     int m_timer1Tag = 0;
     int m_timer2Tag = 0;
     std::unique_ptr<platform::MessageWindow> m_window;

@@ -7,6 +7,7 @@
 
 #include "actions/ActionCall.h"
 #include "actions/ActionTable.h"
+#include "app/GridMenu.h"
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
 #include "app/dMouse.h"
@@ -44,6 +45,7 @@ constexpr int32_t kExtentWithLive = 2;
 constexpr int32_t kDataTableCommands = 8501;
 constexpr int32_t kEditDatabase = 8491;
 constexpr int32_t kGenerateDatabase = 6027;
+constexpr int32_t kQuickStyleCommand = 1151;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -68,6 +70,11 @@ constexpr TpostingItem kPostingItems[] = {
     {"babyUndo", kUndoLive, 0},
     {"EditDatabase", kDataTableCommands, kEditDatabase},
     {"GenerateDatabaseFromDRA", kDataTableCommands, kGenerateDatabase},
+    // The quick style of new objects of a kind: 3 symbols, 1 lines, 2 polygons, 5 arrows.
+    {"babySettingsSymbol", kQuickStyleCommand, 3},
+    {"babySettingsLine", kQuickStyleCommand, 1},
+    {"babySettingsPolygon", kQuickStyleCommand, 2},
+    {"babySettingsArrow", kQuickStyleCommand, 5},
 };
 
 // An option item: the program switch it flips and where the switch is kept.
@@ -194,11 +201,12 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyClearMyLayer",
         "babySaveMyLayer",
         "babyDeleteMyLayer",
+        "UseTracker",
         "UseDataInheritanceRules",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
-    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name))
+    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name))
         return true;
     if (const TactionItem* item = ActionItem(name))
         return ActionIsKnown(item->code);
@@ -240,6 +248,14 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ZoomToScaleCustom") {
         AskScale();
+        return true;
+    }
+    if (IsGridMenuItem(name)) {
+        GridMenuClick(name, click.tag);
+        return true;
+    }
+    if (name == "UseTracker") {
+        UseTrackerClick();
         return true;
     }
     if (name == "UseDataInheritanceRules") {

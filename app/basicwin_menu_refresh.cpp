@@ -3,9 +3,11 @@
 // recent files and scales, and the items only some states allow.
 #include "app/basicwin.h"
 
+#include "app/GridMenu.h"
 #include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
+#include "app/nTracker.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
@@ -256,6 +258,11 @@ void TKartolo::RefreshNavigateMenu() {
                "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
     if (QAction* previous = MenuItem("ReturnToPreviousView"))
         previous->setEnabled(m_mapFrame->zoomHistory.size() > 1);
+    RefreshGridMenu([this](const std::string& name) { return MenuItem(name); });
+    if (QAction* tracker = MenuItem("UseTracker")) {
+        tracker->setCheckable(true);
+        tracker->setChecked(Tracker().tracking);
+    }
 }
 
 void TKartolo::RefreshScaleMenu() {

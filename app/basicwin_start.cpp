@@ -3,6 +3,7 @@
 // a failing block shows its own text and the chain goes on.
 #include "app/basicwin.h"
 
+#include "app/nGrid.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
@@ -81,6 +82,7 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         // then no template aspect holds.
         MapAspectRatio = 0;
         LargeMenuText = ReadPreference("Screen:large menu text") == "yes";
+        ReadGridSettings(PathOfConfigFile());
         int32_t number = 0;
         if (ParseInteger(ReadPreference("Screen:Configuration"), number))
             menuChoice = number;

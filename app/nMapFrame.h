@@ -143,6 +143,12 @@ public:
     void ZoomToExtent(int kind);
     void TakeInFileExtent(const std::string& file, bool isList);
     void TrackPoint(double x, double y);
+    // Internal command 1164: 0 refits the view to the tracked points, 1 redraws them, 2 follows
+    // the one point of a receiver.
+    void TrackerView(int32_t argument);
+    // Replaces the panel's remote map server by the one the working copy's [Remote] names, and
+    // takes the view the server proposes.
+    void OpenRemoteServer();
 
     TMapPanel* MapPanel() const { return m_panel; }
     TzoomBar* ZoomBar() const { return m_zoomBar; }

@@ -9,6 +9,7 @@
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nMenuStrip.h"
+#include "app/nTracker.h"
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -144,6 +145,9 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kClearMap:
         ClearMap();
         break;
+    case kTrackerViewCommand:
+        TrackerView(argument);
+        break;
     case kClearLive:
     case kAddFileToLive:
     case kSaveLiveAsLayer:
@@ -278,6 +282,7 @@ void TMapFrame::BoxFromNavigationFile() {
 }
 
 void TMapFrame::ClearMap() {
+    CloseAllTrackWindows();
     if (m_live) {
         m_live->Clear();
         m_live->ClearMarkers();

@@ -7,6 +7,7 @@
 #include "app/MapKeys.h"
 #include "app/PanelPixels.h"
 #include "app/ScaleQuestion.h"
+#include "app/nBanner.h"
 #include "app/nCustom.h"
 #include "app/nMapPanel.h"
 #include "base/bPolyIni.h"
@@ -147,11 +148,15 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
         DoCommand(kRedraw, 0);
         return true;
     }
-    // The digits (a layer's set-up), S (the project's style set) and L (the logo banner) are
-    // not taken while the program has no layer set-up, style set editor or banner: the keys go
-    // on to the menus.
+    // The digits (a layer's set-up) and S (the project's style set) are not taken while the
+    // program has no layer set-up or style set editor: the keys go on to the menus.
     if (ctrl)
         return false;
+    if (IsKey(key, 'L')) {
+        // The logo banner, kept until clicked.
+        PostCommand(kLogoBannerCommand, 1);
+        return true;
+    }
     if (IsKey(key, 'Z')) {
         PostCommand(kZoomToBoxTool, 0);
         return true;

@@ -4,8 +4,10 @@
 #include "app/nMapFrame.h"
 
 #include "app/MapCommands.h"
+#include "app/nGrid.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
+#include "app/nTracker.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -84,7 +86,9 @@ void TMapFrame::RefreshLive() {
     // The panel shows the picture the live layer composed over the map while there is anything
     // of the live layer to see, else the map itself.
     if (m_panel) {
-        const bool composed = m_live->HasContent() || m_live->HasMarkers() || m_live->HasFound();
+        const bool composed =
+            m_live->HasContent() || m_live->HasMarkers() || m_live->HasFound() || Tracker().tracking ||
+                              GridDrawsAnything();
         m_panel->SetShownPicture(composed ? &m_panel->LivePicture() : &m_panel->Picture());
         m_panel->Paint();
     }

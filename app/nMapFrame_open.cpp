@@ -304,6 +304,7 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
     if (m_manager)
         m_manager->SetProject(workingCopy);
     ArrangeControls(configuration);
+    OpenRemoteServer();
     if (m_manager)
         m_manager->isPage = page;
 

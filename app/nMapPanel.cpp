@@ -2,6 +2,8 @@
 #include "app/nMapPanel.h"
 
 #include "app/PanelPixels.h"
+#include "app/nRemote.h"
+#include "app/nTracker.h"
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -146,8 +148,13 @@ void TMapPanel::Draw(double m, double x, double y) {
     picture.fill(Qt::white);
     try {
         platform::PainterCanvas canvas(&picture);
-        ScriptDraw(&canvas, 0, 0, picture.width(), picture.height(), projectFile, MainFormWindow(),
-                   lineDrawing, true, afterDraw);
+        // A failed picture of the remote server leaves the panel white; the server's answer is
+        // in its error page.
+        if (remote)
+            remote->Draw(canvas, picture.width(), PixelsPerMM(), picture.height());
+        else
+            ScriptDraw(&canvas, 0, 0, picture.width(), picture.height(), projectFile, MainFormWindow(),
+                       lineDrawing, true, afterDraw);
     } catch (const std::exception&) {
         InformUser("Redraw failed [1]");
     }
@@ -248,9 +255,29 @@ void TMapPanel::paintEvent(QPaintEvent*) {
 void TMapPanel::PaintMap(TDC& dc) {
     static_cast<platform::PainterCanvas&>(dc).Painter().drawImage(0, 0, *m_shown);
     m_animation->Paint(dc);
+    PaintFollowedPoint(dc);
     PaintCallout(dc);
     if (afterPaint)
         afterPaint(dc);
+}
+
+void TMapPanel::PaintFollowedPoint(TDC& dc) {
+    // A receiver the tracker follows is marked by a red cross at its position.
+    const TrackerState& tracker = Tracker();
+    if (!tracker.follow || metresPerPixel <= 0)
+        return;
+    constexpr int kArm = 20;
+    const int x = RoundToPixel((tracker.minX - centreX) / metresPerPixel + width() / 2.0);
+    const int y = RoundToPixel(height() / 2.0 - (tracker.minY - centreY) / metresPerPixel);
+    platform::PenSpec pen;
+    pen.width = 2;
+    pen.colour = platform::RgbColour(255, 0, 0);
+    const auto oldPen = dc.SelectPen(pen);
+    dc.MoveTo(x - kArm, y);
+    dc.LineTo(x + kArm, y);
+    dc.MoveTo(x, y - kArm);
+    dc.LineTo(x, y + kArm);
+    dc.SelectPen(oldPen);
 }
 
 void TMapPanel::PaintCallout(TDC& dc) {

@@ -16,6 +16,7 @@
 class QMenu;
 class QMouseEvent;
 class TmyProgressBar;
+class Tremote;
 
 // Window message numbers of the mouse events, as the panel reports them in `eventKind`.
 constexpr int kMouseMoveEvent = 512;
@@ -136,6 +137,9 @@ public:
     // The picture paint shows (the main picture unless the live edit state switched it).
     void SetShownPicture(QImage* picture) { m_shown = picture; }
     Tanimate& Animation() { return *m_animation; }
+    // The remote map server whose pictures the panel shows in place of drawing the project;
+    // nil for a project drawn here.
+    std::unique_ptr<Tremote> remote;
     bool HasPicture() const { return m_drawn; }
 
 protected:
@@ -159,6 +163,7 @@ private:
     void PanelDblClick();
     void PaintMap(TDC& dc);
     void PaintCallout(TDC& dc);
+    void PaintFollowedPoint(TDC& dc);
     void SetScreenCursor(int slot);
     void ReleaseScreenCursor();
     void Post(int command, intptr_t argument);

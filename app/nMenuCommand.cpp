@@ -3,6 +3,7 @@
 
 #include "actions/ActionCall.h"
 #include "app/basicwin.h"
+#include "app/nBanner.h"
 #include "app/nMapFrame.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
@@ -12,11 +13,13 @@
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
 #include "render/nScript.h"
+#include "render/nSettings.h"
 
 #include <QWidget>
 
 namespace {
 
+constexpr int32_t kQuickStyleCommand = 1151;
 constexpr size_t kAtomBuffer = 127; // 128 characters with the terminator
 constexpr int32_t kLayerNamesChanged = 8689;
 constexpr size_t kProjectPathCut = 255;
@@ -126,11 +129,18 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         if (argument == kLayerNamesChanged && frame && frame->LayerManager())
             frame->LayerManager()->RelayoutNames();
         return;
+    case kLogoBannerCommand:
+        ShowLogoBanner(argument > 0);
+        return;
+    case kPictureBannerCommand:
+        ShowPictureBanner();
+        return;
+    case kQuickStyleCommand:
+        EditQuickStyle(nullptr, argument);
+        return;
     case 1109:
     case 1127:
-    case 1135:
     case 1137:
-    case 1151:
     case 1167:
     case 1169:
     case 8512:

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/TliveLay.h"
 
+#include "app/nGrid.h"
 #include "app/nMapPanel.h"
+#include "app/nTracker.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/dates.h"
@@ -211,8 +213,9 @@ void TliveLay::GroundToScreen(double x, double y, int& column, int& row) const {
 
 void TliveLay::Draw(bool force) {
     styleSetFile = StyleSetOfProject(parentProject);
-    const bool referenceGrid = IniReal(MainIni(), "defaults", "grid side") > 0;
-    if (!force && !HasContent() && !HasMarkers() && !HasFound() && !referenceGrid) {
+    const bool referenceGrid = GridDrawsAnything();
+    const bool tracking = Tracker().tracking;
+    if (!force && !HasContent() && !HasMarkers() && !HasFound() && !referenceGrid && !tracking) {
         if (panel && !panel->Picture().isNull()) {
             platform::PainterCanvas canvas(&panel->Picture());
             DrawSnapGrid(canvas);
@@ -228,11 +231,18 @@ void TliveLay::Draw(bool force) {
     SaveUnitSettings(m_projectFile, "units");
     {
         platform::PainterCanvas canvas(&composed);
-        if (HasContent())
+        // The tracked points are the project's second layer for this one drawing.
+        const bool trackLayer = tracking && WriteTrackDrawing(TempFolder() + "track.dra");
+        if (trackLayer)
+            IniWriteText(m_projectFile, "Map", "layers", "2");
+        if (HasContent() || trackLayer)
             ScriptDraw(&canvas, 0, 0, composed.width(), composed.height(), m_projectFile, MainFormWindow(),
                        "", true, {});
+        if (trackLayer)
+            IniWriteText(m_projectFile, "Map", "layers", "1");
         DrawMarkers(canvas);
         DrawFound(canvas);
+        DrawReferenceGrid(canvas, composed.width(), composed.height(), centreX, centreY, metresPerPixel);
         DrawSnapGrid(canvas);
     }
     panel->HideProgress();

@@ -7,7 +7,9 @@
 #include "app/nMapBut.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
+#include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
+#include "base/nKTdlg.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "live/TliveLay.h"
@@ -305,13 +307,10 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "Cut",
                              "LoadFileIntoLiveLayerWithData",
                              "GoToCoOrdinate",
-                             "ShowGridAuto",
-                             "UseTracker",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
                              "babyGuideMap",
-                             "babySettingsSymbol",
                              "ViewInGoogleEarth",
                              "AsBitmap",
                              "SnapToGrid1",
@@ -964,3 +963,28 @@ TEST_F(MainMenuTest, HiddenExitOpensTheLockThenAsksAboutChanges) {
 }
 
 } // namespace
+
+// The reduced menu's Settings items ask for the quick style of a kind through 1151, which opens
+// the quick style editor without an object.
+TEST_F(MainMenuTest, SettingsItemsEditTheQuickStyleOfTheirKind) {
+    for (const auto& [name, kind] : {std::pair{"babySettingsSymbol", 3}, std::pair{"babySettingsLine", 1},
+                                     std::pair{"babySettingsPolygon", 2}, std::pair{"babySettingsArrow", 5}}) {
+        QAction* item = Item(name);
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->isEnabled()) << name;
+        item->trigger();
+        const auto posted = PostedCommands();
+        ASSERT_EQ(posted.size(), 1u) << name;
+        EXPECT_EQ(posted[0], std::make_pair(intptr_t{1151}, intptr_t{kind})) << name;
+        m_mainForm->received.clear();
+    }
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 1151, 1, 0, "");
+    EXPECT_EQ(caption, "Edit line style");
+    EXPECT_NE(platform::GetPrivateProfileString("ombrin", "line width", "<missing>", PathOfConfigFile()),
+              "<missing>");
+}

@@ -9,6 +9,7 @@
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
+#include "app/nTracker.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "geodesy/ngLL.h"
@@ -777,4 +778,32 @@ TEST_F(MainWindowTest, OpeningFromTheMenusAsksAboutUnsavedChangesFirst) {
             << row.label;
     }
     ::chmod(m_roads.c_str(), 0644);
+}
+
+// Tracker commands of other programs arrive as wParam 10 with an atom; "Use tracker" switches
+// tracking and runs the poll timer at the tracker file's interval.
+TEST_F(MainWindowTest, TrackerCommandsAndUseTracker) {
+    Open(m_roads);
+    Tracker() = TrackerState{};
+    const uint16_t atom = platform::GlobalAddAtom("command=update,id=van,x=510,y=520");
+    platform::SendMessage(m_window->MessageHandle(), OutsideCommandMessage, 10, atom);
+    EXPECT_FALSE(platform::GlobalGetAtomName(atom).has_value());
+    EXPECT_EQ(platform::GetPrivateProfileString("point 1", "id", "", TrackIniPath()), "van");
+    IniWriteText(TrackIniPath(), "tracker", "polling", "yes");
+    IniWriteText(TrackIniPath(), "tracker", "interval", "2 seconds");
+
+    QAction* item = m_window->MenuItem("UseTracker");
+    ASSERT_NE(item, nullptr);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    EXPECT_TRUE(Tracker().tracking);
+    EXPECT_TRUE(m_window->TrackTimer().isActive());
+    EXPECT_EQ(m_window->TrackTimer().interval(), 1000);
+    // The first firing takes the interval of the file, which the live redraw has read.
+    ProcessUntil([&] { return m_window->TrackTimer().interval() == 2000; }, 3000);
+    EXPECT_EQ(m_window->TrackTimer().interval(), 2000);
+    item->trigger();
+    EXPECT_FALSE(Tracker().tracking);
+    EXPECT_FALSE(m_window->TrackTimer().isActive());
+    Tracker() = TrackerState{};
 }

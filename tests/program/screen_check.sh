@@ -38,11 +38,17 @@ for _ in \$(seq 150); do
     xwininfo -root -tree | grep -q '$title.*800x600+20+10' && break
     sleep 0.2
 done
-xwininfo -root -tree | grep '"Kartolo' > "$work/window" || true
+xwininfo -root -tree | grep '$title' > "$work/window" || true
 # The window's place on the screen is the last field of its line.
 place=\$(awk '{ print \$NF }' "$work/window" | head -1)
 x=\$(echo "\$place" | cut -d+ -f2) y=\$(echo "\$place" | cut -d+ -f3)
 crop="$panel_size+\$((x + $panel_left))+\$((y + $panel_top))"
+# The start-up banners stand in front of the map for a few seconds: the capture waits for them
+# to go.
+for _ in \$(seq 150); do
+    xwininfo -root -tree | grep -q '"Kartolo banner"' || break
+    sleep 0.2
+done
 # The panel is drawn once it shows more than the two colours of an empty background, and still
 # once two captures half a second apart agree. A slow machine (a sanitizer build on two cores)
 # gets a minute.
