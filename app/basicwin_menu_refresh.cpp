@@ -34,6 +34,11 @@ constexpr int kPageProjects = 4;
 // The list of recent files, layers and scales after these items is rebuilt on opening.
 constexpr const char* kScaleItemPrefix = "scale";
 
+bool ProjectHasGazetteers(const TMapFrame* frame) {
+    return frame && ParseInteger(platform::GetPrivateProfileString("Navigate", "gazetteers", "0",
+                                                                   frame->workingCopy)) > 0;
+}
+
 // The file that holds the objects the live layer copied.
 std::string CopyGroupFile() {
     return platform::SystemTempFolder() + "copygroup.dra";
@@ -93,8 +98,10 @@ void TKartolo::RefreshMenu(const std::string& name) {
         RefreshToolsMenu();
     else if (name == "Dimensions")
         RefreshDimensionsMenu();
-    else if (name == "Navigate" || name == "babyNavigate")
+    else if (name == "Navigate")
         RefreshNavigateMenu();
+    else if (name == "babyNavigate")
+        AllowItem("babyGazetteer", ProjectHasGazetteers(m_mapFrame));
     else if (name == "AsScaleableVectorGraphicSVG")
         RefreshSvgMenu();
     else if (name == "ZoomToScale")
@@ -249,10 +256,7 @@ void TKartolo::RefreshLiveOptionsMenu() {
 void TKartolo::RefreshNavigateMenu() {
     if (!m_mapFrame)
         return;
-    const bool gazetteers = ParseInteger(platform::GetPrivateProfileString("Navigate", "gazetteers", "0",
-                                                                           m_mapFrame->workingCopy)) > 0;
-    AllowItem("ByGazetteer", gazetteers);
-    AllowItem("babyGazetteer", gazetteers);
+    AllowItem("ByGazetteer", ProjectHasGazetteers(m_mapFrame));
     AllowItem("GoToSavedView", !m_mapFrame->savedViews.empty());
     SetCaption(MenuItem("ZoomToScale"),
                "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
