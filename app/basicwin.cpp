@@ -12,6 +12,7 @@
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
 #include "app/nMenuCommand.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "app/nTracker.h"
 #include "base/aError.h"
@@ -110,6 +111,9 @@ TKartolo::TKartolo() {
 }
 
 TKartolo::~TKartolo() {
+    // The strip hands the menu it shows back while this window can still take it.
+    if (TMenuStrip* strip = MenuStrip())
+        strip->SetMainMenu(nullptr);
     if (m_mapFrame && m_mapFrame->MapPanel())
         m_mapFrame->MapPanel()->afterPaint = nullptr;
     TraceMessage("close down 4");
@@ -141,6 +145,9 @@ void TKartolo::SetConfigFile(const std::string& path) {
 
 void TKartolo::SetWindowMode(int mode) {
     m_windowMode = mode;
+    TMenuStrip* strip = MenuStrip();
+    if (strip)
+        strip->SetMainMenu(nullptr);
     ShowFormMenu(false);
     if (m_mapFrame)
         m_mapFrame->SetWindowMode(mode);
@@ -149,6 +156,10 @@ void TKartolo::SetWindowMode(int mode) {
     case 0:
         setWindowFlags(flags & ~Qt::FramelessWindowHint);
         ShowFormMenu(true);
+        if (strip)
+            strip->hide();
+        if (MenuProgress())
+            MenuProgress()->hide();
         if (m_mapFrame)
             RefreshCaption();
         break;
@@ -158,10 +169,19 @@ void TKartolo::SetWindowMode(int mode) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect(0, 0, 800, 600);
         setGeometry(-3, -3, area.width() + 6, area.height() + 6);
+        if (strip) {
+            strip->SetMainMenu(m_currentMenu);
+            strip->show();
+            strip->update();
+        }
         break;
     }
     case 3:
         setWindowFlags(flags & ~Qt::FramelessWindowHint);
+        if (strip) {
+            strip->show();
+            strip->update();
+        }
         break;
     default:
         break;
@@ -264,6 +284,8 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         raise();
         activateWindow();
         repaint();
+        if (MenuStrip())
+            MenuStrip()->repaint();
         if (m_mapFrame)
             m_mapFrame->update();
         QCoreApplication::processEvents();

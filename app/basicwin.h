@@ -278,6 +278,11 @@ private:
     void RefreshEditMenu();
     void RefreshMarkersMenu();
     void RefreshToolsMenu();
+    void RefreshDimensionsMenu();
+    void RefreshSvgMenu();
+    // Enables the item when it is allowed now and its work is built; an item whose work is not
+    // built stays disabled whatever its rule says.
+    void AllowItem(const std::string& name, bool allowed);
     // Clear, save and delete the current user layer of the reduced File menu.
     void UserLayerClick(const std::string& name);
     void RefreshUtilitiesMenu();

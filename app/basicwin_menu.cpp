@@ -7,6 +7,7 @@
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -239,6 +240,8 @@ void TKartolo::SetMenuChoice(int choice) {
         m_mapFrame->mainMenu = m_currentMenu;
     if (m_formHasMenu)
         ShowFormMenu(true);
+    else if (TMenuStrip* strip = MenuStrip(); strip && strip->Menu())
+        strip->SetMainMenu(m_currentMenu);
 }
 
 void TKartolo::ShowFormMenu(bool shown) {

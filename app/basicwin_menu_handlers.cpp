@@ -10,6 +10,7 @@
 #include "app/GridMenu.h"
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
+#include "app/dMouse.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
@@ -188,6 +189,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ZoomToScaleCustom",
         "Exit",
         "babyExit",
+        "babyHiddenExit",
+        "ApplySnapRulesToDimensions",
         "ReturnToFirstView",
         "ReturnToPreviousView",
         "GoToObjectID",
@@ -291,6 +294,22 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "Exit" || name == "babyExit") {
         if (!m_mapFrame || m_mapFrame->ConfirmClear())
+            PostCommand(kCloseProgram, 0);
+        return true;
+    }
+    if (name == "ApplySnapRulesToDimensions") {
+        // The live layer's switch, kept for the next start as the layer reads it there.
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr) {
+            live->snapDimensions = !live->snapDimensions;
+            IniWriteText(PathOfConfigFile(), "defaults", "snap dimensions",
+                         live->snapDimensions ? "yes" : "no");
+            PostCommand(kLiveRepaint, 0);
+        }
+        return true;
+    }
+    if (name == "babyHiddenExit") {
+        // As Exit does, a changed project or live layer is asked about, once the lock opened.
+        if (QuitLockOpens() && (!m_mapFrame || m_mapFrame->ConfirmClear()))
             PostCommand(kCloseProgram, 0);
         return true;
     }

@@ -16,10 +16,13 @@
 #include "base/nUtils.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
+#include "platform/FileSystem.h"
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"
 
 #include <QAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +33,16 @@ constexpr int kMapProjects = 0;
 constexpr int kPageProjects = 4;
 // The list of recent files, layers and scales after these items is rebuilt on opening.
 constexpr const char* kScaleItemPrefix = "scale";
+
+bool ProjectHasGazetteers(const TMapFrame* frame) {
+    return frame && ParseInteger(platform::GetPrivateProfileString("Navigate", "gazetteers", "0",
+                                                                   frame->workingCopy)) > 0;
+}
+
+// The file that holds the objects the live layer copied.
+std::string CopyGroupFile() {
+    return platform::SystemTempFolder() + "copygroup.dra";
+}
 
 // The sub-items of the item's menu after the named one are deleted.
 void DeleteItemsAfter(QAction* menuItem, QAction* last) {
@@ -83,8 +96,14 @@ void TKartolo::RefreshMenu(const std::string& name) {
         RefreshMarkersMenu();
     else if (name == "Tools" || name == "babyTools")
         RefreshToolsMenu();
+    else if (name == "Dimensions")
+        RefreshDimensionsMenu();
     else if (name == "Navigate")
         RefreshNavigateMenu();
+    else if (name == "babyNavigate")
+        AllowItem("babyGazetteer", ProjectHasGazetteers(m_mapFrame));
+    else if (name == "AsScaleableVectorGraphicSVG")
+        RefreshSvgMenu();
     else if (name == "ZoomToScale")
         RefreshScaleMenu();
     else if (name == "Utilities")
@@ -149,7 +168,13 @@ void TKartolo::RefreshBabyFileMenu() {
         });
 }
 
+void TKartolo::AllowItem(const std::string& name, bool allowed) {
+    if (QAction* item = MenuItem(name))
+        item->setEnabled(allowed && MenuItemRuns(name));
+}
+
 void TKartolo::RefreshNewProjectMenu() {
+    AllowItem("BasedOnCopiedSelection", FileIsThere(CopyGroupFile()));
     QAction* newProject = MenuItem("NewProject");
     QAction* last = MenuItem("ImportArchivedProject");
     DeleteItemsAfter(newProject, last);
@@ -160,6 +185,22 @@ void TKartolo::RefreshNewProjectMenu() {
 void TKartolo::RefreshEditMenu() {
     TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
     const bool content = live && live->HasContent();
+    const bool selection = live && std::any_of(live->selection.begin(), live->selection.end(),
+                                               [](const ThitRec& entry) { return entry.selected != 0; });
+    // The same rules for the reduced menu's copies of the first items.
+    const bool full = m_menuChoice == kFullMenuChoice;
+    const std::string prefix = full ? "" : "baby";
+    AllowItem(prefix + "Paste", FileIsThere(CopyGroupFile()));
+    AllowItem(prefix + "SelectAll", !selection && content);
+    for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection"})
+        AllowItem(prefix + name, selection);
+    if (!full)
+        return;
+    AllowItem("SaveSelection", selection);
+    if (QAction* manager = MenuItem("ShowSelectionManager"))
+        SetMenuChecked(manager, !m_hideSelectionManager);
+    if (QAction* data = MenuItem("LiveLayerData"))
+        SetMenuChecked(data, PreferenceSwitches.useLiveData);
     for (const char* name : {"SaveLiveLayer", "AddLiveLayerTo", "ClearLiveLayer"})
         if (QAction* item = MenuItem(name))
             item->setEnabled(content);
@@ -189,6 +230,13 @@ void TKartolo::RefreshMarkersMenu() {
 }
 
 void TKartolo::RefreshToolsMenu() {
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    const bool content = live && live->HasContent();
+    const bool markers = live && live->HasMarkers();
+    for (const char* name : {"Join", "MoveLiveLayer", "Snap", "Select", "babySelect"})
+        AllowItem(name, content);
+    for (const char* name : {"EditObject", "babyEditObject"})
+        AllowItem(name, content || markers);
     // The Undo item of the menu in use shows the journal's last change.
     UndoMenuItem(MenuItem(m_menuChoice == kFullMenuChoice ? "Undo" : "babyUndo"));
 }
@@ -208,6 +256,8 @@ void TKartolo::RefreshLiveOptionsMenu() {
 void TKartolo::RefreshNavigateMenu() {
     if (!m_mapFrame)
         return;
+    AllowItem("ByGazetteer", ProjectHasGazetteers(m_mapFrame));
+    AllowItem("GoToSavedView", !m_mapFrame->savedViews.empty());
     SetCaption(MenuItem("ZoomToScale"),
                "Zoom to scale.. [1: " + ScaleText(m_mapFrame->MetresPerPixel()) + "]");
     if (QAction* previous = MenuItem("ReturnToPreviousView"))
@@ -245,6 +295,19 @@ void TKartolo::RefreshScaleMenu() {
         menu->insertAction(custom, item);
         m_menuItems[name] = item;
     }
+}
+
+void TKartolo::RefreshDimensionsMenu() {
+    if (QAction* item = MenuItem("ApplySnapRulesToDimensions"))
+        SetMenuChecked(item,
+                       m_mapFrame && m_mapFrame->LiveLayer() && m_mapFrame->LiveLayer()->snapDimensions);
+}
+
+void TKartolo::RefreshSvgMenu() {
+    // Pictures of a page are saved as the page, not as a web map.
+    const bool page = m_mapFrame && m_mapFrame->furnitureMode;
+    AllowItem("PassiveSVG", !page);
+    AllowItem("ActiveSVG", !page);
 }
 
 void TKartolo::RefreshUtilitiesMenu() {

@@ -5,6 +5,7 @@
 
 #include "app/nGrid.h"
 #include "app/nMapFrame.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
 #include "base/af_OS.h"
@@ -170,6 +171,14 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     Guarded("Start up: set measure draw failed", [&] { SetUpMenuDrawing(); });
     Guarded("Start up: menu choice failed", [&] { MakePopupMenus(menuChoice); });
     SetUpMenus();
+    Guarded("Start up: menu strip failed", [&] {
+        TMenuStrip* strip = MenuStrip();
+        if (!strip || (m_windowMode != 1 && m_windowMode != 3))
+            return;
+        ShowFormMenu(false);
+        strip->setVisible(ShowMenuStrip());
+        strip->SetMainMenu(m_currentMenu);
+    });
 
     const std::string maximized =
         platform::GetPrivateProfileString("screen", "maximized", "", PathOfConfigFile());
@@ -180,6 +189,8 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         m_timer1.start();
     }
     Guarded("Start up: map frame manager failed", [&] {
+        if (MenuStrip() && m_mapFrame)
+            MenuStrip()->SetLayerManager(m_mapFrame->LayerManager());
         if (m_mapFrame && m_mapFrame->layerManagerOn)
             m_mapFrame->RebuildLayerManager();
         RefreshCaption();

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapFrame.h"
 
+#include "app/nCustom.h"
 #include "app/nMapPanel.h"
+#include "app/nMenuStrip.h"
+#include "app/nScreenConfig.h"
 #include "app/nZoomBar.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
@@ -20,6 +23,7 @@
 #include "platform/Screen.h"
 #include "project/nManage.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QScrollBar>
 
@@ -59,6 +63,18 @@ TMapFrame::TMapFrame(QWidget* owner) : QWidget(owner), m_converter(std::make_uni
     MarkAsFrame(this);
     ScaleControl(this);
     processIni = TempFolder() + "process.ini";
+    if (owner)
+        m_custom = new TCustom(owner);
+}
+
+TCustom* TMapFrame::CustomBox() const {
+    return m_custom.data();
+}
+
+void TMapFrame::SetWindowMode(int mode) {
+    windowMode = mode;
+    if (m_custom)
+        m_custom->SetCleanScreen(mode == 1);
 }
 
 // Close-down marks each step with a trace, shown only while close-down tracing is on, so that a
@@ -305,6 +321,26 @@ void TMapFrame::ShowCursorPosition() {
     }
     if (m_statusPanel)
         m_statusPanel->setText(QString::fromStdString(text));
+    std::string scale = ScaleText(MetresPerPixel());
+    if (!scale.empty())
+        scale = "Scale:  1: " + scale;
+    TmenuProgress* strip = MenuProgress();
+    if (strip)
+        strip->scaleLabel->setText(QString::fromStdString(scale));
+    // Where the frame's own status bar is not shown, the progress strip or the tool box carries
+    // the texts.
+    if (configurationCode == kViewingConfiguration || configurationCode == kViewAndPrintConfiguration ||
+        hideBorders) {
+        if (strip && strip->isVisible())
+            strip->status->setText(QString::fromStdString(text + "  "));
+        else if (m_custom)
+            m_custom->ShowPosition(text, scale);
+    } else if (layerManagerOn && (configurationCode != 0 || windowMode == 1)) {
+        if (strip)
+            strip->status->clear();
+        if (m_custom)
+            m_custom->ShowText(m_scaleBar && m_scaleBar->isVisible() ? std::string() : scale);
+    }
 }
 
 void TMapFrame::ReturnToView(int index) {

@@ -28,6 +28,7 @@ class QAction;
 class QMenuBar;
 class QPainter;
 class QRect;
+class TCustom;
 class TgLL;
 class Tlive;
 class TliveBox;
@@ -123,7 +124,8 @@ public:
 
     void PixelToGround(double& x, double& y, int column, int row) const;
     void GoTo(double x, double y);
-    void SetWindowMode(int mode) { windowMode = mode; }
+    // The custom tool box is told whether the window is in clean-screen mode (1).
+    void SetWindowMode(int mode);
     void SetFurnitureMode(bool on) { furnitureMode = on; }
     bool CheckLatLongLimits();
     void SetEditCursor(int mode);
@@ -301,6 +303,8 @@ public:
     static bool addingObject;
     // The on-screen layer manager; made with the controls.
     Tmanager* LayerManager() const { return m_manager; }
+    // The custom tool box at the owner's left edge, made with the frame (a child of the owner).
+    TCustom* CustomBox() const;
     // The layer-kind icons of the layer manager and the layer menus.
     std::vector<QPixmap> imageList;
     TmyProgressBar* ProgressBar() const { return m_progress; }
@@ -426,6 +430,7 @@ private:
     void SyncEditingView();
     TaddLayerSteps AddLayerSteps();
     QPointer<Tmanager> m_manager;
+    QPointer<TCustom> m_custom;
     QPointer<TMapPanel> m_panel;
     QPointer<TzoomBar> m_zoomBar;
     QPointer<QScrollBar> m_scroll1;

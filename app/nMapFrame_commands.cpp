@@ -5,8 +5,10 @@
 
 #include "app/MapCommands.h"
 #include "app/basicwin.h"
+#include "app/nCustom.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
+#include "app/nMenuStrip.h"
 #include "app/nTracker.h"
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
@@ -52,6 +54,7 @@ constexpr int32_t kStoreAsNewObject = 8614;
 constexpr int32_t kDeleteEditedObject = 8604;
 constexpr int32_t kDropPoints = 8623;
 constexpr int32_t kBeginObjectEdit = 8513;
+constexpr int32_t kPlaceMenuStrip = 1028;
 
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
 // its terminating place, as the system's atom read does.
@@ -221,6 +224,10 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kMinimise:
         PostCommand(command, 0);
         break;
+    case kPlaceMenuStrip:
+        if (MenuStrip())
+            MenuStrip()->PlaceMenu();
+        break;
     default:
         break;
     }
@@ -237,6 +244,8 @@ void TMapFrame::SelectToolMode(int32_t mode, int32_t argument) {
                             (current == kSelectTool && mode == kEditObjectTool);
     if (editChange)
         m_panel->Paint();
+    if (CustomBox())
+        CustomBox()->HighlightTool(mode);
     // The tool is checked in the menu in use and in the panel's pop-up menu.
     if (mainMenu)
         CheckToolByNumber(FindToolMenu(mainMenu), mode);

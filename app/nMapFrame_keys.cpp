@@ -8,6 +8,7 @@
 #include "app/PanelPixels.h"
 #include "app/ScaleQuestion.h"
 #include "app/nBanner.h"
+#include "app/nCustom.h"
 #include "app/nMapPanel.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
@@ -294,7 +295,11 @@ void TMapFrame::FitToOwner() {
         return;
     // The owner's client area: below its menu, when it shows one.
     const QRect client = owner->contentsRect();
-    int frameWidth = client.width();
+    // The custom tool box runs down the owner's left edge; the frame lies right of it.
+    const int boxWidth = m_custom && m_custom->isVisibleTo(owner) ? m_custom->width() : 0;
+    if (m_custom)
+        m_custom->setGeometry(client.left(), client.top(), m_custom->width(), client.height());
+    int frameWidth = client.width() - boxWidth;
     int frameHeight = client.height();
     // The layer manager's strip lies beside the map, so it counts with the vertical bar.
     const int managerWidth = m_manager && m_manager->isVisibleTo(this) ? m_manager->width() : 0;
@@ -309,7 +314,7 @@ void TMapFrame::FitToOwner() {
             frameHeight = RoundToPixel(mapWidth / MapAspectRatio) + barHeight;
         MapAreaWidth = frameWidth - barWidth;
     }
-    setGeometry(client.left(), client.top(), std::max(0, frameWidth), std::max(0, frameHeight));
+    setGeometry(client.left() + boxWidth, client.top(), std::max(0, frameWidth), std::max(0, frameHeight));
 }
 
 void TMapFrame::ShowBox(double x1, double y1, double x2, double y2) {
@@ -334,6 +339,8 @@ void TMapFrame::AddView(const std::string& name, double m) {
 
 void TMapFrame::SetScreenConfiguration(int code) {
     configurationCode = code;
+    if (CustomBox())
+        CustomBox()->SetConfiguration(code);
 }
 
 bool TMapFrame::HasLayers() {

@@ -4,7 +4,9 @@
 #include "app/nMapFrame.h"
 
 #include "app/MapCommands.h"
+#include "app/nCustom.h"
 #include "app/nMapBut.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/ToolCaptions.h"
 #include "base/bPolyIni.h"
@@ -289,10 +291,16 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         metresPerPixel = BlankProjectScale();
     }
 
+    const int boxWidth = CustomBox() && CustomBox()->isVisibleTo(parentWidget()) ? CustomBox()->width() : 0;
+    if (CustomBox())
+        CustomBox()->Load(workingCopy);
     if (!controlsBuilt) {
         BuildControls();
         BuildButtons();
     }
+    // A box of another width moves the frame beside it.
+    if (CustomBox() && boxWidth != (CustomBox()->isVisibleTo(parentWidget()) ? CustomBox()->width() : 0))
+        FitToOwner();
     if (m_manager)
         m_manager->SetProject(workingCopy);
     ArrangeControls(configuration);
@@ -446,6 +454,8 @@ void TMapFrame::resizeEvent(QResizeEvent* event) {
 
 void TMapFrame::ArrangeControls(int configuration) {
     configurationCode = configuration;
+    if (MenuStrip())
+        MenuStrip()->HideButtons(NoExit());
     int code = configuration;
     if (code >= 1 && code <= 999) {
         const std::string section = "Configuration " + std::to_string(code);
@@ -494,9 +504,25 @@ void TMapFrame::ArrangeControls(int configuration) {
     const int s = ScaledItemHeight();
     if (m_progress && StatusPanel()) {
         const QRect status = StatusPanel()->geometry();
-        // Without the status panel (and without a menu strip) the strip moves off its corner.
-        m_progress->setGeometry(bordersShown ? status
-                                             : status.translated(ScaledPixels(20), -ScaledPixels(8)));
+        TmenuProgress* progressStrip = MenuProgress();
+        if (!bordersShown && progressStrip && progressStrip->isVisible()) {
+            // Without the status panel the bar runs inside the status strip.
+            if (m_progress->parentWidget() != progressStrip) {
+                const bool shown = m_progress->isVisible();
+                m_progress->setParent(progressStrip);
+                m_progress->setVisible(shown);
+            }
+            m_progress->setGeometry(progressStrip->rect().adjusted(1, 1, -1, -1));
+        } else {
+            if (m_progress->parentWidget() != this) {
+                const bool shown = m_progress->isVisible();
+                m_progress->setParent(this);
+                m_progress->setVisible(shown);
+            }
+            // Without the status panel (and without a status strip) the bar moves off its corner.
+            m_progress->setGeometry(bordersShown ? status
+                                                 : status.translated(ScaledPixels(20), -ScaledPixels(8)));
+        }
     }
     const bool fullScreen = windowMode == kCleanScreenMode;
     const int strip = !layerManagerOn && !fullScreen ? 0 : s;

@@ -4,6 +4,7 @@
 #include "app/basicwin.h"
 #include "app/nInstall.h"
 #include "app/nMenuCommand.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/aError.h"
 #include "base/af_OS.h"
@@ -117,6 +118,7 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                      [&window] {
                          window = new TKartolo();
                          window->FormCreate();
+                         CreateMenuStrips(window);
                          return true;
                      }});
     steps.push_back({"12", "Install: Record instance failed", StartExit::EndAtOnce,

@@ -29,6 +29,10 @@ std::string UserCacheFolder() {
     return XdgFolder("XDG_CACHE_HOME", ".cache");
 }
 
+std::string SystemConfigFolder() {
+    return "/etc/xdg/";
+}
+
 std::string WindowsFolder() {
     return "/usr/share/";
 }

@@ -15,6 +15,11 @@ std::string UserConfigFolder();
 // The user's cache folder: XDG_CACHE_HOME, else ~/.cache.
 std::string UserCacheFolder();
 
+// The system's configuration folder, "/etc/xdg/". It is fixed rather than taken from
+// XDG_CONFIG_DIRS: settings kept there are the administrator's, and the user who starts the
+// program must not be able to point it at files of their own.
+std::string SystemConfigFolder();
+
 // The system's shared data folder, which stands where the Windows folder stood
 // (its "Fonts" sub-folder holds the fonts, as there).
 std::string WindowsFolder();

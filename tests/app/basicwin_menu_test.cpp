@@ -3,6 +3,7 @@
 
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
+#include "app/dMouse.h"
 #include "app/nMapBut.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
@@ -10,6 +11,7 @@
 #include "app/nScreenConfig.h"
 #include "base/nKTdlg.h"
 #include "base/nDefault_recent.h"
+#include "base/nKTdlg.h"
 #include "live/TliveLay.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -93,6 +95,17 @@ protected:
         return nullptr;
     }
     int Tool() { return m_window->MapFrame()->MapPanel()->tool; }
+    // The map frame's live layer with one point object in it.
+    TliveLay* LiveLayerWithAPoint() {
+        TliveLay* live = m_window->MapFrame()->LiveLayer();
+        if (!live)
+            return nullptr;
+        gobRecPtr point = NewObjectRecord();
+        point->kind = ObjectPoint;
+        AddObjectNode(point.get(), 10, 20);
+        live->AddObject(point.get());
+        return live;
+    }
     std::vector<QAction*> VisibleItems(const std::string& name) {
         std::vector<QAction*> shown;
         for (QAction* item : MenuChildren(Item(name)))
@@ -196,6 +209,8 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         const char* name;
         std::vector<std::pair<intptr_t, intptr_t>> posted;
     };
+    // No quit lock is set: the hidden exit closes at once.
+    SetQuitLockFileForTests(path("quitlock.ini"));
     const Row rows[] = {
         {"AddLayer", {{1003, 0}}},
         {"SaveProject", {{1004, 0}}},
@@ -208,6 +223,7 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         {"ZoomToScale63360", {{1141, 63360}}},
         {"Exit", {{1001, 0}}},
         {"babyExit", {{1001, 0}}},
+        {"babyHiddenExit", {{1001, 0}}},
         {"ShowLiveSpots", {{8637, 0}}},
         {"ShowLiveVertices", {{8637, 0}}},
         {"UseEdgeEditing", {}},
@@ -223,6 +239,7 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
     m_mainForm->received.clear();
     Item("SaveProjectAs")->trigger();
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1005, 1}})) << "a page";
+    SetQuitLockFileForTests("");
 }
 
 TEST_F(MainMenuTest, OptionItemsFlipTheirSwitchAndWriteIt) {
@@ -297,7 +314,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "ViewInGoogleEarth",
                              "AsBitmap",
                              "DraftMode",
-                             "babyHiddenExit",
                              "LibraryManager",
                              "TapeMeasure",
                              "Cutter"}) {
@@ -327,6 +343,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "ZoomToScaleCustom",
                              "ShowLiveSpots",
                              "babyExit",
+                             "babyHiddenExit",
                              "Pan",
                              "MapFurniture",
                              "babyPointer",
@@ -842,12 +859,8 @@ TEST_F(MainMenuTest, EveryCaptionFitsItsItemAndNoItemHasAnEmptyLine) {
 namespace {
 
 TEST_F(MainMenuTest, TheUserLayerItemsSaveDeleteAndForgetTheCurrentUserLayer) {
-    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    TliveLay* live = LiveLayerWithAPoint();
     ASSERT_NE(live, nullptr);
-    gobRecPtr point = NewObjectRecord();
-    point->kind = ObjectPoint;
-    AddObjectNode(point.get(), 10, 20);
-    live->AddObject(point.get());
     const std::string layer = m_folder.write("mine.dra", "old");
     SetCurrentUserLayer(layer);
 
@@ -870,6 +883,81 @@ TEST_F(MainMenuTest, TheUserLayerItemsSaveDeleteAndForgetTheCurrentUserLayer) {
     const auto posted = PostedCommands();
     EXPECT_NE(std::find(posted.begin(), posted.end(), std::pair<intptr_t, intptr_t>{1020, 0}), posted.end());
     SetCurrentUserLayer("");
+}
+
+} // namespace
+
+namespace {
+
+// However much the live layer holds, the opening rules enable only items whose work is built;
+// the checks they set follow the switches.
+TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
+    TliveLay* live = LiveLayerWithAPoint();
+    ASSERT_NE(live, nullptr);
+    ThitRec selected;
+    selected.selected = 1;
+    live->selection.push_back(selected);
+    m_window->MapFrame()->savedViews.push_back({500, 500, 1});
+    platform::WritePrivateProfileString("Navigate", "gazetteers", "2", m_window->MapFrame()->workingCopy);
+    for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
+        Item(menu)->menu()->aboutToShow();
+    for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection", "SaveSelection", "SelectAll",
+                             "Paste", "Join", "Select", "Snap", "EditObject", "MoveLiveLayer", "ByGazetteer",
+                             "GoToSavedView", "PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
+        EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    EXPECT_TRUE(Item("ClearLiveLayer")->isEnabled()) << "a running item follows its rule";
+
+    PreferenceSwitches.useLiveData = true;
+    Item("Edit")->menu()->aboutToShow();
+    EXPECT_TRUE(MenuChecked(Item("LiveLayerData")));
+    EXPECT_FALSE(MenuChecked(Item("ShowSelectionManager"))) << "the manager is hidden by default";
+    PreferenceSwitches.useLiveData = false;
+    Item("Edit")->menu()->aboutToShow();
+    EXPECT_FALSE(MenuChecked(Item("LiveLayerData")));
+}
+
+// "Apply snap rules to dimensions" flips the live layer's switch, keeps it for the next start
+// and repaints the live layer; the Dimensions menu shows it checked.
+TEST_F(MainMenuTest, SnapRulesForDimensionsFlipTheLiveLayersSwitch) {
+    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    const bool before = live->snapDimensions;
+    Item("ApplySnapRulesToDimensions")->trigger();
+    EXPECT_EQ(live->snapDimensions, !before);
+    EXPECT_EQ(platform::GetPrivateProfileString("defaults", "snap dimensions", "", PathOfConfigFile()),
+              before ? "no" : "yes");
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{8637, 0}}));
+    Item("Dimensions")->menu()->aboutToShow();
+    EXPECT_EQ(MenuChecked(Item("ApplySnapRulesToDimensions")), !before);
+    Item("ApplySnapRulesToDimensions")->trigger();
+    Item("Dimensions")->menu()->aboutToShow();
+    EXPECT_EQ(MenuChecked(Item("ApplySnapRulesToDimensions")), before);
+}
+
+} // namespace
+
+namespace {
+
+// The hidden exit goes through the quit lock and then, as Exit does, asks about a changed
+// project; a lock that stays shut asks nothing.
+TEST_F(MainMenuTest, HiddenExitOpensTheLockThenAsksAboutChanges) {
+    SetQuitLockFileForTests(path("quitlock.ini"));
+    m_window->MapFrame()->modified = true;
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Item("babyHiddenExit")->trigger();
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Do you want to save the project?");
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1001, 0}}));
+
+    m_folder.write("quitlock.ini", "[defaults]\nexit key=" + QuitLockHash(77) + "\n");
+    m_mainForm->received.clear();
+    platform::ClearRecordedMessages();
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    Item("babyHiddenExit")->trigger();
+    EXPECT_TRUE(platform::RecordedMessages().empty()) << "nothing asked while the lock stays shut";
+    for (const auto& command : PostedCommands())
+        EXPECT_NE(command.first, 1001);
+    SetQuitLockFileForTests("");
 }
 
 } // namespace
