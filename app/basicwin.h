@@ -279,6 +279,8 @@ private:
     void RefreshMarkersMenu();
     void RefreshToolsMenu();
     void RefreshDimensionsMenu();
+    void RefreshSnapMenu();
+    void RefreshSnapGridMenu();
     void RefreshSvgMenu();
     // Enables the item when it is allowed now and its work is built; an item whose work is not
     // built stays disabled whatever its rule says.

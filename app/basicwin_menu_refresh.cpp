@@ -5,6 +5,7 @@
 
 #include "app/GridMenu.h"
 #include "app/MapCommands.h"
+#include "app/SnapChoice.h"
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
 #include "app/nTracker.h"
@@ -14,6 +15,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
@@ -98,6 +100,10 @@ void TKartolo::RefreshMenu(const std::string& name) {
         RefreshToolsMenu();
     else if (name == "Dimensions")
         RefreshDimensionsMenu();
+    else if (name == "WhenDrawingSnapVerticesTo")
+        RefreshSnapMenu();
+    else if (name == "SnapToGrid")
+        RefreshSnapGridMenu();
     else if (name == "Navigate")
         RefreshNavigateMenu();
     else if (name == "babyNavigate")
@@ -294,6 +300,45 @@ void TKartolo::RefreshScaleMenu() {
         SetMenuClickHandler(item, [this](QAction* sender) { MenuActionClicked(sender); });
         menu->insertAction(custom, item);
         m_menuItems[name] = item;
+    }
+}
+
+void TKartolo::RefreshSnapMenu() {
+    const Tlive* editing = m_mapFrame ? m_mapFrame->EditingState() : nullptr;
+    if (!editing)
+        return;
+    const int32_t code = editing->SnapMode();
+    if (QAction* grid = MenuItem("SnapToGrid"))
+        grid->setText(QString::fromStdString(SnapToGridCaption(SnapGridSpacing, LengthUnitName())));
+    if (QAction* range = MenuItem("SnapRange")) {
+        range->setText(QString::fromStdString(SnapDistanceCaption(editing->snapRange)));
+        AllowItem("SnapRange", SnapBehaviourApplies(code));
+    }
+    const std::string target = SnapTargetItemName(code);
+    const std::string behaviour = SnapBehaviourItemName(code);
+    if (QAction* none = MenuItem("WhenDrawingSnapVerticesToNone"))
+        SetMenuChecked(none, code == kNoSnap);
+    for (const char* name : {"SelectedObjects", "LiveLayer", "PassiveVectorLayers", "SelectionAndPassiveLayers",
+                             "LiveAndPassiveLayers"})
+        if (QAction* item = MenuItem(name))
+            SetMenuChecked(item, target == name);
+    for (const char* name :
+         {"VerticesOnClick", "FindVerticesWhenMoving", "InfillVerticesBetweenClicks", "VerticesOrLinesOnClick"}) {
+        AllowItem(name, SnapBehaviourApplies(code));
+        if (QAction* item = MenuItem(name))
+            SetMenuChecked(item, behaviour == name);
+    }
+}
+
+void TKartolo::RefreshSnapGridMenu() {
+    QAction* grid = MenuItem("SnapToGrid");
+    if (!grid || !grid->menu())
+        return;
+    for (QAction* item : grid->menu()->actions()) {
+        const std::string name = item->objectName().toStdString();
+        if (name == "SnapToGridNone" || name == "SnapToGridCustom" || MenuTag(item) <= 0)
+            continue;
+        item->setText(QString::fromStdString(GridSizeCaption(MenuTag(item), LengthUnitName())));
     }
 }
 

@@ -4,6 +4,7 @@
 // report or a new live object; the data links of the project are written for other tools.
 #include "app/nMapFrame.h"
 
+#include "app/SnapChoice.h"
 #include "app/nMapPanel.h"
 #include "base/NumberFormat.h"
 #include "base/aError.h"
@@ -82,27 +83,6 @@ bool DrawsRubberBand(int mode) {
     }
 }
 
-struct TsnapItem {
-    const char* name;
-    int target;    // 2 to 6, or 0
-    int behaviour; // 1 to 4, or 0
-};
-
-constexpr TsnapItem kSnapItems[] = {
-    {"SelectedObjects", 2, 0},        {"LiveLayer", 3, 0},
-    {"PassiveVectorLayers", 4, 0},    {"SelectionAndPassiveLayers", 5, 0},
-    {"LiveAndPassiveLayers", 6, 0},   {"VerticesOnClick", 0, 1},
-    {"FindVerticesWhenMoving", 0, 2}, {"InfillVerticesBetweenClicks", 0, 3},
-    {"VerticesOrLinesOnClick", 0, 4},
-};
-
-const TsnapItem* SnapItem(const std::string& name) {
-    for (const TsnapItem& item : kSnapItems)
-        if (name == item.name)
-            return &item;
-    return nullptr;
-}
-
 bool StartsWith(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
 }
@@ -135,7 +115,7 @@ void TMapFrame::BuildEditingState() {
 }
 
 bool TMapFrame::IsSnapMenuItem(const std::string& name) {
-    return SnapItem(name) || name == "WhenDrawingSnapVerticesToNone" || name == "SnapRange" ||
+    return SnapItemOfName(name).has_value() || name == "SnapRange" ||
            (StartsWith(name, "SnapToGrid") && name != "SnapToGrid");
 }
 
@@ -144,11 +124,8 @@ bool TMapFrame::SnapMenuChoice(const std::string& name, int32_t tag) {
         return false;
     Tlive& editing = *m_editing;
     const bool passiveBefore = editing.SnapMode() >= 40 && editing.SnapMode() <= 69;
-    if (const TsnapItem* item = SnapItem(name)) {
-        editing.SetSnapMode(item->target ? SnapModeWithTarget(editing.SnapMode(), item->target)
-                                         : SnapModeWithBehaviour(editing.SnapMode(), item->behaviour));
-    } else if (name == "WhenDrawingSnapVerticesToNone") {
-        editing.SetSnapMode(0);
+    if (const std::optional<TsnapItem> item = SnapItemOfName(name)) {
+        editing.SetSnapMode(SnapCodeAfter(editing.SnapMode(), *item));
     } else if (name == "SnapRange") {
         std::string value = NumberText(editing.snapRange);
         double range = 0;
@@ -162,7 +139,7 @@ bool TMapFrame::SnapMenuChoice(const std::string& name, int32_t tag) {
         RefreshLive();
     } else {
         // The grid items carry ten times their spacing; the custom one asks for it.
-        double spacing = tag / 10.0;
+        double spacing = GridSpacingOfTag(tag);
         if (name == "SnapToGridCustom") {
             std::string value = NumberText(SnapGridSpacing);
             if (!platform::InputQuery("Snap to grid", "Grid spacing", value) || !ParseReal(value, spacing) ||
@@ -170,7 +147,7 @@ bool TMapFrame::SnapMenuChoice(const std::string& name, int32_t tag) {
                 return true;
         }
         SnapGridSpacing = spacing;
-        editing.SetSnapMode(spacing > 0 ? 10 : 0);
+        editing.SetSnapMode(spacing > 0 ? kGridSnap : kNoSnap);
         RefreshLive(); // the grid's points are drawn with the live layer
     }
     const bool passiveNow = editing.SnapMode() >= 40 && editing.SnapMode() <= 69;

@@ -52,16 +52,6 @@ int64_t FileLength(const std::string& path) {
 
 } // namespace
 
-int SnapModeWithTarget(int mode, int target) {
-    const int behaviour = mode == kGridSnap ? 0 : mode % 10;
-    return target * 10 + (behaviour == 0 ? 1 : behaviour);
-}
-
-int SnapModeWithBehaviour(int mode, int behaviour) {
-    const int target = mode == kGridSnap ? 0 : mode / 10;
-    return target * 10 + behaviour;
-}
-
 Tlive::Tlive() = default;
 Tlive::~Tlive() = default;
 

@@ -53,11 +53,6 @@ constexpr uint16_t LiveKeyVertex = 0x10;
 // switches grid snapping off.
 extern double SnapGridSpacing;
 
-// The snap mode after the snap menu's choice of a target (2 to 6), which keeps the behaviour
-// digit (1 when there was none), or of a behaviour (1 to 4), which keeps the target digit.
-int SnapModeWithTarget(int mode, int target);
-int SnapModeWithBehaviour(int mode, int behaviour);
-
 // The text tool's current settings, shared by the editing state and the object property
 // dialog: the text, its height in ground units and its justification (6: along a path).
 struct TtextToolSettings {

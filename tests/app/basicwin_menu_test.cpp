@@ -9,9 +9,10 @@
 #include "app/nMapPanel.h"
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
-#include "base/nKTdlg.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
+#include "base/nUnits.h"
+#include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -902,10 +903,11 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
         Item(menu)->menu()->aboutToShow();
     for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection", "SaveSelection", "SelectAll",
-                             "Paste", "Join", "Select", "Snap", "EditObject", "MoveLiveLayer", "ByGazetteer",
+                             "Paste", "Join", "Select", "Snap", "MoveLiveLayer", "ByGazetteer",
                              "GoToSavedView", "PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
     EXPECT_TRUE(Item("ClearLiveLayer")->isEnabled()) << "a running item follows its rule";
+    EXPECT_TRUE(Item("EditObject")->isEnabled()) << "the live layer has content";
 
     PreferenceSwitches.useLiveData = true;
     Item("Edit")->menu()->aboutToShow();
@@ -914,6 +916,41 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     PreferenceSwitches.useLiveData = false;
     Item("Edit")->menu()->aboutToShow();
     EXPECT_FALSE(MenuChecked(Item("LiveLayerData")));
+}
+
+// Opening the snapping menu shows the choices made: radio checks from the snap code, the grid's
+// spacing and the snap range in the captions, the "how" items only while the code has units.
+TEST_F(MainMenuTest, TheSnappingMenuShowsTheCodeTheGridAndTheRange) {
+    const auto open = [this] {
+        Item("WhenDrawingSnapVerticesTo")->menu()->aboutToShow();
+        Item("SnapToGrid")->menu()->aboutToShow();
+    };
+    Item("LiveLayer")->trigger();
+    Item("InfillVerticesBetweenClicks")->trigger();
+    open();
+    EXPECT_EQ(m_window->MapFrame()->EditingState()->SnapMode(), 33);
+    EXPECT_TRUE(MenuChecked(Item("LiveLayer")));
+    EXPECT_FALSE(MenuChecked(Item("PassiveVectorLayers")));
+    EXPECT_TRUE(MenuChecked(Item("InfillVerticesBetweenClicks")));
+    EXPECT_FALSE(MenuChecked(Item("VerticesOnClick")));
+    EXPECT_FALSE(MenuChecked(Item("WhenDrawingSnapVerticesToNone")));
+    EXPECT_TRUE(Item("SnapRange")->isEnabled());
+    EXPECT_EQ(Item("SnapRange")->text().toStdString(), "Snap distance [3.0 pixels]");
+    EXPECT_EQ(Item("SnapToGrid")->text().toStdString(), "Snap to grid [none]");
+    EXPECT_EQ(Item("SnapToGrid5")->text().toStdString(), "5 " + LengthUnitName());
+
+    Item("SnapToGrid5")->trigger();
+    open();
+    EXPECT_EQ(m_window->MapFrame()->EditingState()->SnapMode(), 10);
+    EXPECT_EQ(Item("SnapToGrid")->text().toStdString(), "Snap to grid [5 " + LengthUnitName() + "]");
+    EXPECT_FALSE(Item("VerticesOnClick")->isEnabled()) << "grid snapping has no \"how\"";
+    EXPECT_FALSE(Item("SnapRange")->isEnabled());
+    EXPECT_FALSE(MenuChecked(Item("LiveLayer")));
+
+    Item("WhenDrawingSnapVerticesToNone")->trigger();
+    open();
+    EXPECT_TRUE(MenuChecked(Item("WhenDrawingSnapVerticesToNone")));
+    Item("SnapToGridNone")->trigger();
 }
 
 // "Apply snap rules to dimensions" flips the live layer's switch, keeps it for the next start
