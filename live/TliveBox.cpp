@@ -293,8 +293,9 @@ QMenu* TliveBox::BuildLabelMenu() {
         items.push_back({"Arrow label", 3});
     }
     const int justification = JustificationOfObject();
-    for (const auto& [caption, tag] : items) {
-        QAction* item = menu->addAction(QString::fromUtf8(caption));
+    for (const auto& entry : items) {
+        const int tag = entry.second;
+        QAction* item = menu->addAction(QString::fromUtf8(entry.first));
         item->setCheckable(true);
         item->setChecked(tag == justification);
         item->setData(tag);
