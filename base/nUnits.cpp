@@ -450,6 +450,9 @@ std::string ScaleText(double metresPerPixel) {
         return {};
     double scale = PixelsPerMM() * metresPerPixel * 1000;
     CurrentScaleValue = scale;
+    // A pixel size beyond any map (or none at all) has no scale to show.
+    if (!std::isfinite(scale))
+        return {};
     if (scale <= 50)
         return nOS::OS().RealToShortText(10, scale);
     // Five significant digits: more would only show the jitter of the pixel size.

@@ -318,6 +318,10 @@ TEST_F(NUnits, ScaleTextsRoundToFiveSignificantDigits) {
         EXPECT_EQ(ScaleText(metresPerPixel), c.text) << c.scale;
         EXPECT_NEAR(CurrentScaleValue, c.scale, 1e-9);
     }
+    // A pixel size that overflows the scale has none (it must not shorten an infinite scale
+    // by tens for ever).
+    EXPECT_EQ(ScaleText(1e308), "");
+    EXPECT_EQ(ScaleText(std::nan("")), "");
     ProjectionCode = 100;
     CurrentScaleValue = 777;
     EXPECT_EQ(ScaleText(1), "");
