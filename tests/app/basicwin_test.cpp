@@ -148,7 +148,11 @@ TEST_F(MainWindowTest, AnotherProcessDrivesEveryOutsideCommandRow) {
         EXPECT_EQ(RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", QString::number(row.wParam),
                            QString::number(row.lParam)}),
                   "posted");
-        EXPECT_EQ(PostedCommands(), row.sent) << row.label;
+        // A drawing of the map that is still under way asks for its overlays (1157) whenever it
+        // ends; that request is the map's own, not one of the peer's.
+        std::vector<std::pair<intptr_t, intptr_t>> sent = PostedCommands();
+        std::erase_if(sent, [](const std::pair<intptr_t, intptr_t>& command) { return command.first == 1157; });
+        EXPECT_EQ(sent, row.sent) << row.label;
         EXPECT_TRUE(m_window->PendingCommandTexts().empty()) << row.label;
     }
     EXPECT_FALSE(m_window->Closed()) << "the close went to the recorder";
