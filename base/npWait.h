@@ -129,6 +129,14 @@ bool ProgressHide();
 bool ProgressShow();
 // Frees the passive wait window when one is open, else the progress window.
 void ProgressClose();
+// A progress window open for the life of the object, closed however the work it shows ends.
+class TprogressScope {
+public:
+    TprogressScope(const std::string& title, int steps) { ProgressStart(nullptr, title, steps); }
+    ~TprogressScope() { ProgressClose(); }
+    TprogressScope(const TprogressScope&) = delete;
+    TprogressScope& operator=(const TprogressScope&) = delete;
+};
 void PassiveWaitStart(const std::string& message);
 // Moves the map panel's strip, when there is one.
 void ProgressBarPosition(double percentage);

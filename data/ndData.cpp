@@ -259,10 +259,7 @@ bool GenerateDataFile(const std::string& sourceDrawing, const std::string& targe
 bool ExtractDataForDrawing(const std::string& sourceDrawing, const std::string& targetFile,
                            const std::string& database, const std::string& table,
                            const std::string& linkColumn, std::string& failure) {
-    struct ProgressWindow {
-        ProgressWindow() { ProgressStart(nullptr, "Making extract", 1); }
-        ~ProgressWindow() { ProgressClose(); }
-    } progress;
+    const TprogressScope progress("Making extract", 1);
     const std::string listFile = TempFolder() + "list.txt";
     struct RemovedAfterwards {
         const std::string& file;

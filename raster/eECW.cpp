@@ -16,12 +16,6 @@
 
 namespace {
 
-// Closes the progress window however the conversion ends.
-struct ProgressScope {
-    ProgressScope() { ProgressStart(nullptr, "Processing", 1); }
-    ~ProgressScope() { ProgressClose(); }
-};
-
 // The bitmap is made before the progress window opens, so that an image too large to hold
 // fails before anything is shown.
 bool Convert(ab_ECW::Tecw& reader, const std::string& target, int mode) {
@@ -35,7 +29,7 @@ bool Convert(ab_ECW::Tecw& reader, const std::string& target, int mode) {
     }
     if (bitmap.isNull() || bitmap.bytesPerLine() != reader.Stride())
         return false;
-    ProgressScope progress;
+    const TprogressScope progress("Processing", 1);
     for (int row = 0; row < height; ++row) {
         if (!ProgressFraction(row, height))
             break;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "actions/ActionDispatch.h"
+#include "actions/ActionScripts.h"
 #include "actions/ActionTable.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -62,6 +63,14 @@ protected:
     std::string Write(const std::string& name, const std::string& text) const {
         std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
         return m_folder.write(name, text);
+    }
+    // Runs the steps (each "code=..." and its keys) as one script without a progress window.
+    int Run(const std::vector<std::string>& steps) {
+        std::string text = "[script]\ntype=action\nno waiting=yes\nreport file=" + Path("report.ini") +
+                           "\nsteps=" + std::to_string(steps.size()) + "\n";
+        for (size_t k = 0; k < steps.size(); ++k)
+            text += "[step " + std::to_string(k + 1) + "]\n" + steps[k];
+        return RunActionScript(Write("steps.act", text));
     }
     static std::string Read(const std::string& file, const std::string& section, const std::string& key) {
         return platform::GetPrivateProfileString(section, key, "(missing)", file);

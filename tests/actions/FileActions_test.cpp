@@ -13,14 +13,6 @@ using actiontest::ActionTest;
 
 class FileActions : public ActionTest {
 protected:
-    // Runs the steps (each "code=..." and its keys) as one script without a progress window.
-    int Run(const std::vector<std::string>& steps) {
-        std::string text = "[script]\ntype=action\nno waiting=yes\nreport file=" + Path("report.ini") +
-                           "\nsteps=" + std::to_string(steps.size()) + "\n";
-        for (size_t k = 0; k < steps.size(); ++k)
-            text += "[step " + std::to_string(k + 1) + "]\n" + steps[k];
-        return RunActionScript(Write("files.act", text));
-    }
     // A file with the text and a last-write time of its own (seconds since 1970).
     std::string Dated(const std::string& name, const std::string& text, int64_t seconds) {
         const std::string path = Write(name, text);

@@ -12,14 +12,6 @@ using actiontest::ActionTest;
 
 class StyleActions : public ActionTest {
 protected:
-    // Runs the steps (each "code=..." and its keys) as one script without a progress window.
-    int Run(const std::vector<std::string>& steps) {
-        std::string text = "[script]\ntype=action\nno waiting=yes\nreport file=" + Path("report.ini") +
-                           "\nsteps=" + std::to_string(steps.size()) + "\n";
-        for (size_t k = 0; k < steps.size(); ++k)
-            text += "[step " + std::to_string(k + 1) + "]\n" + steps[k];
-        return RunActionScript(Write("styles.act", text));
-    }
     static uint32_t Fill(const std::string& set, int32_t number) {
         ResetStyleCache();
         TStyleRec style;

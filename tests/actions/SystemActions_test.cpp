@@ -7,16 +7,7 @@ namespace {
 
 using actiontest::ActionTest;
 
-class SystemActions : public ActionTest {
-protected:
-    int Run(const std::vector<std::string>& steps) {
-        std::string text = "[script]\ntype=action\nno waiting=yes\nreport file=" + Path("report.ini") +
-                           "\nsteps=" + std::to_string(steps.size()) + "\n";
-        for (size_t k = 0; k < steps.size(); ++k)
-            text += "[step " + std::to_string(k + 1) + "]\n" + steps[k];
-        return RunActionScript(Write("system.act", text));
-    }
-};
+class SystemActions : public ActionTest {};
 
 TEST_F(SystemActions, InitializeSetsTheConfigurationAndTemporaryFolders) {
     ASSERT_EQ(Run({"code=0\nconfigdir=" + Path("other config") + "\ntempdir=" + Path("other temp") + "\n"}),

@@ -16,7 +16,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <filesystem>
@@ -79,6 +82,27 @@ private:
 inline TFilePickold* PickerFrameOf(QWidget* modal) {
     auto* dialog = dynamic_cast<TKTdlg*>(modal);
     return dialog != nullptr ? dynamic_cast<TFilePickold*>(dialog->HostedFrame) : nullptr;
+}
+
+// Presses OK in the file picker that shows next, with the named file of its folder and the type
+// of the code chosen when one is named; a picker left open is cancelled.
+inline void AcceptNextPicker(const std::string& name, int typeCode = -1) {
+    WhenModalShows([name, typeCode](QWidget* modal) {
+        auto* frame = PickerFrameOf(modal);
+        ASSERT_NE(frame, nullptr);
+        for (int row = 0; row < frame->TypeList->count(); ++row) {
+            if (TagAt(frame->TypeList, row) == typeCode)
+                frame->TypeList->setCurrentRow(row);
+        }
+        frame->Timer1Timer();
+        for (int i = 0; i < frame->FileView->topLevelItemCount(); ++i) {
+            if (frame->FileView->topLevelItem(i)->text(0).toStdString() == name)
+                frame->FileViewClick(frame->FileView->topLevelItem(i));
+        }
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+        if (modal->isVisible())
+            static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
 }
 
 } // namespace testsupport

@@ -19,25 +19,10 @@
 
 namespace {
 
+using testsupport::AcceptNextPicker;
 using testsupport::WhenModalShows;
 
 constexpr const char* kLayer = "Map-layer 1";
-
-// Presses OK in the file picker that shows next with the named file of its folder.
-void AcceptNextPicker(const std::string& name) {
-    WhenModalShows([name](QWidget* modal) {
-        auto* frame = testsupport::PickerFrameOf(modal);
-        ASSERT_NE(frame, nullptr);
-        frame->Timer1Timer();
-        for (int i = 0; i < frame->FileView->topLevelItemCount(); ++i) {
-            if (frame->FileView->topLevelItem(i)->text(0).toStdString() == name)
-                frame->FileViewClick(frame->FileView->topLevelItem(i));
-        }
-        static_cast<TKTdlg*>(modal)->OKBut->click();
-        if (modal->isVisible())
-            static_cast<TKTdlg*>(modal)->CancelBut->click();
-    });
-}
 
 // Saves under the name typed into the file picker that shows next; then answers the dialog that
 // follows it (the filter editor) with OK or Cancel.

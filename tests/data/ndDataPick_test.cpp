@@ -24,6 +24,7 @@
 
 namespace {
 
+using testsupport::AcceptNextPicker;
 using testsupport::WhenModalShows;
 
 // What a step of the dialog showed, read before the step's clicks.
@@ -237,27 +238,6 @@ TEST_F(TableChooser, ListPickGivesTheItemTagAndCancelLeavesIt) {
     });
     EXPECT_TRUE(PickFromList("Kind", items, tag));
     EXPECT_EQ(tag, 1);
-}
-
-// Presses OK in the file picker that shows next, with the named file of the type chosen when one
-// is named; a picker left open is cancelled.
-void AcceptNextPicker(const std::string& name, int typeCode = -1) {
-    WhenModalShows([name, typeCode](QWidget* modal) {
-        auto* frame = testsupport::PickerFrameOf(modal);
-        ASSERT_NE(frame, nullptr);
-        for (int row = 0; row < frame->TypeList->count(); ++row) {
-            if (TagAt(frame->TypeList, row) == typeCode)
-                frame->TypeList->setCurrentRow(row);
-        }
-        frame->Timer1Timer();
-        for (int i = 0; i < frame->FileView->topLevelItemCount(); ++i) {
-            if (frame->FileView->topLevelItem(i)->text(0).toStdString() == name)
-                frame->FileViewClick(frame->FileView->topLevelItem(i));
-        }
-        static_cast<TKTdlg*>(modal)->OKBut->click();
-        if (modal->isVisible())
-            static_cast<TKTdlg*>(modal)->CancelBut->click();
-    });
 }
 
 TEST_F(TableChooser, TablesOfDbaseAndCsvFilesAreEmpty) {
