@@ -132,24 +132,37 @@ Tremote::Tremote(const std::string& connection, const std::string& server, const
         ReadExtent(resultFile);
 }
 
-void Tremote::ReadExtent(const std::string& file) {
-    const std::optional<std::string> content = platform::ReadWholeFile(file);
-    if (!content)
-        return;
-    std::string line = content->substr(0, content->find_first_of("\r\n"));
+TremoteExtent RemoteExtentOfText(const std::string& reply) {
+    std::string line = reply.substr(0, reply.find_first_of("\r\n"));
     double values[7] = {};
     for (double& value : values) {
         const std::string field = BasicTrimBlanks(SplitFirstComma(line));
         if (!ParseReal(field, value) || !std::isfinite(value))
             value = 0;
     }
-    x1 = values[0];
-    y1 = values[1];
-    x2 = values[2];
-    y2 = values[3];
-    centreX = values[4] > 0 ? values[4] : (x1 + x2) / 2;
-    centreY = values[5] > 0 ? values[5] : (y1 + y2) / 2;
-    scale = values[6] > 0 ? values[6] : PixelsPerMM() * ((x2 - x1) / kExtentPixels * 1000);
+    TremoteExtent extent;
+    extent.x1 = values[0];
+    extent.y1 = values[1];
+    extent.x2 = values[2];
+    extent.y2 = values[3];
+    extent.centreX = values[4] > 0 ? values[4] : (extent.x1 + extent.x2) / 2;
+    extent.centreY = values[5] > 0 ? values[5] : (extent.y1 + extent.y2) / 2;
+    extent.scale = values[6] > 0 ? values[6] : PixelsPerMM() * ((extent.x2 - extent.x1) / kExtentPixels * 1000);
+    return extent;
+}
+
+void Tremote::ReadExtent(const std::string& file) {
+    const std::optional<std::string> content = platform::ReadWholeFile(file);
+    if (!content)
+        return;
+    const TremoteExtent extent = RemoteExtentOfText(*content);
+    x1 = extent.x1;
+    y1 = extent.y1;
+    x2 = extent.x2;
+    y2 = extent.y2;
+    centreX = extent.centreX;
+    centreY = extent.centreY;
+    scale = extent.scale;
 }
 
 // POSTs the query to the request and downloads the file the reply's "result" header names.

@@ -24,6 +24,14 @@ struct HttpReply;
 // HTTPS). Directory and "result" paths are plain relative paths of letters, digits and "._/-"
 // without "..", replies are size- and time-limited, and pictures are read by the bounds-checked
 // metafile reader.
+// The view of a server's extent reply: the first line's seven comma-separated numbers (x1, y1,
+// x2, y2, centre x, centre y, scale); a missing, non-numeric or non-finite field reads 0, and a
+// centre or scale of 0 or less is worked out from the extent.
+struct TremoteExtent {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0, centreX = 0, centreY = 0, scale = 0;
+};
+TremoteExtent RemoteExtentOfText(const std::string& reply);
+
 class Tremote {
 public:
     // Connects and asks for the remote project's extent. `usable` tells whether the server
