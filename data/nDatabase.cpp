@@ -13,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <algorithm>
 #include <cctype>
@@ -119,6 +121,26 @@ std::vector<std::pair<int, std::unique_ptr<Tdata>>>& Registry() {
 
 int g_connections = 0;
 
+bool IsPostgresAddress(const std::string& text) {
+    return text.rfind("postgresql://", 0) == 0 || text.rfind("postgres://", 0) == 0;
+}
+
+// The connection of the name through the driver, closed, made anew when it used another one.
+QSqlDatabase Connection(const QString& name, const char* driver) {
+    if (QSqlDatabase::contains(name)) {
+        {
+            QSqlDatabase old = QSqlDatabase::database(name, false);
+            if (old.driverName() == driver) {
+                old.close();
+                return old;
+            }
+            old.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    return QSqlDatabase::addDatabase(driver, name);
+}
+
 } // namespace
 
 Tdata::Tdata() : m_connection(QStringLiteral("ktx-data-%1").arg(++g_connections)) {}
@@ -149,6 +171,8 @@ bool Tdata::Open(const std::string& file) {
     m_table.clear();
     m_fieldNames.clear();
     m_columns.clear();
+    if (IsPostgresAddress(file))
+        return OpenPostgres(file);
     const std::string extension = Extension(file);
     const bool sqlite = extension == ".sqlite" || extension == ".sqlite3" || extension == ".db";
     const std::string tail = LastThreeLower(file);
@@ -156,12 +180,9 @@ bool Tdata::Open(const std::string& file) {
         return Fail(file + " is no database these commands can open (dBase, Access or SQLite)");
     if (!FileIsThere(file))
         return Fail(file + " is not there");
-    QSqlDatabase database = QSqlDatabase::contains(m_connection)
-                                ? QSqlDatabase::database(m_connection, false)
-                                : QSqlDatabase::addDatabase("QSQLITE", m_connection);
+    QSqlDatabase database = Connection(m_connection, "QSQLITE");
     if (!database.isValid())
         return Fail("the SQL engine is not available (its SQLite driver is missing)");
-    database.close();
     database.setDatabaseName(sqlite ? Q(file) : QStringLiteral(":memory:"));
     if (!database.open())
         return Fail(file + " could not be opened: " + database.lastError().text().toStdString());
@@ -185,6 +206,32 @@ bool Tdata::Open(const std::string& file) {
         return Fail(file + " could not be opened");
     m_tables = reader.Tables;
     m_kind = Access;
+    return true;
+}
+
+bool Tdata::OpenPostgres(const std::string& address) {
+    const QUrl url(Q(address), QUrl::StrictMode);
+    if (!url.isValid())
+        return Fail(address + " is no database address: " + url.errorString().toStdString());
+    // A password written into a script would lie about in the clear.
+    if (!url.password().isEmpty())
+        return Fail("a database address may not hold a password: the server's password file gives it");
+    const QUrlQuery items(url);
+    QSqlDatabase database = Connection(m_connection, "QPSQL");
+    if (!database.isValid())
+        return Fail("the SQL engine has no PostgreSQL driver");
+    database.setHostName(items.hasQueryItem("host") ? items.queryItemValue("host", QUrl::FullyDecoded)
+                                                    : url.host());
+    if (url.port() > 0)
+        database.setPort(url.port());
+    database.setDatabaseName(url.path(QUrl::FullyDecoded).mid(1));
+    database.setUserName(url.userName(QUrl::FullyDecoded));
+    if (!database.open())
+        return Fail(address + " could not be opened: " + database.lastError().text().toStdString());
+    for (const QString& table : database.tables(QSql::Tables))
+        m_tables.push_back(table.toStdString());
+    std::sort(m_tables.begin(), m_tables.end());
+    m_kind = Postgres;
     return true;
 }
 
@@ -271,20 +318,45 @@ int32_t Tdata::RecordCount() const {
     return query.value(0).toInt();
 }
 
-int64_t Tdata::RowOf(int32_t record) const {
+QString Tdata::RowId() const {
+    return m_kind == Postgres ? QStringLiteral("CAST(ctid AS TEXT)") : QStringLiteral("rowid");
+}
+
+QString Tdata::RowOrder() const {
+    return m_kind == Postgres ? QStringLiteral(" ORDER BY ctid") : QStringLiteral(" ORDER BY rowid");
+}
+
+QString Tdata::RowIs() const {
+    return m_kind == Postgres ? QStringLiteral(" WHERE ctid = CAST(? AS tid)")
+                              : QStringLiteral(" WHERE rowid = ?");
+}
+
+QVariant Tdata::RowOf(int32_t record) const {
     if (record < 0 || m_columns.empty())
-        return -1;
+        return {};
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT rowid FROM ") + Table() +
-                  QStringLiteral(" ORDER BY rowid LIMIT 1 OFFSET ?"));
+    query.prepare(QStringLiteral("SELECT ") + RowId() + QStringLiteral(" FROM ") + Table() + RowOrder() +
+                  QStringLiteral(" LIMIT 1 OFFSET ?"));
     query.addBindValue(record);
     if (!query.exec() || !query.next())
-        return -1;
-    return query.value(0).toLongLong();
+        return {};
+    return query.value(0);
+}
+
+QVariant Tdata::FindRow(int field, const std::string& text) const {
+    QSqlQuery query(QSqlDatabase::database(m_connection));
+    query.prepare(QStringLiteral("SELECT ") + RowId() + QStringLiteral(" FROM ") + Table() +
+                  QStringLiteral(" WHERE lower(CAST(") +
+                  Q(QuoteSqlIdentifier(m_columns[static_cast<size_t>(field)])) +
+                  QStringLiteral(" AS TEXT)) = lower(?)") + RowOrder() + QStringLiteral(" LIMIT 1"));
+    query.addBindValue(Q(text));
+    if (!query.exec() || !query.next())
+        return {};
+    return query.value(0);
 }
 
 bool Tdata::GotoRecord(int32_t record) {
-    return RowOf(record) >= 0;
+    return RowOf(record).isValid();
 }
 
 int Tdata::FieldIndex(const std::string& name) const {
@@ -325,32 +397,17 @@ std::vector<int> Tdata::FieldPositions(const std::string& fieldList) const {
     return positions;
 }
 
-namespace {
-
-// The row id of the first record whose field equals the text without regard to case; -1 for none.
-int64_t FindRow(const QString& connection, const QString& table, const std::string& column,
-                const std::string& text) {
-    QSqlQuery query(QSqlDatabase::database(connection));
-    query.prepare(QStringLiteral("SELECT rowid FROM ") + table + QStringLiteral(" WHERE lower(CAST(") +
-                  Q(QuoteSqlIdentifier(column)) +
-                  QStringLiteral(" AS TEXT)) = lower(?) ORDER BY rowid LIMIT 1"));
-    query.addBindValue(Q(text));
-    if (!query.exec() || !query.next())
-        return -1;
-    return query.value(0).toLongLong();
-}
-
-} // namespace
-
 int32_t Tdata::FindRecord(int field, const std::string& text) {
     if (field < 0 || field >= static_cast<int>(m_columns.size()))
         return -1;
-    const int64_t row = FindRow(m_connection, Table(), m_columns[static_cast<size_t>(field)], text);
-    if (row < 0)
+    const QVariant row = FindRow(field, text);
+    if (!row.isValid())
         return -1;
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + Table() + QStringLiteral(" WHERE rowid < ?"));
-    query.addBindValue(static_cast<qlonglong>(row));
+    query.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + Table() +
+                  (m_kind == Postgres ? QStringLiteral(" WHERE ctid < CAST(? AS tid)")
+                                      : QStringLiteral(" WHERE rowid < ?")));
+    query.addBindValue(row);
     return query.exec() && query.next() ? query.value(0).toInt() : -1;
 }
 
@@ -365,27 +422,27 @@ bool Tdata::MayChange() {
 bool Tdata::SetFieldText(int field, int32_t record, const std::string& text) {
     if (field < 0 || field >= static_cast<int>(m_columns.size()) || !MayChange())
         return false;
-    const int64_t row = RowOf(record);
-    if (row < 0)
+    const QVariant row = RowOf(record);
+    if (!row.isValid())
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.prepare(QStringLiteral("UPDATE ") + Table() + QStringLiteral(" SET ") +
-                  Q(QuoteSqlIdentifier(m_columns[static_cast<size_t>(field)])) +
-                  QStringLiteral(" = ? WHERE rowid = ?"));
+                  Q(QuoteSqlIdentifier(m_columns[static_cast<size_t>(field)])) + QStringLiteral(" = ?") +
+                  RowIs());
     query.addBindValue(Q(text));
-    query.addBindValue(static_cast<qlonglong>(row));
+    query.addBindValue(row);
     return query.exec() && WriteBack();
 }
 
 bool Tdata::DeleteRecord(int32_t record) {
     if (!MayChange())
         return false;
-    const int64_t row = RowOf(record);
-    if (row < 0)
+    const QVariant row = RowOf(record);
+    if (!row.isValid())
         return false;
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    query.prepare(QStringLiteral("DELETE FROM ") + Table() + QStringLiteral(" WHERE rowid = ?"));
-    query.addBindValue(static_cast<qlonglong>(row));
+    query.prepare(QStringLiteral("DELETE FROM ") + Table() + RowIs());
+    query.addBindValue(row);
     return query.exec() && WriteBack();
 }
 
@@ -450,18 +507,18 @@ bool Tdata::ListFields(const std::string& keyListFile, const std::string& keyFie
         if (!FileIsThere(keyListFile))
             return Fail("the list " + keyListFile + " is not there");
         QSqlQuery query(database);
-        query.prepare(Q("SELECT " + columns + " FROM ") + Table() + QStringLiteral(" WHERE rowid = ?"));
+        query.prepare(Q("SELECT " + columns + " FROM ") + Table() + RowIs());
         for (const std::string& line : ReadLines(keyListFile)) {
-            const int64_t row = FindRow(m_connection, Table(), m_columns[static_cast<size_t>(key)], line);
-            if (row < 0)
+            const QVariant row = FindRow(key, line);
+            if (!row.isValid())
                 continue;
-            query.bindValue(0, static_cast<qlonglong>(row));
+            query.bindValue(0, row);
             if (query.exec())
                 addRows(query);
         }
     } else {
         QSqlQuery query(database);
-        if (!query.exec(Q("SELECT " + columns + " FROM ") + Table() + QStringLiteral(" ORDER BY rowid")))
+        if (!query.exec(Q("SELECT " + columns + " FROM ") + Table() + RowOrder()))
             return Fail(query.lastError().text().toStdString());
         addRows(query);
     }
@@ -480,7 +537,7 @@ bool Tdata::SelectToFile(const std::string& condition, const std::string& target
     QSqlQuery query(QSqlDatabase::database(m_connection));
     query.setForwardOnly(true);
     query.prepare(Q("SELECT " + QuoteSqlIdentifier(m_columns[static_cast<size_t>(key)]) + " FROM ") +
-                  Table() + Q(" WHERE " + where.sql + " ORDER BY rowid"));
+                  Table() + Q(" WHERE " + where.sql) + RowOrder());
     for (const QVariant& value : where.values)
         query.addBindValue(value);
     if (!query.exec())
@@ -500,10 +557,10 @@ bool Tdata::ExtractRecords(const std::string& newTable, const std::string& keyLi
         return Fail(m_file + " is opened read only: no table can be made in an Access database");
     if (!FileIsThere(keyListFile))
         return Fail("the list " + keyListFile + " is not there");
-    std::vector<int64_t> rows;
+    std::vector<QVariant> rows;
     for (const std::string& line : ReadLines(keyListFile)) {
-        const int64_t row = FindRow(m_connection, Table(), m_columns[static_cast<size_t>(key)], line);
-        if (row >= 0)
+        const QVariant row = FindRow(key, line);
+        if (row.isValid())
             rows.push_back(row);
     }
     // A dBase table's database is its folder: the new table is a dBase file of its own.
@@ -516,28 +573,33 @@ bool Tdata::ExtractRecords(const std::string& newTable, const std::string& keyLi
     if (newTable.empty() || newTable.find('"') != std::string::npos)
         return Fail("no table can be named \"" + newTable + "\"");
     QSqlDatabase database = QSqlDatabase::database(m_connection);
-    QSqlQuery info(database);
-    if (!info.exec(QStringLiteral("PRAGMA table_info(") + Table() + QStringLiteral(")")))
-        return Fail(info.lastError().text().toStdString());
-    std::string create = "CREATE TABLE " + QuoteSqlIdentifier(newTable) + " (";
-    bool first = true;
-    while (info.next()) {
-        create += (first ? "" : ", ") + QuoteSqlIdentifier(info.value(1).toString().toStdString()) + " " +
-                  info.value(2).toString().toStdString() + (info.value(3).toInt() ? " NOT NULL" : "");
-        first = false;
+    std::string create;
+    if (m_kind == Postgres) {
+        create = "CREATE TABLE " + QuoteSqlIdentifier(newTable) + " (LIKE " + Table().toStdString() + ")";
+    } else {
+        QSqlQuery info(database);
+        if (!info.exec(QStringLiteral("PRAGMA table_info(") + Table() + QStringLiteral(")")))
+            return Fail(info.lastError().text().toStdString());
+        create = "CREATE TABLE " + QuoteSqlIdentifier(newTable) + " (";
+        bool first = true;
+        while (info.next()) {
+            create += (first ? "" : ", ") + QuoteSqlIdentifier(info.value(1).toString().toStdString()) + " " +
+                      info.value(2).toString().toStdString() + (info.value(3).toInt() ? " NOT NULL" : "");
+            first = false;
+        }
+        create += ")";
     }
     // The type words come from the database's own description of the table.
     database.transaction();
     QSqlQuery query(database);
-    if (!query.exec(Q(create + ")"))) {
+    if (!query.exec(Q(create))) {
         database.rollback();
         return Fail("the table " + newTable +
                     " could not be made: " + query.lastError().text().toStdString());
     }
-    query.prepare(Q("INSERT INTO " + QuoteSqlIdentifier(newTable) + " SELECT * FROM ") + Table() +
-                  QStringLiteral(" WHERE rowid = ?"));
-    for (int64_t row : rows) {
-        query.bindValue(0, static_cast<qlonglong>(row));
+    query.prepare(Q("INSERT INTO " + QuoteSqlIdentifier(newTable) + " SELECT * FROM ") + Table() + RowIs());
+    for (const QVariant& row : rows) {
+        query.bindValue(0, row);
         if (!query.exec()) {
             database.rollback();
             return Fail("the records could not be copied: " + query.lastError().text().toStdString());
@@ -559,13 +621,16 @@ bool Tdata::DeleteRecordsByKeys(const std::string& keyListFile, const std::strin
     QSqlDatabase database = QSqlDatabase::database(m_connection);
     database.transaction();
     QSqlQuery query(database);
-    query.prepare(QStringLiteral("DELETE FROM ") + Table() + QStringLiteral(" WHERE rowid = ?"));
+    query.prepare(QStringLiteral("DELETE FROM ") + Table() + RowIs());
     for (const std::string& line : ReadLines(keyListFile)) {
-        const int64_t row = FindRow(m_connection, Table(), m_columns[static_cast<size_t>(key)], line);
-        if (row < 0)
+        const QVariant row = FindRow(key, line);
+        if (!row.isValid())
             continue;
-        query.bindValue(0, static_cast<qlonglong>(row));
-        query.exec();
+        query.bindValue(0, row);
+        if (!query.exec()) {
+            database.rollback();
+            return Fail("the records could not be deleted: " + query.lastError().text().toStdString());
+        }
     }
     database.commit();
     return WriteBack();
@@ -585,8 +650,8 @@ bool Tdata::UpdateRecords(const std::string& updateFile, const std::string& fiel
     database.transaction();
     for (std::string line : ReadLines(updateFile)) {
         const std::string keyText = TakeFirstField(line);
-        const int64_t row = FindRow(m_connection, Table(), m_columns[static_cast<size_t>(key)], keyText);
-        if (row < 0)
+        const QVariant row = FindRow(key, keyText);
+        if (!row.isValid())
             continue;
         std::vector<std::string> values;
         while (!line.empty() && values.size() < positions.size())
@@ -598,10 +663,10 @@ bool Tdata::UpdateRecords(const std::string& updateFile, const std::string& fiel
             sets +=
                 (i ? ", " : "") + QuoteSqlIdentifier(m_columns[static_cast<size_t>(positions[i])]) + " = ?";
         QSqlQuery query(database);
-        query.prepare(QStringLiteral("UPDATE ") + Table() + Q(" SET " + sets + " WHERE rowid = ?"));
+        query.prepare(QStringLiteral("UPDATE ") + Table() + Q(" SET " + sets) + RowIs());
         for (const std::string& value : values)
             query.addBindValue(Q(value));
-        query.addBindValue(static_cast<qlonglong>(row));
+        query.addBindValue(row);
         if (!query.exec()) {
             database.rollback();
             return Fail("the update failed: " + query.lastError().text().toStdString());
@@ -630,8 +695,9 @@ bool Tdata::ExecSQL(const std::string& statement) {
     request.defaultButton = platform::AnswerNo;
     if (platform::ShowMessageBox(request) != platform::AnswerYes)
         return Fail("the SQL statement was not confirmed");
+    // Prepared, so that the engine itself takes one statement only.
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    if (!query.exec(Q(statement)))
+    if (!query.prepare(Q(statement)) || !query.exec())
         return Fail("the SQL statement failed: " + query.lastError().text().toStdString());
     return WriteBack();
 }
@@ -640,15 +706,15 @@ bool Tdata::WriteBack() {
     if (m_kind != Dbase)
         return true;
     QSqlQuery query(QSqlDatabase::database(m_connection));
-    if (!query.exec(QStringLiteral("SELECT rowid FROM ") + Table() + QStringLiteral(" ORDER BY rowid")))
+    if (!query.exec(QStringLiteral("SELECT rowid FROM ") + Table() + RowOrder()))
         return Fail(query.lastError().text().toStdString());
-    std::vector<int64_t> rows;
+    std::vector<QVariant> rows;
     while (query.next())
-        rows.push_back(query.value(0).toLongLong());
+        rows.push_back(query.value(0));
     return WriteDbase(m_file, rows);
 }
 
-bool Tdata::WriteDbase(const std::string& target, const std::vector<int64_t>& rows) {
+bool Tdata::WriteDbase(const std::string& target, const std::vector<QVariant>& rows) {
     const std::filesystem::path targetPath(target);
     const std::string work = (targetPath.parent_path() / ("~db-" + targetPath.filename().string())).string();
     const std::string fieldList = work + ".txt";
@@ -666,9 +732,9 @@ bool Tdata::WriteDbase(const std::string& target, const std::vector<int64_t>& ro
         nDataRead::TdataRead out;
         written = out.Open(work);
         QSqlQuery query(QSqlDatabase::database(m_connection));
-        query.prepare(QStringLiteral("SELECT * FROM ") + Table() + QStringLiteral(" WHERE rowid = ?"));
+        query.prepare(QStringLiteral("SELECT * FROM ") + Table() + RowIs());
         for (size_t i = 0; written && i < rows.size(); ++i) {
-            query.bindValue(0, static_cast<qlonglong>(rows[i]));
+            query.bindValue(0, rows[i]);
             if (!query.exec() || !query.next())
                 continue;
             const int32_t record = out.AppendRecord();

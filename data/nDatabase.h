@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <memory>
@@ -12,7 +13,10 @@
 // engine: select, list, extract, update and delete records by key lists in text files, and
 // single SQL statements.
 //
-// An SQLite database file (".sqlite", ".sqlite3", ".db") is worked on in place. A dBase table
+// An SQLite database file (".sqlite", ".sqlite3", ".db") is worked on in place, and so is a
+// PostgreSQL database named by its address, "postgresql://user@host:port/database" (a host
+// given as "?host=<folder>" is the folder of the server's socket). No password is taken from
+// the address: the server's own password file or other means of its client library are used. A dBase table
 // (".dbf") and the tables of the desktop files the attribute tables read (".mdb", ".accdb",
 // ".xls", ".xlsx", ".csv") are copied, when selected, into an embedded in-memory database; a
 // dBase table that a command changed is written back (beside itself, then renamed over the old
@@ -25,7 +29,7 @@
 
 class Tdata {
 public:
-    enum Kind { None = -1, Dbase = 0, Access = 1, Sqlite = 2, Workbook = 3 };
+    enum Kind { None = -1, Dbase = 0, Access = 1, Sqlite = 2, Postgres = 3 };
 
     Tdata();
     ~Tdata();
@@ -73,18 +77,27 @@ public:
 
 private:
     bool Fail(const std::string& text);
-    bool Staged() const { return m_kind != Sqlite; }
+    bool Staged() const { return m_kind == Dbase || m_kind == Access; }
+    bool OpenPostgres(const std::string& address);
     // The SQL name of the table worked on.
     QString Table() const;
-    // The row id of the record, or -1.
-    int64_t RowOf(int32_t record) const;
+    // What identifies a row in the engine (SQLite's row id, PostgreSQL's tuple id), its order,
+    // and the condition for the row of a bound id.
+    QString RowId() const;
+    QString RowOrder() const;
+    QString RowIs() const;
+    // The row of the record, or an invalid value.
+    QVariant RowOf(int32_t record) const;
+    // The row of the first record whose field equals the text without regard to case, or an
+    // invalid value.
+    QVariant FindRow(int field, const std::string& text) const;
     // The key field: empty names the first field. -1 when the name gives none.
     int KeyField(const std::string& name) const;
     bool StageTable(const std::string& name);
     // A dBase table changed by a command is written back; others answer whether they may change.
     bool MayChange();
     bool WriteBack();
-    bool WriteDbase(const std::string& target, const std::vector<int64_t>& rows);
+    bool WriteDbase(const std::string& target, const std::vector<QVariant>& rows);
     std::vector<std::string> ReadLines(const std::string& file);
 
     QString m_connection;

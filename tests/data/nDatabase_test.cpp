@@ -8,9 +8,11 @@
 #include "platform/MessageService.h"
 #include "tests/data/DbfTestTables.h"
 #include "tests/support/MdbFixture.h"
+#include "tests/support/PostgresServer.h"
 #include "tests/support/QtTestApp.h"
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <filesystem>
@@ -233,6 +235,70 @@ TEST_F(Databases, TheRegistryFindsAndClosesTheEarliestEntryOfAnId) {
     CloseDatabaseOfHandle(42);
     ASSERT_NE(DatabaseOfHandle(8), nullptr);
     EXPECT_EQ(DatabaseOfHandle(8)->RecordCount(), 4);
+}
+
+// One server for the cases below: starting a cluster takes a few seconds.
+class PostgresDatabases : public Databases {
+protected:
+    static void SetUpTestSuite() { server = new testsupport::PostgresServer; }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        Databases::SetUp();
+        ASSERT_TRUE(server->Running()) << server->Error();
+        QSqlDatabase database = QSqlDatabase::addDatabase("QPSQL", "fixture");
+        database.setHostName(QString::fromStdString(server->SocketFolder()));
+        database.setDatabaseName("postgres");
+        database.setUserName("ktx");
+        ASSERT_TRUE(database.open()) << database.lastError().text().toStdString();
+        QSqlQuery query(database);
+        query.exec("DROP TABLE IF EXISTS parcels, \"big ones\"");
+        ASSERT_TRUE(
+            query.exec("CREATE TABLE parcels (\"PID\" VARCHAR(6) NOT NULL, \"OWNER\" TEXT, \"AREA\" REAL)"));
+        ASSERT_TRUE(query.exec(
+            "INSERT INTO parcels VALUES ('P1', 'Smith', 2.5), ('p2', 'Jones', 10), ('P3', 'O''Neil', 7)"));
+    }
+    void TearDown() override {
+        QSqlDatabase::removeDatabase("fixture");
+        Databases::TearDown();
+    }
+    static testsupport::PostgresServer* server;
+};
+
+testsupport::PostgresServer* PostgresDatabases::server = nullptr;
+
+TEST_F(PostgresDatabases, ServerTablesAreWorkedOnInPlaceByKeysAndConditions) {
+    Tdata data;
+    EXPECT_FALSE(data.Open("postgresql://ktx:secret@/postgres?host=" + server->SocketFolder()));
+    EXPECT_NE(data.Error.find("password"), std::string::npos);
+    ASSERT_TRUE(data.Open(server->Address())) << data.Error;
+    EXPECT_NE(std::find(data.TableNames().begin(), data.TableNames().end(), "parcels"),
+              data.TableNames().end());
+    ASSERT_TRUE(data.SelectTable("parcels")) << data.Error;
+    EXPECT_EQ(data.FieldNames(), (std::vector<std::string>{"PID", "OWNER", "AREA"}));
+    EXPECT_EQ(data.FindRecord(0, "P2"), 1);
+    ASSERT_TRUE(data.SelectToFile("AREA >= 7 OR OWNER LIKE 'S%'", folder.file("sel.txt"), "pid"))
+        << data.Error;
+    EXPECT_EQ(Lines("sel.txt"), "P1\r\np2\r\nP3\r\n");
+    ASSERT_TRUE(data.UpdateRecords(List("u.txt", "P2,Brown\r\n"), "OWNER", "PID")) << data.Error;
+    ASSERT_TRUE(data.ExtractRecords("big ones", List("k.txt", "P3\r\np2\r\n"), "PID")) << data.Error;
+    ASSERT_TRUE(data.DeleteRecordsByKeys(List("d.txt", "p1\r\nnobody\r\n"), "PID")) << data.Error;
+    ASSERT_TRUE(data.ListFields("", "", "", folder.file("all.txt")));
+    // The server keeps a changed row as a new one at the end of the table's order.
+    EXPECT_EQ(Lines("all.txt"), "P3,O'Neil,7\r\np2,Brown,10\r\n");
+    ASSERT_TRUE(data.SelectTable("big ones"));
+    ASSERT_TRUE(data.ListFields("", "", "0", folder.file("big.txt")));
+    EXPECT_EQ(Lines("big.txt"), "P3\r\np2\r\n") << "in the order of the key list";
+
+    IniWriteText(PathOfConfigFile(), "preferences", "Miscellaneous:Allow SQL statements in action scripts",
+                 "boolean,yes");
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    EXPECT_FALSE(data.ExecSQL("DELETE FROM \"big ones\"; DROP TABLE parcels"));
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    ASSERT_TRUE(data.ExecSQL("DELETE FROM \"big ones\" WHERE \"PID\" = 'P3'")) << data.Error;
+    EXPECT_EQ(data.RecordCount(), 1);
 }
 
 } // namespace
