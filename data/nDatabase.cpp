@@ -54,7 +54,8 @@ std::string TrimRight(std::string text) {
 }
 
 // The SQL type of a staged column, by the attribute table's kind: numbers and whole numbers
-// compare as numbers, everything else as text.
+// compare as numbers, everything else as text, without regard to case as the desktop databases
+// compare it.
 const char* SqlType(int kind) {
     switch (kind) {
     case 3:
@@ -62,7 +63,7 @@ const char* SqlType(int kind) {
     case 6:
         return "REAL";
     default:
-        return "TEXT";
+        return "TEXT COLLATE NOCASE";
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/MessageService.h"
 #include "tests/data/DbfTestTables.h"
 #include "tests/support/MdbFixture.h"
+#include "tests/support/OgrTool.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/QtTestApp.h"
 
@@ -17,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -147,6 +149,35 @@ TEST_F(Databases, SelectionsRunOnlyConditionsOfTheTable) {
     EXPECT_NE(data.Error.find("cannot be used"), std::string::npos) << data.Error;
     EXPECT_EQ(data.RecordCount(), 4);
     EXPECT_EQ(Lines("sel.txt"), "beta\r\nGamma\r\n") << "a refused selection leaves the old file";
+}
+
+// The same selections through the GDAL tools' own SQL over the dBase table.
+TEST_F(Databases, SelectionsAgreeWithTheReferenceSql) {
+    REQUIRE_OGR_TOOL("ogr2ogr");
+    const std::string table = MakePlaces();
+    Tdata data;
+    ASSERT_TRUE(data.Open(table));
+    for (const char* where : {"COUNT = 3 AND AREA > 1.5", "AREA < 10 OR NAME = 'Gamma'", "NOT (COUNT >= 7)",
+                              "COUNT IN (3, 12) AND NAME <> 'alpha'", "AREA BETWEEN 0.5 AND 3.25"}) {
+        ASSERT_TRUE(data.SelectToFile(where, folder.file("ours.txt"), "NAME")) << where << ": " << data.Error;
+        std::string output;
+        ASSERT_TRUE(testsupport::RunOgrTool("ogr2ogr",
+                                            {"-f", "CSV", "/vsistdout/", table, "-dialect", "SQLite", "-sql",
+                                             std::string("SELECT NAME FROM places WHERE ") + where},
+                                            output))
+            << where;
+        std::string expected;
+        std::istringstream lines(output);
+        std::string line;
+        std::getline(lines, line); // the header
+        while (std::getline(lines, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (!line.empty())
+                expected += line + "\r\n";
+        }
+        EXPECT_EQ(Lines("ours.txt"), expected) << where;
+    }
 }
 
 TEST_F(Databases, DbaseChangesAreWrittenBackWithTheOtherFieldsAsTheyWere) {
