@@ -111,6 +111,18 @@ extern bool PaintPassiveLines;
 // from a working copy in the temporary-data folder.
 int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
                 const std::string& layerSection);
+// The unit settings of the project's [units] and [projection], read from the project held in
+// memory as `LoadUnitSettings` reads them from its file; a drawing reads them once and sets them
+// again for every layer.
+struct TprojectUnits {
+    int paperUnit = 0, paperSizeUnit = 0, linearUnit = 0, linearDecimals = 1, areaUnit = 1, areaDecimals = 2;
+    int latLongFormat = 100, projectionCode = -1, ellipsoid = -1;
+};
+TprojectUnits ReadProjectUnits(const TmyIniFile& project);
+void UseProjectUnits(const TprojectUnits& units);
+// `LabelKindOf` with the units given instead of read from the file.
+int LabelKindOf(const TprojectUnits& units, const std::string& projectFile, const std::string& labelWord,
+                const std::string& layerSection);
 
 // Reads the label keys of the layer into `LayerLabelStyle`.
 void ReadLabelStyle(const TmyIniFile& project, const std::string& layerSection);

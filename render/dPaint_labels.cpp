@@ -122,13 +122,8 @@ std::string LabelPointText(const gobRec& object, int kind, const std::string& te
     }
 }
 
-} // namespace
-
-int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
-                const std::string& layerSection) {
-    // Forced: the map frame draws its working copy, which lies in the temporary-data folder,
-    // and its [units] are the project's.
-    LoadUnitSettings(projectFile, "units", true);
+int LabelKindOfWord(const std::string& projectFile, const std::string& labelWord,
+                    const std::string& layerSection) {
     if (PaintNoLabels)
         return LabelDisplay;
     const std::string word = LowerText(labelWord);
@@ -149,6 +144,48 @@ int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
         LabelConverter()->SetUp(projectFile, "projection");
     }
     return kind;
+}
+
+} // namespace
+
+TprojectUnits ReadProjectUnits(const TmyIniFile& project) {
+    TprojectUnits units;
+    units.paperUnit = ProjectColourOr(project, "units", "paper unit", 0);
+    units.paperSizeUnit = ProjectColourOr(project, "units", "paper size unit", 0);
+    units.linearUnit = ProjectColourOr(project, "units", "linear unit", 0);
+    units.linearDecimals = ProjectColourOr(project, "units", "linear dec places", 1);
+    units.areaUnit = ProjectColourOr(project, "units", "area unit", 1);
+    units.areaDecimals = ProjectColourOr(project, "units", "area dec places", 2);
+    units.latLongFormat = ProjectColourOr(project, "units", "lat/long format", 0) + 100;
+    units.projectionCode = ProjectColour(project, "projection", "code");
+    units.ellipsoid = ProjectColour(project, "projection", "ellipsoid");
+    return units;
+}
+
+void UseProjectUnits(const TprojectUnits& units) {
+    PaperUnit = units.paperUnit;
+    PaperSizeUnit = units.paperSizeUnit;
+    LinearUnit = units.linearUnit;
+    LinearDecimals = units.linearDecimals;
+    AreaUnit = units.areaUnit;
+    AreaDecimals = units.areaDecimals;
+    LatLongFormat = units.latLongFormat;
+    ProjectionCode = units.projectionCode;
+    Ellipsoid = units.ellipsoid;
+}
+
+int LabelKindOf(const std::string& projectFile, const std::string& labelWord,
+                const std::string& layerSection) {
+    // Forced: the map frame draws its working copy, which lies in the temporary-data folder,
+    // and its [units] are the project's.
+    LoadUnitSettings(projectFile, "units", true);
+    return LabelKindOfWord(projectFile, labelWord, layerSection);
+}
+
+int LabelKindOf(const TprojectUnits& units, const std::string& projectFile, const std::string& labelWord,
+                const std::string& layerSection) {
+    UseProjectUnits(units);
+    return LabelKindOfWord(projectFile, labelWord, layerSection);
 }
 
 void ReadLabelStyle(const TmyIniFile& project, const std::string& layerSection) {

@@ -182,6 +182,8 @@ struct TlayerRun {
     double scale;
     platform::WindowId ownerWindow;
     int layerCount;
+    // The project's units, read once and set again for each layer.
+    TprojectUnits units;
 };
 
 // What one layer holds while it is drawn; `Finish` is its clean-up, also after a failure.
@@ -424,7 +426,7 @@ bool PrepareLayer(const TlayerRun& run, TlayerState& layer, TlayerTarget& target
     layer.fileType = FileTypeOf(fileType);
     std::string label;
     ProjectTextOr(project, section, "label", label, "No label");
-    layer.labelKind = LabelKindOf(run.projectFile, label, section);
+    layer.labelKind = LabelKindOf(run.units, run.projectFile, label, section);
     if (layer.labelKind == LabelDataValue) {
         std::string separator;
         ProjectTextOr(project, section, "label separator", separator, "line");
@@ -437,7 +439,7 @@ bool PrepareLayer(const TlayerRun& run, TlayerState& layer, TlayerTarget& target
     if (IsFeatureCoded(layer.fileType))
         LoadFeatureTable(run.projectFile, section);
     FindLayerFiles(run, layer);
-    int mode = IniColourOr(run.projectFile, section, "mask", 0);
+    int mode = ProjectColourOr(project, section, "mask", 0);
     if (KeepsHitRecords(layer.fileType)) {
         // Closing the records also removes those of an earlier drawing of the layer.
         layer.hitRecords = std::make_unique<THitRecordFile>();
@@ -463,7 +465,7 @@ bool PrepareLayer(const TlayerRun& run, TlayerState& layer, TlayerTarget& target
                 ApplyLayerMask(layer.LayerCanvas(target), maskFile, target.Local(), mode, run.leftX,
                                run.bottomY, run.metresPerPixel);
                 // The second run is told apart by `repeat`; the mode that marks it stays.
-                layer.maskMode = layer.repeat ? IniColourOr(run.projectFile, section, "mask", 0) : mode;
+                layer.maskMode = layer.repeat ? ProjectColourOr(project, section, "mask", 0) : mode;
             }
             StyleTint = mode == MaskLightened  ? layer.maskIntensity
                         : mode == MaskDarkened ? -layer.maskIntensity
@@ -526,7 +528,8 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
         bottomY,     rightX,
         topY,        metresPerPixel,
         pixelsPerMM, metresPerPixel * pixelsPerMM * 1000,
-        ownerWindow, std::min(ProjectLayerCount(project), HighestNumberedSection(project, "map-layer "))};
+        ownerWindow, std::min(ProjectLayerCount(project), HighestNumberedSection(project, "map-layer ")),
+        ReadProjectUnits(project)};
 
     std::unique_ptr<Tvector> lineWriter;
     if (!lineFile.empty() && IsFolder(FolderPart(lineFile))) {

@@ -3,6 +3,7 @@
 
 #include "base/bPolyIni.h"
 #include "base/nDefault_paths.h"
+#include "base/nUnits.h"
 #include "data/nIniFile.h"
 #include "render/dPaint.h"
 #include "tests/support/TempFolder.h"
@@ -240,4 +241,31 @@ TEST(ProjectFile, LabelWordIsLowerCasedBeforeItNamesAKind) {
     testsupport::TempFolder folder;
     const std::string path = folder.write("p.geo", "[Map-layer 1]\nlabel=Object ID\n");
     EXPECT_EQ(LabelKindOf(path, "Object ID", "map-layer 1"), LabelObjectId);
+}
+
+// A drawing reads each layer's unit settings from the project in memory: they must be the ones
+// the profile readers give for the file, whatever form the keys take.
+TEST(ProjectFile, UnitsFromTheProjectInMemoryAreThoseOfTheFile) {
+    testsupport::TempFolder folder;
+    for (const char* text :
+         {"", "[units]\nlinear unit=2\narea unit=4\nlinear dec places=3\nlat/long format=2\npaper unit=1\n",
+          "[Units]\n Area Unit = 0 \narea dec places=x\npaper size "
+          "unit=1,2,3\n[Projection]\ncode=100\nellipsoid=7\n",
+          "[units]\nlinear unit=\"3\"\n[projection]\ncode=red\n"}) {
+        const std::string path = folder.write("units.geo", text);
+        FlushIniCache();
+        LoadUnitSettings(path, "units", true);
+        const std::vector<int> fromFile = {PaperUnit,      PaperSizeUnit,  LinearUnit,
+                                           LinearDecimals, AreaUnit,       AreaDecimals,
+                                           LatLongFormat,  ProjectionCode, Ellipsoid};
+        PaperUnit = PaperSizeUnit = LinearUnit = LinearDecimals = AreaUnit = AreaDecimals = LatLongFormat =
+            -9;
+        ProjectionCode = Ellipsoid = -9;
+        UseProjectUnits(ReadProjectUnits(TmyIniFile(path)));
+        const std::vector<int> fromMemory = {PaperUnit,      PaperSizeUnit,  LinearUnit,
+                                             LinearDecimals, AreaUnit,       AreaDecimals,
+                                             LatLongFormat,  ProjectionCode, Ellipsoid};
+        EXPECT_EQ(fromMemory, fromFile) << text;
+    }
+    LoadUnitSettings(folder.write("none.geo", ""), "units", true);
 }
