@@ -299,6 +299,8 @@ public:
     // Set when an edit began by a double click (or a Shift click) on a live object, until the
     // release of that click has passed.
     bool editByDoubleClick = false;
+    // Set from the left press that picked a vertex of the object in edit to its release.
+    bool draggingVertex = false;
     // Set while a new live object is handed to the live layer.
     static bool addingObject;
     // The on-screen layer manager; made with the controls.

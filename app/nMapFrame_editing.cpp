@@ -10,6 +10,7 @@
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nDefault_paths.h"
 #include "base/nLanguage.h"
@@ -219,6 +220,9 @@ void TMapFrame::EditingClick(int32_t argument) {
     case LiveToolEditObject:
         if (!editing.HasPoints() || !m_editBox)
             break;
+        // Nor is the click that dragged a vertex.
+        if (draggingVertex)
+            break;
         // The release of the click that began the edit is not a click on the object in edit.
         if (editByDoubleClick) {
             editByDoubleClick = false;
@@ -269,7 +273,10 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             return true;
         }
         if (mode == LiveToolEditObject && editing.HasPoints() && m_editBox) {
-            if (m_panel->leftDown && m_editBox->Mode() >= 1) {
+            if (m_panel->leftDown && draggingVertex) {
+                editing.MovePoint(editing.pickedPoint, cursorX, cursorY);
+                editing.Paint();
+            } else if (m_panel->leftDown && m_editBox->Mode() >= 1) {
                 editing.DragEditBox(column, row);
             } else if (!m_panel->leftDown) {
                 m_editBox->HitTest(column, row);
@@ -289,6 +296,16 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             if (mode == LiveToolEditObject && m_editBox && IsTransformMode(m_editBox->Mode())) {
                 editing.BeginTransform();
                 return true;
+            }
+            // A press on a vertex drags it; with Ctrl held a press on an edge puts a vertex
+            // there and drags that.
+            if (mode == LiveToolEditObject && m_editBox && m_editBox->Mode() == BoxNone) {
+                const bool ctrl = (m_panel->shiftState & ssCtrl) != 0;
+                draggingVertex = ctrl ? editing.PickPointOrSegment(cursorX, cursorY)
+                                      : editing.PickPointAt(cursorX, cursorY);
+                SetEditCursor(draggingVertex ? 1 : 0);
+                if (draggingVertex)
+                    editing.Paint();
             }
             return mode == LiveToolEditObject;
         }
@@ -339,6 +356,12 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             if (editing.HasPoints() && m_editBox && IsTransformMode(m_editBox->Mode())) {
                 editing.ApplyTransform();
                 editing.Paint();
+            }
+            if (draggingVertex) {
+                draggingVertex = false;
+                SetEditCursor(0);
+                if (editing.HasPoints())
+                    editing.EndPointDrag();
             }
             return true;
         }

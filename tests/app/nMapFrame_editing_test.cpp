@@ -3,6 +3,7 @@
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nCursors.h"
 #include "base/nUnits.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
@@ -287,6 +288,50 @@ TEST_F(MapFrameEditingTest, ADoubleClickOnALiveObjectTakesItIntoEdit) {
     Click(600, 500);
     EXPECT_FALSE(Editing().HasPoints());
     EXPECT_EQ(Live().ObjectCount(), 1);
+}
+
+TEST_F(MapFrameEditingTest, AVertexIsDraggedAndCtrlPressOnAnEdgeInsertsOne) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    Live().RereadCurrent();
+    m_frame->DoCommand(8513, 0);
+    ASSERT_EQ(Editing().PointCount(), 2);
+
+    // Press on the end vertex, drag, release: the click between them does not end the edit.
+    Mouse(kLeftButtonDownEvent, 301, 101, true);
+    Mouse(kMouseMoveEvent, 320, 150, true);
+    Click(320, 150);
+    Mouse(kLeftButtonUpEvent, 320, 150);
+    ASSERT_TRUE(Editing().HasPoints());
+    EXPECT_EQ(Editing().points[1].x, 4920);
+    EXPECT_EQ(Editing().points[1].y, 5150);
+    EXPECT_EQ(Editing().pickedPoint, -1);
+
+    // A plain press on the edge drags nothing; with Ctrl a vertex is put there and dragged.
+    Mouse(kLeftButtonDownEvent, 150, 111, true);
+    EXPECT_FALSE(m_frame->draggingVertex);
+    Panel().shiftState = ssCtrl;
+    Panel().mouseX = 150;
+    Panel().mouseY = 111;
+    Panel().eventKind = kLeftButtonDownEvent;
+    Panel().leftDown = true;
+    Panel().toolAtEvent = Panel().tool;
+    m_frame->DoCommand(kPanelMouseCommand, 0);
+    ASSERT_EQ(Editing().PointCount(), 3);
+    Panel().shiftState = 0;
+    Mouse(kMouseMoveEvent, 150, 80, true);
+    Mouse(kLeftButtonUpEvent, 150, 80);
+    EXPECT_EQ(Editing().points[1].x, 4750);
+    EXPECT_EQ(Editing().points[1].y, 5220);
+
+    Click(600, 500);
+    EXPECT_FALSE(Editing().HasPoints());
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->count, 3);
 }
 
 TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {
