@@ -20,6 +20,7 @@
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
+#include "live/nFlood.h"
 #include "live/nLiveFields.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -210,6 +211,10 @@ void TMapFrame::EditingClick(int32_t argument) {
             editing.Paint();
         }
         break;
+    case LiveToolFloodArea:
+    case LiveToolFloodPolygon:
+        FloodClick();
+        break;
     case 7:
         if (editing.HasPoints())
             editing.ClearPoints();
@@ -246,6 +251,8 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
     if (!m_editing || !m_panel)
         return false;
     SyncEditingView();
+    if (FloodMouseEvent(kind, mode))
+        return true;
     Tlive& editing = *m_editing;
     const int column = m_panel->mouseX;
     const int row = m_panel->mouseY;
@@ -407,6 +414,9 @@ void TMapFrame::NewLiveObject() {
             editing.ClearPoints();
             editing.Paint();
         } else if (mode == LiveToolAreaMeasurer || mode == LiveToolFloodArea) {
+            // No preview is drawn while the area is reported.
+            const bool suppressed = FloodSuppressPreview;
+            FloodSuppressPreview = true;
             editing.Paint();
             platform::MessageBoxRequest request;
             request.caption = TextOfId(kAreaCaptionId, "Area");
@@ -414,6 +424,7 @@ void TMapFrame::NewLiveObject() {
             request.icon = platform::MessageIcon::Information;
             request.modality = platform::MessageModality::Task;
             platform::ShowMessageBox(request);
+            FloodSuppressPreview = suppressed;
         } else {
             addingObject = true;
             editing.Paint();

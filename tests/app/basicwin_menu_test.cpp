@@ -141,14 +141,14 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"MakeExtract", 11, false},
         {"StarTapeMeasure", 12, true},
         {"Pointer", 13, true},
-        {"FloodFillAreaMeasurer", 14, false},
+        {"FloodFillAreaMeasurer", 14, true},
         {"Line", 20, true},
         {"Polygon", 21, true},
         {"Symbol", 22, true},
         {"Text", 23, true},
         {"Circle", 24, true},
         {"Arrow", 25, true},
-        {"FloodFillPolygon", 26, false},
+        {"FloodFillPolygon", 26, true},
         {"Pencil", 27, true},
         {"Note", 31, true},
         {"Rectangle", 32, true},
@@ -190,7 +190,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
 }
 
 TEST_F(MainMenuTest, PopUpCopiesOfToolItemsWorkOrWaitAsTheirItems) {
-    QAction* waiting = PopupItem("FloodFillPolygona");
+    QAction* waiting = PopupItem("SurfaceQuerya");
     ASSERT_TRUE(waiting);
     EXPECT_FALSE(waiting->isEnabled());
     waiting->trigger();

@@ -8,10 +8,12 @@
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
+#include "live/nFlood.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/app/MapFrameCommands.h"
+#include "vector/bPoly.h"
 
 #include <QTest>
 
@@ -332,6 +334,52 @@ TEST_F(MapFrameEditingTest, AVertexIsDraggedAndCtrlPressOnAnEdgeInsertsOne) {
     const auto objects = LiveObjects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]->count, 3);
+}
+
+TEST_F(MapFrameEditingTest, FloodFillTurnsTheAreaUnderTheClickIntoALivePolygonOrAnArea) {
+    // A white square of 100 x 100 pixels in a black picture.
+    QImage& picture = Panel().Picture();
+    picture.fill(Qt::black);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, 0xFFFFFFFF);
+    Panel().SetShownPicture(&picture);
+    const QImage drawn = picture.copy();
+
+    Tool(LiveToolFloodPolygon);
+    Mouse(kMouseMoveEvent, 150, 150);
+    EXPECT_TRUE(FloodPreviewShown);
+    EXPECT_EQ(Panel().ShownPicture()->pixel(120, 120), 0xFFC0C0C0);
+    EXPECT_EQ(picture, drawn) << "the preview draws on a copy";
+    // A dialog opening takes the preview away.
+    m_frame->DoCommand(1163, 0);
+    EXPECT_FALSE(FloodPreviewShown);
+    EXPECT_EQ(Panel().ShownPicture()->pixel(120, 120), 0xFFFFFFFF);
+
+    Mouse(kMouseMoveEvent, 150, 150);
+    Click(150, 150);
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectPolygon);
+    RecalcObjectExtents(objects[0].get());
+    // The ring of outside pixels round the square, in ground units.
+    EXPECT_EQ(objects[0]->xmin.ToDouble(), 4600 + 99);
+    EXPECT_EQ(objects[0]->xmax.ToDouble(), 4600 + 200);
+
+    // The area measurer reports the area and stores nothing.
+    Panel().SetShownPicture(&picture);
+    Tool(LiveToolFloodArea);
+    platform::ClearRecordedMessages();
+    Click(150, 150);
+    EXPECT_EQ(LiveObjects().size(), 1u);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.caption, "Area");
+
+    // An area running off the panel is refused with its message.
+    platform::ClearRecordedMessages();
+    Click(20, 20);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "The flood fill must not touch the outside edge");
 }
 
 TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {
