@@ -20,6 +20,7 @@
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
+#include "live/nDlgVertex.h"
 #include "live/nFlood.h"
 #include "live/nLiveFields.h"
 #include "platform/FileSystem.h"
@@ -321,6 +322,13 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             editing.Paint();
             return true;
         }
+        // Over a marker of the live layer "Edit object" opens the marker's dialog.
+        if (mode == LiveToolEditObject && m_live && m_live->HasMarkers() &&
+            m_live->MarkerAt(m_live->markers, cursorX, cursorY) >= 0) {
+            m_panel->leftDown = false;
+            OpenVertexDialog(editing, true, cursorX, cursorY);
+            return true;
+        }
         if (mode == LiveToolPencil) {
             editing.AddPoint(0, cursorX, cursorY);
             editing.Paint();
@@ -381,6 +389,8 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             editing.AddPoint(0, cursorX, cursorY);
         if (mode != LiveToolEditObject)
             editing.FinishObject();
+        else
+            OpenVertexDialog(editing, false, cursorX, cursorY);
         return true;
     default:
         return false;

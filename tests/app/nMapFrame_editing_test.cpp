@@ -4,6 +4,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
+#include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
@@ -13,8 +14,10 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/app/MapFrameCommands.h"
+#include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <string>
@@ -334,6 +337,32 @@ TEST_F(MapFrameEditingTest, AVertexIsDraggedAndCtrlPressOnAnEdgeInsertsOne) {
     const auto objects = LiveObjects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]->count, 3);
+}
+
+TEST_F(MapFrameEditingTest, ARightPressOnAVertexOrAPressOnAMarkerOpensItsDialog) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    Live().RereadCurrent();
+    m_frame->DoCommand(8513, 0);
+    std::vector<std::string> captions;
+    auto closeWithOk = [&](QWidget* modal) {
+        captions.push_back(modal->windowTitle().toStdString());
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    };
+    testsupport::WhenModalShows(closeWithOk);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    EXPECT_EQ(captions, std::vector<std::string>{"Edit vertex"});
+    EXPECT_TRUE(Editing().HasPoints()) << "the edit goes on";
+    Editing().CancelEdit();
+
+    std::string given;
+    Live().AddMarker("", given, 4600 + 50, 5300 - 50);
+    testsupport::WhenModalShows(closeWithOk);
+    Mouse(kLeftButtonDownEvent, 50, 50, true);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Edit vertex", "Edit marker 1"}));
 }
 
 TEST_F(MapFrameEditingTest, FloodFillTurnsTheAreaUnderTheClickIntoALivePolygonOrAnArea) {
