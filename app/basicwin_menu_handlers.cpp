@@ -23,6 +23,7 @@
 #include "base/nUtils.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
+#include "live/TFlood.h"
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "live/nGoToID.h"
@@ -194,6 +195,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ReturnToFirstView",
         "ReturnToPreviousView",
         "GoToObjectID",
+        "FloodFillOptions",
         "RefreshProject",
         "HiddenRefresh",
         "HiddenScreenSave",
@@ -325,6 +327,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     if (name == "GoToObjectID") {
         if (m_mapFrame)
             GoToObjectId(*m_mapFrame);
+        return true;
+    }
+    if (name == "FloodFillOptions") {
+        OpenFloodOptions();
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {

@@ -658,6 +658,19 @@ TEST_F(MainMenuTest, ClipboardItemPutsTheMapPanelsPictureThere) {
     EXPECT_EQ(copied.size(), m_window->MapFrame()->MapPanel()->size());
 }
 
+TEST_F(MainMenuTest, FloodFillOptionsOpenTheirDialog) {
+    QAction* item = Item("FloodFillOptions");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Flood fill options");
+}
+
 TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {
     Item("babyPointer")->trigger();
     EXPECT_TRUE(MenuChecked(Item("babyPointer")));
