@@ -17,9 +17,6 @@ constexpr int kFirstTabHeight = 130;
 constexpr int kTabsHeight = 25;
 constexpr int kSnapBoxHeight = 24;
 
-bool FloodFlag(const char* key) {
-    return IniYesNo(PathOfConfigFile(), "flood", key, true);
-}
 
 } // namespace
 
@@ -33,20 +30,23 @@ TFlood::TFlood(QWidget* parent) : QWidget(parent) {
     Tabs->setGeometry(0, 0, kFrameWidth, 22);
     Tabs->SelectQuietly(0);
     Tabs->OnChange = [this](int tab) { TabsChange(tab); };
-    auto box = [this](const char* name, const QString& caption, int y, const char* key) {
+    auto box = [this](const char* name, const QString& caption, int y, const char* key, bool& flag) {
         auto* made = new QCheckBox(caption, this);
         made->setObjectName(name);
         made->setGeometry(12, y, 266, 20);
-        made->setChecked(FloodFlag(key));
-        connect(made, &QCheckBox::clicked, this, [this, made, key] {
-            IniWriteYesNo(PathOfConfigFile(), "flood", key, made->isChecked());
+        made->setChecked(flag);
+        connect(made, &QCheckBox::clicked, this, [this, made, key, &flag] {
+            flag = made->isChecked();
+            IniWriteYesNo(PathOfConfigFile(), "flood", key, flag);
             UpdateEnabling();
         });
         return made;
     };
-    DripBox = box("DripBox", "Show \"paint drip\"", 36, "show paint drip");
-    PreviewBox = box("PreviewBox", "Show gray flood preview", 62, "preview flood fill");
-    SnapBox = box("SnapBox", "Snap to background vector lines", 96, "snap to vector lines");
+    DripBox = box("DripBox", "Show \"paint drip\"", 36, "show paint drip", PreferenceSwitches.showPaintDrip);
+    PreviewBox =
+        box("PreviewBox", "Show gray flood preview", 62, "preview flood fill", PreferenceSwitches.previewFloodFill);
+    SnapBox = box("SnapBox", "Snap to background vector lines", 96, "snap to vector lines",
+                  PreferenceSwitches.snapToVectorLines);
     UpdateEnabling();
 }
 

@@ -8,10 +8,10 @@ class TDlgRepair;
 class TKTdlg;
 class TownerDrawTabs;
 
-// The "Flood fill options" frame: the grey preview, the paint drip and snapping to background
-// vector lines on the first tab, the topology settings of the vector background (section
-// [flood] of the main configuration file) on the second. Every change is written to [flood] at
-// once.
+// The "Flood fill options" frame: the program-wide switches of the grey preview, the paint drip
+// and snapping to background vector lines on the first tab, the topology settings of the vector
+// background (section [flood] of the main configuration file) on the second. Every change is
+// made at once and written to [flood].
 class TFlood : public QWidget {
 public:
     explicit TFlood(QWidget* parent = nullptr);

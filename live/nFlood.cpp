@@ -33,12 +33,6 @@ constexpr QRgb kBlack = 0x000000;
 constexpr QRgb kGrey = 0xC0C0C0;
 constexpr int32_t kRedrawCommand = 8637;
 
-bool FloodSetting(const char* key) {
-    std::string value;
-    IniTextOr(PathOfConfigFile(), "flood", key, value, "yes");
-    return LowerText(value) == "yes";
-}
-
 QRgb Colour(const QImage& picture, int x, int y) {
     return picture.pixel(x, y) & 0xFFFFFF;
 }
@@ -192,11 +186,11 @@ std::vector<Cell> Simplify(const std::vector<Cell>& list) {
 } // namespace
 
 bool FloodShowsPaintDrip() {
-    return FloodSetting("show paint drip");
+    return PreferenceSwitches.showPaintDrip;
 }
 
 bool FloodPreviewFill() {
-    return FloodSetting("preview flood fill");
+    return PreferenceSwitches.previewFloodFill;
 }
 
 void ShowFloodPreview(QImage& picture, int x, int y, int panelHeight) {

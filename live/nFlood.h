@@ -28,7 +28,7 @@ extern bool FloodSuppressPreview;
 // Set and read by the map frame: 0, 1 (Shift held) or 2 (Ctrl held).
 extern int32_t FloodDrawingState;
 
-// The [flood] settings of the main configuration file.
+// The program-wide flood switches ([flood] "show paint drip" and "preview flood fill").
 bool FloodShowsPaintDrip();
 bool FloodPreviewFill();
 

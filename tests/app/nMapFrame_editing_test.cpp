@@ -375,6 +375,8 @@ TEST_F(MapFrameEditingTest, FloodFillTurnsTheAreaUnderTheClickIntoALivePolygonOr
     Panel().SetShownPicture(&picture);
     const QImage drawn = picture.copy();
 
+    PreferenceSwitches.showPaintDrip = true;
+    PreferenceSwitches.previewFloodFill = true;
     Tool(LiveToolFloodPolygon);
     Mouse(kMouseMoveEvent, 150, 150);
     EXPECT_TRUE(FloodPreviewShown);

@@ -3,6 +3,7 @@
 
 #include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
+#include "base/nDefault.h"
 #include "base/nKTdlg.h"
 #include "live/nDlgRepair.h"
 #include "tests/live/LiveFixture.h"
@@ -17,26 +18,42 @@ namespace {
 
 class FloodOptions : public livetest::LiveTest {
 protected:
+    void SetUp() override {
+        LiveTest::SetUp();
+        m_savedSwitches = PreferenceSwitches;
+        PreferenceSwitches.showPaintDrip = true;
+        PreferenceSwitches.previewFloodFill = true;
+        PreferenceSwitches.snapToVectorLines = false;
+    }
+    void TearDown() override {
+        PreferenceSwitches = m_savedSwitches;
+        LiveTest::TearDown();
+    }
     std::string Key(const char* key) {
         std::string value;
         IniTextOr(Config(), "flood", key, value, "(missing)");
         return value;
     }
+
+private:
+    TpreferenceSwitches m_savedSwitches;
 };
 
 TEST_F(FloodOptions, TheBoxesWriteTheirKeysAndThePreviewNeedsTheDrip) {
     TFlood frame;
     EXPECT_TRUE(frame.DripBox->isChecked());
     EXPECT_TRUE(frame.PreviewBox->isChecked());
-    EXPECT_TRUE(frame.SnapBox->isChecked());
+    EXPECT_FALSE(frame.SnapBox->isChecked());
     EXPECT_TRUE(frame.PreviewBox->isEnabled());
     frame.DripBox->click();
+    EXPECT_FALSE(PreferenceSwitches.showPaintDrip);
     EXPECT_EQ(Key("show paint drip"), "no");
     EXPECT_FALSE(frame.PreviewBox->isEnabled());
     EXPECT_TRUE(frame.PreviewBox->isChecked()) << "disabled, not changed";
     EXPECT_EQ(Key("preview flood fill"), "(missing)");
     frame.SnapBox->click();
-    EXPECT_EQ(Key("snap to vector lines"), "no");
+    EXPECT_TRUE(PreferenceSwitches.snapToVectorLines);
+    EXPECT_EQ(Key("snap to vector lines"), "yes");
     TFlood again;
     EXPECT_FALSE(again.DripBox->isChecked());
     EXPECT_FALSE(again.PreviewBox->isEnabled());

@@ -46,12 +46,19 @@ protected:
         FloodDripX = -999;
         FloodPreviewShown = false;
         FloodSuppressPreview = false;
+        m_savedSwitches = PreferenceSwitches;
+        PreferenceSwitches.showPaintDrip = true;
+        PreferenceSwitches.previewFloodFill = true;
         platform::ClearRecordedMessages();
     }
     void TearDown() override {
+        PreferenceSwitches = m_savedSwitches;
         platform::ClearRecordedMessages();
         LiveTest::TearDown();
     }
+
+private:
+    TpreferenceSwitches m_savedSwitches;
 };
 
 TEST_F(Flood, ASquareTracesToTheRingOfPixelsRoundIt) {
@@ -153,7 +160,7 @@ TEST_F(Flood, ThePreviewTintsEachAreaOnceAndErasingRestoresThePicture) {
 }
 
 TEST_F(Flood, WithoutTheFillSettingOnlyTheDripIsDrawn) {
-    IniWriteText(Config(), "flood", "preview flood fill", "no");
+    PreferenceSwitches.previewFloodFill = false;
     const QImage original = Area(40, 40, {QRect(QPoint(5, 5), QPoint(15, 15))});
     QImage picture = original.copy();
     ShowFloodPreview(picture, 10, 8, 40);
