@@ -53,28 +53,49 @@ void FillSurface(QImage& picture, int x, int y, QRgb surface, QRgb colour) {
         return;
     MakeWritable(picture);
     const QRgb painted = 0xFF000000u | colour;
-    std::vector<std::pair<int, int>> spans{{x, y}};
-    while (!spans.empty()) {
-        auto [sx, sy] = spans.back();
-        spans.pop_back();
-        if (Colour(picture, sx, sy) != surface)
-            continue;
-        QRgb* row = reinterpret_cast<QRgb*>(picture.scanLine(sy));
-        int first = sx, last = sx;
-        while (first > 0 && (row[first - 1] & 0xFFFFFF) == surface)
-            --first;
-        while (last + 1 < picture.width() && (row[last + 1] & 0xFFFFFF) == surface)
-            ++last;
-        for (int i = first; i <= last; ++i)
-            row[i] = painted;
-        for (int ny : {sy - 1, sy + 1}) {
-            if (ny < 0 || ny >= picture.height())
-                continue;
-            const QRgb* next = reinterpret_cast<const QRgb*>(picture.constScanLine(ny));
-            for (int i = first; i <= last; ++i)
-                if ((next[i] & 0xFFFFFF) == surface && (i == first || (next[i - 1] & 0xFFFFFF) != surface))
-                    spans.emplace_back(i, ny);
+    uchar* bits = picture.bits();
+    const qsizetype stride = picture.bytesPerLine();
+    const int width = picture.width(), height = picture.height();
+    auto row = [bits, stride](int at) { return reinterpret_cast<QRgb*>(bits + at * stride); };
+    // A seed, the direction it was reached in and its parent's span: the parent's row need only
+    // be looked at beyond that span, where the new span runs past it.
+    struct Seed {
+        int x, y, direction, parentFirst, parentLast;
+    };
+    std::vector<Seed> seeds{{x, y, 0, 1, 0}};
+    auto scan = [&](int ny, int from, int to, int direction, int first, int last) {
+        if (ny < 0 || ny >= height || from > to)
+            return;
+        const QRgb* next = row(ny);
+        bool inRun = false;
+        for (int i = from; i <= to; ++i) {
+            const bool matches = (next[i] & 0xFFFFFF) == surface;
+            if (matches && !inRun)
+                seeds.push_back({i, ny, direction, first, last});
+            inRun = matches;
         }
+    };
+    while (!seeds.empty()) {
+        const Seed seed = seeds.back();
+        seeds.pop_back();
+        QRgb* line = row(seed.y);
+        if ((line[seed.x] & 0xFFFFFF) != surface)
+            continue;
+        int first = seed.x, last = seed.x;
+        while (first > 0 && (line[first - 1] & 0xFFFFFF) == surface)
+            --first;
+        while (last + 1 < width && (line[last + 1] & 0xFFFFFF) == surface)
+            ++last;
+        std::fill(line + first, line + last + 1, painted);
+        if (seed.direction == 0) {
+            scan(seed.y - 1, first, last, -1, first, last);
+            scan(seed.y + 1, first, last, 1, first, last);
+            continue;
+        }
+        scan(seed.y + seed.direction, first, last, seed.direction, first, last);
+        // Back towards the parent only where this span reaches beyond the parent's.
+        scan(seed.y - seed.direction, first, std::min(last, seed.parentFirst - 1), -seed.direction, first, last);
+        scan(seed.y - seed.direction, std::max(first, seed.parentLast + 1), last, -seed.direction, first, last);
     }
 }
 

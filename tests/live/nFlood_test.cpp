@@ -159,6 +159,31 @@ TEST_F(Flood, ThePreviewTintsEachAreaOnceAndErasingRestoresThePicture) {
     EXPECT_FALSE(FloodPreviewShown);
 }
 
+TEST_F(Flood, TheTintReachesEveryPixelOfAWindingArea) {
+    // A comb: a white block with black teeth down from its top and up from its bottom, so that
+    // the area winds left and right, and a separate white square that must stay white.
+    QImage picture = Area(60, 40, {QRect(QPoint(2, 2), QPoint(45, 37)), QRect(QPoint(50, 10), QPoint(57, 20))});
+    for (int tooth = 6; tooth < 44; tooth += 8)
+        for (int y = 2; y <= 30; ++y)
+            picture.setPixel(tooth, y, kBlack);
+    for (int tooth = 10; tooth < 44; tooth += 8)
+        for (int y = 9; y <= 37; ++y)
+            picture.setPixel(tooth, y, kBlack);
+    ShowFloodPreview(picture, 3, 3, 40);
+    EraseFloodPreview(picture);
+    ShowFloodPreview(picture, 3, 3, 40);
+    int white = 0, grey = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 48; ++x) {
+            white += picture.pixel(x, y) == kWhite;
+            grey += picture.pixel(x, y) == kGrey;
+        }
+    // Only the drip's inverted dots are neither.
+    EXPECT_EQ(white, 0);
+    EXPECT_GT(grey, 1000);
+    EXPECT_EQ(picture.pixel(53, 15), kWhite);
+}
+
 TEST_F(Flood, WithoutTheFillSettingOnlyTheDripIsDrawn) {
     PreferenceSwitches.previewFloodFill = false;
     const QImage original = Area(40, 40, {QRect(QPoint(5, 5), QPoint(15, 15))});
