@@ -7,6 +7,7 @@
 #include "base/nKTdlg.h"
 #include "live/nDlgRepair.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -91,6 +92,17 @@ TEST_F(FloodOptions, TheDialogIsCaptionedAndOkOnlyCloses) {
     OpenFloodOptions();
     EXPECT_EQ(caption, "Flood fill options");
     EXPECT_EQ(Key("show paint drip"), "(missing)");
+}
+
+// The options as the user sees them on their second tab, compared with a picture kept beside
+// the tests (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(FloodOptions, FrameLooksAsBefore) {
+    auto* frame = new TFlood;
+    frame->Tabs->setCurrentIndex(1);
+    frame->TabsChange(1);
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "Flood fill options"),
+                                          std::string(KTX_LIVE_TEST_DATA) + "/flood_options.png"),
+              "");
 }
 
 } // namespace

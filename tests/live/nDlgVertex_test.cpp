@@ -8,6 +8,7 @@
 #include "live/TliveLay.h"
 #include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -217,6 +218,16 @@ TEST_F(VertexDialog, OnlyTheFourRefusalsShowAMessage) {
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_EQ(platform::RecordedMessages()[0].request.text,
               "You cannot join this vertex.\rNo corresponding vertex was found.");
+}
+
+// The dialog as the user sees it, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(VertexDialog, FrameLooksAsBefore) {
+    state.points = {{4600.5, 5300.25, 0x10}, {4700, 5300, 0}};
+    auto* frame = new TDlgVertex(nullptr, state, false, 0);
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "Edit vertex"),
+                                          std::string(KTX_LIVE_TEST_DATA) + "/vertex_dialog.png"),
+              "");
 }
 
 } // namespace
