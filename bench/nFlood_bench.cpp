@@ -58,11 +58,13 @@ int main(int argc, char** argv) {
             painter.fillRect(move % 2 == 0 ? left : right, QColor(192, 192, 192));
         }
     });
-    const double previewMs = preview / kMoves * 1000, traceMs = trace / 10 * 1000, peerMs = peer / kMoves * 1000;
-    std::printf("flood fill at %dx%d, areas of %dx%d: preview move %.2f ms (%.0f frames/s), boundary trace %.2f ms "
-                "(%d vertices); QImage copy + QPainter fill %.2f ms (%.0f frames/s)\n",
-                kWidth, kHeight, left.width(), left.height(), previewMs, 1000 / previewMs, traceMs,
-                polygon ? polygon->count : 0, peerMs, 1000 / peerMs);
+    const double previewMs = preview / kMoves * 1000, traceMs = trace / 10 * 1000,
+                 peerMs = peer / kMoves * 1000;
+    std::printf(
+        "flood fill at %dx%d, areas of %dx%d: preview move %.2f ms (%.0f frames/s), boundary trace %.2f ms "
+        "(%d vertices); QImage copy + QPainter fill %.2f ms (%.0f frames/s)\n",
+        kWidth, kHeight, left.width(), left.height(), previewMs, 1000 / previewMs, traceMs,
+        polygon ? polygon->count : 0, peerMs, 1000 / peerMs);
     std::printf("ratio (peer / ours): preview %.2f, trace %.2f\n", peerMs / previewMs, peerMs / traceMs);
     return 0;
 }

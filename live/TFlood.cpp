@@ -17,7 +17,6 @@ constexpr int kFirstTabHeight = 130;
 constexpr int kTabsHeight = 25;
 constexpr int kSnapBoxHeight = 24;
 
-
 } // namespace
 
 TFlood::TFlood(QWidget* parent) : QWidget(parent) {
@@ -43,8 +42,8 @@ TFlood::TFlood(QWidget* parent) : QWidget(parent) {
         return made;
     };
     DripBox = box("DripBox", "Show \"paint drip\"", 36, "show paint drip", PreferenceSwitches.showPaintDrip);
-    PreviewBox =
-        box("PreviewBox", "Show gray flood preview", 62, "preview flood fill", PreferenceSwitches.previewFloodFill);
+    PreviewBox = box("PreviewBox", "Show gray flood preview", 62, "preview flood fill",
+                     PreferenceSwitches.previewFloodFill);
     SnapBox = box("SnapBox", "Snap to background vector lines", 96, "snap to vector lines",
                   PreferenceSwitches.snapToVectorLines);
     UpdateEnabling();

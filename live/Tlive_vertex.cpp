@@ -129,8 +129,8 @@ void Tlive::MovePoint(int index, double x, double y) {
 bool Tlive::DeletePoint(int index) {
     if (index < 0 || index >= PointCount())
         return false;
-    if (EditedKindIs(ObjectPolygon) &&
-        (StartsPartAt(index) || EndsPartAt(index) || (points[static_cast<size_t>(index)].flags & LiveKeyVertex)))
+    if (EditedKindIs(ObjectPolygon) && (StartsPartAt(index) || EndsPartAt(index) ||
+                                        (points[static_cast<size_t>(index)].flags & LiveKeyVertex)))
         return false;
     const bool last = index == PointCount() - 1;
     points.erase(points.begin() + index);
@@ -238,7 +238,8 @@ bool Tlive::SnapVertex(int index) {
     const bool lineEnd = index == 0 || index == PointCount() - 1;
     if (EditedKindIs(ObjectLine)) {
         const TlivePoint& first = points.front();
-        if (lineEnd && PointCount() > 1 && InsideSquare(points.back().x, points.back().y, first.x, first.y, tolerance)) {
+        if (lineEnd && PointCount() > 1 &&
+            InsideSquare(points.back().x, points.back().y, first.x, first.y, tolerance)) {
             points.back() = first;
             live->current->kind = ObjectPolygon;
             FlashPickedPoint();

@@ -83,7 +83,8 @@ TDlgRepair::TDlgRepair(QWidget* owner, const std::string& section, const std::st
     });
     // Only the user's typing writes: filling the box above does not.
     connect(DistanceEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-        IniWriteText(m_file, m_section, "snap distance", FormatFixed(ParseGroundLength(text.toStdString()), 6));
+        IniWriteText(m_file, m_section, "snap distance",
+                     FormatFixed(ParseGroundLength(text.toStdString()), 6));
     });
 }
 

@@ -46,10 +46,12 @@ void ShowVertexRefusal(int code) {
     const char* text = nullptr;
     switch (code) {
     case 300:
-        text = "You cannot delete this vertex, it is a corner vertex.\rTry toggling it to a regular vertex with the T key";
+        text = "You cannot delete this vertex, it is a corner vertex.\rTry toggling it to a regular vertex "
+               "with the T key";
         break;
     case 301:
-        text = "You cannot cut the edge of a polygon with holes in it.\rYou must disaggregate the polygon first";
+        text =
+            "You cannot cut the edge of a polygon with holes in it.\rYou must disaggregate the polygon first";
         break;
     case 302:
         text = "You cannot join this vertex.\rNo corresponding vertex was found.";
@@ -148,9 +150,9 @@ bool TDlgVertex::ShowsCornerBox() const {
 
 void TDlgVertex::TabsChange(int index) {
     const bool coordinates = index == 0;
-    for (QWidget* control : {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2),
-                             static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2),
-                             static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label4)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(Edit1), static_cast<QWidget*>(Edit2), static_cast<QWidget*>(Label1),
+          static_cast<QWidget*>(Label2), static_cast<QWidget*>(Label3), static_cast<QWidget*>(Label4)})
         control->setVisible(coordinates);
     CornerBox->setVisible(coordinates && ShowsCornerBox());
     Label5->setVisible(coordinates && isMarker);

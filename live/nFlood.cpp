@@ -94,8 +94,10 @@ void FillSurface(QImage& picture, int x, int y, QRgb surface, QRgb colour) {
         }
         scan(seed.y + seed.direction, first, last, seed.direction, first, last);
         // Back towards the parent only where this span reaches beyond the parent's.
-        scan(seed.y - seed.direction, first, std::min(last, seed.parentFirst - 1), -seed.direction, first, last);
-        scan(seed.y - seed.direction, std::max(first, seed.parentLast + 1), last, -seed.direction, first, last);
+        scan(seed.y - seed.direction, first, std::min(last, seed.parentFirst - 1), -seed.direction, first,
+             last);
+        scan(seed.y - seed.direction, std::max(first, seed.parentLast + 1), last, -seed.direction, first,
+             last);
     }
 }
 

@@ -410,7 +410,8 @@ TEST_F(MapFrameEditingTest, FloodFillTurnsTheAreaUnderTheClickIntoALivePolygonOr
     platform::ClearRecordedMessages();
     Click(20, 20);
     ASSERT_FALSE(platform::RecordedMessages().empty());
-    EXPECT_EQ(platform::RecordedMessages().back().request.text, "The flood fill must not touch the outside edge");
+    EXPECT_EQ(platform::RecordedMessages().back().request.text,
+              "The flood fill must not touch the outside edge");
 }
 
 TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {

@@ -31,8 +31,8 @@ std::string Bytes(const std::string& path) {
 std::string PointsText(const TliveList& points) {
     std::string text;
     for (const TlivePoint& p : points)
-        text += (text.empty() ? "" : ", ") + NumberText(p.x) + " " + NumberText(p.y) + (p.flags & K ? "k" : "") +
-                (p.flags & LivePartEnd ? "e" : "");
+        text += (text.empty() ? "" : ", ") + NumberText(p.x) + " " + NumberText(p.y) +
+                (p.flags & K ? "k" : "") + (p.flags & LivePartEnd ? "e" : "");
     return text;
 }
 
@@ -67,8 +67,9 @@ protected:
         LiveTest::TearDown();
     }
     int64_t AddLive(const std::string& id, const std::string& coordinates, uint8_t kind) {
-        const int64_t position =
-            FileIsThere(live.LiveDrawing()) ? static_cast<int64_t>(std::filesystem::file_size(live.LiveDrawing())) : 24;
+        const int64_t position = FileIsThere(live.LiveDrawing())
+                                     ? static_cast<int64_t>(std::filesystem::file_size(live.LiveDrawing()))
+                                     : 24;
         gobRecPtr object = MakeObject(kind, id, coordinates);
         live.AddObject(object.get());
         return position;
@@ -104,7 +105,7 @@ protected:
 };
 
 const TliveList kSquare = {{0, 0, K}, {40, 0, 0}, {40, 40, K}, {0, 40, 0}, {0, 0, K}};
-const TliveList kTwoRings = {{0, 0, K}, {40, 0, 0}, {40, 40, 0}, {0, 0, K | LivePartEnd},
+const TliveList kTwoRings = {{0, 0, K},  {40, 0, 0}, {40, 40, 0}, {0, 0, K | LivePartEnd},
                              {60, 0, K}, {80, 0, 0}, {80, 20, 0}, {60, 0, K}};
 const TliveList kLine = {{0, 0, K}, {20, 0, 0}, {40, 0, 0}, {60, 0, K}};
 
@@ -129,9 +130,11 @@ TEST_F(VertexEditing, DeleteAndToggleFollowTheRulesOfPartsAndKeyVertices) {
         {"polygon end", ObjectPolygon, &kSquare, 4, false, "0 0k, 40 0, 40 40k, 0 40, 0 0k",
          "0 0k, 40 0, 40 40k, 0 40, 0 0k"},
         {"second ring's start", ObjectPolygon, &kTwoRings, 4, false,
-         "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k", "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k"},
+         "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k",
+         "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k"},
         {"first ring's end", ObjectPolygon, &kTwoRings, 3, false,
-         "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k", "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k"},
+         "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k",
+         "0 0k, 40 0, 40 40, 0 0ke, 60 0k, 80 0, 80 20, 60 0k"},
         {"line's last point", ObjectLine, &kLine, 3, true, "0 0k, 20 0, 40 0k", "0 0k, 20 0, 40 0, 60 0k"},
         {"line's first point", ObjectLine, &kLine, 0, true, "20 0, 40 0, 60 0k", "0 0k, 20 0, 40 0, 60 0k"},
         {"line's inner point", ObjectLine, &kLine, 1, true, "0 0k, 40 0, 60 0k", "0 0k, 20 0k, 40 0, 60 0k"},

@@ -206,8 +206,9 @@ TEST_F(VertexDialog, AnActionChosenOnTheActionsTabRunsOnThePoint) {
     EXPECT_FALSE(endAsked);
     EXPECT_EQ(codes, std::vector<int>{301});
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
-    EXPECT_EQ(platform::RecordedMessages()[0].request.text,
-              "You cannot cut the edge of a polygon with holes in it.\rYou must disaggregate the polygon first");
+    EXPECT_EQ(
+        platform::RecordedMessages()[0].request.text,
+        "You cannot cut the edge of a polygon with holes in it.\rYou must disaggregate the polygon first");
 }
 
 TEST_F(VertexDialog, OnlyTheFourRefusalsShowAMessage) {

@@ -70,7 +70,8 @@ TEST_F(Flood, ASquareTracesToTheRingOfPixelsRoundIt) {
     // The walk starts below the click on the bottom edge and runs round anticlockwise on the
     // screen through the outside pixels beside the area; a corner pixel diagonal to the area is
     // passed by, so the corners are cut. The points between the start and the first corner stay.
-    EXPECT_EQ(Pixels(*polygon, 40), "15 20, 19 20, 20 18, 20 10, 18 9, 10 9, 9 11, 9 19, 11 20, 14 20, 15 20");
+    EXPECT_EQ(Pixels(*polygon, 40),
+              "15 20, 19 20, 20 18, 20 10, 18 9, 10 9, 9 11, 9 19, 11 20, 14 20, 15 20");
     EXPECT_EQ(polygon->first->flag, 16);
     EXPECT_EQ(polygon->last->flag, 16);
     EXPECT_EQ(polygon->first->next->flag, 0);
@@ -95,11 +96,22 @@ struct FailureCase {
 
 TEST_F(Flood, AreasThatTouchTheEdgeRunAwayOrHoldOnePixelMakeNoPolygon) {
     const FailureCase cases[] = {
-        {"reaches the bottom below the click", 40, 40, {QRect(QPoint(10, 10), QPoint(19, 39))}, 15, 12, FloodOutsideEdge},
+        {"reaches the bottom below the click",
+         40,
+         40,
+         {QRect(QPoint(10, 10), QPoint(19, 39))},
+         15,
+         12,
+         FloodOutsideEdge},
         {"touches the left edge", 40, 40, {QRect(QPoint(0, 10), QPoint(19, 19))}, 15, 12, FloodOutsideEdge},
         {"touches the top edge", 40, 40, {QRect(QPoint(10, 0), QPoint(19, 19))}, 15, 12, FloodOutsideEdge},
         {"one pixel", 40, 40, {QRect(QPoint(20, 20), QPoint(20, 20))}, 20, 20, FloodTooSmall},
-        {"a boundary beyond 30000 points", 7600, 20, {QRect(QPoint(1, 1), QPoint(7598, 18))}, 100, 10,
+        {"a boundary beyond 30000 points",
+         7600,
+         20,
+         {QRect(QPoint(1, 1), QPoint(7598, 18))},
+         100,
+         10,
          FloodExcessive},
     };
     for (const FailureCase& c : cases) {
@@ -123,8 +135,8 @@ TEST_F(Flood, APassageIsNeverCrossedAtACorner) {
 
 TEST_F(Flood, AFailedTraceTellsTheUserAndAMadePolygonIsNamed) {
     gobRecPtr polygon;
-    EXPECT_FALSE(TraceFloodBoundary(Area(40, 40, {QRect(QPoint(10, 10), QPoint(19, 39))}), 15, 12, polygon, 1,
-                                    0, 0));
+    EXPECT_FALSE(
+        TraceFloodBoundary(Area(40, 40, {QRect(QPoint(10, 10), QPoint(19, 39))}), 15, 12, polygon, 1, 0, 0));
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_EQ(platform::RecordedMessages()[0].request.text, "The flood fill must not touch the outside edge");
     ASSERT_TRUE(
@@ -162,7 +174,8 @@ TEST_F(Flood, ThePreviewTintsEachAreaOnceAndErasingRestoresThePicture) {
 TEST_F(Flood, TheTintReachesEveryPixelOfAWindingArea) {
     // A comb: a white block with black teeth down from its top and up from its bottom, so that
     // the area winds left and right, and a separate white square that must stay white.
-    QImage picture = Area(60, 40, {QRect(QPoint(2, 2), QPoint(45, 37)), QRect(QPoint(50, 10), QPoint(57, 20))});
+    QImage picture =
+        Area(60, 40, {QRect(QPoint(2, 2), QPoint(45, 37)), QRect(QPoint(50, 10), QPoint(57, 20))});
     for (int tooth = 6; tooth < 44; tooth += 8)
         for (int y = 2; y <= 30; ++y)
             picture.setPixel(tooth, y, kBlack);
