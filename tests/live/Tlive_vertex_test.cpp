@@ -276,13 +276,32 @@ TEST_F(VertexEditing, SnappingALineEndOntoAnotherLinesStartJoinsItReversed) {
     EXPECT_EQ(Bytes(live.LiveDrawing()), before);
 }
 
-TEST_F(VertexEditing, SnappingALineEndOntoAnotherLinesEndJoinsItAtTheEnd) {
-    AddLive("B", "90 30, 60 30, 61 1", ObjectLine);
-    const int64_t edited = AddLive("A", "0 0, 30 0, 60 0", ObjectLine);
-    BeginEdit(edited);
-    // A's end lands on B's last vertex: B is reversed to run on from there.
-    ASSERT_TRUE(state.SnapVertex(2));
-    EXPECT_EQ(Places(state.points), "0 0, 30 0, 61 1, 60 30, 90 30");
+struct JoinCase {
+    const char* label;
+    const char* other;
+    int index; // the end of A that is snapped
+    const char* joined;
+};
+
+TEST_F(VertexEditing, AJoinedLineRunsOnFromTheSharedPointWhicheverEndsMeet) {
+    // A runs from (0 0) to (60 0); B lies beyond one of A's ends.
+    const JoinCase cases[] = {
+        {"start onto start: reversed", "-1 1, -30 30", 0, "-30 30, -1 1, 30 0, 60 0"},
+        {"start onto end", "-30 30, -1 1", 0, "-30 30, -1 1, 30 0, 60 0"},
+        {"end onto end: reversed", "90 30, 61 1", 2, "0 0, 30 0, 61 1, 90 30"},
+        {"end onto start", "61 1, 90 30", 2, "0 0, 30 0, 61 1, 90 30"},
+    };
+    for (const JoinCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        live.Clear();
+        UndoClear();
+        AddLive("B", c.other, ObjectLine);
+        const int64_t edited = AddLive("A", "0 0, 30 0, 60 0", ObjectLine);
+        BeginEdit(edited);
+        ASSERT_TRUE(state.SnapVertex(c.index));
+        EXPECT_EQ(Places(state.points), c.joined);
+        state.CancelEdit();
+    }
 }
 
 TEST_F(VertexEditing, SnapVertexClosesLinesMovesSharedCornersAndRefusesOtherKinds) {

@@ -108,6 +108,7 @@ TEST_F(VertexDialog, OkWithoutTypingKeepsTheCoordinatesToTheLastBit) {
         EXPECT_EQ(frame.Edit1->text().toStdString(), GroundLengthTextDecimals(3, 4600.123456789));
         EXPECT_TRUE(frame.CornerBox->isChecked());
         EXPECT_TRUE(frame.CornerBox->isVisibleTo(&frame));
+        EXPECT_FALSE(frame.changed) << "filling the boxes is no change";
         shell.OKBut->click();
     }));
     EXPECT_EQ(state.points[0].x, before[0].x);
