@@ -24,6 +24,7 @@
 #include "data/nDataRead.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
+#include "live/TFlood.h"
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "live/nGoToID.h"
@@ -206,8 +207,8 @@ namespace {
 // map furniture, the full menu's pointer (13), and the drawing and measuring tools of the live
 // editing state.
 bool ToolWorks(int32_t tool) {
-    static constexpr int32_t kWorking[] = {0,  1,  2,  6,  9,  12, 13, 20, 21, 22,
-                                           23, 24, 25, 27, 31, 32, 43, 44, 45, 60};
+    static constexpr int32_t kWorking[] = {0,  1,  2,  6,  9,  12, 13, 14, 20, 21, 22,
+                                           23, 24, 25, 26, 27, 31, 32, 43, 44, 45, 60};
     return std::find(std::begin(kWorking), std::end(kWorking), tool) != std::end(kWorking);
 }
 
@@ -230,6 +231,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ReturnToFirstView",
         "ReturnToPreviousView",
         "GoToObjectID",
+        "FloodFillOptions",
         "RefreshProject",
         "HiddenRefresh",
         "HiddenScreenSave",
@@ -368,6 +370,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     if (name == "GoToObjectID") {
         if (m_mapFrame)
             GoToObjectId(*m_mapFrame);
+        return true;
+    }
+    if (name == "FloodFillOptions") {
+        OpenFloodOptions();
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {

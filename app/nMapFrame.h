@@ -281,6 +281,14 @@ public:
     // Ends a digitised object (the editing state's change event): a query region, an area
     // report or a new live object.
     void NewLiveObject();
+    // The flood-fill tools (nMapFrame_flood.cpp): the pointer's preview and pen, the click that
+    // traces the area, the keys that choose the pen (Shift black, Ctrl white) and command 1163,
+    // which takes the preview away before a dialog covers the map.
+    bool FloodMouseEvent(int kind, int mode);
+    void FloodClick();
+    bool FloodKey(bool ctrl, bool shift);
+    void FloodDialogOpening();
+    QImage& FloodPicture();
     // Writes "data layers.txt" in the configuration folder (the live layer and the project's
     // vector layers with their data links) and answers the number of layers written.
     int WriteDataLayers();
@@ -299,6 +307,8 @@ public:
     // Set when an edit began by a double click (or a Shift click) on a live object, until the
     // release of that click has passed.
     bool editByDoubleClick = false;
+    // Set from the left press that picked a vertex of the object in edit to its release.
+    bool draggingVertex = false;
     // Set while a new live object is handed to the live layer.
     static bool addingObject;
     // The on-screen layer manager; made with the controls.
@@ -350,6 +360,9 @@ public:
     bool statusVisible = true;
     int paintCount = 0;
     int editCursorMode = 0;
+    // Where the flood tools' pen last was (panel pixels).
+    int floodPenX = 0;
+    int floodPenY = 0;
     // Views pushed by zoom to box, popped by a right click in zoom-to-box mode.
     TzoomList zoomBoxStack;
     // The panel's tool before the last tool selection, and the Shift state of the last key.

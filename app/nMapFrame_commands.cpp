@@ -216,6 +216,9 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
             RebuildLayerManager();
         }
         break;
+    case DialogOpeningCommand:
+        FloodDialogOpening();
+        break;
     case kUpdateCursor:
         if (m_panel)
             m_panel->UpdateCursor();

@@ -10,6 +10,7 @@
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nDefault_paths.h"
 #include "base/nLanguage.h"
@@ -19,6 +20,8 @@
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
+#include "live/nDlgVertex.h"
+#include "live/nFlood.h"
 #include "live/nLiveFields.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -209,6 +212,10 @@ void TMapFrame::EditingClick(int32_t argument) {
             editing.Paint();
         }
         break;
+    case LiveToolFloodArea:
+    case LiveToolFloodPolygon:
+        FloodClick();
+        break;
     case 7:
         if (editing.HasPoints())
             editing.ClearPoints();
@@ -218,6 +225,9 @@ void TMapFrame::EditingClick(int32_t argument) {
         break;
     case LiveToolEditObject:
         if (!editing.HasPoints() || !m_editBox)
+            break;
+        // Nor is the click that dragged a vertex.
+        if (draggingVertex)
             break;
         // The release of the click that began the edit is not a click on the object in edit.
         if (editByDoubleClick) {
@@ -242,6 +252,8 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
     if (!m_editing || !m_panel)
         return false;
     SyncEditingView();
+    if (FloodMouseEvent(kind, mode))
+        return true;
     Tlive& editing = *m_editing;
     const int column = m_panel->mouseX;
     const int row = m_panel->mouseY;
@@ -269,7 +281,10 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             return true;
         }
         if (mode == LiveToolEditObject && editing.HasPoints() && m_editBox) {
-            if (m_panel->leftDown && m_editBox->Mode() >= 1) {
+            if (m_panel->leftDown && draggingVertex) {
+                editing.MovePoint(editing.pickedPoint, cursorX, cursorY);
+                editing.Paint();
+            } else if (m_panel->leftDown && m_editBox->Mode() >= 1) {
                 editing.DragEditBox(column, row);
             } else if (!m_panel->leftDown) {
                 m_editBox->HitTest(column, row);
@@ -290,11 +305,28 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
                 editing.BeginTransform();
                 return true;
             }
+            // A press on a vertex drags it; with Ctrl held a press on an edge puts a vertex
+            // there and drags that.
+            if (mode == LiveToolEditObject && m_editBox && m_editBox->Mode() == BoxNone) {
+                const bool ctrl = (m_panel->shiftState & ssCtrl) != 0;
+                draggingVertex = ctrl ? editing.PickPointOrSegment(cursorX, cursorY)
+                                      : editing.PickPointAt(cursorX, cursorY);
+                SetEditCursor(draggingVertex ? 1 : 0);
+                if (draggingVertex)
+                    editing.Paint();
+            }
             return mode == LiveToolEditObject;
         }
         if (mode == LiveToolCircle || mode == LiveToolRectangle) {
             editing.AddPoint(0, cursorX, cursorY);
             editing.Paint();
+            return true;
+        }
+        // Over a marker of the live layer "Edit object" opens the marker's dialog.
+        if (mode == LiveToolEditObject && m_live && m_live->HasMarkers() &&
+            m_live->MarkerAt(m_live->markers, cursorX, cursorY) >= 0) {
+            m_panel->leftDown = false;
+            OpenVertexDialog(editing, true, cursorX, cursorY);
             return true;
         }
         if (mode == LiveToolPencil) {
@@ -340,6 +372,12 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
                 editing.ApplyTransform();
                 editing.Paint();
             }
+            if (draggingVertex) {
+                draggingVertex = false;
+                SetEditCursor(0);
+                if (editing.HasPoints())
+                    editing.EndPointDrag();
+            }
             return true;
         }
         return false;
@@ -351,6 +389,8 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             editing.AddPoint(0, cursorX, cursorY);
         if (mode != LiveToolEditObject)
             editing.FinishObject();
+        else
+            OpenVertexDialog(editing, false, cursorX, cursorY);
         return true;
     default:
         return false;
@@ -384,6 +424,9 @@ void TMapFrame::NewLiveObject() {
             editing.ClearPoints();
             editing.Paint();
         } else if (mode == LiveToolAreaMeasurer || mode == LiveToolFloodArea) {
+            // No preview is drawn while the area is reported.
+            const bool suppressed = FloodSuppressPreview;
+            FloodSuppressPreview = true;
             editing.Paint();
             platform::MessageBoxRequest request;
             request.caption = TextOfId(kAreaCaptionId, "Area");
@@ -391,6 +434,7 @@ void TMapFrame::NewLiveObject() {
             request.icon = platform::MessageIcon::Information;
             request.modality = platform::MessageModality::Task;
             platform::ShowMessageBox(request);
+            FloodSuppressPreview = suppressed;
         } else {
             addingObject = true;
             editing.Paint();

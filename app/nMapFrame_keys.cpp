@@ -131,6 +131,7 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
     rotateFlag = shift;
     if (!down)
         return false;
+    FloodKey(ctrl, shift);
     const struct {
         int key;
         int32_t command;

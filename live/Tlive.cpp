@@ -223,6 +223,7 @@ void Tlive::CloseRing() {
 }
 
 void Tlive::ClearPoints() {
+    DropSplitParts();
     points.clear();
     queryBandWidth = 0;
     if (editBox)
@@ -394,6 +395,7 @@ gobRec* Tlive::BuildObject(gobRecPtr& made) {
 void Tlive::CommitEdit() {
     gobRecPtr made;
     if (gobRec* object = BuildObject(made); object && live) {
+        WriteSplitParts();
         if (object == live->current.get()) {
             // The live layer replaces its object in edit by the record it wrote: the write works
             // on a record of its own.
@@ -432,10 +434,11 @@ void Tlive::AddAsNewObject() {
 void Tlive::DeleteEditedObject() {
     if (!live)
         return;
+    // What the edit split off stays: only the rest of the line goes.
+    WriteSplitParts();
     const std::string& drawing = live->LiveDrawing();
     UndoKeepHeader(drawing);
-    UndoRecord(static_cast<int32_t>(live->editOldPosition), live->current ? live->current->kind : 0,
-               static_cast<int32_t>(FileLength(drawing)), kUndoDelete);
+    live->RecordEditEntry(live->current ? live->current->kind : 0, FileLength(drawing), kUndoDelete);
     UndoClearPending();
     points.clear();
     if (editBox)
@@ -451,6 +454,7 @@ void Tlive::DeleteEditedObject() {
 }
 
 void Tlive::CancelEdit() {
+    DropSplitParts();
     points.clear();
     if (editBox)
         editBox->Hide();

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TMapPanel;
 class TliveBox;
@@ -119,6 +120,41 @@ public:
     int PointIndexAt(double x, double y) const;
     bool PickPointAt(double x, double y);
 
+    // Vertex editing of the object in edit (Tlive_vertex.cpp). A part of a multi-part object
+    // runs from a point that starts one (the first point, or one after a point flagged 0x80) to
+    // the next point that ends one (flagged 0x80, or the last point). Refusals answer false and
+    // change nothing.
+    int FindPointAt(double x, double y) const { return PointIndexAt(x, y); }
+    // Picks the vertex near the point, or inserts the point itself on the first segment within
+    // the snap tolerance (never for an arrow) and picks that; the map is asked to redraw.
+    bool PickPointOrSegment(double x, double y);
+    // Moves the vertex, snapped by the current snap mode whatever the tool; a polygon's part
+    // start drags the part's end along.
+    void MovePoint(int index, double x, double y);
+    void InsertPoint(int afterIndex, uint16_t flags, double x, double y);
+    // Refused for a polygon's part starts, part ends and key vertices.
+    bool DeletePoint(int index);
+    // Toggles the key-vertex flag; a part's start or end beeps and stays.
+    void ToggleKeyVertex(int index);
+    // A closed single-part polygon is opened into a line at the vertex; a line is cut there:
+    // the part before the vertex becomes a live object of its own when the edit is committed
+    // (nothing of it stays when the edit is cancelled), and the edit goes on with the rest under
+    // a new id.
+    bool SplitAt(int index);
+    // The "Snap" tool on one vertex: a line's end onto its other end closes it into a polygon,
+    // a vertex goes onto the live drawing (a line's end onto another line's end joins that line
+    // in) or the passive lines; a polygon's vertex goes onto the live drawing with every point
+    // sharing its place. A joined line leaves the drawing with the edit; a cancel brings it back.
+    bool SnapVertex(int index);
+    void MovePointsAt(double newX, double newY, double oldX, double oldY);
+    // Flashes a 12 x 12 pixel inverted box at the ground point on the panel, twice.
+    void FlashPoint(double x, double y);
+    void FlashPickedPoint();
+    // Ends a vertex drag: no point is picked, the edit box is idle, the overlay repainted.
+    void EndPointDrag();
+    // The lines split off during the edit, written when it is committed.
+    int PendingSplitCount() const { return static_cast<int>(m_splitParts.size()); }
+
     // The edit box transform: the extents of the points become the box, the drag updates the
     // mode's two parameters, the apply moves every point.
     void BeginTransform();
@@ -154,6 +190,21 @@ public:
     std::function<void(int)> changeEvent;
 
 private:
+    struct TsplitPart {
+        gobRecPtr object;
+        std::string oldId, newId;
+    };
+    bool EditedKindIs(uint8_t kind) const;
+    bool StartsPartAt(int index) const;
+    bool EndsPartAt(int index) const;
+    void JoinLine(bool atStart);
+    // The split-off lines go to the live drawing (one undo entry with the edit that follows).
+    void WriteSplitParts();
+    void DropSplitParts();
+
+    std::vector<TsplitPart> m_splitParts;
+    std::string m_idBeforeSplit;
+
     // The snap searches of one target; `passiveAfter` tries the passive lines when it failed.
     bool SnapAgainst(int target, double& x, double& y, bool verticesOnly, double tolerance) const;
     bool InfillAgainst(int target);

@@ -395,8 +395,7 @@ void TliveLay::WriteObject(gobRec* object, int kind) {
     const bool edit = kind == kEditKind;
     if (edit) {
         // The entry carries the superseded record's patch, which the edit's begin left pending.
-        UndoRecord(static_cast<int32_t>(editOldPosition), m_editKind, static_cast<int32_t>(length),
-                   kUndoEdit);
+        RecordEditEntry(m_editKind, length, kUndoEdit);
         UndoClearPending();
         UpdateLiveRecord(m_liveTable.get(), object);
     } else if (kind == kRunKind) {
@@ -494,21 +493,57 @@ void TliveLay::BeginEditObject() {
     editOldPosition = currentPosition;
     currentPosition = length;
     m_editKind = current->kind;
+    m_editDeleted.clear();
     UndoSetPending(static_cast<int32_t>(editOldPosition), m_editKind);
 }
 
+void TliveLay::DeleteDuringEdit(int64_t position) {
+    if (position < kHeaderBytes || position >= DrawingLength())
+        return;
+    uint8_t kind = 0;
+    {
+        const platform::FileHandle file(m_liveDrawing, platform::OpenMode::Read);
+        if (!file || platform::ReadHandleAt(file.Get(), &kind, 1, position + 1) != 1 || kind == 0)
+            return;
+    }
+    DeleteObjectAt(position);
+    m_editDeleted.emplace_back(position, kind);
+}
+
+void TliveLay::RecordEditEntry(uint8_t editKind, int64_t savedLength, int16_t type) {
+    if (m_editDeleted.empty()) {
+        UndoRecord(static_cast<int32_t>(editOldPosition), editKind, static_cast<int32_t>(savedLength), type);
+        return;
+    }
+    // The records the edit deleted come back with the superseded one, in one entry that opens
+    // where a run written just before it (the lines a split left) opened.
+    UndoSetPending(static_cast<int32_t>(m_editDeleted.front().first), m_editDeleted.front().second);
+    for (size_t i = 1; i < m_editDeleted.size(); ++i)
+        UndoAddPending(static_cast<int32_t>(m_editDeleted[i].first), m_editDeleted[i].second);
+    UndoOpenGroup(static_cast<int32_t>(savedLength), type);
+    UndoRecord(static_cast<int32_t>(editOldPosition), editKind, static_cast<int32_t>(savedLength), type);
+    m_editDeleted.clear();
+}
+
+void TliveLay::RestoreRecordKind(int64_t position, uint8_t kind) {
+    const platform::FileHandle file(m_liveDrawing, platform::OpenMode::ReadWrite);
+    uint8_t count[2] = {0, 0};
+    if (!file || platform::ReadHandleAt(file.Get(), count, 2, 22) != 2)
+        return;
+    platform::WriteHandleAt(file.Get(), &kind, 1, position + 1);
+    const uint16_t raised = static_cast<uint16_t>(count[0] | (count[1] << 8)) + 1;
+    const uint8_t stored[2] = {static_cast<uint8_t>(raised & 0xFF), static_cast<uint8_t>(raised >> 8)};
+    platform::WriteHandleAt(file.Get(), stored, 2, 22);
+}
+
 void TliveLay::CancelEdit() {
-    if (editOldPosition >= kHeaderBytes && editOldPosition < DrawingLength()) {
-        const platform::FileHandle file(m_liveDrawing, platform::OpenMode::ReadWrite);
-        uint8_t count[2] = {0, 0};
-        if (file && platform::ReadHandleAt(file.Get(), count, 2, 22) == 2) {
-            const uint8_t kind = m_editKind;
-            platform::WriteHandleAt(file.Get(), &kind, 1, editOldPosition + 1);
-            const uint16_t raised = static_cast<uint16_t>(count[0] | (count[1] << 8)) + 1;
-            const uint8_t stored[2] = {static_cast<uint8_t>(raised & 0xFF),
-                                       static_cast<uint8_t>(raised >> 8)};
-            platform::WriteHandleAt(file.Get(), stored, 2, 22);
-        }
+    const int64_t length = DrawingLength();
+    for (auto it = m_editDeleted.rbegin(); it != m_editDeleted.rend(); ++it)
+        if (it->first >= kHeaderBytes && it->first < length)
+            RestoreRecordKind(it->first, it->second);
+    m_editDeleted.clear();
+    if (editOldPosition >= kHeaderBytes && editOldPosition < length) {
+        RestoreRecordKind(editOldPosition, m_editKind);
         currentPosition = editOldPosition;
     }
     UndoClearPending();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TMapPanel;
@@ -93,6 +94,13 @@ public:
     void RereadCurrent();
     void DeleteObjectAt(int64_t position);
     void BeginEditObject();
+    // Deletes another record as part of the edit in progress (a line joined into the edited
+    // one): the edit's commit takes it back in the same undo entry, a cancel restores it.
+    void DeleteDuringEdit(int64_t position);
+    int DeletedDuringEdit() const { return static_cast<int>(m_editDeleted.size()); }
+    // The undo entry that ends the edit (type 5 written back, 2 deleted): the superseded record
+    // with every record deleted during the edit.
+    void RecordEditEntry(uint8_t editKind, int64_t savedLength, int16_t type);
     void CancelEdit();
     void Deselect();
     void CloseDeleteGroup();
@@ -214,7 +222,12 @@ private:
     double LeftX() const;
     double TopY() const;
 
+    // Puts the kind byte back into the record and counts it again in the header.
+    void RestoreRecordKind(int64_t position, uint8_t kind);
+
     int m_number = 0;
+    // Records deleted by the edit in progress, with their kind bytes.
+    std::vector<std::pair<int64_t, uint8_t>> m_editDeleted;
     uint8_t m_editKind = 0; // the kind byte of the record an edit superseded
     std::string m_projectFile;
     std::string m_liveDrawing;

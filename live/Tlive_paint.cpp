@@ -82,6 +82,22 @@ void Tlive::Paint() {
         platform::PainterCanvas canvas(&display);
         if (live)
             live->DrawSelection(canvas);
+        if (!m_splitParts.empty()) {
+            // The lines split off the object in edit join the drawing with the edit; till then
+            // they are shown here.
+            platform::PenSpec pen;
+            pen.colour = Blue();
+            canvas.SelectPen(pen);
+            const double m = metresPerPixel > 0 ? metresPerPixel : 1;
+            for (const TsplitPart& part : m_splitParts) {
+                std::vector<platform::CanvasPoint> line;
+                for (const gobNodeRec* v = part.object->first.get(); v; v = v->next.get())
+                    line.push_back({static_cast<int>(std::lround((v->x.ToDouble() - viewLeft) / m)),
+                                    static_cast<int>(std::lround((viewTop - v->y.ToDouble()) / m))});
+                if (line.size() > 1)
+                    canvas.Polyline(line.data(), static_cast<int>(line.size()));
+            }
+        }
         if (!points.empty()) {
             const int tool = Tool();
             const int e = lineOption == 1 ? 2 : 0;

@@ -144,14 +144,14 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"MakeExtract", 11, false},
         {"StarTapeMeasure", 12, true},
         {"Pointer", 13, true},
-        {"FloodFillAreaMeasurer", 14, false},
+        {"FloodFillAreaMeasurer", 14, true},
         {"Line", 20, true},
         {"Polygon", 21, true},
         {"Symbol", 22, true},
         {"Text", 23, true},
         {"Circle", 24, true},
         {"Arrow", 25, true},
-        {"FloodFillPolygon", 26, false},
+        {"FloodFillPolygon", 26, true},
         {"Pencil", 27, true},
         {"Note", 31, true},
         {"Rectangle", 32, true},
@@ -193,7 +193,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
 }
 
 TEST_F(MainMenuTest, PopUpCopiesOfToolItemsWorkOrWaitAsTheirItems) {
-    QAction* waiting = PopupItem("FloodFillPolygona");
+    QAction* waiting = PopupItem("SurfaceQuerya");
     ASSERT_TRUE(waiting);
     EXPECT_FALSE(waiting->isEnabled());
     waiting->trigger();
@@ -659,6 +659,19 @@ TEST_F(MainMenuTest, ClipboardItemPutsTheMapPanelsPictureThere) {
     const QImage copied = QGuiApplication::clipboard()->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.size(), m_window->MapFrame()->MapPanel()->size());
+}
+
+TEST_F(MainMenuTest, FloodFillOptionsOpenTheirDialog) {
+    QAction* item = Item("FloodFillOptions");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Flood fill options");
 }
 
 TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {

@@ -3,15 +3,21 @@
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nCursors.h"
+#include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
+#include "live/nFlood.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/app/MapFrameCommands.h"
+#include "tests/support/ModalDialog.h"
+#include "vector/bPoly.h"
 
+#include <QPushButton>
 #include <QTest>
 
 #include <string>
@@ -287,6 +293,125 @@ TEST_F(MapFrameEditingTest, ADoubleClickOnALiveObjectTakesItIntoEdit) {
     Click(600, 500);
     EXPECT_FALSE(Editing().HasPoints());
     EXPECT_EQ(Live().ObjectCount(), 1);
+}
+
+TEST_F(MapFrameEditingTest, AVertexIsDraggedAndCtrlPressOnAnEdgeInsertsOne) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    Live().RereadCurrent();
+    m_frame->DoCommand(8513, 0);
+    ASSERT_EQ(Editing().PointCount(), 2);
+
+    // Press on the end vertex, drag, release: the click between them does not end the edit.
+    Mouse(kLeftButtonDownEvent, 301, 101, true);
+    Mouse(kMouseMoveEvent, 320, 150, true);
+    Click(320, 150);
+    Mouse(kLeftButtonUpEvent, 320, 150);
+    ASSERT_TRUE(Editing().HasPoints());
+    EXPECT_EQ(Editing().points[1].x, 4920);
+    EXPECT_EQ(Editing().points[1].y, 5150);
+    EXPECT_EQ(Editing().pickedPoint, -1);
+
+    // A plain press on the edge drags nothing; with Ctrl a vertex is put there and dragged.
+    Mouse(kLeftButtonDownEvent, 150, 111, true);
+    EXPECT_FALSE(m_frame->draggingVertex);
+    Panel().shiftState = ssCtrl;
+    Panel().mouseX = 150;
+    Panel().mouseY = 111;
+    Panel().eventKind = kLeftButtonDownEvent;
+    Panel().leftDown = true;
+    Panel().toolAtEvent = Panel().tool;
+    m_frame->DoCommand(kPanelMouseCommand, 0);
+    ASSERT_EQ(Editing().PointCount(), 3);
+    Panel().shiftState = 0;
+    Mouse(kMouseMoveEvent, 150, 80, true);
+    Mouse(kLeftButtonUpEvent, 150, 80);
+    EXPECT_EQ(Editing().points[1].x, 4750);
+    EXPECT_EQ(Editing().points[1].y, 5220);
+
+    Click(600, 500);
+    EXPECT_FALSE(Editing().HasPoints());
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->count, 3);
+}
+
+TEST_F(MapFrameEditingTest, ARightPressOnAVertexOrAPressOnAMarkerOpensItsDialog) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    Live().RereadCurrent();
+    m_frame->DoCommand(8513, 0);
+    std::vector<std::string> captions;
+    auto closeWithOk = [&](QWidget* modal) {
+        captions.push_back(modal->windowTitle().toStdString());
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    };
+    testsupport::WhenModalShows(closeWithOk);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    EXPECT_EQ(captions, std::vector<std::string>{"Edit vertex"});
+    EXPECT_TRUE(Editing().HasPoints()) << "the edit goes on";
+    Editing().CancelEdit();
+
+    std::string given;
+    Live().AddMarker("", given, 4600 + 50, 5300 - 50);
+    testsupport::WhenModalShows(closeWithOk);
+    Mouse(kLeftButtonDownEvent, 50, 50, true);
+    EXPECT_EQ(captions, (std::vector<std::string>{"Edit vertex", "Edit marker 1"}));
+}
+
+TEST_F(MapFrameEditingTest, FloodFillTurnsTheAreaUnderTheClickIntoALivePolygonOrAnArea) {
+    // A white square of 100 x 100 pixels in a black picture.
+    QImage& picture = Panel().Picture();
+    picture.fill(Qt::black);
+    for (int y = 100; y < 200; ++y)
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, 0xFFFFFFFF);
+    Panel().SetShownPicture(&picture);
+    const QImage drawn = picture.copy();
+
+    PreferenceSwitches.showPaintDrip = true;
+    PreferenceSwitches.previewFloodFill = true;
+    Tool(LiveToolFloodPolygon);
+    Mouse(kMouseMoveEvent, 150, 150);
+    EXPECT_TRUE(FloodPreviewShown);
+    EXPECT_EQ(Panel().ShownPicture()->pixel(120, 120), 0xFFC0C0C0);
+    EXPECT_EQ(picture, drawn) << "the preview draws on a copy";
+    // A dialog opening takes the preview away.
+    m_frame->DoCommand(1163, 0);
+    EXPECT_FALSE(FloodPreviewShown);
+    EXPECT_EQ(Panel().ShownPicture()->pixel(120, 120), 0xFFFFFFFF);
+
+    Mouse(kMouseMoveEvent, 150, 150);
+    Click(150, 150);
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectPolygon);
+    RecalcObjectExtents(objects[0].get());
+    // The ring of outside pixels round the square, in ground units.
+    EXPECT_EQ(objects[0]->xmin.ToDouble(), 4600 + 99);
+    EXPECT_EQ(objects[0]->xmax.ToDouble(), 4600 + 200);
+
+    // The area measurer reports the area and stores nothing.
+    Panel().SetShownPicture(&picture);
+    Tool(LiveToolFloodArea);
+    platform::ClearRecordedMessages();
+    Click(150, 150);
+    EXPECT_EQ(LiveObjects().size(), 1u);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.caption, "Area");
+
+    // An area running off the panel is refused with its message.
+    platform::ClearRecordedMessages();
+    Click(20, 20);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text,
+              "The flood fill must not touch the outside edge");
 }
 
 TEST_F(MapFrameEditingTest, ResetForgetsTheCurrentObjectOnlyWhileNothingIsDigitised) {
