@@ -158,8 +158,10 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         RunDataTableSubCommand(frame, argument);
         return;
     case kEditStyleSetCommand: {
-        // The atom stays in the table, as its sender expects. The request may come from any
-        // process of the user, so it opens nothing but an existing style set file.
+        // The atom stays in the table, as its sender expects. Only the program's own windows
+        // (the style library) ask for this, and only an existing style set file is opened.
+        if (platform::MessageFromOtherProcess())
+            return;
         std::string requested;
         ReadAtomText(static_cast<uint16_t>(argument), requested);
         const std::string path = AcceptedStyleSetPath(requested);
