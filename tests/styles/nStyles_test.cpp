@@ -197,6 +197,21 @@ TEST_F(StyleEditorTest, OutsideRequestsNameOnlyExistingStyleSetFiles) {
         EXPECT_EQ(AcceptedStyleSetPath(row.requested), row.accepted) << row.requested;
 }
 
+TEST_F(StyleEditorTest, ChooseStyleAnswersTheRowChosenOrMinusOne) {
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), "Choose style");
+        auto* list = dynamic_cast<TLstStLT*>(dialog->HostedFrame);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->Count(), 5);
+        list->SetSelected(3);
+        dialog->OKBut->click();
+    });
+    EXPECT_EQ(ChooseStyle(m_set), 3);
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_EQ(ChooseStyle(m_set), -1);
+}
+
 TEST_F(StyleEditorTest, EditorLooksAsBefore) {
     {
         const uint32_t colours[] = {ColourOf(0, 150, 0), ColourOf(200, 0, 0), ColourOf(0, 0, 200),
