@@ -65,6 +65,7 @@ void UnregisterActions(std::span<const TactionEntry> rows);
 std::span<const TactionEntry> EngineActions();
 std::span<const TactionEntry> StyleActions();
 std::span<const TactionEntry> DataQueryActions();
+std::span<const TactionEntry> DatabaseActions();
 std::span<const TactionEntry> InheritActions();
 std::span<const TactionEntry> SystemActions();
 std::span<const TactionEntry> DialogueActions();

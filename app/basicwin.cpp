@@ -548,11 +548,12 @@ void TKartolo::FormClose() {
     TraceMessage("closing down 2.04");
     ResetConfigurationAtClose();
     TraceMessage("closing down 2.05");
-    // A close can arrive among the events a redraw pumps, with the frame's drawing still on the
-    // stack: the frame goes once control is back in the event loop, never under its own feet.
+    // A close can arrive among the events a redraw or a dialog pumps, with the frame's own code
+    // still on the stack, and a deferred delete would be carried out by that same nested event
+    // processing. The closed frame is only hidden and let go here; it is freed with the window,
+    // once the message loop has ended and every caller has returned.
     if (m_mapFrame) {
         m_mapFrame->hide();
-        m_mapFrame->deleteLater();
         m_mapFrame = nullptr;
     }
     // Only a running program has an instance folder of its own to remove.

@@ -277,6 +277,7 @@ private:
     void RefreshLiveOptionsMenu();
     void RefreshEditMenu();
     void RefreshMarkersMenu();
+    void RefreshLiveDataMenu();
     void RefreshToolsMenu();
     void RefreshDimensionsMenu();
     void RefreshSnapMenu();

@@ -23,11 +23,13 @@
 #include "base/nFilePick2.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "data/nDataRead.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "live/nGoToID.h"
+#include "live/nLiveFields.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
@@ -167,6 +169,40 @@ bool Contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
+// The actions of the two inherit items of the live layer's data menu.
+constexpr int32_t kInheritFromLayersAction = 50;
+constexpr int32_t kBequeathToLayersAction = 51;
+
+// The live layer's objects take attributes from a data layer (50), or give theirs to one (51),
+// through the dialogue on the project's data layers. The live table is closed while the
+// dialogue may write into it and opened again afterwards.
+void RunInheritItem(TMapFrame& frame, bool fromLayers) {
+    TliveLay* live = frame.LiveLayer();
+    if (!live)
+        return;
+    frame.WriteDataLayers();
+    const std::string parameters = "layers file=" + ConfigFolder + "data layers.txt";
+    if (!fromLayers) {
+        if (RunActionCode(kBequeathToLayersAction, parameters) == 1)
+            PostCommand(kRedraw, 0);
+        else
+            frame.update();
+        return;
+    }
+    const bool tableOpen = live->LiveTable() != nullptr;
+    if (tableOpen)
+        live->SetLiveTable(nullptr);
+    RunActionCode(kInheritFromLayersAction, parameters);
+    if (tableOpen) {
+        auto reader = std::make_unique<nDataRead::TdataRead>();
+        if (reader->Open(LiveTablePath()))
+            live->SetLiveTable(reader.release());
+        else
+            InformUser("The live table " + LiveTablePath() + " could not be opened again");
+    }
+    PostCommand(kLiveRepaint, 0);
+}
+
 } // namespace
 
 namespace {
@@ -212,6 +248,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "UseTracker",
         "UseDataInheritanceRules",
         "EditAStyleFile",
+        "LiveLayerInheritDataFromLayers",
+        "LayersInheritDataFromLiveLayer",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -283,6 +321,11 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         std::string file;
         if (ChooseOrNameFile(kGeneralPickSlot, file, "stl"))
             EditStyleSet(file);
+        return true;
+    }
+    if (name == "LiveLayerInheritDataFromLayers" || name == "LayersInheritDataFromLiveLayer") {
+        if (m_mapFrame)
+            RunInheritItem(*m_mapFrame, name == "LiveLayerInheritDataFromLayers");
         return true;
     }
     if (name == "ClearProject") {

@@ -15,6 +15,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "data/nDataRead.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
@@ -96,6 +97,8 @@ void TKartolo::RefreshMenu(const std::string& name) {
         RefreshEditMenu();
     else if (name == "Markers")
         RefreshMarkersMenu();
+    else if (name == "LiveLayerData")
+        RefreshLiveDataMenu();
     else if (name == "Tools" || name == "babyTools")
         RefreshToolsMenu();
     else if (name == "Dimensions")
@@ -226,6 +229,16 @@ void TKartolo::RefreshEditMenu() {
                        m_mapFrame->TakeInFileExtent(file, false);
                        PostCommand(kLiveRepaint, 0);
                    });
+}
+
+void TKartolo::RefreshLiveDataMenu() {
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    const bool records =
+        PreferenceSwitches.useLiveData && live && live->LiveTable() && live->LiveTable()->RecordCount() > 0;
+    // Writing the layers file counts the project's data layers as the dialogues will see them.
+    const bool inherit = records && m_mapFrame->WriteDataLayers() > 0;
+    AllowItem("LiveLayerInheritDataFromLayers", inherit);
+    AllowItem("LayersInheritDataFromLiveLayer", inherit);
 }
 
 void TKartolo::RefreshMarkersMenu() {

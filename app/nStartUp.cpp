@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nStartUp.h"
 
+#include "data/nDatabase.h"
 #include "app/basicwin.h"
 #include "app/nInstall.h"
 #include "app/nMenuCommand.h"
@@ -12,6 +13,7 @@
 #include "base/nDefault.h"
 #include "base/nOS.h"
 #include "base/nUtils.h"
+#include "data/nDatabase.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
@@ -174,6 +176,8 @@ void CloseDown(TKartolo*& window, bool pathOnly) {
             TraceMessage("close down 3.1");
             delete window;
             window = nullptr;
+            // The scripts' databases close while the program's libraries are all still there.
+            CloseAllDatabases();
             TraceMessage("close down 6.1");
             TraceMessage("close down 7");
         } catch (...) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nLayMan.h"
 
+#include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
@@ -99,7 +100,6 @@ TLayMan::TLayMan(QWidget* owner) : QWidget(owner) {
     hitbox->setObjectName(QStringLiteral("hitbox"));
     hitbox->setGeometry(8, 300, kListWidth - 16, 20);
     LiveBut = button("LiveBut", "Copy layer to live layer", 324);
-    // Copying a layer into the live layer is the live layer's work, which this build lacks.
     LiveBut->setEnabled(false);
     Label3 = new QLabel(this);
     Label3->setGeometry(8, 352, kListWidth - 16, 16);
@@ -125,6 +125,7 @@ TLayMan::TLayMan(QWidget* owner) : QWidget(owner) {
     QObject::connect(upBut, &QPushButton::clicked, this, [this] { upButClick(true); });
     QObject::connect(downBut, &QPushButton::clicked, this, [this] { upButClick(false); });
     QObject::connect(hitbox, &QCheckBox::clicked, this, [this] { hitboxClick(); });
+    QObject::connect(LiveBut, &QPushButton::clicked, this, [this] { LiveButClick(); });
     MarkAsFrame(this);
 }
 
@@ -206,6 +207,7 @@ void TLayMan::UpdateButtons() {
 
 bool TLayMan::UpdateLayerControls() {
     const bool movable = m_layer >= 1 && IsOneOf(LayerButtonFileType(m_file, m_layer), {1, 2, 6, 8});
+    LiveBut->setEnabled(movable);
     hitbox->setChecked(m_layer >= 1 && IniYesNo(m_file, SectionOf(m_layer), "hit-able", false));
     return movable;
 }
@@ -302,6 +304,16 @@ void TLayMan::upButClick(bool up) {
     FillList();
     SelectRowOfLayer(follow);
     UpdateButtons();
+}
+
+void TLayMan::LiveButClick() {
+    if (m_layer < 1)
+        return;
+    if (m_setUp)
+        m_setUp->FreePages();
+    SendCommand(kMoveLayerToLive, m_layer);
+    FlushIniCache();
+    delButClick(false);
 }
 
 void TLayMan::hitboxClick() {

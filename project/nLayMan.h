@@ -43,6 +43,9 @@ public:
     // "Move up" (up) and "Move down".
     void upButClick(bool up);
     void hitboxClick();
+    // Sends 8690 with the layer (the map frame moves it into the live layer and out of the
+    // project), then refills the list as "Clear layer" without a sender does.
+    void LiveButClick();
 
     int SelectedLayer() const { return m_layer; }
     int LayerCount() const { return m_count; }

@@ -13,6 +13,8 @@
 #include "base/nScale.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "live/TliveLay.h"
+#include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "project/nDlgExt.h"
@@ -294,6 +296,32 @@ void TProjMan::OnOK() {
         Shell->SetModalResult(mrOk);
 }
 
+namespace {
+
+// The live drawing as it was when the manager opened: unchanged files are left alone; a layer
+// moved in while the manager was open goes out again with its undo entries, and a live layer
+// that was empty is cleared.
+void PutLiveDrawingBack(TliveLay& live, const std::optional<std::string>& before, int undoEntries) {
+    const std::optional<std::string> now =
+        live.HasContent() ? platform::ReadWholeFile(live.LiveDrawing()) : std::optional<std::string>();
+    if (now == before)
+        return;
+    if (!before) {
+        live.Clear();
+        return;
+    }
+    if (!platform::ReplaceFileContent(live.LiveDrawing(), *before)) {
+        ShowError("Project manager: the live layer " + live.LiveDrawing() + " could not be put back");
+        return;
+    }
+    while (UndoEntryCount() > undoEntries)
+        UndoDropLast();
+    if (live.currentPosition >= static_cast<int64_t>(before->size()))
+        live.Deselect();
+}
+
+} // namespace
+
 bool OpenProjectManager(TMapFrame* mapFrame) {
     if (mapFrame == nullptr || mapFrame->workingCopy.empty())
         return false;
@@ -306,6 +334,21 @@ bool OpenProjectManager(TMapFrame* mapFrame) {
         ShowError("Project manager: " + backup + " could not be written");
         return false;
     }
+    // The layers page can move a layer into the live layer: its drawing is kept beside the
+    // project's copy, so that a close other than OK puts both back.
+    TliveLay* live = mapFrame->LiveLayer();
+    const std::string liveBackup = TempFolder() + "pm.dra";
+    platform::RemoveFile(liveBackup);
+    std::optional<std::string> liveBefore;
+    if (live && live->HasContent()) {
+        liveBefore = platform::ReadWholeFile(live->LiveDrawing());
+        if (!liveBefore || !platform::ReplaceFileContent(liveBackup, *liveBefore)) {
+            ShowError("Project manager: " + liveBackup + " could not be written");
+            platform::RemoveFile(backup);
+            return false;
+        }
+    }
+    const int undoEntries = UndoEntryCount();
     const TtemplateKeys before = TemplateKeysOf(working);
     bool accepted = false;
     {
@@ -338,9 +381,12 @@ bool OpenProjectManager(TMapFrame* mapFrame) {
         // The units page changed the program-wide units as the user chose; they follow the
         // project as it was put back.
         LoadUnitSettings(working, "units", true);
+        if (live)
+            PutLiveDrawingBack(*live, liveBefore, undoEntries);
     }
     FlushIniCache();
     PostCommand(kRedraw, 0);
     platform::RemoveFile(backup);
+    platform::RemoveFile(liveBackup);
     return accepted;
 }

@@ -9,11 +9,14 @@
 #include "app/nMapPanel.h"
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
+#include "base/bPolyIni.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "data/nDataRead.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nLiveFields.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/KeyState.h"
@@ -1077,3 +1080,34 @@ TEST_F(MainMenuTest, StyleSetItemsAndTheEditCommandReachTheStyleSetEditor) {
     watcher.stop();
     EXPECT_EQ(opened, (std::vector<std::string>{"Style set editor", std::filesystem::canonical(set).string()}));
 }
+
+namespace {
+
+// The two inherit items of the live layer's data menu need live records and a data layer.
+TEST_F(MainMenuTest, InheritItemsNeedLiveRecordsAndADataLayer) {
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    TMapFrame* frame = m_window->MapFrame();
+    TliveLay* live = LiveLayerWithAPoint();
+    ASSERT_NE(live, nullptr);
+    live->SetLiveTable(OpenLiveTable());
+    ASSERT_NE(live->LiveTable(), nullptr);
+    PreferenceSwitches.useLiveData = true;
+    const auto enabled = [&] {
+        Item("LiveLayerData")->menu()->aboutToShow();
+        const bool from = Item("LiveLayerInheritDataFromLayers")->isEnabled();
+        EXPECT_EQ(Item("LayersInheritDataFromLiveLayer")->isEnabled(), from);
+        return from;
+    };
+    live->LiveTable()->AppendRecord();
+    EXPECT_FALSE(enabled()) << "no data layer in the project";
+    platform::WritePrivateProfileString("Map", "layers", "1", frame->workingCopy);
+    platform::WritePrivateProfileString("Map-layer 1", "file type", "DRA", frame->workingCopy);
+    platform::WritePrivateProfileString("Map-layer 1", "name", "fields", frame->workingCopy);
+    EXPECT_TRUE(enabled());
+    EXPECT_EQ(IniDoubleOr(ConfigFolder + "data layers.txt", "layers", "layers", 0), 1);
+    PreferenceSwitches.useLiveData = false;
+    EXPECT_FALSE(enabled()) << "live data not in use";
+}
+
+} // namespace

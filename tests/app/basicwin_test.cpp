@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -228,7 +229,23 @@ TEST_F(MainWindowTest, InternalCloseClosesTheWindow) {
     RunPeer({"postnumber", "TKartolo", "wm_kartolo_command", "1", "0"});
     ProcessUntil([&] { return m_window->Closed(); });
     EXPECT_TRUE(m_window->Closed());
-    EXPECT_EQ(m_window->MapFrame(), nullptr) << "the map frame is freed at close";
+    EXPECT_EQ(m_window->MapFrame(), nullptr) << "the window lets go of its map frame at close";
+}
+
+TEST_F(MainWindowTest, CloseArrivingInsideARedrawLeavesTheFrameAliveUntilTheWindowGoes) {
+    Open(m_roads);
+    QPointer<TMapFrame> frame = m_window->MapFrame();
+    // The close waits in the queue and is delivered by the events the drawing pumps.
+    QMetaObject::invokeMethod(m_window.get(), [&] { m_window->close(); }, Qt::QueuedConnection);
+    frame->Redraw();
+    ASSERT_TRUE(m_window->Closed()) << "the close ran inside the redraw";
+    EXPECT_EQ(m_window->MapFrame(), nullptr);
+    ASSERT_FALSE(frame.isNull()) << "the frame outlived its own drawing";
+    EXPECT_FALSE(frame->isVisible());
+    ProcessFor(60);
+    EXPECT_FALSE(frame.isNull()) << "a later event loop does not free it under an outer caller";
+    m_window.reset();
+    EXPECT_TRUE(frame.isNull()) << "the frame goes with the window";
 }
 
 TEST_F(MainWindowTest, RunNumberReachesTheMapFrameDispatcher) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nInherit.h"
+#include "data/nInheritDialogs.h"
 
 #include "base/npWait.h"
 #include "data/nDataRead.h"
@@ -8,6 +9,14 @@
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -279,6 +288,161 @@ TEST_F(Inherit, ActionCopiesTheSourceAndReadsItsStepKeys) {
     ProgressClose();
     EXPECT_EQ(ReadDrawing(source)[0].style, 1);
     EXPECT_FALSE(std::filesystem::exists(folder.file("~inherit-source.dra")));
+}
+
+// The live layer and two data layers: "parcels" with a table and its drawing, "roads" a shapefile
+// layer without one.
+class InheritDialogs : public Inherit {
+protected:
+    void SetUp() override {
+        Inherit::SetUp();
+        testsupport::QtTestApp();
+        std::filesystem::create_directories(folder.file("maps"));
+        live = folder.file("live.dra");
+        WriteDrawing(live, {{ObjectPolygon, "L1", "live square", 3, "0 0, 10 0, 10 10, 0 10, 0 0"}});
+        liveTable = MakeTable("live.dbf", "ID,6,C,0\r\n");
+        AddRecord(liveTable, {"L1"});
+        WriteDrawing(folder.file("maps/parcels.dra"), {{ObjectPoint, "P1", "parcel one", 17, "5 5"}});
+        parcelTable = MakeTable("parcels.dbf", "PID,6,C,0\r\nOWNER,12,C,0\r\nUSE,8,C,0\r\n");
+        AddRecord(parcelTable, {"P1", "Smith", "meadow"});
+        layers = folder.write("data layers.txt",
+                              "[files]\nsource=" + live + "\nsource database=" + liveTable +
+                                  "\nsource table=default\nsource ID=ID\n"
+                                  "[layer 1]\nname=parcels\ndatabase=" +
+                                  parcelTable +
+                                  "\ntable=default\nlink column=PID\ndirectory=" + folder.file("maps/") +
+                                  "\nfiles=1\nfile 1=parcels.dra\n"
+                                  "[layer 2]\nname=roads\ndatabase=\ntable=\nlink column=\ndirectory=" +
+                                  folder.file("maps/") +
+                                  "\nfiles=2\nfile 1=roads.shp\nfile 2=lanes.shp\n"
+                                  "[layers]\nlayers=2\n");
+    }
+    static void AddRecord(const std::string& file, const std::vector<std::string>& values) {
+        nDataRead::TdataRead table;
+        ASSERT_TRUE(table.Open(file));
+        const int32_t record = table.AppendRecord();
+        for (size_t column = 0; column < values.size(); ++column)
+            table.SetText(static_cast<int>(column), record, values[column]);
+        table.Close();
+    }
+    static std::string ValueOf(const std::string& file, const std::string& column, int32_t record = 0) {
+        nDataRead::TdataRead table;
+        EXPECT_TRUE(table.Open(file));
+        const int index = table.ColumnIndex(column);
+        if (index < 0)
+            return "<no column>";
+        std::string text;
+        table.GetText(index, record, text);
+        return BasicTrimBlanks(text);
+    }
+    static std::vector<std::string> ListTexts(const QListWidget* list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list->count(); ++i)
+            texts.push_back(list->item(i)->text().toStdString());
+        return texts;
+    }
+    static void Select(QListWidget* list, const std::string& text) {
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().toStdString() == text)
+                list->item(i)->setSelected(true);
+    }
+
+    std::string live, liveTable, parcelTable, layers;
+};
+
+TEST_F(InheritDialogs, LayersFileGivesOneTabPerLayerAndEachTabShowsItsLayer) {
+    const nInherit::TlayersFile read = nInherit::ReadLayersFile(layers);
+    ASSERT_EQ(read.layers.size(), 2u);
+    EXPECT_EQ(read.layers[1].Paths(),
+              (std::vector<std::string>{folder.file("maps/roads.shp"), folder.file("maps/lanes.shp")}));
+    EXPECT_EQ(read.sourceId, "ID");
+
+    TDlgInherit frame(layers);
+    ASSERT_EQ(frame.Tabs->count(), 2);
+    EXPECT_EQ(frame.Tabs->tabText(1).toStdString(), "roads");
+    EXPECT_EQ(frame.Label1->text().toStdString(), "Database: parcels.dbf");
+    EXPECT_EQ(frame.Label5->text().toStdString(), "Table: default");
+    EXPECT_EQ(frame.Label2->text().toStdString(), "Link column: PID");
+    EXPECT_EQ(ListTexts(frame.List), (std::vector<std::string>{"PID", "OWNER", "USE"}));
+    EXPECT_FALSE(frame.List->isHidden());
+    EXPECT_EQ(frame.Memo1->toPlainText().toStdString(), "parcels.dra");
+    EXPECT_EQ(frame.Memo1->toolTip().toStdString(), folder.file("maps/"));
+    EXPECT_EQ(frame.ComboBox1->currentIndex(), 0);
+    frame.Button1Click();
+    EXPECT_EQ(frame.List->selectedItems().size(), 3);
+
+    // A layer without a table: no column controls and the data labels greyed.
+    frame.Tabs->setCurrentIndex(1);
+    EXPECT_TRUE(frame.List->isHidden());
+    EXPECT_TRUE(frame.Button1->isHidden());
+    EXPECT_FALSE(frame.Label1->isEnabled());
+    EXPECT_EQ(frame.Memo1->toPlainText().toStdString(), "roads.shp\nlanes.shp");
+
+    // The bequeathing frame lists the live table's columns whatever the tab, and offers style
+    // and labels only for a layer of drawings.
+    TDlgBequeath bequeath(layers);
+    EXPECT_EQ(bequeath.Label3->text().toStdString(), "Select fields to export");
+    EXPECT_EQ(ListTexts(bequeath.List), (std::vector<std::string>{"ID"}));
+    EXPECT_TRUE(bequeath.CheckBox1->isEnabled());
+    bequeath.Tabs->setCurrentIndex(1);
+    EXPECT_FALSE(bequeath.CheckBox1->isEnabled());
+    EXPECT_FALSE(bequeath.CheckBox2->isEnabled());
+    EXPECT_TRUE(bequeath.List->isHidden());
+    EXPECT_EQ(ListTexts(bequeath.List), (std::vector<std::string>{"ID"}));
+}
+
+TEST_F(InheritDialogs, LiveObjectsTakeStyleLabelAndChosenColumnsFromTheLayer) {
+    {
+        // No column chosen: style numbers and labels only, the live table keeps its columns.
+        TDlgInherit frame(layers);
+        frame.CheckBox1->setChecked(true);
+        ASSERT_TRUE(frame.Apply());
+        EXPECT_EQ(ReadDrawing(live).at(0).style, 17);
+        EXPECT_EQ(ReadDrawing(live).at(0).name, "live square");
+        EXPECT_EQ(ValueOf(liveTable, "OWNER"), "<no column>");
+    }
+    {
+        // The passive point lies in the live polygon (rule 0); the columns chosen are added to the
+        // live table and filled by the link columns of both sides.
+        TDlgInherit frame(layers);
+        frame.CheckBox2->setChecked(true);
+        Select(frame.List, "OWNER");
+        ASSERT_TRUE(frame.Apply());
+        EXPECT_EQ(ReadDrawing(live).at(0).name, "parcel one");
+        EXPECT_EQ(ValueOf(liveTable, "OWNER"), "Smith");
+        EXPECT_EQ(ValueOf(liveTable, "USE"), "<no column>");
+        EXPECT_EQ(ValueOf(liveTable, "ID"), "L1");
+    }
+    // Rule 1 tests the live polygon's seed (5 5) in passive polygons: the point gives nothing.
+    WriteDrawing(live, {{ObjectPolygon, "L1", "live square", 3, "0 0, 10 0, 10 10, 0 10, 0 0"}});
+    TDlgInherit frame(layers);
+    frame.CheckBox1->setChecked(true);
+    frame.ComboBox1->setCurrentIndex(1);
+    ASSERT_TRUE(frame.Apply());
+    EXPECT_EQ(ReadDrawing(live).at(0).style, 3);
+}
+
+TEST_F(InheritDialogs, LayerObjectsTakeTheLiveAttributesAndOnlyADrawingChangeCounts) {
+    AddRecord(liveTable, {"L9"});
+    {
+        // Data alone passes on, but the layer's drawing is as it was: the answer is no.
+        TDlgBequeath frame(layers);
+        Select(frame.List, "ID");
+        EXPECT_FALSE(frame.Apply());
+        EXPECT_EQ(ReadDrawing(folder.file("maps/parcels.dra")).at(0).style, 17);
+        EXPECT_EQ(ValueOf(parcelTable, "ID"), "L1");
+        EXPECT_EQ(ValueOf(parcelTable, "PID"), "P1");
+    }
+    TDlgBequeath frame(layers);
+    frame.CheckBox1->setChecked(true);
+    EXPECT_TRUE(frame.Apply());
+    EXPECT_EQ(ReadDrawing(folder.file("maps/parcels.dra")).at(0).style, 3);
+
+    // A layer whose drawing is missing: the run does not complete and nothing is claimed.
+    std::filesystem::remove(folder.file("maps/parcels.dra"));
+    TDlgBequeath missing(layers);
+    missing.CheckBox1->setChecked(true);
+    EXPECT_FALSE(missing.Apply());
 }
 
 } // namespace

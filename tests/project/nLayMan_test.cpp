@@ -102,6 +102,23 @@ TEST_F(LayersPageTest, ClearingSelectsTheRowAboveAndTheLastLeavesAnEmptyPage) {
     EXPECT_EQ(ButtonsOf(page), (Buttons{false, false, false, false, false}));
 }
 
+TEST_F(LayersPageTest, LiveButtonSendsTheMoveForDrawingsAndRefillsTheList) {
+    const std::string project = Project(projecttest::ThreeLayers());
+    TLayMan page;
+    page.Load(project);
+    EXPECT_TRUE(page.LiveBut->isEnabled()) << "rivers is a drawing";
+    page.ListClick(1);
+    EXPECT_FALSE(page.LiveBut->isEnabled()) << "an image cannot go to the live layer";
+    page.ListClick(2);
+    ASSERT_TRUE(page.LiveBut->isEnabled());
+    Posted();
+    m_posted.clear();
+    page.LiveBut->click();
+    EXPECT_EQ(Posted(), std::vector<std::string>{"8690:1"});
+    EXPECT_EQ(page.List->currentRow(), 0) << "refilled with the first row selected";
+    EXPECT_EQ(page.SelectedLayer(), 3);
+}
+
 TEST_F(LayersPageTest, AddedLayerComesFromThePickerThroughTheMapFrameAndIsSelected) {
     const std::string project = Project(projecttest::ThreeLayers());
     const std::string file = m_folder.file("canals.dra");

@@ -3,6 +3,8 @@
 
 #include "app/nMapFrame.h"
 #include "base/OwnerDrawItems.h"
+#include "live/TliveLay.h"
+#include "live/nUndo.h"
 #include "project/nDlgExt.h"
 #include "project/nDlgProj.h"
 #include "project/nLayMan.h"
@@ -14,6 +16,9 @@
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/project/ProjectDialogFixture.h"
 #include "tests/support/ImageCompare.h"
+#include "vector/bPoly.h"
+#include "vector/btypes.h"
+#include "vector/nVector.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -129,6 +134,52 @@ TEST_F(ProjectManagerTest, OKKeepsThePagesWorkAndSendsTheTemplateCommandOnlyWhen
     }));
     EXPECT_EQ(Key(m_frame->workingCopy, "Project", "template active"), "yes");
     EXPECT_EQ(ViewCommands(), (std::vector<std::string>{"1170:0", "1108:0"})) << "sent before the redraw";
+}
+
+// A layer moved into the live layer while the manager is open goes back to the project with
+// the live drawing as it was, unless the manager closes with OK.
+TEST_F(ProjectManagerTest, ClosingOtherwiseThanByOKPutsTheLiveDrawingBack) {
+    const std::filesystem::path folder = std::filesystem::path(m_frame->workingCopy).parent_path();
+    for (const char* name : {"roads.dra", "rivers.dra"}) {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile((folder / name).string()));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNode(line.get(), 100, 200);
+        AddObjectNode(line.get(), 300, 400);
+        RecalcObjectExtents(line.get());
+        ASSERT_TRUE(out.WriteObject(line.get()));
+        out.Close();
+    }
+    m_frame->BuildControls();
+    TliveLay* live = m_frame->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    const auto moveAndClose = [&](bool ok) {
+        return Run([&](TKTdlg* shell, TProjMan*) {
+            m_frame->MoveLayerToLive(1);
+            EXPECT_TRUE(live->HasContent());
+            if (ok)
+                shell->OKBut->click();
+            else
+                shell->close();
+        });
+    };
+    // An empty live layer is empty again.
+    EXPECT_FALSE(moveAndClose(false));
+    EXPECT_FALSE(live->HasContent());
+    EXPECT_EQ(Key(m_frame->workingCopy, "Map", "layers"), "2");
+
+    live->AddFile((folder / "rivers.dra").string());
+    const std::string before = Bytes(live->LiveDrawing());
+    const int entries = UndoEntryCount();
+    EXPECT_FALSE(moveAndClose(false));
+    EXPECT_EQ(Bytes(live->LiveDrawing()), before);
+    EXPECT_EQ(UndoEntryCount(), entries) << "the move's undo entry went with it";
+    EXPECT_FALSE(std::filesystem::exists(TempFolder() + "pm.dra"));
+
+    EXPECT_TRUE(moveAndClose(true));
+    EXPECT_GT(Bytes(live->LiveDrawing()).size(), before.size()) << "OK keeps the move";
+    EXPECT_EQ(Key(m_frame->workingCopy, "Map", "layers"), "1");
 }
 
 TEST_F(ProjectManagerTest, APageProjectOffersOnlyItsPagesAndEachGroupKeepsItsLastPage) {
