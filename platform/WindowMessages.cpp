@@ -322,7 +322,8 @@ public:
 
     bool event(QEvent* event) override;
 
-    MessageLong Deliver(uint32_t message, MessageParam wParam, MessageLong lParam, bool fromOtherProcess = false) {
+    MessageLong Deliver(uint32_t message, MessageParam wParam, MessageLong lParam,
+                        bool fromOtherProcess = false) {
         if (message == kNullMessage || !m_handler)
             return 0;
         const OriginScope origin(fromOtherProcess);

@@ -58,7 +58,8 @@ bool ReadStyleListRows(const std::string& path, bool prepareForEditing, std::vec
     }
     const int32_t recordSize = platform::ReadI32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + 2);
     if (recordSize < kStyleRecordOnly) {
-        message = FileNameOnly(path) + ": the record size " + std::to_string(recordSize) + " cannot hold a style";
+        message =
+            FileNameOnly(path) + ": the record size " + std::to_string(recordSize) + " cannot hold a style";
         return false;
     }
     const size_t slot = static_cast<size_t>(recordSize);
@@ -77,16 +78,18 @@ bool ReadStyleListRows(const std::string& path, bool prepareForEditing, std::vec
             const size_t start = offset + kStyleRecordOnly;
             const size_t available = start < bytes.size() ? bytes.size() - start : 0;
             const size_t blockBytes = std::min({slot - kStyleRecordOnly, kStyleSlotNameBytes, available});
-            row.name = blockBytes == 0 ? std::string()
-                                       : ReadShortTextField(reinterpret_cast<const uint8_t*>(bytes.data()) + start,
-                                                            blockBytes);
+            row.name =
+                blockBytes == 0
+                    ? std::string()
+                    : ReadShortTextField(reinterpret_cast<const uint8_t*>(bytes.data()) + start, blockBytes);
         }
         rows.push_back(std::move(row));
     }
     return true;
 }
 
-bool WriteStyleListRows(const std::string& path, const std::vector<TstyleListRow>& rows, std::string& message) {
+bool WriteStyleListRows(const std::string& path, const std::vector<TstyleListRow>& rows,
+                        std::string& message) {
     std::string content;
     content.reserve(rows.size() * kStyleRecordNamed);
     for (const TstyleListRow& row : rows) {

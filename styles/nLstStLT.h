@@ -34,7 +34,8 @@ bool ReadStyleListRows(const std::string& path, bool prepareForEditing, std::vec
 // Writes the rows as 240-byte slots (the record with 240 in its size field and a 60-byte name
 // block holding the name cut to 59 characters), replacing the file by a temporary file and a
 // rename. False with `message` when that fails; the old file is then untouched.
-bool WriteStyleListRows(const std::string& path, const std::vector<TstyleListRow>& rows, std::string& message);
+bool WriteStyleListRows(const std::string& path, const std::vector<TstyleListRow>& rows,
+                        std::string& message);
 
 // The style list frame: the styles of one style set with a drawn sample per row. A ".stl" set
 // (file-type code 23) lists one row per style holding its own record; a key=value set (99)

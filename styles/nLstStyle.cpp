@@ -132,24 +132,41 @@ std::string StyleTreeCaption(int code, int category) {
         const char* text;
     };
     static constexpr TcaptionRow kCaptions[] = {
-        {CategoryFill, 9301, "Fill"},         {CategoryLine, 9302, "Line"},
-        {CategoryLabel, 9303, "Label"},       {CategorySymbol, 9304, "Symbol"},
-        {CategoryArrow, 9306, "Arrow"},       {CategoryFillEffects, 8451, "Fill effects"},
+        {CategoryFill, 9301, "Fill"},
+        {CategoryLine, 9302, "Line"},
+        {CategoryLabel, 9303, "Label"},
+        {CategorySymbol, 9304, "Symbol"},
+        {CategoryArrow, 9306, "Arrow"},
+        {CategoryFillEffects, 8451, "Fill effects"},
         {CategoryHatching, 9390, "Custom hatching"},
-        {11, 9472, "Fill colour"},            {12, 9871, "Fill pattern"},
-        {13, 9333, "Label polygons"},         {14, 9376, "Background colour"},
-        {15, 9373, "Tint"},                   {16, 9379, "Edge effects"},
-        {21, 9332, "Line colour"},            {22, 9330, "Line width"},
-        {23, 9872, "Line pattern"},           {24, 9331, "Pattern length"},
-        {25, 9334, "Label lines"},            {31, 10201, "Font"},
-        {32, 9337, "Font colour"},            {33, 9338, "Label height"},
-        {34, 9335, "Bold"},                   {35, 9336, "Italic"},
-        {36, 9473, "Label background"},       {37, 9873, "Background colour"},
-        {41, 9874, "Symbol size"},            {42, 9875, "Symbol type"},
-        {43, 9876, "Symbol colour"},          {44, 9877, "Label symbol"},
-        {51, 9880, "Arrow type"},             {52, 9393, "Translucency"},
-        {71, 9322, "Pattern fill"},           {73, 9388, "Offset pattern"},
-        {74, 9389, "Multiply size"},          {75, 9390, "Custom hatching"},
+        {11, 9472, "Fill colour"},
+        {12, 9871, "Fill pattern"},
+        {13, 9333, "Label polygons"},
+        {14, 9376, "Background colour"},
+        {15, 9373, "Tint"},
+        {16, 9379, "Edge effects"},
+        {21, 9332, "Line colour"},
+        {22, 9330, "Line width"},
+        {23, 9872, "Line pattern"},
+        {24, 9331, "Pattern length"},
+        {25, 9334, "Label lines"},
+        {31, 10201, "Font"},
+        {32, 9337, "Font colour"},
+        {33, 9338, "Label height"},
+        {34, 9335, "Bold"},
+        {35, 9336, "Italic"},
+        {36, 9473, "Label background"},
+        {37, 9873, "Background colour"},
+        {41, 9874, "Symbol size"},
+        {42, 9875, "Symbol type"},
+        {43, 9876, "Symbol colour"},
+        {44, 9877, "Label symbol"},
+        {51, 9880, "Arrow type"},
+        {52, 9393, "Translucency"},
+        {71, 9322, "Pattern fill"},
+        {73, 9388, "Offset pattern"},
+        {74, 9389, "Multiply size"},
+        {75, 9390, "Custom hatching"},
         {76, 9391, "Custom hatch spacing"},
     };
     (void)category;
@@ -251,14 +268,17 @@ class TstyleTreeDelegate : public QStyledItemDelegate {
 public:
     TstyleTreeDelegate(TLstStyle* tree) : QStyledItemDelegate(tree), m_tree(tree) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const QTreeWidgetItem* item = m_tree->Tree->itemFromIndex(index);
         if (item == nullptr)
             return;
         m_tree->DrawRow(*painter, option.rect, item);
         m_tree->DrawExpandBox(*painter, option.rect, item);
     }
-    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return {100, kRowHeight}; }
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return {100, kRowHeight};
+    }
 
 private:
     TLstStyle* m_tree;
@@ -271,7 +291,8 @@ TLstStyle::TLstStyle(QWidget* owner) : QWidget(owner) {
     Tree->setUniformRowHeights(true);
     Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Tree->setItemDelegate(new TstyleTreeDelegate(this));
-    QObject::connect(Tree, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { FillChildren(item); });
+    QObject::connect(Tree, &QTreeWidget::itemExpanded, this,
+                     [this](QTreeWidgetItem* item) { FillChildren(item); });
     QObject::connect(Tree, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) {
         if (item == m_root)
             item->setExpanded(true);
@@ -296,7 +317,8 @@ void TLstStyle::Setup(QWidget* parent, const std::string& path, int leftOffset, 
     if (parent != nullptr) {
         setParent(parent);
         const int top = object != nullptr ? 24 : 0;
-        setGeometry(leftOffset, top, std::max(parent->width() - leftOffset, 40), std::max(parent->height() - top, 40));
+        setGeometry(leftOffset, top, std::max(parent->width() - leftOffset, 40),
+                    std::max(parent->height() - top, 40));
     }
     SetObject(object);
     LoadStyleSet(path);
@@ -356,7 +378,8 @@ void TLstStyle::LoadStyleSet(const std::string& path) {
     m_path = path;
     Clear();
     m_modified = false;
-    const bool textList = path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".txt";
+    const bool textList =
+        path.size() >= 4 && QString::fromStdString(path.substr(path.size() - 4)).toLower() == ".txt";
     if (textList || path.empty()) {
         m_root = NewItem(0, 0, TextOfId(9852, "New"));
         Tree->addTopLevelItem(m_root);
@@ -600,7 +623,8 @@ void TLstStyle::UpdateCaption() {
         return;
     const QTreeWidgetItem* item = Tree->currentItem();
     const int number = std::max(m_current, 0);
-    const std::string recordName = number < StyleCount() ? m_styles[static_cast<size_t>(number)].record.Name() : "";
+    const std::string recordName =
+        number < StyleCount() ? m_styles[static_cast<size_t>(number)].record.Name() : "";
     const std::string style = TextOfId(10281, "Style");
     std::string text;
     if (m_object == nullptr) {
@@ -612,7 +636,8 @@ void TLstStyle::UpdateCaption() {
             text = (recordName + ": ").substr(0, kCaptionNameCut) + (item ? item->text(0).toStdString() : "");
     } else if (m_ownShown) {
         const std::string selected = item ? item->text(0).toStdString() : "";
-        text = TextOfId(8448, "Custom style") + ": " + (selected.empty() ? TextOfId(8691, "Preview") : selected);
+        text =
+            TextOfId(8448, "Custom style") + ": " + (selected.empty() ? TextOfId(8691, "Preview") : selected);
     } else {
         text = style + " " + std::to_string(number) + ": " + recordName;
     }
@@ -671,7 +696,8 @@ void TLstStyle::DrawRow(QPainter& painter, const QRect& rect, const QTreeWidgetI
     const QTreeWidgetItem* selected = Tree->currentItem();
     const int level = LevelOf(item);
     const int number = StyleOf(item);
-    const bool inBranch = selected != nullptr && number >= 0 && number == StyleOf(selected) && selected != m_root;
+    const bool inBranch =
+        selected != nullptr && number >= 0 && number == StyleOf(selected) && selected != m_root;
     const QRect row(0, rect.top(), Tree->viewport()->width(), rect.height());
     QImage image(row.size(), QImage::Format_RGB32);
     {

@@ -34,8 +34,8 @@ struct TbyteSpan {
 
 // The record bytes of each group (offsets of the style record).
 constexpr TbyteSpan kFillBytes[] = {{154, 4}, {158, 1}, {159, 1}, {176, 4}, {174, 1}, {110, 44}};
-constexpr TbyteSpan kLineBytes[] = {{37, 4}, {41, 6}, {53, 1}, {47, 6}, {54, 1}, {20, 7},
-                                    {27, 2}, {31, 2}, {33, 2}, {35, 2}};
+constexpr TbyteSpan kLineBytes[] = {{37, 4}, {41, 6}, {53, 1}, {47, 6}, {54, 1},
+                                    {20, 7}, {27, 2}, {31, 2}, {33, 2}, {35, 2}};
 constexpr TbyteSpan kLabelBytes[] = {{67, 4}, {71, 6}, {108, 1}, {109, 1}, {161, 1}, {162, 4}};
 constexpr TbyteSpan kSymbolBytes[] = {{60, 6}, {55, 4}, {59, 1}, {66, 1}};
 
@@ -313,8 +313,8 @@ void TStlMan1::resizeEvent(QResizeEvent*) {
 }
 
 bool TStlMan1::Range(int& first, int& last) const {
-    return m_list != nullptr &&
-           StyleRangeOf(FromEdit->text().toStdString(), ToEdit->text().toStdString(), m_list->Count(), first, last);
+    return m_list != nullptr && StyleRangeOf(FromEdit->text().toStdString(), ToEdit->text().toStdString(),
+                                             m_list->Count(), first, last);
 }
 
 void TStlMan1::Done() {

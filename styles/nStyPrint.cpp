@@ -36,7 +36,8 @@ int Units(double mm) {
     return static_cast<int>(std::lround(mm * kUnitsPerMm));
 }
 
-void WriteText(platform::DeviceContext& canvas, double xMm, double yMm, double heightMm, const std::string& text) {
+void WriteText(platform::DeviceContext& canvas, double xMm, double yMm, double heightMm,
+               const std::string& text) {
     platform::FontSpec font;
     font.height = -Units(heightMm);
     font.face = "Arial";
@@ -53,8 +54,8 @@ void Label(platform::DeviceContext& canvas, const TStyleRec& style, int objectKi
     frame.pixelsPerMM = kUnitsPerMm;
     frame.metresPerPixel = 1;
     frame.mirror = false;
-    DrawObjectLabel(canvas, kSampleCaption, kDisplayLabel, style, objectKind, kCentred, 0, 0, false, Units(xMm),
-                    Units(yMm), frame);
+    DrawObjectLabel(canvas, kSampleCaption, kDisplayLabel, style, objectKind, kCentred, 0, 0, false,
+                    Units(xMm), Units(yMm), frame);
 }
 
 } // namespace
@@ -70,7 +71,8 @@ TStylePanel::TStylePanel(const std::string& path) : m_path(path) {
 
 void TStylePanel::Layout() {
     m_top = kMargin + (m_caption.empty() ? 0 : kCaptionDrop);
-    m_perPage = std::max(0, static_cast<int>(std::trunc((m_pageHeight - (m_top + kMargin)) / kStripHeightMm)));
+    m_perPage =
+        std::max(0, static_cast<int>(std::trunc((m_pageHeight - (m_top + kMargin)) / kStripHeightMm)));
     const int styles = m_last - m_first + 1;
     m_pages = m_perPage > 0 && styles > 0 ? (styles + m_perPage - 1) / m_perPage : 0;
 }

@@ -35,8 +35,9 @@ QString Q(const std::string& text) {
 }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
 
 // The set's name: its file name without the ".stl" extension.
@@ -196,8 +197,8 @@ void TStyleLib::resizeEvent(QResizeEvent*) {
     ListLabel->setGeometry(8, 4, listWidth, 18);
     List->setGeometry(8, 24, listWidth, height() - 32);
     int y = 24;
-    for (QPushButton* button : {ImportButton, RenameButton, RemoveButton, EditButton, ExportButton, NewButton,
-                                NewFromTextButton}) {
+    for (QPushButton* button :
+         {ImportButton, RenameButton, RemoveButton, EditButton, ExportButton, NewButton, NewFromTextButton}) {
         button->setGeometry(width() - buttonWidth - 8, y, buttonWidth, 24);
         y += 30;
     }

@@ -47,8 +47,9 @@ constexpr int kFrameWidth = 560;
 constexpr int kFrameHeight = 440;
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
 }
 
 int FirstPageOf(int objectKind) {
@@ -171,8 +172,8 @@ void TStyles::StyleSelected() {
     const int selected = List->Selected();
     if (const TStyleRec* record = List->Record(selected))
         m_record = *record;
-    for (QWidget* page : std::initializer_list<QWidget*>{FillPage, HatchPage, PatternPage, LinePage, LabelPage,
-                                                          SymbolPage, ArrowPage})
+    for (QWidget* page : std::initializer_list<QWidget*>{FillPage, HatchPage, PatternPage, LinePage,
+                                                         LabelPage, SymbolPage, ArrowPage})
         if (page != nullptr)
             BindPage(page);
     RefreshManagement();
@@ -232,16 +233,17 @@ void TStyles::NumberChosen() {
     if (m_updating)
         return;
     int32_t number = 0;
-    if (!ParseInteger(NumberBox->currentText().toStdString(), number) || number < 0 || number >= NumberBox->count() ||
-        number >= List->Count() || number == List->Selected())
+    if (!ParseInteger(NumberBox->currentText().toStdString(), number) || number < 0 ||
+        number >= NumberBox->count() || number >= List->Count() || number == List->Selected())
         return;
     List->SetSelected(number);
     StyleSelected();
 }
 
 void TStyles::HideAllPages() {
-    for (QWidget* page : std::initializer_list<QWidget*>{FillPage, HatchPage, PatternPage, LinePage, LabelPage,
-                                                          SymbolPage, ArrowPage, SetPage, RangePage})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{FillPage, HatchPage, PatternPage, LinePage, LabelPage, SymbolPage,
+                                         ArrowPage, SetPage, RangePage})
         if (page != nullptr)
             page->hide();
     m_shownPage = nullptr;

@@ -31,7 +31,6 @@
 #include "tests/support/ModalDialog.h"
 
 #include <QApplication>
-#include <QTimer>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -39,11 +38,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 
-#include <fstream>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include <algorithm>
 #include <filesystem>
@@ -1068,8 +1068,8 @@ TEST_F(MainMenuTest, StyleSetItemsAndTheEditCommandReachTheStyleSetEditor) {
         modal->CancelBut->click();
     });
     watcher.start();
-    for (const std::string& requested : {m_folder.path() + "notes.txt", m_folder.path() + "missing.stl",
-                                         m_folder.path(), set}) {
+    for (const std::string& requested :
+         {m_folder.path() + "notes.txt", m_folder.path() + "missing.stl", m_folder.path(), set}) {
         const uint16_t atom = platform::GlobalAddAtom(requested);
         ASSERT_NE(atom, 0);
         DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 8512, atom, 0, "");
@@ -1078,7 +1078,8 @@ TEST_F(MainMenuTest, StyleSetItemsAndTheEditCommandReachTheStyleSetEditor) {
         platform::GlobalDeleteAtom(atom);
     }
     watcher.stop();
-    EXPECT_EQ(opened, (std::vector<std::string>{"Style set editor", std::filesystem::canonical(set).string()}));
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"Style set editor", std::filesystem::canonical(set).string()}));
 }
 
 namespace {

@@ -235,7 +235,8 @@ TEST_F(MapFrameProjectCommandTest, EditProjectStyleSetOpensTheProjectsSet) {
     {
         TStyleRec style;
         DefaultStyle(2, style);
-        std::ofstream(set, std::ios::binary).write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
+        std::ofstream(set, std::ios::binary)
+            .write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
     }
     platform::WritePrivateProfileString("Map", "style set", set, m_frame->workingCopy);
     std::string opened;

@@ -180,7 +180,8 @@ TEST_F(WindowMessagesTest, AnotherProcessFindsTheWindowAndPostsAnAtomCommand) {
             return MessageLong(0);
         const auto atom = static_cast<uint16_t>(lParam);
         texts.push_back(std::to_string(static_cast<intptr_t>(wParam)) + ":" +
-                        GlobalGetAtomName(atom).value_or("") + (MessageFromOtherProcess() ? " (outside)" : ""));
+                        GlobalGetAtomName(atom).value_or("") +
+                        (MessageFromOtherProcess() ? " (outside)" : ""));
         GlobalDeleteAtom(atom);
         return static_cast<intptr_t>(wParam) == -2 ? MessageLong(42) : MessageLong(0);
     });

@@ -73,7 +73,10 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
         Tabs tabs;
     } rows[] = {
         {"map information", 0, 0, {{1, "Description"}, {2, "Extent"}, {4, "Units"}}},
-        {"map components", 1, 0, {{11, "Layers"}, {12, "Project style set"}, {16, "Page template"}, {14, "Files"}}},
+        {"map components",
+         1,
+         0,
+         {{11, "Layers"}, {12, "Project style set"}, {16, "Page template"}, {14, "Files"}}},
         {"page information", 0, 4, {{1, "Description"}, {4, "Units"}}},
         {"page components", 1, 4, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
         {"other kind components", 1, 5, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
@@ -206,7 +209,8 @@ TEST_F(ProjectManagerTest, TheProjectStyleSetPageEditsTheProjectsSet) {
     {
         TStyleRec style;
         DefaultStyle(0, style);
-        std::ofstream(set, std::ios::binary).write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
+        std::ofstream(set, std::ios::binary)
+            .write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
     }
     platform::WritePrivateProfileString("Map", "style set", set, m_frame->workingCopy);
     Run([](TKTdlg* shell, TProjMan* manager) {
@@ -226,7 +230,8 @@ TEST_F(ProjectManagerTest, TheProjectStyleSetPageEditsTheProjectsSet) {
     platform::WritePrivateProfileString("preferences", "Editing:Suppress project style sets", "boolean,yes",
                                         PathOfConfigFile());
     const std::vector<TprojectManagerTab> tabs = ProjectManagerTabs(1, 0);
-    EXPECT_TRUE(std::none_of(tabs.begin(), tabs.end(), [](const TprojectManagerTab& tab) { return tab.code == 12; }));
+    EXPECT_TRUE(
+        std::none_of(tabs.begin(), tabs.end(), [](const TprojectManagerTab& tab) { return tab.code == 12; }));
 }
 
 TEST_F(ProjectManagerTest, DescriptionPageLooksAsBefore) {

@@ -34,8 +34,10 @@ inline void WriteStyleSet(const std::string& path, int count, int recordSize) {
         out.write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
         if (recordSize > kStyleRecordOnly) {
             std::vector<uint8_t> block(static_cast<size_t>(recordSize - kStyleRecordOnly), 0);
-            WriteShortTextField(block.data(), std::min<size_t>(block.size(), kStyleSlotNameBytes), SlotName(i));
-            out.write(reinterpret_cast<const char*>(block.data()), static_cast<std::streamsize>(block.size()));
+            WriteShortTextField(block.data(), std::min<size_t>(block.size(), kStyleSlotNameBytes),
+                                SlotName(i));
+            out.write(reinterpret_cast<const char*>(block.data()),
+                      static_cast<std::streamsize>(block.size()));
         }
     }
 }

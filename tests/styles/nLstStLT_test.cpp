@@ -45,8 +45,9 @@ TEST_F(StyleListTest, SavingWritesNamedSlotsThatReadBack) {
     const std::string bytes = ReadBytes(File("saved.stl"));
     ASSERT_EQ(bytes.size(), 4u * kStyleRecordNamed);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(platform::ReadI32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + i * kStyleRecordNamed + 2),
-                  kStyleRecordNamed);
+        EXPECT_EQ(
+            platform::ReadI32LE(reinterpret_cast<const uint8_t*>(bytes.data()) + i * kStyleRecordNamed + 2),
+            kStyleRecordNamed);
 
     TLstStLT back;
     ASSERT_TRUE(back.LoadStyleSet(File("saved.stl")));

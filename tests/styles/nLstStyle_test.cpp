@@ -47,9 +47,9 @@ TEST_F(StyleTreeTest, CategoriesAndPropertiesFollowTheObjectKind) {
         bool own;
         std::vector<int> categories;
     };
-    for (const Row& row : {Row{0, false, {10, 20, 30, 40, 50, 80}}, Row{1, false, {20, 30}}, Row{2, false, {10, 20, 30}},
-                           Row{2, true, {10, 70, 20, 30}}, Row{3, false, {40, 30}}, Row{4, false, {30}},
-                           Row{5, false, {50, 30}}})
+    for (const Row& row : {Row{0, false, {10, 20, 30, 40, 50, 80}}, Row{1, false, {20, 30}},
+                           Row{2, false, {10, 20, 30}}, Row{2, true, {10, 70, 20, 30}},
+                           Row{3, false, {40, 30}}, Row{4, false, {30}}, Row{5, false, {50, 30}}})
         EXPECT_EQ(StyleTreeCategories(row.kind, row.own), row.categories) << row.kind << row.own;
 
     gobRecPtr text = Object(ObjectText, 1);

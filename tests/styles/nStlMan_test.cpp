@@ -139,9 +139,10 @@ TEST_F(StyleManagementTest, RangesAreReadClampedOrRefused) {
         int first;
         int last;
     };
-    for (const Row& row : {Row{"0", "100", true, 0, 19}, Row{"-5", "3", true, 0, 3}, Row{"2", "1000", true, 2, 19},
-                           Row{"4", "19", true, 4, 19}, Row{"x", "3", false, 0, 0}, Row{"1", "2.5", false, 0, 0},
-                           Row{"", "3", false, 0, 0}}) {
+    for (const Row& row :
+         {Row{"0", "100", true, 0, 19}, Row{"-5", "3", true, 0, 3}, Row{"2", "1000", true, 2, 19},
+          Row{"4", "19", true, 4, 19}, Row{"x", "3", false, 0, 0}, Row{"1", "2.5", false, 0, 0},
+          Row{"", "3", false, 0, 0}}) {
         int first = 0;
         int last = 0;
         EXPECT_EQ(StyleRangeOf(row.from, row.to, 20, first, last), row.read) << row.from << " " << row.to;
@@ -184,10 +185,12 @@ TEST_F(StyleManagementTest, SettingGroupsCopyTheirBytes) {
         for (size_t i = 0; i < kStyleRecordOnly; ++i) {
             if (i == StyleOffset::SymbolFlags)
                 EXPECT_EQ(target.bytes[i], row.bits167) << row.groups;
-            else if (i >= StyleOffset::Font && i < StyleOffset::Font + kStyleFontBytes && row.groups == GroupLabel)
+            else if (i >= StyleOffset::Font && i < StyleOffset::Font + kStyleFontBytes &&
+                     row.groups == GroupLabel)
                 continue;
             else
-                EXPECT_EQ(target.bytes[i] != 0, row.bytes.count(i) != 0) << "group " << row.groups << " byte " << i;
+                EXPECT_EQ(target.bytes[i] != 0, row.bytes.count(i) != 0)
+                    << "group " << row.groups << " byte " << i;
         }
     }
     TStyleRec target;

@@ -75,7 +75,9 @@ TEST_F(StylePrintTest, PagesHoldTheirStrips) {
         platform::PainterCanvas canvas(&image);
         page->Play(canvas, platform::CanvasRect{0, 0, 210, 297});
     }
-    const auto blue = [&image](int x, int y) { return image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 80; };
+    const auto blue = [&image](int x, int y) {
+        return image.pixelColor(x, y).blue() > 200 && image.pixelColor(x, y).red() < 80;
+    };
     for (int slot = 0; slot < 13; ++slot) {
         const int y = 15 + 20 * slot + 10; // the middle of the strip's polygon (3 to 17 mm)
         EXPECT_EQ(blue(15 + 26, y), slot < 4) << slot;

@@ -39,9 +39,10 @@ TEST_F(StyleLibraryTest, NamesOfNewSetsStayInTheLibrary) {
         const char* name;
         std::string path;
     };
-    for (const Row& row : {Row{"roads", folder + "roads.stl"}, Row{"roads.stl", folder + "roads.stl"},
-                           Row{"roads.v2", folder + "roads.v2.stl"}, Row{"a.b", folder + "a.b.stl"},
-                           Row{"", ""}, Row{"..", ""}, Row{"../ktd", ""}, Row{"sub/x", ""}, Row{"sub\\x", ""}})
+    for (const Row& row :
+         {Row{"roads", folder + "roads.stl"}, Row{"roads.stl", folder + "roads.stl"},
+          Row{"roads.v2", folder + "roads.v2.stl"}, Row{"a.b", folder + "a.b.stl"}, Row{"", ""},
+          Row{"..", ""}, Row{"../ktd", ""}, Row{"sub/x", ""}, Row{"sub\\x", ""}})
         EXPECT_EQ(NewLibrarySetPath(row.name), row.path) << row.name;
 
     std::vector<std::string> names;
@@ -135,14 +136,16 @@ TEST_F(StyleLibraryTest, NewSetsAreMadeSelectedAndSentToTheEditor) {
 // The edit request carries the set's path in a global atom.
 TEST_F(StyleLibraryTest, EditPostsTheSetInAnAtom) {
     std::vector<std::string> received;
-    platform::MessageWindow main("", [&received](uint32_t message, platform::MessageParam wParam,
-                                                 platform::MessageLong lParam) -> platform::MessageLong {
-        if (message == InternalCommandMessage && wParam == kEditStyleSetCommand) {
-            received.push_back(platform::GlobalGetAtomName(static_cast<uint16_t>(lParam)).value_or("?"));
-            platform::GlobalDeleteAtom(static_cast<uint16_t>(lParam));
-        }
-        return 0;
-    });
+    platform::MessageWindow main(
+        "",
+        [&received](uint32_t message, platform::MessageParam wParam,
+                    platform::MessageLong lParam) -> platform::MessageLong {
+            if (message == InternalCommandMessage && wParam == kEditStyleSetCommand) {
+                received.push_back(platform::GlobalGetAtomName(static_cast<uint16_t>(lParam)).value_or("?"));
+                platform::GlobalDeleteAtom(static_cast<uint16_t>(lParam));
+            }
+            return 0;
+        });
     RegisterCommandMessages();
     const platform::WindowId saved = MainFormWindow();
     SetMainFormWindow(main.Handle());

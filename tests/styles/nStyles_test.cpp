@@ -49,7 +49,7 @@ TEST_F(StyleEditorTest, OpensOnThePageOfTheObjectKind) {
                            Row{4, 3, "label"}, Row{5, 5, "arrow"}, Row{13, 1, "fill"}}) {
         TStyles editor(nullptr, 2, row.kind, m_set);
         EXPECT_EQ(editor.PageCode(), row.page) << row.kind;
-        QWidget* shown = row.page == 1 ? static_cast<QWidget*>(editor.FillPage)
+        QWidget* shown = row.page == 1   ? static_cast<QWidget*>(editor.FillPage)
                          : row.page == 2 ? static_cast<QWidget*>(editor.LinePage)
                          : row.page == 3 ? static_cast<QWidget*>(editor.LabelPage)
                          : row.page == 4 ? static_cast<QWidget*>(editor.SymbolPage)
@@ -77,7 +77,8 @@ TEST_F(StyleEditorTest, PageEditsReachTheListRowAndTheFileOnlyWhenSaved) {
     editor.HatchPage->HatchList->setCurrentRow(3);
     EXPECT_EQ(editor.List->Record(1)->FillType(), FillCustomHatch);
     editor.FillTabs->OnChange(editor.FillTabs->IndexOfTabTag(10));
-    EXPECT_EQ(editor.FillPage->FillList->currentRow(), IndexOfTag(editor.FillPage->FillList, FillCustomHatch));
+    EXPECT_EQ(editor.FillPage->FillList->currentRow(),
+              IndexOfTag(editor.FillPage->FillList, FillCustomHatch));
 
     ASSERT_TRUE(editor.SaveStyleSet());
     TLstStLT back;
@@ -190,10 +191,10 @@ TEST_F(StyleEditorTest, OutsideRequestsNameOnlyExistingStyleSetFiles) {
         std::string requested;
         std::string accepted;
     };
-    for (const Row& row : {Row{m_set, canonical}, Row{m_folder.path() + "sub/../roads.stl", canonical},
-                           Row{m_folder.path() + "link.stl", canonical}, Row{m_folder.path() + "missing.stl", ""},
-                           Row{m_folder.path() + "dir.stl", ""}, Row{m_folder.path() + "notes.txt", ""},
-                           Row{"", ""}})
+    for (const Row& row :
+         {Row{m_set, canonical}, Row{m_folder.path() + "sub/../roads.stl", canonical},
+          Row{m_folder.path() + "link.stl", canonical}, Row{m_folder.path() + "missing.stl", ""},
+          Row{m_folder.path() + "dir.stl", ""}, Row{m_folder.path() + "notes.txt", ""}, Row{"", ""}})
         EXPECT_EQ(AcceptedStyleSetPath(row.requested), row.accepted) << row.requested;
 }
 
