@@ -19,6 +19,8 @@
 #include "base/bbase.h"
 #include "base/nCursors.h"
 #include "base/nDefault.h"
+#include "base/nFilePick.h"
+#include "base/nFilePick2.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
@@ -34,6 +36,7 @@
 #include "platform/WindowMessages.h"
 #include "project/nPackage.h"
 #include "project/nProjMan.h"
+#include "styles/nStyles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,6 +52,7 @@ constexpr int32_t kDataTableCommands = 8501;
 constexpr int32_t kEditDatabase = 8491;
 constexpr int32_t kGenerateDatabase = 6027;
 constexpr int32_t kQuickStyleCommand = 1151;
+constexpr int32_t kEditProjectStyleSet = 1134;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -78,6 +82,7 @@ constexpr TpostingItem kPostingItems[] = {
     {"babySettingsLine", kQuickStyleCommand, 1},
     {"babySettingsPolygon", kQuickStyleCommand, 2},
     {"babySettingsArrow", kQuickStyleCommand, 5},
+    {"EditProjectStyleSet", kEditProjectStyleSet, 0},
 };
 
 // An option item: the program switch it flips and where the switch is kept.
@@ -244,6 +249,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyDeleteMyLayer",
         "UseTracker",
         "UseDataInheritanceRules",
+        "EditAStyleFile",
         "LiveLayerInheritDataFromLayers",
         "LayersInheritDataFromLiveLayer",
     };
@@ -310,6 +316,13 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             if (QAction* item = MenuItem(name))
                 SetMenuChecked(item, live->RulesOn());
         }
+        return true;
+    }
+    if (name == "EditAStyleFile") {
+        // A new name opens a new set, written when the editor closes with OK.
+        std::string file;
+        if (ChooseOrNameFile(kGeneralPickSlot, file, "stl"))
+            EditStyleSet(file);
         return true;
     }
     if (name == "LiveLayerInheritDataFromLayers" || name == "LayersInheritDataFromLiveLayer") {

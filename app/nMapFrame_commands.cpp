@@ -13,6 +13,7 @@
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nDefault_paths.h"
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
@@ -20,6 +21,7 @@
 #include "live/TliveLay.h"
 #include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
+#include "styles/nStyles.h"
 
 #include <QAction>
 
@@ -38,6 +40,7 @@ constexpr int32_t kMoveUpByPercent = 1160;
 constexpr int32_t kMoveRightByPercent = 1161;
 constexpr int32_t kGoToPoint = 8511;
 constexpr int32_t kViewFromNotifyFile = 1148;
+constexpr int32_t kEditProjectStyleSet = 1134;
 constexpr int32_t kShowNavigationBox = 8606;
 constexpr int32_t kSetCentreX = 9681;
 constexpr int32_t kSetCentreY = 9682;
@@ -151,6 +154,10 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         break;
     case kClearMap:
         ClearMap();
+        break;
+    case kEditProjectStyleSet:
+        if (EditStyleSet(ReadProjectPath(workingCopy, "Map", "style set")))
+            Redraw();
         break;
     case kTrackerViewCommand:
         TrackerView(argument);

@@ -10,6 +10,7 @@
 #include "app/nBanner.h"
 #include "app/nCustom.h"
 #include "app/nMapPanel.h"
+#include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault.h"
 #include "base/nOS.h"
@@ -43,6 +44,7 @@ constexpr int kWideCoordinates = 400;
 // The buttons just behind the coordinate box.
 constexpr int32_t kStatusButtons[] = {1112, 1113};
 constexpr double kShowBoxShare = 0.8;
+constexpr int32_t kEditProjectStyleSetKey = 1134;
 
 // The frame's and its owner's events, each handed to the frame's own routine.
 class FrameHooks : public QObject {
@@ -158,10 +160,15 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
         (IsKey(key, 'X') ? m_editBox->lockY : m_editBox->lockX) = true;
         return true;
     }
-    // The digits (a layer's set-up) and S (the project's style set) are not taken while the
-    // program has no layer set-up or style set editor: the keys go on to the menus.
+    // The digits (a layer's set-up) are not taken while the program has no layer set-up: the
+    // keys go on to the menus.
     if (ctrl)
         return false;
+    if (IsKey(key, 'S') && configurationCode == kFullMenuConfiguration) {
+        // The project's style set in the style set editor.
+        PostCommand(kEditProjectStyleSetKey, 0);
+        return true;
+    }
     if (IsKey(key, 'L')) {
         // The logo banner, kept until clicked.
         PostCommand(kLogoBannerCommand, 1);

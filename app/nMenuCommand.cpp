@@ -14,6 +14,8 @@
 #include "project/nManage.h"
 #include "render/nScript.h"
 #include "render/nSettings.h"
+#include "styles/nStyleLib.h"
+#include "styles/nStyles.h"
 
 #include <QWidget>
 
@@ -143,7 +145,6 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1137:
     case 1167:
     case 1169:
-    case 8512:
     case 8514:
     case 8636:
     case 8654:
@@ -156,6 +157,18 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 8501:
         RunDataTableSubCommand(frame, argument);
         return;
+    case kEditStyleSetCommand: {
+        // The atom stays in the table, as its sender expects. Only the program's own windows
+        // (the style library) ask for this, and only an existing style set file is opened.
+        if (platform::MessageFromOtherProcess())
+            return;
+        std::string requested;
+        ReadAtomText(static_cast<uint16_t>(argument), requested);
+        const std::string path = AcceptedStyleSetPath(requested);
+        if (!path.empty())
+            EditStyleSet(path);
+        return;
+    }
     case 8621:
         return;
     case 8624:

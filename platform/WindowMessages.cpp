@@ -253,12 +253,30 @@ int MessageEventType() {
 
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(uint32_t message, MessageParam wParam, MessageLong lParam)
+    MessageEvent(uint32_t message, MessageParam wParam, MessageLong lParam, bool fromOtherProcess = false)
         : QEvent(static_cast<QEvent::Type>(MessageEventType())), message(message), wParam(wParam),
-          lParam(lParam) {}
+          lParam(lParam), fromOtherProcess(fromOtherProcess) {}
     uint32_t message;
     MessageParam wParam;
     MessageLong lParam;
+    bool fromOtherProcess;
+};
+
+// Whether the message being handled came from another process; kept per delivery, so a
+// handler that runs a nested event loop sees its own origin again afterwards.
+bool g_handlingOutsideMessage = false;
+
+class OriginScope {
+public:
+    explicit OriginScope(bool fromOtherProcess) : m_saved(g_handlingOutsideMessage) {
+        g_handlingOutsideMessage = fromOtherProcess;
+    }
+    ~OriginScope() { g_handlingOutsideMessage = m_saved; }
+    OriginScope(const OriginScope&) = delete;
+    OriginScope& operator=(const OriginScope&) = delete;
+
+private:
+    bool m_saved;
 };
 
 std::map<WindowId, MessageWindow::Impl*>& LocalWindows() {
@@ -304,9 +322,11 @@ public:
 
     bool event(QEvent* event) override;
 
-    MessageLong Deliver(uint32_t message, MessageParam wParam, MessageLong lParam) {
+    MessageLong Deliver(uint32_t message, MessageParam wParam, MessageLong lParam,
+                        bool fromOtherProcess = false) {
         if (message == kNullMessage || !m_handler)
             return 0;
+        const OriginScope origin(fromOtherProcess);
         return m_handler(message, wParam, lParam);
     }
     void Activate() {
@@ -469,21 +489,21 @@ void MessageWindow::Impl::Serve(FileDescriptor fd, const Frame& frame) {
             return;
         QCoreApplication::postEvent(this,
                                     new MessageEvent(frame.message, static_cast<MessageParam>(frame.wParam),
-                                                     static_cast<MessageLong>(frame.lParam)));
+                                                     static_cast<MessageLong>(frame.lParam), true));
         return;
     case FrameSend:
         // Copy-data blocks hold pointers into the sender's memory; they only come as FrameCopyData.
         if (frame.message == kCopyDataMessage)
             break;
         result = Deliver(frame.message, static_cast<MessageParam>(frame.wParam),
-                         static_cast<MessageLong>(frame.lParam));
+                         static_cast<MessageLong>(frame.lParam), true);
         break;
     case FrameCopyData: {
         CopyDataBlock block;
         block.data = static_cast<uintptr_t>(frame.data);
         block.bytes = frame.bytes;
         result = Deliver(kCopyDataMessage, static_cast<MessageParam>(frame.wParam),
-                         reinterpret_cast<MessageLong>(&block));
+                         reinterpret_cast<MessageLong>(&block), true);
         break;
     }
     case FrameActivate:
@@ -502,7 +522,7 @@ bool MessageWindow::Impl::event(QEvent* event) {
     if (event->type() != MessageEventType())
         return QObject::event(event);
     const auto* message = static_cast<MessageEvent*>(event);
-    Deliver(message->message, message->wParam, message->lParam);
+    Deliver(message->message, message->wParam, message->lParam, message->fromOtherProcess);
     return true;
 }
 
@@ -687,6 +707,10 @@ MessageLong SendCopyData(WindowId window, WindowId sender, uintptr_t data, const
     frame.data = data;
     frame.bytes = bytes;
     return static_cast<MessageLong>(SendFrame(window, frame, true).value_or(0));
+}
+
+bool MessageFromOtherProcess() {
+    return g_handlingOutsideMessage;
 }
 
 bool BringWindowToTop(WindowId window) {

@@ -93,6 +93,11 @@ bool PostMessage(WindowId window, uint32_t message, MessageParam wParam, Message
 MessageLong SendMessage(WindowId window, uint32_t message, MessageParam wParam, MessageLong lParam);
 // Sends WM_COPYDATA with the bytes; wParam is the sender's window (0 for none).
 MessageLong SendCopyData(WindowId window, WindowId sender, uintptr_t data, const std::string& bytes);
+// Whether the message whose handler runs now came from another process (posted, sent or copied
+// over the socket); false for the messages of this process and outside any handler. Commands
+// that only this program's own windows may give check it.
+bool MessageFromOtherProcess();
+
 // Asks the window to come to the top (its activate handler runs); true when it was reached.
 bool BringWindowToTop(WindowId window);
 

@@ -7,6 +7,7 @@
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nDefault.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "base/nScale.h"
@@ -22,6 +23,7 @@
 #include "project/nDlgUnits.h"
 #include "project/nLayMan.h"
 #include "project/nProjTemplate.h"
+#include "styles/nStyles.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -46,7 +48,8 @@ struct TpageRow {
     int code;
     const char* caption;
     int group;
-    // 0 every project, 1 not pages, 2 map projects only.
+    // 0 every project, 1 not pages, 2 map projects only, 3 unless project style sets are
+    // suppressed.
     int offered;
 };
 
@@ -56,6 +59,7 @@ constexpr TpageRow kPages[] = {
     {kPageExtent, "Extent", 0, 1},
     {kPageUnits, "Units", 0, 0},
     {kPageLayers, "Layers", 1, 0},
+    {kPageStyleSet, "Project style set", 1, 3},
     {kPageTemplate, "Page template", 1, 2},
     {kPageFiles, "Files", 1, 0},
 };
@@ -66,6 +70,8 @@ bool Offered(const TpageRow& row, int projectKind) {
         return projectKind != kPageProject;
     case 2:
         return projectKind == kMapProject;
+    case 3:
+        return ReadPreference("Editing:Suppress project style sets") != "yes";
     default:
         return true;
     }
@@ -149,6 +155,9 @@ TProjMan::~TProjMan() {
     delete LayersPage;
     delete FilesPage;
     delete TemplatePage;
+    if (StyleSetPage)
+        StyleSetPage->SaveStyleSet();
+    delete StyleSetPage;
     FlushIniCache();
 }
 
@@ -166,6 +175,8 @@ QWidget* TProjMan::PageFrame(int code) const {
         return FilesPage;
     case kPageTemplate:
         return TemplatePage;
+    case kPageStyleSet:
+        return StyleSetPage;
     default:
         return nullptr;
     }
@@ -239,6 +250,16 @@ void TProjMan::ShowPage(int code) {
             FilesPage->Load(ProjectFile);
             page = FilesPage;
             break;
+        case kPageStyleSet: {
+            std::string styleSet;
+            std::string projectName;
+            IniText(ProjectFile, "Map", "style set", styleSet);
+            IniTextOr(ProjectFile, "project", "filename", projectName, "");
+            StyleSetPage = new TStyles(this, 0, 0, styleSet);
+            StyleSetPage->SetProjectPath(projectName);
+            page = StyleSetPage;
+            break;
+        }
         case kPageTemplate:
             TemplatePage = new TProjTemplate(this);
             TemplatePage->Load(ProjectFile);
@@ -254,7 +275,8 @@ void TProjMan::ShowPage(int code) {
 void TProjMan::PlacePage(QWidget* page) {
     ScaleControl(page);
     const int code = m_currentPage;
-    const bool ownSize = code == kPageLayers || code == kPageFiles || code == kPageTemplate;
+    const bool ownSize =
+        code == kPageLayers || code == kPageFiles || code == kPageTemplate || code == kPageStyleSet;
     const int pageWidth = ownSize ? page->width() : ScaledPixels(kSmallPageWidth);
     const int pageHeight =
         ownSize ? page->height() : ScaledPixels(kSmallPageHeight) - ScaledPixels(kPagesTop);

@@ -14,6 +14,7 @@ class TKTdlg;
 class TLayMan;
 class TMapFrame;
 class TProjTemplate;
+class TStyles;
 class TdlgProj;
 class TownerDrawTabs;
 
@@ -24,6 +25,7 @@ enum ProjectManagerPage : int {
     kPageExtent = 2,
     kPageUnits = 4,
     kPageLayers = 11,
+    kPageStyleSet = 12,
     kPageFiles = 14,
     kPageTemplate = 16,
 };
@@ -69,6 +71,7 @@ public:
     TLayMan* LayersPage = nullptr;
     TDlgFlist* FilesPage = nullptr;
     TProjTemplate* TemplatePage = nullptr;
+    TStyles* StyleSetPage = nullptr;
 
 private:
     int m_projectKind = 0;

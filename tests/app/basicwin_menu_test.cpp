@@ -23,6 +23,10 @@
 #include "platform/MessageService.h"
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"
+#include "platform/WindowMessages.h"
+#include "styles/TStyleRec.h"
+#include "styles/nLstStLT.h"
+#include "styles/nStyles.h"
 #include "tests/app/AppFixture.h"
 #include "tests/support/ModalDialog.h"
 
@@ -34,9 +38,12 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
+
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include <algorithm>
 #include <filesystem>
@@ -1038,6 +1045,54 @@ TEST_F(MainMenuTest, SettingsItemsEditTheQuickStyleOfTheirKind) {
     EXPECT_EQ(caption, "Edit line style");
     EXPECT_NE(platform::GetPrivateProfileString("ombrin", "line width", "<missing>", PathOfConfigFile()),
               "<missing>");
+}
+
+// Edit project style set asks the map frame through 1134; 8512 opens the style set its atom
+// names, and only an existing style set file.
+TEST_F(MainMenuTest, StyleSetItemsAndTheEditCommandReachTheStyleSetEditor) {
+    QAction* project = Item("EditProjectStyleSet");
+    ASSERT_TRUE(project);
+    EXPECT_TRUE(project->isEnabled());
+    project->trigger();
+    const auto posted = PostedCommands();
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], std::make_pair(intptr_t{1134}, intptr_t{0}));
+    ASSERT_TRUE(Item("EditAStyleFile"));
+    EXPECT_TRUE(Item("EditAStyleFile")->isEnabled());
+
+    const std::string set = m_folder.path() + "parks.stl";
+    {
+        TStyleRec style;
+        DefaultStyle(3, style);
+        std::ofstream(set, std::ios::binary)
+            .write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
+    }
+    m_folder.write("notes.txt", "not a set");
+    std::vector<std::string> opened;
+    QTimer watcher;
+    watcher.setInterval(5);
+    QObject::connect(&watcher, &QTimer::timeout, [&opened] {
+        auto* modal = dynamic_cast<TKTdlg*>(QApplication::activeModalWidget());
+        if (modal == nullptr || !modal->isVisible())
+            return;
+        opened.push_back(modal->windowTitle().toStdString());
+        if (auto* editor = dynamic_cast<TStyles*>(modal->HostedFrame))
+            opened.push_back(editor->List->Path());
+        modal->CancelBut->click();
+    });
+    watcher.start();
+    for (const std::string& requested :
+         {m_folder.path() + "notes.txt", m_folder.path() + "missing.stl", m_folder.path(), set}) {
+        const uint16_t atom = platform::GlobalAddAtom(requested);
+        ASSERT_NE(atom, 0);
+        DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 8512, atom, 0, "");
+        // The atom stays for its sender.
+        EXPECT_EQ(platform::GlobalGetAtomName(atom).value_or(""), requested);
+        platform::GlobalDeleteAtom(atom);
+    }
+    watcher.stop();
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"Style set editor", std::filesystem::canonical(set).string()}));
 }
 
 namespace {

@@ -8,6 +8,9 @@
 #include "platform/Profile.h"
 #include "project/nDlgAttr.h"
 #include "project/nLaySetUp.h"
+#include "styles/TStyleRec.h"
+#include "styles/nLstStLT.h"
+#include "styles/nStyles.h"
 #include "tests/app/MapFrameProject.h"
 #include "tests/support/ModalDialog.h"
 
@@ -21,6 +24,7 @@
 
 #include <sys/stat.h>
 
+#include <fstream>
 #include <string>
 
 namespace {
@@ -224,3 +228,24 @@ TEST_F(MapFrameProjectCommandTest, LayerSetUpEditsTheWorkingCopyOnlyWhenAccepted
 }
 
 } // namespace
+
+// 1134 opens the project's style set in the style set editor.
+TEST_F(MapFrameProjectCommandTest, EditProjectStyleSetOpensTheProjectsSet) {
+    const std::string set = m_folder.write("maps/harbour.stl", "");
+    {
+        TStyleRec style;
+        DefaultStyle(2, style);
+        std::ofstream(set, std::ios::binary)
+            .write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
+    }
+    platform::WritePrivateProfileString("Map", "style set", set, m_frame->workingCopy);
+    std::string opened;
+    testsupport::WhenModalShows([&opened](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        if (auto* editor = dynamic_cast<TStyles*>(dialog->HostedFrame))
+            opened = editor->List->Path();
+        dialog->CancelBut->click();
+    });
+    m_frame->DoCommand(1134, 2);
+    EXPECT_EQ(opened, set);
+}

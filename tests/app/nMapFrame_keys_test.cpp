@@ -51,13 +51,21 @@ TEST_F(MapFrameCommandTest, KeyTable) {
         {"down", kKeyDown, false, 0, true, 5000, 4880, {}},
         {"Z", 'Z', false, 0, true, 5000, 5000, {{1, 0}}},
         {"Ctrl+Z", 'Z', true, 0, false, 5000, 5000, {}},
-        // Layer set-up and the style set editor are not part of the program yet: their keys
-        // are left to the menus.
+        // Layer set-up is not part of the program yet: its keys are left to the menus.
         {"digit in the standard configuration", '3', false, 0, false, 5000, 5000, {}},
         {"digit in another configuration", '3', false, 5, false, 5000, 5000, {}},
         {"L: the logo banner, kept", 'L', false, 0, true, 5000, 5000, {{1135, 1}}},
         {"Ctrl+L", 'L', true, 0, false, 5000, 5000, {}},
-        {"S in the standard configuration", 'S', false, 0, false, 5000, 5000, {}},
+        {"S in the standard configuration: the project's style set",
+         'S',
+         false,
+         0,
+         true,
+         5000,
+         5000,
+         {{1134, 0}}},
+        {"Ctrl+S", 'S', true, 0, false, 5000, 5000, {}},
+        {"S in another configuration", 'S', false, 5, false, 5000, 5000, {}},
         {"other letter", 'Q', false, 0, false, 5000, 5000, {}},
     };
     for (const Row& row : rows) {

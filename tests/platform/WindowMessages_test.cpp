@@ -180,19 +180,28 @@ TEST_F(WindowMessagesTest, AnotherProcessFindsTheWindowAndPostsAnAtomCommand) {
             return MessageLong(0);
         const auto atom = static_cast<uint16_t>(lParam);
         texts.push_back(std::to_string(static_cast<intptr_t>(wParam)) + ":" +
-                        GlobalGetAtomName(atom).value_or(""));
+                        GlobalGetAtomName(atom).value_or("") +
+                        (MessageFromOtherProcess() ? " (outside)" : ""));
         GlobalDeleteAtom(atom);
         return static_cast<intptr_t>(wParam) == -2 ? MessageLong(42) : MessageLong(0);
     });
+    // This process's own messages are not outside ones, posted or sent.
+    ASSERT_TRUE(PostMessage(window.Handle(), internal, 8512, GlobalAddAtom("own post")));
+    ProcessUntil([&] { return !texts.empty(); });
+    SendMessage(window.Handle(), internal, 8512, GlobalAddAtom("own send"));
+    EXPECT_EQ(texts, (std::vector<std::string>{"8512:own post", "8512:own send"}));
+    EXPECT_FALSE(MessageFromOtherProcess());
+    texts.clear();
     EXPECT_EQ(RunPeer({"post", "TKartolo", "wm_kartolo", "1162", "zoom=5000"}), "posted");
     ProcessUntil([&] { return !texts.empty(); });
     EXPECT_EQ(RunPeer({"send", "TKartolo", "wm_kartolo", "-2", "7001,roads.dra"}), "42");
     EXPECT_EQ(RunPeer({"post", "TKartolo", "wm_kartolo", "1148", "unused"}), "posted");
     ProcessUntil([&] { return texts.size() >= 3; });
     ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0], "1162:zoom=5000");
-    EXPECT_EQ(texts[1], "-2:7001,roads.dra");
-    EXPECT_EQ(texts[2], "1148:unused");
+    EXPECT_EQ(texts[0], "1162:zoom=5000 (outside)");
+    EXPECT_EQ(texts[1], "-2:7001,roads.dra (outside)");
+    EXPECT_EQ(texts[2], "1148:unused (outside)");
+    EXPECT_FALSE(MessageFromOtherProcess());
     // The receiver deleted both atoms: none is left in the runtime folder.
     for (uint32_t atom = kFirstRegisteredMessage; atom <= kLastRegisteredMessage; ++atom)
         ASSERT_FALSE(GlobalGetAtomName(static_cast<uint16_t>(atom)).has_value());

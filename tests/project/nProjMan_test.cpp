@@ -9,6 +9,10 @@
 #include "project/nDlgProj.h"
 #include "project/nLayMan.h"
 #include "project/nProjTemplate.h"
+#include "styles/TStyleRec.h"
+#include "styles/nLstStLT.h"
+#include "styles/nStyleFile.h"
+#include "styles/nStyles.h"
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/project/ProjectDialogFixture.h"
 #include "tests/support/ImageCompare.h"
@@ -25,6 +29,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -68,10 +73,13 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
         Tabs tabs;
     } rows[] = {
         {"map information", 0, 0, {{1, "Description"}, {2, "Extent"}, {4, "Units"}}},
-        {"map components", 1, 0, {{11, "Layers"}, {16, "Page template"}, {14, "Files"}}},
+        {"map components",
+         1,
+         0,
+         {{11, "Layers"}, {12, "Project style set"}, {16, "Page template"}, {14, "Files"}}},
         {"page information", 0, 4, {{1, "Description"}, {4, "Units"}}},
-        {"page components", 1, 4, {{11, "Layers"}, {14, "Files"}}},
-        {"other kind components", 1, 5, {{11, "Layers"}, {14, "Files"}}},
+        {"page components", 1, 4, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
+        {"other kind components", 1, 5, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
         {"other kind information", 0, 5, {{1, "Description"}, {2, "Extent"}, {4, "Units"}}},
     };
     for (const auto& row : rows)
@@ -192,6 +200,38 @@ TEST_F(ProjectManagerTest, APageProjectOffersOnlyItsPagesAndEachGroupKeepsItsLas
         EXPECT_EQ(manager->Tabs2->IndexOfTabTag(kPageTemplate), -1);
         shell->OKBut->click();
     });
+}
+
+// The project's style set is edited on its page and written when the manager closes; the
+// preference that suppresses project style sets takes the page away.
+TEST_F(ProjectManagerTest, TheProjectStyleSetPageEditsTheProjectsSet) {
+    const std::string set = m_folder.path() + "roads.stl";
+    {
+        TStyleRec style;
+        DefaultStyle(0, style);
+        std::ofstream(set, std::ios::binary)
+            .write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
+    }
+    platform::WritePrivateProfileString("Map", "style set", set, m_frame->workingCopy);
+    Run([](TKTdlg* shell, TProjMan* manager) {
+        manager->Tabs2->setCurrentIndex(manager->Tabs2->IndexOfTabTag(kPageStyleSet));
+        auto* editor = dynamic_cast<TStyles*>(manager->PageFrame(kPageStyleSet));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_FALSE(editor->isHidden());
+        editor->List->InsertNew(1);
+        editor->List->SetName(1, "lanes");
+        shell->OKBut->click();
+    });
+    EXPECT_EQ(StyleCount(set), 2);
+    std::string name;
+    ReadStyleName(set, 1, name);
+    EXPECT_EQ(name, "lanes");
+
+    platform::WritePrivateProfileString("preferences", "Editing:Suppress project style sets", "boolean,yes",
+                                        PathOfConfigFile());
+    const std::vector<TprojectManagerTab> tabs = ProjectManagerTabs(1, 0);
+    EXPECT_TRUE(
+        std::none_of(tabs.begin(), tabs.end(), [](const TprojectManagerTab& tab) { return tab.code == 12; }));
 }
 
 TEST_F(ProjectManagerTest, DescriptionPageLooksAsBefore) {
