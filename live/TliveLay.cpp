@@ -215,6 +215,31 @@ void TliveLay::GroundToScreen(double x, double y, int& column, int& row) const {
 }
 
 void TliveLay::Draw(bool force) {
+    // The drawing lets events run, and one of them may ask for the live layer again (the
+    // tracker's timer, say). Drawing then would begin a second painter on the picture in use,
+    // and replace that picture under the first: the request is noted and carried out after.
+    if (m_drawing) {
+        m_drawAgain = true;
+        m_drawAgainForced = m_drawAgainForced || force;
+        return;
+    }
+    struct DrawingScope {
+        bool& drawing;
+        explicit DrawingScope(bool& flag) : drawing(flag) { drawing = true; }
+        ~DrawingScope() { drawing = false; }
+        DrawingScope(const DrawingScope&) = delete;
+        DrawingScope& operator=(const DrawingScope&) = delete;
+    } scope(m_drawing);
+    DrawPictures(force);
+    while (m_drawAgain) {
+        m_drawAgain = false;
+        const bool forced = m_drawAgainForced;
+        m_drawAgainForced = false;
+        DrawPictures(forced);
+    }
+}
+
+void TliveLay::DrawPictures(bool force) {
     styleSetFile = StyleSetOfProject(parentProject);
     const bool referenceGrid = GridDrawsAnything();
     const bool tracking = Tracker().tracking;

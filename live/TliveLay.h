@@ -76,6 +76,8 @@ public:
 
     // Drawing onto the map panel's pictures; the overlays draw onto any canvas of the panel's
     // size.
+    // A drawing asked for while one is under way (the drawing lets events run) is carried out
+    // once that one ends.
     void Draw(bool force);
     void Redraw() { Draw(false); }
     void DrawMarkers(platform::DeviceContext& canvas);
@@ -225,7 +227,12 @@ private:
     // Puts the kind byte back into the record and counts it again in the header.
     void RestoreRecordKind(int64_t position, uint8_t kind);
 
+    void DrawPictures(bool force);
+
     int m_number = 0;
+    bool m_drawing = false;
+    bool m_drawAgain = false;
+    bool m_drawAgainForced = false;
     // Records deleted by the edit in progress, with their kind bytes.
     std::vector<std::pair<int64_t, uint8_t>> m_editDeleted;
     uint8_t m_editKind = 0; // the kind byte of the record an edit superseded

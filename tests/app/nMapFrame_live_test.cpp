@@ -13,8 +13,11 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QTimer>
+#include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,42 @@ TEST_F(MapFrameLiveTest, AddedFilesAreDrawnOverTheMapAndTheViewFitsThem) {
     m_frame->DoCommand(kClearLive, 0);
     EXPECT_FALSE(Live().HasContent());
     EXPECT_EQ(UndoEntryCount(), 0);
+}
+
+std::vector<std::string>& PainterWarnings() {
+    static std::vector<std::string> warnings;
+    return warnings;
+}
+
+void NotePainterWarnings(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (text.startsWith("QPainter"))
+        PainterWarnings().push_back(text.toStdString());
+}
+
+TEST_F(MapFrameLiveTest, ARedrawAskedForDuringADrawingFollowsIt) {
+    Live().AddFile(Box("site.dra", 3000, 3000, 3100, 3050));
+    m_frame->ZoomToExtent(1);
+    // The drawing lets events run; this one, as the tracker's timer does, adds a marker and
+    // asks for the live layer again before the first drawing has ended.
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        std::string given;
+        Live().AddMarker("", given, 3050, 3025);
+        asked = true;
+        Live().Redraw();
+    });
+    PainterWarnings().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(NotePainterWarnings);
+    m_frame->RefreshLive();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(asked);
+    EXPECT_TRUE(PainterWarnings().empty()) << PainterWarnings().front();
+    // The second drawing came after the first and shows the marker's red balloon.
+    int column = 0, row = 0;
+    Live().GroundToScreen(3050, 3025, column, row);
+    const QImage& composed = m_frame->MapPanel()->LivePicture();
+    ASSERT_TRUE(composed.valid(column - 6, row - 20));
+    EXPECT_EQ(composed.pixel(column - 6, row - 20), qRgb(255, 0, 0));
 }
 
 TEST_F(MapFrameLiveTest, UndoAndMarkerCommandsReachTheLiveLayer) {
