@@ -30,6 +30,7 @@
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "live/nGoToID.h"
+#include "live/nGobActions.h"
 #include "live/nLiveFields.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
@@ -236,6 +237,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ReturnToFirstView",
         "ReturnToPreviousView",
         "GoToObjectID",
+        "LiveLayerActions",
         "FloodFillOptions",
         "RefreshProject",
         "HiddenRefresh",
@@ -383,6 +385,11 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     if (name == "GoToObjectID") {
         if (m_mapFrame)
             GoToObjectId(*m_mapFrame);
+        return true;
+    }
+    if (name == "LiveLayerActions") {
+        if (m_mapFrame && m_mapFrame->LiveLayer() && ShowLiveLayerActions(*m_mapFrame->LiveLayer()))
+            PostCommand(kLiveRepaint, 0);
         return true;
     }
     if (name == "FloodFillOptions") {
