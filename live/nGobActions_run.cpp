@@ -12,6 +12,7 @@
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
 #include "live/nLiveFields.h"
+#include "live/npStretch.h"
 #include "platform/FileSystem.h"
 #include "styles/nStyleLib.h"
 #include "styles/nStyles.h"
@@ -67,6 +68,12 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
             SetScriptStepText("link", link);
         }
         return RunOneStepScript() == 1;
+    case 3405:
+        return MultiplyVectors(source, target);
+    case 3406:
+        return ShiftVectors(source, target);
+    case 3407:
+        return RotateVectors(source, target);
     case 3504: {
         std::string list;
         if (!ChooseSaveFile(kPickerSlot, list, "txt"))
@@ -95,7 +102,7 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return done;
     }
     default:
-        // 3405 to 3407, 3500, 3507 and 3812 ask in frames of their own, 3610 in the find
+        // 3500, 3507 and 3812 ask in frames of their own, 3610 in the find
         // criteria dialog, every other action in its parameter dialogue: none of them can be
         // asked here, so nothing runs.
         TellUser("The settings of \"" + ActionCaption(number, 0) + "\" cannot be asked for here.");
