@@ -12,6 +12,7 @@
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
 #include "live/nLiveFields.h"
+#include "live/npLabels.h"
 #include "live/npStretch.h"
 #include "platform/FileSystem.h"
 #include "styles/nStyleLib.h"
@@ -74,6 +75,8 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return ShiftVectors(source, target);
     case 3407:
         return RotateVectors(source, target);
+    case 3500:
+        return AmendLabelsAndIDs(source, target, live);
     case 3504: {
         std::string list;
         if (!ChooseSaveFile(kPickerSlot, list, "txt"))
@@ -102,7 +105,7 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return done;
     }
     default:
-        // 3500, 3507 and 3812 ask in frames of their own, 3610 in the find
+        // 3507 and 3812 ask in frames of their own, 3610 in the find
         // criteria dialog, every other action in its parameter dialogue: none of them can be
         // asked here, so nothing runs.
         TellUser("The settings of \"" + ActionCaption(number, 0) + "\" cannot be asked for here.");
