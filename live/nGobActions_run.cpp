@@ -11,6 +11,7 @@
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
+#include "live/nDlgNumber.h"
 #include "live/nLiveFields.h"
 #include "live/npLabels.h"
 #include "live/npStretch.h"
@@ -77,6 +78,11 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return RotateVectors(source, target);
     case 3500:
         return AmendLabelsAndIDs(source, target, live);
+    case 3507:
+        WriteOneStepScript(number, source, target);
+        if (!AskLabelNumbering(OneStepScriptPath, "step 1"))
+            return false;
+        return RunOneStepScript() == 1;
     case 3504: {
         std::string list;
         if (!ChooseSaveFile(kPickerSlot, list, "txt"))
@@ -105,7 +111,7 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return done;
     }
     default:
-        // 3507 and 3812 ask in frames of their own, 3610 in the find
+        // 3812 ask in frames of their own, 3610 in the find
         // criteria dialog, every other action in its parameter dialogue: none of them can be
         // asked here, so nothing runs.
         TellUser("The settings of \"" + ActionCaption(number, 0) + "\" cannot be asked for here.");

@@ -5,6 +5,7 @@
 #include "base/nDefault.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nDlgMarker.h"
 #include "vector/bPoly.h"
 
 #include <cmath>
@@ -92,9 +93,22 @@ bool RunVertexAction(int number, int index, int kind, Tlive& editing) {
     case 320:
         live->markers[static_cast<size_t>(index)].flags = kDeletedMarker;
         return true;
+    case 321: {
+        const int other = ChooseMarker(*live, index);
+        if (other < 0 || other >= static_cast<int>(live->markers.size()))
+            return false;
+        const TlivePoint& from = live->markers[static_cast<size_t>(index)];
+        const TlivePoint& to = live->markers[static_cast<size_t>(other)];
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNodeFlagged(line.get(), NodeKeep, from.x, from.y);
+        AddObjectNodeFlagged(line.get(), NodeKeep, to.x, to.y);
+        WriteNewLine(*live, std::move(line));
+        return true;
+    }
     default:
         // 304 and 307 wait for the snap to lines and vertices of the layers, 305, 306 and 308
-        // for the distance question with its scale bar, 321 for the marker chooser.
+        // for the distance question with its scale bar.
         return false;
     }
 }
