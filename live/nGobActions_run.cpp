@@ -11,6 +11,7 @@
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
+#include "live/nBufDlg.h"
 #include "live/nDlgNumber.h"
 #include "live/nLiveFields.h"
 #include "live/npLabels.h"
@@ -83,6 +84,11 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         if (!AskLabelNumbering(OneStepScriptPath, "step 1"))
             return false;
         return RunOneStepScript() == 1;
+    case 3812:
+        WriteOneStepScript(number, source, target);
+        if (!AskBufferZones(OneStepScriptPath, "step 1"))
+            return false;
+        return RunOneStepScript() == 1;
     case 3504: {
         std::string list;
         if (!ChooseSaveFile(kPickerSlot, list, "txt"))
@@ -111,9 +117,8 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return done;
     }
     default:
-        // 3812 ask in frames of their own, 3610 in the find
-        // criteria dialog, every other action in its parameter dialogue: none of them can be
-        // asked here, so nothing runs.
+        // 3610 asks in the find criteria dialog, every other action in its parameter dialogue:
+        // neither can be asked here, so nothing runs.
         TellUser("The settings of \"" + ActionCaption(number, 0) + "\" cannot be asked for here.");
         return false;
     }
