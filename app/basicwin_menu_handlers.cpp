@@ -54,6 +54,8 @@ constexpr int32_t kEditDatabase = 8491;
 constexpr int32_t kGenerateDatabase = 6027;
 constexpr int32_t kQuickStyleCommand = 1151;
 constexpr int32_t kEditProjectStyleSet = 1134;
+// With 0 a drawing, with 1 an image is chosen and transformed by a catalogue action.
+constexpr int32_t kTransformFile = 1999;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -84,6 +86,8 @@ constexpr TpostingItem kPostingItems[] = {
     {"babySettingsPolygon", kQuickStyleCommand, 2},
     {"babySettingsArrow", kQuickStyleCommand, 5},
     {"EditProjectStyleSet", kEditProjectStyleSet, 0},
+    {"VectorUtilitiesActions", kTransformFile, 0},
+    {"Actions", kTransformFile, 1},
 };
 
 // An option item: the program switch it flips and where the switch is kept.

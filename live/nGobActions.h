@@ -101,6 +101,13 @@ private:
     void VerticesToPoints();
 };
 
+// The image kind of a file for the catalogue's lists: 1 for a one-bit image, 2 for other images,
+// 0 for files that are no image.
+int ImageKindOfFile(const std::string& file);
+// The dialog "Transform "<file>"": the user chooses a file of the types and a catalogue action
+// for its kind, which runs on it. True when the action ran and reported success.
+bool TransformFileWithAction(const std::string& types);
+
 // The "Live layer actions" dialog: a catalogue action on the whole live drawing. True when an
 // action ran and reported success.
 bool ShowLiveLayerActions(TliveLay& live);

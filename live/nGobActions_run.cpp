@@ -8,6 +8,7 @@
 #include "base/nDefault_paths.h"
 #include "base/nFilePick.h"
 #include "base/nKTdlg.h"
+#include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
@@ -17,6 +18,7 @@
 #include "live/npLabels.h"
 #include "live/npStretch.h"
 #include "platform/FileSystem.h"
+#include "raster/ImageFacts.h"
 #include "styles/nStyleLib.h"
 #include "styles/nStyles.h"
 
@@ -172,6 +174,48 @@ bool RunActionOnFile(int number, const std::string& source, const std::string& t
     if (askAfter)
         RemoveProcessFiles(runExtension);
     return done;
+}
+
+int ImageKindOfFile(const std::string& file) {
+    switch (FileTypeOf(file)) {
+    case 3:
+    case 4:
+    case 5:
+    case 12:
+    case 13:
+    case 14:
+    case 100:
+    case 131:
+        return ImageBitDepth(file) == 1 ? 1 : 2;
+    default:
+        return 0;
+    }
+}
+
+bool TransformFileWithAction(const std::string& types) {
+    std::string file;
+    if (!ChooseFile(kPickerSlot, file, types))
+        return false;
+    TKTdlg shell;
+    shell.SetSizeable(true);
+    shell.setWindowTitle(QString::fromStdString("Transform \"" + FileNamePart(file) + "\""));
+    auto* frame = new TGobActions;
+    frame->targetCode = FileTypeOf(file);
+    frame->imageKind = ImageKindOfFile(file);
+    frame->FillActions(nullptr);
+    shell.PlaceFrame(frame);
+    shell.OKBut->setEnabled(false);
+    frame->onChoose = [&shell] { shell.OKBut->setEnabled(true); };
+    frame->onDoubleClick = [&shell] { shell.SetModalResult(mrOk); };
+    if (shell.exec() != mrOk)
+        return false;
+    const int number = frame->ChosenNumber();
+    if (number < 0)
+        return false;
+    std::string target;
+    if (number == 4101 && !ChooseSaveFile(kPickerSlot, target, "bmp,tif,jpg,rst"))
+        return false;
+    return RunActionOnFile(number, file, target, nullptr, FileTypeExtension(frame->targetCode));
 }
 
 bool ShowLiveLayerActions(TliveLay& live) {

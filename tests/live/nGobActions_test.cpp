@@ -92,9 +92,8 @@ TEST(LiveActionGeometry, ExtendingAnEndMovesItAlongItsLastSegment) {
         TliveList points{{0, 0, 0x10}, {10, 0, 0}, {10, 10, 0x10}};
         EXPECT_EQ(ExtendLineEnd(points, row.atStart, row.distance), row.moved) << row.label;
         const TlivePoint& end = row.atStart ? points.front() : points.back();
-        EXPECT_NEAR(end.x, row.atStart ? row.x : row.x, 1e-9) << row.label;
-        if (!row.atStart)
-            EXPECT_NEAR(end.y, row.y, 1e-9) << row.label;
+        EXPECT_NEAR(end.x, row.x, 1e-9) << row.label;
+        EXPECT_NEAR(end.y, row.y, 1e-9) << row.label;
         EXPECT_EQ(points[1].x, 10) << row.label;
     }
     TliveList single{{3, 3, 0}};
@@ -300,6 +299,18 @@ TEST_F(LiveActions, ARunReportsWhatTheActionReported) {
     EXPECT_EQ(TargetWritten, TempFolder() + "process.tif");
     EXPECT_FALSE(FileIsThere(TempFolder() + "process.tif"));
     EXPECT_FALSE(FileIsThere(TempFolder() + "process.tfw"));
+}
+
+TEST_F(LiveActions, ImagesOfferTheActionsOfTheirDepth) {
+    QImage mono(8, 8, QImage::Format_Mono);
+    mono.fill(0);
+    ASSERT_TRUE(mono.save(QString::fromStdString(m_folder.file("mono.bmp")), "BMP"));
+    QImage colour(8, 8, QImage::Format_RGB888);
+    colour.fill(Qt::red);
+    ASSERT_TRUE(colour.save(QString::fromStdString(m_folder.file("colour.bmp")), "BMP"));
+    EXPECT_EQ(ImageKindOfFile(m_folder.file("mono.bmp")), 1);
+    EXPECT_EQ(ImageKindOfFile(m_folder.file("colour.bmp")), 2);
+    EXPECT_EQ(ImageKindOfFile(m_folder.file("roads.dra")), 0);
 }
 
 TEST_F(LiveActions, CatalogueActionsOfTheFrameEndWithAmendLabels) {
