@@ -75,8 +75,12 @@ bool RunVertexAction(int number, int index, int kind, Tlive& editing) {
         return false;
     switch (number) {
     case 300: {
+        // A corner or a part's end is never deleted: asked first, so that the neighbour does not
+        // lose its copy of a vertex this polygon keeps.
+        if (index < 0 || index >= editing.PointCount() ||
+            (editing.points[static_cast<size_t>(index)].flags & LiveKeyVertex))
+            return false;
         gobRecPtr made = editing.MakeObject(ObjectPolygon);
-        // The neighbour keeps its vertex when it cannot give it up with this one.
         return made && live->DeleteSharedVertex(index, *made) && editing.DeletePoint(index);
     }
     case 301:

@@ -233,6 +233,21 @@ TEST_F(LiveActions, ActionsWhoseCalleesAreMissingRunNothing) {
     EXPECT_EQ(Shape(*object), "0 0, 10 0, 10 10, 0 0");
 }
 
+// The polygon under edit and its neighbour share the edge 10 0 - 10 5 - 10 10.
+TEST_F(LiveActions, DeletingASharedVertexTakesItFromTheNeighbourToo) {
+    gobRecPtr neighbour = MakeObject(ObjectPolygon, "N1", "10 0, 20 0, 20 10, 10 10, 10 5, 10 0");
+    live.AddObject(neighbour.get());
+    live.current = MakeObject(ObjectPolygon, "P1", "0 0, 10 0, 10 5, 10 10, 0 10, 0 0");
+    editing.points = {{0, 0, 0x10}, {10, 0, 0x10}, {10, 5, 0}, {10, 10, 0x10}, {0, 10, 0x10}, {0, 0, 0x10}};
+    // A corner stays, in both polygons.
+    EXPECT_FALSE(RunVertexAction(300, 1, ObjectPolygon, editing));
+    EXPECT_EQ(editing.PointCount(), 6);
+    EXPECT_EQ(Objects(), std::vector<std::string>{"2: 10 0, 20 0, 20 10, 10 10, 10 5, 10 0"});
+    EXPECT_TRUE(RunVertexAction(300, 2, ObjectPolygon, editing));
+    EXPECT_EQ(editing.PointCount(), 5);
+    EXPECT_EQ(Objects(), std::vector<std::string>{"2: 10 0, 20 0, 20 10, 10 10, 10 0"});
+}
+
 TEST_F(LiveActions, AMarkerIsDeletedByItsFlag) {
     std::string given;
     live.AddMarker("A", given, 5, 5);
@@ -254,11 +269,11 @@ TEST_F(LiveActions, TheVertexDialogHooksAnswerTheRefusal) {
 }
 
 // A stand-in for a catalogue action: writes its target, with a world file beside it, and
-// succeeds unless the step says "fail".
+// succeeds when its source is there.
 std::string TargetWritten;
 int WriteTarget(TactionStep& step) {
     TargetWritten = step.target;
-    if (step.Text("data file") == "fail")
+    if (!FileIsThere(step.source))
         return kActionFailed;
     std::filesystem::path target(step.target);
     platform::ReplaceFileContent(step.target, "image");
@@ -311,6 +326,23 @@ TEST_F(LiveActions, ImagesOfferTheActionsOfTheirDepth) {
     EXPECT_EQ(ImageKindOfFile(m_folder.file("mono.bmp")), 1);
     EXPECT_EQ(ImageKindOfFile(m_folder.file("colour.bmp")), 2);
     EXPECT_EQ(ImageKindOfFile(m_folder.file("roads.dra")), 0);
+}
+
+TEST_F(LiveActions, TheFrameReportsWhatACatalogueRunReported) {
+    Register(kTargetWriter);
+    std::filesystem::create_directories(ConfigFolder);
+    platform::ReplaceFileContent(ConfigFolder + "codes.ini",
+                                 "[Titles]\r\n3217=Write\r\n[vector]\r\n3217=Write\r\n");
+    frame->FillActions(nullptr);
+    frame->actions->setCurrentRow(0);
+    ASSERT_EQ(frame->ChosenNumber(), 3217);
+    // The live drawing is missing while the layer is empty: the run fails, and says so.
+    EXPECT_FALSE(frame->RunChosenAction());
+    gobRecPtr line = MakeObject(ObjectLine, "L1", "0 0, 5 5");
+    live.AddObject(line.get());
+    frame->actions->setCurrentRow(0);
+    EXPECT_TRUE(frame->RunChosenAction());
+    EXPECT_EQ(TargetWritten, live.LiveDrawing());
 }
 
 TEST_F(LiveActions, CatalogueActionsOfTheFrameEndWithAmendLabels) {
