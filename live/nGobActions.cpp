@@ -5,6 +5,7 @@
 #include "actions/nAction.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nTypes.h"
 #include "geometry/npSubtract.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
