@@ -30,6 +30,7 @@
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "live/nGoToID.h"
+#include "live/nGobActions.h"
 #include "live/nLiveFields.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
@@ -53,6 +54,8 @@ constexpr int32_t kEditDatabase = 8491;
 constexpr int32_t kGenerateDatabase = 6027;
 constexpr int32_t kQuickStyleCommand = 1151;
 constexpr int32_t kEditProjectStyleSet = 1134;
+// With 0 a drawing, with 1 an image is chosen and transformed by a catalogue action.
+constexpr int32_t kTransformFile = 1999;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -83,6 +86,8 @@ constexpr TpostingItem kPostingItems[] = {
     {"babySettingsPolygon", kQuickStyleCommand, 2},
     {"babySettingsArrow", kQuickStyleCommand, 5},
     {"EditProjectStyleSet", kEditProjectStyleSet, 0},
+    {"VectorUtilitiesActions", kTransformFile, 0},
+    {"Actions", kTransformFile, 1},
 };
 
 // An option item: the program switch it flips and where the switch is kept.
@@ -236,6 +241,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ReturnToFirstView",
         "ReturnToPreviousView",
         "GoToObjectID",
+        "LiveLayerActions",
         "FloodFillOptions",
         "RefreshProject",
         "HiddenRefresh",
@@ -383,6 +389,11 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     if (name == "GoToObjectID") {
         if (m_mapFrame)
             GoToObjectId(*m_mapFrame);
+        return true;
+    }
+    if (name == "LiveLayerActions") {
+        if (m_mapFrame && m_mapFrame->LiveLayer() && ShowLiveLayerActions(*m_mapFrame->LiveLayer()))
+            PostCommand(kLiveRepaint, 0);
         return true;
     }
     if (name == "FloodFillOptions") {

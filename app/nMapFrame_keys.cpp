@@ -21,6 +21,8 @@
 #include "layout/nScale.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
+#include "live/TliveLay.h"
+#include "live/nGobActions.h"
 #include "platform/Canvas.h"
 
 #include <QAbstractButton>
@@ -176,6 +178,11 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
     }
     if (IsKey(key, 'Z')) {
         PostCommand(kZoomToBoxTool, 0);
+        return true;
+    }
+    if (IsKey(key, 'A') && m_live && m_live->HasContent()) {
+        if (ShowLiveLayerActions(*m_live))
+            PostCommand(kLiveRepaint, 0);
         return true;
     }
     return false;

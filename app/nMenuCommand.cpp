@@ -8,6 +8,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "links/nDataTableCommand.h"
+#include "live/nGobActions.h"
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
@@ -122,8 +123,12 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     (void)text;
     switch (command) {
     case 1999:
-        // 0 and 1 transform a chosen drawing or image, which joins with the transform dialog.
-        if (argument == kVectorConversionArgument)
+        // 0 and 1 transform a chosen drawing or image with a catalogue action.
+        if (argument == 0)
+            TransformFileWithAction("dra");
+        else if (argument == 1)
+            TransformFileWithAction("bmp,tif,jpg");
+        else if (argument == kVectorConversionArgument)
             RunActionCode(kVectorConversionAction, "");
         return;
     case 1110:

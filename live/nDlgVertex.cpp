@@ -12,6 +12,7 @@
 #include "base/nUtils.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nGobActions.h"
 #include "platform/MessageService.h"
 
 #include <QCheckBox>
@@ -19,7 +20,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 
-TvertexActions VertexActions;
+TvertexActions VertexActions = LiveLayerVertexActions();
 
 namespace {
 
@@ -190,7 +191,7 @@ void TDlgVertex::Apply() {
     }
     if (Tabs->SelectedTab() == 1 && VertexActions.run && actions->currentItem()) {
         const int code = actions->currentItem()->data(Qt::UserRole).toInt();
-        const int refusal = VertexActions.run(code, pointIndex, actionKind);
+        const int refusal = VertexActions.run(m_editing, code, pointIndex, actionKind);
         if (refusal == 0) {
             if (live)
                 live->Redraw();
@@ -210,7 +211,7 @@ void TDlgVertex::CornerBoxClick() {
     // Only the user's own click on the focused box counts.
     if (!CornerBox->hasFocus() || !VertexActions.run)
         return;
-    const int refusal = VertexActions.run(303, pointIndex, actionKind);
+    const int refusal = VertexActions.run(m_editing, 303, pointIndex, actionKind);
     if (refusal == 0) {
         if (m_editing.live)
             m_editing.live->Redraw();

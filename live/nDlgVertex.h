@@ -21,11 +21,12 @@ class TownerDrawTabs;
 // The vertex actions of the live layer (300 delete, 301 cut, 302 join, 303 toggle corner, and
 // the others its action menu lists): the entries offered for an object kind (96 for markers)
 // and whether the point is the first or last, and the run of one entry on a point, which
-// answers 0 when it was done and otherwise the code of its refusal. The live layer actions set
-// them; while they are unset the dialog's "Actions" tab and its corner box stay disabled.
+// answers 0 when it was done and otherwise the code of its refusal. They are the live layer's
+// vertex actions; while they are unset the dialog's "Actions" tab and its corner box stay
+// disabled.
 struct TvertexActions {
     std::function<std::vector<std::pair<int, std::string>>(int kind, bool endVertex)> entries;
-    std::function<int(int code, int index, int kind)> run;
+    std::function<int(Tlive& editing, int code, int index, int kind)> run;
 };
 extern TvertexActions VertexActions;
 

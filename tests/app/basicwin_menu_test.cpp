@@ -728,7 +728,14 @@ TEST_F(MainMenuTest, ActionItemsRunTheirActionOnceTheProgramHasIt) {
     Item("DataCharts")->trigger();
     Item("TabSeparatedText")->trigger();
     apptest::Drain();
+    // 1 asks for an image to transform first: cancelled here.
+    bool picked = false;
+    testsupport::WhenModalShows([&picked](QWidget* modal) {
+        picked = true;
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
     m_window->HandleCommand(1999, 1, 0, "");
+    EXPECT_TRUE(picked);
     m_window->HandleCommand(1999, 2, 0, "");
     EXPECT_EQ(RanActions(),
               (std::vector<std::pair<int32_t, std::string>>{{100, "none"}, {3117, "tab"}, {3199, "none"}}))

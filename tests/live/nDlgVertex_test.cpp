@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nDlgVertex.h"
+#include "live/nGobActions.h"
 
 #include "app/nMapPanel.h"
 #include "base/OwnerDrawItems.h"
@@ -40,7 +41,7 @@ protected:
         VertexActions = {};
     }
     void TearDown() override {
-        VertexActions = {};
+        VertexActions = LiveLayerVertexActions();
         LinearUnit = m_savedUnit;
         CurrentScaleValue = m_savedScale;
         LiveTest::TearDown();
@@ -158,7 +159,7 @@ TEST_F(VertexDialog, ASinglePointHasNoCornerBoxAndNoActionsWithoutTheLiveLayerAc
 TEST_F(VertexDialog, AProtectedCornerStaysTickedAndTheBoxIsDisabled) {
     state.points = {{0, 0, 0x10}, {40, 0, 0x10}, {40, 40, 0}, {0, 0, 0x10}};
     std::vector<std::pair<int, int>> runs;
-    VertexActions.run = [&](int code, int index, int) {
+    VertexActions.run = [&](Tlive&, int code, int index, int) {
         runs.emplace_back(code, index);
         return 303;
     };
@@ -190,7 +191,7 @@ TEST_F(VertexDialog, AnActionChosenOnTheActionsTabRunsOnThePoint) {
         return std::vector<std::pair<int, std::string>>{{300, "Delete vertex"}, {301, "Cut here"}};
     };
     std::vector<int> codes;
-    VertexActions.run = [&](int code, int, int) {
+    VertexActions.run = [&](Tlive&, int code, int, int) {
         codes.push_back(code);
         return code == 301 ? 301 : 0;
     };
