@@ -83,6 +83,13 @@ constexpr TpostingItem kPostingItems[] = {
     {"babySettingsPolygon", kQuickStyleCommand, 2},
     {"babySettingsArrow", kQuickStyleCommand, 5},
     {"EditProjectStyleSet", kEditProjectStyleSet, 0},
+    {"Navigation", 1111, 0},
+    {"GoToCoOrdinate", 8603, 0},
+    {"ByGuideMap", 8612, 0},
+    {"ByGazetteer", 8602, 0},
+    {"GoToSavedView", 6029, 0},
+    {"babyGuideMap", 8612, 0},
+    {"babyGazetteer", 8602, 0},
 };
 
 // An option item: the program switch it flips and where the switch is kept.
