@@ -211,6 +211,24 @@ TEST_F(NavGazTest, LinesAndPolygonsFillNinetyPercentOfThePanel) {
     EXPECT_DOUBLE_EQ(y, 6);
 }
 
+TEST_F(NavGazTest, LocationListEntriesAreFoundAgain) {
+    m_folder.write("sites.loc", "id,x,y,caption\r\nW1,10,20,Well\r\nB1,30,40,Barn\r\nM1,50,60,Mill\r\n");
+    TNavGaz frame;
+    frame.Load(ProjectOf({"sites.loc"}));
+    ASSERT_EQ(Listed(frame), (std::vector<std::string>{"Barn", "Mill", "Well"}));
+    const struct {
+        int row;
+        double x, y;
+    } rows[] = {{2, 10, 20}, {0, 30, 40}, {1, 50, 60}};
+    for (const auto& row : rows) {
+        frame.SelectRow(row.row);
+        double x = 0, y = 0, scale = 1;
+        ASSERT_TRUE(frame.GetLocation(x, y, scale, 800, 400)) << row.row;
+        EXPECT_DOUBLE_EQ(x, row.x) << row.row;
+        EXPECT_DOUBLE_EQ(y, row.y) << row.row;
+    }
+}
+
 TEST_F(NavGazTest, MissingSourceListsNothing) {
     TNavGaz frame;
     frame.Load(ProjectOf({"gone.ap_csv"}));
