@@ -129,6 +129,20 @@ TEST_F(NavigateFrameTest, StaleGuideMapIsMadeAgainAndAClickPicksTheCentre) {
         shell.OKBut->click();
     }));
     EXPECT_EQ(std::filesystem::last_write_time(guideFile), madeAt);
+    // "Go to..." names no page: it opens as "Navigation" does.
+    ASSERT_TRUE(Run(8611, project, [&](TKTdlg& shell, TNavigate& frame) {
+        EXPECT_EQ(frame.CurrentPage(), kNavigationGuideMap);
+        shell.OKBut->click();
+    }));
+}
+
+TEST_F(NavigateFrameTest, GuideMapThatCannotBeSavedWritesNoGuideKeys) {
+    const std::string project = Navigable();
+    EXPECT_FALSE(MakeGuideMap(project, m_folder.file("no such folder/guide.bmp")));
+    EXPECT_EQ(Key(project, "Navigate", "guide map"), "<missing>");
+    EXPECT_EQ(Key(project, "Navigate", "min x"), "<missing>");
+    EXPECT_EQ(Key(project, "Map", "metres per pixel"), "2") << "the view is put back";
+    EXPECT_EQ(Key(project, "Map", "centre y"), "250");
 }
 
 TEST_F(NavigateFrameTest, GuideShowsTheGridAndTheViewBox) {
