@@ -10,7 +10,6 @@
 #include "base/nScale.h"
 #include "base/nUtils.h"
 #include "platform/Canvas.h"
-#include "platform/FileSystem.h"
 #include "platform/Screen.h"
 #include "project/nNavGaz.h"
 #include "project/nNavigate.h"
@@ -30,13 +29,6 @@ constexpr int kPickerSlot = 5;
 constexpr int kDesignedWidth = 410;
 constexpr int kDesignedHeight = 262;
 constexpr const char* kNoGuideMap = "No guide map selected";
-
-bool IsFileOnDisk(const std::string& path) {
-    if (path.empty())
-        return false;
-    const platform::FileStatus status = platform::StatPath(platform::NativePath(path));
-    return status.exists && !status.isFolder;
-}
 
 std::string GazetteerKey(int k) {
     return "gazetteer " + std::to_string(k);
@@ -114,7 +106,7 @@ TDlgGaz::TDlgGaz(QWidget* owner) : QWidget(owner) {
 void TDlgGaz::Load(const std::string& projectFile) {
     m_projectFile = projectFile;
     const std::string guide = ReadProjectPath(projectFile, "Navigate", "guide map");
-    if (IsFileOnDisk(guide))
+    if (FileIsThere(guide))
         FitLabelText(Label1, guide);
     else
         Button3->setEnabled(false);
@@ -126,7 +118,7 @@ void TDlgGaz::Load(const std::string& projectFile) {
 void TDlgGaz::FillGrid() {
     for (int k = 1; k <= m_count; ++k) {
         const std::string file = ReadProjectPath(m_projectFile, "Navigate", GazetteerKey(k));
-        if (IsFileOnDisk(file))
+        if (FileIsThere(file))
             AddRow(file, k);
     }
 }
@@ -205,7 +197,7 @@ void TDlgGaz::Button3Click() {
 
 void TDlgGaz::previewPaint(TDC& dc, int width, int height) {
     const std::string guide = ReadProjectPath(m_projectFile, "Navigate", "guide map");
-    if (!IsFileOnDisk(guide))
+    if (!FileIsThere(guide))
         return;
     const QImage picture(QString::fromStdString(guide));
     TRect used;

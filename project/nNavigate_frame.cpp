@@ -89,13 +89,6 @@ QIcon ZoomGlyph(bool zoomIn) {
     return QIcon(QPixmap::fromImage(picture));
 }
 
-bool IsFileOnDisk(const std::string& path) {
-    if (path.empty())
-        return false;
-    const platform::FileStatus status = platform::StatPath(platform::NativePath(path));
-    return status.exists && !status.isFolder;
-}
-
 std::string Decimals2(double value) {
     return FormatReal(2, value);
 }
@@ -183,7 +176,7 @@ bool MakeGuideMap(const std::string& projectFile, const std::string& bitmapFile)
     writeGuideKeys(projectFile);
     std::string original;
     IniTextOr(projectFile, "project", "filename", original, "");
-    if (!original.empty() && IsFileOnDisk(original) && !platform::IsReadOnlyFile(original))
+    if (!original.empty() && FileIsThere(original) && !platform::IsReadOnlyFile(original))
         writeGuideKeys(original);
     return true;
 }
@@ -352,14 +345,14 @@ void TNavigate::SetPage(int code) {
             m_guideFile = ReadProjectPath(m_projectFile, "navigate", "guide map");
             std::string stored;
             IniTextOr(m_projectFile, "navigate", "guide map", stored, "none");
-            if (stored == "none" || !IsFileOnDisk(m_guideFile) || LimitsChangedSinceGuideMap(m_projectFile)) {
+            if (stored == "none" || !FileIsThere(m_guideFile) || LimitsChangedSinceGuideMap(m_projectFile)) {
                 std::string original;
                 IniTextOr(m_projectFile, "project", "filename", original, "");
                 m_guideFile = original.size() > 4 ? original.substr(0, original.size() - 4) + " guide.bmp"
                                                   : TempFolder() + "guide.bmp";
                 MakeGuideMap(m_projectFile, m_guideFile);
             }
-            if (IsFileOnDisk(m_guideFile))
+            if (FileIsThere(m_guideFile))
                 m_guide.load(QString::fromStdString(m_guideFile));
         }
         resize(m_guideWidth, m_guideHeight + ScaledPixels(kGuideMargin));
