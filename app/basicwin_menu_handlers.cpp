@@ -88,6 +88,13 @@ constexpr TpostingItem kPostingItems[] = {
     {"EditProjectStyleSet", kEditProjectStyleSet, 0},
     {"VectorUtilitiesActions", kTransformFile, 0},
     {"Actions", kTransformFile, 1},
+    {"Navigation", 1111, 0},
+    {"GoToCoOrdinate", 8603, 0},
+    {"ByGuideMap", 8612, 0},
+    {"ByGazetteer", 8602, 0},
+    {"GoToSavedView", 6029, 0},
+    {"babyGuideMap", 8612, 0},
+    {"babyGazetteer", 8602, 0},
 };
 
 // An option item: the program switch it flips and where the switch is kept.

@@ -20,11 +20,13 @@
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "project/nLaySetUp.h"
+#include "project/nNavigate.h"
 #include "project/nProjectLayers.h"
 #include "styles/nStyles.h"
 
 #include <QAction>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -58,6 +60,8 @@ constexpr int32_t kDeleteEditedObject = 8604;
 constexpr int32_t kDropPoints = 8623;
 constexpr int32_t kBeginObjectEdit = 8513;
 constexpr int32_t kPlaceMenuStrip = 1028;
+// The commands that open the navigation dialog, each on its own page.
+constexpr int32_t kNavigationCommands[] = {1111, 6029, 8602, 8603, 8611, 8612};
 
 // Sizes of the buffers the atom texts are read into; a longer text is cut to the buffer less
 // its terminating place, as the system's atom read does.
@@ -109,6 +113,11 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
             GoTo(CentreX() + kMoveShare[i] * m * PanelWidth(), CentreY());
         else
             GoTo(CentreX(), CentreY() + kMoveShare[i] * m * PanelHeight());
+        return;
+    }
+    if (std::find(std::begin(kNavigationCommands), std::end(kNavigationCommands), command) !=
+        std::end(kNavigationCommands)) {
+        NavigateFromMapFrame(*this, command);
         return;
     }
     switch (command) {

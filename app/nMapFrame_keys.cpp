@@ -47,6 +47,7 @@ constexpr int kWideCoordinates = 400;
 constexpr int32_t kStatusButtons[] = {1112, 1113};
 constexpr double kShowBoxShare = 0.8;
 constexpr int32_t kEditProjectStyleSetKey = 1134;
+constexpr int32_t kLayerSetUpKey = 1131;
 
 // The frame's and its owner's events, each handed to the frame's own routine.
 class FrameHooks : public QObject {
@@ -162,10 +163,13 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
         (IsKey(key, 'X') ? m_editBox->lockY : m_editBox->lockX) = true;
         return true;
     }
-    // The digits (a layer's set-up) are not taken while the program has no layer set-up: the
-    // keys go on to the menus.
     if (ctrl)
         return false;
+    // A digit opens the set-up of that layer.
+    if (key >= '1' && key <= '9' && configurationCode == kFullMenuConfiguration) {
+        PostCommand(kLayerSetUpKey, key - '0');
+        return true;
+    }
     if (IsKey(key, 'S') && configurationCode == kFullMenuConfiguration) {
         // The project's style set in the style set editor.
         PostCommand(kEditProjectStyleSetKey, 0);

@@ -358,9 +358,6 @@ void TMapFrame::BuildButtons() {
             button->resize(item + 2, item + 2);
         m_toolButtons.emplace_back(button);
     }
-    // The navigation dialog is not part of the program yet.
-    if (TmapBut* navigation = ToolButton(1111))
-        navigation->setEnabled(false);
     m_progress = new TmyProgressBar(this);
     m_progress->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_progress->SetCompanion(StatusPanel());

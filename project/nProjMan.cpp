@@ -19,6 +19,7 @@
 #include "platform/MessageService.h"
 #include "project/nDlgExt.h"
 #include "project/nDlgFlist.h"
+#include "project/nDlgGaz.h"
 #include "project/nDlgProj.h"
 #include "project/nDlgUnits.h"
 #include "project/nLayMan.h"
@@ -60,6 +61,7 @@ constexpr TpageRow kPages[] = {
     {kPageUnits, "Units", 0, 0},
     {kPageLayers, "Layers", 1, 0},
     {kPageStyleSet, "Project style set", 1, 3},
+    {kPageNavigation, "Navigation", 1, 2},
     {kPageTemplate, "Page template", 1, 2},
     {kPageFiles, "Files", 1, 0},
 };
@@ -155,6 +157,7 @@ TProjMan::~TProjMan() {
     delete LayersPage;
     delete FilesPage;
     delete TemplatePage;
+    delete NavigationPage;
     if (StyleSetPage)
         StyleSetPage->SaveStyleSet();
     delete StyleSetPage;
@@ -177,6 +180,8 @@ QWidget* TProjMan::PageFrame(int code) const {
         return TemplatePage;
     case kPageStyleSet:
         return StyleSetPage;
+    case kPageNavigation:
+        return NavigationPage;
     default:
         return nullptr;
     }
@@ -260,6 +265,11 @@ void TProjMan::ShowPage(int code) {
             page = StyleSetPage;
             break;
         }
+        case kPageNavigation:
+            NavigationPage = new TDlgGaz(this);
+            NavigationPage->Load(ProjectFile);
+            page = NavigationPage;
+            break;
         case kPageTemplate:
             TemplatePage = new TProjTemplate(this);
             TemplatePage->Load(ProjectFile);

@@ -9,6 +9,7 @@
 
 class TDlgExt;
 class TDlgFlist;
+class TDlgGaz;
 class TDlgUnits;
 class TKTdlg;
 class TLayMan;
@@ -26,6 +27,7 @@ enum ProjectManagerPage : int {
     kPageUnits = 4,
     kPageLayers = 11,
     kPageStyleSet = 12,
+    kPageNavigation = 13,
     kPageFiles = 14,
     kPageTemplate = 16,
 };
@@ -72,6 +74,7 @@ public:
     TDlgFlist* FilesPage = nullptr;
     TProjTemplate* TemplatePage = nullptr;
     TStyles* StyleSetPage = nullptr;
+    TDlgGaz* NavigationPage = nullptr;
 
 private:
     int m_projectKind = 0;

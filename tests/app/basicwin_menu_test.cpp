@@ -238,6 +238,10 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         {"ShowLiveSpots", {{8637, 0}}},
         {"ShowLiveVertices", {{8637, 0}}},
         {"UseEdgeEditing", {}},
+        {"GoToCoOrdinate", {{8603, 0}}},
+        {"ByGuideMap", {{8612, 0}}},
+        {"babyGazetteer", {{8602, 0}}},
+        {"GoToSavedView", {{6029, 0}}},
     };
     for (const Row& row : rows) {
         m_mainForm->received.clear();
@@ -317,11 +321,9 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "Preferences",
                              "Cut",
                              "LoadFileIntoLiveLayerWithData",
-                             "GoToCoOrdinate",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
-                             "babyGuideMap",
                              "ViewInGoogleEarth",
                              "AsBitmap",
                              "DraftMode",
@@ -933,9 +935,11 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
         Item(menu)->menu()->aboutToShow();
     for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection", "SaveSelection", "SelectAll",
-                             "Paste", "Join", "Select", "Snap", "MoveLiveLayer", "ByGazetteer",
-                             "GoToSavedView", "PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
+                             "Paste", "Join", "Select", "Snap", "MoveLiveLayer", "PassiveSVG", "ActiveSVG",
+                             "BasedOnCopiedSelection"})
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    EXPECT_TRUE(Item("ByGazetteer")->isEnabled()) << "the project has gazetteers";
+    EXPECT_TRUE(Item("GoToSavedView")->isEnabled()) << "the frame has a saved view";
     EXPECT_TRUE(Item("ClearLiveLayer")->isEnabled()) << "a running item follows its rule";
     EXPECT_TRUE(Item("EditObject")->isEnabled()) << "the live layer has content";
 

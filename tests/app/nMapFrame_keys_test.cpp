@@ -51,8 +51,10 @@ TEST_F(MapFrameCommandTest, KeyTable) {
         {"down", kKeyDown, false, 0, true, 5000, 4880, {}},
         {"Z", 'Z', false, 0, true, 5000, 5000, {{1, 0}}},
         {"Ctrl+Z", 'Z', true, 0, false, 5000, 5000, {}},
-        // Layer set-up is not part of the program yet: its keys are left to the menus.
-        {"digit in the standard configuration", '3', false, 0, false, 5000, 5000, {}},
+        {"digit in the standard configuration: that layer's set-up", '3', false, 0, true, 5000, 5000, {{1131, 3}}},
+        {"Ctrl+digit", '3', true, 0, false, 5000, 5000, {}},
+        {"9", '9', false, 0, true, 5000, 5000, {{1131, 9}}},
+        {"0 is no layer", '0', false, 0, false, 5000, 5000, {}},
         {"digit in another configuration", '3', false, 5, false, 5000, 5000, {}},
         {"L: the logo banner, kept", 'L', false, 0, true, 5000, 5000, {{1135, 1}}},
         {"Ctrl+L", 'L', true, 0, false, 5000, 5000, {}},

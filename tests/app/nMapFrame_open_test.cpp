@@ -217,7 +217,7 @@ TEST_F(ProjectTest, ControlsSitAtTheirPlacesAtNormalScaling) {
     ExpectPlaces(*m_frame, 16);
 }
 
-TEST_F(ProjectTest, NavigationButtonIsDisabledAndAClickPostsNothing) {
+TEST_F(ProjectTest, NavigationButtonPostsTheNavigationCommand) {
     m_frame->OpenProject("", 1, 0);
     m_frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
@@ -225,13 +225,9 @@ TEST_F(ProjectTest, NavigationButtonIsDisabledAndAClickPostsNothing) {
     m_mainForm->received.clear();
     TmapBut* navigation = m_frame->ToolButton(1111);
     ASSERT_NE(navigation, nullptr);
-    EXPECT_FALSE(navigation->isEnabled());
+    EXPECT_TRUE(navigation->isEnabled());
     QTest::mouseClick(navigation, Qt::LeftButton);
-    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{}));
-    TmapBut* panLeft = m_frame->ToolButton(1112);
-    EXPECT_TRUE(panLeft->isEnabled()) << "its neighbours work";
-    QTest::mouseClick(panLeft, Qt::LeftButton);
-    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1112, 0}}));
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1111, 0}}));
 }
 
 TEST_F(ProjectTest, StatusPanelPaintsItsOwnBackground) {

@@ -6,6 +6,7 @@
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
 #include "project/nDlgExt.h"
+#include "project/nDlgGaz.h"
 #include "project/nDlgProj.h"
 #include "project/nLayMan.h"
 #include "project/nProjTemplate.h"
@@ -76,7 +77,11 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
         {"map components",
          1,
          0,
-         {{11, "Layers"}, {12, "Project style set"}, {16, "Page template"}, {14, "Files"}}},
+         {{11, "Layers"},
+          {12, "Project style set"},
+          {13, "Navigation"},
+          {16, "Page template"},
+          {14, "Files"}}},
         {"page information", 0, 4, {{1, "Description"}, {4, "Units"}}},
         {"page components", 1, 4, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
         {"other kind components", 1, 5, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
@@ -101,7 +106,11 @@ TEST_F(ProjectManagerTest, ClosingOtherwiseThanByOKPutsTheWorkingCopyBackByteFor
             manager->DescriptionPage->Title->setText("Rivers");
             manager->DescriptionPage->memo->setPlainText("changed notes");
             manager->ShowPage(kPageExtent);
+            manager->ShowPage(kPageNavigation);
+            ASSERT_NE(manager->NavigationPage, nullptr);
+            EXPECT_TRUE(manager->NavigationPage->isVisible());
             manager->ShowPage(kPageTemplate);
+            EXPECT_FALSE(manager->NavigationPage->isVisible());
             manager->TemplatePage->CheckBox1->click();
             EXPECT_NE(Bytes(m_frame->workingCopy), before) << "the pages write at once";
             if (std::string(way) == "Escape")
