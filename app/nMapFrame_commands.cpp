@@ -19,6 +19,7 @@
 #include "base/nUtils.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nDlgLive.h"
 #include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
 #include "styles/nStyles.h"
@@ -176,6 +177,10 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         break;
     case kMoveLayerToLive:
         MoveLayerToLive(argument);
+        break;
+    case kShowLiveManager:
+        if (m_editing)
+            OpenLiveLayerManager(*m_editing, argument);
         break;
     case kLoadLiveWithData:
         // 0 carries no text: the file and the table are asked for.
