@@ -316,7 +316,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "PrintPreview",
                              "Preferences",
                              "Cut",
-                             "LoadFileIntoLiveLayerWithData",
                              "GoToCoOrdinate",
                              "QueryOptions",
                              "AboutKartolo",
