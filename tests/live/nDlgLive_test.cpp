@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "vector/nVector.h"
 
 #include <QListWidget>
@@ -158,6 +159,19 @@ TEST_F(LiveManager, LoadWithDataMergesOrKeepsTheOldTable) {
     merged->GetText(owner, record, text);
     EXPECT_EQ(text, "Pat");
     EXPECT_EQ(merged->RecordCount(), 3);
+}
+
+// The manager's Report tab as the user sees it, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(LiveManager, ReportTabLooksAsBefore) {
+    live.AddFile(Drawing("points.dra", {"P1", "P2", "P3"}));
+    gobRecPtr polygon = MakeObject(ObjectPolygon, "Q1", "0 0, 10 0, 10 10, 0 10, 0 0", 4);
+    live.AddObject(polygon.get());
+    auto* frame = new TDlgLive(nullptr, state);
+    frame->SelectTag(2);
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "Live layer manager"),
+                                          std::string(KTX_LIVE_TEST_DATA) + "/live_manager.png"),
+              "");
 }
 
 } // namespace
