@@ -8,13 +8,11 @@
 // the first table left-joined with the second into a new table and the unmatched rows of the
 // second appended, in one transaction.
 #include "base/bbase.h"
+#include "bench/Sqlite3Peer.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "live/nMergeTables.h"
 #include "platform/FileSystem.h"
-
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <cstdio>
@@ -60,21 +58,6 @@ bool WriteTables(const std::string& first, const std::string& second) {
     return true;
 }
 
-double PeerSeconds(const std::string& script, const std::string& database) {
-    const QString program = QStandardPaths::findExecutable("sqlite3");
-    if (program.isEmpty())
-        return -1;
-    platform::RemoveFileAsWritten(database);
-    QProcess process;
-    process.setStandardInputFile(QString::fromStdString(script));
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const auto start = std::chrono::steady_clock::now();
-    process.start(program, {QString::fromStdString(database)});
-    process.waitForFinished(-1);
-    const double seconds = Since(start);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? seconds : -1;
-}
-
 } // namespace
 
 int main() {
@@ -112,7 +95,7 @@ int main() {
                "INSERT INTO merged SELECT b.id, NULL, b.owner, b.value FROM b WHERE NOT EXISTS "
                "(SELECT 1 FROM a WHERE lower(a.id) = lower(b.id));\nCOMMIT;\n";
     }
-    const double peer = PeerSeconds(script, scratch + "peer.db");
+    const double peer = benchpeer::Sqlite3Seconds(script, scratch + "peer.db", true);
     if (peer < 0) {
         std::printf("sqlite3: not installed or failed\n");
         return 0;

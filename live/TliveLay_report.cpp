@@ -19,7 +19,6 @@
 
 #include <QListWidget>
 
-#include <fstream>
 #include <map>
 
 namespace {
@@ -288,13 +287,7 @@ void TliveLay::SaveReport() {
     if (auto* window = dynamic_cast<TliveReport*>(reportWindow.data())) {
         lines = ListLines(window->ReportList);
     } else {
-        std::ifstream in(platform::NativePath(TempFolder() + "report.txt"), std::ios::binary);
-        std::string line;
-        while (std::getline(in, line)) {
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
-            lines.push_back(line);
-        }
+        lines = ReadReportLines(TempFolder() + "report.txt");
     }
     if (!platform::ReplaceFileContent(file, ReportTableText(lines)))
         InformUser("The report could not be saved to " + file);

@@ -21,15 +21,22 @@ constexpr int kMainWindowListHeight = 120;
 
 } // namespace
 
-void LoadReportList(QListWidget* list, const std::string& file) {
-    list->clear();
+std::vector<std::string> ReadReportLines(const std::string& file) {
+    std::vector<std::string> lines;
     std::ifstream in(platform::NativePath(file), std::ios::binary);
     std::string line;
     while (std::getline(in, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        list->addItem(QString::fromStdString(line));
+        lines.push_back(line);
     }
+    return lines;
+}
+
+void LoadReportList(QListWidget* list, const std::string& file) {
+    list->clear();
+    for (const std::string& line : ReadReportLines(file))
+        list->addItem(QString::fromStdString(line));
 }
 
 void DrawListAsReport(QListWidget* list, const TliveLay& live) {

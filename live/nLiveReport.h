@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 class QListWidget;
 class QPushButton;
@@ -30,6 +31,8 @@ private:
     TliveLay& m_live;
 };
 
+// The lines of a report file (none when it is missing), line ends of CR, LF or CR LF.
+std::vector<std::string> ReadReportLines(const std::string& file);
 // Reads the lines of a report file into the list (nothing when the file is missing).
 void LoadReportList(QListWidget* list, const std::string& file);
 // Makes a list's rows owner-drawn by the live layer's report drawing.
