@@ -28,10 +28,17 @@
 #include "links/nBrowser.h"
 #include "live/TFlood.h"
 #include "live/Tinherit.h"
+#include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nDlgDLL2.h"
+#include "live/nDlgDataUpdate.h"
+#include "live/nDlgLive1.h"
+#include "live/nDlgLive2.h"
 #include "live/nGoToID.h"
 #include "live/nGobActions.h"
 #include "live/nLiveFields.h"
+#include "live/nLiveReport.h"
+#include "live/nMergeTables.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
@@ -69,6 +76,7 @@ constexpr TpostingItem kPostingItems[] = {
     {"SaveProject", kSaveProject, 0},
     {"ZoomToExtent", kZoomToExtent, kExtentWithLive},
     {"LoadFileIntoLiveLayer", kAddFileToLive, 0},
+    {"LoadFileIntoLiveLayerWithData", kLoadLiveWithData, 0},
     {"SaveLiveLayer", kSaveLiveAsLayer, 0},
     {"SaveLiveLayerAs", kSaveLiveAsLayer, 0},
     {"AddLiveLayerTo", kAppendLiveToFile, 0},
@@ -265,6 +273,12 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "EditAStyleFile",
         "LiveLayerInheritDataFromLayers",
         "LayersInheritDataFromLiveLayer",
+        "LiveLayerReport",
+        "MergeDataTableWithLiveData",
+        "UpdateTableFromVectorFile",
+        "EditData",
+        "DefineDataFields",
+        "UseAccessTableForLiveData",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -345,6 +359,34 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ClearProject") {
         OpenBlankProject();
+        return true;
+    }
+    if (name == "LiveLayerReport" || name == "MergeDataTableWithLiveData") {
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr) {
+            if (name == "LiveLayerReport")
+                OpenLiveReport(*live, m_mapFrame->MapPanel(), true);
+            else
+                MergeTableIntoLiveData(*live);
+        }
+        return true;
+    }
+    if (name == "EditData" || name == "DefineDataFields") {
+        if (Tlive* editing = m_mapFrame ? m_mapFrame->EditingState() : nullptr) {
+            if (name == "EditData")
+                OpenLiveDataDialog(*editing);
+            else
+                OpenLiveFieldsDialog(*editing);
+        }
+        return true;
+    }
+    if (name == "UseAccessTableForLiveData") {
+        const bool active = OpenAccessLink();
+        if (QAction* item = MenuItem(name))
+            SetMenuChecked(item, active);
+        return true;
+    }
+    if (name == "UpdateTableFromVectorFile") {
+        UpdateTableFromVectorFile();
         return true;
     }
     if (name == "OpenProject" || name == "babyOpenProject") {

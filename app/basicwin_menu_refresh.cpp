@@ -239,6 +239,9 @@ void TKartolo::RefreshLiveDataMenu() {
     const bool inherit = records && m_mapFrame->WriteDataLayers() > 0;
     AllowItem("LiveLayerInheritDataFromLayers", inherit);
     AllowItem("LayersInheritDataFromLiveLayer", inherit);
+    AllowItem("MergeDataTableWithLiveData", records);
+    AllowItem("EditData", records);
+    AllowItem("DefineDataFields", PreferenceSwitches.useLiveData && !records);
 }
 
 void TKartolo::RefreshMarkersMenu() {

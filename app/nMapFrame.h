@@ -269,6 +269,11 @@ public:
     // Command 8690: the drawing or location layer's files go into the live layer and the layer
     // leaves the project.
     void MoveLayerToLive(int layer);
+    // Command 1029: a drawing and a data table into the live layer, from the key list's
+    // "filename", "database", "table" and "link" (a missing file or table is asked for; a
+    // refusal changes nothing). The table's records are merged into the live table by the link
+    // column, or become the live table when the layer was empty.
+    void LoadLiveWithData(const std::string& keyList);
     // The pop-up item "Move "<name>" to live layer" when the project's one layer is a drawing.
     void AddMoveToLiveItem();
     // The editing state of the map panel and its on-map edit box, made with the live layer.

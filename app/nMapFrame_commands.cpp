@@ -19,6 +19,7 @@
 #include "base/nUtils.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nDlgLive.h"
 #include "project/nLaySetUp.h"
 #include "project/nNavigate.h"
 #include "project/nProjectLayers.h"
@@ -68,6 +69,7 @@ constexpr int32_t kNavigationCommands[] = {1111, 6029, 8602, 8603, 8611, 8612};
 constexpr size_t kGoToPointBuffer = 128;
 constexpr size_t kSaveProjectBuffer = 255;
 constexpr size_t kLayerKeysBuffer = 5000;
+constexpr size_t kLiveDataKeysBuffer = 1000;
 constexpr int kLayerPickerSlot = 5;
 // Tool selection with this argument comes from a tool menu item, which is clicked in place of
 // pressing the button.
@@ -184,6 +186,14 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         break;
     case kMoveLayerToLive:
         MoveLayerToLive(argument);
+        break;
+    case kShowLiveManager:
+        if (m_editing)
+            OpenLiveLayerManager(*m_editing, argument);
+        break;
+    case kLoadLiveWithData:
+        // 0 carries no text: the file and the table are asked for.
+        LoadLiveWithData(AtomText(argument, kLiveDataKeysBuffer, false));
         break;
     case kSaveProject:
         // Below 1 there is no text: -1 saves quietly, 0 warns of a read-only target.

@@ -281,13 +281,7 @@ void TMapFrame::MoveLayerToLive(int layer) {
     std::string type;
     IniTextOr(workingCopy, section, "file type", type, "DRA");
     const int32_t code = FileTypeOf("x." + type);
-    std::string database;
-    IniTextOr(workingCopy, section, "database", database, "");
-    const int files = static_cast<int>(IniDoubleOr(workingCopy, section, "files", 0));
-    // A layer with its table comes in with its data, which needs the merge of live data; until
-    // then such a layer is refused as one that cannot be copied, and stays where it is.
-    const bool withData = !database.empty() && database != "none" && files == 1;
-    if ((code != 1 && code != 2) || withData) {
+    if (code != 1 && code != 2) {
         ShowError("This layer cannot be copied into the live layer");
         return;
     }
@@ -295,8 +289,20 @@ void TMapFrame::MoveLayerToLive(int layer) {
     IniTextOr(workingCopy, section, "label", label, "No label");
     IniWriteText(PathOfConfigFile(), "defaults", "live label option", label);
     FlushIniCache();
-    for (int n = 1; n <= files; ++n)
-        m_live->AddFile(ProjectListFile(workingCopy, section, n));
+    std::string database;
+    IniTextOr(workingCopy, section, "database", database, "");
+    const int files = static_cast<int>(IniDoubleOr(workingCopy, section, "files", 0));
+    // A layer with its table comes in with its data.
+    if (!database.empty() && database != "none" && files == 1) {
+        std::string table, link;
+        IniTextOr(workingCopy, section, "table", table, "");
+        IniTextOr(workingCopy, section, "link column", link, "");
+        LoadLiveWithData("filename=" + ProjectListFile(workingCopy, section, 1) + ",database=" + database +
+                         ",table=" + table + ",link=" + link);
+    } else {
+        for (int n = 1; n <= files; ++n)
+            m_live->AddFile(ProjectListFile(workingCopy, section, n));
+    }
     IniListSetCountKey("layers");
     IniListSetFile("Map", "layer", workingCopy);
     IniListDelete(layer);

@@ -10,6 +10,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "bench/Sqlite3Peer.h"
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
 #include "live/nLiveFields.h"
@@ -17,9 +18,6 @@
 #include "platform/FileSystem.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
-
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <chrono>
 #include <cstdio>
@@ -52,23 +50,6 @@ void WriteSource(const std::string& path) {
         out.WriteObject(square.get());
     }
     out.Close();
-}
-
-// The peer's run of the script, -1 when sqlite3 is missing or fails.
-double PeerSeconds(const std::string& script, const std::string& database, bool fresh) {
-    const QString program = QStandardPaths::findExecutable("sqlite3");
-    if (program.isEmpty())
-        return -1;
-    if (fresh)
-        platform::RemoveFileAsWritten(database);
-    QProcess process;
-    process.setStandardInputFile(QString::fromStdString(script));
-    process.setStandardOutputFile(QProcess::nullDevice());
-    const auto start = std::chrono::steady_clock::now();
-    process.start(program, {QString::fromStdString(database)});
-    process.waitForFinished(-1);
-    const double seconds = Since(start);
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? seconds : -1;
 }
 
 } // namespace
@@ -143,8 +124,9 @@ int main() {
         sql << "COMMIT;\n";
     }
     // The updates run on the table the inserts made.
-    const double peerInserts = PeerSeconds(inserts, scratch + "peer.db", true);
-    const double peerUpdates = peerInserts < 0 ? -1 : PeerSeconds(updates, scratch + "peer.db", false);
+    const double peerInserts = benchpeer::Sqlite3Seconds(inserts, scratch + "peer.db", true);
+    const double peerUpdates =
+        peerInserts < 0 ? -1 : benchpeer::Sqlite3Seconds(updates, scratch + "peer.db", false);
     if (peerInserts < 0 || peerUpdates < 0) {
         std::printf("sqlite3: not installed or failed\n");
         return 0;

@@ -262,6 +262,22 @@ int32_t TdbfRecords::AppendRecord(std::vector<uint8_t>& buffer) {
     return record;
 }
 
+int32_t TdbfRecords::AppendRecords(const std::vector<uint8_t>& records) {
+    if (!m_file.IsOpen() || m_recordLength <= 0 || records.empty() || records.size() % m_recordLength != 0)
+        return -1;
+    const int64_t count = static_cast<int64_t>(records.size()) / m_recordLength;
+    const int64_t physical = m_physicalCount;
+    if (!m_file.Seek(StartOf(physical)) || !m_file.WriteBytes(records.data(), static_cast<int64_t>(records.size())))
+        return -1;
+    m_physicalCount += count;
+    if (m_mapped)
+        for (int64_t i = 0; i < count; ++i)
+            m_live.push_back(physical + i);
+    m_headerCount += static_cast<int32_t>(count);
+    WriteHeaderCount();
+    return RecordCount() - static_cast<int32_t>(count);
+}
+
 bool TdbfRecords::InsertBlankRecord(int32_t record) {
     if (record < 0 || record >= RecordCount())
         return false;
@@ -444,7 +460,18 @@ bool SetDbfLanguageDriver(const std::string& tableFile, uint8_t languageDriver) 
            platform::WriteHandleAt(file.Get(), &languageDriver, 1, LanguageDriverAt);
 }
 
+namespace {
+
+// Plain ASCII reads the same in every code page a table may name.
+bool IsAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
 std::string ToTableText(const std::string& text, TableCodePage codePage, int width) {
+    if (IsAscii(text))
+        return text;
     switch (codePage) {
     case TableCodePage::Oem850:
         return platform::Utf8ToOem850(text);
@@ -458,6 +485,8 @@ std::string ToTableText(const std::string& text, TableCodePage codePage, int wid
 }
 
 std::string FromTableText(const std::string& bytes, TableCodePage codePage) {
+    if (IsAscii(bytes))
+        return bytes;
     switch (codePage) {
     case TableCodePage::Oem850:
         return platform::Oem850ToUtf8(bytes);

@@ -54,6 +54,9 @@ public:
 
     // The buffer gets a blank delete flag and is written after the last record; the new index.
     int32_t AppendRecord(std::vector<uint8_t>& buffer);
+    // Whole records of the record length, written after the last in one write; the header's
+    // count is written once. The first new index; -1 when nothing was written.
+    int32_t AppendRecords(const std::vector<uint8_t>& records);
     bool InsertBlankRecord(int32_t record);
     bool DeleteRecord(int32_t record);
     bool SwapRecords(int32_t first, int32_t second);

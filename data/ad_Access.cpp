@@ -77,6 +77,7 @@ bool TAccess::Open(const std::string& fileName) {
     Tables.clear();
     TableTags.clear();
     Reports.clear();
+    Forms.clear();
     Columns.Clear();
     m_database.reset();
     LastError.clear();
@@ -96,6 +97,7 @@ bool TAccess::Open(const std::string& fileName) {
     OpenFailed = false;
     DatabaseFile = fileName;
     Reports = m_database->ReportNames();
+    Forms = m_database->FormNames();
     const auto& names = m_database->TableNames();
     for (size_t i = 0; i < names.size(); ++i) {
         Tables.push_back(names[i]);

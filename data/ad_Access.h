@@ -80,6 +80,8 @@ public:
     std::vector<int> TableTags;
     // The names of the database's reports.
     std::vector<std::string> Reports;
+    // The names of the database's forms.
+    std::vector<std::string> Forms;
     std::string LastError;
 
 private:

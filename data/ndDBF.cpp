@@ -400,24 +400,46 @@ bool Tdbf::WriteDate(int column, int32_t record, TDateTime date) {
 }
 
 bool Tdbf::WriteVariant(int column, int32_t record, const TVariant& value) {
+    if (record < 0 || record >= RecordCount())
+        return false;
+    std::string bytes;
+    return EncodeField(column, value, bytes) && m_records.WriteField(column, record, bytes);
+}
+
+bool Tdbf::EncodeField(int column, const TVariant& value, std::string& bytes) const {
+    bytes.clear();
+    if (!m_records.HasColumn(column))
+        return false;
+    const columnRec& c = m_records.Columns()[static_cast<size_t>(column)];
+    std::string text;
     try {
         switch (KindOf(column)) {
         case ColumnTypeText:
-            return WriteText(column, record, VarToText(value));
+            text = VarToText(value);
+            break;
         case ColumnTypeInteger:
-            return WriteInteger(column, record, VarToInteger(value));
+            text = PadLeft(std::to_string(VarToInteger(value)), c.width);
+            if (static_cast<int>(text.size()) > c.width)
+                return false;
+            break;
         case ColumnTypeYesNo:
-            return WriteLogical(column, record, VarToReal(value) != 0);
+            text = VarToReal(value) != 0 ? "Y" : "N";
+            break;
         case ColumnTypeDecimal:
-            return WriteReal(column, record, std::nearbyint(VarToReal(value) * 10000) / 10000);
+            if (!NumberText(std::nearbyint(VarToReal(value) * 10000) / 10000, c.decimals, c.width, text))
+                return false;
+            break;
         case ColumnTypeDate:
-            return WriteDate(column, record, VarToDate(value));
+            text = DbfDateText(VarToDate(value));
+            break;
         default:
             return false;
         }
     } catch (const TVariantError&) {
         return false;
     }
+    bytes = FitRight(ToTableText(text, CodePage(), c.width), c.width);
+    return true;
 }
 
 bool Tdbf::WriteDefault(int column, int32_t record) {
@@ -441,6 +463,10 @@ bool Tdbf::ReadRecord(int32_t record, std::vector<uint8_t>& buffer) {
 
 int32_t Tdbf::AppendRecord(std::vector<uint8_t>& buffer) {
     return m_records.AppendRecord(buffer);
+}
+
+int32_t Tdbf::AppendRecords(const std::vector<uint8_t>& records) {
+    return m_records.AppendRecords(records);
 }
 
 int32_t Tdbf::AppendBlankRecord() {

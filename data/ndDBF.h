@@ -116,12 +116,19 @@ public:
     bool WriteDate(int column, int32_t record, TDateTime date);
     // A value that does not convert writes nothing; the result tells.
     bool WriteVariant(int column, int32_t record, const TVariant& value);
+    // The field bytes (of the column's width) that `WriteVariant` would write; false, with
+    // nothing made, when the value does not convert.
+    bool EncodeField(int column, const TVariant& value, std::string& bytes) const;
     bool WriteDefault(int column, int32_t record);
 
     // The stored bytes of the record, its delete flag first; false outside the records.
     bool ReadRecord(int32_t record, std::vector<uint8_t>& buffer);
     int32_t AppendRecord(std::vector<uint8_t>& buffer);
     int32_t AppendBlankRecord();
+    // Whole records (each `RecordLength` bytes, delete flag first) written after the last one
+    // in one write, the header's count once; the index of the first, -1 when nothing was written.
+    int32_t AppendRecords(const std::vector<uint8_t>& records);
+    int32_t RecordLength() const { return m_records.RecordLength(); }
     bool InsertBlankRecord(int32_t record);
     bool DeleteRecord(int32_t record);
     bool SwapRecords(int32_t first, int32_t second);

@@ -91,6 +91,8 @@ TliveLay::TliveLay() : current(NewObjectRecord()), m_rules(std::make_unique<Tinh
 }
 
 TliveLay::~TliveLay() {
+    // The report window draws from this layer: it goes with it.
+    delete reportWindow.data();
     CloseFile();
     if (m_liveTable)
         m_liveTable->Close();
@@ -769,4 +771,5 @@ void TliveLay::Log(const std::string& text) {
     }
     if (logEvent)
         logEvent();
+    RefreshReport();
 }

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+class QListWidget;
+class QWidget;
 class TMapPanel;
 class Tinherit;
 struct draFileRec;
@@ -22,6 +24,7 @@ class TdataRead;
 }
 namespace platform {
 class DeviceContext;
+struct CanvasRect;
 }
 
 // The live layer of a map frame: the one editable drawing over the map, an old-variant drawing
@@ -172,8 +175,35 @@ public:
     // Selection from the address list of an action: mode 0 replaces, 1 appends, 2 removes.
     void ReadHitFile(const std::string& file, int mode);
 
-    // History.
+    // History: a line of the time and the text appended to the history file; the log event
+    // runs and the report window, when open, is refreshed.
     void Log(const std::string& text);
+    // The floating window that closes (the report window) is forgotten.
+    void ForgetWindow(const QWidget* window);
+
+    // Report by style (TliveLay_report.cpp): lines, polygons and points counted per style
+    // number, with their total length and area, as the comma-separated lines of "report.txt"
+    // (headings "polygons", "lines", "points"; "<type>,<style>,<count>[,<measure>]"; objects
+    // with their own style under style -1; "total,<type>,<count>,<measure>"). No file is left
+    // when no object without its own style was counted. False when the file cannot be written.
+    bool WriteReport(const std::string& file) const;
+    // While the report window is open: the report written to "report.txt" of the temporary
+    // folder and the window's list reloaded from it, keeping its top line.
+    void RefreshReport();
+    // Asks "Save report" and writes the report list (or "report.txt" without the window) as a
+    // table with style names to a file the user chooses.
+    void SaveReport();
+    // The report lines as that table: "type,style number,style name,number,area or length".
+    std::string ReportTableText(const std::vector<std::string>& lines) const;
+    // The columns of a style line: the style number and name, the count with its kind's word
+    // ("1 Polygon", "3 Lines") and the measure in the map project's units (empty for points).
+    void SplitReportLine(const std::string& kind, const std::string& rest, std::string& measure,
+                         std::string& countText, std::string& styleText) const;
+    // Draws line `index` of a report list: headings, totals and style lines.
+    void DrawReportItem(const QListWidget* list, int index, int state, platform::DeviceContext& dc,
+                        const platform::CanvasRect& rectangle) const;
+    // The file rewritten with "<n> objects in live layer" or "The live layer is empty".
+    bool WriteSummary(const std::string& file) const;
 
     // Paths.
     const std::string& LiveDrawing() const { return m_liveDrawing; }
@@ -190,6 +220,8 @@ public:
     // The map project working copy: its style set and unit settings are used.
     std::string parentProject;
     QPointer<TMapPanel> panel;
+    // The floating report window while it is open.
+    QPointer<QWidget> reportWindow;
 
     ThitList selection;
     TliveList markers;

@@ -191,7 +191,8 @@ private:
     MdbHandle* m_mdb = nullptr;
 };
 
-// In the child: "1", the plain tables and the reports; "0" when the file cannot be read.
+// In the child: "1", the plain tables, the reports and the forms; "0" when the file cannot be
+// read.
 std::string ListInChild(const std::string& path, const std::string& bytes) {
     Library library(path, bytes);
     IsolatedAnswer answer;
@@ -201,14 +202,17 @@ std::string ListInChild(const std::string& path, const std::string& bytes) {
         return answer.Bytes();
     std::vector<std::string> tables;
     std::vector<std::string> reports;
+    std::vector<std::string> forms;
     for (unsigned int i = 0; i < mdb->num_catalog; ++i) {
         auto* entry = static_cast<MdbCatalogEntry*>(g_ptr_array_index(mdb->catalog, i));
         if (entry->object_type == MDB_TABLE && mdb_is_user_table(entry))
             tables.emplace_back(entry->object_name);
         else if (entry->object_type == MDB_REPORT)
             reports.emplace_back(entry->object_name);
+        else if (entry->object_type == MDB_FORM)
+            forms.emplace_back(entry->object_name);
     }
-    for (const auto* names : {&tables, &reports}) {
+    for (const auto* names : {&tables, &reports, &forms}) {
         answer.PutNumber(static_cast<int64_t>(names->size()));
         for (const std::string& name : *names)
             answer.PutText(name);
@@ -331,7 +335,7 @@ std::unique_ptr<AccessDatabase> AccessDatabase::Finish(std::unique_ptr<AccessDat
         error = name + ": the file is no database that can be read";
         return nullptr;
     }
-    for (auto* names : {&database->m_tables, &database->m_reports}) {
+    for (auto* names : {&database->m_tables, &database->m_reports, &database->m_forms}) {
         const int64_t count = reader.Count(8);
         for (int64_t i = 0; i < count; ++i)
             names->push_back(reader.Text());

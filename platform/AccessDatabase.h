@@ -68,6 +68,8 @@ public:
     const std::vector<std::string>& TableNames() const { return m_tables; }
     // The reports the file holds (their names only: nothing here shows or runs them).
     const std::vector<std::string>& ReportNames() const { return m_reports; }
+    // The forms the file holds (their names only).
+    const std::vector<std::string>& FormNames() const { return m_forms; }
     // Reads the whole table of that name (as stored); false, with the error, when it fails.
     bool ReadTable(const std::string& name, DatabaseTable& table, std::string& error);
 
@@ -85,6 +87,7 @@ private:
     std::string m_name;
     std::vector<std::string> m_tables;
     std::vector<std::string> m_reports;
+    std::vector<std::string> m_forms;
 };
 
 // The password a database header holds: empty when it holds none. The header is the first

@@ -320,7 +320,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "PrintPreview",
                              "Preferences",
                              "Cut",
-                             "LoadFileIntoLiveLayerWithData",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
