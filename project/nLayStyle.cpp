@@ -10,6 +10,7 @@
 #include "base/nKTdlg.h"
 #include "base/nOS.h"
 #include "base/nScale.h"
+#include "data/nDlgLabel.h"
 #include "data/nDlgLink.h"
 #include "data/ndDataPick.h"
 #include "platform/FileSystem.h"
@@ -208,6 +209,13 @@ void TLayStyle::LoadLayer(const std::string& section) {
     m_section = section;
     const std::string type = LayerKey("file type");
     SetFileType(type == "none" ? 0 : nOS::OS().FileTypeOf("layer." + type));
+    if (LabelFrame == nullptr) {
+        LabelFrame = new TDlgLabel(this);
+        const int margin = ScaledPixels(5);
+        const int top = ScaledPixels(25);
+        LabelFrame->setGeometry(margin, top, std::max(0, width() - 2 * margin), std::max(0, height() - top));
+        LabelFrame->hide();
+    }
 
     FillSetBox();
     FillStyleBox();
@@ -251,6 +259,8 @@ void TLayStyle::LoadLayer(const std::string& section) {
         }
     }
     SetBoxClick();
+    LabelFrame->SetProjectFile(m_projectFile);
+    LabelFrame->LoadLayer(m_section);
 
     const int choice = StyleChoiceOfText(LayerKey("style choice"), DatabaseExists(), StyleList->Count());
     if (choice < 1000)
@@ -443,7 +453,9 @@ void TLayStyle::checkDataValid() {
         SelectAssignEntry(kChoiceInternal);
         SetStyleChoice(kChoiceInternal);
     }
-    // The labels frame takes over the fallback of data label kinds once it exists.
+    if (LabelFrame != nullptr &&
+        (LabelFrame->Kind() == kLabelDataValue || LabelFrame->Kind() == kLabelDataTable))
+        LabelFrame->SelectSecondKind();
 }
 
 void TLayStyle::ShowTab() {
@@ -472,6 +484,8 @@ void TLayStyle::ShowTab() {
     if (LookUpFrame)
         LookUpFrame->setVisible(assigning && m_choice == kChoiceLookUp);
 
+    if (LabelFrame)
+        LabelFrame->setVisible(tab == kTabLabels);
     if (tab == kTabOptions && OptionsFrame == nullptr) {
         OptionsFrame = new TLayOptions(this);
         const int top = Tabs->geometry().bottom() + 1;
@@ -538,6 +552,8 @@ void TLayStyle::resizeEvent(QResizeEvent*) {
         PlaceUnderStyleBox(StyleList);
         StyleList->setGeometry(StyleList->geometry().adjusted(0, ScaledPixels(16), 0, 0));
     }
+    if (LabelFrame)
+        LabelFrame->setGeometry(margin, top, std::max(0, w - 2 * margin), std::max(0, height() - top));
     if (OptionsFrame) {
         const int optionsTop = Tabs->geometry().bottom() + 1;
         OptionsFrame->setGeometry(0, optionsTop, w, std::max(0, height() - optionsTop));

@@ -3,6 +3,7 @@
 
 #include "base/OwnerDrawItems.h"
 #include "base/nUtils.h"
+#include "data/nDlgLabel.h"
 #include "data/nDlgLink.h"
 #include "platform/FileOperations.h"
 #include "styles/nLstStLT.h"
@@ -169,6 +170,19 @@ TEST_F(LayStyleTest, DataWithItsTableShowsTheLinkFrameOnTheAssignmentTab) {
     ShowTab(*page, kTabStyleSet);
     ShowTab(*page, kTabAssign);
     EXPECT_EQ(Stored("style choice"), "internal");
+}
+
+TEST_F(LayStyleTest, TheLabelsTabHoldsTheLabelFrameWhichLosesItsDataKindWithTheTable) {
+    const std::string table = m_folder.write("towns.dbf", "x");
+    auto page = Page("label=Data table\r\ndatabase=" + table + "\r\n");
+    ASSERT_NE(page->LabelFrame, nullptr);
+    EXPECT_EQ(page->LabelFrame->Kind(), kLabelDataTable);
+    EXPECT_FALSE(page->LabelFrame->isVisibleTo(page.get()));
+    ShowTab(*page, kTabLabels);
+    EXPECT_TRUE(page->LabelFrame->isVisibleTo(page.get()));
+    std::filesystem::remove(table);
+    ShowTab(*page, kTabAssign);
+    EXPECT_EQ(Stored("label"), "Display label");
 }
 
 TEST_F(LayStyleTest, ABrowsedFileIsRememberedAndALibrarySetShowsAsItsEntry) {
