@@ -10,6 +10,7 @@
 #include "base/nLanguage.h"
 #include "base/nUnits.h"
 #include "data/nDataRead.h"
+#include "data/nDlgChart.h"
 #include "data/ndDataPick.h"
 #include "styles/nStlFont.h"
 
@@ -311,13 +312,19 @@ void TDlgLabel::Refresh() {
         AppearanceFrame->LoadStyle(m_style);
         AppearanceFrame->OnChange = [this](QWidget&) { WriteLabelStyle(); };
     }
+    if ((tag == kLabelTabChart || m_kind == kLabelDataChart) && ChartFrame == nullptr) {
+        ChartFrame = new TDlgChart(this, m_section, m_projectFile);
+        ChartFrame->hide();
+    }
     const int top = ScaledPixels(25);
-    for (QWidget* frame : std::initializer_list<QWidget*>{AppearanceFrame}) {
+    for (QWidget* frame : std::initializer_list<QWidget*>{AppearanceFrame, ChartFrame}) {
         if (frame)
             frame->setGeometry(0, top, width(), std::max(0, height() - top));
     }
     if (AppearanceFrame)
         AppearanceFrame->setVisible(tag == kLabelTabAppearance && styleBox->isChecked());
+    if (ChartFrame)
+        ChartFrame->setVisible(tag == kLabelTabChart);
 
     const bool first = tag == kLabelTabOption;
     const bool data = IsDataLabelKind(m_kind);

@@ -3,6 +3,7 @@
 
 #include "base/OwnerDrawItems.h"
 #include "data/nDataRead.h"
+#include "data/nDlgChart.h"
 #include "tests/base/FilePickFixture.h"
 
 #include <QCheckBox>
@@ -196,6 +197,9 @@ TEST_F(LabelFrame, DataColumnsAreListedSelectedAndWritten) {
     Choose(*frame, kLabelDataChart);
     EXPECT_GE(frame->Tabs->IndexOfTabTag(kLabelTabChart), 0);
     EXPECT_EQ(TabTag(*frame), kLabelTabChart);
+    ASSERT_NE(frame->ChartFrame, nullptr);
+    EXPECT_TRUE(frame->ChartFrame->isVisibleTo(frame.get()));
+    EXPECT_EQ(Key("data chart"), "Single value percentage pie chart") << "the chart frame is made and loaded";
     frame->TabsChange(frame->Tabs->IndexOfTabTag(kLabelTabOption));
     Choose(*frame, 3);
     EXPECT_LT(frame->Tabs->IndexOfTabTag(kLabelTabChart), 0);
