@@ -5,6 +5,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "data/nDlgChart3.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -184,7 +185,9 @@ void TDlgChart::Edit2Change() {
 
 void TDlgChart::Button1Click(bool legend) {
     const int count = DataLabelCount(m_projectFile, m_section);
-    if (!legend)
+    if (legend)
+        OpenLegendBuilder(m_projectFile, m_section, count);
+    else
         EditDataColours(m_projectFile, m_section, count, "data colour ");
 }
 

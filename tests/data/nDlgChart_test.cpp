@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nDlgChart.h"
+#include "data/nDlgChart3.h"
 
 #include "base/OwnerDrawItems.h"
 #include "styles/nDlgColour.h"
@@ -144,6 +145,22 @@ TEST_F(DataChart, ColoursOfTheDataColumnsAreWrittenWhenMissing) {
     EXPECT_EQ(Key("data colour 3"), "65535") << "the built-in yellow of series 3";
     EXPECT_EQ(Key("data colour 4"), "<missing>");
     EXPECT_EQ(DataLabelCount(MapFile("empty.geo", "[Map-layer 1]\n"), kLayer), 1) << "missing counts as one";
+}
+
+TEST_F(DataChart, MakeLegendOpensTheBuilderWithItsSaveButton) {
+    auto frame = Frame();
+    bool shown = false;
+    WhenModalShows([&shown](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        shown = dynamic_cast<TDlgChart3*>(dialog->HostedFrame) != nullptr;
+        EXPECT_EQ(dialog->windowTitle(), "Make legend");
+        EXPECT_EQ(dialog->rightBut->text(), "Save to EMF file");
+        EXPECT_TRUE(dialog->rightBut->isVisibleTo(dialog));
+        EXPECT_FALSE(dialog->CancelBut->isVisibleTo(dialog));
+        dialog->OKBut->click();
+    });
+    frame->Button2->click();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(DataChart, TheSetUpListsCustomChartsAndEditsOneOnScreen) {
