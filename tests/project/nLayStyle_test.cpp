@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nLayStyle.h"
 
+#include "project/nLaySetUp.h"
+#include "tests/support/ImageCompare.h"
+
 #include "base/OwnerDrawItems.h"
 #include "base/nUtils.h"
 #include "data/nDlgLabel.h"
@@ -272,6 +275,27 @@ TEST_F(LayStyleTest, BoundaryOptionsReadAndWriteLineStylesAndTheMode) {
     options->ComboBox1->setCurrentIndex(2);
     options->ComboBox1Click();
     EXPECT_EQ(Stored("Boundary mode"), "2");
+}
+
+} // namespace
+
+namespace {
+
+// The style page as the layer set-up shows it, on its assignment tab with the style list.
+TEST_F(LayStyleTest, LooksAsBefore) {
+    const std::string project =
+        Project("[Map]\r\nlayers=1\r\nstyle set=" + m_set +
+                "\r\n[Map-layer 1]\r\nname=roads\r\nfile type=DRA\r\nstyle choice=2\r\n");
+    TKTdlg dialog;
+    dialog.setWindowTitle("Layer set up: roads");
+    auto* setUp = new TLaySetUp(&dialog, false, 1, project, 0);
+    dialog.PlaceFrame(setUp);
+    setUp->ShowPage(kPageStyle);
+    ASSERT_NE(setUp->StylePage, nullptr);
+    ShowTab(*setUp->StylePage, kTabAssign);
+    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&dialog),
+                                          std::string(KTX_PROJECT_TEST_DATA) + "/layer_style_page.png"),
+              "");
 }
 
 } // namespace
