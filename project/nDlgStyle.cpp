@@ -49,7 +49,11 @@ TDlgStyle::TDlgStyle(QWidget* owner) : QWidget(owner) {
 }
 
 TDlgStyle::~TDlgStyle() {
-    delete m_pageFrame;
+    // Pages write into the tree's records when they are freed, also those still waiting for a
+    // deferred delete: every page goes before the tree.
+    const QList<QWidget*> pages = Scroll->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* page : pages)
+        delete page;
     m_pageFrame = nullptr;
     delete m_tree.data();
 }
