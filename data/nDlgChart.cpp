@@ -20,12 +20,6 @@ namespace {
 
 constexpr const char* kDefaultChart = "Single value percentage pie chart";
 
-std::string LowerOf(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 } // namespace
 
 const std::vector<TchartKind>& BuiltInChartKinds() {
@@ -113,9 +107,9 @@ TDlgChart::TDlgChart(QWidget* owner, const std::string& section, const std::stri
         IniWriteText(m_projectFile, m_section, "data chart", chart);
     }
     std::string first = chart;
-    first = LowerOf(TakeFirstField(first));
+    first = LowerText(TakeFirstField(first));
     for (int i = 0; i < List->count(); ++i)
-        if (LowerOf(List->item(i)->text().toStdString()) == first) {
+        if (LowerText(List->item(i)->text().toStdString()) == first) {
             List->setCurrentRow(i);
             break;
         }

@@ -32,12 +32,6 @@ constexpr int kLastGridId = 8683;
 constexpr int kLinkedTableSlot = 5;
 constexpr const char* kJustifications[] = {"Unchanged", "Left", "Centre", "Right"};
 
-std::string LowerOf(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::vector<std::string> FieldsOf(std::string text) {
     std::vector<std::string> fields;
     while (!text.empty())
@@ -294,7 +288,7 @@ void TDlgLabel::SelectDataColumns(bool ignoreCase) {
     for (int i = 0; i < DataBox->count(); ++i) {
         const std::string name = DataBox->item(i)->text().toStdString();
         const bool named = std::any_of(fields.begin(), fields.end(), [&](const std::string& field) {
-            return ignoreCase ? LowerOf(field) == LowerOf(name) : field == name;
+            return ignoreCase ? LowerText(field) == LowerText(name) : field == name;
         });
         DataBox->item(i)->setSelected(named);
     }

@@ -36,12 +36,6 @@ constexpr const char* kLibraryPrefix = "Library: ";
 constexpr int kPickerSlot = 1;
 constexpr int kLinkedTableSlot = 5;
 
-std::string LowerOf(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string FileNameWithoutExtension(const std::string& path) {
     std::string name = path.substr(path.find_last_of("/\\") + 1);
     const size_t dot = name.rfind('.');
@@ -55,7 +49,7 @@ std::string EmbeddedCopy() {
 } // namespace
 
 int StyleChoiceOfText(const std::string& text, bool databaseExists, int styleCount) {
-    const std::string lower = LowerOf(text);
+    const std::string lower = LowerText(text);
     if (lower == "none" || lower == "internal")
         return kChoiceInternal;
     if (lower == "condition")
@@ -228,15 +222,15 @@ void TLayStyle::LoadLayer(const std::string& section) {
     resizeEvent(nullptr);
 
     std::string styles = LayerKey("styles");
-    if (LowerOf(styles) == "none")
+    if (LowerText(styles) == "none")
         styles = "default";
-    m_embedded = LowerOf(styles) == "embed";
+    m_embedded = LowerText(styles) == "embed";
     if (m_embedded) {
         if (!Files.empty())
             ExtractEmbeddedStyles(Files.front(), EmbeddedCopy());
         m_styleSet = EmbeddedCopy();
         SelectSetEntry(AddTagged(SetBox, "Embedded style set", kEmbeddedSet));
-    } else if (LowerOf(styles) == "default") {
+    } else if (LowerText(styles) == "default") {
         m_styleSet = StyleSetOfProject(m_projectFile);
         SelectSetEntry(0);
     } else {
@@ -391,7 +385,7 @@ void TLayStyle::SetStyleChoice(int choice) {
             PlaceUnderStyleBox(LookUpFrame);
         }
         std::string file = ReadProjectFile(m_projectFile, m_section, "look up");
-        if (LowerOf(LayerKey("look up")) == "none" || file.empty() || !FileIsThere(file)) {
+        if (LowerText(LayerKey("look up")) == "none" || file.empty() || !FileIsThere(file)) {
             file.clear();
             if (LookUpFrame->AskLookUpFile(file) == 1)
                 LookUpFrame->NewLookUpFile(file);

@@ -123,18 +123,6 @@ protected:
         EXPECT_TRUE(ReadStyleListRows(path, false, rows, message)) << message;
         return rows;
     }
-    std::string Drawing(const std::string& name) {
-        const std::string path = m_folder.file(name);
-        draFileRecPtr rec;
-        EXPECT_TRUE(CreateDrawingFile(rec, path));
-        gobRecPtr line = NewObjectRecord();
-        line->kind = ObjectLine;
-        AddObjectNode(line.get(), 0, 0);
-        AddObjectNode(line.get(), 10, 10);
-        EXPECT_TRUE(WriteDrawingObject(rec.get(), line.get()));
-        CloseDrawingFile(rec);
-        return path;
-    }
     std::string m_set;
 };
 
@@ -242,7 +230,7 @@ TEST_F(DlgStyleTest, TheSymbolPageSetsCodeSizeAndLabelFlag) {
 }
 
 TEST_F(DlgStyleTest, EditingTheEmbeddedSetReembedsItIntoEveryFileOfTheLayer) {
-    const std::vector<std::string> files = {Drawing("a.dra"), Drawing("b.dra")};
+    const std::vector<std::string> files = {OneLineDrawing("a.dra"), OneLineDrawing("b.dra")};
     const std::string project =
         Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\nfile type=DRA\r\nstyles=embed\r\n");
     EmbedStyleSet(files[0], m_set);

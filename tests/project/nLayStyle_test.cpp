@@ -86,19 +86,6 @@ protected:
     static std::string SelectedSet(const TLayStyle& page) {
         return page.SetBox->currentItem() ? page.SetBox->currentItem()->text().toStdString() : "<none>";
     }
-    // A drawing file of one line.
-    std::string Drawing(const std::string& name) {
-        const std::string path = m_folder.file(name);
-        draFileRecPtr rec;
-        EXPECT_TRUE(CreateDrawingFile(rec, path));
-        gobRecPtr line = NewObjectRecord();
-        line->kind = ObjectLine;
-        AddObjectNode(line.get(), 0, 0);
-        AddObjectNode(line.get(), 10, 10);
-        EXPECT_TRUE(WriteDrawingObject(rec.get(), line.get()));
-        CloseDrawingFile(rec);
-        return path;
-    }
 
     std::string m_project, m_set;
     std::vector<std::string> m_files;
@@ -223,7 +210,7 @@ TEST_F(LayStyleTest, ABrowsedFileIsRememberedAndALibrarySetShowsAsItsEntry) {
 }
 
 TEST_F(LayStyleTest, AnEmbeddedSetIsCopiedForTheListAndRemovedWithThePage) {
-    const std::string drawing = Drawing("roads.dra");
+    const std::string drawing = OneLineDrawing("roads.dra");
     const std::string three = m_folder.file("three.stl");
     ASSERT_TRUE(WriteDefaultStyleSet(three, 3));
     EmbedStyleSet(drawing, three);
