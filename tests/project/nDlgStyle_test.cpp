@@ -227,6 +227,19 @@ TEST_F(DlgStyleTest, TheSymbolPageSetsCodeSizeAndLabelFlag) {
     }
     EXPECT_EQ(style.Byte(StyleOffset::OwnSymbolSource), 0)
         << "the page's block, on standard symbols, goes back";
+
+    // A pattern fill keeps its pattern in the same bytes: they stay as they were.
+    TStyleRec pattern;
+    DefaultStyle(1, pattern);
+    pattern.SetFillType(FillPattern);
+    pattern.SetByte(StyleOffset::PatternMultiplier, 20);
+    pattern.SetPatternRow(3, 0xF0F0);
+    const TStyleRec before = pattern;
+    {
+        TStlSymb page;
+        page.LoadStyle(pattern);
+    }
+    EXPECT_EQ(pattern.bytes, before.bytes);
 }
 
 TEST_F(DlgStyleTest, EditingTheEmbeddedSetReembedsItIntoEveryFileOfTheLayer) {
