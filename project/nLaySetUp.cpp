@@ -18,6 +18,7 @@
 #include "project/nLayFiles.h"
 #include "project/nLayMask.h"
 #include "project/nLaySurf.h"
+#include "project/nLayStyle.h"
 #include "render/nLayFeat.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,8 @@ QWidget* TLaySetUp::PageFrame(int page) const {
         return SurfPage;
     case kPageMask:
         return MaskPage;
+    case kPageStyle:
+        return StylePage;
     case kPageQuarrybookStyle:
         return NewStylePage;
     case kPageFeatures:
@@ -181,8 +184,8 @@ void TLaySetUp::ShowPage(int page) {
         return;
     m_currentPage = page;
     for (int known :
-         {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask, kPageQuarrybookStyle,
-          kPageFeatures}) {
+         {kPageVisibility, kPageFiles, kPageStyle, kPageImageStyle, kPageSurfaceStyle, kPageMask,
+          kPageQuarrybookStyle, kPageFeatures}) {
         if (QWidget* frame = PageFrame(known))
             frame->hide();
     }
@@ -213,6 +216,16 @@ void TLaySetUp::ShowPage(int page) {
             FilesPage->LoadLayer(m_section);
             frame = FilesPage;
             break;
+        case kPageStyle:
+            StylePage = new TLayStyle(this);
+            ScaleControl(StylePage);
+            StylePage->ProjectPath = ProjectPath;
+            ListLayerFiles(StylePage->Files, m_file, m_section);
+            StylePage->SetProjectFile(m_file);
+            PlacePage(StylePage, true);
+            StylePage->LoadLayer(m_section);
+            frame = StylePage;
+            break;
         case kPageImageStyle:
             BitsPage = new TLayBits(this);
             BitsPage->SetProjectFile(m_file);
@@ -240,16 +253,19 @@ void TLaySetUp::ShowPage(int page) {
         default:
             return; // the page has no frame here
         }
-        PlacePage(frame, page == kPageQuarrybookStyle);
+        PlacePage(frame, page == kPageQuarrybookStyle || page == kPageStyle);
         frame->show();
         // The mask page may ask for its polygon file at once, so it loads once it shows.
         if (page == kPageMask)
             MaskPage->LoadLayer(m_section);
         return;
     }
-    if (page == kPageQuarrybookStyle)
+    if (page == kPageQuarrybookStyle || page == kPageStyle)
         PlacePage(frame, true);
     frame->show();
+    if (page == kPageStyle && StylePage->Tabs->SelectedTab() >= 0 &&
+        StylePage->Tabs->TagOfTab(StylePage->Tabs->SelectedTab()) == kTabAssign)
+        StylePage->checkDataValid();
 }
 
 void TLaySetUp::FreePages() {
@@ -261,6 +277,8 @@ void TLaySetUp::FreePages() {
 void TLaySetUp::FreeOtherPages() {
     delete FilesPage;
     FilesPage = nullptr;
+    delete StylePage;
+    StylePage = nullptr;
     delete BitsPage;
     BitsPage = nullptr;
     delete SurfPage;
@@ -318,9 +336,9 @@ void TLaySetUp::TabsChange(int index) {
 
 void TLaySetUp::FrameResize() {
     Tabs->setGeometry(0, 0, width(), ScaledPixels(kTabsHeight));
-    for (int page :
-         {kPageVisibility, kPageFiles, kPageImageStyle, kPageSurfaceStyle, kPageMask, kPageQuarrybookStyle})
-        PlacePage(PageFrame(page), page == kPageQuarrybookStyle);
+    for (int page : {kPageVisibility, kPageFiles, kPageStyle, kPageImageStyle, kPageSurfaceStyle, kPageMask,
+                     kPageQuarrybookStyle})
+        PlacePage(PageFrame(page), page == kPageQuarrybookStyle || page == kPageStyle);
 }
 
 void TLaySetUp::resizeEvent(QResizeEvent* event) {

@@ -15,6 +15,7 @@ class TLayFeat;
 class TLayFiles;
 class TLayMask;
 class TLaySurf;
+class TLayStyle;
 class TownerDrawTabs;
 
 // The pages of the layer set-up. A tab's tag is the layer's tag base (layer number x 100) plus
@@ -96,6 +97,7 @@ public:
     TLayBits* BitsPage = nullptr;
     TLaySurf* SurfPage = nullptr;
     TLayMask* MaskPage = nullptr;
+    TLayStyle* StylePage = nullptr;
     QWidget* NewStylePage = nullptr;
     TLayFeat* FeatPage = nullptr;
 

@@ -8,6 +8,7 @@
 #include "platform/Profile.h"
 #include "tests/project/ProjectFixture.h"
 #include "tests/support/ModalDialog.h"
+#include "vector/bReadDRA.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -44,6 +45,19 @@ protected:
         if (QWidget* focused = QApplication::focusWidget())
             focused->clearFocus();
         return widget->grab().toImage();
+    }
+    // A drawing file of one line in the project folder.
+    std::string OneLineDrawing(const std::string& name) {
+        const std::string path = m_folder.file(name);
+        draFileRecPtr rec;
+        EXPECT_TRUE(CreateDrawingFile(rec, path));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNode(line.get(), 0, 0);
+        AddObjectNode(line.get(), 10, 10);
+        EXPECT_TRUE(WriteDrawingObject(rec.get(), line.get()));
+        CloseDrawingFile(rec);
+        return path;
     }
     // Presses Cancel in the next modal dialog shell and notes that it showed.
     static void CancelNextShell(bool& shown) {
