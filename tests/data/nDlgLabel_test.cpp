@@ -245,8 +245,9 @@ TEST_F(LabelFrame, TheLiveDialogRemembersOnlyKindsNewLiveLayersCanUse) {
             auto* dialog = static_cast<TKTdlg*>(modal);
             auto* frame = dynamic_cast<TDlgLabel*>(dialog->HostedFrame);
             ASSERT_NE(frame, nullptr);
-            if (tag == kLabelDataValue)
+            if (tag == kLabelDataValue) {
                 EXPECT_TRUE(frame->CheckBox1->isVisibleTo(frame)) << "the live spots option shows";
+            }
             frame->LabelList->setCurrentRow(IndexOfTag(frame->LabelList, tag));
             frame->LabelListClick();
             dialog->OKBut->click();
