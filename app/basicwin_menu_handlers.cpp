@@ -29,6 +29,7 @@
 #include "live/TFlood.h"
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
+#include "live/nDlgSelect.h"
 #include "live/nGoToID.h"
 #include "live/nLiveFields.h"
 #include "platform/InputQuery.h"
@@ -53,6 +54,8 @@ constexpr int32_t kEditDatabase = 8491;
 constexpr int32_t kGenerateDatabase = 6027;
 constexpr int32_t kQuickStyleCommand = 1151;
 constexpr int32_t kEditProjectStyleSet = 1134;
+// The picker slot of the live layer's files.
+constexpr int kSelectionPickerSlot = 5;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -252,6 +255,20 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "EditAStyleFile",
         "LiveLayerInheritDataFromLayers",
         "LayersInheritDataFromLiveLayer",
+        "Cut",
+        "Copy",
+        "Paste",
+        "Delete",
+        "SelectAll",
+        "CancelSelection",
+        "SaveSelection",
+        "ShowSelectionManager",
+        "babyCut",
+        "babyCopy",
+        "babyPaste",
+        "babyDelete",
+        "babySelectAll",
+        "babyCancelSelection",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -330,6 +347,8 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             RunInheritItem(*m_mapFrame, name == "LiveLayerInheritDataFromLayers");
         return true;
     }
+    if (SelectionItemClick(name))
+        return true;
     if (name == "ClearProject") {
         OpenBlankProject();
         return true;
@@ -412,6 +431,47 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     return false;
+}
+
+bool TKartolo::SelectionItemClick(const std::string& item) {
+    const std::string name = item.rfind("baby", 0) == 0 ? item.substr(4) : item;
+    static const char* const kItems[] = {"Cut",        "Copy",   "Paste", "Delete", "SelectAll", "CancelSelection",
+                                         "SaveSelection", "ShowSelectionManager"};
+    if (std::find_if(std::begin(kItems), std::end(kItems), [&](const char* each) { return name == each; }) ==
+        std::end(kItems))
+        return false;
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    if (live == nullptr)
+        return true;
+    if (name == "Cut") {
+        CutSelection(*live);
+    } else if (name == "Copy") {
+        CopySelection(*live);
+    } else if (name == "Paste") {
+        std::string file;
+        CopyGroupFileName(file);
+        PasteSelection(*live, file);
+    } else if (name == "Delete") {
+        DeleteSelection(*live);
+    } else if (name == "SelectAll") {
+        SelectAllLiveObjects(*live);
+    } else if (name == "CancelSelection") {
+        RefreshSelectionManager(*live);
+    } else if (name == "SaveSelection") {
+        std::string file;
+        if (ChooseSaveFile(kSelectionPickerSlot, file, "dra"))
+            SaveSelectionAs(*live, file);
+    } else {
+        SelectionManagerHidden = !SelectionManagerHidden;
+        if (SelectionManagerHidden)
+            CloseSelectionManager(*live);
+        else
+            ShowSelectionManager(*live, 0);
+        IniWriteText(PathOfConfigFile(), "Select", "Hide selection manager", SelectionManagerHidden ? "yes" : "no");
+        if (QAction* manager = MenuItem("ShowSelectionManager"))
+            SetMenuChecked(manager, !SelectionManagerHidden);
+    }
+    return true;
 }
 
 void TKartolo::ProjectManagerClick() {

@@ -18,6 +18,7 @@
 #include "live/Tinherit.h"
 #include "live/Tlive.h"
 #include "live/nDataTemplate.h"
+#include "live/nDlgSelect.h"
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/Canvas.h"
@@ -91,6 +92,8 @@ TliveLay::TliveLay() : current(NewObjectRecord()), m_rules(std::make_unique<Tinh
 }
 
 TliveLay::~TliveLay() {
+    // The selection manager's window refers to the layer: it goes first.
+    CloseSelectionManager(*this);
     CloseFile();
     if (m_liveTable)
         m_liveTable->Close();

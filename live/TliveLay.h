@@ -6,6 +6,7 @@
 #include "vector/btypes.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -190,6 +191,9 @@ public:
     QPointer<TMapPanel> panel;
 
     ThitList selection;
+    // The selection manager's window (live/nDlgSelect) while it exists.
+    QPointer<QWidget> selectionWindow;
+    void ForgetWindow() { selectionWindow = nullptr; }
     TliveList markers;
     std::vector<std::string> markerNames;
 
