@@ -196,7 +196,9 @@ void TDlgSelect::RefreshList() {
     m_lines = SelectionLines(*m_live);
     for (const TselectLine& line : m_lines) {
         m_measures[line.record] = line.measure;
-        auto* item = new QListWidgetItem(QString::fromStdString(line.text), selection);
+        // The painter draws its last column right-aligned without reading a position; an empty
+        // last column lets every column stand at the position it names.
+        auto* item = new QListWidgetItem(QString::fromStdString(line.text + "|"), selection);
         item->setData(Qt::UserRole, line.record);
     }
     WriteStatistics();

@@ -96,7 +96,11 @@ std::string FindSearchCriterion(int number, const std::string& text, double valu
     }
 }
 
-void ApplyFindMode(ThitList& selection, const ThitList& found, int mode) {
+void ApplyFindMode(ThitList& selection, const ThitList& hits, int mode) {
+    // Found records join the selection as selected ones.
+    ThitList found = hits;
+    for (ThitRec& entry : found)
+        entry.selected = 1;
     switch (mode) {
     case 0:
         selection = found;

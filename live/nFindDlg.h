@@ -30,7 +30,7 @@ const std::vector<TfindSearch>& FindSearches();
 std::string FindSearchCriterion(int number, const std::string& text, double value);
 // Changes the selection by the found records: 0 replace, 1 add what is not selected yet (by file
 // position), 2 remove what was found, 3 keep only found objects that were selected.
-void ApplyFindMode(ThitList& selection, const ThitList& found, int mode);
+void ApplyFindMode(ThitList& selection, const ThitList& hits, int mode);
 
 class TFindDlg : public QWidget {
 public:

@@ -4,9 +4,11 @@
 #include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
 #include "live/TliveLay.h"
+#include "live/nFindDlg.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFiles.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -297,6 +299,37 @@ TEST_F(SelectionManager, ActionTreeShowsTheOfferedActionsAndIsCached) {
     std::string withNumbers;
     IniText(PathOfConfigFile(), "default", "with numbers", withNumbers);
     EXPECT_EQ(withNumbers, "no");
+}
+
+TEST_F(SelectionManager, WindowButtonFindsOnTheFindPageAndClearsElsewhere) {
+    Add("A1", "1 1", ObjectPoint);
+    Add("A2", "2 2", ObjectPoint);
+    ShowSelectionManager(*live, kFindPage);
+    QPushButton* button = SelectionWindowOf(*live)->Button();
+    ASSERT_NE(Frame().findPage, nullptr);
+    EXPECT_EQ(button->text(), "Find");
+    EXPECT_FALSE(button->isEnabled()) << "no search chosen";
+    Frame().findPage->criteria->setCurrentRow(0);
+    EXPECT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(live->selection.size(), 2u);
+    EXPECT_EQ(Frame().Lines().size(), 2u) << "the list follows the find";
+    Frame().ShowPage(kStatisticsPage);
+    EXPECT_EQ(button->text(), "Clear");
+    button->click();
+    EXPECT_TRUE(live->selection.empty());
+}
+
+// The window as the user sees it, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(SelectionManager, WindowLooksAsBefore) {
+    SelectThree();
+    TSelectionWindow* window = SelectionWindowOf(*live);
+    Frame().ShowPage(kSelectionPage);
+    window->resize(400, 260);
+    EXPECT_EQ(testsupport::GoldenMismatch(window->grab().toImage(),
+                                          std::string(KTX_LIVE_TEST_DATA) + "/selection_manager.png"),
+              "");
 }
 
 } // namespace
