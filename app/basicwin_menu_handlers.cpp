@@ -456,7 +456,9 @@ bool TKartolo::SelectionItemClick(const std::string& item) {
     } else if (name == "SelectAll") {
         SelectAllLiveObjects(*live);
     } else if (name == "CancelSelection") {
-        RefreshSelectionManager(*live);
+        // Clears as the manager's Clear button does, also while its Find page shows.
+        if (TSelectionWindow* window = SelectionWindowOf(*live))
+            window->Frame()->ClearSelection(true);
     } else if (name == "SaveSelection") {
         std::string file;
         if (ChooseSaveFile(kSelectionPickerSlot, file, "dra"))
