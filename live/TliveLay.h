@@ -242,3 +242,7 @@ private:
     std::unique_ptr<Tinherit> m_rules;
     std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
 };
+
+// The selected record of a live object at its position: kind, id (cut to the record's length)
+// and box.
+ThitRec LiveHitRecord(const gobRec& object, int64_t position);

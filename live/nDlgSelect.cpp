@@ -218,7 +218,8 @@ void TDlgSelect::RefreshDataPage() {
     dataPage->SetReader(m_live->LiveTable());
     dataPage->Find()->Clear();
     for (const TselectLine& line : m_lines)
-        dataPage->Find()->AddRecordOf(m_live->selection[line.record].id);
+        if (line.record < static_cast<int>(m_live->selection.size()))
+            dataPage->Find()->AddRecordOf(m_live->selection[line.record].id);
     dataPage->ShowPage(1);
 }
 
@@ -344,12 +345,22 @@ void TDlgSelect::RemoveLine(int line) {
         m_live->selection[record].selected = 0;
 }
 
-void TDlgSelect::DelButClick() {
+ThitRec* TDlgSelect::ChosenRecord() const {
     const int line = ChosenLine();
     if (!m_live || line < 0)
-        return;
+        return nullptr;
     const int record = selection->item(line)->data(Qt::UserRole).toInt();
-    const int32_t position = m_live->selection[record].position;
+    // The selection may have changed behind the list since its last refresh.
+    if (record < 0 || record >= static_cast<int>(m_live->selection.size()))
+        return nullptr;
+    return &m_live->selection[record];
+}
+
+void TDlgSelect::DelButClick() {
+    const ThitRec* chosen = ChosenRecord();
+    if (chosen == nullptr)
+        return;
+    const int32_t position = chosen->position;
     gobRecPtr object = m_live->ReadObjectAt(position);
     // The length now, not at the last refresh: an undo cuts the drawing back to it, and objects
     // drawn since then must survive that.
@@ -375,13 +386,12 @@ void TDlgSelect::RemButClick(bool pressed) {
 }
 
 void TDlgSelect::EditButClick() {
-    const int line = ChosenLine();
-    if (!m_live || line < 0)
+    const ThitRec* chosen = ChosenRecord();
+    if (chosen == nullptr)
         return;
-    const int record = selection->item(line)->data(Qt::UserRole).toInt();
-    m_live->currentPosition = m_live->selection[record].position;
+    m_live->currentPosition = chosen->position;
     m_live->RereadCurrent();
-    RemoveLine(line);
+    RemoveLine(ChosenLine());
     PostCommand(kEditLoadedObject, 0);
     m_timerTag = 1;
     Timer1->start();

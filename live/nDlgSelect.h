@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "links/ThitList.h"
+
 #include <QWidget>
 
 #include <cstdint>
@@ -181,6 +183,8 @@ private:
     void MakeDataPage();
     void MakeFindPage();
     int ChosenLine() const;
+    // The selection record of the chosen line; none without a choice.
+    ThitRec* ChosenRecord() const;
     void RemoveLine(int line);
 
     TliveLay* m_live = nullptr;

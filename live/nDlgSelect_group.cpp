@@ -27,21 +27,6 @@ namespace {
 constexpr int16_t kUndoAdd = 1;
 constexpr int16_t kUndoDelete = 2;
 
-ThitRec RecordOf(const gobRec& object, int64_t position) {
-    ThitRec entry;
-    entry.position = static_cast<int32_t>(position);
-    entry.kind = object.kind;
-    entry.id = GetObjectString(object.id).substr(0, kHitIdLength);
-    entry.source = 0;
-    entry.minX = static_cast<float>(static_cast<double>(object.xmin));
-    entry.minY = static_cast<float>(static_cast<double>(object.ymin));
-    entry.maxX = static_cast<float>(static_cast<double>(object.xmax));
-    entry.maxY = static_cast<float>(static_cast<double>(object.ymax));
-    entry.boxValid = 1;
-    entry.selected = 1;
-    return entry;
-}
-
 int64_t LiveLength(const TliveLay& live) {
     return FileIsThere(live.LiveDrawing()) ? SizeOfFile(live.LiveDrawing()) : 0;
 }
@@ -117,7 +102,7 @@ int AddObjectsOfFile(TliveLay& live, const std::string& file) {
         live.WriteObject(object.get(), 10);
         if (LiveLength(live) == before)
             continue;
-        live.selection.push_back(RecordOf(*object, position));
+        live.selection.push_back(LiveHitRecord(*object, position));
         ++added;
     }
     source.Close();
@@ -149,7 +134,7 @@ void SelectAllObjects(TliveLay& live) {
     live.selection.clear();
     const bool progress = ProgressStart(nullptr, "Selecting", 1);
     live.ForEachObject([&live](const gobRec& object, int64_t position) {
-        live.selection.push_back(RecordOf(object, position));
+        live.selection.push_back(LiveHitRecord(object, position));
         if (live.selection.size() % 256 == 0)
             ProgressPercent(100.0 * static_cast<double>(position) / std::max<double>(1, LiveLength(live)));
     });

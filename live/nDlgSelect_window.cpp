@@ -152,6 +152,9 @@ void SelectionExtent(TliveLay& live, double& minX, double& minY, double& maxX, d
     minX = minY = 9.9e32;
     maxX = maxY = -9.9e32;
     for (const TselectLine& line : window->Frame()->Lines()) {
+        // The selection may have changed behind the list since its last refresh.
+        if (line.record >= static_cast<int>(live.selection.size()))
+            continue;
         const ThitRec& entry = live.selection[line.record];
         minX = std::min<double>(minX, entry.minX);
         minY = std::min<double>(minY, entry.minY);
@@ -164,7 +167,10 @@ bool SelectionItemCentre(TliveLay& live, int index, double& x, double& y) {
     TSelectionWindow* window = SelectionWindowOf(live);
     if (window == nullptr || index < 0 || index >= static_cast<int>(window->Frame()->Lines().size()))
         return false;
-    const ThitRec& entry = live.selection[window->Frame()->Lines()[index].record];
+    const int record = window->Frame()->Lines()[index].record;
+    if (record >= static_cast<int>(live.selection.size()))
+        return false;
+    const ThitRec& entry = live.selection[record];
     x = (static_cast<double>(entry.minX) + entry.maxX) / 2;
     y = (static_cast<double>(entry.minY) + entry.maxY) / 2;
     return true;

@@ -3,6 +3,8 @@
 
 #include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
+#include "data/nDataRead.h"
+#include "data/ndDBF.h"
 #include "live/TliveLay.h"
 #include "live/nFindDlg.h"
 #include "platform/FileSystem.h"
@@ -246,6 +248,57 @@ TEST_F(SelectionManager, ExtentAndCentresComeFromTheListedObjects) {
     EXPECT_EQ(x, 5);
     EXPECT_EQ(y, 5);
     EXPECT_FALSE(SelectionItemCentre(*live, 3, x, y));
+    // The selection emptied behind the list: nothing is read past its end.
+    live->selection.clear();
+    SelectionExtent(*live, minX, minY, maxX, maxY);
+    EXPECT_EQ(minX, 9.9e32);
+    EXPECT_FALSE(SelectionItemCentre(*live, 1, x, y));
+}
+
+TEST_F(SelectionManager, SavingTheGroupExtractsItsRecordsWithLiveData) {
+    const std::string list = m_folder.write("fields.txt", "ID,10,C,0\r\nOWNER,10,C,0\r\n");
+    const std::string table = m_folder.file("live.dbf");
+    std::string error;
+    ASSERT_GT(WriteDbfHeader(table, list, &error), 0) << error;
+    auto reader = std::make_unique<nDataRead::TdataRead>();
+    ASSERT_TRUE(reader->Open(table));
+    for (const char* id : {"L1", "P1", "S1"}) {
+        const int32_t record = reader->AppendRecord();
+        reader->SetText(0, record, id);
+        reader->SetText(1, record, std::string("owner of ") + id);
+    }
+    reader->SetKeyColumn(0);
+    live->SetLiveTable(reader.release());
+    SelectThree();
+    const bool savedSwitch = PreferenceSwitches.useLiveData;
+    PreferenceSwitches.useLiveData = true;
+    const std::vector<int32_t> all = Frame().ListedPositions();
+    const std::string group = TempFolder() + "group.dra";
+    auto idsOfTable = [](const std::string& file) {
+        nDataRead::TdataRead extract;
+        std::vector<std::string> ids;
+        if (!extract.Open(file))
+            return ids;
+        for (int32_t record = 0; record < extract.RecordCount(); ++record) {
+            std::string id;
+            extract.GetText(0, record, id);
+            ids.push_back(id);
+        }
+        extract.Close();
+        return ids;
+    };
+    ASSERT_TRUE(SaveGroupToFile(*live, {all[0], all[2]}, group));
+    EXPECT_EQ(idsOfTable(TempFolder() + "group.dbf"), (std::vector<std::string>{"L1", "S1"}));
+    EXPECT_FALSE(FileIsThere(TempFolder() + "idlist.txt"));
+
+    platform::ClearRecordedMessages();
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    ASSERT_TRUE(SaveGroupToFile(*live, {all[1]}, group));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.caption, "Data file exists");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Overwrite \"" + TempFolder() + "group.dbf\" ?");
+    EXPECT_EQ(idsOfTable(TempFolder() + "group.dbf"), (std::vector<std::string>{"L1", "S1"})) << "kept on No";
+    PreferenceSwitches.useLiveData = savedSwitch;
 }
 
 TEST_F(SelectionManager, CloseForgetsTheWindowAndEmptiesTheSelection) {
