@@ -21,6 +21,8 @@
 #include "vector/nVector.h"
 
 #include <algorithm>
+#include <optional>
+#include <unordered_map>
 
 namespace {
 
@@ -143,27 +145,39 @@ void SelectAllObjects(TliveLay& live) {
 }
 
 std::vector<TselectLine> SelectionLines(TliveLay& live) {
+    // One pass over the drawing, however many objects are selected: the records wanted at each
+    // position, filled as the objects come by; a record whose object is no longer live gets no
+    // line.
+    std::unordered_map<int32_t, std::vector<size_t>> wanted;
+    for (size_t i = 0; i < live.selection.size(); ++i)
+        if (live.selection[i].selected != 0)
+            wanted[live.selection[i].position].push_back(i);
+    std::vector<std::optional<TselectLine>> byRecord(live.selection.size());
+    if (!wanted.empty())
+        live.ForEachObject([&](const gobRec& object, int64_t position) {
+            const auto found = wanted.find(static_cast<int32_t>(position));
+            if (found == wanted.end())
+                return;
+            TselectLine line;
+            line.kind = object.kind;
+            std::string measure;
+            if (object.kind == ObjectLine) {
+                line.measure = static_cast<double>(ObjectLength(&object));
+                measure = "|-70," + GroundLengthTextWithUnit(line.measure);
+            } else if (object.kind == ObjectPolygon) {
+                line.measure = static_cast<double>(PolygonArea(&object));
+                measure = "|-70," + AreaTextWithUnit(line.measure);
+            }
+            for (const size_t record : found->second) {
+                line.record = static_cast<int>(record);
+                line.text = live.selection[record].id + "|80," + GetObjectString(object.name) + measure;
+                byRecord[record] = line;
+            }
+        });
     std::vector<TselectLine> lines;
-    for (size_t i = 0; i < live.selection.size(); ++i) {
-        const ThitRec& entry = live.selection[i];
-        if (entry.selected == 0)
-            continue;
-        gobRecPtr object = live.ReadObjectAt(entry.position);
-        if (!object)
-            continue;
-        TselectLine line;
-        line.record = static_cast<int>(i);
-        line.kind = object->kind;
-        line.text = entry.id + "|80," + GetObjectString(object->name);
-        if (object->kind == ObjectLine) {
-            line.measure = static_cast<double>(ObjectLength(object.get()));
-            line.text += "|-70," + GroundLengthTextWithUnit(line.measure);
-        } else if (object->kind == ObjectPolygon) {
-            line.measure = static_cast<double>(PolygonArea(object.get()));
-            line.text += "|-70," + AreaTextWithUnit(line.measure);
-        }
-        lines.push_back(line);
-    }
+    for (std::optional<TselectLine>& line : byRecord)
+        if (line)
+            lines.push_back(std::move(*line));
     return lines;
 }
 

@@ -93,6 +93,11 @@ TEST_F(SelectionManager, ListShowsIdsNamesAndMeasuresWithStatistics) {
     EXPECT_EQ(stats.rfind("3 selected objects\r\n1 polygon, area: ", 0), 0u) << stats;
     EXPECT_NE(stats.find("\r\n1 line, length: "), std::string::npos);
     EXPECT_NE(stats.find("\r\n1 point\r\n"), std::string::npos);
+    // An object deleted behind the manager drops out of the list at the next refresh.
+    live->DeleteObjectAt(live->selection[1].position);
+    live->selection[1].selected = 1;
+    Frame().RefreshList();
+    EXPECT_EQ(ListedIds(), (std::vector<std::string>{"L1", "S1"}));
 }
 
 TEST_F(SelectionManager, StatisticsCountEachKindInTheSingularOrPlural) {
