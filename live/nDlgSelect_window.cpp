@@ -177,13 +177,11 @@ bool SelectionItemCentre(TliveLay& live, int index, double& x, double& y) {
 }
 
 void CopyGroupFileName(std::string& path) {
-    // Worked out once: a folder of this user's alone, so that no other user can plant the file
-    // or a link under its known name.
-    static const std::string name = [] {
-        const std::string folder = platform::PrivateRuntimeFolder();
-        return folder.empty() ? std::string() : folder + "copygroup.dra";
-    }();
-    path = name;
+    // A folder of this user's alone, so that no other user can plant the file or a link under
+    // its known name; made and checked again at every use, since the runtime folder may have
+    // been cleared since the last.
+    const std::string folder = platform::PrivateRuntimeFolder();
+    path = folder.empty() ? std::string() : folder + "copygroup.dra";
 }
 
 void CopySelection(TliveLay& live) {
