@@ -15,6 +15,8 @@ inline constexpr int32_t kRedraw = 1108;
 inline constexpr int32_t kSelectToolCommand = 1140;
 inline constexpr int32_t kSetScale = 1141;
 inline constexpr int32_t kZoomToExtent = 1144;
+// Zoom to the selection (-1) or centre on one of its objects (its index in the list).
+inline constexpr int32_t kZoomToLiveObjects = 1165;
 // The live layer's commands.
 inline constexpr int32_t kClearLive = 1020;
 inline constexpr int32_t kAddFileToLive = 1021;

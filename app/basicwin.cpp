@@ -23,6 +23,7 @@
 #include "base/nFilePick.h"
 #include "base/nLanguage.h"
 #include "base/nUtils.h"
+#include "live/nDlgSelect.h"
 #include "live/TliveLay.h"
 #include "platform/FileSystem.h"
 #include "platform/KeyState.h"
@@ -564,7 +565,10 @@ void TKartolo::FormClose() {
             // A folder that cannot be removed is left for the next start's "restore".
         }
     }
-    DeleteFileIfThere(platform::SystemTempFolder() + "copygroup.dra");
+    std::string copyGroup;
+    CopyGroupFileName(copyGroup);
+    if (!copyGroup.empty())
+        DeleteFileIfThere(copyGroup);
     TraceMessage("closing down 3");
     m_closed = true;
 }

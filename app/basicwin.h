@@ -153,6 +153,8 @@ public:
     // the converter reads the project's projection again, the map-in-degrees switch follows it
     // and the layer manager is rebuilt.
     void ProjectManagerClick();
+    // The Edit menu's selection items; false for any other item.
+    bool SelectionItemClick(const std::string& item);
     // Library and manual items, by their hint; false when nothing was opened.
     bool libraryClick(const TmenuClick& click);
     // Rebuilds the Help menu's "Library" items from the program folder's "library".
@@ -323,8 +325,6 @@ private:
     std::map<std::string, QPointer<QAction>> m_menuItems;
     bool m_formHasMenu = false;
     int m_menuChoice = kFullMenuChoice;
-    // Keeps the selection manager hidden ([Select] "Hide selection manager").
-    bool m_hideSelectionManager = true;
 };
 
 // The user-list scrambling: every character of code 32 or more becomes `key` minus its code,

@@ -13,6 +13,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nUtils.h"
+#include "live/nDlgSelect.h"
 #include "platform/Profile.h"
 
 #include <QAbstractSpinBox>
@@ -215,7 +216,7 @@ void TKartolo::SyncPopup(TOwnerDrawMenu* popup) {
 void TKartolo::SetMenuChoice(int choice) {
     if (choice == kFullMenuChoice) {
         m_currentMenu = m_mainMenu;
-        m_hideSelectionManager = LowerText(platform::GetPrivateProfileString(
+        SelectionManagerHidden = LowerText(platform::GetPrivateProfileString(
                                      "Select", "Hide selection manager", "yes", PathOfConfigFile())) == "yes";
     } else if (choice >= kFirstReducedChoice && choice <= kLastReducedChoice) {
         m_currentMenu = m_babyMenu;
@@ -228,7 +229,7 @@ void TKartolo::SetMenuChoice(int choice) {
             for (size_t i = kFirstEditingTool; i < items.size(); ++i)
                 items[i]->setVisible(editing);
         }
-        m_hideSelectionManager = true;
+        SelectionManagerHidden = true;
         for (const char* name : {"babyExit", "babyN1"})
             if (QAction* item = MenuItem(name))
                 item->setVisible(!NoExit());

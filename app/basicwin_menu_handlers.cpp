@@ -34,6 +34,7 @@
 #include "live/nDlgDataUpdate.h"
 #include "live/nDlgLive1.h"
 #include "live/nDlgLive2.h"
+#include "live/nDlgSelect.h"
 #include "live/nGoToID.h"
 #include "live/nGobActions.h"
 #include "live/nLiveFields.h"
@@ -63,6 +64,8 @@ constexpr int32_t kQuickStyleCommand = 1151;
 constexpr int32_t kEditProjectStyleSet = 1134;
 // With 0 a drawing, with 1 an image is chosen and transformed by a catalogue action.
 constexpr int32_t kTransformFile = 1999;
+// The picker slot of the live layer's files.
+constexpr int kSelectionPickerSlot = 5;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -279,6 +282,20 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "EditData",
         "DefineDataFields",
         "UseAccessTableForLiveData",
+        "Cut",
+        "Copy",
+        "Paste",
+        "Delete",
+        "SelectAll",
+        "CancelSelection",
+        "SaveSelection",
+        "ShowSelectionManager",
+        "babyCut",
+        "babyCopy",
+        "babyPaste",
+        "babyDelete",
+        "babySelectAll",
+        "babyCancelSelection",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -357,6 +374,8 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             RunInheritItem(*m_mapFrame, name == "LiveLayerInheritDataFromLayers");
         return true;
     }
+    if (SelectionItemClick(name))
+        return true;
     if (name == "ClearProject") {
         OpenBlankProject();
         return true;
@@ -472,6 +491,49 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     return false;
+}
+
+bool TKartolo::SelectionItemClick(const std::string& item) {
+    const std::string name = item.rfind("baby", 0) == 0 ? item.substr(4) : item;
+    static const char* const kItems[] = {"Cut",        "Copy",   "Paste", "Delete", "SelectAll", "CancelSelection",
+                                         "SaveSelection", "ShowSelectionManager"};
+    if (std::find_if(std::begin(kItems), std::end(kItems), [&](const char* each) { return name == each; }) ==
+        std::end(kItems))
+        return false;
+    TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr;
+    if (live == nullptr)
+        return true;
+    if (name == "Cut") {
+        CutSelection(*live);
+    } else if (name == "Copy") {
+        CopySelection(*live);
+    } else if (name == "Paste") {
+        std::string file;
+        CopyGroupFileName(file);
+        PasteSelection(*live, file);
+    } else if (name == "Delete") {
+        DeleteSelection(*live);
+    } else if (name == "SelectAll") {
+        SelectAllLiveObjects(*live);
+    } else if (name == "CancelSelection") {
+        // Clears as the manager's Clear button does, also while its Find page shows.
+        if (TSelectionWindow* window = SelectionWindowOf(*live))
+            window->Frame()->ClearSelection(true);
+    } else if (name == "SaveSelection") {
+        std::string file;
+        if (ChooseSaveFile(kSelectionPickerSlot, file, "dra"))
+            SaveSelectionAs(*live, file);
+    } else {
+        SelectionManagerHidden = !SelectionManagerHidden;
+        if (SelectionManagerHidden)
+            CloseSelectionManager(*live);
+        else
+            ShowSelectionManager(*live, 0);
+        IniWriteText(PathOfConfigFile(), "Select", "Hide selection manager", SelectionManagerHidden ? "yes" : "no");
+        if (QAction* manager = MenuItem("ShowSelectionManager"))
+            SetMenuChecked(manager, !SelectionManagerHidden);
+    }
+    return true;
 }
 
 void TKartolo::ProjectManagerClick() {

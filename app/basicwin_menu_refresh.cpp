@@ -16,6 +16,7 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
+#include "live/nDlgSelect.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
@@ -44,7 +45,9 @@ bool ProjectHasGazetteers(const TMapFrame* frame) {
 
 // The file that holds the objects the live layer copied.
 std::string CopyGroupFile() {
-    return platform::SystemTempFolder() + "copygroup.dra";
+    std::string file;
+    CopyGroupFileName(file);
+    return file;
 }
 
 // The sub-items of the item's menu after the named one are deleted.
@@ -207,7 +210,7 @@ void TKartolo::RefreshEditMenu() {
         return;
     AllowItem("SaveSelection", selection);
     if (QAction* manager = MenuItem("ShowSelectionManager"))
-        SetMenuChecked(manager, !m_hideSelectionManager);
+        SetMenuChecked(manager, !SelectionManagerHidden);
     if (QAction* data = MenuItem("LiveLayerData"))
         SetMenuChecked(data, PreferenceSwitches.useLiveData);
     for (const char* name : {"SaveLiveLayer", "AddLiveLayerTo", "ClearLiveLayer"})

@@ -14,6 +14,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "live/nDlgSelect.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "vector/nVector.h"
@@ -194,6 +195,10 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         if (m_mapFrame && m_mapFrame->layerManagerOn)
             m_mapFrame->RebuildLayerManager();
         RefreshCaption();
+    });
+    Guarded("start up: selection manager failed", [&] {
+        if (!SelectionManagerHidden && m_mapFrame && m_mapFrame->LiveLayer())
+            StartSelectionManager(*m_mapFrame->LiveLayer());
     });
     Guarded("start up: step 2 failed", [&] {
         if (ScreenConfiguration() != kFullMenuConfiguration)

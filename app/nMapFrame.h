@@ -143,6 +143,8 @@ public:
     void VerticalScroll(int scrollCode, int position);
     // 0 the limits, 1 the live layer, 2 the limits and the live layer.
     void ZoomToExtent(int kind);
+    // The selection's extent (negative index) or the centre of one of its listed objects.
+    void ZoomToLiveObjects(int index);
     void TakeInFileExtent(const std::string& file, bool isList);
     void TrackPoint(double x, double y);
     // Internal command 1164: 0 refits the view to the tracked points, 1 redraws them, 2 follows

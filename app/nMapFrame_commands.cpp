@@ -137,6 +137,9 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kZoomToExtent:
         ZoomToExtent(argument);
         break;
+    case kZoomToLiveObjects:
+        ZoomToLiveObjects(argument);
+        break;
     case kScaleBy:
         SetMetresPerPixel(MetresPerPixel() * argument / 1000.0);
         UpdateViewExtent();

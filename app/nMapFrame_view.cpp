@@ -15,6 +15,7 @@
 #include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "live/TliveLay.h"
+#include "live/nDlgSelect.h"
 #include "render/nScript.h"
 #include "vector/nVector.h"
 
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <fstream>
@@ -291,6 +293,35 @@ void TMapFrame::ZoomToExtent(int kind) {
         if (kind == 2)
             SetMetresPerPixel(MetresPerPixel() * 1.001);
     }
+    Redraw();
+}
+
+void TMapFrame::ZoomToLiveObjects(int index) {
+    if (!m_live)
+        return;
+    if (index < 0) {
+        double minX = 9.9e32, minY = 9.9e32, maxX = -9.9e32, maxY = -9.9e32;
+        SelectionExtent(*m_live, minX, minY, maxX, maxY);
+        // An empty list leaves the minima above the maxima: nothing to zoom to.
+        if (minX > maxX || minY > maxY)
+            return;
+        SetCentreX((minX + maxX) / 2);
+        SetCentreY((minY + maxY) / 2);
+        const double width = PanelWidth();
+        const double height = PanelHeight();
+        double m = 0.1;
+        if (width > 0 && height > 0)
+            m = std::max({(maxY - minY) / (height * 0.8), (maxX - minX) / (width * 0.8), 0.1});
+        SetMetresPerPixel(m);
+        Redraw();
+        return;
+    }
+    double x = 0, y = 0;
+    if (!SelectionItemCentre(*m_live, index, x, y))
+        return;
+    SetCentreX(x);
+    SetCentreY(y);
+    SetMetresPerPixel(MetresPerPixel());
     Redraw();
 }
 

@@ -8,6 +8,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "links/nDataTableCommand.h"
+#include "live/nDlgSelect.h"
 #include "live/nGobActions.h"
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
@@ -150,7 +151,6 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1137:
     case 1167:
     case 1169:
-    case 8514:
     case 8636:
     case 8654:
         // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
@@ -158,6 +158,10 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         return;
     case 1139:
         DrawForOutsideProcess(argument);
+        return;
+    case 8514:
+        if (frame && frame->LiveLayer())
+            RefreshSelectionManager(*frame->LiveLayer());
         return;
     case 8501:
         RunDataTableSubCommand(frame, argument);

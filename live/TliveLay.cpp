@@ -18,6 +18,7 @@
 #include "live/Tinherit.h"
 #include "live/Tlive.h"
 #include "live/nDataTemplate.h"
+#include "live/nDlgSelect.h"
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/Canvas.h"
@@ -91,6 +92,8 @@ TliveLay::TliveLay() : current(NewObjectRecord()), m_rules(std::make_unique<Tinh
 }
 
 TliveLay::~TliveLay() {
+    // The selection manager's window refers to the layer: it goes first.
+    CloseSelectionManager(*this);
     // The report window draws from this layer: it goes with it.
     delete reportWindow.data();
     CloseFile();
@@ -731,6 +734,21 @@ int TliveLay::MarkerAt(const TliveList& points, double x, double y) const {
     return -1;
 }
 
+ThitRec LiveHitRecord(const gobRec& object, int64_t position) {
+    ThitRec entry;
+    entry.position = static_cast<int32_t>(position);
+    entry.kind = object.kind;
+    entry.id = GetObjectString(object.id).substr(0, kHitIdLength);
+    entry.source = 0;
+    entry.minX = static_cast<float>(object.xmin.ToDouble());
+    entry.minY = static_cast<float>(object.ymin.ToDouble());
+    entry.maxX = static_cast<float>(object.xmax.ToDouble());
+    entry.maxY = static_cast<float>(object.ymax.ToDouble());
+    entry.boxValid = 1;
+    entry.selected = 1;
+    return entry;
+}
+
 void TliveLay::ReadHitFile(const std::string& file, int mode) {
     const int count = static_cast<int>(IniDoubleOr(file, "step 1", "objects", 0));
     std::vector<int64_t> addresses;
@@ -749,18 +767,7 @@ void TliveLay::ReadHitFile(const std::string& file, int mode) {
         gobRecPtr object = ReadObjectAt(address);
         if (!object)
             continue;
-        ThitRec entry;
-        entry.position = static_cast<int32_t>(address);
-        entry.kind = object->kind;
-        entry.id = GetObjectString(object->id).substr(0, kHitIdLength);
-        entry.source = 0;
-        entry.minX = static_cast<float>(object->xmin.ToDouble());
-        entry.minY = static_cast<float>(object->ymin.ToDouble());
-        entry.maxX = static_cast<float>(object->xmax.ToDouble());
-        entry.maxY = static_cast<float>(object->ymax.ToDouble());
-        entry.boxValid = 1;
-        entry.selected = 1;
-        selection.push_back(entry);
+        selection.push_back(LiveHitRecord(*object, address));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "vector/btypes.h"
 
 #include <QPointer>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
@@ -224,6 +225,9 @@ public:
     QPointer<QWidget> reportWindow;
 
     ThitList selection;
+    // The selection manager's window (live/nDlgSelect) while it exists.
+    QPointer<QWidget> selectionWindow;
+    void ForgetWindow() { selectionWindow = nullptr; }
     TliveList markers;
     std::vector<std::string> markerNames;
 
@@ -277,3 +281,7 @@ private:
     std::unique_ptr<Tinherit> m_rules;
     std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
 };
+
+// The selected record of a live object at its position: kind, id (cut to the record's length)
+// and box.
+ThitRec LiveHitRecord(const gobRec& object, int64_t position);

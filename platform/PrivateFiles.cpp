@@ -65,6 +65,20 @@ std::string PrivateFolder::Release() {
     return path;
 }
 
+std::string PrivateRuntimeFolder() {
+    std::string folder;
+    if (const auto runtime = EnvironmentValue("XDG_RUNTIME_DIR"))
+        folder = *runtime + (runtime->back() == '/' ? "" : "/") + "ktx/";
+    else
+        folder = SystemTempFolder() + "ktx-" + std::to_string(::geteuid()) + "/";
+    ::mkdir(folder.c_str(), 0700);
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & 077) != 0)
+        return std::string();
+    return folder;
+}
+
 bool CreateExclusiveFile(const std::string& path, const std::string& content) {
     const std::string native = NativePath(path);
     const int handle = ::open(native.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

@@ -34,6 +34,12 @@ private:
     std::string m_path;
 };
 
+// This user's private runtime folder, ending with a slash: "ktx/" in XDG_RUNTIME_DIR, else
+// "ktx-<uid>/" in the system temporary folder; made with mode 0700 when missing. Empty when it
+// cannot be made or is not safe (a link, owned by someone else, or open to other users). Files
+// under fixed names that outlive one instance of the program live here.
+std::string PrivateRuntimeFolder();
+
 // Makes a new file that must not exist yet, under no link (O_EXCL, mode 0600), holding the
 // content; false when the name is taken or the file cannot be written (a part written is removed).
 bool CreateExclusiveFile(const std::string& path, const std::string& content);

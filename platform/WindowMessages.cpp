@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WindowMessages.h"
 
+#include "platform/PrivateFiles.h"
+
 #include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
 #include "platform/TextCodec.h"
@@ -550,17 +552,7 @@ void MessageWindow::SetActivateHandler(std::function<void()> activate) {
 // ---- free routines
 
 std::string MessageRuntimeFolder() {
-    std::string folder;
-    if (const auto runtime = EnvironmentValue("XDG_RUNTIME_DIR"))
-        folder = *runtime + (runtime->back() == '/' ? "" : "/") + "ktx/";
-    else
-        folder = SystemTempFolder() + "ktx-" + std::to_string(::geteuid()) + "/";
-    ::mkdir(folder.c_str(), 0700);
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != ::geteuid() ||
-        (status.st_mode & 077) != 0)
-        return std::string();
-    return folder;
+    return PrivateRuntimeFolder();
 }
 
 bool PeerUserAccepted(uint32_t peerUid) {

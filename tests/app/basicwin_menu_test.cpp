@@ -16,6 +16,7 @@
 #include "data/nDataRead.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nDlgSelect.h"
 #include "live/nLiveFields.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -319,7 +320,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "Print",
                              "PrintPreview",
                              "Preferences",
-                             "Cut",
                              "QueryOptions",
                              "AboutKartolo",
                              "babyAboutAbout",
@@ -933,12 +933,19 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     platform::WritePrivateProfileString("Navigate", "gazetteers", "2", m_window->MapFrame()->workingCopy);
     for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
         Item(menu)->menu()->aboutToShow();
-    for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection", "SaveSelection", "SelectAll",
-                             "Paste", "Join", "Select", "Snap", "MoveLiveLayer", "PassiveSVG", "ActiveSVG",
+    for (const char* name : {"Join", "Select", "Snap", "MoveLiveLayer", "PassiveSVG", "ActiveSVG",
                              "BasedOnCopiedSelection"})
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
     EXPECT_TRUE(Item("ByGazetteer")->isEnabled()) << "the project has gazetteers";
     EXPECT_TRUE(Item("GoToSavedView")->isEnabled()) << "the frame has a saved view";
+    // The selection items follow the selection; Select all waits for an empty one, Paste for a
+    // copied group.
+    for (const char* name : {"Cut", "Copy", "Delete", "CancelSelection", "SaveSelection"})
+        EXPECT_TRUE(Item(name)->isEnabled()) << name;
+    EXPECT_FALSE(Item("SelectAll")->isEnabled());
+    std::string copyGroup;
+    CopyGroupFileName(copyGroup);
+    EXPECT_EQ(Item("Paste")->isEnabled(), FileIsThere(copyGroup));
     EXPECT_TRUE(Item("ClearLiveLayer")->isEnabled()) << "a running item follows its rule";
     EXPECT_TRUE(Item("EditObject")->isEnabled()) << "the live layer has content";
 
@@ -949,6 +956,36 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     PreferenceSwitches.useLiveData = false;
     Item("Edit")->menu()->aboutToShow();
     EXPECT_FALSE(MenuChecked(Item("LiveLayerData")));
+}
+
+// The Edit menu's selection items work on the live layer's selection through the manager.
+TEST_F(MainMenuTest, SelectionItemsCopyPasteAndShowTheManager) {
+    TliveLay* live = LiveLayerWithAPoint();
+    ASSERT_NE(live, nullptr);
+    std::string copyGroup;
+    CopyGroupFileName(copyGroup);
+    DeleteFileIfThere(copyGroup);
+    Item("SelectAll")->trigger();
+    ASSERT_EQ(live->selection.size(), 1u);
+    Item("Copy")->trigger();
+    EXPECT_TRUE(FileIsThere(copyGroup));
+    Item("Paste")->trigger();
+    EXPECT_EQ(live->ObjectCount(), 2);
+    EXPECT_EQ(live->selection.size(), 2u) << "the pasted object joins the selection";
+    Item("CancelSelection")->trigger();
+    EXPECT_TRUE(live->selection.empty());
+    DeleteFileIfThere(copyGroup);
+
+    Item("ShowSelectionManager")->trigger();
+    EXPECT_TRUE(MenuChecked(Item("ShowSelectionManager")));
+    EXPECT_EQ(platform::GetPrivateProfileString("Select", "Hide selection manager", "", PathOfConfigFile()),
+              "no");
+    ASSERT_NE(SelectionWindowOf(*live), nullptr);
+    EXPECT_TRUE(SelectionWindowOf(*live)->isVisible());
+    Item("ShowSelectionManager")->trigger();
+    EXPECT_EQ(SelectionWindowOf(*live), nullptr);
+    EXPECT_EQ(platform::GetPrivateProfileString("Select", "Hide selection manager", "", PathOfConfigFile()),
+              "yes");
 }
 
 // Opening the snapping menu shows the choices made: radio checks from the snap code, the grid's
@@ -1035,8 +1072,9 @@ TEST_F(MainMenuTest, HiddenExitOpensTheLockThenAsksAboutChanges) {
 // The reduced menu's Settings items ask for the quick style of a kind through 1151, which opens
 // the quick style editor without an object.
 TEST_F(MainMenuTest, SettingsItemsEditTheQuickStyleOfTheirKind) {
-    for (const auto& [name, kind] : {std::pair{"babySettingsSymbol", 3}, std::pair{"babySettingsLine", 1},
-                                     std::pair{"babySettingsPolygon", 2}, std::pair{"babySettingsArrow", 5}}) {
+    for (const auto& [name, kind] :
+         {std::pair{"babySettingsSymbol", 3}, std::pair{"babySettingsLine", 1},
+          std::pair{"babySettingsPolygon", 2}, std::pair{"babySettingsArrow", 5}}) {
         QAction* item = Item(name);
         ASSERT_TRUE(item);
         EXPECT_TRUE(item->isEnabled()) << name;

@@ -4,6 +4,7 @@
 #include "app/MapCommands.h"
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
+#include "live/nDlgSelect.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
@@ -197,6 +198,27 @@ TEST_F(MapFrameLiveTest, OpeningOffersToRecoverALiveLayerLeftBefore) {
     m_frame->OpenProject("", 1, 0);
     EXPECT_FALSE(Live().HasContent());
     EXPECT_FALSE(FileIsThere(recover));
+}
+
+TEST_F(MapFrameLiveTest, ZoomsToTheSelectionOrCentresOnOneOfItsObjects) {
+    m_frame->DoCommand(kAddFileToLive, Atom(Box("a.dra", 1000, 1000, 1100, 1040)));
+    m_frame->DoCommand(kAddFileToLive, Atom(Box("b.dra", 1300, 1000, 1400, 1200)));
+    View(0, 0, 7);
+    m_frame->DoCommand(kZoomToLiveObjects, -1);
+    EXPECT_DOUBLE_EQ(m_frame->MetresPerPixel(), 7) << "nothing selected, nothing to zoom to";
+    SelectAllLiveObjects(Live());
+    m_frame->DoCommand(kZoomToLiveObjects, -1);
+    EXPECT_NEAR(m_frame->CentreX(), 1200, 1e-3);
+    EXPECT_NEAR(m_frame->CentreY(), 1100, 1e-3);
+    // The larger of the two fits, the selection taking 80% of the panel.
+    EXPECT_NEAR(m_frame->MetresPerPixel(),
+                std::max(400.0 / (kPanelWidth * 0.8), 200.0 / (kPanelHeight * 0.8)), 1e-6);
+    m_frame->DoCommand(kZoomToLiveObjects, 1);
+    EXPECT_NEAR(m_frame->CentreX(), 1350, 1e-3);
+    EXPECT_NEAR(m_frame->CentreY(), 1100, 1e-3);
+    m_frame->DoCommand(kZoomToLiveObjects, 5);
+    EXPECT_NEAR(m_frame->CentreX(), 1350, 1e-3) << "no such object: nothing happens";
+    CloseSelectionManager(Live());
 }
 
 } // namespace
