@@ -29,6 +29,9 @@
 #include "live/TFlood.h"
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
+#include "live/nDlgCutter.h"
+#include "live/nDlgNew.h"
+#include "live/nDlgSave.h"
 #include "live/nGoToID.h"
 #include "live/nLiveFields.h"
 #include "platform/InputQuery.h"
@@ -252,6 +255,9 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "EditAStyleFile",
         "LiveLayerInheritDataFromLayers",
         "LayersInheritDataFromLiveLayer",
+        "NewObjectOptions",
+        "CutterOptions",
+        "SaveOptions",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -387,6 +393,15 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "FloodFillOptions") {
         OpenFloodOptions();
+        return true;
+    }
+    if (name == "NewObjectOptions" || name == "CutterOptions" || name == "SaveOptions") {
+        if (name == "NewObjectOptions")
+            OpenNewObjectOptions();
+        else if (name == "CutterOptions")
+            OpenCutterOptions();
+        else
+            OpenSaveOptions();
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {

@@ -681,6 +681,24 @@ TEST_F(MainMenuTest, FloodFillOptionsOpenTheirDialog) {
     EXPECT_EQ(caption, "Flood fill options");
 }
 
+TEST_F(MainMenuTest, EditingOptionItemsOpenTheirDialogs) {
+    const std::pair<const char*, const char*> rows[] = {{"NewObjectOptions", "New object options"},
+                                                        {"CutterOptions", "Cutter options"},
+                                                        {"SaveOptions", "Live layer save options"}};
+    for (const auto& row : rows) {
+        QAction* item = Item(row.first);
+        ASSERT_TRUE(item) << row.first;
+        ASSERT_TRUE(item->isEnabled()) << row.first;
+        std::string caption;
+        testsupport::WhenModalShows([&caption](QWidget* modal) {
+            caption = modal->windowTitle().toStdString();
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        });
+        item->trigger();
+        EXPECT_EQ(caption, row.second);
+    }
+}
+
 TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {
     Item("babyPointer")->trigger();
     EXPECT_TRUE(MenuChecked(Item("babyPointer")));
