@@ -29,6 +29,7 @@
 #include "live/TFlood.h"
 #include "live/Tinherit.h"
 #include "live/TliveLay.h"
+#include "live/nCells.h"
 #include "live/nDlgCutter.h"
 #include "live/nDlgNew.h"
 #include "live/nDlgSave.h"
@@ -258,6 +259,10 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "NewObjectOptions",
         "CutterOptions",
         "SaveOptions",
+        "SquareCells",
+        "SquareGrid",
+        "HexagonalCells",
+        "CircularBands",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -402,6 +407,12 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             OpenCutterOptions();
         else
             OpenSaveOptions();
+        return true;
+    }
+    if (name == "SquareCells" || name == "SquareGrid" || name == "HexagonalCells" || name == "CircularBands") {
+        // The item's tag is the cell type.
+        if (m_mapFrame)
+            OpenCellsDialog(click.tag, m_mapFrame->LiveLayer());
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {
