@@ -6,6 +6,7 @@
 #include "live/TliveLay.h"
 #include "platform/FileSystem.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
@@ -309,6 +310,19 @@ TEST_F(CellGenerator, AddToLiveLayerAppendsTheCells) {
     frame.AddToLiveLayer(refused);
     EXPECT_EQ(refused.ModalResult(), mrAbort);
     EXPECT_EQ(live.ObjectCount(), 12);
+}
+
+// The frame in its dialog as the user sees it, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(CellGenerator, HexagonFrameLooksAsBefore) {
+    TliveLay live;
+    live.centreX = 500;
+    live.centreY = 800;
+    auto* frame = new Tcells(nullptr, &live);
+    frame->SetType(CellHexagons);
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "Generate hexagonal cells"),
+                                          std::string(KTX_LIVE_TEST_DATA) + "/cells_dialog.png"),
+              "");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "live/nStyNote.h"
 #include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -258,6 +259,20 @@ TEST_F(ObjectDialog, NoteContentIsSavedOnOkAndPlaceholderIdRenamed) {
     EXPECT_EQ(id, "Note");
     EXPECT_EQ(GetObjectLongString(note->id), "Note");
     EXPECT_EQ(GetObjectLongString(note->name), "Gate is locked after dark");
+}
+
+// The dialog as the user sees it, compared with a picture kept beside the tests
+// (KTX_UPDATE_GOLDEN=1 writes it anew).
+TEST_F(ObjectDialog, PolygonBasicsLookAsBefore) {
+    gobRecPtr polygon = livetest::MakeObject(ObjectPolygon, "Object 12", "0 0, 10 0, 10 10, 0 0");
+    SetObjectString(polygon->name, "Meadow");
+    TDlgGob form;
+    form.Frame->Bind(m_project, nullptr, nullptr);
+    form.Frame->LoadObject(polygon.get());
+    form.Frame->BuildTabs(GobBasicsPage);
+    form.setWindowTitle("Polygon");
+    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&form), std::string(KTX_LIVE_TEST_DATA) + "/object_dialog.png"),
+              "");
 }
 
 TEST(DimensionStyleText, RoundTripsAndFallsBackToTheDefault) {
