@@ -171,7 +171,11 @@ TstyNote::TstyNote(QWidget* owner, gobRec& object) : QWidget(owner), m_object(ob
         if (m_layout.viewer)
             Viewer->LoadPicture(name, m_type);
     }
-    fname->setReadOnly(true);
+    // Programs here carry no ".exe", so the picker's filter may hide them: a program's path can
+    // also be typed.
+    fname->setReadOnly(m_type != NoteExternalProgram);
+    if (m_type == NoteExternalProgram)
+        QObject::connect(fname, &QLineEdit::textEdited, this, [this] { ClineChange(); });
     QObject::connect(ChooseBut, &QPushButton::clicked, this, [this] { ChooseButClick(); });
     QObject::connect(PreviewBut, &QPushButton::clicked, this, [this] { PreviewButClick(); });
     QObject::connect(Cline, &QLineEdit::textEdited, this, [this] { ClineChange(); });

@@ -271,8 +271,9 @@ TEST_F(ObjectDialog, PolygonBasicsLookAsBefore) {
     form.Frame->LoadObject(polygon.get());
     form.Frame->BuildTabs(GobBasicsPage);
     form.setWindowTitle("Polygon");
-    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&form), std::string(KTX_LIVE_TEST_DATA) + "/object_dialog.png"),
-              "");
+    EXPECT_EQ(
+        testsupport::GoldenMismatch(Picture(&form), std::string(KTX_LIVE_TEST_DATA) + "/object_dialog.png"),
+        "");
 }
 
 TEST(DimensionStyleText, RoundTripsAndFallsBackToTheDefault) {
@@ -357,6 +358,10 @@ TEST_F(ObjectDialog, ProgramNoteCommandLineEditRewritesTheName) {
     page.Cline->setText("--full plan.pdf");
     page.ClineChange();
     EXPECT_EQ(GetObjectLongString(note->name), "\"/usr/bin/viewer\" \"--full plan.pdf\"");
+    page.fname->setText("/usr/bin/other");
+    page.ClineChange();
+    EXPECT_EQ(SplitProgramNote(GetObjectLongString(note->name)).program, "/usr/bin/other");
+    EXPECT_FALSE(page.fname->isReadOnly());
     // A file note whose file is gone shows an empty box.
     note->styleNumber = NoteDocument;
     SetObjectString(note->name, m_folder.file("gone.pdf"));
