@@ -9,6 +9,7 @@
 #include "live/nLiveFields.h"
 #include "live/nStyNote.h"
 #include "platform/ByteOrder.h"
+#include "render/nDrawText.h"
 #include "styles/nDlgColour.h"
 #include "vector/btypes.h"
 
@@ -68,10 +69,6 @@ const std::vector<int>& NoteTypeListCodes() {
         return list;
     }();
     return codes;
-}
-
-double ObjectTextHeight(const gobRec& object) {
-    return Real48::FromBytes(object.params.data()).ToDouble();
 }
 
 void SetObjectTextHeight(gobRec& object, double height) {
@@ -145,7 +142,7 @@ TGobBasics::TGobBasics(QWidget* owner, gobRec& object, Tlive* editing, nDataRead
         DisplayLabel1->show();
         Label3->move(4, 52);
         HtEdit->setGeometry(4, 72, 120, 22);
-        HtEdit->setText(QString::fromStdString(GroundLengthText(ObjectTextHeight(object))));
+        HtEdit->setText(QString::fromStdString(GroundLengthText(TextObjectHeight(object))));
         Label5->move(130, 74);
         Label4->move(4, 100);
         JustBox->setGeometry(4, 120, 220, 24);

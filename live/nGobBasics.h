@@ -32,9 +32,9 @@ int ShownJustification(int stored);
 // Note types in the order of the note-type list.
 const std::vector<int>& NoteTypeListCodes();
 
-// The text height of a text object (ground units) and its flag colour, which share the object's
-// first parameter bytes: the height as a 6-byte real, a note's flag colour as the first four.
-double ObjectTextHeight(const gobRec& object);
+// The text height of a text object (ground units, read with `TextObjectHeight`) and a note's flag
+// colour share the object's first parameter bytes: the height as a 6-byte real, the flag colour
+// as the first four.
 void SetObjectTextHeight(gobRec& object, double height);
 TColorRef ObjectFlagColour(const gobRec& object);
 void SetObjectFlagColour(gobRec& object, TColorRef colour);

@@ -14,6 +14,7 @@
 #include "live/nLiveFields.h"
 #include "live/nStyDim.h"
 #include "live/nStyNote.h"
+#include "render/nDrawText.h"
 #include "styles/nStyleFile.h"
 #include "vector/bPoly.h"
 #include "vector/btypes.h"
@@ -90,7 +91,7 @@ void TGobDlg::LoadObject(gobRec* object) {
     else
         ReadStyle(GobDialogMemory.currentStyle, StyleSetOfProject(m_projectFile), object->styleNumber);
     if (object->kind == ObjectText) {
-        TextToolSettings.height = ObjectTextHeight(*object);
+        TextToolSettings.height = TextObjectHeight(*object);
         TextToolSettings.justification = object->placement;
     }
     Statistics->setPlainText(QString::fromStdString(ObjectStatisticsText(*object)));

@@ -2,6 +2,7 @@
 #include "live/nSetGob.h"
 
 #include "base/nKTdlg.h"
+#include "live/nDlgGob.h"
 #include "render/nSettings.h"
 #include "vector/btypes.h"
 
@@ -10,18 +11,9 @@
 #include <QPushButton>
 
 std::string QuickNameCaption(int kind) {
-    switch (kind) {
-    case ObjectLine:
-        return "Line";
-    case ObjectPolygon:
-        return "Polygon";
-    case ObjectPoint:
-        return "Symbol";
-    case ObjectArrow:
-        return "Arrow";
-    default:
-        return "";
-    }
+    const bool named =
+        kind == ObjectLine || kind == ObjectPolygon || kind == ObjectPoint || kind == ObjectArrow;
+    return named ? GobCaption(kind) : std::string();
 }
 
 TsetGob::TsetGob(QWidget* owner, gobRec& object) : QWidget(owner), m_object(object) {

@@ -11,6 +11,7 @@
 #include "live/nStyDim.h"
 #include "live/nStyNote.h"
 #include "platform/MessageService.h"
+#include "render/nDrawText.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 
@@ -198,6 +199,22 @@ TEST_F(ObjectDialog, JustificationCutsDigitisedPointsUnlessCurved) {
     EXPECT_EQ(text->placement, JustifyRight);
     EXPECT_EQ(ShownJustification(5), JustifyLeft);
     EXPECT_EQ(ShownJustification(6), JustifyCurved);
+}
+
+TEST_F(ObjectDialog, TypedTextHeightIsStoredOnlyWhenItIsANumber) {
+    gobRecPtr text = livetest::MakeObject(ObjectText, "T1", "0 0, 10 0");
+    SetObjectTextHeight(*text, 4);
+    TGobBasics page(nullptr, *text, nullptr, nullptr, -1);
+    page.HtEdit->setText("9"); // not typed: nothing changes
+    EXPECT_DOUBLE_EQ(TextObjectHeight(*text), 4);
+    ShowActive(&page);
+    page.HtEdit->setFocus();
+    page.HtEdit->selectAll();
+    QTest::keyClicks(page.HtEdit, "12.5");
+    EXPECT_DOUBLE_EQ(TextObjectHeight(*text), ParseGroundLength("12.5"));
+    EXPECT_DOUBLE_EQ(TextToolSettings.height, ParseGroundLength("12.5"));
+    QTest::keyClicks(page.HtEdit, "x");
+    EXPECT_DOUBLE_EQ(TextObjectHeight(*text), ParseGroundLength("12.5"));
 }
 
 TEST_F(ObjectDialog, DimensionLineOpensOnItsStylePageWithoutButtons) {
