@@ -72,3 +72,4 @@ std::span<const TactionEntry> DialogueActions();
 std::span<const TactionEntry> FileActions();
 std::span<const TactionEntry> PrintActions();
 std::span<const TactionEntry> VectorActions();
+std::span<const TactionEntry> CellActions();

@@ -35,6 +35,10 @@
 #include "live/nDlgLive1.h"
 #include "live/nDlgLive2.h"
 #include "live/nDlgSelect.h"
+#include "live/nCells.h"
+#include "live/nDlgCutter.h"
+#include "live/nDlgNew.h"
+#include "live/nDlgSave.h"
 #include "live/nGoToID.h"
 #include "live/nGobActions.h"
 #include "live/nLiveFields.h"
@@ -296,6 +300,13 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyDelete",
         "babySelectAll",
         "babyCancelSelection",
+        "NewObjectOptions",
+        "CutterOptions",
+        "SaveOptions",
+        "SquareCells",
+        "SquareGrid",
+        "HexagonalCells",
+        "CircularBands",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -466,6 +477,21 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "FloodFillOptions") {
         OpenFloodOptions();
+        return true;
+    }
+    if (name == "NewObjectOptions" || name == "CutterOptions" || name == "SaveOptions") {
+        if (name == "NewObjectOptions")
+            OpenNewObjectOptions();
+        else if (name == "CutterOptions")
+            OpenCutterOptions();
+        else
+            OpenSaveOptions();
+        return true;
+    }
+    if (name == "SquareCells" || name == "SquareGrid" || name == "HexagonalCells" || name == "CircularBands") {
+        // The item's tag is the cell type.
+        if (m_mapFrame)
+            OpenCellsDialog(click.tag, m_mapFrame->LiveLayer());
         return true;
     }
     if (name == "RefreshProject" || name == "HiddenRefresh") {

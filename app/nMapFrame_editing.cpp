@@ -6,6 +6,7 @@
 
 #include "app/SnapChoice.h"
 #include "app/nMapPanel.h"
+#include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
@@ -19,7 +20,9 @@
 #include "base/nUtils.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
+#include "live/Tinherit.h"
 #include "live/TliveLay.h"
+#include "live/nDlgGob.h"
 #include "live/nDlgVertex.h"
 #include "live/nFlood.h"
 #include "live/nLiveFields.h"
@@ -27,6 +30,7 @@
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
+#include "render/nSetPoly.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
@@ -438,8 +442,37 @@ void TMapFrame::NewLiveObject() {
         } else {
             addingObject = true;
             editing.Paint();
-            NewLiveRecord(m_live->LiveTable(), object);
-            m_live->AddObject(object);
+            const int configuration = ScreenConfiguration();
+            if (configuration == kEditingConfiguration && !object->ownStyle) {
+                EnsureQuickStyle(*object);
+                SetObjectString(object->id, "");
+            }
+            const bool byRules = m_live->RulesOn() && object->kind == ObjectPolygon;
+            int32_t record = -1;
+            if (byRules) {
+                std::string id;
+                m_live->Rules().NewRecord(id, std::fabs(PolygonArea(object).ToDouble()));
+                SetObjectString(object->name, id);
+                SetObjectString(object->id, id);
+            } else {
+                record = NewLiveRecord(m_live->LiveTable(), object);
+            }
+            bool store = true;
+            if (IniYesNo(PathOfConfigFile(), "New object", "show parameters", true)) {
+                GobDialogMemory.newObject = true;
+                const int answer = EditObjectProperties(*object, workingCopy, &editing, configuration);
+                GobDialogMemory.newObject = false;
+                if (answer != 1) {
+                    store = false;
+                    if (byRules)
+                        m_live->Rules().UndoNewRecord();
+                    else if (record >= 0) // texts and notes have no record to remove
+                        DeleteLiveRecord(m_live->LiveTable());
+                    StepBackObjectSerial();
+                }
+            }
+            if (store)
+                m_live->AddObject(object);
             editing.ClearPoints();
             made.reset();
             QApplication::processEvents();
@@ -450,6 +483,7 @@ void TMapFrame::NewLiveObject() {
         editing.Paint();
     } catch (const std::exception&) {
         addingObject = false;
+        GobDialogMemory.newObject = false;
         InformUser("new object failed");
     }
 }

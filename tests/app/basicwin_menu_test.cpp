@@ -682,6 +682,46 @@ TEST_F(MainMenuTest, FloodFillOptionsOpenTheirDialog) {
     EXPECT_EQ(caption, "Flood fill options");
 }
 
+TEST_F(MainMenuTest, EditingOptionItemsOpenTheirDialogs) {
+    const std::pair<const char*, const char*> rows[] = {{"NewObjectOptions", "New object options"},
+                                                        {"CutterOptions", "Cutter options"},
+                                                        {"SaveOptions", "Live layer save options"}};
+    for (const auto& row : rows) {
+        QAction* item = Item(row.first);
+        ASSERT_TRUE(item) << row.first;
+        ASSERT_TRUE(item->isEnabled()) << row.first;
+        std::string caption;
+        testsupport::WhenModalShows([&caption](QWidget* modal) {
+            caption = modal->windowTitle().toStdString();
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        });
+        item->trigger();
+        EXPECT_EQ(caption, row.second);
+    }
+}
+
+TEST_F(MainMenuTest, GenerateItemsOpenTheCellsDialogOfTheirType) {
+    const std::pair<const char*, const char*> rows[] = {{"SquareCells", "Generate square cells"},
+                                                        {"SquareGrid", "Generate square grid"},
+                                                        {"HexagonalCells", "Generate hexagonal cells"},
+                                                        {"CircularBands", "Generate circular bands"}};
+    for (const auto& row : rows) {
+        QAction* item = Item(row.first);
+        ASSERT_TRUE(item) << row.first;
+        ASSERT_TRUE(item->isEnabled()) << row.first;
+        std::string caption, right;
+        testsupport::WhenModalShows([&caption, &right](QWidget* modal) {
+            auto* shell = static_cast<TKTdlg*>(modal);
+            caption = modal->windowTitle().toStdString();
+            right = shell->rightBut->isVisible() ? shell->rightBut->text().toStdString() : "";
+            shell->CancelBut->click();
+        });
+        item->trigger();
+        EXPECT_EQ(caption, row.second);
+        EXPECT_EQ(right, "Add to live layer");
+    }
+}
+
 TEST_F(MainMenuTest, ToolsWhoseTagsDoNotSayTheirNumberAreCheckedByTheirNumber) {
     Item("babyPointer")->trigger();
     EXPECT_TRUE(MenuChecked(Item("babyPointer")));

@@ -4,11 +4,13 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
+#include "base/nDefault.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
+#include "live/nDlgGob.h"
 #include "live/nFlood.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
@@ -35,6 +37,8 @@ protected:
         platform::ClearRecordedMessages();
         UndoClear();
         SnapGridSpacing = 0;
+        // New objects are stored without the parameters dialog unless a test asks for it.
+        IniWriteYesNo(PathOfConfigFile(), "New object", "show parameters", false);
     }
     void TearDown() override {
         if (m_frame && m_frame->EditingState())
@@ -96,6 +100,32 @@ TEST_F(MapFrameEditingTest, ClickedPolygonClosesAndBecomesALiveObjectOnTheRightP
     EXPECT_EQ(objects[0]->last->x.ToDouble(), 4700);
     EXPECT_FALSE(GetObjectString(objects[0]->id).empty());
     EXPECT_EQ(UndoEntryCount(), 1);
+}
+
+TEST_F(MapFrameEditingTest, ParametersDialogDecidesWhetherTheNewObjectIsKept) {
+    IniWriteYesNo(PathOfConfigFile(), "New object", "show parameters", true);
+    IniWriteText(PathOfConfigFile(), "New object", "Next serial number", "40");
+    const auto drawLine = [&](bool accept) {
+        std::string caption;
+        testsupport::WhenModalShows([&caption, accept](QWidget* modal) {
+            auto& form = static_cast<TDlgGob&>(*modal);
+            caption = form.windowTitle().toStdString();
+            (accept ? form.OKbut : form.CancelBut)->click();
+        });
+        Tool(LiveToolLine);
+        Click(100, 100);
+        Click(200, 100);
+        Mouse(kRightButtonDownEvent, 200, 100);
+        return caption;
+    };
+    EXPECT_EQ(drawLine(false), "Line");
+    EXPECT_EQ(LiveObjects().size(), 0u) << "a cancelled dialog drops the object";
+    EXPECT_FALSE(GobDialogMemory.newObject);
+    EXPECT_EQ(drawLine(true), "Line");
+    const auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    // The cancelled object's serial number was given back.
+    EXPECT_EQ(GetObjectString(objects[0]->id), "Object 40");
 }
 
 TEST_F(MapFrameEditingTest, RealMouseClicksDrawALine) {
