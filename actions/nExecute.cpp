@@ -17,6 +17,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nUtils.h"
+#include "links/nDataTableCommand.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nFind.h"
@@ -24,6 +25,7 @@
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
+#include "styles/nStyles.h"
 
 #include <QWidget>
 
@@ -38,6 +40,7 @@ constexpr int32_t kPanRightByPercent = 1161;
 constexpr int32_t kAddDrawingWithData = 1029;
 constexpr int32_t kAddLayerWithKeys = 1042;
 constexpr int32_t kRunActionScript = 1104;
+constexpr int kOpenTableCommand = 101;
 // "wm_kartolo_command" wParams that open a file and a media file.
 constexpr intptr_t kOpenFileRequest = 8;
 constexpr intptr_t kOpenMediaRequest = 9;
@@ -380,8 +383,34 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
                 *error = target + ": the live layer could not be saved";
             return false;
         }
+        const std::string database = keys.TextOrEmpty("database");
+        return database.empty() || SaveLiveTable(frame, database, keys.TextOrEmpty("table"), error);
+    }
+    case CommandSaveScreen: {
+        const int width = keys.IntegerOr("width", frame.MapPanel() ? frame.MapPanel()->width() : 0);
+        return SaveScreenImage(frame, keys.Text("filename"), width, error);
+    }
+    case CommandIdsToLabels:
+        return EditDrawingNames(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"),
+                                TnameEdit::IdsFromCaptions, error);
+    case CommandLabelsToIds:
+        return EditDrawingNames(keys.Text("source"), keys.Text("target"), TnameEdit::CaptionsFromIds, error);
+    case CommandInheritAttributes:
+        return InheritForCommand(keys, error);
+    case CommandGetCalibration:
+        return WriteImageCalibration(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"), error);
+    case CommandEditStyles:
+        EditStyleSet(keys.Lower("filename"));
+        return true;
+    case CommandEditDatabase: {
+        const std::string table = keys.TextOrEmpty("table");
+        const std::string name = keys.TextOrEmpty("filename");
+        RunDataTableCommand(kOpenTableCommand, 0, table.empty() ? name : name + "|" + table);
         return true;
     }
+    case CommandWebSite:
+        OpenMediaFile(keys.TextOrEmpty("url"));
+        return true;
     case CommandConvertFile:
         return ConvertFile(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"),
                            keys.TextOrEmpty("options"), error);

@@ -3,6 +3,7 @@
 
 #include "actions/CommandEntry.h"
 #include "actions/nCommandWords.h"
+#include "actions/nExecute_parts.h"
 #include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
@@ -14,6 +15,8 @@
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 #include <cmath>
 #include <string>
@@ -297,6 +300,95 @@ TEST_F(ExecuteTest, AFailedSectionEndsTheCommandsFile) {
     EXPECT_DOUBLE_EQ(m_frame->MetresPerPixel(), 1) << "the first section ran, the third did not";
     EXPECT_FALSE(RunCommandsFile(*m_frame, m_folder.file("missing.ini"), &error));
     EXPECT_NE(error.find("no such commands file"), std::string::npos);
+}
+
+std::vector<std::pair<std::string, std::string>> IdsAndCaptions(const std::string& file) {
+    std::vector<std::pair<std::string, std::string>> names;
+    Tvector back;
+    if (!back.Open(file))
+        return names;
+    gobRecPtr object = NewObjectRecord();
+    while (back.ReadObject(object.get()))
+        names.emplace_back(GetObjectString(object->id), GetObjectString(object->name));
+    return names;
+}
+
+TEST_F(ExecuteTest, NameWordsRewriteInPlaceOrIntoTheTarget) {
+    const std::string drawing = Maps() + "a.dra";
+    WriteFeatures(drawing, {{"1", "North", {{0, 0}}}, {"2", "South", {{5, 5}}}});
+    ASSERT_TRUE(Run("command=labels to ids\nsource=" + drawing + "\ntarget=" + Maps() + "b.dra"));
+    EXPECT_EQ(IdsAndCaptions(Maps() + "b.dra"),
+              (std::vector<std::pair<std::string, std::string>>{{"1", "1"}, {"2", "2"}}));
+    EXPECT_EQ(IdsAndCaptions(drawing).front().second, "North") << "the source is left alone";
+
+    ASSERT_TRUE(Run("command=ids to labels\nsource=" + drawing));
+    EXPECT_EQ(IdsAndCaptions(drawing),
+              (std::vector<std::pair<std::string, std::string>>{{"North", "North"}, {"South", "South"}}));
+    EXPECT_FALSE(FileIsThere(TempFolder() + "op.dra")) << "the work copy is removed";
+    EXPECT_TRUE(Run("command=ids to labels\nsource=" + Maps() + "missing.dra"));
+    EXPECT_FALSE(FileIsThere(Maps() + "missing.dra"));
+}
+
+TEST_F(ExecuteTest, GetCalibrationDescribesTheImagesGround) {
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    ASSERT_TRUE(picture.save(QString::fromStdString(Maps() + "photo.bmp"), "BMP"));
+    m_folder.write("maps/photo.bpw", "2\n0\n0\n-2\n100\n204\n");
+    const std::string target = Maps() + "photo.txt";
+    m_folder.write("maps/photo.txt", "old text that is longer than the new one will be, by far, truly");
+    ASSERT_TRUE(Run("command=get calibration\nsource=" + Maps() + "photo.bmp\ntarget=" + target));
+    EXPECT_EQ(Bytes(target), "pixel width=4\r\npixel height=2\r\nmetres per pixel=2\r\nminx=100\r\n"
+                             "miny=200\r\nmaxx=108\r\nmaxy=204\r\n");
+}
+
+TEST_F(ExecuteTest, SaveScreenWritesAPictureOfTheViewWithThePanelsShape) {
+    const std::string jpeg = Maps() + "view.jpg";
+    ASSERT_TRUE(Run("command=save screen\nfilename=" + jpeg + "\nwidth=200"));
+    QImage written(QString::fromStdString(jpeg));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.width(), 200);
+    EXPECT_EQ(written.height(), std::lround(200.0 * m_panelHeight / m_panelWidth));
+    ASSERT_TRUE(Run("command=save screen\nfilename=" + Maps() + "view.png\nwidth=200"));
+    EXPECT_FALSE(FileIsThere(Maps() + "view.png"));
+}
+
+TEST_F(ExecuteTest, InheritReadsTheTargetTableFromItsKey) {
+    struct Row {
+        const char* lines;
+        const char* table;
+    };
+    const Row rows[] = {
+        {"target table=Wells", "Wells"},
+        {"targeet table=Old", "Old"},
+        {"target table=Wells\ntargeet table=Old", "Wells"},
+        {"", ""},
+    };
+    for (const Row& row : rows) {
+        const std::string file = m_folder.write("inherit.ini", std::string("[command]\n") + row.lines + "\n");
+        FlushIniCache();
+        const TcommandSection keys{file, "command"};
+        EXPECT_EQ(InheritSetupForCommand(keys).source.table, row.table) << row.lines;
+    }
+    const std::string file = m_folder.write("inherit.ini", "[command]\ncolumns=A,B\ninherit styles=Yes\n"
+                                                           "target in source=no\n");
+    FlushIniCache();
+    const nInherit::TinheritSetup setup = InheritSetupForCommand(TcommandSection{file, "command"});
+    EXPECT_EQ(setup.columns, (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(setup.inheritData);
+    EXPECT_FALSE(setup.inheritStyle) << "only the exact word yes counts";
+    EXPECT_TRUE(setup.inheritLabel);
+    EXPECT_TRUE(setup.seedRule);
+}
+
+TEST_F(ExecuteTest, InheritGivesTheTargetTheSourcesLabels) {
+    WriteFeatures(Maps() + "fields.dra",
+                  {{"F1", "Forest", {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 0}}, ObjectPolygon}});
+    WriteFeatures(Maps() + "wells.dra", {{"W1", "well", {{50, 50}}}, {"W2", "well", {{500, 500}}}});
+    ASSERT_TRUE(Run("command=inherit attributes\nsource=" + Maps() + "fields.dra\ntarget=" + Maps() +
+                    "wells.dra\ninherit styles=no"));
+    EXPECT_EQ(IdsAndCaptions(Maps() + "wells.dra"),
+              (std::vector<std::pair<std::string, std::string>>{{"W1", "Forest"}, {"W2", "well"}}))
+        << "the well outside every field keeps its label";
 }
 
 } // namespace
