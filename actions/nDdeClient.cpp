@@ -2,12 +2,12 @@
 #include "actions/nDdeClient.h"
 
 #include "actions/CommandEntry.h"
+#include "actions/nLaunch.h"
 #include "base/aError.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
-#include "platform/PlainText.h"
 #include "platform/PluginLibrary.h"
 
 #include <map>
@@ -35,19 +35,9 @@ std::map<std::string, std::unique_ptr<platform::PluginLibrary>>& LibrariesLeftOp
 }
 
 bool LibraryListed(const std::string& library) {
-    const std::string list = ReadPreference(kLibraryList);
-    size_t start = 0;
-    while (start <= list.size()) {
-        const size_t semicolon = list.find(';', start);
-        const std::string entry = platform::Trim(
-            list.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start),
-            " \t");
-        if (!entry.empty() && LowerText(entry) == LowerText(library))
+    for (const std::string& entry : SemicolonList(ReadPreference(kLibraryList)))
+        if (LowerText(entry) == LowerText(library))
             return true;
-        if (semicolon == std::string::npos)
-            break;
-        start = semicolon + 1;
-    }
     return false;
 }
 

@@ -31,7 +31,9 @@ std::string Canonical(const std::string& path) {
     return error ? std::string() : canonical.string();
 }
 
-std::vector<std::string> ListEntries(const std::string& list) {
+} // namespace
+
+std::vector<std::string> SemicolonList(const std::string& list) {
     std::vector<std::string> entries;
     size_t start = 0;
     while (start <= list.size()) {
@@ -47,6 +49,8 @@ std::vector<std::string> ListEntries(const std::string& list) {
     }
     return entries;
 }
+
+namespace {
 
 bool UserAgrees(const std::string& text) {
     platform::MessageBoxRequest request;
@@ -80,7 +84,7 @@ std::string ListedProgramFor(const std::string& program, const std::string& list
         return {};
     const bool bare = program.find_first_of("/\\") == std::string::npos;
     const std::string wanted = bare ? std::string() : Canonical(program);
-    for (const std::string& entry : ListEntries(list)) {
+    for (const std::string& entry : SemicolonList(list)) {
         const std::string listed = Canonical(entry);
         if (listed.empty() || !IsExecutableFile(listed))
             continue;

@@ -12,6 +12,9 @@
 // only (never along the search path). The program gets its command line as an argument list,
 // with no shell between. When the command came from another program the user is asked first.
 
+// The entries of a list of names or paths separated by ";", trimmed, empty ones left out.
+std::vector<std::string> SemicolonList(const std::string& list);
+
 // The absolute path of the listed program the command's name stands for; empty when the list
 // does not hold it.
 std::string ListedProgramFor(const std::string& program, const std::string& list);
