@@ -8,6 +8,7 @@
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "platform/PlainText.h"
+#include "raster/nbBitmap.h"
 #include "styles/nStyleFile.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -30,6 +31,7 @@ constexpr int kStyleWidth = 4;
 constexpr int kDbfNameLength = 10;
 constexpr int kTextColumnKind = 1;
 constexpr double kSquareMetresPerHectare = 10000;
+constexpr int kWorldFileCalibration = 2;
 
 std::string Trimmed(const std::string& text) {
     return platform::Trim(text, " \t");
@@ -396,6 +398,19 @@ bool CopyTable(const std::string& source, const std::string& target, std::string
     return true;
 }
 
+// The image in the format of the target's name, with a world file of the source's calibration.
+// The source is read directly whatever its kind, so no fixed work file of a shared folder is
+// needed.
+bool ConvertImageFile(const std::string& source, const std::string& target, std::string* error) {
+    Tmapbits image;
+    image.LoadImage(source);
+    if (image.LoadFailed() || image.isNull())
+        return Fail(error, source + ": the image cannot be read");
+    if (!image.SaveImage(target, kWorldFileCalibration))
+        return Fail(error, target + ": the image could not be written");
+    return true;
+}
+
 } // namespace
 
 std::vector<TlayerColumn> LayerColumnsOfOptions(const std::string& options) {
@@ -464,9 +479,8 @@ bool ConvertFile(const std::string& source, const std::string& target, const std
         return to == FileTypeCsv ? CopyTable(source, target, error) : true;
     if (from == FileTypeCsv)
         return to == FileTypeDbase ? CopyTable(source, target, error) : true;
-    if (IsImageFileType(from))
-        // Images are converted by the bitmap tools, which this build does not have.
-        return true;
+    if (from == FileTypeBitmap || from == FileTypeTiff || from == FileTypeJpeg)
+        return ConvertImageFile(source, target, error);
     if (IsVectorFileType(from) && IsVectorFileType(to))
         return CopyObjects(source, target, error);
     return true;

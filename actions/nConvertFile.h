@@ -9,6 +9,8 @@
 // - a drawing (".dra") into ".csv" or ".dbf": the layer's table (`ExportLayerTable`), the options
 //   being its column list;
 // - a ".dbf" table into ".csv", a ".csv" table into ".dbf";
+// - a BMP, TIFF or JPEG image into the image format of the target's name, with a world file
+//   that places it where the source's calibration does;
 // - any other vector file into any vector file: every object copied into a file of the target's
 //   format; a shapefile's attribute table goes along (into a drawing target with an integer
 //   column "KT_ID" holding each record's position counted from 0).

@@ -321,8 +321,11 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         SaveGrab();
         return false;
     case kRunCommandsFile:
-        if (m_mapFrame)
-            RunCommandsFile(*m_mapFrame, DdeCommandsFile());
+        if (m_mapFrame) {
+            std::string error;
+            if (!RunCommandsFile(*m_mapFrame, DdeCommandsFile(), &error))
+                ShowError(error);
+        }
         return false;
     case kAddOnCommandText: {
         const std::string text = TakeAtomText(lParam);

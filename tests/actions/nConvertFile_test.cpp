@@ -8,6 +8,9 @@
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
+#include <QImage>
+
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -132,6 +135,24 @@ TEST_F(ConvertFileTest, DrawingCopiedIntoAnotherVectorFormat) {
         ids.push_back(GetObjectString(object->id));
     EXPECT_EQ(std::vector<std::string>(ids.begin(), ids.begin() + std::min<size_t>(3, ids.size())),
               (std::vector<std::string>{"P1", "L1", "S1"}));
+}
+
+TEST_F(ConvertFileTest, ImageKeepsItsPlaceInTheNewFormat) {
+    QImage picture(4, 2, QImage::Format_RGB888);
+    picture.fill(Qt::red);
+    const std::string source = m_folder.file("temp/photo.bmp");
+    ASSERT_TRUE(picture.save(QString::fromStdString(source), "BMP"));
+    m_folder.write("temp/photo.bpw", "2\n0\n0\n-2\n100\n204\n");
+    std::string error;
+    ASSERT_TRUE(ConvertFile(source, m_folder.file("temp/photo.jpg"), "", &error)) << error;
+    const QImage written(QString::fromStdString(m_folder.file("temp/photo.jpg")));
+    EXPECT_EQ(written.size(), QSize(4, 2));
+    std::vector<double> world;
+    std::istringstream lines(Text(m_folder.file("temp/photo.jgw")));
+    for (double value = 0; lines >> value;)
+        world.push_back(value);
+    EXPECT_EQ(world, (std::vector<double>{2, 0, 0, -2, 100, 204}));
+    EXPECT_FALSE(ConvertFile(m_folder.file("temp/none.bmp"), m_folder.file("temp/none.jpg"), "", &error));
 }
 
 } // namespace
