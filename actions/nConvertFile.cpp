@@ -37,8 +37,8 @@ std::string Trimmed(const std::string& text) {
     return platform::Trim(text, " \t");
 }
 
-// The specifications of the options, each cut at the first ";" outside double quotes.
-std::vector<std::string> Specifications(const std::string& options) {
+// The column texts of the options, each cut at the first ";" outside double quotes.
+std::vector<std::string> ColumnTexts(const std::string& options) {
     std::vector<std::string> parts;
     std::string part;
     bool quoted = false;
@@ -415,9 +415,9 @@ bool ConvertImageFile(const std::string& source, const std::string& target, std:
 
 std::vector<TlayerColumn> LayerColumnsOfOptions(const std::string& options) {
     std::vector<TlayerColumn> columns{PlainColumn("ID")};
-    for (const std::string& specification : Specifications(options)) {
-        const size_t open = specification.find('(');
-        const std::string upper = Upper(specification);
+    for (const std::string& columnText : ColumnTexts(options)) {
+        const size_t open = columnText.find('(');
+        const std::string upper = Upper(columnText);
         if (upper.starts_with("SEED") || upper.starts_with("X,Y")) {
             TlayerColumn x;
             x.kind = TlayerColumn::X;
@@ -434,9 +434,9 @@ std::vector<TlayerColumn> LayerColumnsOfOptions(const std::string& options) {
             columns.push_back(PlainColumn(upper));
             continue;
         }
-        const std::string head = Upper(Trimmed(specification.substr(0, open)));
-        const size_t close = specification.rfind(')');
-        const std::string inside = specification.substr(
+        const std::string head = Upper(Trimmed(columnText.substr(0, open)));
+        const size_t close = columnText.rfind(')');
+        const std::string inside = columnText.substr(
             open + 1, close == std::string::npos || close < open ? std::string::npos : close - open - 1);
         TlayerColumn column;
         if (head == "STYLENAME") {

@@ -33,8 +33,8 @@ struct TlayerColumn {
     std::string valueColumn;
 };
 
-// The columns of an options text: "ID" first, then each ";"-separated specification (cut
-// outside double quotes, trimmed). A "SEED" or "X,Y" specification gives two columns.
+// The columns of an options text: "ID" first, then each ";"-separated column text (cut
+// outside double quotes, trimmed). A "SEED" or "X,Y" text gives two columns.
 std::vector<TlayerColumn> LayerColumnsOfOptions(const std::string& options);
 
 // The drawing's objects of kinds 1 to 4, one row each in file order, into a ".csv" or ".dbf"

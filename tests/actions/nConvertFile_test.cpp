@@ -48,7 +48,7 @@ protected:
     }
 };
 
-TEST(LayerColumnsOfOptions, ReadsEachKindOfSpecification) {
+TEST(LayerColumnsOfOptions, ReadsEachKindOfColumnText) {
     const std::vector<TlayerColumn> columns = LayerColumnsOfOptions(
         "caption; seed:1;STYLENAME(set.sty);owner(id,\"own;ers.dbf\",T,KEY,Name);x,y;odd");
     std::vector<std::string> names;
