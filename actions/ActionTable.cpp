@@ -16,7 +16,8 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
         // core as a static library can never drop a group.
         for (const auto group :
              {EngineActions(), StyleActions(), DataQueryActions(), DatabaseActions(), InheritActions(),
-              SystemActions(), DialogueActions(), FileActions(), PrintActions(), VectorActions(), CellActions()})
+              SystemActions(), DialogueActions(), FileActions(), PrintActions(), VectorActions(),
+              CommunicationActions(), CellActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;

@@ -68,6 +68,7 @@ std::span<const TactionEntry> DataQueryActions();
 std::span<const TactionEntry> DatabaseActions();
 std::span<const TactionEntry> InheritActions();
 std::span<const TactionEntry> SystemActions();
+std::span<const TactionEntry> CommunicationActions();
 std::span<const TactionEntry> DialogueActions();
 std::span<const TactionEntry> FileActions();
 std::span<const TactionEntry> PrintActions();

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/CommandEntry.h"
 
+#include "actions/ActionDispatch.h"
+#include "actions/nExecute.h"
+
 #include "app/nMapFrame.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -16,6 +19,8 @@
 bool CommandSilent = false;
 
 namespace {
+
+bool OtherProgramCommands = false;
 
 // A list file may name other list files; one already being followed is not followed again,
 // and the chain stops at this depth, so a list that names itself cannot recurse without end.
@@ -156,17 +161,41 @@ bool RunCommandText(TMapFrame& frame, const std::string& text, std::string* erro
             *error = file + ": the command could not be written";
         return false;
     }
-    RunCommandsFile(frame, file);
+    const bool ran = RunCommandsFile(frame, file, error);
     DeleteFileIfThere(file);
-    return true;
+    return ran;
 }
 
-void RunCommandsFile(TMapFrame& frame, const std::string& /*file*/) {
+bool RunCommandsFile(TMapFrame& frame, const std::string& file, std::string* error) {
     if (!CommandSilent) {
         QWidget* window = frame.window();
         if (window && window->isMinimized())
             window->showNormal();
     }
-    // Each of CommandSectionNames(file) goes to the command executor in turn; the executor is
-    // not part of this build, so no section is carried out.
+    if (!FileIsThere(file)) {
+        if (error)
+            *error = file + ": there is no such commands file";
+        return false;
+    }
+    FlushIniCache();
+    for (const std::string& section : CommandSectionNames(file))
+        if (!ExecuteCommandSection(frame, file, section, error))
+            return false;
+    return true;
+}
+
+bool CommandsFromOtherProgram() {
+    return OtherProgramCommands;
+}
+
+TotherProgramCommands::TotherProgramCommands(const TMapFrame& frame) : m_saved(OtherProgramCommands) {
+    std::vector<std::string> folders{TempFolder(), TempDataFolder};
+    if (!frame.projectFile.empty() && frame.projectFile != "none")
+        folders.push_back(FolderPart(frame.projectFile));
+    m_confined = std::make_unique<TconfinedActionPaths>(std::move(folders));
+    OtherProgramCommands = true;
+}
+
+TotherProgramCommands::~TotherProgramCommands() {
+    OtherProgramCommands = m_saved;
 }

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class TMapFrame;
+class TconfinedActionPaths;
 
 // The entry of the command language: every command string and commands file that other
 // programs, add-on modules, menu entries and DDE conversations hand to the main window passes
@@ -20,8 +22,7 @@ class TMapFrame;
 //
 // A commands file holds [commands] "commands" = N and the sections [command 1] to [command N],
 // or, when N is missing or below 1, the one section [command]. Its sections are carried out in
-// order by the command executor, which this build does not have yet: a commands file is read
-// and its window step done, but no section is carried out.
+// order by the command executor (actions/nExecute.h); a section that fails ends the file.
 //
 // User-interface thread only.
 
@@ -41,12 +42,32 @@ bool WriteCommandTextFile(const std::string& text, const std::string& file, bool
 std::vector<std::string> CommandSectionNames(const std::string& file);
 
 // Runs, queues or follows the command text (above). False when "macro.ini" or "pending
-// macros.txt" could not be written (then nothing of the text ran); `error` names the file.
+// macros.txt" could not be written (then nothing of the text ran; `error` names the file) or
+// when a section failed (`error` says why).
 bool RunCommandText(TMapFrame& frame, const std::string& text, std::string* error = nullptr);
 
 // Restores the main window from its minimised state unless the silent flag is set, then hands
-// the sections of the file to the command executor (not part of this build).
-void RunCommandsFile(TMapFrame& frame, const std::string& file);
+// the sections of the file to the command executor in order. False when the file is not there
+// or a section failed (the later ones did not run); `error` says why.
+bool RunCommandsFile(TMapFrame& frame, const std::string& file, std::string* error = nullptr);
+
+// Whether the commands being carried out came from another program.
+bool CommandsFromOtherProgram();
+
+// While an object lives, the commands carried out are those of another program: the files
+// they write, delete or hand to actions must lie in the folder of the frame's project or in the
+// temporary folders, and programs, media and web pages they open are confirmed by the user.
+class TotherProgramCommands {
+public:
+    explicit TotherProgramCommands(const TMapFrame& frame);
+    ~TotherProgramCommands();
+    TotherProgramCommands(const TotherProgramCommands&) = delete;
+    TotherProgramCommands& operator=(const TotherProgramCommands&) = delete;
+
+private:
+    bool m_saved;
+    std::unique_ptr<TconfinedActionPaths> m_confined;
+};
 
 // The files of the temporary folder the command entry uses.
 std::string MacroFile();

@@ -5,6 +5,7 @@
 #include "actions/ActionDispatch.h"
 #include "actions/CommandEntry.h"
 #include "actions/au_Fleet.h"
+#include "actions/nLaunch.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
 #include "app/nBanner.h"
@@ -29,6 +30,7 @@
 #include "platform/KeyState.h"
 #include "platform/Profile.h"
 #include "platform/Screen.h"
+#include "platform/WindowMessages.h"
 #include "prefs/nInstance.h"
 
 #include <QAction>
@@ -210,11 +212,11 @@ platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::Mess
                                                 platform::MessageLong lParam) {
     platform::MessageLong result = 0;
     if (message == platform::kCopyDataMessage) {
-        if (lParam != 0 && AcceptsOutsideCommands())
-            QueueCommandText(reinterpret_cast<const platform::CopyDataBlock*>(lParam)->bytes);
-        // The text waits for Timer2, and the command executor that would carry it out is not
-        // part of this build: the sender learns that it was not carried out.
-        return 0;
+        if (lParam == 0 || !AcceptsOutsideCommands())
+            return 0;
+        // The text waits for Timer2; the sender learns that it was taken.
+        QueueCommandText(reinterpret_cast<const platform::CopyDataBlock*>(lParam)->bytes);
+        return 1;
     }
     if (OutsideCommandMessage != 0 && message == OutsideCommandMessage)
         OutsideCommand(wParam, lParam);
@@ -262,11 +264,16 @@ void TKartolo::OutsideCommand(platform::MessageParam wParam, platform::MessageLo
         OpenProject(file, false);
         break;
     }
-    case 9:
-        // The media opener is not part of this build; the atom is still taken so that it does
-        // not stay in the table.
-        TakeAtomText(lParam);
+    case 9: {
+        const std::string file = TakeAtomText(lParam);
+        if (platform::MessageFromOtherProcess() && m_mapFrame) {
+            const TotherProgramCommands outside(*m_mapFrame);
+            OpenMediaFile(file);
+        } else {
+            OpenMediaFile(file);
+        }
         break;
+    }
     case 10:
         TrackerCommand(TakeAtomText(lParam));
         break;
@@ -315,13 +322,16 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         SaveGrab();
         return false;
     case kRunCommandsFile:
-        if (m_mapFrame)
-            RunCommandsFile(*m_mapFrame, DdeCommandsFile());
+        if (m_mapFrame) {
+            std::string error;
+            if (!RunCommandsFile(*m_mapFrame, DdeCommandsFile(), &error))
+                ShowError(error);
+        }
         return false;
     case kAddOnCommandText: {
         const std::string text = TakeAtomText(lParam);
         if (AcceptsOutsideCommands())
-            RunText(text);
+            RunOtherProgramText(text);
         return false;
     }
     case 1140:
@@ -433,7 +443,8 @@ void TKartolo::Timer2Fired() {
         }
         if (onCommandTextTaken)
             onCommandTextTaken(taken);
-        RunText(taken.text);
+        // Queued texts came as atoms or copied data from other programs.
+        RunOtherProgramText(taken.text);
         return;
     }
     if (platform::IsKeyDown(platform::KeyControl))
@@ -607,6 +618,13 @@ void TKartolo::RunText(const std::string& text) {
         ShowError(error);
 }
 
+void TKartolo::RunOtherProgramText(const std::string& text) {
+    if (!m_mapFrame)
+        return;
+    const TotherProgramCommands outside(*m_mapFrame);
+    RunText(text);
+}
+
 bool TKartolo::fleetExecuteMacro(const std::vector<std::string>& lines) {
     if (!AcceptsOutsideCommands())
         return false;
@@ -652,10 +670,16 @@ void TKartolo::DrawFleet(TDC& dc) {
 bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {
     if (!AcceptsOutsideCommands() || !m_mapFrame)
         return false;
-    for (const std::string& line : lines)
-        if (m_mapFrame)
-            RunCommandsFile(*m_mapFrame, line);
-    // The files' sections wait for the command executor, which is not part of this build: the
-    // macro was not carried out.
-    return false;
+    const TotherProgramCommands outside(*m_mapFrame);
+    bool carriedOut = true;
+    for (const std::string& line : lines) {
+        if (!m_mapFrame)
+            return false;
+        std::string error;
+        if (!RunCommandsFile(*m_mapFrame, line, &error)) {
+            ShowError(error);
+            carriedOut = false;
+        }
+    }
+    return carriedOut;
 }

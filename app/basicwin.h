@@ -84,8 +84,9 @@ constexpr int kLastReducedChoice = 1005;
 // runs inside the message that brought it; each then goes to `RunCommandText`. Texts, add-on
 // texts (1162) and "ddeMapRequest" macros of other programs are taken only while the preference
 // "Miscellaneous:Accept commands from other programs" is on (off as shipped); otherwise their
-// atoms are deleted unread. The command executor that carries out the sections is not part of
-// the program yet: `WM_COPYDATA` is answered 0 (not done) and "ddeMapRequest" macros false.
+// atoms are deleted unread; a taken `WM_COPYDATA` is answered 1, and a "ddeMapRequest" macro
+// true when every commands file it named ran to its end. Commands of other programs run under
+// `TotherProgramCommands` (the files they write stay in the project and temporary folders).
 // User-interface thread only.
 // A command text waiting for `Timer2`, with the time it arrived.
 struct TpendingCommand {
@@ -157,6 +158,9 @@ public:
     bool SelectionItemClick(const std::string& item);
     // Library and manual items, by their hint; false when nothing was opened.
     bool libraryClick(const TmenuClick& click);
+    // An item that the command language added to the menu was clicked: its hint goes to
+    // `libraryClick`.
+    void AddedMenuItemClick(QAction* item);
     // Rebuilds the Help menu's "Library" items from the program folder's "library".
     void RefillLibraryMenu();
     // 1142: the File menu refreshed and its pop-up copy shown at the screen point.
@@ -251,6 +255,8 @@ private:
     void DrawFleet(TDC& dc);
     // `RunCommandText` on the map frame; a file that could not be written is shown.
     void RunText(const std::string& text);
+    // The same for a text of another program (see `TotherProgramCommands`).
+    void RunOtherProgramText(const std::string& text);
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     // Menus.

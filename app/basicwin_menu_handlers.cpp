@@ -5,8 +5,11 @@
 // handler here waits for the work it starts and is built disabled.
 #include "app/basicwin.h"
 
+#include "actions/nCommandMenu.h"
+
 #include "actions/ActionCall.h"
 #include "actions/ActionTable.h"
+#include "actions/nCommandMenu.h"
 #include "app/GridMenu.h"
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
@@ -619,21 +622,22 @@ bool TKartolo::libraryClick(const TmenuClick& click) {
         return openWith("htm");
     if (Contains(hint, ".txt"))
         return openWith("txt");
-    if (Contains(hint, ".win") && !click.hasItems) {
-        // "<window>.win,<command>": the command goes to that window as "wm_kartolo".
-        const size_t dot = hint.find(".win");
-        const size_t comma = hint.find(',', dot);
-        if (comma == std::string::npos)
+    uintptr_t window = 0;
+    int32_t command = 0;
+    if (!click.hasItems && WindowCommandOfHint(hint, window, command)) {
+        // "<window>.win,<command>": the command goes to that window as "wm_kartolo". Items come
+        // from command texts other programs may send, so only this program's own main window
+        // is a target: a hint naming any other window is refused.
+        if (window != MainFormWindow())
             return false;
-        char* end = nullptr;
-        const unsigned long long window = std::strtoull(hint.c_str(), &end, 10);
-        if (end != hint.c_str() + dot || window == 0)
-            return false;
-        const int32_t command = ParseInteger(hint.substr(comma + 1));
         return platform::PostMessage(static_cast<platform::WindowId>(window), InternalCommandMessage,
                                      static_cast<platform::MessageParam>(command), 0);
     }
     return false;
+}
+
+void TKartolo::AddedMenuItemClick(QAction* item) {
+    libraryClick(ClickOf(item));
 }
 
 void TKartolo::UserLayerClick(const std::string& item) {

@@ -90,4 +90,15 @@ bool DdeExecuteMacro(const std::string& service, const std::string& topic, const
     return SendCopyData(server, 0, 0, macro) == kMacroAccepted;
 }
 
+bool DdeClientConversation::Link(const std::string& service, const std::string& topic) {
+    m_server = UsableName(service) && UsableName(topic) ? FindWindowByClass(ConversationClass(service, topic)) : 0;
+    return m_server != 0;
+}
+
+bool DdeClientConversation::ExecuteMacro(const std::string& macro) {
+    if (m_server == 0 || macro.size() > kMaxDdeMacroBytes || !IsWindow(m_server))
+        return false;
+    return SendCopyData(m_server, 0, 0, macro) == kMacroAccepted;
+}
+
 } // namespace platform

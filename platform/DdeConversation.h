@@ -42,6 +42,22 @@ private:
 // The macro text split into lines; a last empty line (after a final line break) is dropped.
 std::vector<std::string> DdeMacroLines(const std::string& macro);
 
+// The client side of one conversation: linked to the server that answered its service and topic
+// when it was linked, until it is closed or freed.
+class DdeClientConversation {
+public:
+    // False (and unlinked) when no server of the service and topic answers.
+    bool Link(const std::string& service, const std::string& topic);
+    bool Linked() const { return m_server != 0; }
+    // Hands the macro to the linked server and waits until it has been handled; false when not
+    // linked, the server has gone, the macro is too long or the server did not carry it out.
+    bool ExecuteMacro(const std::string& macro);
+    void Close() { m_server = 0; }
+
+private:
+    WindowId m_server = 0;
+};
+
 // Hands the macro to the server of the service and topic and waits for its acknowledgement;
 // false when no such server exists, the macro is too long or the server did not carry it out.
 bool DdeExecuteMacro(const std::string& service, const std::string& topic, const std::string& macro);

@@ -3,6 +3,7 @@
 
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
+#include "actions/nExecute.h"
 #include "app/dMouse.h"
 #include "app/nMapBut.h"
 #include "app/nMapFrame.h"
@@ -524,10 +525,16 @@ TEST_F(MainMenuTest, ZoomToScaleListsTheProgramsScales) {
               (std::vector<std::pair<intptr_t, intptr_t>>{{1141, std::stoi(scales.front())}}));
 }
 
-TEST_F(MainMenuTest, LibraryItemNamingAWindowPostsItsCommandThere) {
+// Menu items come from command texts of other programs, so an item may only name this
+// program's own main window.
+TEST_F(MainMenuTest, LibraryItemNamingTheMainWindowPostsItsCommandThere) {
     apptest::RecordingWindow other;
     TmenuClick click;
     click.hint = std::to_string(other.Handle()) + ".win,1108";
+    EXPECT_FALSE(m_window->libraryClick(click)) << "another window is refused";
+    apptest::Drain();
+    EXPECT_TRUE(other.Commands(InternalCommandMessage).empty());
+    SetMainFormWindow(other.Handle());
     EXPECT_TRUE(m_window->libraryClick(click));
     apptest::Drain();
     EXPECT_EQ(other.Commands(InternalCommandMessage), (std::vector<intptr_t>{1108}));
@@ -536,6 +543,21 @@ TEST_F(MainMenuTest, LibraryItemNamingAWindowPostsItsCommandThere) {
     click.hasItems = false;
     click.hint = "notanumber.win,1108";
     EXPECT_FALSE(m_window->libraryClick(click));
+}
+
+TEST_F(MainMenuTest, MenuWordsAddAnItemWhoseClickReachesTheMainWindow) {
+    const std::string file = m_folder.write(
+        "menu.ini", "[command]\ncommand=add submenu\nlocation=&File\nitem=Report\ndll=" +
+                        std::to_string(m_mainForm->Handle()) + ".win\nid=5\n");
+    ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
+    ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
+    const QList<QAction*> items = Item("File")->menu()->actions();
+    ASSERT_EQ(items.back()->text().toStdString(), "Report");
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](QAction* each) { return each->text() == "Report"; }), 1)
+        << "the repeat replaced the item";
+    m_mainForm->received.clear();
+    items.back()->trigger();
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{5, 0}}));
 }
 
 TEST_F(MainMenuTest, FormShowsTheCurrentMenuAboveTheMap) {

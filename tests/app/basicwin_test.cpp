@@ -262,9 +262,9 @@ TEST_F(MainWindowTest, CopyDataTextsQueueInOrderAndRunFromTimer2) {
         taken.push_back(command);
         takenAt.push_back(std::chrono::steady_clock::now());
     };
-    // Queued, but answered "not done": nothing runs the texts yet.
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "0");
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "5"}), "0");
+    // Queued and answered "taken".
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "1");
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "5"}), "1");
     ProcessUntil([&] { return taken.size() == 2; });
     ASSERT_EQ(taken.size(), 2u) << "the second text does not replace the first";
     EXPECT_EQ(taken[0].text, "ccc!");
@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, CopyDataTextsQueueInOrderAndRunFromTimer2) {
 TEST_F(MainWindowTest, AtomTextPostedAfterALongTextRunsAfterIt) {
     std::vector<std::string> taken;
     m_window->onCommandTextTaken = [&](const TpendingCommand& command) { taken.push_back(command.text); };
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "2000"}), "0");
+    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "2000"}), "1");
     RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "short"});
     ProcessUntil([&] { return taken.size() == 2; });
     ASSERT_EQ(taken.size(), 2u);
@@ -608,12 +608,23 @@ TEST_F(MainWindowTest, OutsideDrawingUsesOnlyARegisteredCanvasAndLeavesItUsable)
     EXPECT_EQ(image.pixel(32, 32), qRgb(255, 255, 255)) << "the canvas still draws";
 }
 
-// The commands files are read, but no section can be carried out yet, so the client is told
-// that its macro was not carried out.
-TEST_F(MainWindowTest, MapRequestMacroIsRefusedWhileNoCommandsFileCanRun) {
+// The client learns whether every commands file it named ran to its end; a missing one is
+// named to the user.
+TEST_F(MainWindowTest, MapRequestMacroIsAcceptedWhenItsCommandsFilesRan) {
+    Open(m_roads);
+    const std::string one = m_folder.write("maps/one.ini", "[command]\ncommand=zoom\nscale=4000\n");
+    const std::string two = m_folder.write("maps/two.ini", "[command]\ncommand=goto\nx=12\ny=34\n");
     EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
-                       "one.ini\r\ntwo.ini\r\nthree.ini"}),
+                       QString::fromStdString(one + "\r\n" + two)}),
+              "executed");
+    EXPECT_DOUBLE_EQ(m_window->MapFrame()->MetresPerPixel(), 1);
+    EXPECT_DOUBLE_EQ(m_window->MapFrame()->CentreX(), 12);
+    platform::ClearRecordedMessages();
+    EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
+                       QString::fromStdString(one + "\r\n" + m_folder.file("maps/missing.ini"))}),
               "refused");
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_NE(platform::RecordedMessages().back().request.text.find("missing.ini"), std::string::npos);
 }
 
 // A commands file run on its own (the menus' "dde.ini" by internal command 1156, or a map
@@ -626,8 +637,7 @@ TEST_F(MainWindowTest, CommandsFilesRestoreTheMinimisedWindowUnlessSilent) {
     const std::string file = m_folder.write("maps/view.ini", "[command]\ncommand=redraw\n");
     EXPECT_EQ(RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest",
                        QString::fromStdString(file)}),
-              "refused")
-        << "no section can be carried out yet";
+              "executed");
     EXPECT_FALSE(m_window->isMinimized());
 
     m_window->showMinimized();
