@@ -14,6 +14,7 @@
 #include "base/nUtils.h"
 #include "data/FilterFile.h"
 #include "data/nFilterLegend.h"
+#include "layout/nValue.h"
 #include "platform/InputQuery.h"
 #include "styles/nDlgFont.h"
 
@@ -294,7 +295,14 @@ void TFiltLeg::gridMouseDown(int row, int column) {
     const std::string section = SectionOfRow(row);
     if (section.empty())
         return;
-    if (column == kCaptionColumn) {
+    if (column == kSpaceColumn && section != kLegend) {
+        double space = std::max(0.0, IniReal(m_filter, section, "space"));
+        if (!AskPaperLength(space, "Extra space above item", "Space"))
+            return;
+        IniWriteReal6(m_filter, section, "space", space);
+        ShowCells();
+        Refresh();
+    } else if (column == kCaptionColumn) {
         if (section == kLegend) {
             std::string title = Text(m_filter, kLegend, ff::kCaption, "");
             if (!platform::InputQuery("Enter legend title", "Title", title))

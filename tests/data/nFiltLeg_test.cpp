@@ -2,6 +2,8 @@
 #include "data/nFiltLeg.h"
 
 #include "base/nUnits.h"
+#include "data/nFilterLegend.h"
+#include "layout/nValue.h"
 #include "platform/InputQuery.h"
 #include "styles/nDlgFont.h"
 #include "tests/base/FilePickFixture.h"
@@ -11,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -128,6 +131,34 @@ TEST_F(LegendPage, CaptionsAreEditedAsLinesAndShownTopDown) {
     platform::SetNextInputAnswer(std::nullopt);
     frame->gridMouseDown(1, 2);
     EXPECT_EQ(Key("legend", "caption"), "Parishes") << "cancelled";
+}
+
+TEST_F(LegendPage, AnExtraSpaceIsAskedAsAPaperLengthAndShown) {
+    auto frame = Bound();
+    const double before = FilterLegendSize(filter).height;
+    AnswerNextShell([](QWidget* hosted) {
+        auto* value = dynamic_cast<TValue*>(hosted);
+        ASSERT_NE(value, nullptr);
+        value->Edit1->setText("2.5");
+    });
+    frame->gridMouseDown(3, 1); // band 2
+    EXPECT_EQ(Key("band 2", "space"), "2.500000");
+    EXPECT_EQ(frame->grid->item(2, 1)->text().toStdString(), PaperSizeText(2.5));
+    EXPECT_DOUBLE_EQ(FilterLegendSize(filter).height, before + 2.5);
+
+    // The title row has no extra space: nothing is asked (a dialog would be refused here).
+    bool asked = false;
+    QTimer refuser;
+    QObject::connect(&refuser, &QTimer::timeout, [&asked] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            asked = true;
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    refuser.start(5);
+    frame->gridMouseDown(1, 1);
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(Key("legend", "space"), "<missing>");
 }
 
 TEST_F(LegendPage, TheFontDialogsStartFromTheDefaultsAndWriteAllFiveKeys) {
