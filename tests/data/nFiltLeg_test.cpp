@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nFiltLeg.h"
 
+#include "base/nFilePick2.h"
 #include "base/nUnits.h"
 #include "data/nFilterLegend.h"
 #include "layout/nValue.h"
@@ -159,6 +160,25 @@ TEST_F(LegendPage, AnExtraSpaceIsAskedAsAPaperLengthAndShown) {
     frame->gridMouseDown(1, 1);
     EXPECT_FALSE(asked);
     EXPECT_EQ(Key("legend", "space"), "<missing>");
+}
+
+TEST_F(LegendPage, SaveAsEmfCopiesThePreviewedLegend) {
+    auto frame = Bound();
+    RememberLocation(5, Maps()); // the picker opens there
+    WhenModalShows([](QWidget* modal) {
+        auto* picker = testsupport::PickerFrameOf(modal);
+        ASSERT_NE(picker, nullptr);
+        picker->Timer1Timer();
+        picker->Edit1->setText("parishes.emf");
+        picker->Edit1Change();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+        if (modal->isVisible())
+            static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
+    frame->Button3Click();
+    const std::string saved = Maps() + "parishes.emf";
+    ASSERT_TRUE(std::filesystem::exists(saved));
+    EXPECT_EQ(std::filesystem::file_size(saved), std::filesystem::file_size(frame->PreviewFile()));
 }
 
 TEST_F(LegendPage, TheFontDialogsStartFromTheDefaultsAndWriteAllFiveKeys) {
