@@ -36,7 +36,6 @@ namespace {
 constexpr const char* kLegend = "legend";
 constexpr const char* kFootnote = "footnote";
 constexpr int kPreviewTab = 0;
-constexpr int kCaptionsTab = 1;
 constexpr int kItemColumn = 0;
 constexpr int kSpaceColumn = 1;
 constexpr int kCaptionColumn = 2;

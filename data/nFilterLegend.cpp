@@ -45,12 +45,6 @@ int Units(double x) {
     return static_cast<int>(std::nearbyint(x));
 }
 
-bool Present(const std::string& file, const std::string& section, const std::string& key) {
-    std::string text;
-    IniText(file, section, key, text);
-    return text != "none";
-}
-
 std::string Text(const std::string& file, const std::string& section, const std::string& key,
                  const std::string& fallback) {
     std::string text;
