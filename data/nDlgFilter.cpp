@@ -9,6 +9,7 @@
 #include "data/FilterFile.h"
 #include "data/nDataRead.h"
 #include "data/nDlgBands.h"
+#include "data/nFiltLeg.h"
 #include "platform/FileSystem.h"
 #include "styles/TStyleRec.h"
 #include "styles/nDlgColour.h"
@@ -162,6 +163,7 @@ TDlgFilter::TDlgFilter(QWidget* owner, const std::string& projectFile, const std
     connect(Tabs, &QTabBar::currentChanged, this, [this](int i) { TabsChange(i); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(emfBut, &QPushButton::clicked, this, [this] { emfButClick(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 }
 
@@ -545,6 +547,33 @@ void TDlgFilter::BandListChange(int index) {
 void TDlgFilter::BandsChanged() {
     ScanData();
     Grid->viewport()->update();
+    if (m_legendFrame)
+        m_legendFrame->SetBandCount(IniColour(m_filter, ff::kFilter, ff::kBands));
+}
+
+void TDlgFilter::RefreshLegend() {
+    if (m_legendFrame)
+        m_legendFrame->Refresh();
+}
+
+void TDlgFilter::ShowLegendPage(bool visible) {
+    if (visible && !m_legendFrame) {
+        m_legendFrame = new TFiltLeg(this, m_styleSet);
+        m_legendFrame->FillsOnly = m_modeIndex == 4;
+        m_legendFrame->OnCaptionsChanged = [this] { CaptionsChanged(); };
+        m_legendFrame->setGeometry(0, 25, width() - 2, height() - 55);
+        m_legendFrame->Bind(m_filter);
+        connect(m_legendFrame->Tabs, &QTabBar::currentChanged, this, [this] { ShowLegendPage(true); });
+    }
+    if (m_legendFrame)
+        m_legendFrame->setVisible(visible);
+    emfBut->setVisible(visible && m_legendFrame && m_legendFrame->Tabs->currentIndex() == 0 &&
+                       m_modeIndex != 4);
+}
+
+void TDlgFilter::emfButClick() {
+    if (m_legendFrame)
+        m_legendFrame->Button3Click();
 }
 
 void TDlgFilter::CaptionsChanged() {
@@ -585,6 +614,7 @@ void TDlgFilter::TabsChange(int index) {
     ShowFilterPage(index == 0);
     if (m_bandsFrame)
         m_bandsFrame->setVisible(index == 2);
+    ShowLegendPage(index == 1);
     if (index == 0)
         RefreshNames();
 }
@@ -604,6 +634,9 @@ void TDlgFilter::GridClick(int row, int column) {
         StyleBox->showPopup();
     } else if (m_sampleKind == 2) {
         entry.colour = PickColour(entry.colour, "Choose colour");
+        SaveFilter();
+        RefreshLegend();
+        return;
     } else {
         const bool lines = m_sampleKind == 1;
         const std::string caption = lines ? "Choose line colour and size" : "Choose symbol colour and size";
@@ -626,6 +659,7 @@ void TDlgFilter::StyleBoxChange(int index) {
     m_entries[entryIndex].style = index;
     IniWriteInteger(m_filter, EntrySection(entryIndex), ff::kStyle, index);
     StyleBox->hide();
+    RefreshLegend();
     Grid->viewport()->update();
 }
 

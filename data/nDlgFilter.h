@@ -17,6 +17,7 @@ class QTabBar;
 class QTableWidget;
 class QTimer;
 class TDlgBands;
+class TFiltLeg;
 namespace nDataRead {
 class TdataRead;
 }
@@ -74,6 +75,8 @@ public:
     int SampleKind() const { return m_sampleKind; }
     int ColumnKindCode() const { return m_kind; }
     TDlgBands* BandsFrame() const { return m_bandsFrame; }
+    TFiltLeg* LegendFrame() const { return m_legendFrame; }
+    void emfButClick();
 
     QTabBar* Tabs = nullptr;
     QLabel* Label1 = nullptr;
@@ -103,6 +106,8 @@ private:
     void ShowFilterPage(bool visible);
     void RefreshNames();
     void EnsureBandsFrame();
+    void ShowLegendPage(bool visible);
+    void RefreshLegend();
 
     std::string m_project, m_section, m_styleSet, m_filter;
     nDataRead::TdataRead* m_reader = nullptr;
@@ -117,6 +122,7 @@ private:
     std::vector<TfilterEntry> m_entries;
     std::vector<std::string> m_textValues;
     TDlgBands* m_bandsFrame = nullptr; // a child of the dialog
+    TFiltLeg* m_legendFrame = nullptr; // a child of the dialog, made when its page first shows
 };
 
 // Edits the filter file in the filter editor; the file is copied to "filter.old" in the

@@ -12,6 +12,7 @@
 #include "data/ColumnTypes.h"
 #include "data/nDataRead.h"
 #include "data/nDlgFilter.h"
+#include "data/nFilterLegend.h"
 #include "data/ndColumn.h"
 #include "platform/Canvas.h"
 #include "layout/nMeta98.h"
@@ -201,7 +202,9 @@ void TDlgLink::SetFilterFile(const std::string& path) {
         FitLabelText(Label2, m_filter);
         Button3->setEnabled(true);
         Button4->setEnabled(true);
-        StyleSetOfLayer();
+        const std::string preview = FilterLegendPreviewFile();
+        if (MakeFilterLegend(m_filter, StyleSetOfLayer(), preview, false))
+            m_previewFile = preview;
     } else {
         Label2->setText(QString::fromLatin1(kNoFilter));
         Button3->setEnabled(false);

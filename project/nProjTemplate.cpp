@@ -9,6 +9,7 @@
 #include "base/nScale.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "layout/nPageTemplates.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
 #include "render/nScript.h"
@@ -94,7 +95,7 @@ std::string ProjectTemplatePath(const std::string& projectFile) {
         return {};
     if (Lower(value).find(".ptp") != std::string::npos)
         return ReadProjectPath(projectFile, "Project", "template");
-    return BaseFolder + "templates/" + value + ".geo";
+    return PageTemplateFile(value);
 }
 
 TProjTemplate::TProjTemplate(QWidget* owner) : QWidget(owner) {
@@ -168,10 +169,13 @@ void TProjTemplate::Load(const std::string& projectFile) {
     m_file = projectFile;
     m_loading = true;
     ComboBox1->clear();
+    for (const std::string& name : ListTemplatesWithMap())
+        ComboBox1->addItem(QString::fromStdString(PageTemplateFile(name)));
     const std::string chosen = ProjectTemplatePath(m_file);
     // The project's template is offered even where it is not among the available templates.
     if (chosen.find('/') != std::string::npos)
         ComboBox1->addItem(QString::fromStdString(chosen));
+    ComboBox1->model()->sort(0);
     ComboBox1->setCurrentIndex(chosen.empty() ? -1 : ComboBox1->findText(QString::fromStdString(chosen)));
     const bool selected = ComboBox1->currentIndex() >= 0;
     CheckBox1->setChecked(selected && IniYesNo(m_file, "Project", "template active", false));

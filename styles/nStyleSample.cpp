@@ -26,6 +26,7 @@
 namespace {
 
 constexpr double kDirectUnitsPerMM = 10;
+constexpr double kDirectScaleMMPerUnit = 0.1; // below kSmallestMappedPixelsPerMM
 constexpr double kSmallestMappedPixelsPerMM = 0.2;
 constexpr double kPaperSizeMM = 3.0;
 constexpr double kPaperLineWidthMM = 0.4;
@@ -123,6 +124,14 @@ double SamplePixelsPerMM() {
     if (CachedPixelsPerMM == 0)
         CachedPixelsPerMM = PixelsPerMM();
     return CachedPixelsPerMM;
+}
+
+TdirectSampleScale::TdirectSampleScale() : m_saved(SamplePixelsPerMM()) {
+    CachedPixelsPerMM = kDirectScaleMMPerUnit;
+}
+
+TdirectSampleScale::~TdirectSampleScale() {
+    CachedPixelsPerMM = m_saved;
 }
 
 TStyleRec SampleStyleOf(int kind, const TStyleRec& style, std::string& caption) {

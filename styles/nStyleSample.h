@@ -47,6 +47,20 @@ void DrawTypeSampleRow(TDC& dc, const TRect& rectangle, int state, int kind, int
 // The screen's pixels per millimetre, read once (`PixelsPerMM`) on first use.
 double SamplePixelsPerMM();
 
+// While it lives, samples given a canvas are drawn straight onto it at 10 units per millimetre
+// (for drawings made in tenths of a millimetre, such as legend metafiles); the painter's own
+// scale comes back when it ends.
+class TdirectSampleScale {
+public:
+    TdirectSampleScale();
+    ~TdirectSampleScale();
+    TdirectSampleScale(const TdirectSampleScale&) = delete;
+    TdirectSampleScale& operator=(const TdirectSampleScale&) = delete;
+
+private:
+    double m_saved;
+};
+
 // The parts of a sample, for the painter and its tests. Points are logical (y up).
 struct TsamplePoint {
     double x = 0;

@@ -5,6 +5,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "data/nDataRead.h"
+#include "data/nFiltLeg.h"
 #include "data/ndDBF.h"
 #include "tests/data/DbfTestTables.h"
 #include "tests/support/ImageCompare.h"
@@ -14,6 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QImage>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -195,6 +199,47 @@ TEST_F(FilterEditorTest, FillsOnlyKeepsItsModeAndHidesTheList) {
     EXPECT_EQ(Key("filter", "mode"), "fills only");
 }
 
+TEST_F(FilterEditorTest, TheLegendPageIsMadeOnFirstShowAndFollowsTheBands) {
+    TdataRead reader;
+    ASSERT_TRUE(reader.Open(MakePlaces()));
+    Link("COUNT", "integer");
+    TDlgFilter dialog(nullptr, project, "Map-layer 1", "", &reader);
+    dialog.LoadFilter(filter);
+    EXPECT_EQ(dialog.LegendFrame(), nullptr);
+    EXPECT_TRUE(dialog.emfBut->isHidden());
+    dialog.Tabs->setCurrentIndex(1);
+    TFiltLeg* legend = dialog.LegendFrame();
+    ASSERT_NE(legend, nullptr);
+    EXPECT_FALSE(legend->isHidden());
+    EXPECT_FALSE(dialog.emfBut->isHidden()) << "shown with the legend's preview";
+    EXPECT_TRUE(std::filesystem::exists(legend->PreviewFile()));
+    EXPECT_EQ(legend->grid->rowCount(), 4 + 2) << "title, four bands and the undefined entry";
+    legend->Tabs->setCurrentIndex(1);
+    EXPECT_TRUE(dialog.emfBut->isHidden()) << "not with the captions";
+    legend->Tabs->setCurrentIndex(0);
+
+    dialog.BandListChange(1); // three bands
+    EXPECT_EQ(legend->grid->rowCount(), 3 + 2);
+    dialog.Tabs->setCurrentIndex(0);
+    EXPECT_TRUE(legend->isHidden());
+    EXPECT_TRUE(dialog.emfBut->isHidden());
+    dialog.Tabs->setCurrentIndex(1);
+    EXPECT_EQ(dialog.LegendFrame(), legend) << "made once";
+}
+
+TEST_F(FilterEditorTest, AFillsOnlyLegendHasNoSaveButton) {
+    TdataRead reader;
+    ASSERT_TRUE(reader.Open(MakePlaces()));
+    Link("AREA", "decimal number");
+    IniWriteText(filter, "filter", "mode", "fills only");
+    TDlgFilter dialog(nullptr, project, "Map-layer 1", "", &reader);
+    dialog.LoadFilter(filter);
+    dialog.Tabs->setCurrentIndex(1);
+    ASSERT_NE(dialog.LegendFrame(), nullptr);
+    EXPECT_TRUE(dialog.LegendFrame()->FillsOnly);
+    EXPECT_TRUE(dialog.emfBut->isHidden());
+}
+
 TEST_F(FilterEditorTest, CancelRestoresTheFileByteForByteAndOkKeepsChanges) {
     TdataRead reader;
     ASSERT_TRUE(reader.Open(MakePlaces()));
@@ -215,6 +260,7 @@ TEST_F(FilterEditorTest, CancelRestoresTheFileByteForByteAndOkKeepsChanges) {
             dialog->CheckBox1->setChecked(true);
             dialog->CheckBox1Click();
             dialog->obTypeBoxChange(2);
+            dialog->Tabs->setCurrentIndex(1); // the legend page writes its keys too
             if (ok)
                 dialog->OKBtnClick();
             else

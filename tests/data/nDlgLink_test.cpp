@@ -6,7 +6,9 @@
 #include "data/nDataRead.h"
 #include "data/nDlgFilter.h"
 #include "tests/base/FilePickFixture.h"
+#include "tests/support/ImageCompare.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -214,8 +217,14 @@ TEST_F(DataLink, TheFilterPageShowsTheButtonsAndThePreviewOnlyWithAFilter) {
     EXPECT_TRUE(frame->Button1->isVisible());
     EXPECT_FALSE(frame->List->isVisible());
     EXPECT_FALSE(frame->miniPreview->isVisible()) << "no filter";
-    frame->SetFilterFile(FilterFile("bands.txt", "text string"));
+    frame->SetFilterFile(MapFile("bands.txt", "[filter]\ndata type=text string\nbands=2\ncolours=yes\n"
+                                              "mode=Polygons only\n[band 1]\ncolour=255\n[band 2]\ncolour=255\n"));
     EXPECT_TRUE(frame->miniPreview->isVisible());
+    // The legend is drawn into the shared preview file and painted into the box.
+    EXPECT_TRUE(std::filesystem::exists(m_root.path() + "temp/legend.emf"));
+    const QImage shown = frame->miniPreview->grab().toImage();
+    EXPECT_GT(testsupport::CountColour(shown, QColor(255, 0, 0), 0, 0, shown.width(), shown.height()), 20)
+        << "the red samples of the bands";
     EXPECT_EQ(frame->Button4->y() - frame->Button1->y(), 24);
     EXPECT_EQ(frame->Button3->y() - frame->Button1->y(), 72);
     EXPECT_EQ(frame->miniPreview->x(), frame->Button1->x() + frame->Button1->width() + 2);

@@ -4,6 +4,7 @@
 #include "base/OwnerDrawItems.h"
 #include "base/bbase.h"
 #include "base/nUnits.h"
+#include "layout/nPageTemplates.h"
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/project/ProjectDialogFixture.h"
 
@@ -27,10 +28,13 @@ protected:
     void SetUp() override {
         LaySetUpTest::SetUp();
         m_savedBase = BaseFolder;
+        m_savedConfig = ConfigFolder;
         BaseFolder = m_program.path();
+        ConfigFolder = m_program.path();
     }
     void TearDown() override {
         BaseFolder = m_savedBase;
+        ConfigFolder = m_savedConfig;
         LaySetUpTest::TearDown();
     }
     std::vector<std::string> Items(const TProjTemplate& page) {
@@ -45,6 +49,7 @@ protected:
 
 private:
     std::string m_savedBase;
+    std::string m_savedConfig;
 };
 
 TEST_F(TemplatePageTest, TemplateValuesResolveToTheirFiles) {
@@ -63,6 +68,31 @@ TEST_F(TemplatePageTest, TemplateValuesResolveToTheirFiles) {
     }
     const std::string project = Project("[Project]\r\ntemplate=" + page + "\r\n");
     EXPECT_EQ(ProjectTemplatePath(project), page);
+}
+
+TEST_F(TemplatePageTest, TheTemplatesFolderOffersItsPagesWithAMapBox) {
+    m_program.write("templates/A4 landscape.geo", kLandscapePage);
+    m_program.write("templates/Blank.geo", "[project]\r\ntype=page\r\n[Map]\r\nboxes=1\r\n"
+                                           "[Map-box 1]\r\ntype=text\r\n");
+    m_program.write("templates/A3 portrait.geo", "[Map]\r\nboxes=3\r\n[Map-box 3]\r\ntype=Map\r\n");
+    m_program.write("templates/notes.txt", "[Map]\r\nboxes=1\r\n[Map-box 1]\r\ntype=map\r\n");
+    m_program.write("templates/late.geo", "[Map]\r\nboxes=1\r\n[Map-box 2]\r\ntype=map\r\n");
+    EXPECT_EQ(ListPageTemplates(),
+              (std::vector<std::string>{"A3 portrait", "A4 landscape", "Blank", "late"}));
+    EXPECT_EQ(ListTemplatesWithMap(), (std::vector<std::string>{"A3 portrait", "A4 landscape"}))
+        << "boxes past [Map] \"boxes\" do not count";
+
+    const std::string project = Project("[Project]\r\ntemplate=A4 landscape\r\ntemplate active=yes\r\n");
+    TProjTemplate frame;
+    frame.Load(project);
+    const std::string landscape = m_program.path() + "templates/A4 landscape.geo";
+    const std::string portrait = m_program.path() + "templates/A3 portrait.geo";
+    EXPECT_EQ(Items(frame), (std::vector<std::string>{portrait, landscape, landscape}))
+        << "the project's own template is added even when listed";
+    EXPECT_EQ(frame.SelectedTemplate(), landscape);
+    frame.ComboBox1->setCurrentIndex(0);
+    frame.ComboBox1Change();
+    EXPECT_EQ(Key(project, "Project", "template"), portrait);
 }
 
 TEST_F(TemplatePageTest, ATemplateOutsideTheTemplatesFolderIsListedAndItsKeysShown) {

@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "layout/nPageTemplates.h"
+
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nFileUtils.h"
+#include "base/nUtils.h"
+
+namespace {
+
+bool HasMapBox(const std::string& page) {
+    const int boxes = IniColourOr(page, "Map", "boxes", 0);
+    for (int n = 1; n <= boxes; ++n) {
+        std::string type;
+        IniLower(page, "Map-Box " + std::to_string(n), "type", type);
+        if (type == "map")
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string PageTemplatesFolder() {
+    return ConfigFolder + "templates/";
+}
+
+std::vector<std::string> ListPageTemplates() {
+    std::vector<std::string> names;
+    ListFileNames(PageTemplatesFolder(), "geo", names);
+    for (std::string& name : names) {
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos)
+            name.erase(dot);
+    }
+    return names;
+}
+
+std::vector<std::string> ListTemplatesWithMap() {
+    std::vector<std::string> names = ListPageTemplates();
+    for (size_t i = names.size(); i-- > 0;)
+        if (!HasMapBox(PageTemplateFile(names[i])))
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(i));
+    return names;
+}
+
+std::string PageTemplateFile(const std::string& name) {
+    return PageTemplatesFolder() + name + ".geo";
+}

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Page templates: page projects kept as ".geo" files in the configuration folder's sub-folder
+// "templates", named by their file name without folder and extension.
+
+// The folder of the page templates, ending in a separator.
+std::string PageTemplatesFolder();
+// The names of the ".geo" files of the templates folder, in name order.
+std::vector<std::string> ListPageTemplates();
+// The same names, keeping only templates with at least one box of "type" "map" (the sections
+// "Map-Box " 1 up to [Map] "boxes").
+std::vector<std::string> ListTemplatesWithMap();
+// The file of the template of that name.
+std::string PageTemplateFile(const std::string& name);

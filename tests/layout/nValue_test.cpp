@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "layout/nValue.h"
+
+#include "base/nKTdlg.h"
+#include "base/nUnits.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+namespace {
+
+// Answers the next value dialog: checks what it shows, types the text and ends with OK (or
+// Cancel).
+void Answer(const std::string& typed, bool ok, std::string* shown = nullptr, std::string* caption = nullptr) {
+    testsupport::WhenModalShows([=](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TValue*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        if (shown)
+            *shown = frame->Edit1->text().toStdString() + " " + frame->Units1->text().toStdString();
+        if (caption)
+            *caption = shell->windowTitle().toStdString() + ": " + frame->Label1->text().toStdString();
+        frame->Edit1->setText(QString::fromStdString(typed));
+        (ok ? shell->OKBut : shell->CancelBut)->click();
+    });
+}
+
+class ValueEntry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::QtTestApp();
+        m_savedUnit = PaperSizeUnit;
+    }
+    void TearDown() override { PaperSizeUnit = m_savedUnit; }
+    int m_savedUnit = 0;
+};
+
+TEST_F(ValueEntry, APaperLengthIsShownAndTypedInThePaperUnit) {
+    PaperSizeUnit = 1; // inches
+    double millimetres = 25.4;
+    std::string shown, caption;
+    Answer("2", true, &shown, &caption);
+    EXPECT_TRUE(AskPaperLength(millimetres, "Extra space above item", "Space"));
+    EXPECT_DOUBLE_EQ(millimetres, 50.8);
+    EXPECT_EQ(shown, PaperSizeText(25.4) + " " + PaperSizeUnitName());
+    EXPECT_EQ(caption, "Extra space above item: Space");
+}
+
+TEST_F(ValueEntry, CancelKeepsTheValueAndIntegersAreRounded) {
+    double value = 3;
+    Answer("9", false);
+    EXPECT_FALSE(AskNumber(value, "Number", "Value", 2));
+    EXPECT_DOUBLE_EQ(value, 3);
+
+    int count = 7;
+    Answer("7.6", true);
+    EXPECT_TRUE(AskInteger(count, "Count", "Items"));
+    EXPECT_EQ(count, 8);
+}
+
+} // namespace
