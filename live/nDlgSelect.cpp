@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nDlgSelect.h"
 
+#include "actions/nAction.h"
 #include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -14,6 +15,7 @@
 #include "data/ndDataFind.h"
 #include "live/TliveLay.h"
 #include "live/nFindDlg.h"
+#include "live/nGobActions.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
 
@@ -36,6 +38,10 @@ constexpr int kListColumnLayout = 3;
 constexpr int kSavePickerSlot = 5;
 constexpr int kTabHeight = 25;
 constexpr int kMinimumPageHeight = 200;
+// The catalogue's kind code for the actions it offers on the live layer.
+constexpr int kLiveLayerActions = -1;
+// Its result joins the live drawing; the group it ran on stays.
+constexpr int kActionKeepingTheGroup = 3813;
 
 // The tab table: caption, page, shown only with a selection.
 constexpr struct {
@@ -121,10 +127,12 @@ void TDlgSelect::BuildActionTree() {
     }
     PassiveWaitStart("Updating live layer actions");
     Actions->clear();
-    const std::vector<TgroupActionEntry> offered = {{kDeleteGroupAction, "Delete group"},
-                                                    {kSaveGroupAction, "Save group as.."},
-                                                    {kExportGroupAction, "Export group as list"},
-                                                    {kAmendLabelsAction, "Amend labels and IDs"}};
+    std::vector<TgroupActionEntry> offered = {{kDeleteGroupAction, "Delete group"},
+                                              {kSaveGroupAction, "Save group as.."},
+                                              {kExportGroupAction, "Export group as list"},
+                                              {kAmendLabelsAction, "Amend labels and IDs"}};
+    for (const auto& [code, title] : FillActionList(kLiveLayerActions, 0))
+        offered.push_back({code, title});
     for (const TgroupActionEntry& action : offered) {
         auto* item = new QListWidgetItem(QString::fromStdString(action.title), Actions);
         item->setData(Qt::UserRole, action.number);
@@ -454,8 +462,34 @@ void TDlgSelect::RunGroupAction(int number) {
         return;
     }
     default:
+        RunActionOnGroup(number, positions);
         return;
     }
+}
+
+void TDlgSelect::RunActionOnGroup(int number, const std::vector<int32_t>& positions) {
+    QWidget* host = window();
+    if (host != this)
+        host->hide();
+    const std::string group = WorkFile("group.dra");
+    const std::string lastAction = WorkFile("last action.dra");
+    // The group as it was goes to "last action.dra" first, so that the action can be undone.
+    const bool ready =
+        SaveGroupToFile(*m_live, positions, group) && platform::CopyFileReplacing(group, lastAction);
+    if (ready && RunActionOnFile(number, group, group, m_live, "dra")) {
+        if (number != kActionKeepingTheGroup)
+            DeleteGroup(*m_live, positions);
+        AddObjectsOfFile(*m_live, group);
+        RefreshList();
+        DeleteFileIfThere(group);
+        SendCommand(kLiveRepaint, 0);
+        Actions->setCurrentRow(-1);
+        Button3->setEnabled(false);
+        UndoBut->setEnabled(true);
+    }
+    // On failure the group stays selected as it was, and the work files stay for a look.
+    if (host != this && !SelectionManagerHidden)
+        host->show();
 }
 
 void TDlgSelect::UndoLastAction() {

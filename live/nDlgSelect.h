@@ -177,6 +177,8 @@ private:
     void BuildTabs(int keepPage);
     void BuildActionTree();
     void LoadTreeFile(const std::string& file);
+    // An action of the catalogue (or 3500) on a copy of the group; its result replaces the group.
+    void RunActionOnGroup(int number, const std::vector<int32_t>& positions);
     void LayoutPage();
     void WriteStatistics();
     void RefreshDataPage();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nDlgSelect.h"
 
+#include "actions/ActionDispatch.h"
+#include "actions/ActionTable.h"
 #include "base/OwnerDrawItems.h"
 #include "base/bPolyIni.h"
 #include "data/nDataRead.h"
@@ -11,6 +13,7 @@
 #include "platform/PrivateFiles.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
+#include "vector/nVector.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -28,6 +31,36 @@ using livetest::MakeObject;
 std::string Bytes(const std::string& path) {
     return platform::ReadWholeFile(path).value_or(std::string());
 }
+
+// Stand-ins for catalogue actions run on the group: one writes every object of its source to
+// its target with "N" before the ID, one fails and leaves its target alone.
+int RenameObjects(TactionStep& step) {
+    Tvector source;
+    if (!source.Open(step.source))
+        return kActionFailed;
+    std::vector<gobRecPtr> objects;
+    for (gobRecPtr object = NewObjectRecord(); source.ReadObject(object.get()); object = NewObjectRecord())
+        objects.push_back(std::move(object));
+    source.Close();
+    Tvector target;
+    if (!target.CreateFile(step.target))
+        return kActionFailed;
+    for (gobRecPtr& object : objects) {
+        SetObjectString(object->id, "N" + GetObjectString(object->id));
+        target.WriteObject(object.get());
+    }
+    target.Close();
+    return kActionDone;
+}
+int FailOnGroup(TactionStep&) {
+    return kActionFailed;
+}
+constexpr TactionEntry kGroupActions[] = {{.code = 3217, .title = "Rename", .run = RenameObjects},
+                                          {.code = 3807, .title = "Fail", .run = FailOnGroup}};
+struct GroupActionsRegistered {
+    GroupActionsRegistered() { RegisterActions(kGroupActions); }
+    ~GroupActionsRegistered() { UnregisterActions(kGroupActions); }
+};
 
 class SelectionManager : public livetest::LiveTest {
 protected:
@@ -219,6 +252,53 @@ TEST_F(SelectionManager, DeleteGroupActionDeletesInOneEntryAndClears) {
     EXPECT_EQ(UndoEntryCount(), entries + 1);
     EXPECT_EQ(HeaderCount(Bytes(live->LiveDrawing())), 0);
     EXPECT_TRUE(live->selection.empty());
+}
+
+TEST_F(SelectionManager, CatalogueActionsReplaceTheGroupByTheirResultAndCanBeUndone) {
+    const GroupActionsRegistered registered;
+    SelectThree();
+    const std::string before = Bytes(live->LiveDrawing());
+    const std::string group = TempFolder() + "group.dra";
+
+    // A failed run leaves the group as it was, and its work files for a look.
+    Frame().RunGroupAction(3807);
+    EXPECT_EQ(ListedIds(), (std::vector<std::string>{"L1", "P1", "S1"}));
+    EXPECT_EQ(Bytes(live->LiveDrawing()), before);
+    EXPECT_TRUE(FileIsThere(group));
+
+    const int entries = UndoEntryCount();
+    Frame().RunGroupAction(3217);
+    EXPECT_EQ(ListedIds(), (std::vector<std::string>{"NL1", "NP1", "NS1"}));
+    EXPECT_EQ(HeaderCount(Bytes(live->LiveDrawing())), 3) << "the group gave way to the result";
+    EXPECT_EQ(UndoEntryCount(), entries + 2) << "one entry deletes the group, one adds the result";
+    EXPECT_FALSE(FileIsThere(group));
+    Frame().ShowPage(kActionsPage);
+    EXPECT_TRUE(Frame().UndoBut->isEnabled());
+    EXPECT_FALSE(Frame().Button3->isVisible()) << "the tree runs the actions";
+
+    Frame().UndoLastAction();
+    EXPECT_EQ(ListedIds(), (std::vector<std::string>{"L1", "P1", "S1"}));
+    EXPECT_EQ(UndoEntryCount(), entries + 2) << "the undo keeps no entries of its own";
+}
+
+TEST_F(SelectionManager, ActionTreeOffersTheCatalogueActionsOfTheLiveLayer) {
+    std::filesystem::create_directories(ConfigFolder);
+    platform::ReplaceFileContent(ConfigFolder + "codes.ini", "[Titles]\r\n3217=Rename\r\n3813=Split\r\n"
+                                                             "[live]\r\n3217=Rename\r\n3813=Split\r\n");
+    const GroupActionsRegistered registered;
+    SelectThree();
+    QTreeWidget* tree = Frame().tree;
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    QTreeWidgetItem* basic = tree->topLevelItem(0);
+    ASSERT_EQ(basic->childCount(), 4);
+    EXPECT_EQ(basic->child(3)->text(0), "Rename");
+    EXPECT_EQ(basic->child(3)->data(0, Qt::UserRole).toInt(), 3217);
+    EXPECT_EQ(tree->topLevelItem(2)->text(0), "Polygon manipulation");
+    EXPECT_EQ(tree->topLevelItem(2)->child(0)->text(0), "Split");
+
+    // A click on a leaf runs its action on the group.
+    tree->itemClicked(basic->child(3), 0);
+    EXPECT_EQ(ListedIds(), (std::vector<std::string>{"NL1", "NP1", "NS1"}));
 }
 
 TEST_F(SelectionManager, ExportWritesOneQuotedRowPerObject) {
