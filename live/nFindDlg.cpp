@@ -1,11 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nFindDlg.h"
 
+#include "actions/nAction.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nOS.h"
 #include "base/nScale.h"
 #include "base/npWait.h"
+#include "layout/nValue.h"
 #include "live/TliveLay.h"
+#include "live/nDlgFind.h"
+#include "live/nDlgFind1.h"
 #include "live/nFind.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
@@ -29,7 +34,9 @@ constexpr int kFindSmaller = 3;
 constexpr int kFindByType = 5;
 constexpr int kFirstSelectionSearch = 20;
 constexpr int kLastSelectionSearch = 39;
+constexpr int kFindWithinDistance = 23;
 constexpr int kFindCrossed = 24;
+constexpr const char* kScriptStep = "step 1";
 
 std::string SixDecimals(double value) {
     char text[64];
@@ -40,6 +47,18 @@ std::string SixDecimals(double value) {
 bool Contains(const ThitList& list, int32_t position) {
     return std::any_of(list.begin(), list.end(),
                        [position](const ThitRec& entry) { return entry.position == position; });
+}
+
+// The file positions a "Find objects" run reported: [step 1] "objects" and "address n".
+std::vector<int32_t> ReportedPositions(const std::string& file) {
+    std::vector<int32_t> positions;
+    const int count = static_cast<int>(IniDoubleOr(file, kScriptStep, "objects", 0));
+    for (int n = 1; n <= count; ++n) {
+        const double address = IniDoubleOr(file, kScriptStep, "address " + std::to_string(n), -1);
+        if (address >= 0)
+            positions.push_back(static_cast<int32_t>(address));
+    }
+    return positions;
 }
 
 void Tell(const std::string& text) {
@@ -63,7 +82,7 @@ const std::vector<TfindSearch>& FindSearches() {
         {"Find polygons wholly inside currently selected polygons", 20, true},
         {"Find polygons wholly or partially inside currently selected polygons", 21, true},
         {"Find polygons adjacent to the current selected polygons", 22, true},
-        {"Find objects within a specified distance of the selected objects...", 23, true},
+        {"Find objects within a specified distance of the selected objects...", kFindWithinDistance, true},
         {"Find polygons that are crossed by the selected lines", kFindCrossed, true},
     };
     return searches;
@@ -87,7 +106,7 @@ std::string FindSearchCriterion(int number, const std::string& text, double valu
         return "inside";
     case 22:
         return "neighbour";
-    case 23:
+    case kFindWithinDistance:
         return "distance<=" + SixDecimals(value);
     case kFindCrossed:
         return "on";
@@ -179,9 +198,30 @@ bool TFindDlg::RunSearch() {
             return false;
         lastText = text;
     }
-    if (number == kFindLarger || number == kFindSmaller || number == 23 || number == kFindByCriteria ||
-        number == kFindByType)
+    if (number == kFindLarger || number == kFindSmaller) {
+        double area = lastNumber;
+        if (!AskArea(area, number == kFindLarger ? "Polygons larger than..." : "Polygons smaller than...",
+                     "Area"))
+            return false;
+        lastNumber = area;
+    }
+    // The distance is asked with a scale bar, which this page cannot offer yet.
+    if (number == kFindWithinDistance)
         return false;
+    const bool fromReport = number == kFindByCriteria || number == kFindByType;
+    std::vector<int32_t> reported;
+    if (fromReport) {
+        // Both run "Find objects" on the live drawing; its report names what was found.
+        const std::string report = TempFolder() + "hits.txt";
+        WriteOneStepScript(kFindByCriteria, m_live->LiveDrawing(), report);
+        const bool asked = number == kFindByCriteria
+                               ? AskFindCriteria(m_live->LiveTable(), OneStepScriptPath, kScriptStep)
+                               : AskObjectTypes(OneStepScriptPath, kScriptStep);
+        if (!asked || RunOneStepScript() != 1)
+            return false;
+        reported = ReportedPositions(report);
+        DeleteFileIfThere(report);
+    }
     const bool needsSelection = number >= kFirstSelectionSearch && number <= kLastSelectionSearch;
     if (needsSelection && m_live->selection.empty()) {
         Tell("No objects have been selected");
@@ -213,7 +253,8 @@ bool TFindDlg::RunSearch() {
                     engine.AddReference(3, entry.position, 0, object.get(), object->xmin, object->ymin,
                                         object->xmax, object->ymax);
         engine.SetCriteria(FindSearchCriterion(number, text, lastNumber));
-        engine.Find(CombineAnd, true);
+        engine.listedPositions = reported;
+        engine.Find(fromReport ? CombineListed : CombineAnd, true);
         if (!engine.aborted) {
             const ThitList hits = engine.files.empty() ? ThitList() : engine.files[0].hits;
             ApplyFindMode(m_live->selection, hits, ComboBox2->isEnabled() ? ComboBox2->currentIndex() : 0);

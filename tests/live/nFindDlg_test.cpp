@@ -1,13 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nFindDlg.h"
 
+#include "actions/ActionDispatch.h"
+#include "actions/ActionTable.h"
 #include "base/bPolyIni.h"
 #include "base/nKTdlg.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
+#include "layout/nValue.h"
 #include "live/TliveLay.h"
 #include "live/nDlgFind.h"
 #include "live/nDlgFind1.h"
+#include "live/nFind.h"
 #include "platform/InputQuery.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ModalDialog.h"
@@ -15,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
@@ -264,6 +269,102 @@ TEST_F(FindPage, SelectionSearchesNeedASelection) {
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_EQ(platform::RecordedMessages()[0].request.text, "No line objects have been selected");
     EXPECT_EQ(live.selection.size(), 3u) << "nothing changed";
+}
+
+// A stand-in for the catalogue's "Find objects": the engine's find of the step, reported into
+// the step section of its target.
+int FindObjectsOfTheStep(TactionStep& step) {
+    return FindByActionStep(step.scriptFile, step.section, step.target, "step 1") ? kActionDone
+                                                                                  : kActionFailed;
+}
+constexpr TactionEntry kFindObjects[] = {
+    {.code = 3610, .title = "Find objects", .run = FindObjectsOfTheStep}};
+struct FindObjectsRegistered {
+    FindObjectsRegistered() { RegisterActions(kFindObjects); }
+    ~FindObjectsRegistered() { UnregisterActions(kFindObjects); }
+};
+
+// Answers the next modal dialog: its hosted frame, when it is a `Frame`, gets `answer`, then OK
+// (or Cancel when `answer` says false).
+template <typename Frame, typename Answer> void AnswerNextDialog(Answer answer) {
+    testsupport::WhenModalShows([answer](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<Frame*>(dialog->HostedFrame);
+        if (frame == nullptr) {
+            ADD_FAILURE() << "an unexpected dialog: " << modal->windowTitle().toStdString();
+            dialog->CancelBut->click();
+            return;
+        }
+        (answer(*frame, *dialog) ? dialog->OKBut : dialog->CancelBut)->click();
+    });
+}
+
+TEST_F(FindPage, SearchesAskTheirCriteriaAndRunTheFindAction) {
+    const FindObjectsRegistered registered;
+    for (const auto& [id, corners] :
+         {std::pair{"Q1", "0 0, 2 0, 2 2, 0 2, 0 0"}, std::pair{"Q2", "0 0, 10 0, 10 10, 0 10, 0 0"}}) {
+        gobRecPtr polygon = MakeObject(ObjectPolygon, id, corners);
+        live.AddObject(polygon.get());
+    }
+
+    // By type: the boxes become the step's criteria, and the run's report the selection.
+    Choose(5);
+    AnswerNextDialog<TDlgFind1>([](TDlgFind1& frame, TKTdlg&) {
+        frame.Boxes[0]->setChecked(true);
+        return true;
+    });
+    ASSERT_TRUE(page->RunSearch());
+    EXPECT_EQ(SelectedIds(), (std::vector<std::string>{"Q1", "Q2"}));
+    EXPECT_FALSE(FileIsThere(TempFolder() + "hits.txt")) << "the report goes once read";
+
+    // By area, within the selection: the area is asked, and kept for the next question.
+    page->ComboBox1->setCurrentIndex(1);
+    Choose(3);
+    std::string caption;
+    AnswerNextDialog<TValue>([&caption](TValue& frame, TKTdlg& dialog) {
+        caption = dialog.windowTitle().toStdString();
+        frame.Edit1->setText(QString::fromStdString(frame.TextOf(50)));
+        return true;
+    });
+    ASSERT_TRUE(page->RunSearch());
+    EXPECT_EQ(caption, "Polygons smaller than...");
+    EXPECT_EQ(SelectedIds(), (std::vector<std::string>{"Q1"}));
+    EXPECT_NEAR(page->lastNumber, 50, 1e-6);
+
+    page->ComboBox1->setCurrentIndex(0);
+    Choose(2);
+    bool startsAtTheLastArea = false;
+    AnswerNextDialog<TValue>([&startsAtTheLastArea](TValue& frame, TKTdlg&) {
+        startsAtTheLastArea = frame.Edit1->text().toStdString() == frame.TextOf(50);
+        return true;
+    });
+    ASSERT_TRUE(page->RunSearch());
+    EXPECT_TRUE(startsAtTheLastArea);
+    EXPECT_EQ(SelectedIds(), (std::vector<std::string>{"Q2"}));
+
+    // By criteria: the statement goes to the step; the live table's reader is offered.
+    Choose(3610);
+    AnswerNextDialog<TDlgFind>([](TDlgFind& frame, TKTdlg&) {
+        frame.CriteriaEdit->setPlainText("id=A*");
+        return true;
+    });
+    ASSERT_TRUE(page->RunSearch());
+    EXPECT_EQ(SelectedIds(), (std::vector<std::string>{"A1", "A2"}));
+
+    // A cancelled question, or a run that finds nothing, ends the search with the selection kept.
+    Choose(3610);
+    AnswerNextDialog<TDlgFind>([](TDlgFind& frame, TKTdlg&) {
+        frame.CriteriaEdit->setPlainText("id=B*");
+        return false;
+    });
+    EXPECT_FALSE(page->RunSearch());
+    Choose(3610);
+    AnswerNextDialog<TDlgFind>([](TDlgFind& frame, TKTdlg&) {
+        frame.CriteriaEdit->setPlainText("id=none");
+        return true;
+    });
+    EXPECT_FALSE(page->RunSearch());
+    EXPECT_EQ(SelectedIds(), (std::vector<std::string>{"A1", "A2"}));
 }
 
 } // namespace
