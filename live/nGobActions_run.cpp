@@ -13,6 +13,7 @@
 #include "data/nDataRead.h"
 #include "live/TliveLay.h"
 #include "live/nBufDlg.h"
+#include "live/nDlgFind.h"
 #include "live/nDlgNumber.h"
 #include "live/nLiveFields.h"
 #include "live/npLabels.h"
@@ -118,9 +119,29 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         PostCommand(kRedraw, 0);
         return done;
     }
+    case 3610: {
+        if (!live) {
+            WriteOneStepScript(number, source, target);
+            if (!AskFindCriteria(nullptr, OneStepScriptPath, "step 1"))
+                return false;
+            return RunOneStepScript() == 1;
+        }
+        // On the live layer the find reports what it found, which becomes the selection.
+        const std::string report = TempFolder() + "hits.txt";
+        WriteOneStepScript(number, source, report);
+        if (!AskFindCriteria(live->LiveTable(), OneStepScriptPath, "step 1"))
+            return false;
+        if (RunOneStepScript() == 1) {
+            live->ReadHitFile(report, 0);
+            DeleteFileIfThere(report);
+            PostCommand(kRedraw, 0);
+        }
+        // The live drawing itself is unchanged.
+        return false;
+    }
     default:
-        // 3610 asks in the find criteria dialog, every other action in its parameter dialogue:
-        // neither can be asked here, so nothing runs.
+        // Every other action asks in its parameter dialogue, which cannot be asked here, so
+        // nothing runs.
         TellUser("The settings of \"" + ActionCaption(number, 0) + "\" cannot be asked for here.");
         return false;
     }

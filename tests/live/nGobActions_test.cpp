@@ -6,14 +6,18 @@
 #include "actions/nAction.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nDlgFind.h"
+#include "live/nFind.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
+#include "vector/nVector.h"
 
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <filesystem>
@@ -314,6 +318,69 @@ TEST_F(LiveActions, ARunReportsWhatTheActionReported) {
     EXPECT_EQ(TargetWritten, TempFolder() + "process.tif");
     EXPECT_FALSE(FileIsThere(TempFolder() + "process.tif"));
     EXPECT_FALSE(FileIsThere(TempFolder() + "process.tfw"));
+}
+
+// A stand-in for the catalogue's "Find objects": the engine's find of the step into its target
+// (a drawing of the found objects, or a report in the step section of any other file).
+int FindObjectsOfTheStep(TactionStep& step) {
+    return FindByActionStep(step.scriptFile, step.section, step.target, "step 1") ? kActionDone
+                                                                                  : kActionFailed;
+}
+constexpr TactionEntry kFindObjects[] = {
+    {.code = 3610, .title = "Find objects", .run = FindObjectsOfTheStep}};
+
+// The criteria dialog gets the statement and OK, or Cancel when the statement is empty.
+void AnswerCriteria(const std::string& statement) {
+    testsupport::WhenModalShows([statement](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TDlgFind*>(dialog->HostedFrame);
+        if (frame == nullptr || statement.empty()) {
+            EXPECT_NE(frame, nullptr) << "the criteria dialog is asked";
+            dialog->CancelBut->click();
+            return;
+        }
+        frame->CriteriaEdit->setPlainText(QString::fromStdString(statement));
+        dialog->OKBut->click();
+    });
+}
+
+TEST_F(LiveActions, FindObjectsAsksItsCriteriaAndOnTheLiveLayerSelects) {
+    Register(kFindObjects);
+    for (const char* id : {"A1", "B1", "A2"}) {
+        gobRecPtr point = MakeObject(ObjectPoint, id, "1 1");
+        live.AddObject(point.get());
+    }
+    const std::string drawing = live.LiveDrawing();
+    const std::string before = platform::ReadWholeFile(drawing).value_or("");
+
+    // On the live layer the finds become the selection; the drawing stays, and no success is
+    // reported, so nothing replaces it.
+    AnswerCriteria("id=A*");
+    EXPECT_FALSE(RunActionOnFile(3610, drawing, drawing, &live, "dra"));
+    std::vector<std::string> selected;
+    for (const ThitRec& entry : live.selection)
+        selected.push_back(entry.id);
+    EXPECT_EQ(selected, (std::vector<std::string>{"A1", "A2"}));
+    EXPECT_EQ(platform::ReadWholeFile(drawing).value_or(""), before);
+    EXPECT_FALSE(FileIsThere(TempFolder() + "hits.txt"));
+
+    // On a file the found objects go to the target.
+    const std::string source = m_folder.file("points.dra");
+    ASSERT_TRUE(platform::CopyFileReplacing(drawing, source));
+    const std::string target = m_folder.file("found.dra");
+    AnswerCriteria("id=B*");
+    EXPECT_TRUE(RunActionOnFile(3610, source, target, nullptr, "dra"));
+    Tvector found;
+    ASSERT_TRUE(found.Open(target));
+    std::vector<std::string> ids;
+    for (gobRecPtr object = NewObjectRecord(); found.ReadObject(object.get());)
+        ids.push_back(GetObjectString(object->id));
+    EXPECT_EQ(ids, (std::vector<std::string>{"B1"}));
+
+    // A cancelled question runs nothing.
+    AnswerCriteria("");
+    EXPECT_FALSE(RunActionOnFile(3610, source, m_folder.file("never.dra"), nullptr, "dra"));
+    EXPECT_FALSE(FileIsThere(m_folder.file("never.dra")));
 }
 
 TEST_F(LiveActions, ImagesOfferTheActionsOfTheirDepth) {
