@@ -14,6 +14,7 @@
 #include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nDefault_paths.h"
+#include "base/nKTdlg.h"
 #include "base/nLanguage.h"
 #include "base/nTypes.h"
 #include "base/nUnits.h"
@@ -462,7 +463,18 @@ void TMapFrame::NewLiveObject() {
                 GobDialogMemory.newObject = true;
                 const int answer = EditObjectProperties(*object, workingCopy, &editing, configuration);
                 GobDialogMemory.newObject = false;
-                if (answer != 1) {
+                if (answer == mrAbort && GobDialogMemory.changedByAction) {
+                    // An action replaced the object. It may have given out serial numbers
+                    // after this one's, which therefore is not given back; an object the action
+                    // wrote to the drawing itself also keeps its record.
+                    store = false;
+                    if (!GobDialogMemory.objectWritten) {
+                        if (byRules)
+                            m_live->Rules().UndoNewRecord();
+                        else if (record >= 0)
+                            DeleteLiveRecord(m_live->LiveTable());
+                    }
+                } else if (answer != 1) {
                     store = false;
                     if (byRules)
                         m_live->Rules().UndoNewRecord();

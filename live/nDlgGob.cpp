@@ -10,6 +10,7 @@
 #include "base/nUtils.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nGobActions.h"
 #include "live/nGobDlg.h"
 #include "live/nSetGob.h"
 #include "platform/Canvas.h"
@@ -28,6 +29,7 @@ namespace {
 constexpr int kButtonStrip = 29;
 constexpr int kDimensionKind = ObjectDataLabel;
 constexpr int kRememberLastPage = 4;
+constexpr int kChainDimensionAction = 917;
 
 bool LinePolygonOrPoint(int kind) {
     return kind == ObjectLine || kind == ObjectPolygon || kind == ObjectPoint;
@@ -110,16 +112,45 @@ TDlgGob::TDlgGob(QWidget* owner) : QDialog(owner) {
     QObject::connect(CancelBut, &QPushButton::clicked, this, [this] { done(mrCancel); });
     QObject::connect(Button1, &QPushButton::clicked, this, [this] { done(mrAbort); });
     Frame->OnPageChanged = [this] { FitToPage(); };
+    Frame->OnActionsDoubleClick = [this] { ActionsDoubleClick(); };
 }
 
-void TDlgGob::OKbutClick() {
-    if (Frame->CurrentPage() == GobContentPage) {
-        Frame->SaveNote();
+int TDlgGob::RunPageSteps() {
+    const auto redraw = [] {
         PostCommand(kLiveRedrawCommand, 0);
         PostCommand(kPreferencesCommand, kAfterObjectEditArgument);
         QApplication::processEvents();
+    };
+    int result = mrOk;
+    if (Frame->CurrentPage() == GobContentPage) {
+        Frame->SaveNote();
+        redraw();
     }
-    done(mrOk);
+    TGobActions* actions = Frame->ActionsPage();
+    if (actions && actions->ChosenNumber() >= 0) {
+        const bool succeeded = actions->RunChosenAction();
+        redraw();
+        if (succeeded && actions->objectChanged) {
+            result = mrAbort;
+            GobDialogMemory.changedByAction = true;
+            GobDialogMemory.objectWritten = actions->objectWritten;
+        } else if (actions->chosenCode == kChainDimensionAction) {
+            // The object is a dimension line now: only its style page is offered.
+            Frame->BuildTabs(GobDimensionPage);
+            result = 0;
+        }
+    }
+    return result;
+}
+
+void TDlgGob::OKbutClick() {
+    if (const int result = RunPageSteps())
+        done(result);
+}
+
+void TDlgGob::ActionsDoubleClick() {
+    if (RunPageSteps() == mrAbort)
+        done(mrAbort);
 }
 
 void TDlgGob::FitToPage() {
@@ -163,6 +194,8 @@ void TDlgGob::keyPressEvent(QKeyEvent* event) {
 int EditObjectProperties(gobRec& object, const std::string& projectFile, Tlive* editing, int option) {
     const bool wantNew = IniYesNo(PathOfConfigFile(), ConfigurationSection(), "want new object", false);
     const int dialog = GobDialogOption(object.kind, option, wantNew);
+    GobDialogMemory.changedByAction = false;
+    GobDialogMemory.objectWritten = false;
     int result = 0;
     if (dialog == 1) {
         result = RunQuickNameDialog(object);

@@ -40,6 +40,11 @@ struct TgobDialogMemory {
     int lastPage = GobBasicsPage;
     bool newObject = false; // set by the map frame while it completes a new object
     TStyleRec currentStyle; // the style of the object in edit, read by the drawing of new objects
+    // Set by the last dialog when it answered 3 because an action of its actions page changed
+    // the object; `objectWritten` when that action also wrote the object itself to the live
+    // drawing, so that the caller must not store it again.
+    bool changedByAction = false;
+    bool objectWritten = false;
 };
 extern TgobDialogMemory GobDialogMemory;
 
@@ -78,6 +83,11 @@ protected:
 
 private:
     void PlaceButtons();
+    // The steps OK and a double click in the actions list share: the note content saved, the
+    // chosen action run. The result to close with, or 0 to stay open (the object became a
+    // dimension line and its style page shows).
+    int RunPageSteps();
+    void ActionsDoubleClick();
 };
 
 // Shows the dialog the option asks for on the object and answers its result (0 when none was

@@ -10,12 +10,15 @@
 #include "base/nKTdlg.h"
 #include "base/nLanguage.h"
 #include "base/nUtils.h"
+#include "data/nDlgLabel.h"
 #include "data/ndDataPick.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nGobActions.h"
 #include "live/nLiveFields.h"
 #include "live/nLiveReport.h"
 #include "live/nMergeTables.h"
+#include "live/nUndo.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -38,6 +41,10 @@ constexpr int kTabsHeight = 24;
 constexpr int kLabelsHeight = 31;
 constexpr int kRowHeight = 16;
 constexpr int kLivePickSlot = 5;
+constexpr int kButtonRow = 30;
+constexpr int kLabelFrameLeft = 5;
+constexpr int kLabelFrameTop = 26;
+const char* const kLiveLabelSection = "Map-layer 1";
 
 constexpr int32_t kClearLiveCommand = 1020;
 constexpr int32_t kAddFileCommand = 1021;
@@ -105,6 +112,9 @@ TDlgLive::TDlgLive(QWidget* parent, Tlive& editing)
     connect(RecentList, &QListWidget::itemClicked, this, [this] { RecentListClick(); });
     connect(RecentList, &QListWidget::itemDoubleClicked, this, [this] { RecentListDblClick(); });
 
+    LabelFrame = new TDlgLabel(this);
+    LabelFrame->setObjectName("LabelFrame");
+    LabelFrame->hide();
     if (m_live) {
         m_previousLogEvent = m_live->logEvent;
         m_live->logEvent = [this] {
@@ -180,6 +190,8 @@ void TDlgLive::TabsChange() {
     const int tag = ShownTag();
     for (QWidget* control : LiveBox->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         control->hide();
+    if (tag != kLabelsTag)
+        LabelFrame->hide();
     int height = this->height();
     switch (tag) {
     case kGeneralTag:
@@ -205,10 +217,12 @@ void TDlgLive::TabsChange() {
         const int client = height - kTabsHeight;
         LaunchRubber->setGeometry(kFrameWidth - 185, client - 28, 180, 25);
         LaunchRubber->show();
+        ShowActions();
         break;
     }
     case kLabelsTag:
-        height = kTabsHeight + kLabelsHeight;
+        ShowLabels();
+        height = LabelFrame->height() + kLabelsHeight;
         break;
     default:
         break;
@@ -220,10 +234,41 @@ void TDlgLive::TabsChange() {
         dialog->RefitFrame();
 }
 
+void TDlgLive::ShowActions() {
+    if (!Actions) {
+        Actions = new TGobActions(LiveBox);
+        Actions->setObjectName("Actions");
+        Actions->editing = &m_editing;
+        Actions->targetCode = 1;
+        Actions->onDoubleClick = [this] { Apply(); };
+        Actions->FillActions(nullptr);
+    }
+    const int client = kReportHeight - kTabsHeight;
+    Actions->setGeometry(0, 0, kFrameWidth, client - kButtonRow);
+    Actions->show();
+}
+
+void TDlgLive::ShowLabels() {
+    if (m_live) {
+        LabelFrame->SetProjectFile(m_live->ProjectFile());
+        LabelFrame->LoadLayer(kLiveLabelSection);
+        LabelFrame->ShowSpotsOption(true);
+        LabelFrame->SetDataReader(m_live->LiveTable());
+    }
+    LabelFrame->setGeometry(kLabelFrameLeft, kLabelFrameTop, kFrameWidth - 2 * kLabelFrameLeft,
+                            LabelFrame->height());
+    LabelFrame->show();
+    LabelFrame->raise();
+}
+
 void TDlgLive::Apply() {
     if (m_live && ShownTag() == kGeneralTag && RecentList->currentRow() >= 0) {
         m_live->AddFile(RecentPath(RecentList->currentItem()->text().toStdString()));
         PostCommand(kRecentLoadedCommand, 0);
+    }
+    if (m_live && Actions && ShownTag() == kActionsTag && Actions->ChosenNumber() >= 0) {
+        UndoSnapshot(m_live->LiveDrawing(), ActionCaption(Actions->ChosenNumber(), 0));
+        Actions->RunChosenAction();
     }
     if (dialog)
         dialog->SetModalResult(mrOk);

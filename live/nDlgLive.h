@@ -9,6 +9,8 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TDlgLabel;
+class TGobActions;
 class TKTdlg;
 class Tlive;
 class TliveLay;
@@ -30,7 +32,8 @@ public:
     // Selects the tab of the tag (none when no tab has it) and shows its controls.
     void SelectTag(int tag);
     void TabsChange();
-    // OK: a selected recent file goes into the live layer; the dialog closes with OK.
+    // OK: a selected recent file goes into the live layer, or on the Actions tab the chosen
+    // action runs on the live drawing (kept first as an undo snapshot); the dialog closes with OK.
     void Apply();
     void LoadButClick();
     void SaveButClick();
@@ -58,11 +61,17 @@ public:
     QListWidget* RecentList = nullptr;
     QPushButton* LaunchReport = nullptr;
     QPushButton* LaunchRubber = nullptr;
+    // The label settings of the live layer (Labels tab), made hidden with the frame.
+    TDlgLabel* LabelFrame = nullptr;
+    // The actions on the live drawing (Actions tab), made at its first visit.
+    TGobActions* Actions = nullptr;
     TKTdlg* dialog = nullptr;
 
 private:
     void FillRecentList();
     void LoadReport();
+    void ShowActions();
+    void ShowLabels();
     // The path of a recent list entry (the text after its first comma, the time).
     static std::string RecentPath(const std::string& entry);
 

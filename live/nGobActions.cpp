@@ -301,8 +301,10 @@ void TGobActions::SplitObject(uint8_t newKind, bool keepParts) {
     }
     object->kind = newKind;
     RecalcObjectExtents(object);
-    if (live)
+    if (live) {
         live->WriteObject(object, 10);
+        objectWritten = true;
+    }
     objectChanged = true;
 }
 

@@ -90,6 +90,9 @@ public:
     Tlive* editing = nullptr; // not owned
     int chosenCode = -1;
     bool objectChanged = false;
+    // Set when an object action wrote the object itself to the live drawing (its host must not
+    // store it once more).
+    bool objectWritten = false;
     std::function<void()> onDoubleClick;
     // A click on an entry (the hosts enable their OK button).
     std::function<void()> onChoose;

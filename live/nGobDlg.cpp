@@ -9,6 +9,7 @@
 #include "data/ndDataRec.h"
 #include "live/Tlive.h"
 #include "live/nDlgGob.h"
+#include "live/nGobActions.h"
 #include "live/nGobBasics.h"
 #include "live/nGobSty.h"
 #include "live/nLiveFields.h"
@@ -122,7 +123,7 @@ void TGobDlg::BuildTabs(int openingPage) {
     m_building = true;
     while (Tabs->count() > 0)
         Tabs->removeTab(0);
-    m_pages = GobTabOrder(m_object ? m_object->kind : 0, LiveData(), false);
+    m_pages = GobTabOrder(m_object ? m_object->kind : 0, LiveData(), true);
     for (int page : m_pages) {
         const int index = Tabs->addTab(QString::fromLatin1(PageCaption(page)));
         Tabs->setTabData(index, page);
@@ -148,6 +149,10 @@ void TGobDlg::SaveNote() {
             note->Save();
 }
 
+TGobActions* TGobDlg::ActionsPage() const {
+    return m_page == GobActionsPage ? dynamic_cast<TGobActions*>(Page) : nullptr;
+}
+
 void TGobDlg::ShowPage(int page) {
     if (m_object == nullptr)
         return;
@@ -157,8 +162,14 @@ void TGobDlg::ShowPage(int page) {
     if (DataPage)
         DataPage->hide();
     Statistics->hide();
-    if (Page != nullptr && Page != StylePage && Page != DataPage)
+    if (Page != nullptr && Page == ActionsPage()) {
+        // A double click in its list may be what changes the page: the frame goes once its
+        // handler has returned.
+        Page->hide();
+        Page->deleteLater();
+    } else if (Page != nullptr && Page != StylePage && Page != DataPage) {
         delete Page;
+    }
     Page = nullptr;
     m_page = page;
     gobRec& object = *m_object;
@@ -182,6 +193,17 @@ void TGobDlg::ShowPage(int page) {
             Page = Statistics;
         }
         break;
+    case GobActionsPage: {
+        auto* actions = new TGobActions(this);
+        actions->editing = m_editing;
+        actions->onDoubleClick = [this] {
+            if (OnActionsDoubleClick)
+                OnActionsDoubleClick();
+        };
+        actions->FillActions(&object);
+        Page = actions;
+        break;
+    }
     case GobContentPage:
         Page = new TstyNote(this, object);
         break;

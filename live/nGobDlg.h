@@ -12,6 +12,7 @@ struct gobRec;
 class QPlainTextEdit;
 class QTabBar;
 class TDataRec;
+class TGobActions;
 class TGobSty;
 class TstyNote;
 class Tlive;
@@ -44,6 +45,8 @@ public:
     bool LiveData() const;
     // Stores the note content page into the object (when it is shown).
     void SaveNote();
+    // The actions page while it is shown, else none.
+    TGobActions* ActionsPage() const;
     QSize PageSize() const;
 
     QTabBar* Tabs = nullptr;
@@ -52,6 +55,8 @@ public:
     TGobSty* StylePage = nullptr;
     TDataRec* DataPage = nullptr;
     std::function<void()> OnPageChanged;
+    // Handed to the actions page: a double click in its list.
+    std::function<void()> OnActionsDoubleClick;
 
 private:
     void TabsChange();

@@ -7,11 +7,15 @@
 #include "base/nDefault.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "data/nDataRead.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
 #include "live/nDlgGob.h"
 #include "live/nFlood.h"
+#include "live/nGobActions.h"
+#include "live/nGobDlg.h"
+#include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
@@ -19,9 +23,12 @@
 #include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 
+#include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -126,6 +133,54 @@ TEST_F(MapFrameEditingTest, ParametersDialogDecidesWhetherTheNewObjectIsKept) {
     ASSERT_EQ(objects.size(), 1u);
     // The cancelled object's serial number was given back.
     EXPECT_EQ(GetObjectString(objects[0]->id), "Object 40");
+}
+
+TEST_F(MapFrameEditingTest, AnActionThatWroteTheNewObjectKeepsItOnceWithItsRecordAndSerial) {
+    IniWriteYesNo(PathOfConfigFile(), "New object", "show parameters", true);
+    IniWriteText(PathOfConfigFile(), "New object", "Next serial number", "40");
+    Live().SetLiveTable(OpenLiveTable());
+    ASSERT_NE(Live().LiveTable(), nullptr);
+    const auto drawPolygon = [&](int code) {
+        testsupport::WhenModalShows([code](QWidget* modal) {
+            auto& form = static_cast<TDlgGob&>(*modal);
+            TGobDlg& frame = *form.Frame;
+            for (int tab = 0; tab < frame.Tabs->count(); ++tab)
+                if (frame.Tabs->tabData(tab).toInt() == GobActionsPage)
+                    frame.Tabs->setCurrentIndex(tab);
+            if (TGobActions* actions = frame.ActionsPage())
+                for (int row = 0; row < actions->actions->count(); ++row)
+                    if (actions->actions->item(row)->data(Qt::UserRole).toInt() == code)
+                        actions->actions->setCurrentRow(row);
+            form.OKbut->click();
+        });
+        Tool(LiveToolPolygon);
+        Click(100, 100);
+        Click(200, 100);
+        Click(200, 200);
+        Mouse(kRightButtonDownEvent, 150, 250);
+    };
+    // "Convert to line" writes the object itself: it is there once, as a line, with its record.
+    drawPolygon(905);
+    auto objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectLine);
+    EXPECT_EQ(GetObjectString(objects[0]->id), "Object 40");
+    EXPECT_GE(Live().LiveTable()->FindRecord(0, "Object 40"), 0);
+    // "Convert vertices to points" replaces the object by points: the polygon goes with its
+    // record, and as the points took serial numbers after its own, none is given back.
+    drawPolygon(907);
+    objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 5u);
+    EXPECT_EQ(objects[1]->kind, ObjectPoint);
+    EXPECT_LT(Live().LiveTable()->FindRecord(0, "Object 41"), 0);
+    drawPolygon(0);
+    objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 6u);
+    EXPECT_EQ(objects.back()->kind, ObjectPolygon);
+    std::set<std::string> ids;
+    for (const gobRecPtr& object : objects)
+        ids.insert(GetObjectString(object->id));
+    EXPECT_EQ(ids.size(), objects.size()) << "every object keeps an ID of its own";
 }
 
 TEST_F(MapFrameEditingTest, RealMouseClicksDrawALine) {

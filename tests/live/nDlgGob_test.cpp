@@ -5,6 +5,8 @@
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "live/Tlive.h"
+#include "live/TliveLay.h"
+#include "live/nGobActions.h"
 #include "live/nGobBasics.h"
 #include "live/nGobDlg.h"
 #include "live/nSetGob.h"
@@ -136,7 +138,8 @@ TEST_F(ObjectDialog, StartPageThreeWithoutLiveDataShowsBasics) {
         shown = Form(modal).Frame->CurrentPage();
         Form(modal).Button1->click();
     });
-    EXPECT_EQ(pages, (std::vector<int>{1, 2}));
+    // No data page without live data; the actions page is there for lines.
+    EXPECT_EQ(pages, (std::vector<int>{1, 2, 4}));
     EXPECT_EQ(shown, 1);
 }
 
@@ -386,6 +389,117 @@ TEST_F(ObjectDialog, ProgramNoteCommandLineEditRewritesTheName) {
     EXPECT_TRUE(document.fname->text().isEmpty());
     EXPECT_EQ(document.height(), 49);
     EXPECT_FALSE(document.Cline->isVisibleTo(&document));
+}
+
+class ObjectDialogActions : public ObjectDialog {
+protected:
+    void SetUp() override {
+        ObjectDialog::SetUp();
+        live.SetNumber(2);
+        editing.live = &live;
+    }
+    // Shows the actions page and chooses the action in its list.
+    static TGobActions* Choose(QWidget* modal, int code) {
+        TGobDlg& frame = *Form(modal).Frame;
+        for (int tab = 0; tab < frame.Tabs->count(); ++tab)
+            if (frame.Tabs->tabData(tab).toInt() == GobActionsPage)
+                frame.Tabs->setCurrentIndex(tab);
+        TGobActions* page = frame.ActionsPage();
+        if (!page)
+            return nullptr;
+        for (int row = 0; row < page->actions->count(); ++row)
+            if (page->actions->item(row)->data(Qt::UserRole).toInt() == code)
+                page->actions->setCurrentRow(row);
+        return page->ChosenNumber() == code ? page : nullptr;
+    }
+
+    TliveLay live;
+    Tlive editing;
+};
+
+TEST_F(ObjectDialogActions, TheChosenActionRunsOnOkOrDoubleClickAndDecidesTheResult) {
+    const char* twoParts = "0 0, 10 0, 10 10, 0 0; 20 20, 30 20, 30 30, 20 20";
+    struct Row {
+        const char* label;
+        uint8_t kind;
+        const char* shape;
+        int code;
+        bool doubleClick;
+        int result;       // after the dialog
+        bool stayed;      // still open after the trigger
+        int written;      // objects the action wrote to the live drawing
+        bool wroteItself; // the object is among them
+    };
+    const Row rows[] = {
+        {"reversing in memory closes with OK", ObjectLine, "0 0, 5 0, 5 5", 914, false, mrOk, false, 0,
+         false},
+        {"a double click without a change stays open", ObjectLine, "0 0, 5 0, 5 5", 914, true, mrCancel, true,
+         0, false},
+        {"convert to line writes both parts once", ObjectPolygon, twoParts, 905, false, mrAbort, false, 2,
+         true},
+        {"a double click closes once the object changed", ObjectPolygon, twoParts, 905, true, mrAbort, false,
+         2, true},
+        {"points written beside the object", ObjectLine, "0 0, 5 0, 5 5", 907, false, mrAbort, false, 3,
+         false},
+    };
+    for (const Row& row : rows) {
+        live.Clear();
+        gobRecPtr object = livetest::MakeObject(row.kind, "A1", row.shape);
+        bool chosen = false, stayed = false;
+        std::vector<int> pages;
+        const int result = Open(
+            *object, 0,
+            [&](QWidget* modal) {
+                pages = Form(modal).Frame->Pages();
+                TGobActions* page = Choose(modal, row.code);
+                chosen = page != nullptr;
+                if (!page)
+                    return Form(modal).CancelBut->click();
+                if (row.doubleClick)
+                    emit page->actions->itemDoubleClicked(page->actions->currentItem());
+                else
+                    Form(modal).OKbut->click();
+                stayed = modal->isVisible();
+                if (stayed)
+                    Form(modal).CancelBut->click();
+            },
+            &editing);
+        ASSERT_TRUE(chosen) << row.label;
+        EXPECT_EQ(pages, (std::vector<int>{1, 2, 4})) << row.label;
+        EXPECT_EQ(result, row.result) << row.label;
+        EXPECT_EQ(stayed, row.stayed) << row.label;
+        EXPECT_EQ(live.ObjectCount(), row.written) << row.label;
+        EXPECT_EQ(GobDialogMemory.objectWritten, row.wroteItself) << row.label;
+    }
+}
+
+TEST_F(ObjectDialogActions, ChainDimensionTurnsTheLineIntoADimensionAndShowsItsStylePage) {
+    gobRecPtr line = livetest::MakeObject(ObjectLine, "L1", "0 0, 5 0, 5 5");
+    std::vector<int> pages;
+    int page = 0;
+    bool stayed = false, buttons = true, dimensionPage = false;
+    const int result = Open(
+        *line, 0,
+        [&](QWidget* modal) {
+            if (!Choose(modal, 917))
+                return Form(modal).CancelBut->click();
+            Form(modal).OKbut->click();
+            stayed = modal->isVisible();
+            pages = Form(modal).Frame->Pages();
+            page = Form(modal).Frame->CurrentPage();
+            buttons = Form(modal).OKbut->isVisible();
+            dimensionPage = Shown<TStyDim>(modal) != nullptr;
+            Form(modal).done(mrCancel);
+        },
+        &editing);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(pages, (std::vector<int>{6}));
+    EXPECT_EQ(page, GobDimensionPage);
+    EXPECT_TRUE(dimensionPage);
+    EXPECT_FALSE(buttons);
+    EXPECT_EQ(line->kind, kDimension);
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(live.ObjectCount(), 0);
 }
 
 } // namespace

@@ -1,22 +1,30 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nDlgLive.h"
 
+#include "actions/ActionDispatch.h"
+#include "actions/ActionTable.h"
 #include "base/OwnerDrawItems.h"
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault_recent.h"
 #include "data/nDataRead.h"
+#include "data/nDlgLabel.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nGobActions.h"
 #include "live/nLiveFields.h"
+#include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "vector/nVector.h"
 
+#include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -159,6 +167,82 @@ TEST_F(LiveManager, LoadWithDataMergesOrKeepsTheOldTable) {
     merged->GetText(owner, record, text);
     EXPECT_EQ(text, "Pat");
     EXPECT_EQ(merged->RecordCount(), 3);
+}
+
+// A stand-in for a catalogue action: notes the files of its step and succeeds.
+std::vector<std::string> StepsSeen;
+int NoteStep(TactionStep& step) {
+    StepsSeen.push_back(step.namedSource + " -> " + step.target);
+    return kActionDone;
+}
+constexpr TactionEntry kStepNoter[] = {{.code = 3217, .title = "Note step", .run = NoteStep}};
+
+TEST_F(LiveManager, OkOnTheActionsTabKeepsASnapshotAndRunsTheChosenAction) {
+    RegisterActions(kStepNoter);
+    std::filesystem::create_directories(ConfigFolder);
+    platform::ReplaceFileContent(ConfigFolder + "codes.ini",
+                                 "[Titles]\r\n3217=Note step\r\n[vector]\r\n3217=x\r\n");
+    StepsSeen.clear();
+    live.AddFile(Drawing("points.dra", {"P1", "P2"}));
+    const std::string drawing = live.LiveDrawing();
+    TDlgLive frame(nullptr, state);
+    frame.SelectTag(3);
+    ASSERT_NE(frame.Actions, nullptr);
+    EXPECT_FALSE(frame.Actions->isHidden());
+    EXPECT_EQ(frame.Actions->geometry(), QRect(0, 0, 390, 166));
+    std::vector<int> listed;
+    for (int row = 0; row < frame.Actions->actions->count(); ++row)
+        listed.push_back(frame.Actions->actions->item(row)->data(Qt::UserRole).toInt());
+    EXPECT_EQ(listed, (std::vector<int>{3217, 3500}));
+
+    // Nothing chosen: OK runs nothing and keeps no snapshot.
+    const int snapshots = UndoSnapshotCount();
+    frame.Apply();
+    EXPECT_TRUE(StepsSeen.empty());
+    EXPECT_EQ(UndoSnapshotCount(), snapshots);
+
+    frame.Actions->actions->setCurrentRow(0);
+    frame.Apply();
+    EXPECT_EQ(StepsSeen, (std::vector<std::string>{drawing + " -> " + drawing}));
+    EXPECT_EQ(UndoSnapshotCount(), snapshots + 1);
+    std::string caption;
+    UndoCaption(caption);
+    EXPECT_EQ(caption, "Note step");
+
+    // The frame is made once: leaving the tab and coming back keeps it, and a double click
+    // in its list runs the action as OK does.
+    TGobActions* made = frame.Actions;
+    frame.SelectTag(1);
+    EXPECT_TRUE(frame.Actions->isHidden());
+    frame.SelectTag(3);
+    EXPECT_EQ(frame.Actions, made);
+    frame.Actions->actions->setCurrentRow(0);
+    emit frame.Actions->actions->itemDoubleClicked(frame.Actions->actions->item(0));
+    EXPECT_EQ(StepsSeen.size(), 2u);
+    EXPECT_EQ(UndoSnapshotCount(), snapshots + 2);
+    UnregisterActions(kStepNoter);
+}
+
+TEST_F(LiveManager, LabelsTabEditsTheLiveLayersLabelsWithTheSpotsBox) {
+    const std::string project = live.ProjectFile();
+    ASSERT_FALSE(project.empty());
+    IniWriteText(project, "Map-layer 1", "spots", "no");
+    TDlgLive frame(nullptr, state);
+    EXPECT_TRUE(frame.LabelFrame->isHidden());
+    frame.SelectTag(6);
+    TDlgLabel& labels = *frame.LabelFrame;
+    EXPECT_FALSE(labels.isHidden());
+    EXPECT_EQ(labels.geometry(), QRect(5, 26, 380, labels.height()));
+    EXPECT_EQ(frame.height(), labels.height() + 31);
+    EXPECT_TRUE(labels.CheckBox1->isVisibleTo(&labels));
+    EXPECT_EQ(labels.CheckBox1->text(), "Show live spots");
+    EXPECT_FALSE(labels.CheckBox1->isChecked());
+    labels.CheckBox1->click();
+    std::string spots;
+    IniTextOr(project, "Map-layer 1", "spots", spots, "");
+    EXPECT_EQ(spots, "yes");
+    frame.SelectTag(1);
+    EXPECT_TRUE(labels.isHidden());
 }
 
 // The manager's Report tab as the user sees it, compared with a picture kept beside the tests
