@@ -7,7 +7,7 @@
 #include "base/nFilePick.h"
 #include "base/nFilePick2.h"
 #include "base/nUtils.h"
-#include "platform/InputQuery.h"
+#include "layout/nValue.h"
 #include "platform/MessageService.h"
 #include "styles/nLstStLT.h"
 #include "styles/nStyPrint.h"
@@ -150,11 +150,10 @@ void TstlMan::NewStylesClick() {
         ShowSetFull();
         return;
     }
-    std::string answer = "1";
-    double value = 0;
-    if (!platform::InputQuery("Add new styles", "Number of new styles", answer) || !ParseReal(answer, value))
+    int count = 1;
+    if (!AskInteger(count, "Add new styles", "Number of new styles"))
         return;
-    AddNewStyles(static_cast<int>(std::clamp(std::nearbyint(value), -1.0, 1000.0)));
+    AddNewStyles(std::clamp(count, -1, 1000));
 }
 
 void TstlMan::AddNewStyles(int requested) {

@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "styles/nStlMan.h"
 
+#include "base/nKTdlg.h"
+#include "layout/nValue.h"
 #include "styles/nLstStLT.h"
 #include "styles/nStyleFile.h"
 #include "tests/styles/StyleSetFixture.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -73,6 +77,36 @@ TEST_F(StyleManagementTest, NewStylesCopyStyleZeroAfterTheSelectedOneUpToTheLimi
     m_setPage->AddNewStyles(1);
     EXPECT_EQ(m_listFrame->Count(), 255);
     EXPECT_TRUE(SetFullShown());
+    EXPECT_EQ(m_changes, 1);
+}
+
+// "Create new styles" asks for the count in the number dialog, rounded to a whole number.
+TEST_F(StyleManagementTest, CreateNewStylesAsksHowManyInTheNumberDialog) {
+    Load(3);
+    m_listFrame->SetSelected(0);
+    const auto answer = [](const std::string& typed, bool ok, std::string* shown) {
+        testsupport::WhenModalShows([=](QWidget* modal) {
+            auto* shell = static_cast<TKTdlg*>(modal);
+            auto* frame = dynamic_cast<TValue*>(shell->HostedFrame);
+            ASSERT_NE(frame, nullptr);
+            *shown = shell->windowTitle().toStdString() + ": " + frame->Label1->text().toStdString() + " " +
+                     frame->Edit1->text().toStdString();
+            frame->Edit1->setText(QString::fromStdString(typed));
+            (ok ? shell->OKBut : shell->CancelBut)->click();
+        });
+    };
+    std::string shown;
+    answer("2.6", true, &shown);
+    m_setPage->NewButton->click();
+    EXPECT_EQ(shown, "Add new styles: Number of new styles 1");
+    ASSERT_EQ(m_listFrame->Count(), 6);
+    EXPECT_EQ(m_listFrame->Name(1), "New");
+    EXPECT_EQ(m_listFrame->Name(3), "New");
+    EXPECT_EQ(m_changes, 1);
+
+    answer("4", false, &shown);
+    m_setPage->NewButton->click();
+    EXPECT_EQ(m_listFrame->Count(), 6);
     EXPECT_EQ(m_changes, 1);
 }
 
