@@ -7,24 +7,11 @@
 set -euo pipefail
 
 ktx=$1 demo_maker=$2 peer=$3 ktmacro=$4
-work=$(mktemp -d)
-program=
-trap '[ -n "$program" ] && kill -9 "$program" 2>/dev/null; rm -rf "$work"' EXIT
-
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-config="$XDG_DATA_HOME/Kartolo/Configuration"
-mkdir -p "$config" "$work/demo"
-printf '[preferences]\nMiscellaneous:Accept commands from other programs=boolean,yes\nScreen:use on-screen layer manager=boolean,yes\nEditing:Prompt to save project on clear and exit=boolean,no\n' > "$config/ktd.ini"
-project=$("$demo_maker" "$work/demo")
-QT_QPA_PLATFORM=offscreen "$ktx" "$project" > "$work/out.txt" 2>&1 &
-program=$!
-for _ in $(seq 300); do
-    [ "$("$peer" postnumber TKartolo wm_kartolo_command 6 0 2>/dev/null)" = posted ] && break
-    sleep 0.1
-done
-sleep 3
+source "$(dirname "$0")/start_program.sh"
+start_program \
+    "Miscellaneous:Accept commands from other programs=boolean,yes" \
+    "Screen:use on-screen layer manager=boolean,yes" \
+    "Editing:Prompt to save project on clear and exit=boolean,no"
 
 temp="$XDG_DATA_HOME/Kartolo/Temporary data/0"
 working="$temp/KT1.geo"

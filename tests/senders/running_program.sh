@@ -8,26 +8,9 @@
 set -euo pipefail
 
 ktx=$1 demo_maker=$2 peer=$3 ktmacro=$4
-work=$(mktemp -d)
-program=
-trap '[ -n "$program" ] && kill -9 "$program" 2>/dev/null; rm -rf "$work"' EXIT
-
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_CACHE_HOME=$work/cache
-export XDG_RUNTIME_DIR=$work/run
-mkdir -m 700 -p "$XDG_RUNTIME_DIR"
-config="$XDG_DATA_HOME/Kartolo/Configuration"
-mkdir -p "$config" "$work/demo"
-printf '[preferences]\nMiscellaneous:Accept commands from other programs=boolean,yes\n' > "$config/ktd.ini"
-project=$("$demo_maker" "$work/demo")
-QT_QPA_PLATFORM=offscreen "$ktx" "$project" > "$work/out.txt" 2>&1 &
-program=$!
-# The window takes messages once its map frame is made; wParam 6 asks nothing of it.
-for _ in $(seq 300); do
-    [ "$("$peer" postnumber TKartolo wm_kartolo_command 6 0 2>/dev/null)" = posted ] && break
-    sleep 0.1
-done
-# The start-up redraw runs first: a close that arrives while the map draws is another matter.
-sleep 3
+source "$(dirname "$0")/start_program.sh"
+start_program \
+    "Miscellaneous:Accept commands from other programs=boolean,yes"
 
 long="pending command=add layer,title=$(printf 'x%.0s' $(seq 200))"
 "$ktmacro" "pending command=first" "$long" "pending command=last"
