@@ -424,6 +424,15 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
     case CommandAddSpecialistMenu:
         ExecuteMenuWord(frame, code, keys);
         return true;
+    case CommandPrint:
+    case CommandSaveLegend:
+    case CommandRemoveDuplicates:
+        // Printing, legends and the removal of duplicates are not part of the program yet: the
+        // section fails, so that a script does not go on as if the work had been done.
+        if (error)
+            *error = "the command \"" + LowerText(keys.Text("command")) +
+                     "\" cannot be carried out by this version of the program";
+        return false;
     default:
         // Unknown words and the words without an action do nothing.
         return true;

@@ -260,6 +260,15 @@ TEST_F(ExecuteTest, UnknownWordsAndRestoreChangeNothing) {
     }
 }
 
+TEST_F(ExecuteTest, WordsWhoseWorkTheProgramCannotDoFailTheSection) {
+    for (const char* word : {"print", "save legend", "remove duplicate objects"}) {
+        std::string error;
+        EXPECT_FALSE(Run(std::string("command=") + word, &error)) << word;
+        EXPECT_EQ(error, std::string("the command \"") + word +
+                             "\" cannot be carried out by this version of the program");
+    }
+}
+
 TEST_F(ExecuteTest, CommandsOfAnotherProgramWriteOnlyInsideTheirFolders) {
     std::string given;
     m_frame->LiveLayer()->AddMarker("m", given, 1, 2);
