@@ -305,6 +305,7 @@ void TMapFrame::PanelDrawn() {
 }
 
 void TMapFrame::ShowCursorPosition() {
+    DrawMeasuringLabels();
     if (furnitureMode) {
         PlainCoordinates = true;
         MapInDegrees = false;

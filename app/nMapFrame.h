@@ -88,6 +88,14 @@ TscrollSetting ScrollSettingFor(double range, double viewSize, double fromStart)
 // A field holding its unset value (-999999, 0 for the scale) is read from the working copy on
 // first use; a missing key is then written with its default. The frame's child controls exist
 // once `BuildControls` ran; until then the setters skip them and the extent is not worked out.
+// A measuring label: its text, the ground point it belongs to and how many pixels above that
+// point its base line lies.
+struct TmeasureLabel {
+    double x = 0, y = 0;
+    int rise = 0;
+    std::string text;
+};
+
 class TMapFrame : public QWidget {
 public:
     static constexpr double Unset = -999999;
@@ -131,6 +139,10 @@ public:
     void SetEditCursor(int mode);
     void PanelDrawn();
     void ShowCursorPosition();
+    // The length or bearing labels of the measuring and drawing tools beside the pointer, for
+    // the tool of the panel's last event; drawn over the rubber band.
+    std::vector<TmeasureLabel> MeasuringLabels() const;
+    void DrawMeasuringLabels();
     // "Return to previous view" (count - 2) and "Return to first view" (0).
     void ReturnToView(int index);
     void ReturnToPreviousView();

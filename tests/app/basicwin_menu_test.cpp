@@ -145,9 +145,9 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"Pan", 2, true},
         {"DataQuery", 3, false},
         {"SurfaceQuery", 4, false},
-        {"TapeMeasure", 5, false},
+        {"TapeMeasure", 5, true},
         {"AreaMeasurer", 6, true},
-        {"AngleMeasurer", 7, false},
+        {"AngleMeasurer", 7, true},
         {"ColourValue", 8, false},
         {"MapFurniture", 9, true},
         {"MakeExtract", 11, false},
@@ -176,7 +176,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"babyPointer", 0, true},
         {"babyPan", 2, true},
         {"babyZoomToBox", 1, true},
-        {"babyTapeMeasure", 5, false},
+        {"babyTapeMeasure", 5, true},
         {"babyAreaMeasurer", 6, true},
         {"babyDataQuery", 3, false},
         {"babyMakeExtract", 11, false},
@@ -328,7 +328,6 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "AsBitmap",
                              "DraftMode",
                              "LibraryManager",
-                             "TapeMeasure",
                              "Cutter"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {

@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -214,6 +215,72 @@ TEST_F(MapFrameEditingTest, TheAreaMeasurerReportsTheAreaAndStoresNothing) {
     EXPECT_EQ(messages[0].request.text, AreaTextWithUnit(10000));
     EXPECT_FALSE(Live().HasContent());
     EXPECT_FALSE(Editing().HasPoints());
+}
+
+TEST_F(MapFrameEditingTest, MeasuringToolsLabelTheLengthAndBearingUpToThePointer) {
+    const bool savedDecimal = DecimalDegreesForAngles;
+    DecimalDegreesForAngles = true;
+    Tool(5); // tape measure: the length of the whole path up to the pointer
+    Click(100, 100);
+    Click(130, 140);
+    Mouse(kMouseMoveEvent, 130, 240);
+    std::vector<TmeasureLabel> labels = m_frame->MeasuringLabels();
+    ASSERT_EQ(labels.size(), 1u);
+    EXPECT_EQ(labels[0].text, GroundLengthTextWithUnit(150));
+    EXPECT_DOUBLE_EQ(labels[0].x, 4600 + 130);
+    EXPECT_DOUBLE_EQ(labels[0].y, 5300 - 240);
+    EXPECT_EQ(labels[0].rise, 20);
+    EXPECT_FALSE(Live().HasContent()) << "a measure stores nothing";
+    Editing().ClearPoints();
+
+    // Angle measurer: bearings clockwise from north in every quadrant, the length above.
+    struct {
+        int column, row;
+        double bearing;
+    } const rows[] = {{100, 50, 0}, {150, 100, 90}, {100, 150, 180}, {50, 150, 225}, {50, 50, 315}};
+    for (const auto& row : rows) {
+        Tool(7);
+        Click(100, 100);
+        Mouse(kMouseMoveEvent, row.column, row.row);
+        labels = m_frame->MeasuringLabels();
+        ASSERT_EQ(labels.size(), 2u) << row.bearing;
+        EXPECT_EQ(labels[0].text, BearingText(0, row.bearing)) << row.bearing;
+        EXPECT_EQ(labels[1].rise, labels[0].rise + 16);
+        EXPECT_EQ(labels[1].text, GroundLengthTextWithUnit(std::hypot(row.column - 100, row.row - 100)));
+        Click(row.column, row.row); // a second click clears the point
+        EXPECT_TRUE(m_frame->MeasuringLabels().empty());
+    }
+
+    // A line shows its measures only when the preference asks for them.
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Mouse(kMouseMoveEvent, 100, 130);
+    EXPECT_TRUE(m_frame->MeasuringLabels().empty());
+    PreferenceSwitches.showLineLengthAndAngle = true;
+    Mouse(kMouseMoveEvent, 100, 130);
+    labels = m_frame->MeasuringLabels();
+    PreferenceSwitches.showLineLengthAndAngle = false;
+    ASSERT_EQ(labels.size(), 2u);
+    EXPECT_EQ(labels[0].text, BearingText(0, 180));
+    EXPECT_EQ(labels[1].text, GroundLengthTextWithUnit(30) + "  (" + GroundLengthTextWithUnit(30) + ")");
+    Editing().ClearPoints();
+    DecimalDegreesForAngles = savedDecimal;
+}
+
+TEST_F(MapFrameEditingTest, AMeasuringLabelIsDrawnOverTheRubberBandOnly) {
+    Tool(5);
+    Click(100, 100);
+    Mouse(kMouseMoveEvent, 100, 200);
+    const QImage* shown = Panel().ShownPicture();
+    ASSERT_EQ(shown, &Panel().BandPicture());
+    // The label's white box lies 20 pixels above the pointer, over the map picture.
+    bool white = false;
+    for (int x = 80; x < 120 && !white; ++x)
+        white = shown->pixel(x, 200 - 24) == qRgb(255, 255, 255);
+    EXPECT_TRUE(white);
+    EXPECT_NE(Panel().DisplayPicture().pixel(100, 200 - 24), shown->pixel(100, 200 - 24))
+        << "the map picture itself keeps no label";
+    Editing().ClearPoints();
 }
 
 TEST_F(MapFrameEditingTest, ACircleIsDraggedFromItsCentre) {
