@@ -11,8 +11,6 @@ namespace dxf {
 
 namespace {
 
-constexpr size_t BufferBytes = 1 << 20;
-
 // The first CR or LF in [from, to), or to.
 const char* LineEndIn(const char* from, const char* to) {
     for (; from < to; ++from) {
@@ -56,7 +54,7 @@ bool TfileLines::Open(const std::string& path) {
         return false;
     }
     m_size = std::max<int64_t>(platform::HandleLength(m_handle.Get()), 0);
-    m_buffer.assign(static_cast<size_t>(std::min<int64_t>(m_size, BufferBytes)) + 1, 0);
+    m_buffer.assign(static_cast<size_t>(std::min<int64_t>(m_size + 1, static_cast<int64_t>(m_bufferBytes))), 0);
     Seek(0);
     return true;
 }

@@ -18,6 +18,8 @@ namespace dxf {
 // buffer grows it to the line.
 class TfileLines {
 public:
+    explicit TfileLines(size_t bufferBytes = 1 << 20) : m_bufferBytes(bufferBytes < 1 ? 1 : bufferBytes) {}
+
     // False when the file does not open.
     bool Open(const std::string& path);
     bool IsOpen() const { return m_handle.IsOpen(); }
@@ -37,6 +39,7 @@ private:
     // false when the file has no more.
     bool Fill();
 
+    size_t m_bufferBytes;
     platform::FileHandle m_handle;
     int64_t m_size = 0;
     std::vector<char> m_buffer;
