@@ -7,8 +7,8 @@
 //   - the newer front `TvectorFile` reads every object (in no box);
 //   - ogr2ogr converts the same file to a shapefile.
 // Each prints objects per second and the ratio of ogr2ogr's time to ours (above 1 we are faster).
-// ogr2ogr and the import into a drawing file take turns, round by round. Then the peak memory
-// (resident set) of the newer front reading the file alone, in a process of its own, and of
+// ogr2ogr and the import into a drawing file take turns, round by round. First, the peak memory
+// (resident set) of the newer front reading polylines.dxf alone, in a process of its own, and of
 // ogr2ogr's conversion; given folders of two sizes of the same data, the figures show how
 // memory grows with the file.
 //   ShapeDxf_bench [data folder ...]
@@ -81,8 +81,16 @@ int64_t ReadNewer(const std::string& input) {
     return objects;
 }
 
+// This process's peak resident set.
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
 // The peak resident set of a program run to its end, its output dropped; negative when it
-// could not run or failed.
+// could not run or failed. A child counts what it shares of this process's memory until it
+// starts its program, so this is asked before this process reads anything.
 double PeakMegabytesOf(const std::string& program, const std::vector<std::string>& arguments) {
     std::vector<std::string> texts{program};
     texts.insert(texts.end(), arguments.begin(), arguments.end());
@@ -163,15 +171,6 @@ void Measure(const std::string& data, const std::string& scratch, const std::str
         Line("older front, reading alone", objects, reading, peerSeconds);
         const double newer = benchtiming::BestSeconds(Rounds, [&] { objects = ReadNewer(input); });
         Line("newer front, every object", objects, newer, peerSeconds);
-        const double ours = PeakMegabytesOf(platform::ProgramFilePath(), {"--newer-front", input});
-        std::printf("  peak memory: newer front reading alone %.1f MiB", ours);
-        if (!ogr2ogr.empty()) {
-            std::filesystem::remove(scratch + "peer.shp");
-            const double peer =
-                PeakMegabytesOf(ogr2ogr, {"-f", "ESRI Shapefile", "-overwrite", scratch + "peer.shp", input});
-            std::printf(", ogr2ogr %.1f MiB", peer);
-        }
-        std::printf("\n");
     }
 }
 
@@ -192,6 +191,23 @@ int main(int argc, char** argv) {
     const std::string scratch = platform::SystemTempFolder() + "ShapeDxf_bench/";
     std::filesystem::create_directories(scratch);
     const std::string ogr2ogr = platform::ResolveProgram("ogr2ogr");
+    std::printf("peak memory (resident set), each in a process of its own (this one holds %.1f MiB):\n",
+                PeakMegabytes());
+    for (const std::string& data : folders) {
+        const std::string input = data + "polylines.dxf";
+        if (!std::filesystem::exists(input)) {
+            continue;
+        }
+        std::printf("  %s: newer front reading alone %.1f MiB", input.c_str(),
+                    PeakMegabytesOf(platform::ProgramFilePath(), {"--newer-front", input}));
+        if (!ogr2ogr.empty()) {
+            std::filesystem::remove(scratch + "peer.shp");
+            std::printf(", ogr2ogr to a shapefile %.1f MiB",
+                        PeakMegabytesOf(ogr2ogr,
+                                        {"-f", "ESRI Shapefile", "-overwrite", scratch + "peer.shp", input}));
+        }
+        std::printf("\n");
+    }
     for (const std::string& data : folders) {
         Measure(data, scratch, ogr2ogr);
     }

@@ -48,13 +48,50 @@ int ParseCode(std::string_view line) {
 
 } // namespace
 
+double ReadReal(std::string_view text) {
+    // Up to 15 digits make an integer a double holds exactly, and so are the powers of ten up to
+    // 1e22: one division of the two is the correctly rounded value of the decimal, as any exact
+    // reading of the text gives it.
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+')) {
+        i = 1;
+    }
+    int64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) {
+                return ParseReal(text);
+            }
+            digits = digits * 10 + (c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return ParseReal(text);
+        }
+    }
+    if (count == 0) {
+        return ParseReal(text);
+    }
+    const double value = static_cast<double>(digits) / powersOfTen[decimals];
+    return negative ? -value : value;
+}
+
 bool TfileLines::Open(const std::string& path) {
     m_handle = platform::FileHandle(path, platform::OpenMode::Read);
     if (!m_handle) {
         return false;
     }
     m_size = std::max<int64_t>(platform::HandleLength(m_handle.Get()), 0);
-    m_buffer.assign(static_cast<size_t>(std::min<int64_t>(m_size + 1, static_cast<int64_t>(m_bufferBytes))), 0);
+    m_buffer.assign(static_cast<size_t>(std::min<int64_t>(m_size + 1, static_cast<int64_t>(m_bufferBytes))),
+                    0);
     Seek(0);
     return true;
 }
@@ -175,7 +212,7 @@ void TgroupReader::Seek(int64_t groupStart) {
 }
 
 double TgroupReader::Real() const {
-    return ParseReal(value);
+    return ReadReal(value);
 }
 
 int32_t TgroupReader::Integer() const {

@@ -11,6 +11,11 @@
 // Reading ASCII DXF front to back, a group pair at a time, without a copy per line.
 namespace dxf {
 
+// The number of a value as `ParseReal` reads it, to the last bit; a plain decimal of up to 15
+// digits (an optional sign, digits, a point and digits) is read at once, anything else through
+// `ParseReal`.
+double ReadReal(std::string_view text);
+
 // The lines of a file, each handed out as a view into a buffer of the reader's own that stays
 // valid until the next call. CR LF, a lone CR and a lone LF each end one line, as the line
 // readers of the vector layer count them. The size is taken on opening: a file that grows

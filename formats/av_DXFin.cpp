@@ -2,7 +2,6 @@
 #include "formats/av_DXFin.h"
 
 #include "base/bbase.h"
-#include "vector/af_Read.h"
 
 #include <algorithm>
 #include <cmath>

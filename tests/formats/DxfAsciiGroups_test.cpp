@@ -4,8 +4,12 @@
 #include "tests/support/TempFolder.h"
 #include "vector/af_Read.h"
 
+#include "formats/DxfCommon.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,54 @@ TEST(TgroupReader, CodesValuesPushBackAndGroupStarts) {
     dxf::TgroupReader cutGroups(cut);
     EXPECT_TRUE(cutGroups.Next());
     EXPECT_FALSE(cutGroups.Next()) << "a code without its value ends the file";
+}
+
+// Numbers read the same to the last bit as the general reader reads them: plain decimals of
+// every length about the 15 digits read at once, signs, exponents, rubbish.
+TEST(ReadReal, GivesWhatParseRealGivesToTheBit) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+0",
+                                      ".5",
+                                      "5.",
+                                      "-.5",
+                                      "+.25",
+                                      ".",
+                                      "-",
+                                      "+",
+                                      "",
+                                      "1e5",
+                                      "1.5e-3",
+                                      "+-5",
+                                      "-+5",
+                                      "12a",
+                                      "1.2.3",
+                                      "0x10",
+                                      "inf",
+                                      "nan",
+                                      " 7 ",
+                                      "999999999999999",
+                                      "9999999999999999",
+                                      "0.000000000000001",
+                                      "123456789.012345",
+                                      "900468.404"};
+    std::mt19937_64 random(20241216);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) {
+                text += '.';
+            }
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        EXPECT_EQ(std::bit_cast<uint64_t>(dxf::ReadReal(text)), std::bit_cast<uint64_t>(dxf::ParseReal(text)))
+            << '"' << text << '"';
+    }
 }
 
 } // namespace
