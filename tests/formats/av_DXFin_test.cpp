@@ -130,7 +130,7 @@ TEST(TdxfIn, RewindMidwayReadsAgainFromTheStart) {
 // the refused insert adds nothing to it.
 TEST(TdxfIn, ExtentFollowsTheBoundAtTheFirstRequest) {
     testsupport::TempFolder folder;
-    const dxffixtures::ExpansionCase& c = dxffixtures::ExpansionCases()[2]; // four levels, 15 lines
+    const dxffixtures::ExpansionCase c = dxffixtures::ExpansionCases()[2]; // four levels, 15 lines
     const std::string path = folder.write("bomb.dxf", dxffixtures::ExpansionDrawing(c));
     double minX, minY, maxX, maxY;
     auto admitted = TdxfIn::CreateReader(path);
