@@ -1,19 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Shapefiles and DXF through both vector fronts, beside GDAL. For each of the seeded points.shp,
-// polygons.shp and polylines.dxf of the benchmark data ($TMPDIR/kt-peers/data, or the folder
+// polygons.shp and polylines.dxf of the benchmark data ($TMPDIR/kt-peers/data, or each folder
 // given):
 //   - the older front `Tvector` reads every object and writes it to a drawing file (and, for
 //     comparison, reads alone);
 //   - the newer front `TvectorFile` reads every object (in no box);
 //   - ogr2ogr converts the same file to a shapefile.
 // Each prints objects per second and the ratio of ogr2ogr's time to ours (above 1 we are faster).
-// ogr2ogr and the import into a drawing file take turns, round by round.
-//   ShapeDxf_bench [data folder]
+// ogr2ogr and the import into a drawing file take turns, round by round. First, the peak memory
+// (resident set) of the newer front reading polylines.dxf alone, in a process of its own, and of
+// ogr2ogr's conversion; given folders of two sizes of the same data, the figures show how
+// memory grows with the file.
+//   ShapeDxf_bench [data folder ...]
 #include "BestTime.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "vector/av_file.h"
 #include "vector/nVector.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,6 +29,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -70,6 +81,42 @@ int64_t ReadNewer(const std::string& input) {
     return objects;
 }
 
+// This process's peak resident set.
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The peak resident set of a program run to its end, its output dropped; negative when it
+// could not run or failed. A child counts what it shares of this process's memory until it
+// starts its program, so this is asked before this process reads anything.
+double PeakMegabytesOf(const std::string& program, const std::vector<std::string>& arguments) {
+    std::vector<std::string> texts{program};
+    texts.insert(texts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) {
+        argv.push_back(text.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) {
+        return -1;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return -1;
+    }
+    return usage.ru_maxrss / 1024.0;
+}
+
 bool Peer(const std::string& ogr2ogr, const std::string& input, const std::string& output) {
     std::filesystem::remove(output);
     return platform::RunAndRead(ogr2ogr, {"-f", "ESRI Shapefile", "-overwrite", output, input}, 3600 * 1000)
@@ -85,14 +132,9 @@ void Line(const char* what, int64_t objects, double seconds, double peerSeconds)
     std::printf("\n");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    const std::string data = platform::WithTrailingSlash(
-        argc > 1 ? std::string(argv[1]) : platform::SystemTempFolder() + "kt-peers/data");
-    const std::string scratch = platform::SystemTempFolder() + "ShapeDxf_bench/";
-    std::filesystem::create_directories(scratch);
-    const std::string ogr2ogr = platform::ResolveProgram("ogr2ogr");
+// One folder of benchmark data.
+void Measure(const std::string& data, const std::string& scratch, const std::string& ogr2ogr) {
+    std::printf("%s\n", data.c_str());
     for (const char* name : {"points.shp", "polygons.shp", "polylines.dxf"}) {
         const std::string input = data + name;
         if (!std::filesystem::exists(input)) {
@@ -129,6 +171,45 @@ int main(int argc, char** argv) {
         Line("older front, reading alone", objects, reading, peerSeconds);
         const double newer = benchtiming::BestSeconds(Rounds, [&] { objects = ReadNewer(input); });
         Line("newer front, every object", objects, newer, peerSeconds);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The child that reads one file through the newer front, for its peak memory.
+    if (argc == 3 && std::string(argv[1]) == "--newer-front") {
+        return ReadNewer(argv[2]) >= 0 ? 0 : 1;
+    }
+    std::vector<std::string> folders;
+    for (int i = 1; i < argc; ++i) {
+        folders.push_back(platform::WithTrailingSlash(argv[i]));
+    }
+    if (folders.empty()) {
+        folders.push_back(platform::WithTrailingSlash(platform::SystemTempFolder() + "kt-peers/data"));
+    }
+    const std::string scratch = platform::SystemTempFolder() + "ShapeDxf_bench/";
+    std::filesystem::create_directories(scratch);
+    const std::string ogr2ogr = platform::ResolveProgram("ogr2ogr");
+    std::printf("peak memory (resident set), each in a process of its own (this one holds %.1f MiB):\n",
+                PeakMegabytes());
+    for (const std::string& data : folders) {
+        const std::string input = data + "polylines.dxf";
+        if (!std::filesystem::exists(input)) {
+            continue;
+        }
+        std::printf("  %s: newer front reading alone %.1f MiB", input.c_str(),
+                    PeakMegabytesOf(platform::ProgramFilePath(), {"--newer-front", input}));
+        if (!ogr2ogr.empty()) {
+            std::filesystem::remove(scratch + "peer.shp");
+            std::printf(", ogr2ogr to a shapefile %.1f MiB",
+                        PeakMegabytesOf(ogr2ogr,
+                                        {"-f", "ESRI Shapefile", "-overwrite", scratch + "peer.shp", input}));
+        }
+        std::printf("\n");
+    }
+    for (const std::string& data : folders) {
+        Measure(data, scratch, ogr2ogr);
     }
     std::filesystem::remove_all(scratch);
     return 0;

@@ -2,7 +2,6 @@
 #include "formats/av_DXFin.h"
 
 #include "base/bbase.h"
-#include "vector/af_Read.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,62 +13,23 @@ constexpr int32_t KindLine = 2;
 constexpr int32_t KindPolygon = 6;
 constexpr int32_t KindText = 20;
 
-// Group pairs of an ASCII DXF file, with one pair of look-ahead.
-class TpairReader {
-public:
-    explicit TpairReader(af_Read::Tread& file) : m_file(file) {}
+// The entity names read; the others are passed over.
+enum class EntityName { Point, Line, Polyline, LwPolyline, Circle, Text, Insert, Vertex, Other };
 
-    bool Next() {
-        if (m_pushed) {
-            m_pushed = false;
-            return true;
+EntityName EntityNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, EntityName> names[] = {
+        {"point", EntityName::Point},       {"line", EntityName::Line},
+        {"polyline", EntityName::Polyline}, {"lwpolyline", EntityName::LwPolyline},
+        {"circle", EntityName::Circle},     {"text", EntityName::Text},
+        {"insert", EntityName::Insert},
+    };
+    for (const auto& [text, entity] : names) {
+        if (name == text) {
+            return entity;
         }
-        m_read = false;
-        if (!m_file.ReadLine(m_codeLine)) {
-            return false;
-        }
-        if (!m_file.ReadLine(m_raw) && m_raw.empty() && m_file.AtEnd()) {
-            // A code without its value ends the file.
-            return false;
-        }
-        m_read = true;
-        bool ok = false;
-        code = dxf::ParseInteger(m_codeLine, &ok);
-        if (!ok) {
-            code = -1;
-        }
-        std::string_view trimmed = dxf::TrimControl(m_raw);
-        if (trimmed.size() > dxf::MaxValueLength) {
-            trimmed = trimmed.substr(0, dxf::MaxValueLength);
-        }
-        value.assign(trimmed);
-        // Entity names compare in lower case; the coordinates of groups 10 and 20 read the same
-        // in either case.
-        if (code == 0) {
-            for (char& c : value) {
-                if (c >= 'A' && c <= 'Z') {
-                    c = static_cast<char>(c - 'A' + 'a');
-                }
-            }
-        }
-        return true;
     }
-    // Gives the group read last once more; after the end of the file there is none.
-    void PushBack() { m_pushed = m_read; }
-    double Real() const { return dxf::ParseReal(value); }
-    int32_t Integer() const { return dxf::ParseInteger(value); }
-    std::string Text() const { return dxf::TextFromFile(value); }
-
-    int code = 0;
-    std::string value;
-
-private:
-    af_Read::Tread& m_file;
-    std::string m_codeLine;
-    std::string m_raw;
-    bool m_pushed = false;
-    bool m_read = false;
-};
+    return EntityName::Other;
+}
 
 void AddLayer(std::vector<std::string>& layers, const std::string& name) {
     const auto at = std::lower_bound(layers.begin(), layers.end(), name);
@@ -85,9 +45,9 @@ void CloseRing(Txyvalues& chain) {
 }
 
 // Reads the groups of one entity up to the next group 0, which is left for the caller.
-void ReadEntity(TpairReader& groups, const std::string& name, Tentity& entity) {
-    const bool lightPolyline = name == "lwpolyline";
-    const bool circle = name == "circle";
+void ReadEntity(dxf::TgroupReader& groups, EntityName name, Tentity& entity) {
+    const bool lightPolyline = name == EntityName::LwPolyline;
+    const bool circle = name == EntityName::Circle;
     double x = 0;
     bool haveX = false;
     int32_t vertexCount = -1;
@@ -160,41 +120,41 @@ void ReadEntity(TpairReader& groups, const std::string& name, Tentity& entity) {
         }
     }
     const bool start = haveStart && haveY;
-    if (name == "point" && start) {
+    if (name == EntityName::Point && start) {
         entity.kind = KindPoint;
         entity.chain = {{entity.x, entity.y}};
-    } else if (name == "line" && start && haveEnd) {
+    } else if (name == EntityName::Line && start && haveEnd) {
         entity.kind = KindLine;
         entity.chain = {{entity.x, entity.y}, {x2, y2}};
-    } else if (name == "lwpolyline" && !entity.chain.empty()) {
+    } else if (name == EntityName::LwPolyline && !entity.chain.empty()) {
         entity.kind = (flags & 1) != 0 ? KindPolygon : KindLine;
         if (entity.kind == KindPolygon) {
             CloseRing(entity.chain);
         }
-    } else if (name == "circle" && start) {
+    } else if (name == EntityName::Circle && start) {
         entity.kind = KindLine;
         dxf::CirclePoints(entity.x, entity.y, radius, [&](double px, double py) {
             entity.chain.push_back({px, py});
         });
-    } else if (name == "text" && start) {
+    } else if (name == EntityName::Text && start) {
         entity.kind = KindText;
         entity.chain = {{entity.x, entity.y}};
-    } else if (name == "insert" && !entity.blockName.empty()) {
+    } else if (name == EntityName::Insert && !entity.blockName.empty()) {
         entity.kind = TdxfIn::InsertKind;
-    } else if (name == "polyline") {
+    } else if (name == EntityName::Polyline) {
         entity.kind = (flags & 64) != 0 ? 0 : ((flags & 1) != 0 ? KindPolygon : KindLine);
     }
 }
 
 // The VERTEX records of a POLYLINE up to its SEQEND.
-void ReadVertices(TpairReader& groups, Tentity& entity) {
+void ReadVertices(dxf::TgroupReader& groups, Tentity& entity) {
     while (groups.Next()) {
         if (groups.code != 0) {
             continue;
         }
         if (groups.value == "vertex") {
             Tentity vertex;
-            ReadEntity(groups, "vertex", vertex);
+            ReadEntity(groups, EntityName::Vertex, vertex);
             entity.chain.push_back({vertex.x, vertex.y});
             continue;
         }
@@ -212,120 +172,231 @@ bool BoxesOverlapStrictly(double aMinX, double aMinY, double aMaxX, double aMaxY
 
 } // namespace
 
+TdxfIn::Section TdxfIn::SectionNamed(const std::string& name) {
+    if (name.empty()) {
+        return Section::None;
+    }
+    if (name == "header") {
+        return Section::Header;
+    }
+    if (name == "blocks") {
+        return Section::Blocks;
+    }
+    return name == "entities" ? Section::Entities : Section::Other;
+}
+
+void Tentity::Clear() {
+    kind = 0;
+    block = -1;
+    layer.clear();
+    text.clear();
+    chain.clear();
+    height = 0;
+    angle = 0;
+    blockName.clear();
+    x = 0;
+    y = 0;
+    scaleX = 1;
+    scaleY = 1;
+}
+
 std::unique_ptr<TdxfIn> TdxfIn::CreateReader(const std::string& path) {
     std::unique_ptr<TdxfIn> reader(new TdxfIn());
-    reader->Parse(path);
+    reader->ReadThrough(path);
     reader->Rewind();
     return reader;
 }
 
 void TdxfIn::Log(const std::string& line) {
+    m_log.push_back(FileNameOf(m_fileName) + ": " + line);
+}
+
+void TdxfIn::Twalk::Log(const std::string& line) {
     if (!m_quiet) {
-        m_log.push_back(FileNameOf(m_fileName) + ": " + line);
+        m_owner.Log(line);
     }
 }
 
-void TdxfIn::Parse(const std::string& path) {
+dxf::TdxfPlacement TdxfIn::HeaderPlacement() const {
+    return dxf::TdxfPlacement::Insert(0, 0, m_insertX, m_insertY, m_scale, m_scale, 0);
+}
+
+void TdxfIn::ReadThrough(const std::string& path) {
     m_fileName = path;
-    af_Read::Tread file;
-    if (!file.Open(path)) {
+    Tpass pass(true);
+    if (!pass.lines.Open(path)) {
         return;
     }
     m_open = true;
-    TpairReader groups(file);
-    std::string section;
-    int32_t block = -1;
+    // The extent is found on the way, once the entities outside blocks begin: the blocks and the
+    // header read by then are those of the whole file, unless more of them stand behind.
+    Twalk walk(*this, true);
+    bool started = false;
+    size_t blocksAtStart = 0;
     double insertX = 0, insertY = 0, scale = 1;
-    bool ended = false;
-    while (groups.Next()) {
-        if (groups.code == 2 && section.empty()) {
-            section = LowerText(groups.value);
+    Tentity entity;
+    Tresolved next;
+    while (NextTopLevel(pass, entity)) {
+        ++m_topLevelCount;
+        if (!started) {
+            started = true;
+            WeighBlocks();
+            m_global = HeaderPlacement();
+            blocksAtStart = m_blocks.size();
+            insertX = m_insertX;
+            insertY = m_insertY;
+            scale = m_scale;
+            walk.Restart();
+        }
+        walk.Begin(entity);
+        while (walk.Next(next)) {
+            m_extent.Add(next);
+        }
+    }
+    // A drawing ends with its EOF group: one that runs out before it was cut short.
+    if (!pass.ended) {
+        Log("reading stopped at byte " + std::to_string(pass.lines.Position()) +
+            ": the file ends without its EOF group");
+    }
+    const bool changed =
+        m_blocks.size() != blocksAtStart || m_insertX != insertX || m_insertY != insertY || m_scale != scale;
+    if (!started || changed) {
+        WeighBlocks();
+        m_global = HeaderPlacement();
+    }
+    m_extentValid = !started || !changed;
+    m_extentLimit = expansionLimit;
+}
+
+bool TdxfIn::StartPass(Tpass& pass) {
+    if (!m_open || m_firstEntity < 0 || !pass.lines.Open(m_fileName)) {
+        pass.done = true;
+        return false;
+    }
+    pass.groups.Seek(m_firstEntity);
+    pass.section = m_firstSection;
+    pass.block = -1;
+    return true;
+}
+
+void TdxfIn::ReadHeaderVariable(Tpass& pass) {
+    dxf::TgroupReader& groups = pass.groups;
+    const std::string variable = LowerText(std::string(groups.value));
+    while (groups.Next() && groups.code != 9 && groups.code != 0) {
+        if (!pass.collect) {
             continue;
         }
-        if (groups.code == 9 && section == "header") {
-            const std::string variable = LowerText(groups.value);
-            while (groups.Next() && groups.code != 9 && groups.code != 0) {
-                if (variable == "$insbase" && groups.code == 10) {
-                    insertX = groups.Real();
-                } else if (variable == "$insbase" && groups.code == 20) {
-                    insertY = groups.Real();
-                } else if (variable == "$dimlfac" && groups.code == 40) {
-                    scale = groups.Real();
-                }
-            }
-            groups.PushBack();
+        if (variable == "$insbase" && groups.code == 10) {
+            m_insertX = groups.Real();
+        } else if (variable == "$insbase" && groups.code == 20) {
+            m_insertY = groups.Real();
+        } else if (variable == "$dimlfac" && groups.code == 40) {
+            m_scale = groups.Real();
+        }
+    }
+    groups.PushBack();
+}
+
+void TdxfIn::ReadBlockRecord(Tpass& pass) {
+    dxf::TgroupReader& groups = pass.groups;
+    Tblock record;
+    while (groups.Next() && groups.code != 0) {
+        if (!pass.collect) {
+            continue;
+        }
+        if (groups.code == 2) {
+            record.name = groups.Text();
+        } else if (groups.code == 10) {
+            record.baseX = groups.Real();
+        } else if (groups.code == 20) {
+            record.baseY = groups.Real();
+        }
+    }
+    groups.PushBack();
+    if (pass.collect) {
+        m_blocks.push_back(std::move(record));
+        pass.block = static_cast<int32_t>(m_blocks.size()) - 1;
+    } else {
+        pass.block = 0; // its entities are kept already
+    }
+}
+
+bool TdxfIn::NextTopLevel(Tpass& pass, Tentity& entity) {
+    dxf::TgroupReader& groups = pass.groups;
+    while (!pass.done && groups.Next()) {
+        if (groups.code == 2 && pass.section == Section::None) {
+            pass.section = SectionNamed(LowerText(std::string(groups.value)));
+            continue;
+        }
+        if (groups.code == 9 && pass.section == Section::Header) {
+            ReadHeaderVariable(pass);
             continue;
         }
         if (groups.code != 0) {
             continue;
         }
-        const std::string name = groups.value;
+        const std::string_view name = groups.value;
         if (name == "endsec") {
-            section.clear();
-            block = -1;
+            pass.section = Section::None;
+            pass.block = -1;
             continue;
         }
         if (name == "eof") {
-            ended = true;
+            pass.ended = true;
             break;
         }
-        if (section == "blocks" && name == "block") {
-            Tblock record;
-            while (groups.Next() && groups.code != 0) {
-                if (groups.code == 2) {
-                    record.name = groups.Text();
-                } else if (groups.code == 10) {
-                    record.baseX = groups.Real();
-                } else if (groups.code == 20) {
-                    record.baseY = groups.Real();
-                }
+        if (pass.section == Section::Blocks && name == "block") {
+            ReadBlockRecord(pass);
+            continue;
+        }
+        if (pass.section == Section::Blocks && name == "endblk") {
+            pass.block = -1;
+            continue;
+        }
+        if (pass.section != Section::Blocks && pass.section != Section::Entities) {
+            continue;
+        }
+        const EntityName kind = EntityNamed(name);
+        if (kind == EntityName::Other) {
+            continue;
+        }
+        const int64_t start = groups.GroupStart();
+        const Section section = pass.section;
+        Tentity& read = pass.block >= 0 ? pass.scratch : entity;
+        read.Clear();
+        read.block = pass.block;
+        ReadEntity(groups, kind, read);
+        if (kind == EntityName::Polyline) {
+            ReadVertices(groups, read);
+            if (read.kind == KindPolygon) {
+                CloseRing(read.chain);
             }
-            groups.PushBack();
-            m_blocks.push_back(std::move(record));
-            block = static_cast<int32_t>(m_blocks.size()) - 1;
-            continue;
-        }
-        if (section == "blocks" && name == "endblk") {
-            block = -1;
-            continue;
-        }
-        if (section != "blocks" && section != "entities") {
-            continue;
-        }
-        if (name != "point" && name != "line" && name != "polyline" && name != "lwpolyline" &&
-            name != "circle" && name != "text" && name != "insert") {
-            continue;
-        }
-        Tentity entity;
-        entity.block = block;
-        ReadEntity(groups, name, entity);
-        if (name == "polyline") {
-            ReadVertices(groups, entity);
-            if (entity.kind == KindPolygon) {
-                CloseRing(entity.chain);
-            }
-            if (entity.chain.empty()) {
-                entity.kind = 0;
+            if (read.chain.empty()) {
+                read.kind = 0;
             }
         }
-        if (entity.kind == 0) {
+        if (read.kind == 0) {
             continue;
         }
-        AddLayer(m_layers, entity.layer);
-        const auto index = static_cast<int32_t>(m_entities.size());
-        if (block >= 0) {
-            m_blocks[static_cast<size_t>(block)].entities.push_back(index);
-        } else {
-            m_topLevel.push_back(index);
+        if (pass.collect) {
+            AddLayer(m_layers, read.layer);
         }
-        m_entities.push_back(std::move(entity));
+        if (pass.block >= 0) {
+            if (pass.collect) {
+                m_blocks[static_cast<size_t>(pass.block)].entities.push_back(
+                    static_cast<int32_t>(m_blockEntities.size()));
+                m_blockEntities.push_back(std::move(read));
+            }
+            continue;
+        }
+        if (pass.collect && m_firstEntity < 0) {
+            m_firstEntity = start;
+            m_firstSection = section;
+        }
+        return true;
     }
-    // A drawing ends with its EOF group: one that runs out before it was cut short.
-    if (!ended) {
-        Log("reading stopped at byte " + std::to_string(file.Position()) + ": the file ends without its EOF group");
-    }
-    m_global = dxf::TdxfPlacement::Insert(0, 0, insertX, insertY, scale, scale, 0);
-    WeighBlocks();
+    pass.done = true;
+    return false;
 }
 
 void TdxfIn::WeighBlocks() {
@@ -338,7 +409,7 @@ void TdxfIn::WeighBlocks() {
     std::vector<std::vector<int32_t>> inserts(m_blocks.size());
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         for (const int32_t index : m_blocks[i].entities) {
-            const Tentity& entity = m_entities[static_cast<size_t>(index)];
+            const Tentity& entity = m_blockEntities[static_cast<size_t>(index)];
             if (entity.kind == InsertKind) {
                 inserts[i].push_back(BlockIndex(entity.blockName));
             } else {
@@ -356,119 +427,164 @@ int32_t TdxfIn::BlockIndex(const std::string& name) const {
 }
 
 void TdxfIn::Rewind() {
-    m_stack.clear();
-    m_stack.push_back({-1, 0, m_global});
-    m_expanded = dxf::TexpansionCost{};
-    m_weights.Restart();
-    m_selfLogged.assign(m_blocks.size(), false);
-    m_missingLogged.clear();
+    m_pass = std::make_unique<Tpass>(false);
+    StartPass(*m_pass);
+    m_walk.Restart();
+    m_topLevelRead = 0;
+    m_finished = false;
     m_returned = 0;
 }
 
-bool TdxfIn::NextResolved(Tresolved& next) {
-    while (!m_stack.empty()) {
-        Frame& frame = m_stack.back();
-        const std::vector<int32_t>& list =
-            frame.block < 0 ? m_topLevel : m_blocks[static_cast<size_t>(frame.block)].entities;
-        if (frame.next >= list.size()) {
-            m_stack.pop_back();
-            continue;
-        }
-        const int32_t index = list[frame.next++];
-        const Tentity& entity = m_entities[static_cast<size_t>(index)];
-        const dxf::TdxfPlacement placement = frame.placement;
-        if (entity.kind != InsertKind) {
-            if (m_stack.size() > 1) {
-                ++m_expanded.objects;
-                m_expanded.vertices += static_cast<int64_t>(entity.chain.size());
-            }
-            next = {index, placement};
+void TdxfIn::Twalk::Restart() {
+    m_top = nullptr;
+    m_frames.clear();
+    m_weights = m_owner.m_weights;
+    m_weights.Restart();
+    m_expanded = dxf::TexpansionCost{};
+    m_budgetLogged = false;
+    m_selfLogged.assign(m_owner.m_blocks.size(), false);
+    m_missingLogged.clear();
+}
+
+void TdxfIn::Twalk::Begin(const Tentity& entity) {
+    m_frames.clear();
+    m_top = &entity;
+}
+
+bool TdxfIn::Twalk::Next(Tresolved& next) {
+    if (m_top != nullptr) {
+        const Tentity& top = *m_top;
+        m_top = nullptr;
+        if (Visit(top, m_owner.m_global, 1, next)) {
             return true;
         }
-        if (m_stack.size() > 1) {
-            ++m_expanded.objects; // read, whether or not it is expanded
-        }
-        const int32_t target = BlockIndex(entity.blockName);
-        if (target < 0) {
-            if (m_missingLogged.insert(UpperText(entity.blockName)).second) {
-                Log("block not found: " + entity.blockName);
-            }
+    }
+    while (!m_frames.empty()) {
+        Frame& frame = m_frames.back();
+        const std::vector<int32_t>& list = m_owner.m_blocks[static_cast<size_t>(frame.block)].entities;
+        if (frame.next >= list.size()) {
+            m_frames.pop_back();
             continue;
         }
-        const bool inside =
-            std::any_of(m_stack.begin(), m_stack.end(), [&](const Frame& f) { return f.block == target; });
-        if (inside) {
-            if (!m_selfLogged[static_cast<size_t>(target)]) {
-                Log("block " + entity.blockName + " inserts itself; not expanded again");
-                m_selfLogged[static_cast<size_t>(target)] = true;
-            }
-            continue;
+        const Tentity& entity = m_owner.m_blockEntities[static_cast<size_t>(list[frame.next++])];
+        const dxf::TdxfPlacement placement = frame.placement;
+        if (Visit(entity, placement, m_frames.size() + 1, next)) {
+            return true;
         }
-        // The weighing of an insert outside blocks covers its nested inserts; what the blocks
-        // made is counted all the same, in case a weighing was short.
-        const bool tooDeep = static_cast<int>(m_stack.size()) > dxf::MaxInsertDepth;
-        const bool admitted = m_stack.size() == 1 ? m_weights.Admit(target, expansionLimit)
-                                                  : !m_expanded.Exceeds(expansionLimit);
-        if (tooDeep || !admitted) {
-            if (!m_budgetLogged) {
-                Log(tooDeep ? "block " + entity.blockName + " not expanded: inserts nested more than " +
-                                  std::to_string(dxf::MaxInsertDepth) + " levels deep"
-                            : dxf::ExpansionRefusedText(entity.blockName, expansionLimit));
-                m_budgetLogged = true;
-            }
-            continue;
-        }
-        const Tblock& blockRecord = m_blocks[static_cast<size_t>(target)];
-        const dxf::TdxfPlacement insert =
-            dxf::TdxfPlacement::Insert(blockRecord.baseX, blockRecord.baseY, entity.x, entity.y,
-                                       entity.scaleX, entity.scaleY, entity.angle);
-        m_stack.push_back({target, 0, placement.Then(insert)});
     }
     return false;
 }
 
-void TdxfIn::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
-    if (!m_haveExtents) {
-        const auto saved = m_stack;
-        const dxf::TexpansionCost savedExpanded = m_expanded;
-        const dxf::TblockWeights savedWeights = m_weights;
-        const auto savedSelfLogged = m_selfLogged;
-        const auto savedMissingLogged = m_missingLogged;
-        const int64_t savedReturned = m_returned;
-        const bool savedLogged = m_budgetLogged;
-        // The walk is done again when the entities are read: its faults are logged then.
-        m_quiet = true;
-        Rewind();
-        bool any = false;
-        Tresolved next;
-        while (NextResolved(next)) {
-            for (TxyRec p : m_entities[static_cast<size_t>(next.entity)].chain) {
-                next.placement.Apply(p.x, p.y);
-                if (!any) {
-                    m_minX = m_maxX = p.x;
-                    m_minY = m_maxY = p.y;
-                    any = true;
-                }
-                m_minX = std::min(m_minX, p.x);
-                m_minY = std::min(m_minY, p.y);
-                m_maxX = std::max(m_maxX, p.x);
-                m_maxY = std::max(m_maxY, p.y);
-            }
+bool TdxfIn::Twalk::Visit(const Tentity& entity, const dxf::TdxfPlacement& placement, size_t depth,
+                          Tresolved& next) {
+    if (entity.kind != InsertKind) {
+        if (depth > 1) {
+            ++m_expanded.objects;
+            m_expanded.vertices += static_cast<int64_t>(entity.chain.size());
         }
-        m_stack = saved;
-        m_expanded = savedExpanded;
-        m_weights = savedWeights;
-        m_selfLogged = savedSelfLogged;
-        m_missingLogged = savedMissingLogged;
-        m_returned = savedReturned;
-        m_budgetLogged = savedLogged;
-        m_quiet = false;
-        m_haveExtents = true;
+        next = {&entity, placement};
+        return true;
     }
-    minX = m_minX;
-    minY = m_minY;
-    maxX = m_maxX;
-    maxY = m_maxY;
+    if (depth > 1) {
+        ++m_expanded.objects; // read, whether or not it is expanded
+    }
+    const int32_t target = m_owner.BlockIndex(entity.blockName);
+    if (target < 0) {
+        if (m_missingLogged.insert(UpperText(entity.blockName)).second) {
+            Log("block not found: " + entity.blockName);
+        }
+        return false;
+    }
+    const bool inside =
+        std::any_of(m_frames.begin(), m_frames.end(), [&](const Frame& f) { return f.block == target; });
+    if (inside) {
+        if (!m_selfLogged[static_cast<size_t>(target)]) {
+            Log("block " + entity.blockName + " inserts itself; not expanded again");
+            m_selfLogged[static_cast<size_t>(target)] = true;
+        }
+        return false;
+    }
+    // The weighing of an insert outside blocks covers its nested inserts; what the blocks made
+    // is counted all the same, in case a weighing was short.
+    const bool tooDeep = static_cast<int>(depth) > dxf::MaxInsertDepth;
+    const bool admitted = depth == 1 ? m_weights.Admit(target, m_owner.expansionLimit)
+                                     : !m_expanded.Exceeds(m_owner.expansionLimit);
+    if (tooDeep || !admitted) {
+        if (!m_budgetLogged) {
+            Log(tooDeep ? "block " + entity.blockName + " not expanded: inserts nested more than " +
+                              std::to_string(dxf::MaxInsertDepth) + " levels deep"
+                        : dxf::ExpansionRefusedText(entity.blockName, m_owner.expansionLimit));
+            m_budgetLogged = true;
+        }
+        return false;
+    }
+    const Tblock& block = m_owner.m_blocks[static_cast<size_t>(target)];
+    const dxf::TdxfPlacement insert = dxf::TdxfPlacement::Insert(block.baseX, block.baseY, entity.x, entity.y,
+                                                                 entity.scaleX, entity.scaleY, entity.angle);
+    m_frames.push_back({target, 0, placement.Then(insert)});
+    return false;
+}
+
+bool TdxfIn::NextResolved(Tresolved& next) {
+    for (;;) {
+        if (m_walk.Next(next)) {
+            return true;
+        }
+        if (!NextTopLevel(*m_pass, m_top)) {
+            m_finished = true;
+            return false;
+        }
+        ++m_topLevelRead;
+        m_walk.Begin(m_top);
+    }
+}
+
+void TdxfIn::Tbox::Add(const Tresolved& resolved) {
+    for (TxyRec p : resolved.entity->chain) {
+        resolved.placement.Apply(p.x, p.y);
+        if (!any) {
+            minX = maxX = p.x;
+            minY = maxY = p.y;
+            any = true;
+        }
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    }
+}
+
+void TdxfIn::FindExtents() {
+    m_extent = Tbox{};
+    Tpass pass(false);
+    if (!StartPass(pass)) {
+        return;
+    }
+    Twalk walk(*this, true);
+    walk.Restart();
+    Tentity entity;
+    Tresolved next;
+    while (NextTopLevel(pass, entity)) {
+        walk.Begin(entity);
+        while (walk.Next(next)) {
+            m_extent.Add(next);
+        }
+    }
+}
+
+void TdxfIn::GetExtents(double& minX, double& minY, double& maxX, double& maxY) {
+    if (!m_extentAsked) {
+        m_extentAsked = true;
+        const bool sameBound = m_extentLimit.objects == expansionLimit.objects &&
+                               m_extentLimit.vertices == expansionLimit.vertices;
+        if (!m_extentValid || !sameBound) {
+            FindExtents();
+        }
+    }
+    minX = m_extent.minX;
+    minY = m_extent.minY;
+    maxX = m_extent.maxX;
+    maxY = m_extent.maxY;
 }
 
 bool TdxfIn::ReadObject(double x1, double y1, double x2, double y2) {
@@ -478,7 +594,7 @@ bool TdxfIn::ReadObject(double x1, double y1, double x2, double y2) {
     Tresolved next;
     while (NextResolved(next)) {
         ++m_returned;
-        const Tentity& entity = m_entities[static_cast<size_t>(next.entity)];
+        const Tentity& entity = *next.entity;
         Txyvalues chain = entity.chain;
         double minX = 0, minY = 0, maxX = 0, maxY = 0;
         for (size_t i = 0; i < chain.size(); ++i) {
@@ -515,9 +631,11 @@ bool TdxfIn::ReadObject(double x1, double y1, double x2, double y2) {
 }
 
 double TdxfIn::PercentDone() const {
-    const size_t total = m_topLevel.size();
-    if (total == 0 || m_stack.empty()) {
-        return m_stack.empty() ? 100.0 : 0.0;
+    if (m_finished) {
+        return 100.0;
     }
-    return 100.0 * static_cast<double>(m_stack.front().next) / static_cast<double>(total);
+    if (m_topLevelCount == 0) {
+        return 0.0;
+    }
+    return 100.0 * static_cast<double>(m_topLevelRead) / static_cast<double>(m_topLevelCount);
 }

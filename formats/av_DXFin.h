@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "formats/DxfAsciiGroups.h"
 #include "formats/DxfCommon.h"
 #include "geometry/ag_Trig.h"
 
@@ -11,11 +12,14 @@
 #include <unordered_set>
 #include <vector>
 
-// ASCII DXF for the newer vector layer. The whole file is parsed first: the entities of the
-// BLOCKS and ENTITIES sections become `Tentity` records, collected per `Tblock`; then each read
-// hands out the next resolved entity (an entity outside a block, or an entity of an inserted
-// block placed by its inserts) as `shapeRec` geometry in the record the owner points it at
-// (`geometry`, not owned). Binary DXF is not read.
+// ASCII DXF for the newer vector layer, read entity by entity: memory is bounded by the blocks
+// and the largest entity, not by the size of the drawing. Opening reads the file once: the
+// header, the entities of the BLOCKS section (kept as `Tentity` records, collected per
+// `Tblock`, for the inserts), the layers, and the extent of every resolved entity. Each read
+// then hands out the next resolved entity (an entity outside a block, or an entity of an
+// inserted block placed by its inserts) as `shapeRec` geometry in the record the owner points it
+// at (`geometry`, not owned), parsing the file on from where the last read stopped. Binary DXF
+// is not read.
 //
 //   entity               geometry kind
 //   POINT                1 point
@@ -30,10 +34,14 @@
 // all levels counted, is not expanded at all. A log line names the file and the block (once per
 // reading for the bound and the depth, once per block for a block inside itself or not found),
 // and reading goes on. "$INSBASE" and "$DIMLFAC" of the header move and scale every entity
-// outside a block. Layer, id text and base are the layer; the caption is a text's text, else the
-// layer. A read passes an entity whose box overlaps the search box (strict comparisons); a box
-// whose x1 equals its x2 passes every entity.
+// outside a block. Blocks and header may stand anywhere in the file, also behind the entities.
+// Layer, id text and base are the layer; the caption is a text's text, else the layer. A read
+// passes an entity whose box overlaps the search box (strict comparisons); a box whose x1 equals
+// its x2 passes every entity.
 struct Tentity {
+    // Back to a new record, keeping what the texts and the chain have allocated.
+    void Clear();
+
     int32_t kind = 0;   // geometry kind, or InsertKind
     int32_t block = -1; // owning block, -1 outside blocks
     std::string layer;
@@ -55,7 +63,7 @@ struct Tblock {
 
 // One entity as placed: the entity and the placement of the inserts it came through.
 struct Tresolved {
-    int32_t entity = -1;
+    const Tentity* entity = nullptr;
     dxf::TdxfPlacement placement;
 };
 
@@ -63,14 +71,16 @@ class TdxfIn {
 public:
     static constexpr int32_t InsertKind = -2;
 
-    // Reads and parses the file; a file that does not open has no entities.
+    // Opens the file and reads it once through (see above); a file that does not open has no
+    // entities.
     static std::unique_ptr<TdxfIn> CreateReader(const std::string& path);
 
     bool IsOpen() const { return m_open; }
-    // Log lines of the parse and of block expansion (a block not found, nested too deep, ...).
+    // Log lines of the reading and of block expansion (a block not found, nested too deep, ...).
     const std::vector<std::string>& LogLines() const { return m_log; }
 
-    // The extent of every resolved entity, found at the first request and kept.
+    // The extent of every resolved entity, as the first request finds it (under the bound of
+    // expansion at that time) and kept.
     void GetExtents(double& minX, double& minY, double& maxX, double& maxY);
     bool ReadObject(double x1, double y1, double x2, double y2);
     void Rewind();
@@ -89,40 +99,115 @@ public:
     double textAngle = 0; // degrees
 
 private:
-    TdxfIn() = default;
-    void Parse(const std::string& path);
-    // The next resolved entity, walking the inserts with an explicit stack; false at the end.
-    bool NextResolved(Tresolved& next);
-    void Log(const std::string& line);
-    int32_t BlockIndex(const std::string& name) const;
-    // The block index of every name and the weights of the blocks, once the file is parsed.
-    void WeighBlocks();
+    enum class Section { None, Header, Blocks, Entities, Other };
+    static Section SectionNamed(const std::string& name);
+
+    // A pass through the file, handing out the entities outside blocks in their order. The pass
+    // that opens the file (`collect`) keeps the header values, the blocks and the layers.
+    struct Tpass {
+        explicit Tpass(bool collect) : groups(lines), collect(collect) {}
+        dxf::TfileLines lines;
+        dxf::TgroupReader groups;
+        bool collect;
+        Section section = Section::None;
+        int32_t block = -1; // open block
+        bool done = false;
+        bool ended = false; // the EOF group was read
+        Tentity scratch;    // a block's entity while it is read
+    };
 
     struct Frame {
-        int32_t block = -1; // -1: the entities outside blocks
+        int32_t block = -1;
         size_t next = 0;
         dxf::TdxfPlacement placement;
     };
 
+    // The walk through what one reading's entities outside blocks resolve to, inserts expanded
+    // with an explicit stack, and what the reading made and logged so far.
+    class Twalk {
+    public:
+        Twalk(TdxfIn& owner, bool quiet) : m_owner(owner), m_quiet(quiet) {}
+        // Forgets what was expanded and logged: a new reading.
+        void Restart();
+        // The entity outside blocks to resolve next; it stays the caller's and must live until
+        // `Next` gives false.
+        void Begin(const Tentity& entity);
+        // The next entity it resolves to; false when it is done.
+        bool Next(Tresolved& next);
+
+    private:
+        // The entity met at the stack depth (1: outside blocks): true with `next` set for an
+        // entity to hand out; an insert to expand is put on the stack.
+        bool Visit(const Tentity& entity, const dxf::TdxfPlacement& placement, size_t depth, Tresolved& next);
+        void Log(const std::string& line);
+
+        TdxfIn& m_owner;
+        bool m_quiet;
+        const Tentity* m_top = nullptr;
+        std::vector<Frame> m_frames;
+        dxf::TblockWeights m_weights;
+        // Made by the inserts expanded since the start of the reading.
+        dxf::TexpansionCost m_expanded;
+        bool m_budgetLogged = false;
+        // Logged in this reading: per block "inserts itself", and the names of missing blocks.
+        std::vector<bool> m_selfLogged;
+        std::unordered_set<std::string> m_missingLogged;
+    };
+
+    // The box of the resolved entities, grown point by point in their order.
+    struct Tbox {
+        void Add(const Tresolved& resolved);
+        bool any = false;
+        double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    };
+
+    TdxfIn() : m_walk(*this, false) {}
+    void ReadThrough(const std::string& path);
+    // Starts a pass at the first entity outside blocks; false when the file has none or does not
+    // open.
+    bool StartPass(Tpass& pass);
+    // The next entity outside blocks of the pass; false at its end.
+    bool NextTopLevel(Tpass& pass, Tentity& entity);
+    void ReadHeaderVariable(Tpass& pass);
+    void ReadBlockRecord(Tpass& pass);
+    // The extent found by a pass of its own, under the present bound.
+    void FindExtents();
+    // The next resolved entity of the reading; false at the end.
+    bool NextResolved(Tresolved& next);
+    void Log(const std::string& line);
+    int32_t BlockIndex(const std::string& name) const;
+    // The block index of every name and the weights of the blocks, from the blocks read so far.
+    void WeighBlocks();
+    dxf::TdxfPlacement HeaderPlacement() const;
+
     bool m_open = false;
     std::string m_fileName;
-    std::vector<Tentity> m_entities;
-    std::vector<int32_t> m_topLevel;
+    // The entities of the blocks.
+    std::vector<Tentity> m_blockEntities;
     std::vector<Tblock> m_blocks;
     std::vector<std::string> m_layers;
     std::vector<std::string> m_log;
-    dxf::TdxfPlacement m_global;
-    std::vector<Frame> m_stack;
     std::unordered_map<std::string, int32_t> m_blockIndex; // upper-cased names
     dxf::TblockWeights m_weights;
-    // Made by the inserts expanded since the start of the reading.
-    dxf::TexpansionCost m_expanded;
-    bool m_budgetLogged = false;
-    // Logged in this reading: per block "inserts itself", and the names of missing blocks.
-    std::vector<bool> m_selfLogged;
-    std::unordered_set<std::string> m_missingLogged;
-    bool m_quiet = false;
+    // The header's "$INSBASE" and "$DIMLFAC", and the placement they give.
+    double m_insertX = 0, m_insertY = 0, m_scale = 1;
+    dxf::TdxfPlacement m_global;
+    // Where the first entity outside blocks starts, and the section it is in; -1: none.
+    int64_t m_firstEntity = -1;
+    Section m_firstSection = Section::None;
+    int64_t m_topLevelCount = 0;
+
+    // The reading.
+    std::unique_ptr<Tpass> m_pass;
+    Twalk m_walk;
+    Tentity m_top; // the entity outside blocks being resolved
+    int64_t m_topLevelRead = 0;
+    bool m_finished = false;
     int64_t m_returned = 0;
-    bool m_haveExtents = false;
-    double m_minX = 0, m_minY = 0, m_maxX = 0, m_maxY = 0;
+
+    // The extent of the first pass and the bound it was found under, until the first request.
+    Tbox m_extent;
+    bool m_extentValid = false;
+    bool m_extentAsked = false;
+    dxf::TexpansionCost m_extentLimit;
 };

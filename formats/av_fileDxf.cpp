@@ -17,7 +17,7 @@ void TdxfReader::PassLogLines() {
 bool TdxfReader::Open(const std::string& path, TvecObject& current) {
     m_reader = TdxfIn::CreateReader(path);
     m_reader->geometry = &current.geometry;
-    // The whole file is parsed on opening: what it met there is told at once.
+    // Opening reads the file through once: what it met there (a drawing cut short) is told at once.
     PassLogLines();
     return m_reader->IsOpen();
 }

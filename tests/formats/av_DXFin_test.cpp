@@ -98,6 +98,54 @@ TEST(TdxfIn, SearchBoxAndExtents) {
     EXPECT_EQ(ReadAll(*reader, 3, 0, 3, 100).size(), 2u);
 }
 
+// A reading stopped midway starts again from the first entity; the progress runs from 0 to 100.
+TEST(TdxfIn, RewindMidwayReadsAgainFromTheStart) {
+    auto reader = TdxfIn::CreateReader(std::string(KTX_FORMATS_TEST_DATA) + "/blocks_inserts.dxf");
+    EXPECT_EQ(reader->PercentDone(), 0);
+    const auto whole = ReadAll(*reader);
+    ASSERT_EQ(whole.size(), 23u);
+    EXPECT_EQ(reader->PercentDone(), 100);
+    reader->Rewind();
+    shapeRec geometry;
+    reader->geometry = &geometry;
+    for (int i = 0; i < 7; ++i) {
+        ASSERT_TRUE(reader->ReadObject(0, 0, 0, 0));
+    }
+    EXPECT_GT(reader->PercentDone(), 0);
+    EXPECT_LT(reader->PercentDone(), 100);
+    reader->Rewind();
+    const auto again = ReadAll(*reader);
+    ASSERT_EQ(again.size(), whole.size());
+    for (size_t i = 0; i < whole.size(); ++i) {
+        EXPECT_EQ(again[i].layer, whole[i].layer) << i;
+        ASSERT_EQ(again[i].chain.size(), whole[i].chain.size()) << i;
+        for (size_t p = 0; p < whole[i].chain.size(); ++p) {
+            EXPECT_EQ(again[i].chain[p].x, whole[i].chain[p].x) << i;
+            EXPECT_EQ(again[i].chain[p].y, whole[i].chain[p].y) << i;
+        }
+    }
+}
+
+// The extent is that of what the bound admits when it is first asked for: lowered after opening,
+// the refused insert adds nothing to it.
+TEST(TdxfIn, ExtentFollowsTheBoundAtTheFirstRequest) {
+    testsupport::TempFolder folder;
+    const dxffixtures::ExpansionCase c = dxffixtures::ExpansionCases()[2]; // four levels, 15 lines
+    const std::string path = folder.write("bomb.dxf", dxffixtures::ExpansionDrawing(c));
+    double minX, minY, maxX, maxY;
+    auto admitted = TdxfIn::CreateReader(path);
+    admitted->expansionLimit = c.limit;
+    admitted->GetExtents(minX, minY, maxX, maxY);
+    EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({0, 0, 5, 5}));
+    auto refused = TdxfIn::CreateReader(path);
+    refused->expansionLimit = {c.limit.objects - 1, c.limit.vertices};
+    refused->GetExtents(minX, minY, maxX, maxY);
+    EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({5, 5, 5, 5}));
+    refused->expansionLimit = c.limit;
+    refused->GetExtents(minX, minY, maxX, maxY);
+    EXPECT_EQ(minX, 5) << "kept from the first request";
+}
+
 // Every cut of a drawing ends the reading: at a header variable, inside a block, an entity or a
 // group pair.
 TEST(TdxfIn, EveryTruncationOfADrawingEnds) {
