@@ -18,6 +18,10 @@
 #include <stdexcept>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 const char* const kRootElement = "Kartolo";
@@ -153,47 +157,46 @@ bool IsPlainDecimal(std::string_view text) {
     return at == text.size() && digits < 40;
 }
 
-// A plain decimal whose digits make a whole number of at most 2^53 with at most 22 of them
-// after the point: that number and the power of ten are both exact doubles, so their quotient
-// is the correctly rounded value, the same the general conversion gives. False for any other
-// text, which then takes the general way.
-bool ExactShortDecimal(std::string_view text, double& value) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const bool negative = !text.empty() && text[0] == '-';
-    size_t at = negative ? 1 : 0;
+// The end of a plain decimal that starts at the position and ends at a blank or at the end of
+// the text, with its value; npos when none does. Only decimals of at most nineteen digits whose
+// whole number (the digits without the point) is at most 2^53 are taken: that number and the
+// power of ten are both exact doubles, so their quotient is the correctly rounded value, the
+// same the general conversion gives. Any other text takes the general way.
+size_t ShortDecimalAt(std::string_view text, size_t at, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + at;
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
     uint64_t whole = 0;
-    size_t digits = 0;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-        whole = whole * 10 + static_cast<uint64_t>(text[at] - '0');
-        ++at;
-        ++digits;
-    }
+    const char* const digitsStart = p;
+    for (unsigned digit = 0; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+        whole = whole * 10 + digit;
+    const auto digits = static_cast<size_t>(p - digitsStart);
     if (digits == 0)
-        return false;
+        return std::string_view::npos;
     size_t fraction = 0;
-    if (at < text.size() && text[at] == '.') {
-        ++at;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            whole = whole * 10 + static_cast<uint64_t>(text[at] - '0');
-            ++at;
-            ++fraction;
-        }
+    if (p < end && *p == '.') {
+        const char* const fractionStart = ++p;
+        for (unsigned digit = 0; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9;
+             ++p)
+            whole = whole * 10 + digit;
+        fraction = static_cast<size_t>(p - fractionStart);
     }
     // Nineteen digits cannot overflow 64 bits.
-    if (at != text.size() || digits + fraction > 19 || fraction > 22 || whole > (uint64_t{1} << 53))
-        return false;
+    if ((p < end && *p != ' ') || digits + fraction > 19 || whole > (uint64_t{1} << 53))
+        return std::string_view::npos;
     const double quotient = static_cast<double>(whole) / kPowersOfTen[fraction];
     value = negative ? -quotient : quotient;
-    return true;
+    return static_cast<size_t>(p - text.data());
 }
 
 // Numbers carry a point and no grouping; a comma is read as a decimal mark too. 0 when the text
 // is no number.
 double TextNumber(std::string_view written) {
     double value = 0;
-    if (ExactShortDecimal(written, value))
+    if (ShortDecimalAt(written, 0, value) == written.size())
         return value;
     if (IsPlainDecimal(written)) {
         std::from_chars(written.data(), written.data() + written.size(), value);
@@ -506,7 +509,7 @@ template <typename Take> void ForEachAttribute(std::string_view text, Take take)
 }
 
 int32_t TypeOfWord(const std::string& word, int32_t current) {
-    static const std::pair<const char*, int32_t> kWords[] = {
+    static constexpr std::pair<std::string_view, int32_t> kWords[] = {
         {"integer", AttType::Integer},     {"word", AttType::Word},         {"double", AttType::Double},
         {"boolean", AttType::Boolean},     {"datetime", AttType::DateTime}, {"string", AttType::Text},
         {"widestring", AttType::WideText}, {"xy", AttType::XyList},         {"xyz", AttType::XyzList},
@@ -543,6 +546,26 @@ struct RunStops {
     }
 };
 constexpr RunStops kRunStops;
+
+// The position of the first run stop of text ("<", ">", CR or LF) from the position on, or the
+// end of the text. Values, most of a document, are passed sixteen bytes at a time.
+size_t NextTextStop(std::string_view text, size_t at) {
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>');
+    const __m128i carriageReturn = _mm_set1_epi8('\r'), lineFeed = _mm_set1_epi8('\n');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
+        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < text.size() && !kRunStops.inText[static_cast<unsigned char>(text[at])])
+        ++at;
+    return at;
+}
 
 // One pass over the text. Elements become nodes below the given root; the root element
 // "Kartolo" makes no node. Every line ends with a line break whatever ended it (CR LF, CR or LF,
@@ -664,12 +687,14 @@ bool Scanner::Run(std::string_view text) {
                 Append(c);
         } else {
             // A run of characters that change no state goes in at once.
-            const bool* stops = !m_inTag     ? kRunStops.inText
-                                : m_inQuotes ? kRunStops.inQuotes
-                                             : kRunStops.inTag;
             size_t end = i + 1;
-            while (end < text.size() && !stops[static_cast<unsigned char>(text[end])])
-                ++end;
+            if (!m_inTag) {
+                end = NextTextStop(text, end);
+            } else {
+                const bool* stops = m_inQuotes ? kRunStops.inQuotes : kRunStops.inTag;
+                while (end < text.size() && !stops[static_cast<unsigned char>(text[end])])
+                    ++end;
+            }
             m_atLineStart = false;
             Append(text.substr(i, end - i));
             before = text[end - 1];
@@ -688,7 +713,7 @@ bool Scanner::Run(std::string_view text) {
 // The node name of an element name, as `NameOfElement` gives it, without its work for the names
 // that need none.
 std::string NodeNameOf(std::string_view element) {
-    if (element.find_first_of("_&") == std::string_view::npos)
+    if (std::none_of(element.begin(), element.end(), [](char c) { return c == '_' || c == '&'; }))
         return std::string(element);
     return NameOfElement(UnescapedText(std::string(element)));
 }
@@ -832,6 +857,13 @@ void Scanner::SetValue(Tatt& node, std::string_view written, int64_t count) {
             // Numbers stand between blanks; several blanks count as one.
             while (at < text.size() && text[at] == ' ')
                 ++at;
+            double value = 0;
+            const size_t shortEnd = integers ? std::string_view::npos : ShortDecimalAt(text, at, value);
+            if (shortEnd != std::string_view::npos) {
+                at = shortEnd;
+                platform::WriteF64LE(out, value);
+                continue;
+            }
             const size_t end = std::min(text.find(' ', at), text.size());
             const std::string_view field = text.substr(at, end - at);
             at = end;
