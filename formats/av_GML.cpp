@@ -20,8 +20,8 @@ constexpr double ExtentStart = 2147483647.0;
 const char* const MemberTags[] = {"<osgb:boundaryMember>", "<osgb:topographicMember>",
                                   "<osgb:cartographicMember>"};
 
-bool IsOneOf(const std::string& tag, std::initializer_list<const char*> tags) {
-    for (const char* each : tags) {
+bool IsOneOf(std::string_view tag, std::initializer_list<std::string_view> tags) {
+    for (const std::string_view each : tags) {
         if (tag == each)
             return true;
     }
@@ -304,8 +304,10 @@ void Tgml::ReadFeature(TvecObject& object, const std::string& endTag) {
     std::string caption;
     std::string group, term;
     m_theme.clear();
-    std::string tag;
-    while (ReadTag(tag)) {
+    std::string tagText;
+    while (ReadTag(tagText)) {
+        // Compared as a view: lengths first, so most tags are told apart without their bytes.
+        const std::string_view tag = tagText;
         if (tag == endTag) {
             if (object.GetKind() == VecKind::Text && caption.empty())
                 object.SetKind(VecKind::Point);
@@ -331,7 +333,8 @@ void Tgml::ReadFeature(TvecObject& object, const std::string& endTag) {
             // fid='osgb1000…'>: the id starts past the quote and the "osgb" prefix and ends
             // before the closing quote and ">".
             const size_t from = fid + 4 + 5;
-            object.idText = from + 2 <= tag.size() ? tag.substr(from, tag.size() - 2 - from) : std::string();
+            object.idText =
+                from + 2 <= tag.size() ? std::string(tag.substr(from, tag.size() - 2 - from)) : std::string();
         } else if (tag == "<osgb:featureCode>" || tag == "<osgb:height>") {
             FollowingText();
         } else if (tag == "<osgb:theme>") {
