@@ -11,8 +11,10 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -162,6 +164,40 @@ bool IsPlainDecimal(std::string_view text) {
 // whole number (the digits without the point) is at most 2^53 are taken: that number and the
 // power of ten are both exact doubles, so their quotient is the correctly rounded value, the
 // same the general conversion gives. Any other text takes the general way.
+// Appends the decimal digits from p on to the whole number and gives the position after them.
+// Where eight bytes are there to read, up to eight digits are taken at once: each byte becomes
+// its digit value by an exclusive or, the first byte that is no digit is found by a mask, and
+// the digits are combined in three multiplications. A carry out of a byte that is no digit
+// only reaches the bytes after it, which are not used.
+const char* AppendDigits(const char* p, const char* end, uint64_t& whole) {
+    static constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8) {
+            uint64_t bytes = 0;
+            std::memcpy(&bytes, p, 8);
+            const uint64_t values = bytes ^ 0x3030303030303030u;
+            const uint64_t others = (values | (values + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+            const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+            if (count == 0)
+                return p;
+            // The digits moved to the top bytes, zeros below them: leading zeros of the number.
+            uint64_t eight = values << (8 * (8 - count));
+            eight = eight * 10 + (eight >> 8);
+            eight = ((eight & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+                     ((eight >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+                    32;
+            whole = whole * kPowersOfTen[count] + static_cast<uint32_t>(eight);
+            p += count;
+            if (count < 8)
+                return p;
+        }
+    }
+    for (unsigned digit = 0; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+        whole = whole * 10 + digit;
+    return p;
+}
+
 size_t ShortDecimalAt(std::string_view text, size_t at, double& value) {
     static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
                                               1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
@@ -171,20 +207,17 @@ size_t ShortDecimalAt(std::string_view text, size_t at, double& value) {
     p += negative ? 1 : 0;
     uint64_t whole = 0;
     const char* const digitsStart = p;
-    for (unsigned digit = 0; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
-        whole = whole * 10 + digit;
+    p = AppendDigits(p, end, whole);
     const auto digits = static_cast<size_t>(p - digitsStart);
     if (digits == 0)
         return std::string_view::npos;
     size_t fraction = 0;
     if (p < end && *p == '.') {
         const char* const fractionStart = ++p;
-        for (unsigned digit = 0; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9;
-             ++p)
-            whole = whole * 10 + digit;
+        p = AppendDigits(p, end, whole);
         fraction = static_cast<size_t>(p - fractionStart);
     }
-    // Nineteen digits cannot overflow 64 bits.
+    // Nineteen digits cannot overflow 64 bits (more may have, and are not taken).
     if ((p < end && *p != ' ') || digits + fraction > 19 || whole > (uint64_t{1} << 53))
         return std::string_view::npos;
     const double quotient = static_cast<double>(whole) / kPowersOfTen[fraction];
