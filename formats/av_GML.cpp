@@ -6,6 +6,9 @@
 #include "vector/af_Read.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <limits>
 #include <set>
 
 namespace av_GML {
@@ -17,17 +20,17 @@ constexpr double ExtentStart = 2147483647.0;
 const char* const MemberTags[] = {"<osgb:boundaryMember>", "<osgb:topographicMember>",
                                   "<osgb:cartographicMember>"};
 
-bool IsOneOf(const std::string& tag, std::initializer_list<const char*> tags) {
-    for (const char* each : tags) {
+bool IsOneOf(std::string_view tag, std::initializer_list<std::string_view> tags) {
+    for (const std::string_view each : tags) {
         if (tag == each)
             return true;
     }
     return false;
 }
 
-std::string DecodeEntities(const std::string& text) {
-    if (text.find('&') == std::string::npos)
-        return text;
+std::string DecodeEntities(std::string_view text) {
+    if (text.find('&') == std::string_view::npos)
+        return std::string(text);
     static const std::pair<const char*, char> entities[] = {
         {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
     std::string decoded;
@@ -37,7 +40,7 @@ std::string DecodeEntities(const std::string& text) {
         if (text[i] == '&') {
             for (const auto& [name, character] : entities) {
                 const std::string_view entity(name);
-                if (text.compare(i, entity.size(), entity) == 0) {
+                if (text.substr(i).starts_with(entity)) {
                     decoded += character;
                     i += entity.size();
                     replaced = true;
@@ -52,9 +55,45 @@ std::string DecodeEntities(const std::string& text) {
 }
 
 // The text of a line after an opening tag at its start, up to the next "<".
-std::string TextAfter(const std::string& line, const std::string& tag) {
-    const std::string rest = line.substr(tag.size());
+std::string TextAfter(std::string_view line, std::string_view tag) {
+    const std::string_view rest = line.substr(tag.size());
     return DecodeEntities(rest.substr(0, rest.find('<')));
+}
+
+// A coordinate as the general number reader gives it (read in extended precision, then rounded
+// to a double). Up to nineteen digits with an optional sign and fraction are read here: their
+// whole number and the power of ten are exact in extended precision, so the quotient is the
+// correctly rounded extended value the general reader finds too.
+double CoordinateValue(std::string_view text) {
+    static constexpr long double kPowersOfTen[] = {1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,
+                                                   1e7L,  1e8L,  1e9L,  1e10L, 1e11L, 1e12L, 1e13L,
+                                                   1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L};
+    static_assert(std::numeric_limits<long double>::digits >= 64);
+    const bool negative = !text.empty() && text[0] == '-';
+    size_t at = negative ? 1 : 0;
+    uint64_t whole = 0;
+    size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        whole = whole * 10 + static_cast<uint64_t>(text[at] - '0');
+        ++at;
+        ++digits;
+    }
+    size_t fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            whole = whole * 10 + static_cast<uint64_t>(text[at] - '0');
+            ++at;
+            ++fraction;
+        }
+        if (fraction == 0)
+            digits = 0;
+    }
+    // Nineteen digits cannot overflow 64 bits.
+    if (at != text.size() || digits == 0 || digits + fraction > 19)
+        return static_cast<double>(NumberOrZero(std::string(text)));
+    const long double quotient = static_cast<long double>(whole) / kPowersOfTen[fraction];
+    return static_cast<double>(negative ? -quotient : quotient);
 }
 
 std::string ClassOf(const std::string& theme, const std::string& group, const std::string& term) {
@@ -89,7 +128,8 @@ void Tgml::BuildClassList(const std::string& text) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = platform::Trim(text.substr(start, end - start), platform::kControlsAndBlank);
+        const std::string_view line = platform::TrimmedView(std::string_view(text).substr(start, end - start),
+                                                            platform::kControlsAndBlank);
         start = end + 1;
         if (line.starts_with("<osgb:topographicMember>") || line.starts_with("<osgb:cartographicMember>")) {
             theme.clear();
@@ -117,8 +157,16 @@ double Tgml::PercentDone() const {
 }
 
 bool Tgml::ReadTag(std::string& text) {
+    // Bytes that end a run taken in at once: the tag marks and the controls that are dropped.
+    static constexpr auto kStops = [] {
+        std::array<bool, 256> stops{};
+        for (const unsigned char c : {'<', '>', '\t', '\n', '\r'})
+            stops[c] = true;
+        return stops;
+    }();
     text.clear();
-    while (m_position < m_stream.size()) {
+    const size_t size = m_stream.size();
+    while (m_position < size) {
         const char c = m_stream[m_position];
         if (c == '\t' || c == '\n' || c == '\r') {
             ++m_position;
@@ -126,10 +174,16 @@ bool Tgml::ReadTag(std::string& text) {
         }
         if (c == '<' && !text.empty())
             return true;
-        text += c;
-        ++m_position;
-        if (c == '>')
+        if (c == '>') {
+            text += c;
+            ++m_position;
             return true;
+        }
+        size_t end = m_position + 1;
+        while (end < size && !kStops[static_cast<unsigned char>(m_stream[end])])
+            ++end;
+        text.append(m_stream, m_position, end - m_position);
+        m_position = end;
     }
     return !text.empty();
 }
@@ -155,23 +209,24 @@ void Tgml::ReadCoordinates() {
         if (!ReadTag(text))
             return;
     }
+    const std::string_view pairs = text;
     size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
+    while (i < pairs.size()) {
+        while (i < pairs.size() && pairs[i] == ' ')
             ++i;
-        if (i >= text.size())
+        if (i >= pairs.size())
             break;
-        const size_t end = std::min(text.find(' ', i), text.size());
-        const std::string part = text.substr(i, end - i);
+        const size_t end = std::min(pairs.find(' ', i), pairs.size());
+        const std::string_view part = pairs.substr(i, end - i);
         i = end;
         const size_t comma = part.find(',');
-        if (comma == std::string::npos)
+        if (comma == std::string_view::npos)
             break;
         const size_t second = part.find(',', comma + 1);
-        const std::string yText =
-            part.substr(comma + 1, second == std::string::npos ? std::string::npos : second - comma - 1);
-        const double x = static_cast<double>(NumberOrZero(part.substr(0, comma)));
-        const double y = static_cast<double>(NumberOrZero(yText));
+        const std::string_view yText = part.substr(
+            comma + 1, second == std::string_view::npos ? std::string_view::npos : second - comma - 1);
+        const double x = CoordinateValue(part.substr(0, comma));
+        const double y = CoordinateValue(yText);
         m_coordinates.push_back({x / divisor, y / divisor});
     }
 }
@@ -249,8 +304,10 @@ void Tgml::ReadFeature(TvecObject& object, const std::string& endTag) {
     std::string caption;
     std::string group, term;
     m_theme.clear();
-    std::string tag;
-    while (ReadTag(tag)) {
+    std::string tagText;
+    while (ReadTag(tagText)) {
+        // Compared as a view: lengths first, so most tags are told apart without their bytes.
+        const std::string_view tag = tagText;
         if (tag == endTag) {
             if (object.GetKind() == VecKind::Text && caption.empty())
                 object.SetKind(VecKind::Point);
@@ -276,7 +333,8 @@ void Tgml::ReadFeature(TvecObject& object, const std::string& endTag) {
             // fid='osgb1000…'>: the id starts past the quote and the "osgb" prefix and ends
             // before the closing quote and ">".
             const size_t from = fid + 4 + 5;
-            object.idText = from + 2 <= tag.size() ? tag.substr(from, tag.size() - 2 - from) : std::string();
+            object.idText =
+                from + 2 <= tag.size() ? std::string(tag.substr(from, tag.size() - 2 - from)) : std::string();
         } else if (tag == "<osgb:featureCode>" || tag == "<osgb:height>") {
             FollowingText();
         } else if (tag == "<osgb:theme>") {

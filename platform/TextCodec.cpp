@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 namespace {
@@ -27,7 +28,6 @@ constexpr std::array<char32_t, 128> kOem850High = {
     0x00DE, 0x00DA, 0x00DB, 0x00D9, 0x00FD, 0x00DD, 0x00AF, 0x00B4, 0x00AD, 0x00B1, 0x2017, 0x00BE, 0x00B6,
     0x00A7, 0x00F7, 0x00B8, 0x00B0, 0x00A8, 0x00B7, 0x00B9, 0x00B3, 0x00B2, 0x25A0, 0x00A0,
 };
-
 
 } // namespace
 
@@ -98,6 +98,15 @@ size_t Utf8PrefixLength(std::string_view text, size_t characters) {
 bool IsValidUtf8(std::string_view bytes) {
     char32_t code = 0;
     for (size_t i = 0; i < bytes.size();) {
+        // Runs of ASCII, most of any text, are passed eight bytes at a time.
+        if (i + 8 <= bytes.size()) {
+            uint64_t eight = 0;
+            std::memcpy(&eight, bytes.data() + i, 8);
+            if ((eight & 0x8080808080808080u) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (static_cast<uint8_t>(bytes[i]) < 0x80) {
             ++i;
             continue;

@@ -30,17 +30,18 @@ std::string Utf8OfWindows1252(std::string bytes) {
     return IsAscii(bytes) ? bytes : platform::Windows1252ToUtf8(bytes);
 }
 
+// The little-endian bytes of a number, made in place (short enough to need no allocation).
 template <typename Number> std::string NumberBytes(Number value) {
-    platform::ByteWriter writer;
+    uint8_t bytes[8] = {};
     if constexpr (std::is_same_v<Number, double>)
-        writer.F64(value);
+        platform::WriteF64LE(bytes, value);
     else if constexpr (sizeof(Number) == 4)
-        writer.I32(static_cast<int32_t>(value));
+        platform::WriteI32LE(bytes, static_cast<int32_t>(value));
     else if constexpr (sizeof(Number) == 2)
-        writer.U16(static_cast<uint16_t>(value));
+        platform::WriteU16LE(bytes, static_cast<uint16_t>(value));
     else
-        writer.U8(static_cast<uint8_t>(value));
-    return std::string(writer.Bytes().begin(), writer.Bytes().end());
+        bytes[0] = static_cast<uint8_t>(value);
+    return std::string(reinterpret_cast<const char*>(bytes), sizeof(Number));
 }
 
 std::u16string WideOf(const std::string& utf8) {

@@ -11,12 +11,18 @@
 #include <QString>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -106,11 +112,11 @@ std::string HexText(const platform::MemoryStream& value) {
     return out;
 }
 
-std::string BytesOfHex(const std::string& text) {
+std::string BytesOfHex(std::string_view text) {
     std::string bytes;
     int high = -1;
     for (const char c : text) {
-        const int digit = c >= '0' && c <= '9' ? c - '0'
+        const int digit = c >= '0' && c <= '9'   ? c - '0'
                           : c >= 'A' && c <= 'F' ? c - 'A' + 10
                           : c >= 'a' && c <= 'f' ? c - 'a' + 10
                                                  : -1;
@@ -153,24 +159,91 @@ bool IsPlainDecimal(std::string_view text) {
     return at == text.size() && digits < 40;
 }
 
+// The end of a plain decimal that starts at the position and ends at a blank or at the end of
+// the text, with its value; npos when none does. Only decimals of at most nineteen digits whose
+// whole number (the digits without the point) is at most 2^53 are taken: that number and the
+// power of ten are both exact doubles, so their quotient is the correctly rounded value, the
+// same the general conversion gives. Any other text takes the general way.
+// Appends the decimal digits from p on to the whole number and gives the position after them.
+// Where eight bytes are there to read, up to eight digits are taken at once: each byte becomes
+// its digit value by an exclusive or, the first byte that is no digit is found by a mask, and
+// the digits are combined in three multiplications. A carry out of a byte that is no digit
+// only reaches the bytes after it, which are not used.
+const char* AppendDigits(const char* p, const char* end, uint64_t& whole) {
+    static constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8) {
+            uint64_t bytes = 0;
+            std::memcpy(&bytes, p, 8);
+            const uint64_t values = bytes ^ 0x3030303030303030u;
+            const uint64_t others = (values | (values + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+            const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+            if (count == 0)
+                return p;
+            // The digits moved to the top bytes, zeros below them: leading zeros of the number.
+            uint64_t eight = values << (8 * (8 - count));
+            eight = eight * 10 + (eight >> 8);
+            eight = ((eight & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+                     ((eight >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+                    32;
+            whole = whole * kPowersOfTen[count] + static_cast<uint32_t>(eight);
+            p += count;
+            if (count < 8)
+                return p;
+        }
+    }
+    for (unsigned digit = 0; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+        whole = whole * 10 + digit;
+    return p;
+}
+
+size_t ShortDecimalAt(std::string_view text, size_t at, double& value) {
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + at;
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    uint64_t whole = 0;
+    const char* const digitsStart = p;
+    p = AppendDigits(p, end, whole);
+    const auto digits = static_cast<size_t>(p - digitsStart);
+    if (digits == 0)
+        return std::string_view::npos;
+    size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const fractionStart = ++p;
+        p = AppendDigits(p, end, whole);
+        fraction = static_cast<size_t>(p - fractionStart);
+    }
+    // Nineteen digits cannot overflow 64 bits (more may have, and are not taken).
+    if ((p < end && *p != ' ') || digits + fraction > 19 || whole > (uint64_t{1} << 53))
+        return std::string_view::npos;
+    const double quotient = static_cast<double>(whole) / kPowersOfTen[fraction];
+    value = negative ? -quotient : quotient;
+    return static_cast<size_t>(p - text.data());
+}
+
 // Numbers carry a point and no grouping; a comma is read as a decimal mark too. 0 when the text
 // is no number.
-double TextNumber(std::string text) {
-    if (IsPlainDecimal(text)) {
-        double value = 0;
-        std::from_chars(text.data(), text.data() + text.size(), value);
+double TextNumber(std::string_view written) {
+    double value = 0;
+    if (ShortDecimalAt(written, 0, value) == written.size())
+        return value;
+    if (IsPlainDecimal(written)) {
+        std::from_chars(written.data(), written.data() + written.size(), value);
         return value;
     }
-    text = nOS::Tos::TrimBlanks(text);
+    std::string text = nOS::Tos::TrimBlanks(std::string(written));
     for (char& c : text) {
         if (c == ',')
             c = '.';
     }
-    double value = 0;
     return ParseReal(text, value) ? value : 0;
 }
 
-int32_t TextWhole(const std::string& text) {
+int32_t TextWhole(std::string_view text) {
     const double rounded = std::nearbyint(TextNumber(text));
     if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))
         return 0;
@@ -296,8 +369,7 @@ bool IsHexDigit(char c) {
 // The node name of an element name, as `ElementName` made it (and as older files have it: "_"
 // for a blank, "__" in front of a leading digit).
 std::string NameOfElement(const std::string& element) {
-    const std::string_view text =
-        std::string_view(element).substr(element.compare(0, 2, "__") == 0 ? 2 : 0);
+    const std::string_view text = std::string_view(element).substr(element.compare(0, 2, "__") == 0 ? 2 : 0);
     std::u16string units;
     std::string name;
     const auto flushUnits = [&] {
@@ -307,7 +379,8 @@ std::string NameOfElement(const std::string& element) {
     };
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && IsHexDigit(text[i + 2]) &&
-            IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) && text[i + 6] == '_') {
+            IsHexDigit(text[i + 3]) && IsHexDigit(text[i + 4]) && IsHexDigit(text[i + 5]) &&
+            text[i + 6] == '_') {
             units += static_cast<char16_t>(std::stoul(std::string(text.substr(i + 2, 4)), nullptr, 16));
             i += 6;
             continue;
@@ -469,7 +542,7 @@ template <typename Take> void ForEachAttribute(std::string_view text, Take take)
 }
 
 int32_t TypeOfWord(const std::string& word, int32_t current) {
-    static const std::pair<const char*, int32_t> kWords[] = {
+    static constexpr std::pair<std::string_view, int32_t> kWords[] = {
         {"integer", AttType::Integer},     {"word", AttType::Word},         {"double", AttType::Double},
         {"boolean", AttType::Boolean},     {"datetime", AttType::DateTime}, {"string", AttType::Text},
         {"widestring", AttType::WideText}, {"xy", AttType::XyList},         {"xyz", AttType::XyzList},
@@ -487,49 +560,67 @@ int32_t TypeOfWord(const std::string& word, int32_t current) {
     return current;
 }
 
-// Every line of the file ended by CR LF, whatever ended it before (CR LF, CR or LF).
-std::string WithCrLfLines(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16 + 2);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            out += "\r\n";
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            out += c;
-        }
-    }
-    if (!out.empty() && out.back() != '\n')
-        out += "\r\n";
-    return out;
-}
-
 class ReadFailure : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// One pass over the text, character by character. Elements become nodes below the given root;
-// the root element "Kartolo" makes no node. Indentation at the start of a line is dropped and a
-// line break inside a value becomes one blank.
+// Bytes that end a run of characters which change no state of the scanner, one table per
+// place: in text (and in a closing tag), in an opening tag outside quotes, and inside quotes.
+struct RunStops {
+    bool inText[256] = {};
+    bool inTag[256] = {};
+    bool inQuotes[256] = {};
+    constexpr RunStops() {
+        for (const unsigned char c : {'<', '>', '\r', '\n'})
+            inText[c] = inTag[c] = inQuotes[c] = true;
+        inTag['"'] = inQuotes['"'] = true;
+        inTag['/'] = true;
+    }
+};
+constexpr RunStops kRunStops;
+
+// The position of the first run stop of text ("<", ">", CR or LF) from the position on, or the
+// end of the text. Values, most of a document, are passed sixteen bytes at a time.
+size_t NextTextStop(std::string_view text, size_t at) {
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>');
+    const __m128i carriageReturn = _mm_set1_epi8('\r'), lineFeed = _mm_set1_epi8('\n');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
+        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < text.size() && !kRunStops.inText[static_cast<unsigned char>(text[at])])
+        ++at;
+    return at;
+}
+
+// One pass over the text. Elements become nodes below the given root; the root element
+// "Kartolo" makes no node. Every line ends with a line break whatever ended it (CR LF, CR or LF,
+// or the end of the text); indentation at the start of a line is dropped and a line break inside
+// a value becomes one blank.
 class Scanner {
 public:
     Scanner(Tatt& root, const std::string& fileName) : m_root(root), m_current(&root), m_fileName(fileName) {}
 
     // False when reading stopped at a fault; the message is in `error` (empty when it was shown).
-    bool Run(const std::string& text);
+    bool Run(std::string_view text);
     std::string error;
 
 private:
     void Append(char c);
-    // A character that only goes into the current buffer.
-    bool IsPlain(char c) const;
+    void Append(std::string_view run);
+    // A line break; `afterFirst` when anything came before it, `before` the character before it.
+    void LineBreak(bool afterFirst, char before);
     void OpenElement();
     void CloseElement();
     void TakeValue();
-    void SetValue(Tatt& node, const std::string& text, int64_t count);
+    void SetValue(Tatt& node, std::string_view written, int64_t count);
 
     Tatt& m_root;
     Tatt* m_current;
@@ -557,14 +648,36 @@ void Scanner::Append(char c) {
     }
 }
 
-bool Scanner::Run(const std::string& text) {
-    for (size_t i = 0; i < text.size() && !m_failed; ++i) {
+void Scanner::Append(std::string_view run) {
+    if (m_inTag || m_inClosingTag) {
+        m_tag.append(run);
+    } else {
+        m_data.append(run);
+        m_dataEndsWithBreak = false;
+    }
+}
+
+void Scanner::LineBreak(bool afterFirst, char before) {
+    // A break right after a tag adds nothing; any other becomes a blank of the tag or the data.
+    if (afterFirst && before != '>') {
+        Append(' ');
+        if (!m_inTag && !m_inClosingTag)
+            m_dataEndsWithBreak = true;
+    }
+    m_atLineStart = true;
+}
+
+bool Scanner::Run(std::string_view text) {
+    // The character before the current one, with a line break counting as its LF.
+    char before = '\0';
+    size_t i = 0;
+    while (i < text.size() && !m_failed) {
         const char c = text[i];
-        const char before = i > 0 ? text[i - 1] : '\0';
-        if (c == '\r' && i > 0 && before != '>') {
-            Append(' ');
-            if (!m_inTag && !m_inClosingTag)
-                m_dataEndsWithBreak = true;
+        if (c == '\r' || c == '\n') {
+            LineBreak(i > 0, before);
+            i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
+            before = '\n';
+            continue;
         }
         if (c == '/' && m_inTag && !m_inQuotes) {
             if (before == '<') {
@@ -578,26 +691,15 @@ bool Scanner::Run(const std::string& text) {
                 m_tag.clear();
                 m_data.clear();
             }
-            continue;
-        }
-        if (c == '"' && m_inTag) {
+        } else if (c == '"' && m_inTag) {
             // Kept in the tag so that a quoted attribute value keeps its blanks.
             m_inQuotes = !m_inQuotes;
             m_tag += c;
-            continue;
-        }
-        switch (c) {
-        case '\n':
-            break;
-        case '\r':
-            m_atLineStart = true;
-            break;
-        case '<':
+        } else if (c == '<') {
             m_inTag = true;
             if (!m_data.empty())
                 TakeValue();
-            break;
-        case '>':
+        } else if (c == '>') {
             if (m_tag == kRootElement) {
                 m_inTag = false;
                 m_tag.clear();
@@ -613,35 +715,40 @@ bool Scanner::Run(const std::string& text) {
                 m_data.clear();
                 m_inClosingTag = false;
             }
-            break;
-        case ' ':
+        } else if (c == ' ') {
             if (!m_atLineStart)
                 Append(c);
-            break;
-        default: {
+        } else {
             // A run of characters that change no state goes in at once.
             size_t end = i + 1;
-            while (end < text.size() && IsPlain(text[end]))
-                ++end;
-            m_atLineStart = false;
-            if (m_inTag || m_inClosingTag) {
-                m_tag.append(text, i, end - i);
+            if (!m_inTag) {
+                end = NextTextStop(text, end);
             } else {
-                m_data.append(text, i, end - i);
-                m_dataEndsWithBreak = false;
+                const bool* stops = m_inQuotes ? kRunStops.inQuotes : kRunStops.inTag;
+                while (end < text.size() && !stops[static_cast<unsigned char>(text[end])])
+                    ++end;
             }
-            i = end - 1;
-            break;
+            m_atLineStart = false;
+            Append(text.substr(i, end - i));
+            before = text[end - 1];
+            i = end;
+            continue;
         }
-        }
+        before = c;
+        ++i;
     }
+    // The last line ends as if a line break followed it.
+    if (!m_failed && !text.empty() && text.back() != '\r' && text.back() != '\n')
+        LineBreak(true, before);
     return !m_failed;
 }
 
-bool Scanner::IsPlain(char c) const {
-    if (c == '<' || c == '>' || c == '\r' || c == '\n')
-        return false;
-    return !(m_inTag && (c == '"' || (c == '/' && !m_inQuotes)));
+// The node name of an element name, as `NameOfElement` gives it, without its work for the names
+// that need none.
+std::string NodeNameOf(std::string_view element) {
+    if (std::none_of(element.begin(), element.end(), [](char c) { return c == '_' || c == '&'; }))
+        return std::string(element);
+    return NameOfElement(UnescapedText(std::string(element)));
 }
 
 void Scanner::OpenElement() {
@@ -653,7 +760,7 @@ void Scanner::OpenElement() {
     while (!tag.empty() && static_cast<unsigned char>(tag.back()) <= ' ')
         tag.remove_suffix(1);
     const size_t blank = std::min(tag.find(' '), tag.size());
-    const std::string element(tag.substr(0, blank));
+    const std::string_view element = tag.substr(0, blank);
     const std::string_view attributes = tag.substr(blank);
     try {
         if (static_cast<int>(m_counts.size()) >= kMaxAttDepth)
@@ -661,7 +768,7 @@ void Scanner::OpenElement() {
         Tatt& node = m_current->Child(m_current->AddChild());
         m_current = &node;
         m_counts.push_back(1);
-        node.name = NameOfElement(UnescapedText(element));
+        node.name = NodeNameOf(element);
         node.type = AttType::Text;
         m_typed.push_back(0);
         int64_t& count = m_counts.back();
@@ -681,7 +788,7 @@ void Scanner::OpenElement() {
             }
         });
     } catch (const std::exception&) {
-        ShowError("xml read failure: " + element);
+        ShowError("xml read failure: " + std::string(element));
         m_failed = true;
     }
 }
@@ -711,9 +818,12 @@ void Scanner::TakeValue() {
     m_data.clear();
 }
 
-void Scanner::SetValue(Tatt& node, const std::string& written, int64_t count) {
+void Scanner::SetValue(Tatt& node, std::string_view written, int64_t count) {
+    const bool plain = written.find('&') == std::string_view::npos;
     if (node.type == AttType::Text || node.type == AttType::WideText || node.type == AttType::LongText) {
-        const std::string text = UnescapedText(WithLineBreaks(written));
+        const std::string text = plain && written.find("||") == std::string_view::npos
+                                     ? std::string(written)
+                                     : UnescapedText(WithLineBreaks(std::string(written)));
         if (node.type == AttType::LongText) {
             node.SetBytes(AttType::LongText, platform::Utf8ToWindows1252(text));
         } else if (node.type == AttType::WideText) {
@@ -726,7 +836,11 @@ void Scanner::SetValue(Tatt& node, const std::string& written, int64_t count) {
         }
         return;
     }
-    const std::string text = UnescapedText(written);
+    // References are resolved before the value is split: only a value that holds one is copied.
+    std::string unescaped;
+    if (!plain)
+        unescaped = UnescapedText(std::string(written));
+    const std::string_view text = plain ? written : std::string_view(unescaped);
     switch (node.type) {
     case AttType::Integer:
         node.SetInteger(TextWhole(text));
@@ -735,7 +849,7 @@ void Scanner::SetValue(Tatt& node, const std::string& written, int64_t count) {
         node.SetWord(static_cast<uint16_t>(TextWhole(text)));
         return;
     case AttType::Boolean:
-        node.SetBoolean(nOS::Tos::TextIsTrue(nOS::Tos::TrimBlanks(text)));
+        node.SetBoolean(nOS::Tos::TextIsTrue(nOS::Tos::TrimBlanks(std::string(text))));
         return;
     case AttType::Double:
         node.SetDouble(TextNumber(text));
@@ -747,10 +861,12 @@ void Scanner::SetValue(Tatt& node, const std::string& written, int64_t count) {
     case AttType::Time:
     case AttType::DateTime: {
         TDateTime value = 0;
-        const bool read = node.type == AttType::Time ? TextTime(text, value) : TextDateTime(text, value);
+        const std::string written(text);
+        const bool read =
+            node.type == AttType::Time ? TextTime(written, value) : TextDateTime(written, value);
         if (!read) {
             error = m_fileName + ": the element \"" + node.name + "\" holds no valid date and time (\"" +
-                    nOS::Tos::TrimBlanks(text) + "\")";
+                    nOS::Tos::TrimBlanks(written) + "\")";
             m_failed = true;
             return;
         }
@@ -769,14 +885,20 @@ void Scanner::SetValue(Tatt& node, const std::string& written, int64_t count) {
         const size_t width = integers ? 4 : 8;
         std::string bytes(static_cast<size_t>(numbers) * width, '\0');
         auto* out = reinterpret_cast<uint8_t*>(bytes.data());
-        std::string field;
         size_t at = 0;
         for (int64_t i = 0; i < numbers; ++i, out += width) {
             // Numbers stand between blanks; several blanks count as one.
             while (at < text.size() && text[at] == ' ')
                 ++at;
+            double value = 0;
+            const size_t shortEnd = integers ? std::string_view::npos : ShortDecimalAt(text, at, value);
+            if (shortEnd != std::string_view::npos) {
+                at = shortEnd;
+                platform::WriteF64LE(out, value);
+                continue;
+            }
             const size_t end = std::min(text.find(' ', at), text.size());
-            field.assign(text, at, end - at);
+            const std::string_view field = text.substr(at, end - at);
             at = end;
             if (integers)
                 platform::WriteI32LE(out, TextWhole(field));
@@ -823,8 +945,10 @@ std::string TattXML::ValueText(const Tatt& node) const {
 }
 
 void TattXML::WriteNode(const Tatt& node, std::vector<std::string>& lines) const {
+    // Only a node named "id" can be its parent's id attribute: the name is looked at first, so
+    // that a parent of many children is not searched once for each of them.
     if (node.type == AttType::Bitmap ||
-        (node.Parent() != nullptr && IdAttributeOf(*node.Parent()) == &node))
+        (node.name == "id" && node.Parent() != nullptr && IdAttributeOf(*node.Parent()) == &node))
         return;
     const std::string element = ElementName(node.name);
     const std::string openTag = "<" + element + Attributes(node) + ">";
@@ -844,9 +968,9 @@ void TattXML::WriteNode(const Tatt& node, std::vector<std::string>& lines) const
         else if (node.type == AttType::WideText)
             value = EscapedText(QString::fromStdU16String(node.AsWideText()).toStdString(), false);
         else if (node.type == AttType::LongText)
-            value = EscapedText(platform::Windows1252ToUtf8(std::string_view(
-                                    reinterpret_cast<const char*>(node.Value().Data()),
-                                    static_cast<size_t>(node.Value().Size()))),
+            value = EscapedText(platform::Windows1252ToUtf8(
+                                    std::string_view(reinterpret_cast<const char*>(node.Value().Data()),
+                                                     static_cast<size_t>(node.Value().Size()))),
                                 false);
         else if (node.type == AttType::Bytes)
             value = HexText(node.Value());
@@ -874,7 +998,7 @@ bool TattXML::ReadFile(Tatt& node, const std::string& fileName) {
     if (!platform::IsValidUtf8(*bytes))
         *bytes = platform::Windows1252ToUtf8(*bytes);
     Scanner scanner(node, fileName);
-    const bool whole = scanner.Run(WithCrLfLines(*bytes));
+    const bool whole = scanner.Run(*bytes);
     lastError = scanner.error;
     return whole;
 }

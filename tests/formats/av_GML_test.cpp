@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_GML.h"
 
+#include "base/NumberFormat.h"
 #include "tests/formats/OgrReference.h"
 #include "tests/support/TempFolder.h"
 #include "vector/av_file.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -267,6 +270,46 @@ TEST_F(GmlTest, CutTagsAndEntitiesStayInBounds) {
     }
     Tgml missing;
     EXPECT_FALSE(missing.Open(folder.file("missing.gml")));
+}
+
+TEST_F(GmlTest, CoordinatesReadAsTheGeneralNumberReaderReadsThem) {
+    // Read in extended precision and then rounded to a double, as every other number of the
+    // program is; a reader that rounds straight to a double gives another value for some of
+    // them (the first is such a one), so the table pins that rounding down.
+    const char* const numbers[] = {"2865049748.687600851",
+                                   "2893018434407.840088",
+                                   "290100.125",
+                                   "-17.5",
+                                   "-0",
+                                   "0.000000000000000001",
+                                   "18446744073709551616",
+                                   "2865049748.6876008510",
+                                   "1e3",
+                                   "+4",
+                                   "7.",
+                                   ".5",
+                                   "12x"};
+    ASSERT_NE(std::stod(numbers[0]), static_cast<double>(NumberOrZero(numbers[0])))
+        << "the first number must round differently the two ways";
+    std::string coordinates;
+    for (const char* number : numbers)
+        coordinates += std::string(coordinates.empty() ? "" : " ") + number + ",1";
+    const std::string text = SampleHead + QueryExtent +
+                             "<osgb:cartographicMember><osgb:TopographicPoint fid='osgb1'><osgb:point>"
+                             "<gml:coordinates>" +
+                             coordinates +
+                             "</gml:coordinates></osgb:point></osgb:TopographicPoint>"
+                             "</osgb:cartographicMember>";
+    Tgml reader;
+    ASSERT_TRUE(reader.Open(folder.write("numbers.gml", text)));
+    ReadAll(reader);
+    ASSERT_EQ(last.size(), 1u);
+    ASSERT_EQ(last[0].firstChain.size(), std::size(numbers));
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        const double expected = static_cast<double>(NumberOrZero(numbers[i]));
+        EXPECT_EQ(std::memcmp(&last[0].firstChain[i].x, &expected, sizeof expected), 0)
+            << numbers[i] << ": " << last[0].firstChain[i].x << " instead of " << expected;
+    }
 }
 
 TEST_F(GmlTest, CoordinatesMatchOgr) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace platform;
 
 TEST(TextCodec, RecognisesValidAndInvalidUtf8) {
@@ -12,6 +14,16 @@ TEST(TextCodec, RecognisesValidAndInvalidUtf8) {
     EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));     // overlong form of '/'
     EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // a surrogate
     EXPECT_FALSE(IsValidUtf8("\xE2\x82"));     // cut short
+    // At every place of a long ASCII text, passed in steps of several bytes: a faulty byte is
+    // found, and a valid sequence across a step is taken.
+    for (size_t at = 0; at < 20; ++at) {
+        std::string faulty(20, 'a');
+        faulty[at] = '\xE9';
+        EXPECT_FALSE(IsValidUtf8(faulty)) << at;
+        std::string valid(20, 'a');
+        valid.replace(at, 2, "\xC3\xA9");
+        EXPECT_TRUE(IsValidUtf8(valid)) << at;
+    }
 }
 
 TEST(TextCodec, Windows1252RoundTripsEveryByte) {

@@ -16,9 +16,12 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -459,6 +462,75 @@ TEST(TattXMLReading, BooleansNumbersAndLineEnds) {
     EXPECT_EQ(root.Child(2).name, "c");
 }
 
+TEST(TattXMLReading, NumbersReadAsTheLibraryReadsThem) {
+    // Short decimals, and the ones just past what a short way could read exactly: more than
+    // fifteen digits, digits past 2^53 (the third of them reads wrong when they are rounded
+    // before the division), a long fraction, a negative zero.
+    const char* const numbers[] = {"475878.332297",
+                                   "2.5",
+                                   "-0",
+                                   "0.1",
+                                   "-1234.000001",
+                                   "7.",
+                                   "9007199254740992",
+                                   "9007199254740993",
+                                   "36863873076.0564311",
+                                   "0.3000000000000000444",
+                                   "0.0000000000000000000000001",
+                                   "123456789012345678901234.5",
+                                   "1"};
+    std::string line;
+    for (const char* number : numbers)
+        line += std::string(line.empty() ? "" : " ") + number;
+    Tatt root;
+    ASSERT_TRUE(ReadText(
+        Document({"<d type=\"double\" count=\"" + std::to_string(std::size(numbers)) + "\">", line, "</d>"}),
+        root));
+    const Tatt& list = root.Child(0);
+    ASSERT_EQ(list.ItemCount(), static_cast<int64_t>(std::size(numbers)));
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        double expected = 0;
+        std::from_chars(numbers[i], numbers[i] + std::strlen(numbers[i]), expected);
+        const double read = platform::ReadF64LE(list.Value().Data() + 8 * i);
+        EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << numbers[i] << " read as " << read;
+    }
+}
+
+TEST(TattXMLReading, EveryKindOfLineEndGivesTheSameTree) {
+    // A document of every type as written, then with its CR LF line ends replaced by LF, by CR,
+    // and with the last line end left off.
+    TattFile file;
+    attsample::BuildEveryTypeTree(file.document);
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("written.ktxml");
+    ASSERT_TRUE(file.SaveXml(path));
+    QFile written(QString::fromStdString(path));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const std::string crLf = written.readAll().toStdString();
+    Tatt expected;
+    ASSERT_TRUE(ReadText(crLf, expected));
+    ASSERT_GT(expected.Count(), 0);
+    const auto replaced = [&crLf](const std::string& lineEnd) {
+        std::string text;
+        for (size_t at = 0; at < crLf.size(); ++at) {
+            if (crLf.compare(at, 2, "\r\n") == 0) {
+                text += lineEnd;
+                ++at;
+            } else {
+                text += crLf[at];
+            }
+        }
+        return text;
+    };
+    const std::string variants[] = {replaced("\n"), replaced("\r"), crLf.substr(0, crLf.size() - 2)};
+    for (const std::string& text : variants) {
+        SCOPED_TRACE(text.substr(text.size() - 12));
+        Tatt root;
+        ASSERT_TRUE(ReadText(text, root));
+        ExpectSameTree(expected, root);
+    }
+}
+
 TEST(TattXMLReading, WindowsTextAndStrayClosingTags) {
     Tatt root;
     ASSERT_TRUE(ReadText("<t>caf\xe9</t>\r\n</x></y>\r\n<u>after</u>\r\n", root));
@@ -636,7 +708,8 @@ void ExpectSameElement(const pugi::xml_node& element, const Tatt& node) {
         element_name.erase(0, 2);
     QString name;
     for (size_t i = 0; i < element_name.size(); ++i) {
-        if (element_name.compare(i, 2, "_x") == 0 && i + 6 < element_name.size() && element_name[i + 6] == '_') {
+        if (element_name.compare(i, 2, "_x") == 0 && i + 6 < element_name.size() &&
+            element_name[i + 6] == '_') {
             name += QChar(static_cast<char16_t>(std::stoul(element_name.substr(i + 2, 4), nullptr, 16)));
             i += 6;
         } else if (element_name[i] == '_') {
@@ -717,7 +790,8 @@ TEST(TattFileDocument, DocumentsWeWriteAreWellFormedXmlWithTheSameTree) {
     QXmlStreamReader strict(&strictFile);
     while (!strict.atEnd())
         strict.readNext();
-    EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString() << " at line " << strict.lineNumber();
+    EXPECT_FALSE(strict.hasError()) << strict.errorString().toStdString() << " at line "
+                                    << strict.lineNumber();
     const pugi::xml_node top = xml.document_element();
     EXPECT_STREQ(top.name(), "Kartolo");
 
