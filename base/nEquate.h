@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/DateTime.h"
+#include "base/nEquate_flat.h"
 
 // The expression evaluator for users' formulas over named variables, such as
 // (RED > 100) AND (GREEN < 50) over the channels of a pixel or (A + B) / 2 over two surfaces.
@@ -78,7 +80,7 @@ public:
 
     // The value as a real: empty 0, boolean 1 or 0, a text read as a number (raises when it is
     // none).
-    double AsReal() const;
+    double AsReal() const { return m_kind == Kind::Real ? m_real : OtherAsReal(); }
     // The value as an integer: reals and dates rounded to the nearest, halves to even.
     int64_t AsInteger() const;
     // The text of a text value; empty for every other kind.
@@ -114,6 +116,9 @@ public:
 
 private:
     friend struct EquateOperations;
+    friend class EquateFlatProgram;
+
+    double OtherAsReal() const;
 
     Kind m_kind = Kind::Empty;
     union {
@@ -201,11 +206,27 @@ public:
         Variables[static_cast<size_t>(index)].Value.Assign(value);
         return true;
     }
+    // The same for a real, the value of a pixel or a grid cell, without making a value first.
+    // Only a double takes this way: integers and truth values keep their own kinds.
+    template <class Real>
+    requires std::same_as<Real, double>
+    bool SetVariableByIndex(int index, Real value) {
+        if (index < 0 || static_cast<size_t>(index) >= Variables.size())
+            return false;
+        Variables[static_cast<size_t>(index)].Value.SetReal(value);
+        return true;
+    }
     // Evaluates the parsed formula with the current variable values: the value of group 0.
     // Raises `EEquateError` as described above. Does not look at `Valid`.
     TEquateValue Evaluate();
     // True when `Evaluate` gives a value equal to 1 (what a true comparison gives) or true.
     bool EvaluateBoolean();
+    // `Evaluate` through the items one value at a time, whatever the variables hold. `Evaluate`
+    // itself runs a program on reals instead when the formula and the kinds of the values in its
+    // variables allow one; both give the same value and raise the same errors.
+    TEquateValue EvaluateGeneral();
+    // Whether the last `Evaluate` ran the program on reals.
+    bool EvaluatedFlat() const { return m_flat.LastRanFlat(); }
 
     // One parsed item, kept beside each group's `Text` so that evaluation reads no text.
     struct Item {
@@ -215,6 +236,8 @@ public:
     };
 
 private:
+    friend class EquateFlatProgram;
+
     std::string ExtractGroups(const std::string& text);
     void ResolveItems(size_t group);
     int AddConstant(std::string item);
@@ -222,6 +245,8 @@ private:
     void Fail(const std::string& message);
 
     void Compile();
+    // One step of a group: value := left (operator) value, as `Evaluate` combines them.
+    static void CombineStep(int code, const TEquateValue& left, TEquateValue& value);
 
     std::vector<std::vector<Item>> m_items;
     // The function applied to each group after its items (0 none or an unknown name).
@@ -242,4 +267,5 @@ private:
     };
     std::vector<Step> m_steps;
     std::vector<CompiledGroup> m_order;
+    EquateFlatProgram m_flat;
 };
