@@ -375,6 +375,7 @@ EquateFlatProgram::LoadInputs(const TEquate& equate) {
 }
 
 __attribute__((always_inline)) inline void EquateFlatProgram::RunInto(TEquate& equate, TEquateValue& result) {
+    m_lastRanFlat = true;
     if (m_groupsWritten) {
         // The general path ran in between and may have left other kinds in these groups.
         for (TEquateValue* group : m_realGroups)
@@ -491,7 +492,6 @@ __attribute__((always_inline)) inline void EquateFlatProgram::RunInto(TEquate& e
             output.group->SetReal(*output.from);
     }
     result.Assign(equate.Groups[0].Value);
-    m_lastRanFlat = true;
 }
 
 __attribute__((always_inline)) inline bool EquateFlatProgram::Evaluate(TEquate& equate,
