@@ -80,7 +80,11 @@ public:
 
     // The value as a real: empty 0, boolean 1 or 0, a text read as a number (raises when it is
     // none).
-    double AsReal() const { return m_kind == Kind::Real ? m_real : OtherAsReal(); }
+    double AsReal() const {
+        return m_kind == Kind::Real      ? m_real
+               : m_kind == Kind::Integer ? static_cast<double>(m_integer)
+                                         : OtherAsReal();
+    }
     // The value as an integer: reals and dates rounded to the nearest, halves to even.
     int64_t AsInteger() const;
     // The text of a text value; empty for every other kind.

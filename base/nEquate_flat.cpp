@@ -28,6 +28,9 @@ constexpr int kMostBuilds = 8;
 // kCodeFunction plus its code.
 constexpr uint8_t kCodeIntegerMultiply = 99;
 constexpr uint8_t kCodeFunction = 100;
+// Operands that are the value the operation before computed.
+constexpr uint8_t kLeftFresh = 1;
+constexpr uint8_t kRightFresh = 2;
 
 // The smallest b with -2^b <= value < 2^b.
 int BitsOf(int64_t value) {
@@ -123,6 +126,12 @@ public:
             }
             m_groups[compiled.group] = std::move(value);
         }
+        // The value of the whole formula is most often what the last operation computed, and
+        // is then given from there rather than read back from group 0.
+        const FlatTerm& formula = m_groups[0];
+        m_program.m_resultFromLast =
+            !formula.constant && !m_operations.empty() && m_operations.back().target == formula.place;
+        m_program.m_resultInteger = formula.integer;
         Resolve();
         return true;
     }
@@ -153,15 +162,24 @@ private:
 
     // Turns places into addresses, now that the slots no longer grow.
     void Resolve() {
-        for (const FlatOperation& operation : m_operations)
-            m_program.m_operations.push_back({operation.code, Address(operation.target),
+        for (size_t i = 0; i < m_operations.size(); ++i) {
+            const FlatOperation& operation = m_operations[i];
+            // An operand that the operation before computed is taken from where it still is.
+            uint8_t fresh = 0;
+            if (i > 0 && operation.left == m_operations[i - 1].target)
+                fresh |= kLeftFresh;
+            if (i > 0 && operation.right == m_operations[i - 1].target)
+                fresh |= kRightFresh;
+            m_program.m_operations.push_back({operation.code, fresh, Address(operation.target),
                                               Address(operation.left), Address(operation.right)});
+        }
         for (const PendingOutput& output : m_outputs)
             m_program.m_outputs.push_back({&m_equate.Groups[static_cast<size_t>(output.group)].Value,
                                            Address(output.from), output.integer});
-        for (Input& input : m_program.m_inputs)
+        for (const Input& input : m_program.m_inputs)
             if (input.slot >= 0)
-                input.real = &m_program.m_slots[static_cast<size_t>(input.slot)];
+                m_program.m_integerInputs.push_back(
+                    {input.value, &m_program.m_slots[static_cast<size_t>(input.slot)]});
     }
 
     bool Operand(const TEquate::Step& step, FlatTerm& operand) {
@@ -312,6 +330,7 @@ void EquateFlatProgram::Reset() {
     m_builds = 0;
     m_lastRanFlat = false;
     m_inputs.clear();
+    m_integerInputs.clear();
     m_operations.clear();
     m_slots.clear();
     m_outputs.clear();
@@ -322,11 +341,11 @@ void EquateFlatProgram::Build(TEquate& equate) {
     ++m_builds;
     m_state = State::Refused;
     m_inputs.clear();
+    m_integerInputs.clear();
     m_operations.clear();
     m_slots.clear();
     m_outputs.clear();
     m_realGroups.clear();
-    m_groupsWritten = true;
     m_variablesAt = equate.Variables.data();
     m_groupsAt = equate.Groups.data();
     // Every variable the formula reads is checked on each evaluation, also when the program is
@@ -338,7 +357,7 @@ void EquateFlatProgram::Build(TEquate& equate) {
                                        [&step](const Input& input) { return input.variable == step.index; });
         if (!known) {
             const TEquateValue& value = equate.Variables[static_cast<size_t>(step.index)].Value;
-            m_inputs.push_back({&value, nullptr, step.index, static_cast<uint8_t>(value.ValueKind()), -1});
+            m_inputs.push_back({&value, step.index, static_cast<uint8_t>(value.ValueKind()), -1});
         }
     }
     if (!equate.Valid || equate.Groups.empty())
@@ -354,38 +373,31 @@ void EquateFlatProgram::Build(TEquate& equate) {
     }
     Builder builder(*this, equate);
     if (builder.Build())
-        m_state = State::Built;
+        m_state = State::Stale;
 }
 
 __attribute__((always_inline)) inline EquateFlatProgram::Inputs
 EquateFlatProgram::LoadInputs(const TEquate& equate) {
     if (equate.Variables.data() != m_variablesAt || equate.Groups.data() != m_groupsAt)
         return Inputs::KindsDiffer;
-    for (const Input& input : m_inputs) {
-        const TEquateValue& value = *input.value;
-        if (static_cast<uint8_t>(value.m_kind) != input.kind)
+    for (const Input& input : m_inputs)
+        if (static_cast<uint8_t>(input.value->m_kind) != input.kind)
             return Inputs::KindsDiffer;
-        if (input.real != nullptr) {
-            if (value.m_integer < -kInputLimit || value.m_integer >= kInputLimit)
-                return Inputs::OutOfRange;
-            *input.real = static_cast<double>(value.m_integer);
-        }
+    for (const IntegerInput& input : m_integerInputs) {
+        const int64_t integer = input.value->m_integer;
+        if (integer < -kInputLimit || integer >= kInputLimit)
+            return Inputs::OutOfRange;
+        *input.slot = static_cast<double>(integer);
     }
     return Inputs::Loaded;
 }
 
 __attribute__((always_inline)) inline void EquateFlatProgram::RunInto(TEquate& equate, TEquateValue& result) {
     m_lastRanFlat = true;
-    if (m_groupsWritten) {
-        // The general path ran in between and may have left other kinds in these groups.
-        for (TEquateValue* group : m_realGroups)
-            group->SetReal(0);
-        m_groupsWritten = false;
-    }
+    double value = 0;
     for (const Operation& operation : m_operations) {
-        const double x = *operation.left;
-        const double y = *operation.right;
-        double value;
+        const double x = operation.fresh & kLeftFresh ? value : *operation.left;
+        const double y = operation.fresh & kRightFresh ? value : *operation.right;
         switch (operation.code) {
         case OperatorAdd:
             value = Checked(x + y, x, y);
@@ -491,7 +503,12 @@ __attribute__((always_inline)) inline void EquateFlatProgram::RunInto(TEquate& e
         else
             output.group->SetReal(*output.from);
     }
-    result.Assign(equate.Groups[0].Value);
+    if (!m_resultFromLast)
+        result.Assign(equate.Groups[0].Value);
+    else if (m_resultInteger)
+        result.SetInteger(static_cast<int64_t>(value));
+    else
+        result.SetReal(value);
 }
 
 __attribute__((always_inline)) inline bool EquateFlatProgram::Evaluate(TEquate& equate,
@@ -514,6 +531,12 @@ bool EquateFlatProgram::EvaluateOtherwise(TEquate& equate, TEquateValue& result)
         if (inputs == Inputs::OutOfRange)
             break;
         if (inputs == Inputs::Loaded) {
+            if (m_state == State::Stale) {
+                // The groups the operations write hold reals from now on.
+                for (TEquateValue* group : m_realGroups)
+                    group->SetReal(0);
+                m_state = State::Built;
+            }
             if (m_state != State::Built)
                 break;
             RunInto(equate, result);
@@ -521,7 +544,7 @@ bool EquateFlatProgram::EvaluateOtherwise(TEquate& equate, TEquateValue& result)
         }
         m_state = m_builds < kMostBuilds ? State::Unbuilt : State::Off;
     }
-    m_groupsWritten = true;
+    GroupsWritten();
     return false;
 }
 

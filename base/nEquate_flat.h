@@ -27,24 +27,32 @@ public:
     bool Evaluate(TEquate& equate, TEquateValue& result);
     bool LastRanFlat() const { return m_lastRanFlat; }
     // Tells the program that the general path wrote the groups' values.
-    void GroupsWritten() { m_groupsWritten = true; }
+    void GroupsWritten() {
+        if (m_state == State::Built)
+            m_state = State::Stale;
+    }
 
 private:
-    enum class State : uint8_t { Unbuilt, Built, Refused, Off };
+    // Stale: built, but the general path wrote the groups since, with kinds of its own.
+    enum class State : uint8_t { Unbuilt, Built, Stale, Refused, Off };
     enum class Inputs : uint8_t { Loaded, KindsDiffer, OutOfRange };
 
-    // A variable the formula reads, with the kind (TEquateValue::Kind) the program expects; an
-    // integer one is copied to a slot of the program as a real.
+    // A variable the formula reads, with the kind (TEquateValue::Kind) the program expects and
+    // the slot an integer one is copied to as a real (-1 for none).
     struct Input {
         const TEquateValue* value; // within the variables as they were when the program was built
-        double* real;              // the slot of an integer variable, else none
         int32_t variable;
         uint8_t kind;
         int32_t slot;
     };
+    struct IntegerInput {
+        const TEquateValue* value;
+        double* slot;
+    };
     // *target := *left (code) *right, or the function of *left (a code from 100 on).
     struct Operation {
         uint8_t code;
+        uint8_t fresh; // which operands are the value the operation before computed
         double* target;
         const double* left;
         const double* right;
@@ -68,13 +76,16 @@ private:
     int m_builds = 0;
     bool m_lastRanFlat = false;
     std::vector<Input> m_inputs;
+    std::vector<IntegerInput> m_integerInputs;
     std::vector<Operation> m_operations;
     std::vector<double> m_slots;
     std::vector<Output> m_outputs;
     // Groups whose real the operations write directly; they must hold a real when the general
     // path wrote them in between.
     std::vector<TEquateValue*> m_realGroups;
-    bool m_groupsWritten = true;
+    // Whether the last operation computes the formula's value, and whether that is an integer.
+    bool m_resultFromLast = false;
+    bool m_resultInteger = false;
     // Where the variables and the groups were when the program was built: a caller adding a
     // variable may move them.
     const void* m_variablesAt = nullptr;
