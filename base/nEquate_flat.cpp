@@ -414,23 +414,25 @@ __attribute__((always_inline)) inline void EquateFlatProgram::RunInto(TEquate& e
         case OperatorDivide:
             value = y != 0 ? Checked(x / y, x, y) : y;
             break;
+        // As the general path orders two numbers: below, above or else equal, so that
+        // not-a-number equals everything.
         case OperatorAtLeast:
-            value = Comparison(OperatorAtLeast, (x > y) - (x < y)) ? 1 : 0;
+            value = !(x < y) ? 1.0 : 0.0;
             break;
         case OperatorAtMost:
-            value = Comparison(OperatorAtMost, (x > y) - (x < y)) ? 1 : 0;
+            value = !(x > y) ? 1.0 : 0.0;
             break;
         case OperatorEqual:
-            value = Comparison(OperatorEqual, (x > y) - (x < y)) ? 1 : 0;
+            value = !(x < y) && !(x > y) ? 1.0 : 0.0;
             break;
         case OperatorGreater:
-            value = Comparison(OperatorGreater, (x > y) - (x < y)) ? 1 : 0;
+            value = x > y ? 1.0 : 0.0;
             break;
         case OperatorLess:
-            value = Comparison(OperatorLess, (x > y) - (x < y)) ? 1 : 0;
+            value = x < y ? 1.0 : 0.0;
             break;
         case OperatorUnequal:
-            value = Comparison(OperatorUnequal, (x > y) - (x < y)) ? 1 : 0;
+            value = x < y || x > y ? 1.0 : 0.0;
             break;
         case OperatorAnd:
         case OperatorOr:
