@@ -109,7 +109,7 @@ public:
             const int32_t group = static_cast<int32_t>(compiled.group);
             TEquateValue& groupValue = m_equate.Groups[compiled.group].Value;
             if (value.constant) {
-                groupValue = value.value;
+                m_program.m_constantGroups.push_back({&groupValue, value.value});
             } else if (!value.integer && value.place == temporary) {
                 // A real computed here is computed straight into the group's value.
                 const FlatPlace place{FlatPlace::Group, group};
@@ -335,6 +335,7 @@ void EquateFlatProgram::Reset() {
     m_slots.clear();
     m_outputs.clear();
     m_realGroups.clear();
+    m_constantGroups.clear();
 }
 
 void EquateFlatProgram::Build(TEquate& equate) {
@@ -346,6 +347,7 @@ void EquateFlatProgram::Build(TEquate& equate) {
     m_slots.clear();
     m_outputs.clear();
     m_realGroups.clear();
+    m_constantGroups.clear();
     m_variablesAt = equate.Variables.data();
     m_groupsAt = equate.Groups.data();
     // Every variable the formula reads is checked on each evaluation, also when the program is
@@ -534,9 +536,13 @@ bool EquateFlatProgram::EvaluateOtherwise(TEquate& equate, TEquateValue& result)
             break;
         if (inputs == Inputs::Loaded) {
             if (m_state == State::Stale) {
-                // The groups the operations write hold reals from now on.
+                // The groups the operations write hold reals from now on, and the groups of
+                // constant value hold it (also where the general path stopped at an error
+                // halfway through one).
                 for (TEquateValue* group : m_realGroups)
                     group->SetReal(0);
+                for (const ConstantGroup& group : m_constantGroups)
+                    group.group->Assign(group.value);
                 m_state = State::Built;
             }
             if (m_state != State::Built)

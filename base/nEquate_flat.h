@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/nEquate_value.h"
+
 class TEquate;
-class TEquateValue;
 
 // A formula of `TEquate` compiled into a list of operations on reals, for the kinds of values its
 // variables hold: per pixel or grid cell the variables keep their kinds, so each group's kind and
@@ -19,6 +20,17 @@ class TEquateValue;
 // the value - leaves the formula to the general path.
 class EquateFlatProgram {
 public:
+    EquateFlatProgram() = default;
+    // A copy builds a program of its own: this one's addresses are within the original.
+    EquateFlatProgram(const EquateFlatProgram&) {}
+    EquateFlatProgram& operator=(const EquateFlatProgram& other) {
+        if (this != &other)
+            Reset();
+        return *this;
+    }
+    EquateFlatProgram(EquateFlatProgram&&) = default;
+    EquateFlatProgram& operator=(EquateFlatProgram&&) = default;
+
     // Forgets the program; the next evaluation builds one for the variables' kinds then.
     void Reset();
     // Evaluates the formula of equate into result and answers true when a program for the
@@ -83,6 +95,12 @@ private:
     // Groups whose real the operations write directly; they must hold a real when the general
     // path wrote them in between.
     std::vector<TEquateValue*> m_realGroups;
+    // Groups of a constant value, computed when the program was built.
+    struct ConstantGroup {
+        TEquateValue* group;
+        TEquateValue value;
+    };
+    std::vector<ConstantGroup> m_constantGroups;
     // Whether the last operation computes the formula's value, and whether that is an integer.
     bool m_resultFromLast = false;
     bool m_resultInteger = false;

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -285,6 +286,45 @@ TEST(EquateFlatKinds, VariablesAddedAfterParsingDoNotLoseTheProgram) {
     equate.SetVariableByIndex(0, 7.0);
     EXPECT_EQ(equate.Evaluate(), TEquateValue(5.5));
     EXPECT_TRUE(equate.EvaluatedFlat());
+}
+
+// The group's value is Z's, which holds nothing; A + A is still computed first, and raises when
+// it overflows. The general path leaves the group with what it held at the error.
+TEST(EquateFlatKinds, GroupsOfConstantValueAreWholeAfterAnErrorHalfway) {
+    TEquate equate;
+    equate.Parse("(Z,#99,A + A) + 1");
+    ASSERT_TRUE(equate.Valid) << equate.ErrorText;
+    for (const double a : {1.0, 1e308, 2.0}) {
+        equate.SetVariable("A", a);
+        const Outcome flat = EvaluateBy(equate, false);
+        const Outcome general = EvaluateBy(equate, true);
+        EXPECT_EQ(flat.text, general.text) << a;
+        EXPECT_TRUE(flat.flat) << a;
+    }
+}
+
+TEST(EquateFlatKinds, CopiesAndMovesEvaluateOnTheirOwn) {
+    auto original = std::make_unique<TEquate>();
+    original->Parse("(A + B) / 2");
+    original->SetVariable("A", 1.0);
+    original->SetVariable("B", 2.0);
+    ASSERT_EQ(original->Evaluate(), TEquateValue(1.5));
+    TEquate copy = *original;
+    TEquate assigned;
+    assigned.Parse("A");
+    assigned.SetVariable("A", 5.0);
+    assigned.Evaluate();
+    assigned = *original;
+    original.reset();
+    copy.SetVariable("B", 4.0);
+    EXPECT_EQ(copy.Evaluate(), TEquateValue(2.5));
+    EXPECT_TRUE(copy.EvaluatedFlat());
+    assigned.SetVariable("A", 3.0);
+    EXPECT_EQ(assigned.Evaluate(), TEquateValue(2.5));
+    TEquate moved = std::move(copy);
+    moved.SetVariable("A", 7.0);
+    EXPECT_EQ(moved.Evaluate(), TEquateValue(5.5));
+    EXPECT_TRUE(moved.EvaluatedFlat());
 }
 
 TEST(EquateFlatKinds, RealSetterKeepsOtherKindsAsTheyWere) {
