@@ -74,8 +74,10 @@ public:
         m_kind = other.m_kind;
         if (m_kind == Kind::Text)
             m_text = other.m_text;
+        else if (m_kind == Kind::Real || m_kind == Kind::Date)
+            m_real = other.m_real; // as a real, since the evaluator's program reads it as one
         else
-            m_integer = other.m_integer; // copies whichever of the union is in use
+            m_integer = other.m_integer; // copies an integer or a truth value
     }
 
 private:
