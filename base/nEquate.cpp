@@ -7,32 +7,13 @@
 #include <string_view>
 
 #include "base/NumberFormat.h"
+#include "base/nEquate_codes.h"
+
+using namespace equate;
 
 namespace {
 
 using Kind = TEquateValue::Kind;
-
-// Operator codes, as the parsed items write them ("#n"). A step with no operator (the rightmost
-// operand of a group) takes its operand as it is.
-enum Operator : int {
-    OperatorNone = 0,
-    OperatorAdd = 1,
-    OperatorSubtract = 2,
-    OperatorAtLeast = 3,
-    OperatorAtMost = 4,
-    OperatorEqual = 5,
-    OperatorMultiply = 6,
-    OperatorDivide = 7,
-    OperatorGreater = 8,
-    OperatorLess = 9,
-    OperatorAnd = 11,
-    OperatorOr = 12,
-    OperatorXor = 13,
-    OperatorAndNot = 14,
-    OperatorUnequal = 15,
-    OperatorLeast = 16,
-    OperatorGreatest = 17,
-};
 
 // Operators in the order in which they are replaced: "<>" before "<" and ">", ">=" and "<="
 // before "=", ">" and "<".
@@ -58,24 +39,6 @@ constexpr std::array<OperatorWord, 16> kOperators{{
     {" LEAST ", OperatorLeast},
     {" GREATEST ", OperatorGreatest},
 }};
-
-enum Function : int {
-    FunctionNone = 0,
-    FunctionSqr,
-    FunctionSqrt,
-    FunctionSin,
-    FunctionCos,
-    FunctionTan,
-    FunctionArccos,
-    FunctionArcsin,
-    FunctionArctan,
-    FunctionAbs,
-    FunctionLog,
-    FunctionAntilog,
-    FunctionTrunc,
-    FunctionFrac,
-    FunctionRound,
-};
 
 struct FunctionWord {
     std::string_view name;
@@ -203,19 +166,6 @@ bool ReadsAsInteger(const std::string& text, int32_t& value) {
     if (first < text.size() && (text[first] == 'x' || text[first] == 'X'))
         return false;
     return ParseInteger(text, value);
-}
-
-// A real result that is no longer finite though its inputs were: the overflow the operation
-// would have raised on a floating-point unit with its exceptions on. Values that come in
-// infinite or not a number pass through unchanged.
-[[noreturn]] __attribute__((noinline, cold)) void RaiseOverflow() {
-    throw EEquateError("Floating point overflow");
-}
-
-inline double Checked(double result, double x, double y = 0) {
-    if (!std::isfinite(result) && std::isfinite(x) && std::isfinite(y)) [[unlikely]]
-        RaiseOverflow();
-    return result;
 }
 
 const std::string& EmptyText() {
@@ -350,23 +300,6 @@ struct EquateOperations {
         return (x > y) - (x < y);
     }
 
-    static bool Comparison(int code, int order) {
-        switch (code) {
-        case OperatorAtLeast:
-            return order >= 0;
-        case OperatorAtMost:
-            return order <= 0;
-        case OperatorEqual:
-            return order == 0;
-        case OperatorGreater:
-            return order > 0;
-        case OperatorLess:
-            return order < 0;
-        default: // OperatorUnequal
-            return order != 0;
-        }
-    }
-
     // AND, OR, XOR and NOT (left and not right): logical for two booleans, bitwise otherwise.
     static void Logic(int code, const TEquateValue& left, TEquateValue& value) {
         if (left.m_kind == Kind::Boolean && value.m_kind == Kind::Boolean) {
@@ -470,48 +403,6 @@ struct EquateOperations {
             return;
         }
     }
-
-    static double Apply(int function, double x) {
-        switch (function) {
-        case FunctionSqr:
-            return std::fabs(x) < 0.0001 ? 0 : Checked(x * x, x);
-        case FunctionSqrt:
-            return x < 0.0000001 ? 0 : std::sqrt(x);
-        case FunctionSin:
-            return std::sin(x);
-        case FunctionCos:
-            return std::cos(x);
-        case FunctionTan:
-            return std::tan(x);
-        case FunctionArccos:
-        case FunctionArcsin: {
-            // The angle from its sine and cosine keeps both signs; at or beyond 1 the root is 0,
-            // giving 0 or pi (arc cosine) and plus or minus pi/2 (arc sine).
-            const double root = std::fabs(x) >= 1 ? 0 : std::sqrt(1 - x * x);
-            return function == FunctionArccos ? std::atan2(root, x) : std::atan2(x, root);
-        }
-        case FunctionArctan:
-            return std::atan(x);
-        case FunctionAbs:
-            return std::fabs(x);
-        case FunctionLog:
-            if (x == 0)
-                throw EEquateError("Logarithm of zero");
-            if (x < 0)
-                throw EEquateError("Logarithm of a negative number");
-            return std::log(x);
-        case FunctionAntilog:
-            return Checked(std::exp(x), x);
-        case FunctionTrunc:
-            return std::trunc(x);
-        case FunctionFrac:
-            return x - std::trunc(x);
-        case FunctionRound:
-            return std::nearbyint(x);
-        default:
-            return x;
-        }
-    }
 };
 
 // ---- values
@@ -540,7 +431,7 @@ int32_t TEquateValue::TypeCode() const {
     return EquateTypeEmpty;
 }
 
-double TEquateValue::AsReal() const {
+double TEquateValue::OtherAsReal() const {
     switch (m_kind) {
     case Kind::Empty:
         return 0;
@@ -612,6 +503,7 @@ void TEquate::Clear() {
     m_functions.clear();
     m_steps.clear();
     m_order.clear();
+    m_flat.Reset();
 }
 
 int TEquate::AddVariable(const std::string& name, int32_t typeCode) {
@@ -681,6 +573,7 @@ void TEquate::Parse(const std::string& formula) {
 void TEquate::Compile() {
     m_steps.clear();
     m_order.clear();
+    m_flat.Reset();
     for (size_t group = Groups.size(); group-- > 0;) {
         CompiledGroup compiled{group, m_steps.size(), 0, m_functions[group]};
         const std::vector<Item>& items = m_items[group];
@@ -959,7 +852,15 @@ bool TEquate::SetVariable(const std::string& name, const TEquateValue& value) {
     return false;
 }
 
-TEquateValue TEquate::Evaluate() {
+void TEquate::CombineStep(int code, const TEquateValue& left, TEquateValue& value) {
+    if (code == OperatorNone)
+        value.Assign(left);
+    else
+        EquateOperations::Combine(code, left, value);
+}
+
+TEquateValue TEquate::EvaluateGeneral() {
+    m_flat.GroupsWritten();
     if (Groups.empty())
         return {};
     // Inner groups have higher indices, so they are ready before the groups that use them.
@@ -979,7 +880,7 @@ TEquateValue TEquate::Evaluate() {
                 EquateOperations::Combine(step->code, operand, value);
         }
         if (compiled.function != FunctionNone)
-            value.SetReal(EquateOperations::Apply(compiled.function, value.AsReal()));
+            value.SetReal(ApplyFunction(compiled.function, value.AsReal()));
     }
     return Groups[0].Value;
 }

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "base/DateTime.h"
+#include "base/nEquate_flat.h"
+#include "base/nEquate_value.h"
 
 // The expression evaluator for users' formulas over named variables, such as
 // (RED > 100) AND (GREEN < 50) over the channels of a pixel or (A + B) / 2 over two surfaces.
@@ -42,86 +44,6 @@ enum EquateResultKind : int32_t {
     EquateResultBoolean = 0,
     EquateResultNumber = 1,
     EquateResultText = 2,
-};
-
-// A dynamically typed value: empty, integer, real, date (days since 30 December 1899), boolean
-// or text. An empty value counts as 0 with numbers and as an empty text with texts; a boolean
-// counts as 1 (true) or 0 (false) with numbers. Texts are read as numbers with a point as the
-// decimal separator when they meet a number; `AsReal` raises `EEquateError` for one that is not.
-class TEquateValue {
-public:
-    enum class Kind : uint8_t { Empty, Integer, Real, Date, Boolean, Text };
-
-    TEquateValue() = default;
-    TEquateValue(int value) : m_kind(Kind::Integer), m_integer(value) {}
-    TEquateValue(long value) : m_kind(Kind::Integer), m_integer(value) {}
-    TEquateValue(long long value) : m_kind(Kind::Integer), m_integer(value) {}
-    TEquateValue(double value) : m_kind(Kind::Real), m_real(value) {}
-    TEquateValue(bool value) : m_kind(Kind::Boolean), m_boolean(value) {}
-    TEquateValue(std::string value) : m_kind(Kind::Text), m_text(std::move(value)) {}
-    TEquateValue(const char* value) : m_kind(Kind::Text), m_text(value) {}
-    static TEquateValue Date(TDateTime date);
-    // Copies carry a text only for a text value, so that numbers copy without touching it.
-    TEquateValue(const TEquateValue& other) { Assign(other); }
-    TEquateValue(TEquateValue&&) = default;
-    TEquateValue& operator=(const TEquateValue& other) {
-        Assign(other);
-        return *this;
-    }
-    TEquateValue& operator=(TEquateValue&&) = default;
-
-    Kind ValueKind() const { return m_kind; }
-    bool IsEmpty() const { return m_kind == Kind::Empty; }
-    bool IsText() const { return m_kind == Kind::Text; }
-    // The type code of the value (EquateTypeCode).
-    int32_t TypeCode() const;
-
-    // The value as a real: empty 0, boolean 1 or 0, a text read as a number (raises when it is
-    // none).
-    double AsReal() const;
-    // The value as an integer: reals and dates rounded to the nearest, halves to even.
-    int64_t AsInteger() const;
-    // The text of a text value; empty for every other kind.
-    const std::string& Text() const;
-
-    // Same kind and same content.
-    bool operator==(const TEquateValue& other) const;
-
-    // Raw setters for the evaluator's inner loop: no allocation unless a text is copied.
-    void SetInteger(int64_t value) {
-        m_kind = Kind::Integer;
-        m_integer = value;
-    }
-    void SetReal(double value) {
-        m_kind = Kind::Real;
-        m_real = value;
-    }
-    void SetDate(double value) {
-        m_kind = Kind::Date;
-        m_real = value;
-    }
-    void SetBoolean(bool value) {
-        m_kind = Kind::Boolean;
-        m_boolean = value;
-    }
-    void Assign(const TEquateValue& other) {
-        m_kind = other.m_kind;
-        if (m_kind == Kind::Text)
-            m_text = other.m_text;
-        else
-            m_integer = other.m_integer; // copies whichever of the union is in use
-    }
-
-private:
-    friend struct EquateOperations;
-
-    Kind m_kind = Kind::Empty;
-    union {
-        int64_t m_integer = 0;
-        double m_real;
-        bool m_boolean;
-    };
-    std::string m_text;
 };
 
 // One group of a parsed formula: element 0 of `TEquate::Groups` is the top level, each further
@@ -201,11 +123,27 @@ public:
         Variables[static_cast<size_t>(index)].Value.Assign(value);
         return true;
     }
+    // The same for a real, the value of a pixel or a grid cell, without making a value first.
+    // Only a double takes this way: integers and truth values keep their own kinds.
+    template <class Real>
+    requires std::same_as<Real, double>
+    bool SetVariableByIndex(int index, Real value) {
+        if (index < 0 || static_cast<size_t>(index) >= Variables.size())
+            return false;
+        Variables[static_cast<size_t>(index)].Value.SetReal(value);
+        return true;
+    }
     // Evaluates the parsed formula with the current variable values: the value of group 0.
     // Raises `EEquateError` as described above. Does not look at `Valid`.
     TEquateValue Evaluate();
     // True when `Evaluate` gives a value equal to 1 (what a true comparison gives) or true.
     bool EvaluateBoolean();
+    // `Evaluate` through the items one value at a time, whatever the variables hold. `Evaluate`
+    // itself runs a program on reals instead when the formula and the kinds of the values in its
+    // variables allow one; both give the same value and raise the same errors.
+    TEquateValue EvaluateGeneral();
+    // Whether the last `Evaluate` ran the program on reals.
+    bool EvaluatedFlat() const { return m_flat.LastRanFlat(); }
 
     // One parsed item, kept beside each group's `Text` so that evaluation reads no text.
     struct Item {
@@ -215,6 +153,8 @@ public:
     };
 
 private:
+    friend class EquateFlatProgram;
+
     std::string ExtractGroups(const std::string& text);
     void ResolveItems(size_t group);
     int AddConstant(std::string item);
@@ -222,6 +162,8 @@ private:
     void Fail(const std::string& message);
 
     void Compile();
+    // One step of a group: value := left (operator) value, as `Evaluate` combines them.
+    static void CombineStep(int code, const TEquateValue& left, TEquateValue& value);
 
     std::vector<std::vector<Item>> m_items;
     // The function applied to each group after its items (0 none or an unknown name).
@@ -242,4 +184,5 @@ private:
     };
     std::vector<Step> m_steps;
     std::vector<CompiledGroup> m_order;
+    EquateFlatProgram m_flat;
 };

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr long kEvaluations = 10'000'000;
-// Each figure is the best of a few runs, taken in turn, so that a busy machine penalises
+constexpr long kEvaluations = 3'000'000;
+// Each figure is the best of several short runs, taken in turn, so that a busy machine penalises
 // neither evaluator alone.
-constexpr int kRuns = 3;
+constexpr int kRuns = 9;
 
 struct Formula {
     const char* ours;
