@@ -130,8 +130,9 @@ int main(int argc, char** argv) {
 
     QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
     const double zooms[] = {1, 1.0 / 2, 1.0 / 8, 1.0 / 16, 1.0 / 64};
-    for (const auto& [label, file] : {std::pair{"tiled TIFF", tiled}, std::pair{"BMP", bitmap}}) {
+    for (const auto& [label, image] : {std::pair{"tiled TIFF", tiled}, std::pair{"BMP", bitmap}}) {
         std::printf("%s\n", label);
+        const std::string& file = image; // (lambdas do not capture structured bindings everywhere)
         for (const double zoom : zooms) {
             bool drawn = true;
             os.ProgramFolder = programFolder;

@@ -9,8 +9,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <functional>
-#include <new>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -324,13 +325,20 @@ bool TLargeBitmap::DrawAveragedBitmap(platform::DeviceContext& canvas, const Pla
         try {
             averaged[band] = AverageBitmapRows<Sum>(plan, lineOfBand(band), lineOfBand(band + 1), pixels,
                                                     bytesPerLine, palette, rowsRead[band]);
-        } catch (const std::bad_alloc&) {
+        } catch (const std::exception&) {
+            // (A band whose buffers could not be made counts as failed.)
             averaged[band] = false;
         }
     };
     std::vector<std::thread> threads;
-    for (unsigned band = 1; band < bands; ++band)
-        threads.emplace_back(average, band);
+    for (unsigned band = 1; band < bands; ++band) {
+        try {
+            threads.emplace_back(average, band);
+        } catch (const std::system_error&) {
+            // No thread to spare: the band is averaged here.
+            average(band);
+        }
+    }
     average(0);
     for (std::thread& thread : threads)
         thread.join();
