@@ -405,7 +405,7 @@ bool TreadTiff::StoresColourBytes() const {
 }
 
 bool TreadTiff::VisitStoredRow(
-    int row, const std::function<void(int32_t firstColumn, int32_t columns, const uint8_t* bytes)>& piece) {
+    int row, const std::function<void(int32_t firstColumn, int32_t columns, const uint8_t* bytes)>& run) {
     if (!m_codec || m_deliveredBits == 0 || row < 0 || row >= m_height || m_codec->planes != 1)
         return false;
     Codec& codec = *m_codec;
@@ -417,14 +417,14 @@ bool TreadTiff::VisitStoredRow(
     if (!codec.tiled) {
         const int32_t first = std::max(0, m_firstColumn), end = std::min(m_width, m_endColumn);
         if (end > first)
-            piece(first, end - first,
-                  codec.buffers[0].data() + rowInBlock * codec.planeRowBytes + first * pixelBits / 8);
+            run(first, end - first,
+                codec.buffers[0].data() + rowInBlock * codec.planeRowBytes + first * pixelBits / 8);
         return true;
     }
     for (uint32_t i = m_firstTile; i <= std::min(m_lastTile, m_tilesAcross - 1); ++i) {
         const auto first = static_cast<int32_t>(i * m_tileWidth);
         const auto columns = static_cast<int32_t>(std::min<int64_t>(m_tileWidth, m_width - int64_t{first}));
-        piece(first, columns, codec.buffers[i].data() + rowInBlock * codec.tileRowBytes);
+        run(first, columns, codec.buffers[i].data() + rowInBlock * codec.tileRowBytes);
     }
     return true;
 }
