@@ -525,7 +525,7 @@ bool TLargeBitmap::DrawView(DeviceContext& canvas, int width, int height) {
 
     // A view shrunk across and down (by more than the rounding of its edges) is averaged, or,
     // stretching straight in colour-on-colour mode, sampled; ink drawn from 1-bit images keeps
-    // its own stretch, which combines the pixels it drops.
+    // its own stretch, which combines the pixels it drops, over every row of the window.
     const std::string& programFolder = nOS::OS().ProgramFolder;
     m_stretchStraight =
         !programFolder.empty() && platform::StatPath(programFolder + kStraightStretchMarker).exists;
@@ -538,15 +538,18 @@ bool TLargeBitmap::DrawView(DeviceContext& canvas, int width, int height) {
     const Plan plan{firstColumn, lastColumn, firstRow, lastRow, destination, operation};
     const bool averaged = shrunk && !inked && (!m_stretchStraight || mode == platform::StretchMode::Halftone);
     const bool sampled = shrunk && m_stretchStraight && mode == platform::StretchMode::ColourOnColour;
+    const bool combined = shrunk && inked;
     bool drawn = true;
     if (averaged)
         drawn = DrawAveraged(canvas, plan, palette);
     else if (sampled)
         drawn = DrawSampled(canvas, plan, palette);
+    else if (combined)
+        drawn = DrawCombined(canvas, plan, palette, mode == platform::StretchMode::BlackOnWhite);
     // Otherwise each block is stretched onto its share of the destination rows.
     int block = 0;
     int blockTop = destination.top;
-    for (int row = averaged || sampled ? lastRow : firstRow; row < lastRow;) {
+    for (int row = averaged || sampled || combined ? lastRow : firstRow; row < lastRow;) {
         const int endRow = std::min({row + m_rowsPerBlock, lastRow, m_height});
         ++block;
         const int blockBottom =

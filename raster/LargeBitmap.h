@@ -154,6 +154,15 @@ private:
     bool DrawAveraged(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette);
     template <typename Sum>
     bool DrawAveragedWith(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette);
+    // 1-bit ink shrunk in black-on-white (keep black) or white-on-black mode: every row of the
+    // window is combined into the canvas row it lies under.
+    bool DrawCombined(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette,
+                      bool keepBlack);
+    // The rows of the window, from the TIFF's decoded blocks as stored when a TIFF reader is
+    // given, else as delivered, through the accumulator; its canvas rows drawn a strip at a time.
+    template <typename Accumulator>
+    bool DrawThroughRows(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette,
+                         Accumulator& accumulator, af_Tiff::TreadTiff* tiff);
     // Bitmap files: the canvas rows are averaged into a bitmap of the destination's size, a large
     // window in bands of rows at once (each band reading its own blocks), and drawn whole.
     template <typename Sum>

@@ -91,6 +91,56 @@ private:
     int m_row = 0, m_rowStart = 0, m_rowEnd = 0;
 };
 
+// The black-on-white (keep black: each canvas pixel the AND of the pixels it takes in) or
+// white-on-black (keep white: the OR) shrink of a window of 32-bit colour rows streamed through
+// it from the top, over the same spans as `RowAverager`, so that no row of the window is left
+// out of the canvas row it lies under.
+class RowCombiner {
+public:
+    RowCombiner(int columns, int rows, int width, int height, bool keepBlack)
+        : m_rows(rows), m_height(height), m_start(keepBlack ? 0xFFFFFFFFu : 0xFF000000u),
+          m_keepBlack(keepBlack), m_columns(static_cast<size_t>(columns), m_start),
+          m_columnEnds(static_cast<size_t>(width)) {
+        for (int x = 0; x < width; ++x)
+            m_columnEnds[static_cast<size_t>(x)] = static_cast<int>(int64_t{x + 1} * columns / width);
+        m_rowEnd = RowEnd(0);
+    }
+    // Columns first .. first + count - 1 of the row in hand, as 32-bit colour.
+    void Add(int first, int count, const uint8_t* bytes) {
+        uint32_t* combined = m_columns.data() + first;
+        for (int i = 0; i < count; ++i) {
+            uint32_t pixel;
+            std::memcpy(&pixel, bytes + 4 * static_cast<size_t>(i), 4);
+            combined[i] = m_keepBlack ? combined[i] & pixel : combined[i] | pixel;
+        }
+    }
+    bool EndRow() { return ++m_row == m_rowEnd; }
+    void WriteLine(uint8_t* out) {
+        auto* to = reinterpret_cast<uint32_t*>(out);
+        int first = 0;
+        for (size_t x = 0; x < m_columnEnds.size(); ++x) {
+            uint32_t value = m_start;
+            for (int column = first; column < m_columnEnds[x]; ++column)
+                value = m_keepBlack ? value & m_columns[static_cast<size_t>(column)]
+                                    : value | m_columns[static_cast<size_t>(column)];
+            to[x] = value | 0xFF000000u;
+            first = m_columnEnds[x];
+        }
+        std::fill(m_columns.begin(), m_columns.end(), m_start);
+        m_rowEnd = RowEnd(++m_line);
+    }
+
+private:
+    int RowEnd(int line) const { return static_cast<int>(int64_t{line + 1} * m_rows / m_height); }
+
+    int m_rows, m_height;
+    uint32_t m_start;
+    bool m_keepBlack;
+    std::vector<uint32_t> m_columns;
+    std::vector<int> m_columnEnds;
+    int m_line = 0, m_row = 0, m_rowEnd = 0;
+};
+
 // Delivered rows of any depth added into an averager: 24- and 32-bit rows as they are, palette
 // indices and 16-bit pixels turned into 32-bit colour first.
 class DeliveredRows {
@@ -106,7 +156,7 @@ public:
     bool Converted() const { return m_bits != 24 && m_bits != 32; }
     int PixelBytes() const { return Converted() ? 4 : m_bits / 8; }
 
-    template <typename Sum> void Add(RowAverager<Sum>& averager, const uint8_t* row) {
+    template <typename Accumulator> void Add(Accumulator& averager, const uint8_t* row) {
         if (!Converted()) {
             averager.Add(0, m_columns,
                          row + static_cast<size_t>(m_firstColumn) * static_cast<size_t>(m_bits / 8));
@@ -185,17 +235,34 @@ bool TLargeBitmap::DrawAveragedWith(platform::DeviceContext& canvas, const Plan&
                                     const QList<QRgb>& palette) {
     if (m_kind == FileTypeBitmap)
         return DrawAveragedBitmap<Sum>(canvas, plan, palette);
-    const int columns = plan.endColumn - plan.firstColumn;
-    const int width = plan.destination.Width(), height = plan.destination.Height();
     // TIFF rows of 8-bit colour samples are taken from the decoded tiles as they are stored;
     // colour changes need the delivered rows.
     af_Tiff::TreadTiff* tiff = m_reader && !HasColourChanges() ? m_reader->TiffReader() : nullptr;
     if (tiff != nullptr && !tiff->StoresColourBytes())
         tiff = nullptr;
+    const int pixelBytes = tiff != nullptr ? tiff->DeliveredBits() / 8
+                                           : DeliveredRows(m_bitsPerPixel, 0, 0, palette).PixelBytes();
+    RowAverager<Sum> averager(plan.endColumn - plan.firstColumn, plan.endRow - plan.firstRow,
+                              plan.destination.Width(), plan.destination.Height(), pixelBytes,
+                              tiff != nullptr);
+    return DrawThroughRows(canvas, plan, palette, averager, tiff);
+}
+
+bool TLargeBitmap::DrawCombined(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette,
+                                bool keepBlack) {
+    RowCombiner combiner(plan.endColumn - plan.firstColumn, plan.endRow - plan.firstRow,
+                         plan.destination.Width(), plan.destination.Height(), keepBlack);
+    return DrawThroughRows(canvas, plan, palette, combiner, nullptr);
+}
+
+template <typename Accumulator>
+bool TLargeBitmap::DrawThroughRows(platform::DeviceContext& canvas, const Plan& plan,
+                                   const QList<QRgb>& palette, Accumulator& averager,
+                                   af_Tiff::TreadTiff* tiff) {
+    const int columns = plan.endColumn - plan.firstColumn;
+    const int width = plan.destination.Width();
     DeliveredRows delivered(m_bitsPerPixel, plan.firstColumn, columns, palette);
     const int pixelBytes = tiff != nullptr ? tiff->DeliveredBits() / 8 : delivered.PixelBytes();
-    RowAverager<Sum> averager(columns, plan.endRow - plan.firstRow, width, height, pixelBytes,
-                              tiff != nullptr);
     Strip strip(width);
     if (strip.IsNull())
         return false;

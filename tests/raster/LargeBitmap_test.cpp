@@ -232,6 +232,48 @@ TEST_F(LargeBitmapTest, AShrunkViewAveragesEveryRowUnderEachCanvasRow) {
     }
 }
 
+TEST_F(LargeBitmapTest, ShrunkInkKeepsTheLinesOfEveryRowUnderACanvasRow) {
+    testsupport::QtTestApp();
+    // 69,888 x 512 one-bit pixels (8,736 bytes a row, 120 rows a block) drawn 256 times smaller
+    // onto 273 x 2 canvas pixels; a one-pixel line in rows 100 and 300 lies in blocks that hold
+    // no canvas row of their own.
+    const auto lined = [](bool blackLines) {
+        QImage picture(69888, 512, QImage::Format_Mono);
+        picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        picture.fill(blackLines ? 1 : 0);
+        for (const int row : {100, 300})
+            std::memset(picture.scanLine(row), blackLines ? 0 : 0xFF,
+                        static_cast<size_t>(picture.bytesPerLine()));
+        return picture;
+    };
+    ab_BMP::Tbmp writer;
+    ASSERT_TRUE(writer.SaveBitmap(m_folder.file("black lines.bmp"), lined(true)));
+    ASSERT_TRUE(writer.SaveBitmap(m_folder.file("white lines.bmp"), lined(false)));
+    const QRgb ink = qRgb(200, 0, 0);
+    struct Case {
+        const char* file;
+        int oneBitMode;
+        QRgb expected; // in both canvas rows
+    };
+    // Black on white keeps a black pixel among those a canvas pixel takes in, white on black a
+    // white one; black draws the ink, white leaves the canvas.
+    const Case cases[] = {{"black lines.bmp", 0, ink}, {"white lines.bmp", 1, qRgb(255, 255, 255)}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        TLargeBitmap image;
+        image.Open(m_folder.file(test.file));
+        ASSERT_TRUE(image.IsOpen()) << image.ErrorText();
+        ASSERT_EQ(image.RowsPerBlock(), 120);
+        image.OneBitMode = test.oneBitMode;
+        image.InkColour = platform::RgbColour(qRed(ink), qGreen(ink), qBlue(ink));
+        const QImage drawn = DrawnView(image, 34944, 256, 1.0 / 256, 273, 2);
+        EXPECT_EQ(image.RowsRead(), 512);
+        for (const int y : {0, 1}) {
+            EXPECT_EQ(testsupport::CountColour(drawn, QColor(test.expected), 0, y, 272, y), 273) << y;
+        }
+    }
+}
+
 TEST_F(LargeBitmapTest, StretchingStraightShowsAndReadsOnlyTheRowsUnderTheCanvasRows) {
     testsupport::QtTestApp();
     const QImage picture = RampPicture(4000, 3000);
