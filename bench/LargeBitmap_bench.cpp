@@ -5,15 +5,19 @@
 // later runs. A view of 1920 x 1080 pixels centred on the image is then drawn at the zooms 1,
 // 1/2, 1/8, 1/16 and 1/64 (screen pixels per image pixel)
 //   - by `TLargeBitmap::DrawView` onto a 1920 x 1080 bitmap, opening the image each time, as a
-//     map redraw does;
+//     map redraw does: once as it draws by default (a shrunk view averages every pixel under
+//     each canvas pixel) and once with the marker file that makes blocks stretch straight in
+//     colour-on-colour mode (a shrunk view reads only the rows under the canvas rows' centres);
 //   - by the peer, `gdal_translate -srcwin <the window in the image> -outsize <its size on the
 //     view>` into an uncompressed file, the work GDAL does for the same view: once as it comes
 //     (nearest pixels: a shrunk view reads only the rows it samples) and once with `-r average`,
 //     which averages every pixel under the view as our half-tone shrink does,
-// the best of three runs counting. The times, the ratio (peer time over ours: above 1, ours is
-// faster) and the peak memory of this process and of the largest peer run are printed: ours
+// the best of three runs counting. The times, the ratios (peer time over ours: above 1, ours is
+// faster; averaged beside `-r average`, sampled beside the plain run, and averaged beside the
+// plain run) and the peak memory of this process and of the largest peer run are printed: ours
 // stays far below the image's size, as only the rows under the view are read, a block at a time.
 //   LargeBitmap_bench [size] [rgb.tif]
+#include "base/nOS.h"
 #include "bench/BestTime.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
@@ -69,12 +73,14 @@ std::vector<std::string> PeerArguments(int size, double zoom, const std::string&
     const auto left = static_cast<long>(std::floor(size / 2.0 - spanX / 2));
     const auto top = static_cast<long>(std::floor(size / 2.0 - spanY / 2));
     const auto width = static_cast<long>(std::lround(spanX)), height = static_cast<long>(std::lround(spanY));
-    const long outWidth = std::max(1L, std::lround(width * zoom)), outHeight = std::max(1L, std::lround(height * zoom));
+    const long outWidth = std::max(1L, std::lround(width * zoom)),
+               outHeight = std::max(1L, std::lround(height * zoom));
     std::vector<std::string> arguments{"-q", "-of", "ENVI"};
     if (averaged)
         arguments.insert(arguments.end(), {"-r", "average"});
-    arguments.insert(arguments.end(), {"-srcwin", std::to_string(left), std::to_string(top), std::to_string(width),
-            std::to_string(height), "-outsize", std::to_string(outWidth), std::to_string(outHeight), file, out});
+    arguments.insert(arguments.end(), {"-srcwin", std::to_string(left), std::to_string(top),
+                                       std::to_string(width), std::to_string(height), "-outsize",
+                                       std::to_string(outWidth), std::to_string(outHeight), file, out});
     return arguments;
 }
 
@@ -87,7 +93,8 @@ int main(int argc, char** argv) {
     const std::string temp = platform::WithTrailingSlash(platform::SystemTempFolder());
     const std::string source = argc > 2 ? argv[2] : temp + "kt-peers/data/rgb.tif";
     if (size < 2000 || !std::filesystem::exists(source)) {
-        std::printf("usage: LargeBitmap_bench [size of at least 2000] [rgb.tif]; %s is missing\n", source.c_str());
+        std::printf("usage: LargeBitmap_bench [size of at least 2000] [rgb.tif]; %s is missing\n",
+                    source.c_str());
         return 1;
     }
     if (!RunPeer("gdal_translate", {"--version"})) {
@@ -101,8 +108,9 @@ int main(int argc, char** argv) {
     const std::string out = folder + "peer-view.raw";
     const std::string sizeText = std::to_string(size);
     if (!std::filesystem::exists(tiled) &&
-        !RunPeer("gdal_translate", {"-q", "-outsize", sizeText, sizeText, "-co", "TILED=YES", "-co", "BLOCKXSIZE=256",
-                                    "-co", "BLOCKYSIZE=256", "-co", "COMPRESS=NONE", source, tiled})) {
+        !RunPeer("gdal_translate",
+                 {"-q", "-outsize", sizeText, sizeText, "-co", "TILED=YES", "-co", "BLOCKXSIZE=256", "-co",
+                  "BLOCKYSIZE=256", "-co", "COMPRESS=NONE", source, tiled})) {
         std::printf("%s cannot be made\n", tiled.c_str());
         return 1;
     }
@@ -113,28 +121,51 @@ int main(int argc, char** argv) {
     std::printf("%d x %d pixels, 24-bit (%.0f MB a file), view %d x %d\n", size, size,
                 3.0 * size * size / 1e6, kViewWidth, kViewHeight);
 
+    // The program folder holding the marker file, for the sampled runs.
+    const std::string markerFolder = folder + "straight-stretch/";
+    std::filesystem::create_directories(markerFolder);
+    platform::ReplaceFileContent(markerFolder + TLargeBitmap::kStraightStretchMarker, "");
+    nOS::Tos& os = nOS::EnsureOS();
+    const std::string programFolder = os.ProgramFolder;
+
     QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
     const double zooms[] = {1, 1.0 / 2, 1.0 / 8, 1.0 / 16, 1.0 / 64};
-    for (const auto& [label, file] : {std::pair{"tiled TIFF", tiled}, std::pair{"BMP", bitmap}}) {
+    for (const auto& [label, image] : {std::pair{"tiled TIFF", tiled}, std::pair{"BMP", bitmap}}) {
         std::printf("%s\n", label);
+        const std::string& file = image; // (lambdas do not capture structured bindings everywhere)
         for (const double zoom : zooms) {
             bool drawn = true;
-            const double ours = benchtiming::BestSeconds(3, [&] { drawn = DrawOurs(file, zoom, view) && drawn; });
+            os.ProgramFolder = programFolder;
+            const double ours =
+                benchtiming::BestSeconds(3, [&] { drawn = DrawOurs(file, zoom, view) && drawn; });
+            os.ProgramFolder = markerFolder;
+            const double sampled =
+                zoom < 1 ? benchtiming::BestSeconds(3, [&] { drawn = DrawOurs(file, zoom, view) && drawn; })
+                         : ours;
+            os.ProgramFolder = programFolder;
             bool ran = true;
-            const double peer = benchtiming::BestSeconds(
-                3, [&] { ran = RunPeer("gdal_translate", PeerArguments(size, zoom, file, out, false)) && ran; });
-            const double averaged = zoom < 1 ? benchtiming::BestSeconds(3, [&] {
-                ran = RunPeer("gdal_translate", PeerArguments(size, zoom, file, out, true)) && ran;
-            })
-                                             : peer;
-            std::printf("  zoom 1/%-3.0f ours %7.3f s%s   gdal_translate %7.3f s (ratio %5.2f), with -r average %7.3f s "
-                        "(ratio %5.2f)%s\n",
-                        1 / zoom, ours, drawn ? "" : " (failed)", peer, peer / ours, averaged, averaged / ours,
-                        ran ? "" : " (a peer run failed)");
+            const double peer = benchtiming::BestSeconds(3, [&] {
+                ran = RunPeer("gdal_translate", PeerArguments(size, zoom, file, out, false)) && ran;
+            });
+            const double averaged =
+                zoom < 1
+                    ? benchtiming::BestSeconds(
+                          3,
+                          [&] {
+                              ran = RunPeer("gdal_translate", PeerArguments(size, zoom, file, out, true)) &&
+                                    ran;
+                          })
+                    : peer;
+            std::printf(
+                "  zoom 1/%-3.0f averaged %6.3f s, gdal_translate -r average %6.3f s (ratio %5.2f); sampled "
+                "%6.3f s, gdal_translate %6.3f s (ratio %5.2f); averaged beside plain: ratio %5.2f%s%s\n",
+                1 / zoom, ours, averaged, averaged / ours, sampled, peer, peer / sampled, peer / ours,
+                drawn ? "" : " (a drawing failed)", ran ? "" : " (a peer run failed)");
         }
     }
     std::printf("peak memory: ours %.0f MB, largest gdal_translate run %.0f MB\n", PeakMegabytes(RUSAGE_SELF),
                 PeakMegabytes(RUSAGE_CHILDREN));
+    std::filesystem::remove_all(markerFolder);
     std::filesystem::remove(out);
     std::filesystem::remove(folder + "peer-view.hdr");
     return 0;

@@ -3,9 +3,11 @@
 #include "raster/LargeBitmap.h"
 
 #include "base/aError.h"
+#include "base/nOS.h"
 #include "base/nTypes.h"
 #include "platform/ByteOrder.h"
 #include "platform/DibRows.h"
+#include "platform/FileSystem.h"
 #include "platform/StretchPixels.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ImageFacts.h"
@@ -428,7 +430,7 @@ bool TLargeBitmap::DrawBlock(DeviceContext& canvas, const QImage& block, const C
     // plain 1-bit copies); ink drawn from 1-bit images keeps its own stretch so thin lines stay.
     const bool inked = m_bitsPerPixel == 1 && OneBitMode != 2;
     const platform::StretchMode mode = canvas.StretchModeNow();
-    if (!inked && std::abs(destination.Width()) < block.width())
+    if (!inked && !m_stretchStraight && std::abs(destination.Width()) < block.width())
         canvas.SetStretchMode(platform::StretchMode::Halftone);
     if (Opacity == 100) {
         canvas.StretchBits(destination.left, destination.top, destination.right, destination.bottom, block,
@@ -521,11 +523,33 @@ bool TLargeBitmap::DrawView(DeviceContext& canvas, int width, int height) {
     if (m_reader)
         m_reader->SetColumnWindow(firstColumn, lastColumn - 1);
 
-    bool drawn = true;
+    // A view shrunk across and down (by more than the rounding of its edges) is averaged, or,
+    // stretching straight in colour-on-colour mode, sampled; ink drawn from 1-bit images keeps
+    // its own stretch, which combines the pixels it drops, over every row of the window.
+    const std::string& programFolder = nOS::OS().ProgramFolder;
+    m_stretchStraight =
+        !programFolder.empty() && platform::StatPath(programFolder + kStraightStretchMarker).exists;
+    const bool inked = m_bitsPerPixel == 1 && OneBitMode != 2;
     const int windowRows = lastRow - firstRow;
+    // (Column sums of 32 bits hold any span of fewer than 2^24 rows.)
+    const bool shrunk = destination.Width() > 0 && destination.Width() < lastColumn - firstColumn &&
+                        destination.Height() > 0 && destination.Height() <= windowRows &&
+                        windowRows / destination.Height() < (1 << 24);
+    const Plan plan{firstColumn, lastColumn, firstRow, lastRow, destination, operation};
+    const bool averaged = shrunk && !inked && (!m_stretchStraight || mode == platform::StretchMode::Halftone);
+    const bool sampled = shrunk && m_stretchStraight && mode == platform::StretchMode::ColourOnColour;
+    const bool combined = shrunk && inked;
+    bool drawn = true;
+    if (averaged)
+        drawn = DrawAveraged(canvas, plan, palette);
+    else if (sampled)
+        drawn = DrawSampled(canvas, plan, palette);
+    else if (combined)
+        drawn = DrawCombined(canvas, plan, palette, mode == platform::StretchMode::BlackOnWhite);
+    // Otherwise each block is stretched onto its share of the destination rows.
     int block = 0;
     int blockTop = destination.top;
-    for (int row = firstRow; row < lastRow;) {
+    for (int row = averaged || sampled || combined ? lastRow : firstRow; row < lastRow;) {
         const int endRow = std::min({row + m_rowsPerBlock, lastRow, m_height});
         ++block;
         const int blockBottom =
@@ -539,8 +563,7 @@ bool TLargeBitmap::DrawView(DeviceContext& canvas, int width, int height) {
             if (image.isNull() ||
                 !DrawBlock(canvas, image, {destination.left, blockTop, destination.right, blockBottom},
                            operation)) {
-                ErrorBeep();
-                ShowValues3(lastColumn, firstColumn, endRow - row);
+                ReportBlockFailure(plan, endRow - row);
                 drawn = false;
                 break;
             }

@@ -135,8 +135,48 @@ public:
     // The largest block buffer a drawing uses.
     static constexpr int64_t kBlockBytes = 1048575;
 
+    // The marker file in the program folder that makes blocks stretch straight onto the canvas in
+    // the stretch mode of the image's depth (a shrunk colour image then shows the pixel under
+    // each canvas pixel's centre) instead of averaging what a canvas pixel covers.
+    static constexpr const char* kStraightStretchMarker = "bitmap option.txt";
+
 private:
     struct Window;
+    // The whole window of image columns first .. end column - 1 and rows first .. end row - 1
+    // and where it lands on the canvas.
+    struct Plan {
+        int firstColumn = 0, endColumn = 0, firstRow = 0, endRow = 0;
+        platform::CanvasRect destination;
+        uint32_t rasterOperation = 0;
+    };
+    // A shrunk view averaged: every row of the window adds into its canvas row, whatever block it
+    // is read in, and the averaged canvas rows are drawn a strip at a time.
+    bool DrawAveraged(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette);
+    template <typename Sum>
+    bool DrawAveragedWith(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette);
+    // 1-bit ink shrunk in black-on-white (keep black) or white-on-black mode: every row of the
+    // window is combined into the canvas row it lies under.
+    bool DrawCombined(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette,
+                      bool keepBlack);
+    // The rows of the window, from the TIFF's decoded blocks as stored when a TIFF reader is
+    // given, else as delivered, through the accumulator; its canvas rows drawn a strip at a time.
+    template <typename Accumulator>
+    bool DrawThroughRows(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette,
+                         Accumulator& accumulator, af_Tiff::TreadTiff* tiff);
+    // Bitmap files: the canvas rows are averaged into a bitmap of the destination's size, a large
+    // window in bands of rows at once (each band reading its own blocks), and drawn whole.
+    template <typename Sum>
+    bool DrawAveragedBitmap(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette);
+    // Canvas rows first line .. end line - 1 of the window averaged into `lines`; false when a
+    // row could not be read. Safe to run for several bands at once.
+    template <typename Sum>
+    bool AverageBitmapRows(const Plan& plan, int firstLine, int endLine, uint8_t* lines,
+                           qsizetype bytesPerLine, const QList<QRgb>& palette, int64_t& rowsRead) const;
+    // A shrunk view stretched straight in colour-on-colour mode: only the rows under the canvas
+    // rows' centres are read.
+    bool DrawSampled(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette);
+    // The beep and the three numbers of a block that could not be read or drawn.
+    void ReportBlockFailure(const Plan& plan, int rows);
     void ResetOptions();
     bool OpenBitmapFile();
     bool OpenReader();
@@ -184,6 +224,8 @@ private:
 
     int m_rowsPerBlock = 0;
     std::vector<uint8_t> m_block;
+    // Whether the drawing in hand stretches its blocks straight (the marker file exists).
+    bool m_stretchStraight = false;
     int64_t m_rowsRead = 0;
     int64_t m_blocksDrawn = 0;
     std::string m_error;

@@ -398,6 +398,37 @@ const uint8_t* TreadTiff::RawRow(int row) {
     return out;
 }
 
+bool TreadTiff::StoresColourBytes() const {
+    return m_codec && m_codec->planes == 1 && m_bitsPerSample == 8 && !m_isGrey &&
+           ((m_deliveredBits == 24 && m_samplesPerPixel == 3) ||
+            (m_deliveredBits == 32 && m_samplesPerPixel == 4));
+}
+
+bool TreadTiff::VisitStoredRow(
+    int row, const std::function<void(int32_t firstColumn, int32_t columns, const uint8_t* bytes)>& run) {
+    if (!m_codec || m_deliveredBits == 0 || row < 0 || row >= m_height || m_codec->planes != 1)
+        return false;
+    Codec& codec = *m_codec;
+    const int64_t block = row / m_rowsPerBlock;
+    const int64_t rowInBlock = row % m_rowsPerBlock;
+    if (block != m_block && !LoadBlock(block))
+        return false;
+    const int64_t pixelBits = int64_t{m_bitsPerSample} * m_samplesPerPixel;
+    if (!codec.tiled) {
+        const int32_t first = std::max(0, m_firstColumn), end = std::min(m_width, m_endColumn);
+        if (end > first)
+            run(first, end - first,
+                codec.buffers[0].data() + rowInBlock * codec.planeRowBytes + first * pixelBits / 8);
+        return true;
+    }
+    for (uint32_t i = m_firstTile; i <= std::min(m_lastTile, m_tilesAcross - 1); ++i) {
+        const auto first = static_cast<int32_t>(i * m_tileWidth);
+        const auto columns = static_cast<int32_t>(std::min<int64_t>(m_tileWidth, m_width - int64_t{first}));
+        run(first, columns, codec.buffers[i].data() + rowInBlock * codec.tileRowBytes);
+    }
+    return true;
+}
+
 void TreadTiff::SetColumnWindow(int firstColumn, int lastColumn) {
     uint32_t firstTile = 0, lastTile = UINT32_MAX;
     int32_t first = 0, end = INT32_MAX;

@@ -103,6 +103,16 @@ public:
     // delivered layout, so a view of a wide image costs its own width. Outside the window a row
     // holds no defined samples. A first column below 0 delivers whole rows again.
     void SetColumnWindow(int firstColumn, int lastColumn);
+    // Whether rows are stored in one plane as three or four 8-bit samples a pixel (red, green,
+    // blue and a fourth), so that `VisitStoredRow` can serve them as they are.
+    bool StoresColourBytes() const;
+    // The samples of a row as stored, for the columns of the window, straight from the decoded
+    // block without gathering them into a row first: `run` is called with the first column,
+    // the number of columns and the bytes of each run held together (a tile's share of the row,
+    // or the window's columns of a strip), from left to right. False when the block cannot be
+    // decoded, the row lies outside the image or the image is stored as separate planes.
+    bool VisitStoredRow(
+        int row, const std::function<void(int32_t firstColumn, int32_t columns, const uint8_t* bytes)>& run);
     // The largest 16-bit sample of a 16-bit grey or 48-bit image (0 for other images), leaving
     // out the first two rows, the last row, the first and last sample of each row, and the
     // values 32000 to 33000. Found once per image and kept in the temporary folder under the

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/nTypes.h"
 #include "formats/niRead.h"
 #include "platform/Canvas.h"
 #include "raster/ab_DOQ.h"
@@ -72,6 +73,9 @@ public:
     // bytes of other columns are left as the buffer held them. A first column below 0 reads whole
     // rows again.
     void SetColumnWindow(int firstColumn, int lastColumn);
+    // The TIFF reader of a TIFF image, for callers that take its stored rows as they are; null
+    // for other kinds.
+    af_Tiff::TreadTiff* TiffReader() const { return m_kind == FileTypeTiff ? m_tiff.get() : nullptr; }
     // Loads the whole image into the bitmap, top row first, reporting each row to the progress
     // window ("Loading image"). False when the progress window was aborted before the start, the
     // file does not open, a row could not be read, or an abort stopped the load between rows (the

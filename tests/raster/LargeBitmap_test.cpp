@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster/LargeBitmap.h"
 
+#include "base/nOS.h"
 #include "base/nTypes.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "platform/StretchPixels.h"
 #include "raster/ImageCalibration.h"
@@ -27,8 +29,7 @@ namespace {
 using platform::PainterCanvas;
 
 // Rising and falling ramps of one level a pixel across (red) and down (green), so that a pixel
-// drawn from the wrong place differs, and a slow ramp down (blue) that tells rows apart where a
-// shrunk drawing may place them up to half a pixel off.
+// drawn from the wrong place differs, and a slow ramp down (blue).
 int Triangle(int value, int period) {
     const int phase = value % period;
     return phase < period / 2 ? phase * 510 / period : (period - phase) * 510 / period;
@@ -123,19 +124,6 @@ QImage FullLoadView(const QImage& picture, double column, double row, double zoo
         .convertToFormat(QImage::Format_RGB32);
 }
 
-// A shrunk drawing shares the rows of the view out among the blocks read, each block's rows
-// landing up to half a pixel from where one stretch of the whole window puts them: the ramp down
-// of one level a row is left out of comparisons of shrunk drawings.
-QImage WithoutGreen(const QImage& image) {
-    QImage copy = image.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < copy.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(y));
-        for (int x = 0; x < copy.width(); ++x)
-            line[x] = qRgb(qRed(line[x]), 0, qBlue(line[x]));
-    }
-    return copy;
-}
-
 QImage DrawnView(TLargeBitmap& image, double column, double row, double zoom, int width, int height) {
     image.CentreX = image.XMin() + column * image.MetresPerPixel();
     image.CentreY = image.YMax() - row * image.MetresPerPixel();
@@ -178,14 +166,144 @@ TEST_F(LargeBitmapTest, WindowedDrawingMatchesTheWholeImageStretched) {
             const QImage drawn = DrawnView(image, view.column, view.row, view.zoom, view.width, view.height);
             const QImage expected =
                 FullLoadView(picture, view.column, view.row, view.zoom, view.width, view.height);
-            if (view.zoom >= 1)
-                EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(drawn, expected, 1, 1), 0.0);
-            else
-                EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(WithoutGreen(drawn),
-                                                                    WithoutGreen(expected), 1, 1),
-                          0.0);
+            EXPECT_EQ(testsupport::DifferingPixelShareWithSlack(drawn, expected, 1, 1), 0.0);
         }
     }
+}
+
+// Bands of 64 black rows in every 256, the other rows white: a canvas row that stands for 256
+// rows is 191 grey only when every one of them counts.
+QImage BandedPicture(int width, int height, QImage::Format format) {
+    QImage picture(width, height, format);
+    if (format == QImage::Format_Indexed8)
+        picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+    for (int y = 0; y < height; ++y) {
+        const bool black = y % 256 < 64;
+        if (format == QImage::Format_Indexed8)
+            std::memset(picture.scanLine(y), black ? 0 : 1, static_cast<size_t>(width));
+        else
+            std::memset(picture.scanLine(y), black ? 0 : 255, static_cast<size_t>(picture.bytesPerLine()));
+    }
+    return picture;
+}
+
+TEST_F(LargeBitmapTest, AShrunkViewAveragesEveryRowUnderEachCanvasRow) {
+    testsupport::QtTestApp();
+    // 2816 x 1024 pixels drawn 256 times smaller: 11 x 4 canvas pixels. A 24-bit row is 8448
+    // bytes, so a block holds 124 rows and some blocks lie wholly within one canvas row.
+    ab_BMP::Tbmp writer;
+    ASSERT_TRUE(
+        writer.SaveBitmap(m_folder.file("bands.bmp"), BandedPicture(2816, 1024, QImage::Format_RGB888)));
+    ASSERT_TRUE(
+        writer.SaveBitmap(m_folder.file("bands8.bmp"), BandedPicture(2816, 1024, QImage::Format_Indexed8)));
+    ASSERT_TRUE(WriteTiledTiff(m_folder.file("bands.tif"), BandedPicture(2816, 1024, QImage::Format_RGB888)));
+    struct Case {
+        const char* label;
+        const char* file;
+        double redPercent, opacity;
+        QRgb expected;
+    };
+    const Case cases[] = {
+        {"24-bit bitmap", "bands.bmp", 100, 100, qRgb(191, 191, 191)},
+        {"8-bit bitmap", "bands8.bmp", 100, 100, qRgb(191, 191, 191)},
+        {"tiled TIFF", "bands.tif", 100, 100, qRgb(191, 191, 191)},
+        // Colour changes apply to each pixel before it is averaged: white's red becomes 128.
+        {"tiled TIFF, red halved", "bands.tif", 50, 100, qRgb(96, 191, 191)},
+        {"24-bit bitmap, half opaque over white", "bands.bmp", 100, 50, qRgb(223, 223, 223)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        TLargeBitmap image;
+        image.Open(m_folder.file(test.file));
+        ASSERT_TRUE(image.IsOpen()) << image.ErrorText();
+        image.OpaqueCopy = true;
+        image.NaturalColours = test.redPercent == 100;
+        image.RedPercent = test.redPercent;
+        image.Opacity = test.opacity;
+        const QImage drawn = DrawnView(image, 1408, 512, 1.0 / 256, 11, 4);
+        EXPECT_EQ(image.RowsRead(), 1024);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 11; ++x) {
+                const QRgb pixel = drawn.pixel(x, y);
+                EXPECT_NEAR(qRed(pixel), qRed(test.expected), 1) << x << ", " << y;
+                EXPECT_NEAR(qGreen(pixel), qGreen(test.expected), 1) << x << ", " << y;
+                EXPECT_NEAR(qBlue(pixel), qBlue(test.expected), 1) << x << ", " << y;
+            }
+    }
+}
+
+TEST_F(LargeBitmapTest, ShrunkInkKeepsTheLinesOfEveryRowUnderACanvasRow) {
+    testsupport::QtTestApp();
+    // 69,888 x 512 one-bit pixels (8,736 bytes a row, 120 rows a block) drawn 256 times smaller
+    // onto 273 x 2 canvas pixels; a one-pixel line in rows 100 and 300 lies in blocks that hold
+    // no canvas row of their own.
+    const auto lined = [](bool blackLines) {
+        QImage picture(69888, 512, QImage::Format_Mono);
+        picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        picture.fill(blackLines ? 1 : 0);
+        for (const int row : {100, 300})
+            std::memset(picture.scanLine(row), blackLines ? 0 : 0xFF,
+                        static_cast<size_t>(picture.bytesPerLine()));
+        return picture;
+    };
+    ab_BMP::Tbmp writer;
+    ASSERT_TRUE(writer.SaveBitmap(m_folder.file("black lines.bmp"), lined(true)));
+    ASSERT_TRUE(writer.SaveBitmap(m_folder.file("white lines.bmp"), lined(false)));
+    const QRgb ink = qRgb(200, 0, 0);
+    struct Case {
+        const char* file;
+        int oneBitMode;
+        QRgb expected; // in both canvas rows
+    };
+    // Black on white keeps a black pixel among those a canvas pixel takes in, white on black a
+    // white one; black draws the ink, white leaves the canvas.
+    const Case cases[] = {{"black lines.bmp", 0, ink}, {"white lines.bmp", 1, qRgb(255, 255, 255)}};
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file);
+        TLargeBitmap image;
+        image.Open(m_folder.file(test.file));
+        ASSERT_TRUE(image.IsOpen()) << image.ErrorText();
+        ASSERT_EQ(image.RowsPerBlock(), 120);
+        image.OneBitMode = test.oneBitMode;
+        image.InkColour = platform::RgbColour(qRed(ink), qGreen(ink), qBlue(ink));
+        const QImage drawn = DrawnView(image, 34944, 256, 1.0 / 256, 273, 2);
+        EXPECT_EQ(image.RowsRead(), 512);
+        for (const int y : {0, 1}) {
+            EXPECT_EQ(testsupport::CountColour(drawn, QColor(test.expected), 0, y, 272, y), 273) << y;
+        }
+    }
+}
+
+TEST_F(LargeBitmapTest, StretchingStraightShowsAndReadsOnlyTheRowsUnderTheCanvasRows) {
+    testsupport::QtTestApp();
+    const QImage picture = RampPicture(4000, 3000);
+    ab_BMP::Tbmp writer;
+    ASSERT_TRUE(writer.SaveBitmap(m_folder.file("large.bmp"), picture));
+    ASSERT_TRUE(WriteTiledTiff(m_folder.file("large.tif"), picture));
+    // The 3200 x 2400 pixels around the middle, 8 times smaller, each canvas pixel the image
+    // pixel under its centre.
+    const QImage expected =
+        platform::StretchedPixels(picture.copy(400, 300, 3200, 2400).convertToFormat(QImage::Format_RGB32),
+                                  400, 300, platform::StretchMode::ColourOnColour);
+    nOS::Tos& os = nOS::OS();
+    const std::string programFolder = os.ProgramFolder;
+    os.ProgramFolder = m_folder.path();
+    for (const char* name : {"large.bmp", "large.tif"}) {
+        SCOPED_TRACE(name);
+        TLargeBitmap image;
+        image.Open(m_folder.file(name));
+        ASSERT_TRUE(image.IsOpen()) << image.ErrorText();
+        image.OpaqueCopy = true;
+        m_folder.write(TLargeBitmap::kStraightStretchMarker, "");
+        const QImage drawn = DrawnView(image, 2000, 1500, 0.125, 400, 300);
+        EXPECT_EQ(testsupport::DifferingPixelShare(drawn, expected, 0), 0.0);
+        EXPECT_EQ(image.RowsRead(), 300);
+        // Without the marker every row of the window is averaged in.
+        platform::RemoveFile(m_folder.file(TLargeBitmap::kStraightStretchMarker));
+        DrawnView(image, 2000, 1500, 0.125, 400, 300);
+        EXPECT_EQ(image.RowsRead(), 300 + 2400);
+    }
+    os.ProgramFolder = programFolder;
 }
 
 TEST_F(LargeBitmapTest, AJpegWindowDecodesTheColumnsOfTheWholeImage) {
