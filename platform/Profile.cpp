@@ -355,6 +355,8 @@ struct Stamp {
     bool exists = false;
     uint64_t size = 0;
     int64_t modified = 0;
+    // The time of the inode's last change: unlike the file time, no writer can set it back.
+    int64_t changed = 0;
     uint64_t inode = 0;
     uint64_t device = 0;
     bool operator==(const Stamp&) const = default;
@@ -362,14 +364,15 @@ struct Stamp {
 
 Stamp StampOf(const std::string& nativePath) {
     Stamp stamp;
-    const FileStatus status = StatPath(nativePath);
-    if (!status.exists || !S_ISREG(status.mode))
+    struct stat status {};
+    if (::stat(nativePath.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return stamp;
     stamp.exists = true;
-    stamp.size = status.size;
-    stamp.modified = status.modifiedNanoseconds;
-    stamp.inode = status.inode;
-    stamp.device = status.device;
+    stamp.size = static_cast<uint64_t>(status.st_size);
+    stamp.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changed = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    stamp.inode = status.st_ino;
+    stamp.device = status.st_dev;
     return stamp;
 }
 
