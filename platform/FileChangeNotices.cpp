@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <mutex>
@@ -79,7 +80,7 @@ public:
 
     bool Arm(const std::string& path) {
         std::lock_guard lock(m_mutex);
-        if (!Started())
+        if (IsBusy(FolderOf(path)) || !Started())
             return false;
         std::vector<int>& folders = m_folderWatches[path];
         if (folders.empty() && !WatchFolders(path, folders)) {
@@ -111,6 +112,7 @@ private:
         m_handle = -1;
         m_failed = false;
         m_folderWatches.clear();
+        m_folderOfWatch.clear();
         m_mutex.unlock();
     }
 
@@ -161,6 +163,7 @@ private:
         m_handle = -1;
         m_failed = true;
         m_folderWatches.clear();
+        m_folderOfWatch.clear();
     }
 
     // The folder of the file with every change, the folders above it when they go.
@@ -183,6 +186,8 @@ private:
             if (watch < 0)
                 return false;
             watches.push_back(watch);
+            if (events == kFolderEvents)
+                m_folderOfWatch[watch].folder = folder;
             if (folder == "/")
                 return true;
             folder = FolderOf(folder);
@@ -211,15 +216,50 @@ private:
                 if ((event->mask & IN_Q_OVERFLOW) != 0) {
                     // Ended watches may have been among the lost notices.
                     m_folderWatches.clear();
+                    m_folderOfWatch.clear();
                     whole = false;
                 } else if ((event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) != 0) {
                     Forget(event->wd);
+                } else {
+                    CountChange(event->wd);
                 }
             }
         }
     }
 
+    // A folder that changes all the time (a busy temporary folder) would send a notice for each
+    // change and make every trusted file be checked again: its watch is dropped for a while, and
+    // the files in it are checked on every read as without the notices.
+    void CountChange(int watch) {
+        const auto found = m_folderOfWatch.find(watch);
+        if (found == m_folderOfWatch.end())
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        WatchedFolder& folder = found->second;
+        if (now - folder.countedSince > kBusyWindow) {
+            folder.countedSince = now;
+            folder.changes = 0;
+        }
+        if (++folder.changes <= kBusyChanges)
+            return;
+        m_busyUntil[folder.folder] = now + kBusyPause;
+        // Its end is noticed as IN_IGNORED, which forgets the paths that relied on it.
+        ::inotify_rm_watch(m_handle, watch);
+        m_folderOfWatch.erase(found);
+    }
+
+    bool IsBusy(const std::string& folder) {
+        const auto found = m_busyUntil.find(folder);
+        if (found == m_busyUntil.end())
+            return false;
+        if (std::chrono::steady_clock::now() < found->second)
+            return true;
+        m_busyUntil.erase(found);
+        return false;
+    }
+
     void Forget(int watch) {
+        m_folderOfWatch.erase(watch);
         for (auto it = m_folderWatches.begin(); it != m_folderWatches.end();) {
             if (std::find(it->second.begin(), it->second.end(), watch) != it->second.end())
                 it = m_folderWatches.erase(it);
@@ -233,6 +273,18 @@ private:
     bool m_failed = false;
     // The folder watches each armed path relies on.
     std::unordered_map<std::string, std::vector<int>> m_folderWatches;
+
+    struct WatchedFolder {
+        std::string folder;
+        std::chrono::steady_clock::time_point countedSince{};
+        uint32_t changes = 0;
+    };
+    static constexpr auto kBusyWindow = std::chrono::seconds(1);
+    static constexpr uint32_t kBusyChanges = 200;
+    static constexpr auto kBusyPause = std::chrono::seconds(10);
+    // The folders watched for every change, by watch, and those too busy to be watched for now.
+    std::unordered_map<int, WatchedFolder> m_folderOfWatch;
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_busyUntil;
 };
 
 } // namespace

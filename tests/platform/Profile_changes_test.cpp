@@ -168,3 +168,23 @@ TEST(ProfileChanges, AChildOfAForkSeesChangesMadeAfterTheFork) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(ReadProfileValue(file, "a", "k"), "3");
 }
+
+// A folder that changes all the time stops being watched for a while; its files are then checked
+// on every read, and the reads stay right through the change of ways.
+TEST(ProfileChanges, ReadsInAFolderThatChangesAllTheTimeStayRight) {
+    TempFolder folder;
+    const std::string file = folder.write("t.ini", "[a]\nk=000\n");
+    const std::string quiet = folder.write("quiet/q.ini", "[a]\nk=1\n");
+    int right = 0;
+    for (int round = 1; round <= 400; ++round) {
+        char value[4];
+        std::snprintf(value, sizeof value, "%03d", round);
+        folder.write("noise" + std::to_string(round % 7), "x");
+        ASSERT_TRUE(OverwriteKeepingSizeAndTime(file, std::string("[a]\nk=") + value + "\n"));
+        right += ReadProfileValue(file, "a", "k") == value;
+        right += ReadProfileValue(quiet, "a", "k") == "1";
+    }
+    EXPECT_EQ(right, 800);
+    OverwriteKeepingSizeAndTime(quiet, "[a]\nk=2\n");
+    EXPECT_EQ(ReadProfileValue(quiet, "a", "k"), "2");
+}
