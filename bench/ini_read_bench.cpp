@@ -5,6 +5,7 @@
 // (50 MB of keys): the seconds and the peak memory of a process that reads one key of it, beside
 // the peak of one that reads nothing, and the peak as a multiple of the file's size. The files
 // lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
+#include "ChildPeak.h"
 #include "base/bPolyIni.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -13,8 +14,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -42,21 +41,6 @@ double WritesPerSecond(const std::string& file, int writes) {
     return writes / seconds;
 }
 
-// Runs the work in a child process: its seconds and its peak resident memory in bytes.
-template <typename Work> std::pair<double, double> InChild(const Work& work) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0};
-}
-
 // Written a section at a time, so that this process never holds the file and its children start
 // small.
 double WriteLargeFile(const std::string& file) {
@@ -80,8 +64,8 @@ void LargeFile(const std::string& folder) {
     const double size = WriteLargeFile(file);
     if (size == 0)
         return;
-    const auto [idleSeconds, idlePeak] = InChild([] {});
-    const auto [readSeconds, readPeak] = InChild([&] {
+    const auto [idleSeconds, idlePeak] = benchtiming::InChild([] {});
+    const auto [readSeconds, readPeak] = benchtiming::InChild([&] {
         if (IniColour(file, "part 3", "entry500") != 3503)
             ::_exit(1);
     });

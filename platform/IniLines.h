@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -81,6 +82,34 @@ inline uint64_t LowerHash(std::string_view text, uint64_t seed = 0x2545F4914F6CD
 // The hash of a key within a section, from the section's own hash.
 inline uint64_t KeyHash(uint64_t sectionHash, std::string_view key) {
     return LowerHash(key, sectionHash ^ 0xC2B2AE3D27D4EB4Full);
+}
+
+// Of the headers (each with its name's hash and its place, `hash` and `header`), the first
+// occurrence of each name, sorted by hash and place: a later header of a name neither opens nor
+// extends a section. Sorted by hash and place, the first of each name in a run of equal hashes is
+// the first occurrence. nameOf gives a header's name.
+template <typename Header, typename NameOf>
+std::vector<Header> FirstOfEachName(std::vector<Header> headers, const NameOf& nameOf) {
+    std::sort(headers.begin(), headers.end(), [](const Header& a, const Header& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.header < b.header;
+    });
+    std::vector<Header> first;
+    for (size_t run = 0; run < headers.size();) {
+        size_t runEnd = run;
+        while (runEnd < headers.size() && headers[runEnd].hash == headers[run].hash)
+            ++runEnd;
+        const size_t firstOfRun = first.size();
+        for (size_t h = run; h < runEnd; ++h) {
+            const std::string_view name = nameOf(headers[h]);
+            bool seen = false;
+            for (size_t k = firstOfRun; k < first.size() && !seen; ++k)
+                seen = EqualNoCase(nameOf(first[k]), name);
+            if (!seen)
+                first.push_back(headers[h]);
+        }
+        run = runEnd;
+    }
+    return first;
 }
 
 // The reads of an ini file in memory, whichever form holds it.

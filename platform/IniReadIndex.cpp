@@ -64,29 +64,9 @@ ReadIndex::ReadIndex(std::string text) : m_text(std::move(text)) {
                            start + line.nameBegin, line.nameLength});
         m_headers.push_back(start);
     }
-    // Only the first occurrence of a name counts: sorted by hash and place, the first of each name
-    // in a run of equal hashes is the first occurrence.
-    std::sort(headers.begin(), headers.end(), [](const Section& a, const Section& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.header < b.header;
+    m_sections = FirstOfEachName(std::move(headers), [this](const Section& header) {
+        return std::string_view(m_text.data() + header.nameBegin, header.nameLength);
     });
-    for (size_t run = 0; run < headers.size();) {
-        size_t runEnd = run;
-        while (runEnd < headers.size() && headers[runEnd].hash == headers[run].hash)
-            ++runEnd;
-        const size_t firstOfRun = m_sections.size();
-        for (size_t h = run; h < runEnd; ++h) {
-            const std::string_view name(m_text.data() + headers[h].nameBegin, headers[h].nameLength);
-            bool seen = false;
-            for (size_t k = firstOfRun; k < m_sections.size() && !seen; ++k)
-                seen = EqualNoCase(
-                    std::string_view(m_text.data() + m_sections[k].nameBegin, m_sections[k].nameLength),
-                    name);
-            if (!seen)
-                m_sections.push_back(headers[h]);
-        }
-        run = runEnd;
-    }
-    headers = std::vector<Section>();
 
     // Each section's keys lie together, in buckets of their own by the hash of the key (about two
     // keys a bucket): the index is made one section at a time, its text and its part of the

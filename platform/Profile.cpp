@@ -295,27 +295,8 @@ private:
         for (size_t h = 0; h < headers.size(); ++h)
             headers[h].end =
                 h + 1 < headers.size() ? headers[h + 1].header : static_cast<uint32_t>(m_lines.size());
-        // Only the first occurrence of a name counts: a later header of it neither opens nor
-        // extends a section. Sorted by hash and place, the first of each name in a run of equal
-        // hashes is the first occurrence.
-        std::sort(headers.begin(), headers.end(), [](const SectionIndex& a, const SectionIndex& b) {
-            return a.hash != b.hash ? a.hash < b.hash : a.header < b.header;
-        });
-        for (size_t run = 0; run < headers.size();) {
-            size_t runEnd = run;
-            while (runEnd < headers.size() && headers[runEnd].hash == headers[run].hash)
-                ++runEnd;
-            const size_t firstOfRun = m_sections.size();
-            for (size_t h = run; h < runEnd; ++h) {
-                const std::string_view name = Name(m_lines[headers[h].header]);
-                bool seen = false;
-                for (size_t k = firstOfRun; k < m_sections.size() && !seen; ++k)
-                    seen = EqualNoCase(Name(m_lines[m_sections[k].header]), name);
-                if (!seen)
-                    m_sections.push_back(headers[h]);
-            }
-            run = runEnd;
-        }
+        m_sections = ini::FirstOfEachName(
+            std::move(headers), [this](const SectionIndex& header) { return Name(m_lines[header.header]); });
         m_keys.reserve(static_cast<size_t>(std::count_if(
             m_lines.begin(), m_lines.end(), [](const Line& line) { return line.kind == LineKind::Entry; })));
         for (const SectionIndex& section : m_sections) {
