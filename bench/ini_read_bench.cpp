@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typed reads per second from a 2,000-key ini file, with the parse cache warm and with it
-// switched off (every read parses the file again), and the ratio of the two; then writes per
+// switched off (every read parses the file again), the best of five rounds of each, and the ratio
+// of the two; then writes per
 // second into the same file (each one rewrites the whole file under its lock). Then a large file
 // (50 MB of keys): the seconds and the peak memory of a process that reads one key of it, beside
 // the peak of one that reads nothing, and the peak as a multiple of the file's size. The files
@@ -10,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -93,11 +95,16 @@ int main() {
     std::fwrite(content.data(), 1, content.size(), out);
     std::fclose(out);
 
-    platform::SetProfileCacheEnabled(true);
-    ReadsPerSecond(file, 1000); // warm the cache
-    const double warm = ReadsPerSecond(file, 1000000);
-    platform::SetProfileCacheEnabled(false);
-    const double cold = ReadsPerSecond(file, 2000);
+    // Warm and cold rounds alternate and the best of each counts, so that load on the machine
+    // moves the two alike and as little as it can.
+    double warm = 0, cold = 0;
+    for (int round = 0; round < 5; ++round) {
+        platform::SetProfileCacheEnabled(true);
+        ReadsPerSecond(file, 1000); // warm the cache
+        warm = std::max(warm, ReadsPerSecond(file, 200000));
+        platform::SetProfileCacheEnabled(false);
+        cold = std::max(cold, ReadsPerSecond(file, 400));
+    }
     platform::SetProfileCacheEnabled(true);
     const double writes = WritesPerSecond(file, 2000);
 

@@ -52,10 +52,13 @@ void LargeFile(const std::string& folder) {
         return;
     const double size = static_cast<double>(content.size());
     content = std::string();
+    // What a child holds before it does anything: the resident memory of this process.
+    const auto [idleSeconds, idlePeak] = benchtiming::InChild([] {});
     const auto [readSeconds, readPeak] = benchtiming::InChild([&] { IniColour(file, "part 3", "entry500"); });
     const auto [writeSeconds, writePeak] =
         benchtiming::InChild([&] { IniWriteInteger(file, "part 3", "added", 1); });
-    std::printf("a file of %.0f MB:\n", size / 1e6);
+    std::printf("a file of %.0f MB (a child that does nothing peaks at %.0f MB):\n", size / 1e6,
+                idlePeak / 1e6);
     std::printf("  reading one key:  %6.2f s, peak %7.0f MB (%.1f times the file)\n", readSeconds,
                 readPeak / 1e6, readPeak / size);
     std::printf("  writing one key:  %6.2f s, peak %7.0f MB (%.1f times the file)\n", writeSeconds,
