@@ -4,10 +4,12 @@
 #include "base/NumberFormat.h"
 #include "base/bBasics.h"
 #include "base/bbase.h"
+#include "platform/PlainText.h"
 #include "platform/Profile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -16,14 +18,25 @@ std::string g_keyPrefix;
 constexpr size_t kTextBuffer = 255;
 constexpr size_t kLongTextBuffer = 2048;
 
-std::string CutComment(std::string value) {
+// Cuts the value at "//" and trims what is left (as TrimControlChars does), in place: typed
+// reads are made by the thousand.
+void CutComment(std::string& value) {
     const size_t comment = value.find("//");
-    if (comment != std::string::npos)
-        value = TrimControlChars(value.substr(0, comment));
-    return value;
+    if (comment == std::string::npos)
+        return;
+    const std::string_view kept =
+        platform::TrimmedView(std::string_view(value).substr(0, comment), platform::kControlsAndBlank);
+    if (kept.empty()) {
+        value.clear();
+        return;
+    }
+    const auto begin = static_cast<size_t>(kept.data() - value.data());
+    value.resize(begin + kept.size());
+    value.erase(0, begin);
 }
 
-std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key, size_t buffer) {
+std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key,
+                    size_t buffer) {
     return platform::GetPrivateProfileString(section, key, "none", file, buffer);
 }
 
@@ -31,7 +44,8 @@ int32_t ColourOfFields(std::string text) {
     const int32_t red = LeadingInteger(SplitFirstField(text, ','));
     const int32_t green = LeadingInteger(SplitFirstField(text, ','));
     const int32_t blue = LeadingInteger(SplitFirstField(text, ','));
-    return static_cast<int32_t>((static_cast<uint32_t>(red) & 0xFF) | ((static_cast<uint32_t>(green) & 0xFF) << 8) |
+    return static_cast<int32_t>((static_cast<uint32_t>(red) & 0xFF) |
+                                ((static_cast<uint32_t>(green) & 0xFF) << 8) |
                                 ((static_cast<uint32_t>(blue) & 0xFF) << 16));
 }
 
@@ -55,29 +69,31 @@ void UseIniTimeFormat() {
 
 } // namespace
 
-void IniText(const std::string& file, const std::string& section, const std::string& key, std::string& value) {
+void IniText(const std::string& file, const std::string& section, const std::string& key,
+             std::string& value) {
     value = "none";
     if (!g_keyPrefix.empty())
         value = ReadRaw(file, section, g_keyPrefix + "-" + key, kTextBuffer);
     if (value == "none")
         value = ReadRaw(file, section, key, kTextBuffer);
-    value = CutComment(value);
+    CutComment(value);
 }
 
-void IniLower(const std::string& file, const std::string& section, const std::string& key, std::string& value) {
+void IniLower(const std::string& file, const std::string& section, const std::string& key,
+              std::string& value) {
     IniText(file, section, key, value);
-    value = LowerText(value);
+    value = LowerText(std::move(value));
 }
 
-void IniTextOr(const std::string& file, const std::string& section, const std::string& key, std::string& value,
-               const std::string& defaultValue) {
+void IniTextOr(const std::string& file, const std::string& section, const std::string& key,
+               std::string& value, const std::string& defaultValue) {
     IniText(file, section, key, value);
     if (value == "none")
         value = defaultValue;
 }
 
-void IniLowerOr(const std::string& file, const std::string& section, const std::string& key, std::string& value,
-                const std::string& defaultValue) {
+void IniLowerOr(const std::string& file, const std::string& section, const std::string& key,
+                std::string& value, const std::string& defaultValue) {
     IniLower(file, section, key, value);
     if (value == "none")
         value = defaultValue;
@@ -85,7 +101,8 @@ void IniLowerOr(const std::string& file, const std::string& section, const std::
 
 void IniLongText(const std::string& file, const std::string& section, const std::string& key,
                  std::string& value) {
-    value = CutComment(ReadRaw(file, section, key, kLongTextBuffer));
+    value = ReadRaw(file, section, key, kLongTextBuffer);
+    CutComment(value);
 }
 
 bool NamedColourValue(const std::string& lowerName, int32_t& value) {
@@ -131,7 +148,8 @@ int32_t IniColourOr(const std::string& file, const std::string& section, const s
     return ColourOfTextOr(text, defaultValue);
 }
 
-bool IniYesNo(const std::string& file, const std::string& section, const std::string& key, bool defaultValue) {
+bool IniYesNo(const std::string& file, const std::string& section, const std::string& key,
+              bool defaultValue) {
     std::string text;
     IniLower(file, section, key, text);
     if (text == "none")
@@ -237,12 +255,14 @@ void IniWriteYesNo(const std::string& file, const std::string& section, const st
     IniWriteText(file, section, key, flag ? "yes" : "no");
 }
 
-void IniWriteDate(const std::string& file, const std::string& section, const std::string& key, TDateTime date) {
+void IniWriteDate(const std::string& file, const std::string& section, const std::string& key,
+                  TDateTime date) {
     UseIniDateFormat();
     IniWriteText(file, section, key, DateToText(date));
 }
 
-void IniWriteTime(const std::string& file, const std::string& section, const std::string& key, TDateTime time) {
+void IniWriteTime(const std::string& file, const std::string& section, const std::string& key,
+                  TDateTime time) {
     UseIniTimeFormat();
     IniWriteText(file, section, key, TimeToText(time));
 }
@@ -285,7 +305,8 @@ void IniDeleteNumberedItem(const std::string& file, const std::string& section, 
         return;
     IniWriteInteger(file, section, itemWord + "s", count - 1);
     for (int i = n; i <= count - 1; ++i)
-        IniCopySection(file, itemWord + " " + std::to_string(i + 1), file, itemWord + " " + std::to_string(i));
+        IniCopySection(file, itemWord + " " + std::to_string(i + 1), file,
+                       itemWord + " " + std::to_string(i));
     IniDeleteKey(file, itemWord + " " + std::to_string(count), "");
 }
 

@@ -61,6 +61,22 @@ inline uint64_t MixHash(uint64_t value) {
     return value;
 }
 
+// The last one to seven bytes of a text, as the low bytes of a word (little-endian, zeros above),
+// read in fixed-size loads: a copy of a varying length into a word stalls the load after it.
+inline uint64_t LastBytes(const char* at, size_t left, size_t textSize) {
+    auto load = [](const char* from, auto word) {
+        std::memcpy(&word, from, sizeof word);
+        return static_cast<uint64_t>(word);
+    };
+    if (textSize >= 8)
+        return load(at + left - 8, uint64_t{}) >> (8 * (8 - left));
+    if (left >= 4)
+        return load(at, uint32_t{}) | (load(at + left - 4, uint32_t{}) << (8 * (left - 4)));
+    if (left >= 2)
+        return load(at, uint16_t{}) | (load(at + left - 2, uint16_t{}) << (8 * (left - 2)));
+    return static_cast<unsigned char>(*at);
+}
+
 // A hash of the text without regard to ASCII case, eight bytes a step, continuing from seed.
 inline uint64_t LowerHash(std::string_view text, uint64_t seed = 0x2545F4914F6CDD1Dull) {
     uint64_t hash = seed ^ (text.size() * 0x9E3779B97F4A7C15ull);
@@ -72,9 +88,7 @@ inline uint64_t LowerHash(std::string_view text, uint64_t seed = 0x2545F4914F6CD
         hash = MixHash(hash ^ LowerEight(bytes)) * 0x9E3779B97F4A7C15ull;
     }
     if (left > 0) {
-        uint64_t bytes = 0;
-        std::memcpy(&bytes, at, left);
-        hash = MixHash(hash ^ LowerEight(bytes)) * 0x9E3779B97F4A7C15ull;
+        hash = MixHash(hash ^ LowerEight(LastBytes(at, left, text.size()))) * 0x9E3779B97F4A7C15ull;
     }
     return MixHash(hash);
 }

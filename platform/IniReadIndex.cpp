@@ -10,14 +10,20 @@
 namespace platform::ini {
 namespace {
 
-// Whether the line (without its end) is a header, without parsing it whole: its first character
-// after blanks and tabs is "[".
-bool IsHeader(std::string_view line) {
+// The kind of the line (without its end) as `ParseLine` gives it, without parsing it whole: by its
+// first character after blanks and tabs.
+LineKind KindOf(std::string_view line) {
     size_t at = 0;
     while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
         ++at;
-    return at < line.size() && line[at] == '[';
+    if (at == line.size() || line[at] == ';')
+        return LineKind::Other;
+    return line[at] == '[' ? LineKind::Header : LineKind::Entry;
 }
+
+// Sections of up to so many keys are parsed once for their index, their keys' hashes held
+// meanwhile; larger ones twice, so that no file needs more than its index at once.
+constexpr uint32_t kKeysHeldWhileIndexing = 65536;
 
 } // namespace
 
@@ -51,11 +57,15 @@ template <typename Visit> void ReadIndex::ForEachEntry(const Section& section, V
 
 ReadIndex::ReadIndex(std::string text) : m_text(std::move(text)) {
     const auto size = static_cast<uint32_t>(m_text.size());
-    // Every header, and where its section ends: at the next header, whichever section it opens.
+    // Every header, where its section ends (at the next header, whichever section it opens) and
+    // how many keys it holds.
     std::vector<Section> headers;
     for (uint32_t start = 0, next = 0; start < size; start = next) {
         const std::string_view raw = LineAt(start, next);
-        if (!IsHeader(raw))
+        const LineKind kind = KindOf(raw);
+        if (kind == LineKind::Entry && !headers.empty())
+            ++headers.back().keys;
+        if (kind != LineKind::Header)
             continue;
         const Line line = ParseLine(raw, start);
         if (!headers.empty())
@@ -67,30 +77,49 @@ ReadIndex::ReadIndex(std::string text) : m_text(std::move(text)) {
     m_sections = FirstOfEachName(std::move(headers), [this](const Section& header) {
         return std::string_view(m_text.data() + header.nameBegin, header.nameLength);
     });
+    // Sorted by hash, the sections fall into slots by the hash's top bits in order: slot s holds
+    // m_sections[m_sectionSlots[s] .. m_sectionSlots[s + 1]).
+    uint32_t slotBits = 1;
+    while ((size_t{1} << slotBits) < m_sections.size())
+        ++slotBits;
+    m_sectionShift = 64 - slotBits;
+    m_sectionSlots.resize((size_t{1} << slotBits) + 1);
+    for (size_t slot = 0, i = 0; slot < m_sectionSlots.size(); ++slot) {
+        while (i < m_sections.size() && (m_sections[i].hash >> m_sectionShift) < slot)
+            ++i;
+        m_sectionSlots[slot] = static_cast<uint32_t>(i);
+    }
 
     // Each section's keys lie together, in buckets of their own by the hash of the key (about two
     // keys a bucket): the index is made one section at a time, its text and its part of the
     // index at hand, counted first and then placed, at its final size.
-    std::vector<uint32_t> keysOf(m_sections.size(), 0);
     size_t keys = 0, buckets = 0;
-    for (size_t s = 0; s < m_sections.size(); ++s) {
-        ForEachEntry(m_sections[s], [&](std::string_view, const Line&) { ++keysOf[s]; });
-        keys += keysOf[s];
-        buckets += BucketCount(keysOf[s]) + 1;
+    for (const Section& section : m_sections) {
+        keys += section.keys;
+        buckets += BucketCount(section.keys) + 1;
     }
     m_keyLines.resize(keys);
     m_keyTags.resize(keys);
     m_bucketStarts.reserve(buckets);
     uint32_t placed = 0;
-    for (size_t s = 0; s < m_sections.size(); ++s) {
-        Section& section = m_sections[s];
-        const uint32_t count = BucketCount(keysOf[s]);
+    struct HeldKey {
+        uint64_t hash;
+        uint32_t start;
+    };
+    std::vector<HeldKey> held;
+    for (Section& section : m_sections) {
+        const uint32_t count = BucketCount(section.keys);
         section.buckets = static_cast<uint32_t>(m_bucketStarts.size());
         section.bucketMask = count - 1;
         m_bucketStarts.resize(m_bucketStarts.size() + count + 1, 0);
         uint32_t* starts = m_bucketStarts.data() + section.buckets;
+        const bool holding = section.keys <= kKeysHeldWhileIndexing;
+        held.clear();
         ForEachEntry(section, [&](std::string_view raw, const Line& line) {
-            ++starts[LowerHash(raw.substr(line.nameBegin, line.nameLength)) & section.bucketMask];
+            const uint64_t hash = LowerHash(raw.substr(line.nameBegin, line.nameLength));
+            ++starts[hash & section.bucketMask];
+            if (holding)
+                held.push_back({hash, static_cast<uint32_t>(line.start)});
         });
         uint32_t total = placed;
         for (uint32_t b = 0; b <= count; ++b) {
@@ -98,12 +127,20 @@ ReadIndex::ReadIndex(std::string text) : m_text(std::move(text)) {
             starts[b] = total;
             total += inBucket;
         }
-        ForEachEntry(section, [&](std::string_view raw, const Line& line) {
-            const uint64_t hash = LowerHash(raw.substr(line.nameBegin, line.nameLength));
+        auto place = [&](uint64_t hash, uint32_t start) {
             const uint32_t at = starts[hash & section.bucketMask]++;
-            m_keyLines[at] = static_cast<uint32_t>(line.start);
+            m_keyLines[at] = start;
             m_keyTags[at] = TagOf(hash);
-        });
+        };
+        if (holding) {
+            for (const HeldKey& key : held)
+                place(key.hash, key.start);
+        } else {
+            ForEachEntry(section, [&](std::string_view raw, const Line& line) {
+                place(LowerHash(raw.substr(line.nameBegin, line.nameLength)),
+                      static_cast<uint32_t>(line.start));
+            });
+        }
         // Each start moved on to the next bucket's: moved back by one bucket.
         for (uint32_t b = count; b > 0; --b)
             starts[b] = starts[b - 1];
@@ -120,9 +157,12 @@ uint32_t ReadIndex::BucketCount(uint32_t keys) {
 }
 
 const ReadIndex::Section* ReadIndex::Find(std::string_view section, uint64_t hash) const {
-    auto it = std::lower_bound(m_sections.begin(), m_sections.end(), hash,
-                               [](const Section& entry, uint64_t value) { return entry.hash < value; });
-    for (; it != m_sections.end() && it->hash == hash; ++it) {
+    const size_t slot = static_cast<size_t>(hash >> m_sectionShift);
+    auto it = m_sections.begin() + m_sectionSlots[slot];
+    const auto end = m_sections.begin() + m_sectionSlots[slot + 1];
+    for (; it != end && it->hash < hash; ++it) {
+    }
+    for (; it != end && it->hash == hash; ++it) {
         if (EqualNoCase(std::string_view(m_text.data() + it->nameBegin, it->nameLength), section))
             return &*it;
     }

@@ -38,6 +38,7 @@ private:
         uint32_t end = 0;
         uint32_t nameBegin = 0;
         uint32_t nameLength = 0;
+        uint32_t keys = 0;
         // Its buckets: bucketMask + 2 starts from m_bucketStarts[buckets] on.
         uint32_t buckets = 0;
         uint32_t bucketMask = 0;
@@ -53,6 +54,8 @@ private:
 
     std::string m_text;
     std::vector<Section> m_sections; // sorted by hash, then place
+    std::vector<uint32_t> m_sectionSlots;
+    uint32_t m_sectionShift = 63;
     std::vector<uint32_t> m_headers; // every header's start, in file order
     // The keys of bucket b are m_keyLines[m_bucketStarts[b] .. m_bucketStarts[b + 1]), in file
     // order; their tags beside them.

@@ -431,14 +431,20 @@ public:
 
     // The parse of the file, when no change can have reached it since it was last checked: one
     // look-up by the name as given, no system call. Null when the file needs its check (`Load`).
-    const ini::Reader* Trusted(const std::string& file) const {
+    const ini::Reader* Trusted(const std::string& file) {
         if (!m_enabled || m_trusted.empty())
             return nullptr;
-        const auto found = m_trusted.find(file);
-        if (found == m_trusted.end() || found->second.notices != NoticedFileChanges() ||
-            !FileChangeNoticesReachThisThread())
+        // Runs of reads name one file: the last one found needs no hash of its name.
+        if (m_lastTrusted == nullptr || m_lastTrusted->first != file) {
+            const auto found = m_trusted.find(file);
+            if (found == m_trusted.end())
+                return nullptr;
+            m_lastTrusted = &*found;
+        }
+        const TrustedFile& trusted = m_lastTrusted->second;
+        if (trusted.notices != NoticedFileChanges() || !FileChangeNoticesReachThisThread())
             return nullptr;
-        return found->second.cached->reader.get();
+        return trusted.cached->reader.get();
     }
 
     void Hold(const std::string& file) { ++m_held[file].depth; }
@@ -452,7 +458,7 @@ public:
         const std::string content = document->Serialize();
         if (!ReplaceFileContent(nativePath, content)) {
             m_cache.erase(nativePath);
-            m_trusted.clear();
+            ForgetTrust();
             return false;
         }
         if (m_enabled)
@@ -486,7 +492,7 @@ public:
         Clear();
     }
     void Clear() {
-        m_trusted.clear();
+        ForgetTrust();
         m_cache.clear();
     }
 
@@ -527,12 +533,18 @@ private:
     // holds until the count of noticed changes moves on from `notices`; null forgets the file.
     void Trust(const std::string& file, CachedFile* cached, uint64_t notices) {
         if (cached == nullptr) {
+            m_lastTrusted = nullptr;
             m_trusted.erase(file);
             return;
         }
         TrustedFile& trusted = m_trusted[file];
         trusted.cached = cached;
         trusted.notices = notices;
+    }
+
+    void ForgetTrust() {
+        m_lastTrusted = nullptr;
+        m_trusted.clear();
     }
 
     struct TrustedFile {
@@ -551,6 +563,7 @@ private:
     std::unordered_map<std::string, HeldFile> m_held;
     // Entries point into m_cache: cleared whenever an entry of it goes.
     std::unordered_map<std::string, TrustedFile> m_trusted;
+    std::pair<const std::string, TrustedFile>* m_lastTrusted = nullptr;
     bool m_enabled = true;
 };
 
@@ -582,7 +595,8 @@ std::optional<std::string> ReadProfileValue(const std::string& file, const std::
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& file,
                                     size_t bufferSize) {
-    return Cut(ReadProfileValue(file, section, key).value_or(defaultValue), bufferSize);
+    auto value = ReadProfileValue(file, section, key);
+    return Cut(value ? std::move(*value) : defaultValue, bufferSize);
 }
 
 namespace {
