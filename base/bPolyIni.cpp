@@ -35,8 +35,7 @@ void CutComment(std::string& value) {
     value.erase(0, begin);
 }
 
-std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key,
-                    size_t buffer) {
+std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key, size_t buffer) {
     return platform::GetPrivateProfileString(section, key, "none", file, buffer);
 }
 
@@ -44,8 +43,7 @@ int32_t ColourOfFields(std::string text) {
     const int32_t red = LeadingInteger(SplitFirstField(text, ','));
     const int32_t green = LeadingInteger(SplitFirstField(text, ','));
     const int32_t blue = LeadingInteger(SplitFirstField(text, ','));
-    return static_cast<int32_t>((static_cast<uint32_t>(red) & 0xFF) |
-                                ((static_cast<uint32_t>(green) & 0xFF) << 8) |
+    return static_cast<int32_t>((static_cast<uint32_t>(red) & 0xFF) | ((static_cast<uint32_t>(green) & 0xFF) << 8) |
                                 ((static_cast<uint32_t>(blue) & 0xFF) << 16));
 }
 
@@ -69,8 +67,7 @@ void UseIniTimeFormat() {
 
 } // namespace
 
-void IniText(const std::string& file, const std::string& section, const std::string& key,
-             std::string& value) {
+void IniText(const std::string& file, const std::string& section, const std::string& key, std::string& value) {
     value = "none";
     if (!g_keyPrefix.empty())
         value = ReadRaw(file, section, g_keyPrefix + "-" + key, kTextBuffer);
@@ -79,21 +76,20 @@ void IniText(const std::string& file, const std::string& section, const std::str
     CutComment(value);
 }
 
-void IniLower(const std::string& file, const std::string& section, const std::string& key,
-              std::string& value) {
+void IniLower(const std::string& file, const std::string& section, const std::string& key, std::string& value) {
     IniText(file, section, key, value);
     value = LowerText(std::move(value));
 }
 
-void IniTextOr(const std::string& file, const std::string& section, const std::string& key,
-               std::string& value, const std::string& defaultValue) {
+void IniTextOr(const std::string& file, const std::string& section, const std::string& key, std::string& value,
+               const std::string& defaultValue) {
     IniText(file, section, key, value);
     if (value == "none")
         value = defaultValue;
 }
 
-void IniLowerOr(const std::string& file, const std::string& section, const std::string& key,
-                std::string& value, const std::string& defaultValue) {
+void IniLowerOr(const std::string& file, const std::string& section, const std::string& key, std::string& value,
+                const std::string& defaultValue) {
     IniLower(file, section, key, value);
     if (value == "none")
         value = defaultValue;
@@ -148,8 +144,7 @@ int32_t IniColourOr(const std::string& file, const std::string& section, const s
     return ColourOfTextOr(text, defaultValue);
 }
 
-bool IniYesNo(const std::string& file, const std::string& section, const std::string& key,
-              bool defaultValue) {
+bool IniYesNo(const std::string& file, const std::string& section, const std::string& key, bool defaultValue) {
     std::string text;
     IniLower(file, section, key, text);
     if (text == "none")
@@ -255,14 +250,12 @@ void IniWriteYesNo(const std::string& file, const std::string& section, const st
     IniWriteText(file, section, key, flag ? "yes" : "no");
 }
 
-void IniWriteDate(const std::string& file, const std::string& section, const std::string& key,
-                  TDateTime date) {
+void IniWriteDate(const std::string& file, const std::string& section, const std::string& key, TDateTime date) {
     UseIniDateFormat();
     IniWriteText(file, section, key, DateToText(date));
 }
 
-void IniWriteTime(const std::string& file, const std::string& section, const std::string& key,
-                  TDateTime time) {
+void IniWriteTime(const std::string& file, const std::string& section, const std::string& key, TDateTime time) {
     UseIniTimeFormat();
     IniWriteText(file, section, key, TimeToText(time));
 }
@@ -305,8 +298,7 @@ void IniDeleteNumberedItem(const std::string& file, const std::string& section, 
         return;
     IniWriteInteger(file, section, itemWord + "s", count - 1);
     for (int i = n; i <= count - 1; ++i)
-        IniCopySection(file, itemWord + " " + std::to_string(i + 1), file,
-                       itemWord + " " + std::to_string(i));
+        IniCopySection(file, itemWord + " " + std::to_string(i + 1), file, itemWord + " " + std::to_string(i));
     IniDeleteKey(file, itemWord + " " + std::to_string(count), "");
 }
 

@@ -658,8 +658,7 @@ bool OneLine(const std::string& text) {
 }
 
 bool KeyReadsBack(const std::string& key) {
-    return !key.empty() && OneLine(key) && key.find('=') == std::string::npos && key[0] != ';' &&
-           key[0] != '[';
+    return !key.empty() && OneLine(key) && key.find('=') == std::string::npos && key[0] != ';' && key[0] != '[';
 }
 
 } // namespace
@@ -685,13 +684,13 @@ bool WritePrivateProfileString(const std::string& section, const std::string& ke
 }
 
 bool DeleteProfileKey(const std::string& file, const std::string& section, const std::string& key) {
-    return Counted(
-        file, ModifyProfile(file, [&](IniDocument& document) { return document.DeleteKey(section, key); }));
+    return Counted(file,
+                   ModifyProfile(file, [&](IniDocument& document) { return document.DeleteKey(section, key); }));
 }
 
 bool DeleteProfileSection(const std::string& file, const std::string& section) {
-    return Counted(
-        file, ModifyProfile(file, [&](IniDocument& document) { return document.DeleteSection(section); }));
+    return Counted(file,
+                   ModifyProfile(file, [&](IniDocument& document) { return document.DeleteSection(section); }));
 }
 
 std::vector<std::string> GetPrivateProfileSection(const std::string& section, const std::string& file) {
