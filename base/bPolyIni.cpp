@@ -4,10 +4,12 @@
 #include "base/NumberFormat.h"
 #include "base/bBasics.h"
 #include "base/bbase.h"
+#include "platform/PlainText.h"
 #include "platform/Profile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -16,11 +18,21 @@ std::string g_keyPrefix;
 constexpr size_t kTextBuffer = 255;
 constexpr size_t kLongTextBuffer = 2048;
 
-std::string CutComment(std::string value) {
+// Cuts the value at "//" and trims what is left (as TrimControlChars does), in place: typed
+// reads are made by the thousand.
+void CutComment(std::string& value) {
     const size_t comment = value.find("//");
-    if (comment != std::string::npos)
-        value = TrimControlChars(value.substr(0, comment));
-    return value;
+    if (comment == std::string::npos)
+        return;
+    const std::string_view kept =
+        platform::TrimmedView(std::string_view(value).substr(0, comment), platform::kControlsAndBlank);
+    if (kept.empty()) {
+        value.clear();
+        return;
+    }
+    const auto begin = static_cast<size_t>(kept.data() - value.data());
+    value.resize(begin + kept.size());
+    value.erase(0, begin);
 }
 
 std::string ReadRaw(const std::string& file, const std::string& section, const std::string& key, size_t buffer) {
@@ -61,12 +73,12 @@ void IniText(const std::string& file, const std::string& section, const std::str
         value = ReadRaw(file, section, g_keyPrefix + "-" + key, kTextBuffer);
     if (value == "none")
         value = ReadRaw(file, section, key, kTextBuffer);
-    value = CutComment(value);
+    CutComment(value);
 }
 
 void IniLower(const std::string& file, const std::string& section, const std::string& key, std::string& value) {
     IniText(file, section, key, value);
-    value = LowerText(value);
+    value = LowerText(std::move(value));
 }
 
 void IniTextOr(const std::string& file, const std::string& section, const std::string& key, std::string& value,
@@ -85,7 +97,8 @@ void IniLowerOr(const std::string& file, const std::string& section, const std::
 
 void IniLongText(const std::string& file, const std::string& section, const std::string& key,
                  std::string& value) {
-    value = CutComment(ReadRaw(file, section, key, kLongTextBuffer));
+    value = ReadRaw(file, section, key, kLongTextBuffer);
+    CutComment(value);
 }
 
 bool NamedColourValue(const std::string& lowerName, int32_t& value) {

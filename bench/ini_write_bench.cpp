@@ -8,6 +8,7 @@
 // file's size.
 // The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp): the
 // figures are those of the file system there.
+#include "ChildPeak.h"
 #include "base/bPolyIni.h"
 #include "platform/FileSystem.h"
 
@@ -16,8 +17,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -41,21 +40,6 @@ bool ReplaceUnflushed(const std::string& path, const std::string& content) {
     return ::close(handle) == 0 && written && ::rename(temporary.c_str(), path.c_str()) == 0;
 }
 
-// Runs the work in a child process: its seconds and its peak resident memory in bytes.
-template <typename Work> std::pair<double, double> InChild(const Work& work) {
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        work();
-        ::_exit(0);
-    }
-    int status = 0;
-    struct rusage usage {};
-    ::wait4(child, &status, 0, &usage);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, static_cast<double>(usage.ru_maxrss) * 1024.0};
-}
-
 void LargeFile(const std::string& folder) {
     const std::string file = folder + "/huge.ini";
     std::string content;
@@ -68,9 +52,13 @@ void LargeFile(const std::string& folder) {
         return;
     const double size = static_cast<double>(content.size());
     content = std::string();
-    const auto [readSeconds, readPeak] = InChild([&] { IniColour(file, "part 3", "entry500"); });
-    const auto [writeSeconds, writePeak] = InChild([&] { IniWriteInteger(file, "part 3", "added", 1); });
-    std::printf("a file of %.0f MB:\n", size / 1e6);
+    // What a child holds before it does anything: the resident memory of this process.
+    const auto [idleSeconds, idlePeak] = benchtiming::InChild([] {});
+    const auto [readSeconds, readPeak] = benchtiming::InChild([&] { IniColour(file, "part 3", "entry500"); });
+    const auto [writeSeconds, writePeak] =
+        benchtiming::InChild([&] { IniWriteInteger(file, "part 3", "added", 1); });
+    std::printf("a file of %.0f MB (a child that does nothing peaks at %.0f MB):\n", size / 1e6,
+                idlePeak / 1e6);
     std::printf("  reading one key:  %6.2f s, peak %7.0f MB (%.1f times the file)\n", readSeconds,
                 readPeak / 1e6, readPeak / size);
     std::printf("  writing one key:  %6.2f s, peak %7.0f MB (%.1f times the file)\n", writeSeconds,

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Profile.h"
 
+#include "platform/FileChangeNotices.h"
 #include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
+#include "platform/IniLines.h"
+#include "platform/IniReadIndex.h"
 #include "platform/PlainText.h"
 #include "platform/TextCodec.h"
 
@@ -19,90 +22,16 @@
 namespace platform {
 namespace {
 
-std::string Unquote(const std::string& value) {
+using ini::EqualNoCase;
+using ini::Line;
+using ini::LineKind;
+using ini::LowerHash;
+using ini::ParseLine;
+
+std::string Unquote(std::string_view value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
-        return value.substr(1, value.size() - 2);
-    return value;
-}
-
-enum class LineKind : uint8_t { Other, Header, Entry };
-
-// One line of an ini file: where its text lies in the document's store, and where its name (the
-// section of a header, the key of an entry) and its value (trimmed, quotes kept) lie within it.
-// Offsets rather than strings, so that a large file costs little more than its own bytes.
-struct Line {
-    uint64_t start = 0;
-    uint32_t length = 0;
-    uint32_t nameBegin = 0, nameLength = 0;
-    uint32_t valueBegin = 0, valueLength = 0;
-    LineKind kind = LineKind::Other;
-};
-
-// The part of [begin, begin + length) of the text without blanks and tabs at its ends.
-void TrimRange(std::string_view text, uint32_t& begin, uint32_t& length) {
-    while (length > 0 && (text[begin] == ' ' || text[begin] == '\t')) {
-        ++begin;
-        --length;
-    }
-    while (length > 0 && (text[begin + length - 1] == ' ' || text[begin + length - 1] == '\t'))
-        --length;
-}
-
-// The kind, name and value of a line whose text is raw.
-Line ParseLine(std::string_view raw, uint64_t start) {
-    Line line;
-    line.start = start;
-    line.length = static_cast<uint32_t>(std::min<size_t>(raw.size(), UINT32_MAX));
-    raw = raw.substr(0, line.length);
-    uint32_t begin = 0, length = line.length;
-    TrimRange(raw, begin, length);
-    if (length == 0 || raw[begin] == ';')
-        return line;
-    const std::string_view text = raw.substr(begin, length);
-    if (text[0] == '[') {
-        const size_t close = text.find(']');
-        line.kind = LineKind::Header;
-        line.nameBegin = begin + 1;
-        line.nameLength = static_cast<uint32_t>(close == std::string_view::npos ? length - 1 : close - 1);
-        TrimRange(raw, line.nameBegin, line.nameLength);
-        return line;
-    }
-    line.kind = LineKind::Entry;
-    const size_t equals = text.find('=');
-    line.nameBegin = begin;
-    if (equals == std::string_view::npos) {
-        line.nameLength = length;
-        return line;
-    }
-    line.nameLength = static_cast<uint32_t>(equals);
-    TrimRange(raw, line.nameBegin, line.nameLength);
-    line.valueBegin = begin + static_cast<uint32_t>(equals) + 1;
-    line.valueLength = length - static_cast<uint32_t>(equals) - 1;
-    TrimRange(raw, line.valueBegin, line.valueLength);
-    return line;
-}
-
-char LowerByte(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// FNV-1a over the lower-cased bytes, continuing from seed.
-uint64_t LowerHash(std::string_view text, uint64_t seed = 14695981039346656037ull) {
-    for (const char c : text) {
-        seed ^= static_cast<unsigned char>(LowerByte(c));
-        seed *= 1099511628211ull;
-    }
-    return seed;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (LowerByte(a[i]) != LowerByte(b[i]))
-            return false;
-    }
-    return true;
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
 }
 
 // The first occurrence of a section: its header line and one past its last line.
@@ -119,14 +48,14 @@ struct KeyIndex {
 };
 
 uint64_t KeyHash(std::string_view section, std::string_view key) {
-    return LowerHash(key, LowerHash(section) ^ 0x9E3779B97F4A7C15ull);
+    return ini::KeyHash(ini::LowerHash(section), key);
 }
 
 // One ini file in memory: its text in one store, its lines as offsets into it, and sorted
 // indexes of the first occurrence of each section and of the keys in it. New and changed lines
 // are added to the end of the store; the store is laid out afresh when it holds more dead text
 // than live.
-class IniDocument {
+class IniDocument final : public ini::Reader {
 public:
     void Parse(std::string bytes) {
         // Valid UTF-8 is the text as it stands: no second copy of a large file.
@@ -182,17 +111,20 @@ public:
         return -1;
     }
 
-    std::optional<std::string> Value(const std::string& section, const std::string& key) const {
+    // The value as stored (quotes kept); it lives as long as the document is not changed.
+    std::optional<std::string_view> Value(std::string_view section, std::string_view key) const override {
         const SectionIndex* index = Find(section);
         if (index == nullptr)
             return std::nullopt;
         const int64_t line = FindKey(*index, section, key);
         if (line < 0)
             return std::nullopt;
-        return std::string(ValueOf(m_lines[static_cast<size_t>(line)]));
+        return ValueOf(m_lines[static_cast<size_t>(line)]);
     }
 
-    std::vector<std::string> SectionNames() const {
+    bool HasSection(std::string_view section) const override { return Find(section) != nullptr; }
+
+    std::vector<std::string> SectionNames() const override {
         std::vector<std::string> names;
         for (const auto& line : m_lines) {
             if (line.kind == LineKind::Header)
@@ -201,7 +133,7 @@ public:
         return names;
     }
 
-    std::vector<std::string> SectionLines(const std::string& section) const {
+    std::vector<std::string> SectionLines(std::string_view section) const override {
         std::vector<std::string> out;
         const SectionIndex* index = Find(section);
         if (index == nullptr)
@@ -363,27 +295,8 @@ private:
         for (size_t h = 0; h < headers.size(); ++h)
             headers[h].end =
                 h + 1 < headers.size() ? headers[h + 1].header : static_cast<uint32_t>(m_lines.size());
-        // Only the first occurrence of a name counts: a later header of it neither opens nor
-        // extends a section. Sorted by hash and place, the first of each name in a run of equal
-        // hashes is the first occurrence.
-        std::sort(headers.begin(), headers.end(), [](const SectionIndex& a, const SectionIndex& b) {
-            return a.hash != b.hash ? a.hash < b.hash : a.header < b.header;
-        });
-        for (size_t run = 0; run < headers.size();) {
-            size_t runEnd = run;
-            while (runEnd < headers.size() && headers[runEnd].hash == headers[run].hash)
-                ++runEnd;
-            const size_t firstOfRun = m_sections.size();
-            for (size_t h = run; h < runEnd; ++h) {
-                const std::string_view name = Name(m_lines[headers[h].header]);
-                bool seen = false;
-                for (size_t k = firstOfRun; k < m_sections.size() && !seen; ++k)
-                    seen = EqualNoCase(Name(m_lines[m_sections[k].header]), name);
-                if (!seen)
-                    m_sections.push_back(headers[h]);
-            }
-            run = runEnd;
-        }
+        m_sections = ini::FirstOfEachName(
+            std::move(headers), [this](const SectionIndex& header) { return Name(m_lines[header.header]); });
         m_keys.reserve(static_cast<size_t>(std::count_if(
             m_lines.begin(), m_lines.end(), [](const Line& line) { return line.kind == LineKind::Entry; })));
         for (const SectionIndex& section : m_sections) {
@@ -423,6 +336,8 @@ struct Stamp {
     bool exists = false;
     uint64_t size = 0;
     int64_t modified = 0;
+    // The time of the inode's last change: unlike the file time, no writer can set it back.
+    int64_t changed = 0;
     uint64_t inode = 0;
     uint64_t device = 0;
     bool operator==(const Stamp&) const = default;
@@ -430,14 +345,15 @@ struct Stamp {
 
 Stamp StampOf(const std::string& nativePath) {
     Stamp stamp;
-    const FileStatus status = StatPath(nativePath);
-    if (!status.exists || !S_ISREG(status.mode))
+    struct stat status {};
+    if (::stat(nativePath.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return stamp;
     stamp.exists = true;
-    stamp.size = status.size;
-    stamp.modified = status.modifiedNanoseconds;
-    stamp.inode = status.inode;
-    stamp.device = status.device;
+    stamp.size = static_cast<uint64_t>(status.st_size);
+    stamp.modified = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+    stamp.changed = static_cast<int64_t>(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+    stamp.inode = status.st_ino;
+    stamp.device = status.st_dev;
     return stamp;
 }
 
@@ -447,8 +363,11 @@ size_t DigestOf(std::string_view bytes) {
 
 struct CachedFile {
     Stamp stamp;
+    // What reads use: the compact form of a file only read, or the editable one.
+    std::shared_ptr<const ini::Reader> reader;
+    // The editable form, when the reader is it (after a write).
     std::shared_ptr<IniDocument> document;
-    // Of the bytes the document was parsed from or saved as.
+    // Of the bytes the parse was made from or saved as.
     size_t digest = 0;
 };
 
@@ -463,15 +382,20 @@ public:
 
     // The current parse of the file; an absent file gives an empty document. A file that is there
     // as written costs one status call: its path needs no look-up of case.
-    std::shared_ptr<IniDocument> Load(const std::string& file) {
+    std::shared_ptr<const ini::Reader> Load(const std::string& file) {
         const auto held = m_enabled ? m_held.find(file) : m_held.end();
         if (held != m_held.end() && !held->second.nativePath.empty()) {
             auto it = m_cache.find(held->second.nativePath);
             if (it != m_cache.end())
-                return it->second.document;
+                return it->second.reader;
         }
+        // Read before the watch is armed and the file checked: a change after that raises it.
+        const uint64_t notices = NoticedFileChanges();
         std::string nativePath = NativePathAsWritten(file);
+        const bool watched = m_enabled && ArmFileWatch(nativePath);
         Stamp stamp = StampOf(nativePath);
+        // Only a file found as written is watched: the case look-up depends on other names.
+        const bool trusted = watched && stamp.exists;
         if (!stamp.exists) {
             std::string matched = NativePath(file);
             if (matched != nativePath) {
@@ -483,13 +407,44 @@ public:
             held->second.nativePath = nativePath;
         if (m_enabled) {
             auto it = m_cache.find(nativePath);
-            if (it != m_cache.end() && it->second.stamp == stamp)
-                return it->second.document;
+            if (it != m_cache.end() && it->second.stamp == stamp) {
+                Trust(file, trusted ? &it->second : nullptr, notices);
+                return it->second.reader;
+            }
         }
         std::optional<std::string> bytes;
         if (stamp.exists)
             bytes = ReadWholeFile(nativePath);
-        return Parsed(nativePath, stamp, std::move(bytes));
+        auto reader = ParsedForReading(nativePath, stamp, std::move(bytes));
+        if (m_enabled)
+            Trust(file, trusted ? &m_cache[nativePath] : nullptr, notices);
+        return reader;
+    }
+
+    // Runs the reading on the current parse of the file; the store's mutex is held.
+    template <typename Reading> auto Read(const std::string& file, const Reading& reading) {
+        if (const ini::Reader* trusted = Trusted(file))
+            return reading(*trusted);
+        const auto reader = Load(file);
+        return reading(*reader);
+    }
+
+    // The parse of the file, when no change can have reached it since it was last checked: one
+    // look-up by the name as given, no system call. Null when the file needs its check (`Load`).
+    const ini::Reader* Trusted(const std::string& file) {
+        if (!m_enabled || m_trusted.empty())
+            return nullptr;
+        // Runs of reads name one file: the last one found needs no hash of its name.
+        if (m_lastTrusted == nullptr || m_lastTrusted->first != file) {
+            const auto found = m_trusted.find(file);
+            if (found == m_trusted.end())
+                return nullptr;
+            m_lastTrusted = &*found;
+        }
+        const TrustedFile& trusted = m_lastTrusted->second;
+        if (trusted.notices != NoticedFileChanges() || !FileChangeNoticesReachThisThread())
+            return nullptr;
+        return trusted.cached->reader.get();
     }
 
     void Hold(const std::string& file) { ++m_held[file].depth; }
@@ -503,10 +458,11 @@ public:
         const std::string content = document->Serialize();
         if (!ReplaceFileContent(nativePath, content)) {
             m_cache.erase(nativePath);
+            ForgetTrust();
             return false;
         }
         if (m_enabled)
-            m_cache[nativePath] = CachedFile{StampOf(nativePath), document, DigestOf(content)};
+            m_cache[nativePath] = CachedFile{StampOf(nativePath), document, document, DigestOf(content)};
         return true;
     }
 
@@ -522,32 +478,79 @@ public:
             bytes = ReadWholeFile(nativePath);
         if (m_enabled) {
             auto it = m_cache.find(nativePath);
-            if (it != m_cache.end() && it->second.stamp.exists == stamp.exists &&
+            if (it != m_cache.end() && it->second.document && it->second.stamp.exists == stamp.exists &&
                 it->second.digest == (bytes ? DigestOf(*bytes) : 0)) {
                 it->second.stamp = stamp;
                 return it->second.document;
             }
         }
-        return Parsed(nativePath, stamp, std::move(bytes));
+        return ParsedForWriting(nativePath, stamp, std::move(bytes));
     }
 
     void SetEnabled(bool enabled) {
         m_enabled = enabled;
+        Clear();
+    }
+    void Clear() {
+        ForgetTrust();
         m_cache.clear();
     }
-    void Clear() { m_cache.clear(); }
 
 private:
-    std::shared_ptr<IniDocument> Parsed(const std::string& nativePath, const Stamp& stamp,
-                                        std::optional<std::string> bytes) {
+    std::shared_ptr<IniDocument> ParsedForWriting(const std::string& nativePath, const Stamp& stamp,
+                                                  std::optional<std::string> bytes) {
         auto document = std::make_shared<IniDocument>();
         const size_t digest = bytes ? DigestOf(*bytes) : 0;
         if (bytes)
             document->Parse(std::move(*bytes));
         if (m_enabled)
-            m_cache[nativePath] = CachedFile{stamp, document, digest};
+            m_cache[nativePath] = CachedFile{stamp, document, document, digest};
         return document;
     }
+
+    // A file only read is held in the compact form: its text and a few bytes per key.
+    std::shared_ptr<const ini::Reader> ParsedForReading(const std::string& nativePath, const Stamp& stamp,
+                                                        std::optional<std::string> bytes) {
+        const size_t digest = bytes ? DigestOf(*bytes) : 0;
+        std::shared_ptr<const ini::Reader> reader;
+        std::shared_ptr<IniDocument> document;
+        std::string text;
+        if (bytes)
+            text = IsValidUtf8(*bytes) ? std::move(*bytes) : DecodeTextBytes(*bytes);
+        if (ini::ReadIndex::Fits(text.size())) {
+            reader = std::make_shared<const ini::ReadIndex>(std::move(text));
+        } else {
+            document = std::make_shared<IniDocument>();
+            document->Parse(std::move(text));
+            reader = document;
+        }
+        if (m_enabled)
+            m_cache[nativePath] = CachedFile{stamp, reader, document, digest};
+        return reader;
+    }
+
+    // Records that the cached parse of the file (by the name its reads give) is what the disk
+    // holds until the count of noticed changes moves on from `notices`; null forgets the file.
+    void Trust(const std::string& file, CachedFile* cached, uint64_t notices) {
+        if (cached == nullptr) {
+            m_lastTrusted = nullptr;
+            m_trusted.erase(file);
+            return;
+        }
+        TrustedFile& trusted = m_trusted[file];
+        trusted.cached = cached;
+        trusted.notices = notices;
+    }
+
+    void ForgetTrust() {
+        m_lastTrusted = nullptr;
+        m_trusted.clear();
+    }
+
+    struct TrustedFile {
+        CachedFile* cached = nullptr;
+        uint64_t notices = 0;
+    };
 
     // The files held, by the name their reads give, with the path their parse is cached under.
     struct HeldFile {
@@ -558,13 +561,17 @@ private:
     std::mutex m_mutex;
     std::unordered_map<std::string, CachedFile> m_cache;
     std::unordered_map<std::string, HeldFile> m_held;
+    // Entries point into m_cache: cleared whenever an entry of it goes.
+    std::unordered_map<std::string, TrustedFile> m_trusted;
+    std::pair<const std::string, TrustedFile>* m_lastTrusted = nullptr;
     bool m_enabled = true;
 };
 
 // A fixed buffer of the older system held one byte per character (Windows-1252), so the cut
 // counts characters and never ends inside one.
 std::string Cut(std::string value, size_t bufferSize) {
-    if (bufferSize > 0)
+    // No more bytes than the buffer holds characters: nothing to count.
+    if (bufferSize > 0 && value.size() >= bufferSize)
         value.resize(Utf8PrefixLength(value, bufferSize - 1));
     return value;
 }
@@ -577,17 +584,19 @@ std::optional<std::string> ReadProfileValue(const std::string& file, const std::
         return std::nullopt;
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    const auto document = store.Load(file);
-    const auto value = document->Value(section, key);
-    if (!value)
-        return std::nullopt;
-    return Unquote(*value);
+    return store.Read(file, [&](const ini::Reader& document) -> std::optional<std::string> {
+        const auto value = document.Value(section, key);
+        if (!value)
+            return std::nullopt;
+        return Unquote(*value);
+    });
 }
 
 std::string GetPrivateProfileString(const std::string& section, const std::string& key,
                                     const std::string& defaultValue, const std::string& file,
                                     size_t bufferSize) {
-    return Cut(ReadProfileValue(file, section, key).value_or(defaultValue), bufferSize);
+    auto value = ReadProfileValue(file, section, key);
+    return Cut(value ? std::move(*value) : defaultValue, bufferSize);
 }
 
 namespace {
@@ -689,7 +698,7 @@ std::vector<std::string> GetPrivateProfileSection(const std::string& section, co
         return {};
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    return store.Load(file)->SectionLines(section);
+    return store.Read(file, [&](const ini::Reader& document) { return document.SectionLines(section); });
 }
 
 bool WritePrivateProfileSection(const std::string& section, const std::vector<std::string>& lines,
@@ -707,7 +716,7 @@ std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file) 
         return {};
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    return store.Load(file)->SectionNames();
+    return store.Read(file, [](const ini::Reader& document) { return document.SectionNames(); });
 }
 
 bool ProfileSectionExists(const std::string& file, const std::string& section) {
@@ -715,7 +724,7 @@ bool ProfileSectionExists(const std::string& file, const std::string& section) {
         return false;
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
-    return store.Load(file)->Find(section) != nullptr;
+    return store.Read(file, [&](const ini::Reader& document) { return document.HasSection(section); });
 }
 
 bool GetPrivateProfileStruct(const std::string& section, const std::string& key, void* buffer, size_t size,

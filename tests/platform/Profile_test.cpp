@@ -336,7 +336,8 @@ TEST(Profile, ALargeFileCostsASmallMultipleOfItsSize) {
     const int64_t idle = PeakOfChild([] {});
     const int64_t reading = PeakOfChild([&] { ReadProfileValue(file, "part 3", "entry500"); });
     const int64_t writing = PeakOfChild([&] { WritePrivateProfileString("part 3", "added", "1", file); });
-    EXPECT_LT(reading - idle, 6 * size) << "reading one key";
+    // A file only read is held as its text and a few bytes a key.
+    EXPECT_LT(reading - idle, 2 * size) << "reading one key";
     EXPECT_LT(writing - idle, 6 * size) << "writing one key";
     EXPECT_EQ(ReadProfileValue(file, "part 3", "added"), "1");
 }
