@@ -26,7 +26,7 @@ class TdataRead;
 namespace platform {
 class DeviceContext;
 struct CanvasRect;
-}
+} // namespace platform
 
 // The live layer of a map frame: the one editable drawing over the map, an old-variant drawing
 // file "KTlive<N>.dra" in the temporary folder (absent while the layer is empty), drawn through
@@ -150,6 +150,12 @@ public:
     bool PickAnyAt(double x, double y);
     bool PickNoteAt(double x, double y);
     bool PickPolygonAt(int64_t excluded, double x, double y);
+    // Cuts the live objects the cutter crosses (a line) or overlaps (a polygon): they are marked
+    // deleted and their pieces appended, with new ids and records (or those the data rules give),
+    // as one undo entry. A clip (`clip` with a polygon cutter) keeps only the pieces inside the
+    // cutter and replaces the drawing with them, its undo entry a copy of the drawing before.
+    // When nothing is hit, a closed cutter is added as a new polygon.
+    void CutObjects(const gobRec& cutter, bool clip, bool deselect);
     // The two polygons at the positions become one (the union, two parts or one with an
     // island), appended with the first one's attributes; their records are joined by the data
     // rules (which may ask first) or summed. One undo entry; nothing changes when the join is
@@ -260,6 +266,9 @@ private:
     double LeftX() const;
     double TopY() const;
 
+    // The closed cutter that hit nothing as a new polygon with a new id.
+    void AddCutterAsPolygon(const gobRec& cutter);
+
     // Puts the kind byte back into the record and counts it again in the header.
     void RestoreRecordKind(int64_t position, uint8_t kind);
 
@@ -281,6 +290,13 @@ private:
     std::unique_ptr<Tinherit> m_rules;
     std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
 };
+
+// Finds the objects of the live drawing a cutter cuts ("on" a line cutter, "inside" a polygon
+// one) and copies them into the found file; their positions and kinds when asked. True when any
+// was found.
+bool CollectCutTargets(const std::string& liveDrawing, const gobRec& cutter, const std::string& foundFile,
+                       bool lineCutter, std::vector<int32_t>* positions = nullptr,
+                       std::vector<uint8_t>* kinds = nullptr);
 
 // The selected record of a live object at its position: kind, id (cut to the record's length)
 // and box.

@@ -15,6 +15,7 @@
 #include "vectortools/nMergeFiles.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -81,12 +82,55 @@ Tintersect& TPolyCut::FreshIntersector() {
     return m_intersector;
 }
 
-bool TPolyCut::RebuildPolygons(const std::string& file, int mode) {
-    Tpolycell cells;
-    if (!cells.LoadLines(file))
-        return false;
-    cells.PruneDangles();
-    return cells.WritePolygons(file, mode);
+bool TPolyCut::RebuildPolygons(const std::string& file, int mode, const std::string& sources) {
+    {
+        Tpolycell cells;
+        if (!cells.LoadLines(file))
+            return false;
+        cells.PruneDangles();
+        if (!cells.WritePolygons(file, mode))
+            return false;
+    }
+    if (mode == kCutterCellsMode)
+        TakeSourceNames(file, sources);
+    return true;
+}
+
+void TPolyCut::TakeSourceNames(const std::string& file, const std::string& sources) {
+    // The builder names every cell of this mode anew; a piece of a source polygon takes back its
+    // name and id, as the pieces of the other mode do.
+    std::vector<gobRecPtr> wholes;
+    {
+        std::unique_ptr<Tvector> in = Tvector::CreateOpen(sources);
+        for (gobRecPtr object = NewObjectRecord(); in->ReadObject(object.get()); object = NewObjectRecord())
+            if (object->kind == ObjectPolygon)
+                wholes.push_back(std::move(object));
+        in->Close();
+    }
+    const std::string renamed = Work("cutnames.dra");
+    {
+        Tvector out;
+        if (!out.CreateFile(renamed))
+            return;
+        std::unique_ptr<Tvector> in = Tvector::CreateOpen(file);
+        gobRecPtr piece = NewObjectRecord();
+        while (in->ReadObject(piece.get())) {
+            long double x = 0, y = 0;
+            if (piece->kind == ObjectPolygon && ObjectLabelPoint(piece.get(), x, y)) {
+                for (const gobRecPtr& whole : wholes)
+                    if (PointInObject(whole.get(), static_cast<double>(x), static_cast<double>(y))) {
+                        SetObjectString(piece->name, GetObjectString(whole->name));
+                        SetObjectString(piece->id, GetObjectString(whole->id));
+                        break;
+                    }
+            }
+            out.WriteObject(piece.get());
+        }
+        in->Close();
+        out.Close();
+    }
+    ReplaceFileByCopy(renamed, file);
+    Remove(renamed);
 }
 
 void TPolyCut::Cut(const std::string& source, const std::string& cutter, const std::string& target) {
@@ -126,7 +170,7 @@ void TPolyCut::CutPolygons(const std::string& polygonFile, const std::string& cu
         Remove(split);
         DebugCopy(output, "cut1f.dra");
         // A cut that cannot be rebuilt leaves the polygons whole rather than losing them.
-        if (!crossed || !RebuildPolygons(output, mode))
+        if (!crossed || !RebuildPolygons(output, mode, polygonFile))
             ReplaceFileByCopy(polygonFile, output);
         DebugCopy(output, "cut1g.dra");
     } else {
@@ -143,7 +187,7 @@ void TPolyCut::CutPolygons(const std::string& polygonFile, const std::string& cu
             const std::string name = GetObjectString(polygon->name), id = GetObjectString(polygon->id);
             const int32_t style = polygon->styleNumber;
             if (!FreshIntersector().IntersectTwoFiles(single, lines, pieces) ||
-                !RebuildPolygons(pieces, kSourceCellsMode))
+                !RebuildPolygons(pieces, kSourceCellsMode, single))
                 ReplaceFileByCopy(single, pieces);
             std::unique_ptr<Tvector> cut = Tvector::CreateOpen(pieces);
             while (cut->ReadObject(piece.get())) {

@@ -46,7 +46,8 @@ private:
     Tintersect& FreshIntersector();
     // The cells of the line work in the file written back to it in the mode; false when no cell
     // could be written.
-    static bool RebuildPolygons(const std::string& file, int mode);
+    static bool RebuildPolygons(const std::string& file, int mode, const std::string& sources);
+    static void TakeSourceNames(const std::string& file, const std::string& sources);
 
     Tintersect m_intersector;
 };

@@ -143,6 +143,9 @@ TEST_F(PolygonCutting, AClosedCutterClipsAPolygonToItsInsideOrAddsItsOwnCells) {
         area += PolygonArea(piece.get()).ToDouble();
     EXPECT_EQ(out.size(), 3u);
     EXPECT_NEAR(area, 175, 1e-6);
+    // The two pieces of A keep its id; the new cell has one of its own.
+    const std::vector<std::string> ids = Ids(out);
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "A"), 2);
 }
 
 } // namespace
