@@ -26,7 +26,7 @@ class TdataRead;
 namespace platform {
 class DeviceContext;
 struct CanvasRect;
-} // namespace platform
+}
 
 // The live layer of a map frame: the one editable drawing over the map, an old-variant drawing
 // file "KTlive<N>.dra" in the temporary folder (absent while the layer is empty), drawn through
