@@ -169,6 +169,11 @@ public:
     // Nothing without a selection.
     void MoveSelectedGroup(double dx, double dy);
     void DuplicateSelectedGroup();
+    // The object at the first position snapped to the one at the second within the distance from
+    // (x1, y1) to (x2, y2): its vertices move onto the other's, the other receives the points it
+    // touches; both are superseded by appended copies in one undo entry. "Snap not found" when
+    // nothing is within reach.
+    void SnapObject(int64_t firstPosition, int64_t secondPosition, double x1, double y1, double x2, double y2);
     // A vertex of a polygon under edit that one other live polygon shares (same place, the same
     // neighbours in either order): mode 0 gives the neighbour's copy the opposite of the
     // vertex's corner flag, 1 deletes it from the neighbour, 2 (no edge test) sets its corner
