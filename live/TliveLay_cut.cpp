@@ -40,12 +40,15 @@ bool IsClosed(const gobRec& object) {
 
 bool CollectCutTargets(const std::string& liveDrawing, const gobRec& cutter, const std::string& foundFile,
                        bool lineCutter, std::vector<int32_t>* positions, std::vector<uint8_t>* kinds) {
+    // A drawn cutter may come without its extents worked out.
+    gobRecPtr reference = CloneObject(&cutter);
+    RecalcObjectExtents(reference.get());
     Tfind find;
     find.foundPath = foundFile;
     find.baseUnits = true;
     find.AddFile(liveDrawing);
-    find.AddReference(3, -1, -1, &cutter, cutter.xmin.ToDouble(), cutter.ymin.ToDouble(),
-                      cutter.xmax.ToDouble(), cutter.ymax.ToDouble());
+    find.AddReference(3, -1, -1, reference.get(), reference->xmin.ToDouble(), reference->ymin.ToDouble(),
+                      reference->xmax.ToDouble(), reference->ymax.ToDouble());
     find.SetCriteria(lineCutter ? "on" : "inside");
     find.Find(CombineAnd, true);
     if (positions != nullptr)

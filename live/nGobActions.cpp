@@ -208,6 +208,15 @@ bool TGobActions::RunObjectAction(int number) {
     case 907:
         VerticesToPoints();
         return true;
+    case 906:
+    case 913: {
+        // The object cuts the live layer; 913 keeps only what lies inside it.
+        TliveLay* live = editing ? editing->live : nullptr;
+        if (!live)
+            return false;
+        live->CutObjects(*object, number == 913, true);
+        return true;
+    }
     case 914:
         ReverseNodes(object);
         return true;
@@ -216,9 +225,9 @@ bool TGobActions::RunObjectAction(int number) {
         object->params[0] = 1;
         return true;
     default:
-        // 900 to 902 wait for the snap of an object to the layers, 906 and 913 for the cut of
-        // the live layer, 908 to 911 for the vertex actions they stand on, 912 for the buffer
-        // zone frame, 915 and 916 for the surface probe.
+        // 900 to 902 wait for the snap of an object to the layers, 908 to 911 for the vertex
+        // actions they stand on, 912 for the buffer zone frame, 915 and 916 for the surface
+        // probe.
         return false;
     }
 }
