@@ -2,12 +2,17 @@
 #include "live/TliveLay.h"
 
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "data/nDataRead.h"
+#include "live/Tinherit.h"
+#include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "tests/live/LiveFixture.h"
 
 #include <filesystem>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -136,6 +141,33 @@ TEST_F(LiveCutting, ACutterThatHitsNothingAddsOnlyAClosedShape) {
     EXPECT_NE(newId, "c");
     live.Undo();
     EXPECT_EQ(Bytes(live.LiveDrawing()), before);
+}
+
+TEST_F(LiveCutting, WithTheDataRulesTheFirstPieceKeepsTheRecordAndTheOthersBecomeItsChildren) {
+    const std::string rules = BaseFolder + "data rules.ini";
+    IniWriteText(rules, "default", "use", "yes");
+    IniWriteInteger(Config(), "live fields", "fields", 2);
+    IniWriteText(Config(), "live fields", "field 1", "ID,15,C,0");
+    IniWriteText(Config(), "live fields", "field 2", "OWNER,20,C,0");
+    ResetLiveColumns(nullptr);
+    TliveLay ruled;
+    ruled.SetNumber(6);
+    ASSERT_TRUE(ruled.RulesOn());
+    nDataRead::TdataRead* table = OpenLiveTable();
+    ASSERT_NE(table, nullptr);
+    table->SetText(1, table->AppendRecordWithText(0, "1a1"), "Ann");
+    ruled.AddObject(MakeObject(ObjectPolygon, "1a1", "0 0, 10 0, 10 10, 0 10, 0 0").get());
+    ruled.SetLiveTable(table);
+
+    ruled.CutObjects(*MakeObject(ObjectLine, "cut", "-5 5, 15 5"), false, false);
+    std::multiset<std::string> ids;
+    ruled.ForEachObject([&](const gobRec& object, int64_t) { ids.insert(GetObjectString(object.id)); });
+    EXPECT_EQ(ids, (std::multiset<std::string>{"1a1", "1a2"}));
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_FALSE(FileIsThere(TempFolder() + "custom.dra"));
+    ruled.SetLiveTable(nullptr);
+    ResetLiveColumns(nullptr);
+    DeleteFileIfThere(rules);
 }
 
 } // namespace
