@@ -14,7 +14,10 @@
 #include "vectortools/SplitByObjectType.h"
 #include "vectortools/nMergeFiles.h"
 
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -80,6 +83,36 @@ TPolyCut::TPolyCut() {
 Tintersect& TPolyCut::FreshIntersector() {
     m_intersector.xmin = m_intersector.ymin = m_intersector.xmax = m_intersector.ymax = 0;
     return m_intersector;
+}
+
+void TPolyCut::MarkSharedVertices(const std::string& polygonFile, const std::string& target) {
+    // Neighbours that share a boundary share its vertices; where the boundary leaves off, the
+    // shared vertex must be a node, or the builder sees two links lying on each other and loses
+    // a face. Every vertex that lies on a vertex of another polygon is kept.
+    std::vector<gobRecPtr> polygons;
+    std::unique_ptr<Tvector> in = Tvector::CreateOpen(polygonFile);
+    for (gobRecPtr object = NewObjectRecord(); in->ReadObject(object.get()); object = NewObjectRecord())
+        polygons.push_back(std::move(object));
+    in->Close();
+    std::map<std::pair<double, double>, size_t> owner;
+    std::set<std::pair<double, double>> shared;
+    for (size_t i = 0; i < polygons.size(); ++i)
+        for (const gobNodeRec* vertex = polygons[i]->first.get(); vertex != nullptr;
+             vertex = vertex->next.get()) {
+            const std::pair<double, double> place{vertex->x.ToDouble(), vertex->y.ToDouble()};
+            const auto [found, added] = owner.emplace(place, i);
+            if (!added && found->second != i)
+                shared.insert(place);
+        }
+    Tvector out;
+    out.CreateFile(target);
+    for (gobRecPtr& polygon : polygons) {
+        for (gobNodeRec* vertex = polygon->first.get(); vertex != nullptr; vertex = vertex->next.get())
+            if (shared.count({vertex->x.ToDouble(), vertex->y.ToDouble()}) != 0)
+                vertex->flag |= NodeKeep;
+        out.WriteObject(polygon.get());
+    }
+    out.Close();
 }
 
 bool TPolyCut::RebuildPolygons(const std::string& file, int mode, const std::string& sources) {
@@ -165,7 +198,10 @@ void TPolyCut::CutPolygons(const std::string& polygonFile, const std::string& cu
     OutlinesToLines(split, lines, false);
     const int mode = cutterCells ? kCutterCellsMode : kSourceCellsMode;
     if (assumeGoodTopology) {
-        const bool crossed = FreshIntersector().IntersectTwoFiles(polygonFile, lines, output);
+        const std::string marked = Work("cutnodes.dra");
+        MarkSharedVertices(polygonFile, marked);
+        const bool crossed = FreshIntersector().IntersectTwoFiles(marked, lines, output);
+        Remove(marked);
         Remove(lines);
         Remove(split);
         DebugCopy(output, "cut1f.dra");

@@ -47,6 +47,8 @@ private:
     // The cells of the line work in the file written back to it in the mode; false when no cell
     // could be written.
     static bool RebuildPolygons(const std::string& file, int mode, const std::string& sources);
+    // The polygons written again with a kept vertex wherever another polygon has a vertex.
+    static void MarkSharedVertices(const std::string& polygonFile, const std::string& target);
     static void TakeSourceNames(const std::string& file, const std::string& sources);
 
     Tintersect m_intersector;

@@ -15,13 +15,6 @@ using vectortest::Ids;
 using vectortest::ReadObjects;
 using vectortest::WriteObjects;
 
-// Data of good topology: where neighbours meet, both carry a kept vertex (here: every corner).
-gobRecPtr Kept(gobRecPtr object) {
-    for (gobNodeRec* vertex = object->first.get(); vertex != nullptr; vertex = vertex->next.get())
-        vertex->flag |= NodeKeep;
-    return object;
-}
-
 class PolygonCutting : public livetest::LiveTest {
 protected:
     std::string File(const std::string& name) const { return TempFolder() + name; }
@@ -45,8 +38,9 @@ protected:
 
 TEST_F(PolygonCutting, ALineAcrossTwoPolygonsCutsEachIntoTwoThatKeepTheirIds) {
     std::vector<gobRecPtr> source;
-    source.push_back(Kept(MakeObject(ObjectPolygon, "A", "0 0, 10 0, 10 10, 0 10, 0 0", 7)));
-    source.push_back(Kept(MakeObject(ObjectPolygon, "B", "10 0, 20 0, 20 10, 10 10, 10 0", 8)));
+    // Neighbours whose shared corners carry no kept vertex: they become nodes all the same.
+    source.push_back(MakeObject(ObjectPolygon, "A", "0 0, 10 0, 10 10, 0 10, 0 0", 7));
+    source.push_back(MakeObject(ObjectPolygon, "B", "10 0, 20 0, 20 10, 10 10, 10 0", 8));
     source.push_back(MakeObject(ObjectPolygon, "far", "50 50, 60 50, 60 60, 50 50", 9));
     WriteObjects(File("src.dra"), source);
     gobRecPtr cutter = MakeObject(ObjectLine, "c", "-5 4, 25 6");
@@ -77,7 +71,7 @@ TEST_F(PolygonCutting, ALineAcrossTwoPolygonsCutsEachIntoTwoThatKeepTheirIds) {
         }
     }
     for (const char* work : {"polys.dra", "others.dra", "polys1.dra", "others1.dra", "cuttemp.dra",
-                             "cuttemp1.dra", "cutgob.dra", "cutpol.dra"})
+                             "cuttemp1.dra", "cutgob.dra", "cutpol.dra", "cutnodes.dra"})
         EXPECT_FALSE(FileIsThere(File(work))) << work;
 }
 
