@@ -387,6 +387,8 @@ public:
     // The panel's tool before the last tool selection, and the Shift state of the last key.
     int previousMode = 0;
     bool rotateFlag = false;
+    // The live record picked first by the Join and Snap tools (-1 none).
+    int64_t joinFirstPosition = -1;
     // The main menu in use (its tool menu is the bar item whose tag is 2) and its "Zoom to box"
     // and "Pan" items, which the main window gives the frame; tool selection checks the tool in
     // that menu and in the map panel's pop-up menu.

@@ -19,9 +19,9 @@
 #include "base/nTypes.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "live/Tinherit.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
-#include "live/Tinherit.h"
 #include "live/TliveLay.h"
 #include "live/nDlgGob.h"
 #include "live/nDlgVertex.h"
@@ -33,6 +33,7 @@
 #include "platform/WindowMessages.h"
 #include "render/nSetPoly.h"
 #include "vector/bPoly.h"
+#include "vector/bgeom.h"
 #include "vector/nVector.h"
 
 #include <QApplication>
@@ -46,6 +47,10 @@ namespace {
 
 constexpr int kDefaultSnapRange = 3;
 constexpr int kAreaCaptionId = 9108;
+// The whole-object tools: Join, Move live layer, and the turn that follows a Shift click of it.
+constexpr int kJoinTool = 62;
+constexpr int kMoveLiveTool = 63;
+constexpr int kRevolveLiveTool = 65;
 
 bool AddsOnClick(int mode) {
     switch (mode) {
@@ -79,10 +84,10 @@ bool DrawsRubberBand(int mode) {
     case LiveToolChainDimension:
     case LiveToolStarDimension:
     case LiveToolCutter:
-    case 62:
-    case 63:
-    case 64:
-    case 65:
+    case kJoinTool:
+    case kMoveLiveTool:
+    case LiveToolSnap:
+    case kRevolveLiveTool:
     case LiveToolQueryCircle:
     case LiveToolSelectCircle:
         return true;
@@ -220,6 +225,62 @@ void TMapFrame::EditingClick(int32_t argument) {
     case LiveToolFloodArea:
     case LiveToolFloodPolygon:
         FloodClick();
+        break;
+    case kMoveLiveTool:
+        if (!m_live)
+            break;
+        if (!editing.HasPoints() || rotateFlag) {
+            // With Shift held the second point gives the ray the layer turns from.
+            if (editing.HasPoints())
+                m_panel->tool = kRevolveLiveTool;
+            editing.AddPoint(0, x, y);
+            editing.Paint();
+            break;
+        }
+        {
+            platform::MessageBoxRequest request;
+            request.text = "Move live layer?";
+            request.icon = platform::MessageIcon::Question;
+            request.buttons = platform::MessageButtons::YesNo;
+            const TlivePoint start = editing.points.front();
+            if (platform::ShowMessageBox(request) == platform::AnswerYes)
+                m_live->MoveBy(start.x, start.y, x, y);
+        }
+        editing.ClearPoints();
+        RefreshLive();
+        break;
+    case kRevolveLiveTool:
+        if (m_live && editing.PointCount() >= 2) {
+            const TlivePoint centre = editing.points.front();
+            const TlivePoint from = editing.points[1];
+            const double angle = static_cast<double>(AngleBetween(from.x, from.y, centre.x, centre.y, x, y));
+            m_live->Revolve(angle, centre.x, centre.y);
+        }
+        editing.ClearPoints();
+        RefreshLive();
+        m_panel->tool = kMoveLiveTool;
+        break;
+    case kJoinTool:
+    case LiveToolSnap:
+        if (!m_live)
+            break;
+        if (!editing.HasPoints())
+            joinFirstPosition = -1;
+        if (!m_live->PickPolygonAt(joinFirstPosition, x, y))
+            break;
+        if (editing.HasPoints()) {
+            const TlivePoint first = editing.points.front();
+            if (mode == kJoinTool)
+                m_live->JoinObjects(joinFirstPosition, m_live->currentPosition, rotateFlag);
+            else
+                m_live->SnapObject(joinFirstPosition, m_live->currentPosition, x, y, first.x, first.y);
+            editing.ClearPoints();
+            RefreshLive();
+        } else {
+            joinFirstPosition = m_live->currentPosition;
+            editing.AddPoint(0, x, y);
+            editing.Paint();
+        }
         break;
     case 7:
         if (editing.HasPoints())

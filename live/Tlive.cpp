@@ -301,6 +301,17 @@ gobRecPtr Tlive::MakeObject(uint8_t kind) {
     return object;
 }
 
+void Tlive::Cut(bool keepPoints) {
+    if (live && points.size() > 1) {
+        if (gobRecPtr line = MakeObject(ObjectLine))
+            live->CutObjects(*line, false, true);
+    }
+    if (!keepPoints)
+        ClearPoints();
+    if (live)
+        live->Redraw();
+}
+
 gobRec* Tlive::BuildObject(gobRecPtr& made) {
     made.reset();
     const int tool = Tool();
@@ -347,9 +358,11 @@ gobRec* Tlive::BuildObject(gobRecPtr& made) {
             return nullptr;
         kind = live->current->kind;
         break;
+    case LiveToolCutter:
+        // The Cutter cuts live objects along the line and builds none.
+        Cut(false);
+        return nullptr;
     default:
-        // The Cutter cuts live objects along the line and builds none; the cut itself belongs
-        // to the editing operations of the live drawing.
         return nullptr;
     }
     gobRecPtr object = MakeObject(kind);

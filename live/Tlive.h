@@ -109,6 +109,8 @@ public:
     // the live layer); any other is the caller's.
     gobRec* BuildObject(gobRecPtr& made);
     gobRecPtr MakeObject(uint8_t kind);
+    // Cuts the live objects along the digitised line; the points are emptied unless kept.
+    void Cut(bool keepPoints);
     void CommitEdit();
     void AddAsNewObject();
     void DeleteEditedObject();

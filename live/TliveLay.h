@@ -150,6 +150,12 @@ public:
     bool PickAnyAt(double x, double y);
     bool PickNoteAt(double x, double y);
     bool PickPolygonAt(int64_t excluded, double x, double y);
+    // Cuts the live objects the cutter crosses (a line) or overlaps (a polygon): they are marked
+    // deleted and their pieces appended, with new ids and records (or those the data rules give),
+    // as one undo entry. A clip (`clip` with a polygon cutter) keeps only the pieces inside the
+    // cutter and replaces the drawing with them, its undo entry a copy of the drawing before.
+    // When nothing is hit, a closed cutter is added as a new polygon.
+    void CutObjects(const gobRec& cutter, bool clip, bool deselect);
     // The two polygons at the positions become one (the union, two parts or one with an
     // island), appended with the first one's attributes; their records are joined by the data
     // rules (which may ask first) or summed. One undo entry; nothing changes when the join is
@@ -163,6 +169,11 @@ public:
     // Nothing without a selection.
     void MoveSelectedGroup(double dx, double dy);
     void DuplicateSelectedGroup();
+    // The object at the first position snapped to the one at the second within the distance from
+    // (x1, y1) to (x2, y2): its vertices move onto the other's, the other receives the points it
+    // touches; both are superseded by appended copies in one undo entry. "Snap not found" when
+    // nothing is within reach.
+    void SnapObject(int64_t firstPosition, int64_t secondPosition, double x1, double y1, double x2, double y2);
     // A vertex of a polygon under edit that one other live polygon shares (same place, the same
     // neighbours in either order): mode 0 gives the neighbour's copy the opposite of the
     // vertex's corner flag, 1 deletes it from the neighbour, 2 (no edge test) sets its corner
@@ -260,6 +271,9 @@ private:
     double LeftX() const;
     double TopY() const;
 
+    // The closed cutter that hit nothing as a new polygon with a new id.
+    void AddCutterAsPolygon(const gobRec& cutter);
+
     // Puts the kind byte back into the record and counts it again in the header.
     void RestoreRecordKind(int64_t position, uint8_t kind);
 
@@ -281,6 +295,13 @@ private:
     std::unique_ptr<Tinherit> m_rules;
     std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
 };
+
+// Finds the objects of the live drawing a cutter cuts ("on" a line cutter, "inside" a polygon
+// one) and copies them into the found file; their positions and kinds when asked. True when any
+// was found.
+bool CollectCutTargets(const std::string& liveDrawing, const gobRec& cutter, const std::string& foundFile,
+                       bool lineCutter, std::vector<int32_t>* positions = nullptr,
+                       std::vector<uint8_t>* kinds = nullptr);
 
 // The selected record of a live object at its position: kind, id (cut to the record's length)
 // and box.

@@ -1,18 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/TliveLay.h"
 
+#include "app/nTracker.h"
 #include "base/bbase.h"
 #include "live/Tinherit.h"
 #include "live/nLiveFields.h"
 #include "live/nUndo.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageService.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 #include "vector/bReadDRA_records.h"
 #include "vector/nHit.h"
 #include "vector/nVector.h"
 #include "vectortools/JoinPolygonPair.h"
+#include "vectortools/Tsnap.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,9 @@ constexpr uint8_t kPenUp = 0x80;
 constexpr uint8_t kCornerFlag = 0x10;
 constexpr int kNoteKind = 12;
 constexpr int16_t kUndoJoin = 6;
+// Tracked points are picked within this many pixels; a hit shows as this style number.
+constexpr double kTrackPickPixels = 3;
+constexpr int32_t kTrackHitStyle = 100;
 
 // Distance from the point to the segment, clamped to its ends.
 double SegmentDistance(double px, double py, double x1, double y1, double x2, double y2) {
@@ -182,6 +188,12 @@ bool TliveLay::PickAnyAt(double x, double y) {
 }
 
 bool TliveLay::PickNoteAt(double x, double y) {
+    if (Tracker().tracking && HitTrackPoint(x, y, kTrackPickPixels * metresPerPixel) >= 0) {
+        if (!current)
+            current = NewObjectRecord();
+        current->styleNumber = kTrackHitStyle;
+        return true;
+    }
     return FindObjectAt(0, 0, {kNoteKind}, x, y);
 }
 
@@ -235,6 +247,39 @@ void TliveLay::JoinObjects(int64_t firstPosition, int64_t secondPosition, bool) 
     }
     platform::RemoveFileAsWritten(joined);
     platform::RemoveFileAsWritten(pair);
+    if (changeEvent)
+        changeEvent();
+}
+
+void TliveLay::SnapObject(int64_t firstPosition, int64_t secondPosition, double x1, double y1, double x2,
+                          double y2) {
+    if (firstPosition == secondPosition)
+        return;
+    gobRecPtr first = ReadObjectAt(firstPosition);
+    if (!first)
+        return;
+    const double tolerance = std::hypot(x2 - x1, y2 - y1);
+    UndoClearPending();
+    // On success the second record is superseded by its copy with the shared vertices, its patch
+    // pending in an open snap run.
+    if (!SnapLiveObject(first.get(), m_liveDrawing, secondPosition, tolerance)) {
+        platform::MessageBoxRequest request;
+        request.text = "Snap not found";
+        request.icon = platform::MessageIcon::Information;
+        platform::ShowMessageBox(request);
+        return;
+    }
+    const uint8_t kind = first->kind;
+    DeleteObjectAt(firstPosition);
+    draFileRecPtr file;
+    if (OpenDrawingForAppend(file, m_liveDrawing)) {
+        file->position = std::max(file->fileLength, kHeaderBytes);
+        WriteDrawingObject(file.get(), first.get());
+        CloseDrawingFile(file);
+    }
+    UpdateLiveRecord(m_liveTable.get(), first.get());
+    UndoRecord(static_cast<int32_t>(firstPosition), kind, 0, 0);
+    RereadCurrent();
     if (changeEvent)
         changeEvent();
 }

@@ -5,14 +5,18 @@
 #include "actions/nAction.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nFileUtils.h"
 #include "base/nTypes.h"
 #include "geometry/npSubtract.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nDlgSnap.h"
+#include "live/nUndo.h"
 #include "platform/MessageService.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 #include "vector/nHit.h"
+#include "vectortools/Tsnap.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +24,7 @@
 namespace {
 
 constexpr int kAmendLabels = 3500;
+constexpr int16_t kUndoSnap = 8;
 
 struct TobjectAction {
     int number;
@@ -208,6 +213,33 @@ bool TGobActions::RunObjectAction(int number) {
     case 907:
         VerticesToPoints();
         return true;
+    case 900:
+    case 901:
+    case 902: {
+        // 900 the live drawing (which receives the shared points), 901 the passive layers' line
+        // work, 902 both.
+        TliveLay* live = editing ? editing->live : nullptr;
+        if (!live)
+            return false;
+        const double distance = AskSnapDistance(object, ActionCaption(number, object->kind));
+        if (distance < 0)
+            return false;
+        const int64_t length = FileIsThere(live->LiveDrawing()) ? SizeOfFile(live->LiveDrawing()) : 0;
+        SnapObjectToFiles(object, number == 901 ? std::string() : live->LiveDrawing(),
+                          number == 900 ? std::string() : live->LineCompanion(), distance);
+        UndoOpenGroup(static_cast<int32_t>(length), kUndoSnap);
+        editing->ClearPoints();
+        return true;
+    }
+    case 906:
+    case 913: {
+        // The object cuts the live layer; 913 keeps only what lies inside it.
+        TliveLay* live = editing ? editing->live : nullptr;
+        if (!live)
+            return false;
+        live->CutObjects(*object, number == 913, true);
+        return true;
+    }
     case 914:
         ReverseNodes(object);
         return true;
@@ -216,9 +248,8 @@ bool TGobActions::RunObjectAction(int number) {
         object->params[0] = 1;
         return true;
     default:
-        // 900 to 902 wait for the snap of an object to the layers, 906 and 913 for the cut of
-        // the live layer, 908 to 911 for the vertex actions they stand on, 912 for the buffer
-        // zone frame, 915 and 916 for the surface probe.
+        // 908 to 911 wait for the vertex actions they stand on, 912 for the buffer zone frame,
+        // 915 and 916 for the surface probe.
         return false;
     }
 }

@@ -168,10 +168,10 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"Chain", 44, true},
         {"Star", 45, true},
         {"EditObject", 60, true},
-        {"Cutter", 61, false},
-        {"Join", 62, false},
-        {"MoveLiveLayer", 63, false},
-        {"Snap", 64, false},
+        {"Cutter", 61, true},
+        {"Join", 62, true},
+        {"MoveLiveLayer", 63, true},
+        {"Snap", 64, true},
         {"Select", 66, false},
         {"babyPointer", 0, true},
         {"babyPan", 2, true},
@@ -327,8 +327,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "ViewInGoogleEarth",
                              "AsBitmap",
                              "DraftMode",
-                             "LibraryManager",
-                             "Cutter"}) {
+                             "LibraryManager"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -994,9 +993,10 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     platform::WritePrivateProfileString("Navigate", "gazetteers", "2", m_window->MapFrame()->workingCopy);
     for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
         Item(menu)->menu()->aboutToShow();
-    for (const char* name : {"Join", "Select", "Snap", "MoveLiveLayer", "PassiveSVG", "ActiveSVG",
-                             "BasedOnCopiedSelection"})
+    for (const char* name : {"Select", "PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    for (const char* name : {"Join", "Snap", "MoveLiveLayer"})
+        EXPECT_TRUE(Item(name)->isEnabled()) << name << " works on a live layer with content";
     EXPECT_TRUE(Item("ByGazetteer")->isEnabled()) << "the project has gazetteers";
     EXPECT_TRUE(Item("GoToSavedView")->isEnabled()) << "the frame has a saved view";
     // The selection items follow the selection; Select all waits for an empty one, Paste for a

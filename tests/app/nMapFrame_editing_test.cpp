@@ -21,6 +21,7 @@
 #include "platform/MessageService.h"
 #include "tests/app/MapFrameCommands.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
 
 #include <QListWidget>
@@ -608,6 +609,106 @@ TEST_F(MapFrameEditingTest, DataLayersListTheLiveLayerAndTheVectorLayers) {
     EXPECT_EQ(value, "b.dra");
     IniText(list, "layers", "layers", value);
     EXPECT_EQ(value, "1");
+}
+
+// The whole-object tools on ground (4600 + column, 5300 - row): a square of 100 pixels with its
+// left top corner at column 100, row 100, and a second one 2 pixels to its right.
+class WholeObjectToolTest : public MapFrameEditingTest {
+protected:
+    int64_t AddSquare(const std::string& id, double left) {
+        const int64_t position =
+            FileIsThere(Live().LiveDrawing())
+                ? static_cast<int64_t>(platform::ReadWholeFile(Live().LiveDrawing()).value_or("").size())
+                : 24;
+        gobRecPtr square = ObjectFromText(ObjectPolygon, "0 0, 100 0, 100 100, 0 100, 0 0");
+        for (gobNodeRec* vertex = square->first.get(); vertex; vertex = vertex->next.get()) {
+            vertex->x = vertex->x.ToDouble() + 4600 + left;
+            vertex->y = vertex->y.ToDouble() + 5100;
+            vertex->flag |= NodeKeep;
+        }
+        SetObjectString(square->id, id);
+        RecalcObjectExtents(square.get());
+        Live().AddObject(square.get());
+        return position;
+    }
+    std::vector<std::pair<std::string, double>> Polygons() {
+        std::vector<std::pair<std::string, double>> seen;
+        for (const gobRecPtr& object : LiveObjects())
+            seen.emplace_back(GetObjectString(object->id), PolygonArea(object.get()).ToDouble());
+        return seen;
+    }
+};
+
+TEST_F(WholeObjectToolTest, TheCutterCutsAlongItsLineOnTheRightPress) {
+    AddSquare("A", 100);
+    const std::string before = platform::ReadWholeFile(Live().LiveDrawing()).value_or("");
+    Tool(LiveToolCutter);
+    Click(50, 150);
+    Click(250, 150);
+    Mouse(kRightButtonDownEvent, 250, 150);
+    EXPECT_FALSE(Editing().HasPoints());
+    const auto pieces = Polygons();
+    ASSERT_EQ(pieces.size(), 2u);
+    EXPECT_NEAR(pieces[0].second + pieces[1].second, 10000, 1e-6);
+    EXPECT_NEAR(pieces[0].second, 5000, 1e-6);
+    EXPECT_EQ(UndoLastType(), 4);
+    Live().Undo();
+    EXPECT_EQ(platform::ReadWholeFile(Live().LiveDrawing()).value_or(""), before);
+}
+
+TEST_F(WholeObjectToolTest, JoinAndSnapTakeTheFirstPolygonClickedThenTheSecond) {
+    AddSquare("A", 100);
+    AddSquare("B", 202);
+    Tool(LiveToolSnap);
+    Click(150, 150);
+    EXPECT_EQ(Editing().PointCount(), 1);
+    Click(250, 150);
+    EXPECT_FALSE(Editing().HasPoints());
+    // The tolerance is the distance between the two clicks: A's right side meets B's left.
+    auto shapes = Polygons();
+    ASSERT_EQ(shapes.size(), 2u);
+    EXPECT_EQ(shapes[1].first, "A");
+    EXPECT_NEAR(shapes[1].second, 10200, 1e-6);
+    EXPECT_EQ(UndoLastType(), 8);
+
+    Tool(62);
+    Click(150, 150);
+    Click(250, 150);
+    shapes = Polygons();
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NEAR(shapes[0].second, 20200, 1e-6);
+    EXPECT_EQ(UndoLastType(), 6);
+}
+
+TEST_F(WholeObjectToolTest, MoveLiveLayerAsksFirstAndShiftClickTurnsItInstead) {
+    AddSquare("A", 100);
+    Tool(63);
+    Click(100, 100);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Click(110, 105);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Move live layer?");
+    EXPECT_EQ(LiveObjects()[0]->first->x.ToDouble(), 4700);
+
+    Click(100, 100);
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    Click(110, 105);
+    EXPECT_EQ(LiveObjects()[0]->first->x.ToDouble(), 4710);
+    EXPECT_EQ(LiveObjects()[0]->first->y.ToDouble(), 5095);
+    EXPECT_FALSE(Editing().HasPoints());
+
+    // Centre at the square's first corner (4710, 5095), a quarter turn clockwise.
+    m_frame->rotateFlag = true;
+    Click(110, 205);
+    Click(110, 105);
+    EXPECT_EQ(Panel().tool, 65);
+    m_frame->rotateFlag = false;
+    Click(210, 205);
+    EXPECT_EQ(Panel().tool, 63);
+    const gobRecPtr turned = std::move(LiveObjects()[0]);
+    EXPECT_NEAR(turned->first->next->x.ToDouble(), 4710, 1e-6);
+    EXPECT_NEAR(turned->first->next->y.ToDouble(), 4995, 1e-6);
+    EXPECT_EQ(UndoLastType(), 9);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/TliveLay.h"
 
+#include "app/nTracker.h"
 #include "base/bPolyIni.h"
 #include "data/nDataRead.h"
 #include "live/Tinherit.h"
@@ -286,6 +287,54 @@ TEST_F(LiveEditing, AJoinWithAMismatchInAMatchColumnAsksFirst) {
     EXPECT_EQ(ruled.Rules().IdList(), (std::vector<std::string>{"1a1"}));
     ruled.SetLiveTable(nullptr);
     ResetLiveColumns(nullptr);
+}
+
+TEST_F(LiveEditing, SnappingTwoPolygonsSupersedesBothInOneUndoEntry) {
+    const int64_t a = Add("A", "0 0, 10 0, 10 10, 0 10, 0 0", ObjectPolygon);
+    const int64_t b = Add("B", "10.5 0, 20 0, 20 10, 10.5 10, 10.5 0", ObjectPolygon);
+    const std::string before = Bytes(live.LiveDrawing());
+    const int entries = UndoEntryCount();
+
+    live.SnapObject(a, b, 0, 0, 1, 0);
+    const std::string after = Bytes(live.LiveDrawing());
+    EXPECT_EQ(after[static_cast<size_t>(a) + 1], 0);
+    EXPECT_EQ(after[static_cast<size_t>(b) + 1], 0);
+    EXPECT_EQ(Objects(),
+              (std::vector<std::string>{"B: 11,0 20,0 20,10 11,10 11,0", "A: 0,0 11,0 11,10 0,10 0,0"}));
+    double area = 0;
+    live.ForEachObject([&](const gobRec& object, int64_t) {
+        if (GetObjectString(object.id) == "A")
+            area = PolygonArea(&object).ToDouble();
+    });
+    EXPECT_DOUBLE_EQ(area, 105);
+    EXPECT_EQ(UndoEntryCount(), entries + 1);
+    EXPECT_EQ(UndoLastType(), 8);
+    live.Undo();
+    EXPECT_EQ(Bytes(live.LiveDrawing()), before);
+
+    // Out of reach: said so, and nothing changes.
+    platform::ClearRecordedMessages();
+    live.SnapObject(a, b, 0, 0, 0.2, 0);
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Snap not found");
+    EXPECT_EQ(Bytes(live.LiveDrawing()), before);
+    EXPECT_EQ(UndoEntryCount(), entries);
+    EXPECT_EQ(UndoPendingCount(), 0);
+}
+
+TEST_F(LiveEditing, ANoteIsPickedOrATrackedPointWhileTracking) {
+    Add("N", "50 50", kNote);
+    EXPECT_TRUE(live.PickNoteAt(51, 51));
+    EXPECT_EQ(GetObjectString(live.current->id), "N");
+    EXPECT_FALSE(live.PickNoteAt(10, 10));
+
+    ASSERT_TRUE(UpdateTrackPoint("van", "x=10,y=10"));
+    const TrackerState saved = Tracker();
+    Tracker().tracking = true;
+    EXPECT_TRUE(live.PickNoteAt(12, 11));
+    EXPECT_EQ(live.current->styleNumber, 100);
+    EXPECT_FALSE(live.PickNoteAt(14, 10)) << "3 pixels of 1 m";
+    Tracker() = saved;
 }
 
 class SharedVertices : public LiveEditing {

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nGobActions.h"
 
+#include "base/bPolyIni.h"
+#include "base/nKTdlg.h"
+#include "live/nUndo.h"
+
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
 #include "actions/nAction.h"
@@ -231,10 +235,53 @@ TEST_F(LiveActions, AnIslandInsideThePolygonIsCutOut) {
 
 TEST_F(LiveActions, ActionsWhoseCalleesAreMissingRunNothing) {
     object = MakeObject(ObjectPolygon, "P1", "0 0, 10 0, 10 10, 0 0");
-    for (int code : {900, 906, 912, 915})
+    for (int code : {912, 915})
         EXPECT_FALSE(Run(code)) << code;
     EXPECT_FALSE(frame->objectChanged);
     EXPECT_EQ(Shape(*object), "0 0, 10 0, 10 10, 0 0");
+}
+
+TEST_F(LiveActions, TheObjectCutsOrTrimsTheLiveLayer) {
+    live.AddObject(MakeObject(ObjectPolygon, "A", "0 0, 10 0, 10 10, 0 10, 0 0").get());
+    live.AddObject(MakeObject(ObjectLine, "far", "50 50, 60 60").get());
+    object = MakeObject(ObjectLine, "C", "-5 5, 15 5");
+    EXPECT_TRUE(Run(906));
+    EXPECT_EQ(live.ObjectCount(), 3) << "two pieces and the line";
+    EXPECT_EQ(UndoLastType(), 4);
+
+    object = MakeObject(ObjectPolygon, "T", "-5 -5, 5 -5, 5 15, -5 15, -5 -5");
+    EXPECT_TRUE(Run(913));
+    double area = 0;
+    live.ForEachObject([&](const gobRec& kept, int64_t) {
+        EXPECT_NE(GetObjectString(kept.id), "far");
+        if (kept.kind == ObjectPolygon)
+            area += PolygonArea(&kept).ToDouble();
+    });
+    // The quarter of A inside and the cutter's own cell over empty ground.
+    EXPECT_NEAR(area, 200, 1e-6);
+    EXPECT_EQ(UndoLastType(), 9);
+}
+
+TEST_F(LiveActions, TheObjectSnapsToTheLiveLayerWithinTheDistanceAsked) {
+    live.AddObject(MakeObject(ObjectLine, "R", "0 0, 10 0").get());
+    IniWriteText(Config(), "defaults", "snap to distance", "yes");
+    IniWriteText(Config(), "defaults", "snap metres", "1");
+    object = MakeObject(ObjectLine, "L", "5 0.5, 5 9");
+    editing.points = {{5, 0.5, 0}, {5, 9, 0}};
+    const int entries = UndoEntryCount();
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->OKBut->click(); });
+    EXPECT_TRUE(Run(900));
+    EXPECT_EQ(Shape(*object), "5 0, 5 9");
+    // The live line takes the shared vertex: its record superseded by an appended copy.
+    EXPECT_EQ(Objects(), std::vector<std::string>{"1: 0 0, 5 0, 10 0"});
+    EXPECT_FALSE(editing.HasPoints());
+    // The snap's entry closes with the write of the object that follows.
+    live.WriteObject(object.get(), -1);
+    EXPECT_EQ(UndoEntryCount(), entries + 1);
+    EXPECT_EQ(UndoLastType(), 8);
+
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_FALSE(Run(901));
 }
 
 // The polygon under edit and its neighbour share the edge 10 0 - 10 5 - 10 10.

@@ -3,6 +3,7 @@
 
 #include "base/bbase.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/vectortools/VectorFiles.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
@@ -22,16 +23,6 @@ protected:
         out.WriteObject(MakeObject(ObjectPolygon, "B", second, 9).get());
         out.Close();
         return file;
-    }
-    std::vector<gobRecPtr> Read(const std::string& file) {
-        std::vector<gobRecPtr> objects;
-        Tvector in;
-        if (!in.Open(file))
-            return objects;
-        for (gobRecPtr object = NewObjectRecord(); in.ReadObject(object.get()); object = NewObjectRecord())
-            objects.push_back(std::move(object));
-        in.Close();
-        return objects;
     }
     static int Parts(const gobRec& object) {
         int parts = 1;
@@ -63,7 +54,7 @@ TEST_F(PairJoin, PolygonsBecomeOneWithTheFirstOnesAttributes) {
         SCOPED_TRACE(row.label);
         const std::string target = TempFolder() + "joined.dra";
         ASSERT_TRUE(JoinPolygonPair(Pair(ObjectPolygon, row.first, row.second), target));
-        const std::vector<gobRecPtr> joined = Read(target);
+        const std::vector<gobRecPtr> joined = vectortest::ReadObjects(target);
         ASSERT_EQ(joined.size(), 1u);
         const gobRec& polygon = *joined[0];
         EXPECT_EQ(polygon.kind, ObjectPolygon);
