@@ -391,15 +391,21 @@ struct PayloadWriter {
     platform::ByteWriter nameField, idField;
     platform::ByteWriter& out;
 
+    // One 13-byte entry a vertex, each appended whole.
     void Vertices(bool firstOnly) {
+        std::vector<uint8_t>& bytes = out.Bytes();
+        bytes.reserve(bytes.size() +
+                      static_cast<size_t>(firstOnly ? 1 : std::max(obj->count, 0)) * EntryBytes);
         int index = 0;
         for (gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get(), ++index) {
             if (recordKind == ObjectNumberedVertices98) {
                 vertex->flag = static_cast<uint8_t>(NumberedVertexBase + index);
             }
-            out.Raw(vertex->x.Bytes().data(), 6);
-            out.Raw(vertex->y.Bytes().data(), 6);
-            out.U8(vertex->flag);
+            std::array<uint8_t, EntryBytes> entry;
+            vertex->x.ToBytes(entry.data());
+            vertex->y.ToBytes(entry.data() + 6);
+            entry[12] = vertex->flag;
+            bytes.insert(bytes.end(), entry.begin(), entry.end());
             if (firstOnly) {
                 break;
             }
