@@ -306,10 +306,8 @@ TspareVertices::~TspareVertices() {
 }
 
 TvertexAppender::TvertexAppender(gobRec* obj, TspareVertices* spare) : m_obj(obj), m_spare(spare) {
-    if (obj->last != nullptr) {
+    if (obj->last != nullptr)
         m_lastX = obj->last->x.ToDouble();
-        m_lastY = obj->last->y.ToDouble();
-    }
 }
 
 bool TvertexAppender::SameAsLast(const Real48& x, const Real48& y, double valueX, double valueY) const {

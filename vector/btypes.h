@@ -183,12 +183,16 @@ public:
     // A vertex stored as drawing files store it: x and y as 6-byte reals, twelve bytes. The
     // values are decoded from those bytes, not from a copy of them.
     bool AddStored(uint8_t flag, const uint8_t* xy) {
-        const double valueX = DecodeReal48Double(xy), valueY = DecodeReal48Double(xy + 6);
+        // Most vertices lie far from the one before in x: y is decoded only when x is near.
+        const double valueX = DecodeReal48Double(xy);
         gobNodeRec* last = m_obj->last;
-        if (last != nullptr && (last->flag & NodePenUp) == 0 && NearLast(valueX, valueY) &&
-            SameAsLast(Real48::FromBytes(xy), Real48::FromBytes(xy + 6), valueX, valueY)) {
-            last->flag = flag;
-            return false;
+        if (last != nullptr && (last->flag & NodePenUp) == 0 && NearLast(valueX)) {
+            const double valueY = DecodeReal48Double(xy + 6);
+            if (NearLast(valueY, last->y.ToDouble()) &&
+                SameAsLast(Real48::FromBytes(xy), Real48::FromBytes(xy + 6), valueX, valueY)) {
+                last->flag = flag;
+                return false;
+            }
         }
         gobNodeRec* vertex = m_spare != nullptr ? m_spare->Take().release() : nullptr;
         if (vertex == nullptr) {
@@ -205,22 +209,21 @@ public:
         m_obj->last = vertex;
         ++m_obj->count;
         m_lastX = valueX;
-        m_lastY = valueY;
         return true;
     }
 
 private:
     // Points farther apart than twice the merging tolerance on either axis always differ.
-    bool NearLast(double valueX, double valueY) const {
+    static bool NearLast(double value, double lastValue) {
         constexpr double farApart = 2e-10;
-        return !(valueX - m_lastX > farApart || m_lastX - valueX > farApart || valueY - m_lastY > farApart ||
-                 m_lastY - valueY > farApart);
+        return !(value - lastValue > farApart || lastValue - value > farApart);
     }
+    bool NearLast(double valueX) const { return NearLast(valueX, m_lastX); }
     bool SameAsLast(const Real48& x, const Real48& y, double valueX, double valueY) const;
 
     gobRec* m_obj;
     TspareVertices* m_spare;
-    double m_lastX = 0, m_lastY = 0;
+    double m_lastX = 0; // of the last vertex
 };
 
 // Inserts a vertex behind `after` (nil: at the front). A point equal to the first vertex at the
