@@ -11,6 +11,7 @@
 #include "vector/nHit.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <numbers>
@@ -342,23 +343,41 @@ cellArmRec* Tpolycell::AddArm(int32_t node, int32_t link, uint8_t end, float bea
 }
 
 void Tpolycell::SortArms(int32_t node) {
-    std::vector<std::unique_ptr<cellArmRec>> placed;
+    // Arms are sorted by insertion into a list of raw pointers, held on the stack for the few
+    // arms a node usually has: this runs once for every arm added.
+    constexpr size_t HeldOnStack = 16;
+    std::array<cellArmRec*, HeldOnStack> held{};
+    std::vector<cellArmRec*> many;
+    cellArmRec** placed = held.data();
+    size_t count = 0;
     std::unique_ptr<cellArmRec> rest = std::move(Nodes[static_cast<size_t>(node)].arms);
     while (rest) {
-        std::unique_ptr<cellArmRec> arm = std::move(rest);
+        cellArmRec* arm = rest.release();
         rest = std::move(arm->next);
+        if (count == HeldOnStack && placed == held.data()) {
+            many.assign(held.begin(), held.end());
+            placed = nullptr;
+        }
+        if (placed == nullptr)
+            many.push_back(nullptr);
+        cellArmRec** list = placed != nullptr ? placed : many.data();
         // Before the first placed arm whose bearing is not smaller: equal bearings reverse.
-        auto at = std::find_if(placed.begin(), placed.end(), [&](const std::unique_ptr<cellArmRec>& other) {
-            return other->bearing >= arm->bearing;
-        });
-        placed.insert(at, std::move(arm));
+        size_t at = 0;
+        while (at < count && !(list[at]->bearing >= arm->bearing))
+            ++at;
+        for (size_t move = count; move > at; --move)
+            list[move] = list[move - 1];
+        list[at] = arm;
+        ++count;
     }
-    std::unique_ptr<cellArmRec> list;
-    for (auto arm = placed.rbegin(); arm != placed.rend(); ++arm) {
-        (*arm)->next = std::move(list);
-        list = std::move(*arm);
+    cellArmRec** list = placed != nullptr ? placed : many.data();
+    std::unique_ptr<cellArmRec> sorted;
+    for (size_t index = count; index > 0; --index) {
+        std::unique_ptr<cellArmRec> arm(list[index - 1]);
+        arm->next = std::move(sorted);
+        sorted = std::move(arm);
     }
-    Nodes[static_cast<size_t>(node)].arms = std::move(list);
+    Nodes[static_cast<size_t>(node)].arms = std::move(sorted);
 }
 
 cellArmRec* Tpolycell::FindArm(int32_t node, double bearing) {

@@ -72,15 +72,20 @@ bool FlushPending(draFileRec* rec) {
     return wrote;
 }
 
-bool ReadFileAt(draFileRec* rec, int64_t position, void* target, int64_t count) {
+// The bytes of the file at the position, read through the buffer: a pointer into the buffer, or
+// (for a run longer than it) into `largeRecord`; valid until the next read. Nil when the file
+// does not hold them.
+const uint8_t* ViewFileAt(draFileRec* rec, int64_t position, int64_t count) {
     if (!rec->pending.empty())
         FlushPending(rec);
     if (position < 0 || count < 0 || position + count > rec->fileLength) {
-        return false;
+        return nullptr;
     }
-    auto* out = static_cast<uint8_t*>(target);
     if (count > static_cast<int64_t>(ReadBufferBytes)) {
-        return platform::ReadHandleAt(rec->file.Get(), out, count, position) == count;
+        rec->largeRecord.resize(static_cast<size_t>(count));
+        return platform::ReadHandleAt(rec->file.Get(), rec->largeRecord.data(), count, position) == count
+                   ? rec->largeRecord.data()
+                   : nullptr;
     }
     const int64_t bufferEnd = rec->bufferStart + static_cast<int64_t>(rec->buffer.size());
     if (position < rec->bufferStart || position + count > bufferEnd) {
@@ -90,11 +95,10 @@ bool ReadFileAt(draFileRec* rec, int64_t position, void* target, int64_t count) 
         rec->buffer.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
         rec->bufferStart = position;
         if (got < count) {
-            return false;
+            return nullptr;
         }
     }
-    std::memcpy(out, rec->buffer.data() + (position - rec->bufferStart), static_cast<size_t>(count));
-    return true;
+    return rec->buffer.data() + (position - rec->bufferStart);
 }
 
 bool ExemptFromBox(int kind, uint8_t version) {
@@ -575,12 +579,16 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         return read;
     }
     const long double boxMinX = x1, boxMinY = y1, boxMaxX = x2, boxMaxY = y2;
-    std::vector<uint8_t> payload;
+    // The vertices of the object read before are used again for this one.
+    TspareVertices spare(obj);
     while (true) {
         ResetObjectRecord(obj);
         const int64_t position = rec->position;
         uint8_t header[HeaderBytes];
-        if (!ReadFileAt(rec, position, header, HeaderBytes)) {
+        const uint8_t* headerBytes = ViewFileAt(rec, position, HeaderBytes);
+        if (headerBytes != nullptr)
+            std::memcpy(header, headerBytes, HeaderBytes);
+        if (headerBytes == nullptr) {
             if (position < rec->fileLength) {
                 NoteFault(rec->path,
                           "record at " + std::to_string(position) + " runs past the end of the file");
@@ -609,22 +617,28 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
             ++rec->passCounts.unreadKinds;
             continue;
         }
-        const long double scale = version >= FirstVersionInHundredths ? 100.0L : 1.0L;
-        const long double minX = platform::ReadI32LE(header + 6) / scale;
-        const long double minY = platform::ReadI32LE(header + 10) / scale;
-        const long double maxX = platform::ReadI32LE(header + 14) / scale;
-        const long double maxY = platform::ReadI32LE(header + 18) / scale;
-        if (!noBoxTest && !ExemptFromBox(kind, version) &&
-            !(boxMaxX > minX && boxMinX < maxX && boxMaxY > minY && boxMinY < maxY)) {
-            continue;
+        const bool inHundredths = version >= FirstVersionInHundredths;
+        const int32_t storedMinX = platform::ReadI32LE(header + 6),
+                      storedMinY = platform::ReadI32LE(header + 10),
+                      storedMaxX = platform::ReadI32LE(header + 14),
+                      storedMaxY = platform::ReadI32LE(header + 18);
+        if (!noBoxTest && !ExemptFromBox(kind, version)) {
+            const long double scale = inHundredths ? 100.0L : 1.0L;
+            const long double minX = storedMinX / scale, minY = storedMinY / scale, maxX = storedMaxX / scale,
+                              maxY = storedMaxY / scale;
+            if (!(boxMaxX > minX && boxMinX < maxX && boxMaxY > minY && boxMinY < maxY))
+                continue;
         }
-        payload.resize(static_cast<size_t>(length - HeaderBytes));
-        if (!ReadFileAt(rec, position + HeaderBytes, payload.data(), length - HeaderBytes)) {
+        const int64_t payloadLength = length - HeaderBytes;
+        const uint8_t* payload = ViewFileAt(rec, position + HeaderBytes, payloadLength);
+        if (payload == nullptr) {
             NoteFault(rec->path, "record at " + std::to_string(position) + " cannot be read");
             return false;
         }
         obj->kind = static_cast<uint8_t>(kind);
-        if (!DecodePayload(obj, kind, version, position, payload, platform::ReadU16LE(header + 22))) {
+        if (!DecodePayload(obj, kind, version, position,
+                           std::span<const uint8_t>(payload, static_cast<size_t>(payloadLength)),
+                           platform::ReadU16LE(header + 22), &spare)) {
             // The record's length is sound, so reading goes on after it.
             NoteFault(rec->path, "record at " + std::to_string(position) + " is damaged and was passed over");
             ++rec->passCounts.damaged;
@@ -632,10 +646,17 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         }
         // The stored extents are those of the record, which the vertices read may not reach
         // (a circle, a label), so they are taken as stored.
-        obj->xmin = minX;
-        obj->ymin = minY;
-        obj->xmax = maxX;
-        obj->ymax = maxY;
+        if (inHundredths) {
+            obj->xmin = HundredthsValue(storedMinX);
+            obj->ymin = HundredthsValue(storedMinY);
+            obj->xmax = HundredthsValue(storedMaxX);
+            obj->ymax = HundredthsValue(storedMaxY);
+        } else {
+            obj->xmin = storedMinX;
+            obj->ymin = storedMinY;
+            obj->xmax = storedMaxX;
+            obj->ymax = storedMaxY;
+        }
         return true;
     }
 }
@@ -676,7 +697,8 @@ bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Rea
 }
 
 bool ReadDrawingObject(draFileRec* rec, gobRec* obj) {
-    return ReadDrawingObjectFiltered(rec, obj, true, 0, 0, 0, 0);
+    // Zero boxes as stored zeros: no value to encode for a box that is not tested.
+    return ReadDrawingObjectFiltered(rec, obj, true, Real48(), Real48(), Real48(), Real48());
 }
 
 bool ReadDrawingObjectInBox(draFileRec* rec, gobRec* obj, Real48 x1, Real48 y1, Real48 x2, Real48 y2) {

@@ -84,6 +84,8 @@ struct draFileRec {
     // Read buffer over the file.
     std::vector<uint8_t> buffer;
     int64_t bufferStart = 0;
+    // A record longer than the buffer, read whole.
+    std::vector<uint8_t> largeRecord;
     // Records written and not yet on the file: one run of bytes from `pendingStart`, written out
     // in large blocks (`FlushDrawingWrites`) rather than one write per record. `fileLength`
     // counts them already. Every read of the file and every close writes them out first.

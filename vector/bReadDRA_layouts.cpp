@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <span>
 
 namespace draRecords {
 
@@ -62,17 +63,19 @@ std::string ProgramFolderPath(const std::string& path) {
 // One record's payload being read into an object, and what its fields gave so far.
 struct PayloadReader {
     PayloadReader(gobRec* object, int recordKind, uint8_t recordVersion, int64_t position,
-                  const std::vector<uint8_t>& bytes, size_t offset)
+                  std::span<const uint8_t> bytes, size_t offset, TspareVertices* spareVertices)
         : obj(object), kind(recordKind), version(recordVersion), recordPosition(position), payload(bytes),
-          vertexOffset(offset) {}
+          vertexOffset(offset), spare(spareVertices) {}
 
     gobRec* obj;
     int kind;
     uint8_t version;
     int64_t recordPosition;
-    const std::vector<uint8_t>& payload;
+    std::span<const uint8_t> payload;
     size_t vertexOffset;
-    std::unique_ptr<StyleRecordBytes> style = std::make_unique<StyleRecordBytes>();
+    TspareVertices* spare;
+    // Made when a name field may carry an own style (most records carry none).
+    std::unique_ptr<StyleRecordBytes> style;
     bool ownStyle = false;
     std::string name, id;
     size_t at = 0;
@@ -95,12 +98,27 @@ struct PayloadReader {
         std::copy(payload.begin() + static_cast<std::ptrdiff_t>(from),
                   payload.begin() + static_cast<std::ptrdiff_t>(from + count), obj->params.begin());
     }
-    bool Name(bool withOwnStyle) { return NameField(name, withOwnStyle, style.get()); }
+    bool Name(bool withOwnStyle) {
+        if (withOwnStyle && !style)
+            style = std::make_unique<StyleRecordBytes>();
+        return NameField(name, withOwnStyle, style.get());
+    }
     bool Id() { return NameField(id, false, nullptr); }
     // A name field at the position; false when it runs past the end.
     bool NameField(std::string& text, bool withOwnStyle, StyleRecordBytes* ownStyle) {
         if (at > payload.size()) {
             return false;
+        }
+        // Most fields are short and plain ASCII, the same on disk and in memory: taken across as
+        // they stand (a tagged list starts with a byte above ASCII).
+        const uint8_t first = at < payload.size() ? payload[at] : uint8_t{255};
+        if (first <= LongestShortDrawingName && at + 1 + first <= payload.size()) {
+            const uint8_t* chars = payload.data() + at + 1;
+            if (std::all_of(chars, chars + first, [](uint8_t byte) { return byte < 0x80; })) {
+                text.assign(reinterpret_cast<const char*>(chars), first);
+                at += 1 + first;
+                return true;
+            }
         }
         const size_t size =
             DecodeDrawingNameField(payload.data() + at, payload.size() - at, withOwnStyle, text, ownStyle);
@@ -118,21 +136,24 @@ struct PayloadReader {
 // Entries from the offset: the label entry (bit 6 of its last byte) sets the label, the others
 // are appended as vertices with their flags.
 // The vertices leave the extents alone: the record's stored extents replace them once it is read.
-void AppendEntries(gobRec* obj, const std::vector<uint8_t>& payload, size_t offset, int64_t entries,
-                   uint8_t version) {
-    for (int64_t i = 0; i < entries && offset + EntryBytes <= payload.size(); ++i, offset += EntryBytes) {
-        const uint8_t* entry = payload.data() + offset;
+// Spare vertices (those of the object read before) are used first.
+void AppendEntries(PayloadReader& r, size_t offset, int64_t entries) {
+    gobRec* obj = r.obj;
+    const uint8_t version = r.version;
+    TvertexAppender vertices(obj, r.spare);
+    const int64_t whole = static_cast<int64_t>(offset <= r.Size() ? (r.Size() - offset) / EntryBytes : 0);
+    const uint8_t* entry = r.payload.data() + offset;
+    for (int64_t i = std::min(entries, whole); i > 0; --i, entry += EntryBytes) {
         const uint8_t flag = entry[12];
         if (version >= FirstVersionWithLabels && (flag & NodeLabelEntry) != 0) {
-            obj->labelDx = static_cast<long double>(platform::ReadI32LE(entry)) / 100.0L;
-            obj->labelDy = static_cast<long double>(platform::ReadI32LE(entry + 4)) / 100.0L;
+            obj->labelDx = HundredthsValue(platform::ReadI32LE(entry));
+            obj->labelDy = HundredthsValue(platform::ReadI32LE(entry + 4));
             obj->angle = platform::ReadI16LE(entry + 8);
             obj->placement = entry[10];
             obj->size = entry[11];
             continue;
         }
-        AddObjectNodeKeepingExtents(obj, version == FirstVersionWithoutFlags ? 0 : flag,
-                                    Real48::FromBytes(entry), Real48::FromBytes(entry + 6));
+        vertices.AddStored(version == FirstVersionWithoutFlags ? 0 : flag, entry);
     }
 }
 
@@ -165,10 +186,10 @@ bool ReadStyledPayload(PayloadReader& r, bool withPlacement) {
         obj->extra.assign(r.payload.begin() + static_cast<std::ptrdiff_t>(r.vertexOffset + 6),
                           r.payload.begin() + static_cast<std::ptrdiff_t>(r.vertexOffset + blockSize));
         std::fill_n(obj->extra.begin(), std::min<size_t>(BlockSlotBytes, obj->extra.size()), 0);
-        AppendEntries(obj, r.payload, r.vertexOffset + static_cast<size_t>(blockSize), 2, r.version);
+        AppendEntries(r, r.vertexOffset + static_cast<size_t>(blockSize), 2);
         obj->kind = ObjectPoint;
     } else {
-        AppendEntries(obj, r.payload, r.vertexOffset, r.Entries(), r.version);
+        AppendEntries(r, r.vertexOffset, r.Entries());
     }
     if (r.kind == ObjectNode) {
         platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(r.recordPosition));
@@ -194,7 +215,7 @@ bool ReadTextOrArrowPayload(PayloadReader& r, bool withParameters) {
     if (!r.Name(r.ownStyle) || !r.VertexOffsetFits()) {
         return false;
     }
-    AppendEntries(obj, r.payload, r.vertexOffset, r.Entries(), r.version);
+    AppendEntries(r, r.vertexOffset, r.Entries());
     return true;
 }
 
@@ -265,7 +286,7 @@ bool ReadNamedParametersPayload(PayloadReader& r) {
         return false;
     }
     if (r.kind == ObjectNamedVertices17 && r.VertexOffsetFits()) {
-        AppendEntries(obj, r.payload, r.vertexOffset, r.Entries(), r.version);
+        AppendEntries(r, r.vertexOffset, r.Entries());
     }
     return true;
 }
@@ -320,6 +341,8 @@ void FinishReading(PayloadReader& r) {
     // The name slot of an embedded file or style set is its data, not a text.
     const bool nameIsData = r.kind == ObjectEmbeddedFile || r.kind == ObjectEmbeddedStyleSet;
     if (r.ownStyle) {
+        if (!r.style)
+            r.style = std::make_unique<StyleRecordBytes>();
         obj->styleNumber = TakeDrawingStyleNumber(*r.style);
         obj->ownStyle = std::move(r.style);
     }
@@ -368,15 +391,21 @@ struct PayloadWriter {
     platform::ByteWriter nameField, idField;
     platform::ByteWriter& out;
 
+    // One 13-byte entry a vertex, each appended whole.
     void Vertices(bool firstOnly) {
+        std::vector<uint8_t>& bytes = out.Bytes();
+        bytes.reserve(bytes.size() +
+                      static_cast<size_t>(firstOnly ? 1 : std::max(obj->count, 0)) * EntryBytes);
         int index = 0;
         for (gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get(), ++index) {
             if (recordKind == ObjectNumberedVertices98) {
                 vertex->flag = static_cast<uint8_t>(NumberedVertexBase + index);
             }
-            out.Raw(vertex->x.Bytes().data(), 6);
-            out.Raw(vertex->y.Bytes().data(), 6);
-            out.U8(vertex->flag);
+            std::array<uint8_t, EntryBytes> entry;
+            vertex->x.ToBytes(entry.data());
+            vertex->y.ToBytes(entry.data() + 6);
+            entry[12] = vertex->flag;
+            bytes.insert(bytes.end(), entry.begin(), entry.end());
             if (firstOnly) {
                 break;
             }
@@ -680,9 +709,9 @@ void DecodeHeader(const uint8_t* in, draFileHeader& header) {
 }
 
 bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
-                   const std::vector<uint8_t>& payload, size_t vertexOffset) {
+                   std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare) {
     const RecordLayout* layout = LayoutOf(kind);
-    PayloadReader reader(obj, kind, version, recordPosition, payload, vertexOffset);
+    PayloadReader reader(obj, kind, version, recordPosition, payload, vertexOffset, spare);
     if (layout == nullptr || !layout->read(reader)) {
         return false;
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,9 +50,19 @@ void EncodeHeader(const draFileHeader& header, uint8_t* out);
 void DecodeHeader(const uint8_t* in, draFileHeader& header);
 
 // Decodes the payload of one record of the kind into obj by the kind's layout; false for a
-// record whose fields do not fit it.
+// record whose fields do not fit it. Vertices come from `spare` first when it is given.
 bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
-                   const std::vector<uint8_t>& payload, size_t vertexOffset);
+                   std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare = nullptr);
+
+// A stored count of hundredths as the 6-byte real the long-double quotient gives. The quotient in
+// double rounds to the same 6-byte real: v / 100 is v / 4 / 25, whose binary fraction repeats
+// with a period of at most 20 bits in which no run of like bits is longer than four, so rounding
+// to a double first never lands on a halfway point between two 6-byte reals.
+inline Real48 HundredthsValue(int32_t hundredths) {
+    if (hundredths == 0)
+        return Real48();
+    return Real48(static_cast<double>(hundredths) / 100.0);
+}
 
 // The record an object is written as. Checks and fills the object as the writer must (written
 // flags, circle extents, node names, the own style's number); false, with nothing to write, for

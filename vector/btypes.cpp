@@ -129,6 +129,16 @@ std::unique_ptr<gobNodeRec> NewVertex(uint8_t flag, const Real48& x, const Real4
     return vertex;
 }
 
+// An object read again and again (each record of a file in turn) keeps the room of its short
+// texts for the next one; large blocks (embedded files, style sets) are freed.
+void EmptyBlockKeepingSmallRoom(ObjectBlock& block) {
+    constexpr size_t keptRoom = 512;
+    if (block.capacity() > keptRoom)
+        FreeGlobalString(block);
+    else
+        block.clear();
+}
+
 void MakeTextBlock(ObjectBlock& block, const char* text, size_t length, uint8_t lengthByte) {
     block.assign(length + 6, 0);
     block[BlockSlotBytes] = lengthByte;
@@ -161,7 +171,8 @@ bool AppendVertex(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y, b
     const double valueY = y.ToDouble();
     // The first vertex of a part that starts where the one before ended is a vertex of its own:
     // merged into that part's end it would take the end mark away and join the two parts.
-    if (obj->last != nullptr && (obj->last->flag & NodePenUp) == 0 && SamePoint(*obj->last, x, y, valueX, valueY)) {
+    if (obj->last != nullptr && (obj->last->flag & NodePenUp) == 0 &&
+        SamePoint(*obj->last, x, y, valueX, valueY)) {
         obj->last->flag = flag;
         return false;
     }
@@ -234,14 +245,14 @@ void ResetObjectRecord(gobRec* obj) {
     if (obj == nullptr) {
         return;
     }
-    FreeGlobalString(obj->name);
-    FreeGlobalString(obj->id);
+    EmptyBlockKeepingSmallRoom(obj->name);
+    EmptyBlockKeepingSmallRoom(obj->id);
     obj->ownStyle.reset();
-    FreeGlobalString(obj->extra);
+    EmptyBlockKeepingSmallRoom(obj->extra);
     FreeVertices(*obj);
     obj->kind = 0;
-    obj->labelDx = 0;
-    obj->labelDy = 0;
+    obj->labelDx = Real48();
+    obj->labelDy = Real48();
     obj->angle = 0;
     obj->styleNumber = 0;
     obj->flags = 0;
@@ -280,6 +291,27 @@ bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real
 
 bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y) {
     return AppendVertex(obj, flag, x, y, false);
+}
+
+TspareVertices::TspareVertices(gobRec* obj) {
+    if (obj != nullptr) {
+        m_first = std::move(obj->first);
+        obj->last = nullptr;
+        obj->count = 0;
+    }
+}
+
+TspareVertices::~TspareVertices() {
+    FreeChain(m_first);
+}
+
+TvertexAppender::TvertexAppender(gobRec* obj, TspareVertices* spare) : m_obj(obj), m_spare(spare) {
+    if (obj->last != nullptr)
+        m_lastX = obj->last->x.ToDouble();
+}
+
+bool TvertexAppender::SameAsLast(const Real48& x, const Real48& y, double valueX, double valueY) const {
+    return SamePoint(*m_obj->last, x, y, valueX, valueY);
 }
 
 gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, const Real48& x, const Real48& y) {
@@ -357,7 +389,7 @@ void SetObjectString(ObjectBlock& block, const std::string& text) {
         SetLongObjectString(block, text.c_str());
         return;
     }
-    FreeGlobalString(block);
+    EmptyBlockKeepingSmallRoom(block);
     if (text.empty()) {
         return;
     }

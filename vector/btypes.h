@@ -5,9 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 // The drawing object of the older generation (`gobRec`) with its doubly linked vertex list
@@ -150,6 +152,80 @@ bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real
 // The same, leaving the extents as they are: for readers that set them from the record once its
 // vertices are read.
 bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y);
+// Vertices taken whole out of an object, so that a reader filling the object again reuses them
+// instead of freeing them and making new ones; what is not reused is freed with the stock.
+class TspareVertices {
+public:
+    TspareVertices() = default;
+    explicit TspareVertices(gobRec* obj);
+    TspareVertices(const TspareVertices&) = delete;
+    TspareVertices& operator=(const TspareVertices&) = delete;
+    ~TspareVertices(); // frees what is left without recursion
+
+    // A spare vertex, unlinked; nil when none is left.
+    std::unique_ptr<gobNodeRec> Take() {
+        std::unique_ptr<gobNodeRec> vertex = std::move(m_first);
+        if (vertex)
+            m_first = std::move(vertex->next);
+        return vertex;
+    }
+
+private:
+    std::unique_ptr<gobNodeRec> m_first;
+};
+
+// Appends vertices to one object as `AddObjectNodeKeepingExtents` does (the same merging of
+// equal points, extents left alone), vertex after vertex of a record, taking spare vertices
+// first: the last vertex's values stay decoded between calls.
+class TvertexAppender {
+public:
+    TvertexAppender(gobRec* obj, TspareVertices* spare);
+    // A vertex stored as drawing files store it: x and y as 6-byte reals, twelve bytes. The
+    // values are decoded from those bytes, not from a copy of them.
+    bool AddStored(uint8_t flag, const uint8_t* xy) {
+        // Most vertices lie far from the one before in x: y is decoded only when x is near.
+        const double valueX = DecodeReal48Double(xy);
+        gobNodeRec* last = m_obj->last;
+        if (last != nullptr && (last->flag & NodePenUp) == 0 && NearLast(valueX)) {
+            const double valueY = DecodeReal48Double(xy + 6);
+            if (NearLast(valueY, last->y.ToDouble()) &&
+                SameAsLast(Real48::FromBytes(xy), Real48::FromBytes(xy + 6), valueX, valueY)) {
+                last->flag = flag;
+                return false;
+            }
+        }
+        gobNodeRec* vertex = m_spare != nullptr ? m_spare->Take().release() : nullptr;
+        if (vertex == nullptr) {
+            vertex = new (std::nothrow) gobNodeRec;
+            if (vertex == nullptr)
+                return false;
+        }
+        static_assert(std::is_trivially_copyable_v<Real48>);
+        std::memcpy(static_cast<void*>(&vertex->x), xy, 6);
+        std::memcpy(static_cast<void*>(&vertex->y), xy + 6, 6);
+        vertex->flag = flag;
+        vertex->previous = last;
+        (last != nullptr ? last->next : m_obj->first).reset(vertex);
+        m_obj->last = vertex;
+        ++m_obj->count;
+        m_lastX = valueX;
+        return true;
+    }
+
+private:
+    // Points farther apart than twice the merging tolerance on either axis always differ.
+    static bool NearLast(double value, double lastValue) {
+        constexpr double farApart = 2e-10;
+        return !(value - lastValue > farApart || lastValue - value > farApart);
+    }
+    bool NearLast(double valueX) const { return NearLast(valueX, m_lastX); }
+    bool SameAsLast(const Real48& x, const Real48& y, double valueX, double valueY) const;
+
+    gobRec* m_obj;
+    TspareVertices* m_spare;
+    double m_lastX = 0; // of the last vertex
+};
+
 // Inserts a vertex behind `after` (nil: at the front). A point equal to the first vertex at the
 // front or behind the last vertex, or equal to `after` or to the vertex after it, ORs the flag
 // into that vertex and returns `after`. Nil for an empty object with a nil `after`, and when

@@ -28,18 +28,21 @@ bool SamePoint(const gobNodeRec& a, const gobNodeRec& b) {
 
 // Where the segments (jumps left out) cross the horizontal line through y. The half-open test
 // makes a vertex on the line count for the segments that rise above the line from it only.
+// Each vertex is decoded once, as the end of one segment and the start of the next.
 std::vector<long double> Crossings(const gobRec& obj, long double y) {
     std::vector<long double> crossings;
-    for (const gobNodeRec* vertex = obj.first.get(); vertex != nullptr && vertex->next != nullptr;
-         vertex = vertex->next.get()) {
-        if (EndsPart(*vertex)) {
-            continue;
-        }
-        const long double x1 = vertex->x, y1 = vertex->y;
+    const gobNodeRec* vertex = obj.first.get();
+    if (vertex == nullptr) {
+        return crossings;
+    }
+    long double x1 = vertex->x, y1 = vertex->y;
+    for (; vertex->next != nullptr; vertex = vertex->next.get()) {
         const long double x2 = vertex->next->x, y2 = vertex->next->y;
-        if (std::min(y1, y2) <= y && y < std::max(y1, y2)) {
+        if (!EndsPart(*vertex) && std::min(y1, y2) <= y && y < std::max(y1, y2)) {
             crossings.push_back(x1 + (x2 - x1) * (y - y1) / (y2 - y1));
         }
+        x1 = x2;
+        y1 = y2;
     }
     return crossings;
 }
@@ -244,11 +247,17 @@ bool NearestEdgeHit(const gobRec* obj, double x, double y, double tol) {
 
 long double PartSignedArea(const gobNodeRec* from, const gobNodeRec* to) {
     long double sum = 0;
-    for (const gobNodeRec* vertex = from; vertex != nullptr && vertex != to && vertex->next != nullptr;
+    if (from == nullptr) {
+        return sum;
+    }
+    // Each vertex is decoded once.
+    long double x = from->x, y = from->y;
+    for (const gobNodeRec* vertex = from; vertex != to && vertex->next != nullptr;
          vertex = vertex->next.get()) {
-        const long double x = vertex->x, y = vertex->y;
         const long double nextX = vertex->next->x, nextY = vertex->next->y;
         sum += (nextX - x) * (y + nextY) / 2;
+        x = nextX;
+        y = nextY;
     }
     return sum;
 }

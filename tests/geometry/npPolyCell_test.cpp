@@ -448,3 +448,49 @@ TEST_F(PolyCellNetwork, FreeingDeletesTheWorkFiles) {
     for (const std::string& file : workFiles)
         EXPECT_FALSE(platform::StatPath(file).exists) << file;
 }
+
+TEST_F(PolyCellNetwork, ANodeOfManyArmsKeepsThemInBearingOrderAndTiesAsEveryResortLeavesThem) {
+    // Twenty-four spokes from the centre, given in a shuffled order, and a second spoke over
+    // each of two of them (equal bearings): more arms than a node usually has.
+    constexpr int Spokes = 24;
+    std::vector<gobRecPtr> lines;
+    const auto spokeLine = [](int spoke, double reach) {
+        const double angle = 2 * std::numbers::pi * spoke / Spokes;
+        return Line("0 0, " + std::to_string(reach * std::cos(angle)) + " " +
+                        std::to_string(reach * std::sin(angle)),
+                    "s" + std::to_string(spoke) + "-" + std::to_string(static_cast<int>(reach)));
+    };
+    for (int spoke = 0; spoke < Spokes; ++spoke)
+        lines.push_back(spokeLine((spoke * 7) % Spokes, 10));
+    lines.push_back(spokeLine(3, 20));
+    lines.push_back(spokeLine(17, 20));
+    const std::string path = Write("star.dra", std::move(lines));
+    Tpolycell cells;
+    ASSERT_TRUE(cells.LoadLines(path));
+    ASSERT_FALSE(cells.Nodes.empty());
+    std::vector<int32_t> arms;
+    std::vector<float> bearingOf(Spokes + 2, 0);
+    for (const cellArmRec* arm = cells.Nodes[0].arms.get(); arm != nullptr; arm = arm->next.get()) {
+        arms.push_back(arm->link);
+        ASSERT_LT(arm->link, Spokes + 2);
+        bearingOf[static_cast<size_t>(arm->link)] = arm->bearing;
+    }
+    ASSERT_EQ(arms.size(), static_cast<size_t>(Spokes + 2));
+    // Each added arm re-sorts the list from its head: every arm goes before the first one already
+    // placed whose bearing is not smaller, so a tie's order turns at every re-sort.
+    std::vector<int32_t> expected;
+    for (int32_t link = 0; link < Spokes + 2; ++link) {
+        expected.push_back(link);
+        std::vector<int32_t> placed;
+        for (const int32_t arm : expected) {
+            auto at = placed.begin();
+            while (at != placed.end() && bearingOf[static_cast<size_t>(*at)] < bearingOf[static_cast<size_t>(arm)])
+                ++at;
+            placed.insert(at, arm);
+        }
+        expected = placed;
+    }
+    EXPECT_EQ(arms, expected);
+    for (size_t i = 1; i < arms.size(); ++i)
+        EXPECT_LE(bearingOf[static_cast<size_t>(arms[i - 1])], bearingOf[static_cast<size_t>(arms[i])]) << i;
+}

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/bReadDRA.h"
 #include "vector/bPoly.h"
+#include "vector/bReadDRA_records.h"
 
 #include "DrawingBytes.h"
 #include "NewerDrawingSample.h"
@@ -1234,4 +1235,99 @@ TEST(DrawingFile, RecordsHeldInBlocksReachTheFileWholeAndInOrder) {
     EXPECT_EQ(static_cast<double>(objects.front()->first->x), 7000);
     EXPECT_EQ(static_cast<double>(objects.back()->first->x), 8000);
     EXPECT_EQ(RecountDrawingObjects(path), Lines + 1);
+}
+
+namespace {
+
+// A file of records that differ from one to the next in what a reused object must drop or grow:
+// vertex counts up and down, parts, a label offset, names short and long, plain and accented,
+// an own style, kinds without vertices. Each has a name, so that no text stands in for another
+// when it is read and a second writing gives the same record.
+std::vector<gobRecPtr> MixedObjects() {
+    std::vector<gobRecPtr> objects;
+    objects.push_back(Named(ObjectFromText(1, "0 0, 1.25 3, 2.5 -0.75, 10 10, 11 12, 13 14, 15 16, 17 18"),
+                            "Straße", "R1", 7));
+    objects.push_back(Named(ObjectFromText(2, "-1234.56 10, -1200 10, -1200 40.01, -1234.56 10"), "block", "P9", 3));
+    objects.push_back(Named(ObjectFromText(1, "5 5, 6 6; 6 6, 7 8, 9 9"), "two parts", "", 300));
+    objects.push_back(Named(ObjectFromText(3, "42.42 -17.17"), "spot", "S1", 2));
+    objects.back()->labelDx = 12.34L;
+    objects.back()->labelDy = -0.07L;
+    objects.back()->angle = 450;
+    objects.push_back(Named(ObjectFromText(1, "1 1, 2 2"), std::string(300, 'n') + "é", "id é", 1));
+    auto own = Named(ObjectFromText(1, "0.01 0.02, 0.03 0.04, 0.05 0.06"), "owned", "own", 12);
+    own->ownStyle = std::make_unique<StyleRecordBytes>();
+    (*own->ownStyle)[3] = 0x5A;
+    objects.push_back(std::move(own));
+    auto parameters = OfKind(11);
+    parameters->styleNumber = 4;
+    objects.push_back(std::move(parameters));
+    objects.push_back(Named(ObjectFromText(4, "100 200"), "text", "", 5));
+    objects.push_back(Named(ObjectFromText(1, "21474.83 -21474.83, 0 0, 0.01 0.01, -0.01 -0.01"), "edges", "E", 9));
+    return objects;
+}
+
+} // namespace
+
+TEST(DrawingFile, ReadingIntoOneObjectAndWritingItBackGivesTheSameBytes) {
+    testsupport::TempFolder folder;
+    const std::string source = folder.file("source.dra");
+    const std::string copy = folder.file("copy.dra");
+    std::vector<gobRecPtr> made = MixedObjects();
+    std::vector<gobRec*> pointers;
+    for (auto& obj : made)
+        pointers.push_back(obj.get());
+    WriteAll(source, pointers);
+
+    // One object for every record, as file-to-file tools read: what each record leaves in it
+    // (vertices, texts, style) must not reach the next.
+    draFileRecPtr in, out;
+    ASSERT_TRUE(OpenDrawingFile(in, source));
+    ASSERT_TRUE(CreateDrawingFile(out, copy));
+    auto obj = NewObjectRecord();
+    size_t read = 0;
+    const auto fresh = ReadAll(source);
+    while (ReadDrawingObject(in.get(), obj.get())) {
+        ASSERT_LT(read, fresh.size());
+        const gobRec& alone = *fresh[read];
+        EXPECT_EQ(obj->count, alone.count) << read;
+        EXPECT_EQ(obj->name, alone.name) << read;
+        EXPECT_EQ(obj->id, alone.id) << read;
+        EXPECT_EQ(obj->ownStyle != nullptr, alone.ownStyle != nullptr) << read;
+        EXPECT_EQ(obj->xmin.Bytes(), alone.xmin.Bytes()) << read;
+        EXPECT_EQ(obj->ymax.Bytes(), alone.ymax.Bytes()) << read;
+        EXPECT_EQ(obj->labelDx.Bytes(), alone.labelDx.Bytes()) << read;
+        int links = 0;
+        const gobNodeRec* before = nullptr;
+        for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+            EXPECT_EQ(vertex->previous, before) << read;
+            before = vertex;
+            ++links;
+        }
+        EXPECT_EQ(obj->last, before) << read;
+        EXPECT_EQ(links, obj->count) << read;
+        ASSERT_TRUE(WriteDrawingObject(out.get(), obj.get())) << read;
+        ++read;
+    }
+    EXPECT_EQ(read, made.size());
+    ASSERT_TRUE(CloseDrawingFile(out));
+    CloseDrawingFile(in);
+    EXPECT_EQ(folder.read("copy.dra"), folder.read("source.dra"));
+}
+
+TEST(DrawingFile, StoredHundredthsReadAsTheExtendedQuotientGives) {
+    // Extents and label offsets are read as hundredths divided in double; every stored value
+    // must give the bytes the extended division gives. All values near zero, near the largest
+    // extent, and a spread between.
+    const auto same = [](int32_t v) {
+        return Real48(static_cast<long double>(v) / 100.0L).Bytes() == draRecords::HundredthsValue(v).Bytes();
+    };
+    int differing = 0;
+    for (int32_t v = -300000; v <= 300000; ++v)
+        differing += same(v) ? 0 : 1;
+    for (int32_t v = 2147483647 - 300000; v < 2147483647; ++v)
+        differing += (same(v) ? 0 : 1) + (same(-v) ? 0 : 1);
+    for (int64_t v = -2147483647; v <= 2147483647; v += 7919)
+        differing += same(static_cast<int32_t>(v)) ? 0 : 1;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(draRecords::HundredthsValue(0).Bytes(), Real48(0).Bytes());
 }
