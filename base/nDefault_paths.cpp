@@ -180,7 +180,11 @@ std::string ResolveProjectPath(const std::string& stored, const std::string& loc
 }
 
 std::string ProjectLocation(const std::string& projectIni) {
-    const std::string name = StoredText(projectIni, "project", "filename");
+    return ProjectLocationOf(projectIni, StoredText(projectIni, "project", "filename"));
+}
+
+std::string ProjectLocationOf(const std::string& projectIni, const std::string& storedName) {
+    const std::string name = storedName == "none" ? std::string() : storedName;
     if (!name.empty()) {
         if (FileIsThere(name))
             return name;

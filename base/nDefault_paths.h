@@ -37,6 +37,9 @@ std::string ResolveProjectPath(const std::string& stored, const std::string& loc
 
 // The location of the project file (see above).
 std::string ProjectLocation(const std::string& projectIni);
+// The same, with the project's [project] "filename" as read already ("none" or empty when
+// missing).
+std::string ProjectLocationOf(const std::string& projectIni, const std::string& storedName);
 
 // [section] <key> of the project, resolved (empty text when missing resolves to the folder of
 // the location). The moved-root pair is tried first.

@@ -3,7 +3,7 @@
 // `ScriptDraw` on a 1920 x 1080 image at 1 metre per pixel, directly and through the
 // intermediate metafile, beside gdal_rasterize filling the same polygons (read from a CSV of WKT
 // written here) into a 1920 x 1080 raster. Prints the time of each and the ratios to the peer.
-//   nScript_bench [polygons]
+//   nScript_bench [polygons [direct.png [metafile.png]]]: the pictures drawn are saved when named.
 #include "BestTime.h"
 
 #include "base/bbase.h"
@@ -131,7 +131,11 @@ int main(int argc, char** argv) {
         });
     };
     const double direct = draw(true);
+    if (argc > 2)
+        image.save(QString::fromLocal8Bit(argv[2]));
     const double recorded = draw(false);
+    if (argc > 3)
+        image.save(QString::fromLocal8Bit(argv[3]));
 
     std::printf("polygons with holes: %d on %d x %d\n", count, kWidth, kHeight);
     std::printf("ScriptDraw direct:            %.1f ms\n", direct * 1000);

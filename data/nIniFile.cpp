@@ -12,8 +12,10 @@
 #include "platform/Profile.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -22,12 +24,20 @@ bool SameName(const std::string& a, const std::string& b) {
     return platform::SameAsciiNoCase(a, b);
 }
 
-int IndexOfName(const std::vector<std::string>& list, const std::string& name) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        if (SameName(list[i], name))
-            return static_cast<int>(i);
+// FNV-1a of the name with its letters A to Z taken as lower case, so that names equal without
+// regard to case (`SameAsciiNoCase`) hash alike.
+uint64_t FoldedHash(std::string_view name) {
+    uint64_t hash = 14695981039346656037ULL;
+    for (char c : name) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
     }
-    return -1;
+    return hash;
+}
+
+std::string_view TrimmedName(std::string_view name) {
+    return platform::TrimmedView(name, platform::kBlankAndTab);
 }
 
 // Optional leading blanks and sign, then decimal digits only: hexadecimal forms, which the
@@ -91,30 +101,30 @@ void TmyIniFile::Load() {
     m_crlf = firstEnd != std::string::npos && text.compare(firstEnd, 2, "\r\n") == 0;
 
     TiniSection* current = nullptr;
-    for (const std::string& raw : platform::SplitLines(text, platform::LineEnds::AnyBreak)) {
-        const std::string line = TrimControlChars(raw);
+    platform::ForEachLine(text, platform::LineEnds::AnyBreak, [&](std::string_view raw) {
+        const std::string_view line = platform::TrimmedView(raw, platform::kControlsAndBlank);
         if (line.empty() || line[0] == ';' || line[0] == '!')
-            continue;
+            return;
         if (line[0] == '[') {
             // The last character is taken for the closing bracket whatever it is, so text after
             // the bracket stays part of the name.
             SectionNames.push_back(
-                {line.size() >= 2 ? line.substr(1, line.size() - 2) : std::string(), nullptr});
-            Sections.emplace_back();
-            current = &Sections.back();
-            continue;
+                {line.size() >= 2 ? std::string(line.substr(1, line.size() - 2)) : std::string(), nullptr});
+            // The pointer stays valid until the next section is added.
+            current = &Sections.emplace_back();
+            return;
         }
         const size_t equals = line.find('=');
-        if (equals == std::string::npos || current == nullptr)
-            continue;
-        current->keys.push_back(line.substr(0, equals));
-        current->values.push_back({line.substr(equals + 1), nullptr});
-    }
+        if (equals == std::string_view::npos || current == nullptr)
+            return;
+        current->keys.emplace_back(line.substr(0, equals));
+        current->values.push_back({std::string(line.substr(equals + 1)), nullptr});
+    });
 }
 
 int TmyIniFile::IndexOfSection(const std::string& section) const {
     if (m_lastSectionAt >= 0 && m_indexedSections == SectionNames.size() && section == m_lastSection &&
-        SameName(SectionNames[static_cast<size_t>(m_lastSectionAt)].text, section))
+        SectionNames[static_cast<size_t>(m_lastSectionAt)].text == m_lastSectionName)
         return m_lastSectionAt;
     m_lastSectionAt = -1;
     const auto rebuild = [this] {
@@ -141,6 +151,7 @@ int TmyIniFile::IndexOfSection(const std::string& section) const {
         return -1;
     m_lastSection = section;
     m_lastSectionAt = found->second;
+    m_lastSectionName = SectionNames[static_cast<size_t>(found->second)].text;
     return found->second;
 }
 
@@ -160,7 +171,8 @@ int TmyIniFile::IndexOfTrimmedSection(const std::string& section) const {
         return platform::SameAsciiNoCase(name, section);
     };
     if (m_lastTrimmedSectionAt >= 0 && m_trimmedSections == SectionNames.size() &&
-        section == m_lastTrimmedSection && stillNamed(m_lastTrimmedSectionAt))
+        section == m_lastTrimmedSection &&
+        SectionNames[static_cast<size_t>(m_lastTrimmedSectionAt)].text == m_lastTrimmedSectionName)
         return m_lastTrimmedSectionAt;
     m_lastTrimmedSectionAt = -1;
     if (m_trimmedSections != SectionNames.size())
@@ -174,7 +186,132 @@ int TmyIniFile::IndexOfTrimmedSection(const std::string& section) const {
         return -1;
     m_lastTrimmedSection = section;
     m_lastTrimmedSectionAt = found->second;
+    m_lastTrimmedSectionName = SectionNames[static_cast<size_t>(found->second)].text;
     return found->second;
+}
+
+void TmyIniFile::TnameTable::Clear() {
+    m_slots.clear();
+    m_used = 0;
+}
+
+template <typename SameAs> int TmyIniFile::TnameTable::Find(uint64_t hash, SameAs sameAs) const {
+    if (m_slots.empty())
+        return -1;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t at = static_cast<size_t>(hash) & mask;; at = (at + 1) & mask) {
+        const auto& [slotHash, index] = m_slots[at];
+        if (index < 0)
+            return -1;
+        if (slotHash == hash && sameAs(index))
+            return index;
+    }
+}
+
+template <typename SameAs> void TmyIniFile::TnameTable::Add(uint64_t hash, int index, SameAs sameAs) {
+    // A name already there keeps its first index.
+    if (Find(hash, sameAs) >= 0)
+        return;
+    // At most three slots in four used, so that every search ends at an empty one.
+    if ((m_used + 1) * 4 > m_slots.size() * 3) {
+        std::vector<std::pair<uint64_t, int>> old(std::max<size_t>(8, m_slots.size() * 2), {0, -1});
+        old.swap(m_slots);
+        for (const auto& slot : old) {
+            if (slot.second >= 0)
+                Place(slot.first, slot.second);
+        }
+    }
+    Place(hash, index);
+    ++m_used;
+}
+
+void TmyIniFile::TnameTable::Place(uint64_t hash, int index) {
+    const size_t mask = m_slots.size() - 1;
+    size_t at = static_cast<size_t>(hash) & mask;
+    while (m_slots[at].second >= 0)
+        at = (at + 1) & mask;
+    m_slots[at] = {hash, index};
+}
+
+const TmyIniFile::TkeyIndex& TmyIniFile::KeyIndexOf(size_t section) const {
+    // Sections erased behind the object's back: their indexes no longer line up.
+    if (m_keyIndex.size() > Sections.size())
+        m_keyIndex.clear();
+    m_keyIndex.resize(Sections.size());
+    TkeyIndex& index = m_keyIndex[section];
+    const std::vector<std::string>& keys = Sections[section].keys;
+    if (index.first != keys.data() || index.keys > keys.size()) {
+        // The keys moved (a longer list, or another one in the place): indexed afresh.
+        index = TkeyIndex{};
+        index.first = keys.data();
+    }
+    for (; index.keys < keys.size(); ++index.keys) {
+        const int at = static_cast<int>(index.keys);
+        const std::string& name = keys[index.keys];
+        index.stored.Add(FoldedHash(name), at,
+                         [&](int i) { return SameName(keys[static_cast<size_t>(i)], name); });
+        const auto addTrimmed = [&](int k) {
+            const std::string_view trimmed = TrimmedName(keys[static_cast<size_t>(k)]);
+            index.trimmed.Add(FoldedHash(trimmed), k, [&](int i) {
+                return platform::SameAsciiNoCase(TrimmedName(keys[static_cast<size_t>(i)]), trimmed);
+            });
+        };
+        if (!index.padded && TrimmedName(name).size() != name.size()) {
+            // The first name with blanks round it: from here on the two look-ups differ.
+            index.padded = true;
+            for (int i = 0; i < at; ++i)
+                addTrimmed(i);
+        }
+        if (index.padded)
+            addTrimmed(at);
+    }
+    return index;
+}
+
+int TmyIniFile::IndexOfKey(int section, const std::string& key, bool trimmedNames, uint64_t hash) const {
+    if (section < 0 || static_cast<size_t>(section) >= Sections.size())
+        return -1;
+    const TkeyIndex& index = KeyIndexOf(static_cast<size_t>(section));
+    const std::vector<std::string>& keys = Sections[static_cast<size_t>(section)].keys;
+    if (trimmedNames && index.padded) {
+        return index.trimmed.Find(hash, [&](int i) {
+            return platform::SameAsciiNoCase(TrimmedName(keys[static_cast<size_t>(i)]), key);
+        });
+    }
+    // Without padded names both look-ups are one.
+    return index.stored.Find(hash, [&](int i) { return SameName(keys[static_cast<size_t>(i)], key); });
+}
+
+const std::string* TmyIniFile::FindValue(const std::string& section, const std::string& key,
+                                         bool trimmedNames) const {
+    const int at = trimmedNames ? IndexOfTrimmedSection(section) : IndexOfSection(section);
+    return ValueAt(at, IndexOfKey(at, key, trimmedNames, FoldedHash(key)));
+}
+
+const std::string* TmyIniFile::FindLooseValue(const std::string& section, const std::string& key) const {
+    const uint64_t hash = FoldedHash(key);
+    const int stored = IndexOfSection(section);
+    if (const std::string* value = ValueAt(stored, IndexOfKey(stored, key, false, hash)))
+        return value;
+    const int trimmed = IndexOfTrimmedSection(section);
+    // One section whose key names have no blanks round them: the second search is the first.
+    if (trimmed == stored && (trimmed < 0 || !KeyIndexOf(static_cast<size_t>(trimmed)).padded))
+        return nullptr;
+    return ValueAt(trimmed, IndexOfKey(trimmed, key, true, hash));
+}
+
+const std::string* TmyIniFile::ValueAt(int section, int key) const {
+    if (section < 0 || key < 0 || static_cast<size_t>(section) >= Sections.size())
+        return nullptr;
+    const TobjectStrings& values = Sections[static_cast<size_t>(section)].values;
+    return static_cast<size_t>(key) < values.size() ? &values[static_cast<size_t>(key)].text : nullptr;
+}
+
+const TiniSection* TmyIniFile::FindSection(const std::string& section) const {
+    const int index = IndexOfSection(section);
+    if (index < 0 || static_cast<size_t>(index) >= Sections.size())
+        return nullptr;
+    return &Sections[static_cast<size_t>(index)];
 }
 
 void TmyIniFile::SaveAs(const std::string& fileName) {
@@ -235,7 +372,12 @@ void TmyIniFile::EraseSection(const std::string& section) {
     if (index >= 0) {
         SectionNames.erase(SectionNames.begin() + index);
         Sections.erase(Sections.begin() + index);
+        // Every index past the erased one moved: all look-ups start afresh.
         m_indexedSections = static_cast<size_t>(-1);
+        m_trimmedSections = static_cast<size_t>(-1);
+        m_lastSectionAt = -1;
+        m_lastTrimmedSectionAt = -1;
+        m_keyIndex.clear();
     }
     if (WriteThrough)
         IniDeleteKey(FileName, section, "");
@@ -268,13 +410,8 @@ void TmyIniFile::ReadString(const std::string& section, const std::string& key, 
         IniTextOr(FileName, section, key, value, defaultValue);
         return;
     }
-    const int index = IndexOfSection(section);
-    if (index < 0)
-        return;
-    const TiniSection& entry = Sections[static_cast<size_t>(index)];
-    const int at = IndexOfName(entry.keys, key);
-    if (at >= 0)
-        value = entry.values[static_cast<size_t>(at)].text;
+    if (const std::string* stored = FindValue(section, key, false))
+        value = *stored;
 }
 
 int32_t TmyIniFile::ReadInteger(const std::string& section, const std::string& key,
@@ -332,8 +469,8 @@ void TmyIniFile::WriteString(const std::string& section, const std::string& key,
         Sections.emplace_back();
         index = static_cast<int>(Sections.size()) - 1;
     }
+    const int at = IndexOfKey(index, key, false, FoldedHash(key));
     TiniSection& entry = Sections[static_cast<size_t>(index)];
-    const int at = IndexOfName(entry.keys, key);
     if (at >= 0) {
         entry.values[static_cast<size_t>(at)].text = value;
     } else {

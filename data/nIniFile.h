@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // A memory block that can ride along with an item of a string list. The block comes from
@@ -105,9 +106,52 @@ public:
     // name (without regard to case); -1 when there is none. Indexed as the look-ups are.
     int IndexOfTrimmedSection(const std::string& section) const;
 
+    // The value of the first key of that name in the first section of that name (both without
+    // regard to case), as `ReadString` finds it in memory; null when either is missing. With
+    // `trimmedNames` the stored names are compared without the blanks and tabs round them. The
+    // keys are found through an index of each section's names, kept up with keys added through
+    // these functions or appended to a section's lists; a key renamed or removed in place in
+    // `Sections`, or key lists exchanged there, is not seen.
+    const std::string* FindValue(const std::string& section, const std::string& key, bool trimmedNames) const;
+    // `FindValue` with the names as stored, and when that finds nothing, with the names trimmed.
+    const std::string* FindLooseValue(const std::string& section, const std::string& key) const;
+    // The first section of the name (without regard to case), as `ReadKeys` finds it; null when
+    // there is none.
+    const TiniSection* FindSection(const std::string& section) const;
+
 private:
+    // The first index of each name by the hash of its lower-cased form, in open addressing;
+    // names that share a hash are told apart by the caller's comparison.
+    class TnameTable {
+    public:
+        void Clear();
+        // `sameAs(i)` tells whether the name at index i is the one hashed.
+        template <typename SameAs> void Add(uint64_t hash, int index, SameAs sameAs);
+        template <typename SameAs> int Find(uint64_t hash, SameAs sameAs) const;
+
+    private:
+        void Place(uint64_t hash, int index);
+
+        std::vector<std::pair<uint64_t, int>> m_slots; // index -1: empty
+        size_t m_used = 0;
+    };
+    // The key names of one section: as stored, and without the blanks round them once a name
+    // has some (until then both look-ups answer alike).
+    struct TkeyIndex {
+        size_t keys = 0;                    // keys indexed, the first ones of the section
+        const std::string* first = nullptr; // where the indexed keys lay: moved keys are read again
+        TnameTable stored, trimmed;
+        bool padded = false;
+    };
+
     void Load();
     int IndexOfSection(const std::string& section) const;
+    // The first key of the section at `index` that is the name (without regard to case); -1
+    // when there is none.
+    int IndexOfKey(int index, const std::string& key, bool trimmedNames, uint64_t hash) const;
+    const TkeyIndex& KeyIndexOf(size_t index) const;
+    // The value of key `key` of section `section`; null when either is -1 or out of range.
+    const std::string* ValueAt(int section, int key) const;
 
     bool m_crlf = false;
     // Lower-cased section name -> its first index, so that reading a file of many sections
@@ -123,4 +167,8 @@ private:
     // whenever its index changes.
     mutable std::string m_lastSection, m_lastTrimmedSection;
     mutable int m_lastSectionAt = -1, m_lastTrimmedSectionAt = -1;
+    // The names those sections had then: one that still has it still answers.
+    mutable std::string m_lastSectionName, m_lastTrimmedSectionName;
+    // One per section, made as its keys are first looked up.
+    mutable std::vector<TkeyIndex> m_keyIndex;
 };

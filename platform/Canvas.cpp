@@ -552,6 +552,8 @@ bool SimilarityOf(const QTransform& transform) {
 
 struct PainterCanvas::Clip {
     std::optional<QPainterPath> meta;
+    // As `regionRect`, for the meta region.
+    std::optional<QRectF> metaRect;
     std::optional<QPainterPath> region;
     // Set while the region is exactly this rectangle of whole device pixels: the painter then
     // clips by the rectangle, which costs nothing like a clip by a path on a tall device.
@@ -559,6 +561,42 @@ struct PainterCanvas::Clip {
 };
 
 namespace {
+
+// Equal to the last bit (the painter's own comparisons allow for rounding).
+bool SamePath(const std::optional<QPainterPath>& a, const std::optional<QPainterPath>& b) {
+    if (!a || !b)
+        return !a && !b;
+    if (a->fillRule() != b->fillRule() || a->elementCount() != b->elementCount())
+        return false;
+    for (int i = 0; i < a->elementCount(); ++i) {
+        const QPainterPath::Element& x = a->elementAt(i);
+        const QPainterPath::Element& y = b->elementAt(i);
+        if (x.type != y.type || x.x != y.x || x.y != y.y)
+            return false;
+    }
+    return true;
+}
+
+bool SameRect(const std::optional<QRectF>& a, const std::optional<QRectF>& b) {
+    if (!a || !b)
+        return !a && !b;
+    return a->x() == b->x() && a->y() == b->y() && a->width() == b->width() && a->height() == b->height();
+}
+
+// The rectangle the path is, when it is one with its sides along the axes.
+std::optional<QRectF> AxisRectangleOf(const QPainterPath& path) {
+    const int count = path.elementCount();
+    if (count < 4 || count > 5)
+        return std::nullopt;
+    const QRectF box = path.boundingRect();
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element& point = path.elementAt(i);
+        if ((point.x != box.left() && point.x != box.right()) ||
+            (point.y != box.top() && point.y != box.bottom()))
+            return std::nullopt;
+    }
+    return box;
+}
 
 bool WholePixels(const QRectF& rect) {
     const auto whole = [](double value) { return value == std::floor(value) && std::abs(value) < 1e9; };
@@ -586,15 +624,31 @@ void PainterCanvas::ApplyClip() {
     if (!m_clipDirty)
         return;
     m_clipDirty = false;
+    // A clip taken away and set again as it was (a recording does so around each of its texts)
+    // is still the painter's: setting it again would make the painter work it out anew.
+    const Clip& clip = *m_clip;
+    if (m_appliedClip && SamePath(m_appliedClip->meta, clip.meta) &&
+        SameRect(m_appliedClip->metaRect, clip.metaRect) && SamePath(m_appliedClip->region, clip.region) &&
+        SameRect(m_appliedClip->regionRect, clip.regionRect))
+        return;
+    m_appliedClip = std::make_unique<Clip>(clip);
     m_painter->setTransform(QTransform());
+    // Rectangles of whole pixels clip as rectangles: the painter applies a clip path afresh each
+    // time the antialiasing changes, as it does around every text it draws.
+    const auto clipMeta = [this]() {
+        if (m_clip->metaRect)
+            m_painter->setClipRect(*m_clip->metaRect, Qt::ReplaceClip);
+        else
+            m_painter->setClipPath(*m_clip->meta, Qt::ReplaceClip);
+    };
     if (m_clip->meta && m_clip->region) {
-        m_painter->setClipPath(*m_clip->meta, Qt::ReplaceClip);
+        clipMeta();
         if (m_clip->regionRect)
             m_painter->setClipRect(*m_clip->regionRect, Qt::IntersectClip);
         else
             m_painter->setClipPath(*m_clip->region, Qt::IntersectClip);
     } else if (m_clip->meta) {
-        m_painter->setClipPath(*m_clip->meta, Qt::ReplaceClip);
+        clipMeta();
     } else if (m_clip->regionRect) {
         m_painter->setClipRect(*m_clip->regionRect, Qt::ReplaceClip);
     } else if (m_clip->region) {
@@ -792,8 +846,8 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         m_figureOpen = false;
         return;
     }
-    Prepare(false, false);
     if (SimilarityOf(glyph)) {
+        PrepareText(glyph, font, line);
         m_painter->setTransform(glyph);
         m_painter->setFont(font);
         m_painter->setPen(QColorOf(m_textColour));
@@ -802,6 +856,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     }
     // Glyphs stretched more one way than the other are filled as outlines: the glyph cache is
     // made for turned and evenly scaled glyphs only.
+    Prepare(false, false);
     QPainterPath glyphs;
     glyphs.addText(0, 0, font, line);
     m_painter->setTransform(QTransform());
@@ -812,6 +867,43 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         m_painter->fillPath(glyph.map(cell), QColorOf(m_backgroundColour));
     }
     m_painter->fillPath(glyph.map(glyphs), QColorOf(m_textColour));
+}
+
+void PainterCanvas::PrepareText(const QTransform& glyph, const QFont& font, const QString& line) {
+    // The painter draws text with antialiasing, and works a clip path out anew each time the
+    // antialiasing changes, twice for every text. A text that lies wholly within the pixels a
+    // clip rectangle covers in full is drawn clipped by those pixels instead, which take away
+    // nothing the clip path would not.
+    const bool clipPath = (m_clip->meta && !m_clip->metaRect) || (m_clip->region && !m_clip->regionRect);
+    QPainterPath clip;
+    std::optional<QRectF> clipBox;
+    if (clipPath && DeviceClip(clip))
+        clipBox = AxisRectangleOf(clip);
+    if (!clipBox) {
+        Prepare(false, false);
+        return;
+    }
+    const QRectF inside(QPointF(std::ceil(clipBox->left()), std::ceil(clipBox->top())),
+                        QPointF(std::floor(clipBox->right()), std::floor(clipBox->bottom())));
+    const QFontMetricsF metrics(font);
+    // The glyphs' ink and the cell an opaque background fills, with room for antialiased edges.
+    constexpr double kMargin = 3;
+    const QRectF cell(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height());
+    const QRectF text =
+        glyph.mapRect(metrics.boundingRect(line).united(cell)).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+    if (!inside.isValid() || !inside.contains(text)) {
+        Prepare(false, false);
+        return;
+    }
+    Clip wanted = *m_clip;
+    m_clip->meta.reset();
+    m_clip->metaRect.reset();
+    m_clip->region = RectanglePath(inside);
+    m_clip->regionRect = inside;
+    m_clipDirty = true;
+    Prepare(false, false);
+    *m_clip = std::move(wanted);
+    m_clipDirty = true;
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {
@@ -1079,6 +1171,11 @@ void PainterCanvas::RemoveClip() {
 void PainterCanvas::SetMetaRegion() {
     if (!m_clip->region)
         return;
+    if (m_clip->regionRect && (!m_clip->meta || m_clip->metaRect))
+        m_clip->metaRect =
+            m_clip->metaRect ? m_clip->metaRect->intersected(*m_clip->regionRect) : *m_clip->regionRect;
+    else
+        m_clip->metaRect.reset();
     m_clip->meta = m_clip->meta ? m_clip->meta->intersected(*m_clip->region) : *m_clip->region;
     m_clip->region.reset();
     m_clip->regionRect.reset();

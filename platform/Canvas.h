@@ -10,10 +10,12 @@
 #include <vector>
 
 class QColor;
+class QFont;
 class QImage;
 class QPaintDevice;
 class QPainter;
 class QPainterPath;
+class QString;
 class QTransform;
 
 // A device context: the drawing state the older drawing code expects (selected pen, brush and
@@ -423,6 +425,8 @@ public:
 private:
     struct Clip;
     void Prepare(bool withPen, bool withBrush);
+    // `Prepare` for a text drawn with the glyph transform.
+    void PrepareText(const QTransform& glyph, const QFont& font, const QString& line);
     void ApplyClip();
     void CombineClip(const QPainterPath& deviceShape, ClipCombine combine);
     void AddToPath(const QPainterPath& logicalShape);
@@ -434,6 +438,8 @@ private:
     std::unique_ptr<QPainterPath> m_path;
     std::unique_ptr<Clip> m_clip;
     std::vector<Clip> m_savedClips;
+    // The clip last handed to the painter.
+    std::unique_ptr<Clip> m_appliedClip;
     bool m_clipDirty = true;
     bool m_figureOpen = false; // the path's last figure may be continued by LineTo
 };

@@ -8,17 +8,14 @@
 #include "platform/PlainText.h"
 #include "platform/TextCodec.h"
 
+#include <utility>
+
 namespace {
 
 // The profile readers' text buffer: 254 characters and the terminator.
 constexpr size_t kTextCharacters = 254;
 // No stored value can hold this byte: the loader splits lines at it.
 const std::string kMissing = "\n";
-
-// Names compare without regard to case and without the blanks and tabs round the stored one.
-bool SameName(std::string_view stored, const std::string& name) {
-    return platform::SameAsciiNoCase(platform::TrimmedView(stored, platform::kBlankAndTab), name);
-}
 
 std::string Unquoted(const std::string& value) {
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
@@ -27,24 +24,20 @@ std::string Unquoted(const std::string& value) {
 }
 
 // The in-memory file keeps names as they stand before the "="; a hand-written "layers = 3"
-// keeps its blanks there. Such files are the rare case, so the exact look-up goes first.
+// keeps its blanks there. Such files are the rare case, so the look-up of the names as stored
+// goes first; the profile engine reads the first section of a name only.
 std::optional<std::string> StoredValue(const TmyIniFile& project, const std::string& section,
                                        const std::string& key) {
+    if (!project.WriteThrough) {
+        const std::string* value = project.FindLooseValue(section, key);
+        return value != nullptr ? std::optional<std::string>(*value) : std::nullopt;
+    }
     std::string value;
     project.ReadString(section, key, value, kMissing);
     if (value != kMissing)
         return value;
-    // The profile engine reads the first section of a name only; the index finds it without a
-    // walk over every section, which would make reading a project of many layers cost the
-    // square of their number.
-    const int s = project.IndexOfTrimmedSection(section);
-    if (s < 0 || static_cast<size_t>(s) >= project.Sections.size())
-        return std::nullopt;
-    const TiniSection& entries = project.Sections[static_cast<size_t>(s)];
-    for (size_t k = 0; k < entries.keys.size() && k < entries.values.size(); ++k) {
-        if (SameName(entries.keys[k], key))
-            return entries.values[k].text;
-    }
+    if (const std::string* trimmed = project.FindValue(section, key, true))
+        return *trimmed;
     return std::nullopt;
 }
 
@@ -65,10 +58,31 @@ std::optional<std::string> ProjectValue(const TmyIniFile& project, const std::st
     return Unquoted(platform::Trim(*stored, platform::kBlankAndTab));
 }
 
+namespace {
+
+// The value as a profile reader's text buffer holds it, "none" when missing.
+std::string BufferedText(const TmyIniFile& project, const std::string& section, const std::string& key) {
+    auto value = ProjectValue(project, section, key);
+    if (!value)
+        return "none";
+    value->resize(platform::Utf8PrefixLength(*value, kTextCharacters));
+    return std::move(*value);
+}
+
+} // namespace
+
 std::string ProjectText(const TmyIniFile& project, const std::string& section, const std::string& key) {
-    std::string value = ProjectValue(project, section, key).value_or("none");
-    value.resize(platform::Utf8PrefixLength(value, kTextCharacters));
-    return CutComment(value);
+    return CutComment(BufferedText(project, section, key));
+}
+
+std::string ProjectPrefixedText(const TmyIniFile& project, const std::string& section,
+                                const std::string& key) {
+    std::string value = "none";
+    if (!IniKeyPrefix().empty())
+        value = BufferedText(project, section, IniKeyPrefix() + "-" + key);
+    if (value == "none")
+        value = BufferedText(project, section, key);
+    return CutComment(std::move(value));
 }
 
 void ProjectTextOr(const TmyIniFile& project, const std::string& section, const std::string& key,

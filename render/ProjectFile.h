@@ -39,6 +39,11 @@ double ProjectDoubleOr(const TmyIniFile& project, const std::string& section, co
 bool ProjectYesNo(const TmyIniFile& project, const std::string& section, const std::string& key,
                   bool defaultValue);
 
+// `ProjectText` under the alternate key prefix of the profile readers, as `IniText` reads: with
+// a prefix in force, "<prefix>-<key>" first, and the key itself when that reads "none".
+std::string ProjectPrefixedText(const TmyIniFile& project, const std::string& section,
+                                const std::string& key);
+
 // The stored value as the profile engine answers it (trimmed, unquoted, uncut); nothing when the
 // section or key is missing.
 std::optional<std::string> ProjectValue(const TmyIniFile& project, const std::string& section,

@@ -16,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class TmyIniFile;
@@ -185,8 +186,9 @@ constexpr size_t kHitRecordBytes = kHitRecordIdBytes + kHitRecordStyleBytes;
 class THitRecordFile {
 public:
     // Starts the records of the file (the path is taken as written); false without a path. The
-    // file is made with the first records written.
-    bool Create(const std::string& path);
+    // file is made with the first records written. `oldFileThere` false: the caller knows that
+    // no file of that path is there, and none needs removing when no records are written.
+    bool Create(const std::string& path, bool oldFileThere = true);
     bool Write(const std::string& id, const std::string& styleName);
     // Puts the records in place; false when that fails (the old file stays). Without records
     // there is no file: an old one is removed.
@@ -200,6 +202,7 @@ private:
     platform::StagedFile m_file;
     std::vector<uint8_t> m_pending;
     bool m_failed = false;
+    bool m_oldFileThere = true;
 };
 
 // The arguments of `DrawVectorFile`.
@@ -376,6 +379,23 @@ std::string LayerFileName(const TmyIniFile& project, const std::string& projectF
 // The same, telling whether the file is there.
 std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
                           const std::string& layerSection, int n, bool& found);
+// The folder of the project's location (`FolderPart(ProjectLocation(projectFile))`) as the layers
+// of one drawing see it: [project] "filename" read from the project in memory at the first use
+// under each key prefix (the prefix of an alternate applies to that read) and kept.
+class TprojectFolder {
+public:
+    TprojectFolder(const TmyIniFile& project, std::string projectFile)
+        : m_project(project), m_projectFile(std::move(projectFile)) {}
+    const std::string& Folder();
+
+private:
+    const TmyIniFile& m_project;
+    std::string m_projectFile;
+    std::unordered_map<std::string, std::string> m_byPrefix;
+};
+// The same, with the project's folder from the drawing's.
+std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
+                          const std::string& layerSection, int n, bool& found, TprojectFolder& projectFolder);
 
 // The style number a vector layer hands to `DrawVectorFile`, from "style choice" and "mode":
 // n for a number, -1 "internal" (and an empty or unknown choice), -2 the live layer's display

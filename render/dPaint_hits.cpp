@@ -13,9 +13,10 @@ constexpr size_t kBlockBytes = 1000 * kHitRecordBytes;
 
 } // namespace
 
-bool THitRecordFile::Create(const std::string& path) {
+bool THitRecordFile::Create(const std::string& path, bool oldFileThere) {
     m_file.Abandon();
     m_failed = false;
+    m_oldFileThere = oldFileThere;
     m_pending.clear();
     m_path = path;
     return !m_path.empty();
@@ -59,7 +60,7 @@ bool THitRecordFile::Close() {
     }
     if (!m_file.IsOpen()) {
         // No records: no file, and none of an earlier drawing left to point at other objects.
-        return platform::RemoveFileAsWritten(path);
+        return !m_oldFileThere || platform::RemoveFileAsWritten(path);
     }
     return m_file.Commit();
 }

@@ -8,11 +8,14 @@
 #include "base/bbase.h"
 #include "base/nDefault_paths.h"
 #include "data/nIniFile.h"
+#include "platform/PlainText.h"
+#include "platform/TextCodec.h"
 #include "render/ProjectFile.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <string_view>
 #include <vector>
 
 char PaintLabelSeparator = '\r';
@@ -87,20 +90,25 @@ bool IsWholeNumber(const std::string& text, int32_t& value) {
     return ParseInteger(text, value);
 }
 
-// The number after the prefix of a name such as "Map-layer 12"; 0 when the name is not one.
-int NumberAfter(const std::string& name, const std::string& lowerPrefix) {
-    const std::string lower = BasicTrimBlanks(LowerText(name));
-    if (lower.size() <= lowerPrefix.size() || lower.compare(0, lowerPrefix.size(), lowerPrefix) != 0)
+// The number after the prefix of a name such as "Map-layer 12" (prefix and name without regard
+// to case, blanks round the name and the number ignored); 0 when the name is not one.
+int NumberAfter(std::string_view name, std::string_view lowerPrefix) {
+    const std::string_view trimmed = platform::TrimmedView(name, platform::kBlank);
+    if (trimmed.size() <= lowerPrefix.size() ||
+        !platform::SameAsciiNoCase(trimmed.substr(0, lowerPrefix.size()), lowerPrefix))
         return 0;
-    const std::string digits = BasicTrimBlanks(lower.substr(lowerPrefix.size()));
+    const std::string_view digits =
+        platform::TrimmedView(trimmed.substr(lowerPrefix.size()), platform::kBlank);
     constexpr size_t kMostDigits = 9;
     if (digits.empty() || digits.size() > kMostDigits)
         return 0;
+    int number = 0;
     for (const char c : digits) {
         if (!std::isdigit(static_cast<unsigned char>(c)))
             return 0;
+        number = number * 10 + (c - '0');
     }
-    return std::stoi(digits);
+    return number;
 }
 
 int HighestIn(const std::vector<std::string>& names, const std::string& prefix) {
@@ -120,9 +128,8 @@ int HighestNumberedSection(const TmyIniFile& project, const std::string& prefix)
 }
 
 int HighestNumberedKey(const TmyIniFile& project, const std::string& section, const std::string& prefix) {
-    std::vector<std::string> keys;
-    project.ReadKeys(section, keys);
-    return HighestIn(keys, prefix);
+    const TiniSection* keys = project.FindSection(section);
+    return keys != nullptr ? HighestIn(keys->keys, prefix) : 0;
 }
 
 void SelectLabelSeparator(const std::string& word) {
@@ -216,8 +223,24 @@ std::string LayerFileName(const TmyIniFile& project, const std::string& projectF
     return LayerFileName(project, projectFile, layerSection, n, found);
 }
 
+const std::string& TprojectFolder::Folder() {
+    const auto known = m_byPrefix.find(IniKeyPrefix());
+    if (known != m_byPrefix.end())
+        return known->second;
+    const std::string stored = ProjectPrefixedText(m_project, "project", "filename");
+    return m_byPrefix.emplace(IniKeyPrefix(), FolderPart(ProjectLocationOf(m_projectFile, stored)))
+        .first->second;
+}
+
 std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
                           const std::string& layerSection, int n, bool& found) {
+    TprojectFolder projectFolder(project, projectFile);
+    return LayerFileName(project, projectFile, layerSection, n, found, projectFolder);
+}
+
+std::string LayerFileName(const TmyIniFile& project, const std::string& projectFile,
+                          const std::string& layerSection, int n, bool& found,
+                          TprojectFolder& projectFolder) {
     found = true;
     std::string base = ProjectText(project, layerSection, "directory");
     if (base == "none")
@@ -227,16 +250,8 @@ std::string LayerFileName(const TmyIniFile& project, const std::string& projectF
     const std::string name = ProjectText(project, layerSection, "file " + std::to_string(n));
     // A relative path counts from the folder of the project's location, never from the working
     // folder of the process.
-    std::string projectFolder;
-    bool haveFolder = false;
     const auto fromProject = [&](const std::string& path) {
-        if (!IsRelative(path))
-            return path;
-        if (!haveFolder) {
-            projectFolder = FolderPart(ProjectLocation(projectFile));
-            haveFolder = true;
-        }
-        return projectFolder + path;
+        return IsRelative(path) ? projectFolder.Folder() + path : path;
     };
     const std::string first = fromProject(base + name);
     if (FileIsThere(first))

@@ -28,6 +28,8 @@
 #include <cmath>
 #include <exception>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 std::string PaintLayerSection;
@@ -171,6 +173,31 @@ void CopyLayerMetafile(TpixelMetafile& layer, TlayerTarget& target) {
     target.MapUp();
 }
 
+// The hit-record files of earlier drawings in the temporary folder, from one listing: a layer
+// that keeps no records removes its old file, and knowing which are there spares the removal
+// for each layer that never had one. Without the listing (`listed` false) every such layer
+// removes its file.
+class TearlierHitFiles {
+public:
+    explicit TearlierHitFiles(bool listed) : m_listed(listed) {
+        if (!listed)
+            return;
+        for (std::string& name : platform::FolderEntries(TempFolder())) {
+            if (name.rfind("layer", 0) == 0)
+                m_names.insert(std::move(name));
+        }
+    }
+    bool MayBeThere(const std::string& name) const { return !m_listed || m_names.count(name) != 0; }
+    void Written(const std::string& name) {
+        if (m_listed)
+            m_names.insert(name);
+    }
+
+private:
+    bool m_listed;
+    std::unordered_set<std::string> m_names;
+};
+
 // The arguments of one call, read by every layer.
 struct TlayerRun {
     const TmyIniFile& project;
@@ -184,6 +211,8 @@ struct TlayerRun {
     int layerCount;
     // The project's units, read once and set again for each layer.
     TprojectUnits units;
+    TprojectFolder& projectFolder;
+    TearlierHitFiles& hitFiles;
 };
 
 // What one layer holds while it is drawn; `Finish` is its clean-up, also after a failure.
@@ -343,15 +372,17 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
     const TmyIniFile& project = run.project;
     const std::string& section = layer.section;
     target.MapDown();
-    std::unique_ptr<TLargeBitmap> view = OpenBitmapLayer(target.Canvas(), path, target.Local(), run.leftX,
-                                                         run.bottomY, run.rightX, run.topY, run.metresPerPixel);
+    std::unique_ptr<TLargeBitmap> view =
+        OpenBitmapLayer(target.Canvas(), path, target.Local(), run.leftX, run.bottomY, run.rightX, run.topY,
+                        run.metresPerPixel);
     if (!view) {
         ShowError("redraw failed [4a]: " + path);
         target.MapUp();
         return;
     }
     view->Opacity = ProjectColourOr(project, section, "blend", 100);
-    view->InkColour = static_cast<platform::ColourRef>(std::max(0, ProjectColourOr(project, section, "colour", 0)));
+    view->InkColour =
+        static_cast<platform::ColourRef>(std::max(0, ProjectColourOr(project, section, "colour", 0)));
     std::string colours;
     ProjectLowerOr(project, section, "colours", colours, "");
     const bool shaded = layer.maskMode == MaskLightened || layer.maskMode == MaskDarkened;
@@ -365,7 +396,8 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
         view->RedPercent = percent("red hue");
         view->GreenPercent = percent("green hue");
         view->BluePercent = percent("blue hue");
-        view->Greyscale = layer.maskMode == MaskDarkened || GreyDrawing || ProjectYesNo(project, section, "grayscale", false);
+        view->Greyscale = layer.maskMode == MaskDarkened || GreyDrawing ||
+                          ProjectYesNo(project, section, "grayscale", false);
     }
     view->OpaqueCopy = ProjectYesNo(project, section, "opaque", false);
     view->OneBitMode = ProjectColourOr(project, section, "zoom mode", 0);
@@ -384,7 +416,8 @@ void FindLayerFiles(const TlayerRun& run, TlayerState& layer) {
                                HighestNumberedKey(run.project, layer.section, "file "));
     for (int i = 1; i <= files; ++i) {
         TlayerState::File file;
-        file.path = LayerFileName(run.project, run.projectFile, layer.section, i, file.found);
+        file.path =
+            LayerFileName(run.project, run.projectFile, layer.section, i, file.found, run.projectFolder);
         layer.files.push_back(std::move(file));
     }
 }
@@ -441,12 +474,16 @@ bool PrepareLayer(const TlayerRun& run, TlayerState& layer, TlayerTarget& target
     FindLayerFiles(run, layer);
     int mode = ProjectColourOr(project, section, "mask", 0);
     if (KeepsHitRecords(layer.fileType)) {
-        // Closing the records also removes those of an earlier drawing of the layer.
-        layer.hitRecords = std::make_unique<THitRecordFile>();
-        layer.hitRecords->Create(TempFolder() + "layer" + std::to_string(layer.number) + ".dat");
-        // A layer none of whose files is there draws nothing that would need holding back.
+        // A layer none of whose files is there draws nothing: no records, nothing that would
+        // need holding back.
         const bool drawsFiles = std::any_of(layer.files.begin(), layer.files.end(),
                                             [](const TlayerState::File& file) { return file.found; });
+        // Closing the records also removes those of an earlier drawing of the layer.
+        const std::string hitFile = "layer" + std::to_string(layer.number) + ".dat";
+        layer.hitRecords = std::make_unique<THitRecordFile>();
+        layer.hitRecords->Create(TempFolder() + hitFile, run.hitFiles.MayBeThere(hitFile));
+        if (drawsFiles)
+            run.hitFiles.Written(hitFile);
         if (target.Direct() && (drawsFiles || mode >= MaskInside)) {
             layer.layerMetafile = std::make_unique<TpixelMetafile>(target.Local());
             const CanvasRect& local = target.Local();
@@ -522,14 +559,24 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
                        const std::string& lineFile, const TafterLayer& afterLayer) {
     const TmyIniFile project(projectFile);
     SetMovedRootMapping(project);
-    const TlayerRun run{
-        project,     projectFile,
-        rect,        leftX,
-        bottomY,     rightX,
-        topY,        metresPerPixel,
-        pixelsPerMM, metresPerPixel * pixelsPerMM * 1000,
-        ownerWindow, std::min(ProjectLayerCount(project), HighestNumberedSection(project, "map-layer ")),
-        ReadProjectUnits(project)};
+    TprojectFolder projectFolder(project, projectFile);
+    // Between layers the caller may draw what writes hit records of its own.
+    TearlierHitFiles hitFiles(!afterLayer);
+    const TlayerRun run{project,
+                        projectFile,
+                        rect,
+                        leftX,
+                        bottomY,
+                        rightX,
+                        topY,
+                        metresPerPixel,
+                        pixelsPerMM,
+                        metresPerPixel * pixelsPerMM * 1000,
+                        ownerWindow,
+                        std::min(ProjectLayerCount(project), HighestNumberedSection(project, "map-layer ")),
+                        ReadProjectUnits(project),
+                        projectFolder,
+                        hitFiles};
 
     std::unique_ptr<Tvector> lineWriter;
     if (!lineFile.empty() && IsFolder(FolderPart(lineFile))) {
@@ -543,6 +590,9 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
     bool failed = false;
     TlayerState layer;
     const CanvasRect& local = target.Local();
+    // The reads of the layers' keys from the project see one state of it, for one check of the
+    // file, until the caller runs between two layers.
+    std::optional<platform::HeldProfileFile> heldProject;
     while (layer.number < run.layerCount || layer.repeat) {
         if (!layer.repeat)
             ++layer.number;
@@ -554,9 +604,8 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
         PaintLayerSection = layer.section;
         bool drawn = false;
         try {
-            // The reads of one layer's keys from the project see one state of it, for one check
-            // of the file.
-            const platform::HeldProfileFile heldProject(projectFile);
+            if (!heldProject)
+                heldProject.emplace(projectFile);
             drawn = PrepareLayer(run, layer, target);
             if (drawn)
                 DrawLayerFiles(run, layer, target);
@@ -571,8 +620,10 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
             break;
         try {
             // The caller's repaint between layers fails the drawing as a layer would.
-            if (afterLayer)
+            if (afterLayer) {
+                heldProject.reset();
                 afterLayer();
+            }
         } catch (const std::exception&) {
             failed = true;
             break;
@@ -580,6 +631,7 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
         if (EscapePressed())
             break;
     }
+    heldProject.reset();
 
     LayerClipRect.reset();
     LayerMask = TlayerMask{};

@@ -3,7 +3,9 @@
 
 #include "base/bBasics.h"
 #include "base/bbase.h"
+#include "platform/PlainText.h"
 #include "platform/Profile.h"
+#include "platform/TextCodec.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/TempFolder.h"
 
@@ -12,6 +14,7 @@
 #include <clocale>
 #include <cstdio>
 #include <locale>
+#include <random>
 #include <stdexcept>
 
 namespace {
@@ -123,6 +126,97 @@ TEST(TmyIniFile, LookUpsFollowErasedAppendedAndRenamedSections) {
     EXPECT_EQ(ini.IndexOfTrimmedSection("d"), -1);
     EXPECT_EQ(ini.IndexOfTrimmedSection("E"), 0);
     EXPECT_EQ(Text(ini, " E ", "x"), "2");
+}
+
+// A plain walk over the sections and keys, as the look-ups are documented.
+const std::string* PlainSearch(const TmyIniFile& ini, const std::string& section, const std::string& key,
+                               bool trimmed) {
+    const auto name = [trimmed](const std::string& text) {
+        return trimmed ? platform::TrimmedView(text, platform::kBlankAndTab) : std::string_view(text);
+    };
+    for (size_t s = 0; s < ini.SectionNames.size(); ++s) {
+        if (!platform::SameAsciiNoCase(name(ini.SectionNames[s].text), section))
+            continue;
+        const TiniSection& entries = ini.Sections[s];
+        for (size_t k = 0; k < entries.keys.size(); ++k) {
+            if (platform::SameAsciiNoCase(name(entries.keys[k]), key))
+                return &entries.values[k].text;
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+std::string Shown(const std::string* value) {
+    return value != nullptr ? *value : "<none>";
+}
+
+// Sections and keys of few names in several spellings (case, blanks round them, twice in one
+// section), changed by writes, erasures and appends to the lists themselves: every look-up
+// answers as the plain walk does.
+TEST(TmyIniFile, KeyLookUpsAgreeWithAPlainWalkWhileTheFileChanges) {
+    const std::vector<std::string> sections{"a", "A", " a", "b\t", "Map-layer 1", "map-layer 1 ", "c"};
+    const std::vector<std::string> keys{"x", "X", "x ", " y", "y", "file 1", "File 1", "z", "\tz"};
+    std::mt19937 random(7);
+    const auto pick = [&random](const std::vector<std::string>& names) {
+        return names[std::uniform_int_distribution<size_t>(0, names.size() - 1)(random)];
+    };
+    testsupport::TempFolder folder;
+    for (int round = 0; round < 40; ++round) {
+        std::string text;
+        for (int s = 0; s < 4; ++s) {
+            text += "[" + pick(sections) + "]\n";
+            for (int k = std::uniform_int_distribution<int>(0, 6)(random); k > 0; --k)
+                text += pick(keys) + "=" + std::to_string(round * 100 + s * 10 + k) + "\n";
+        }
+        TmyIniFile ini(folder.write("r.ini", text));
+        for (int step = 0; step < 300; ++step) {
+            // A few changes at a time, with no look-up between them.
+            for (int changes = std::uniform_int_distribution<int>(0, 2)(random); changes > 0; --changes) {
+                const int change = std::uniform_int_distribution<int>(0, 7)(random);
+                const size_t at = ini.Sections.empty() ? 0 : static_cast<size_t>(step) % ini.Sections.size();
+                if (change == 0) {
+                    ini.WriteString(pick(sections), pick(keys), "w" + std::to_string(step));
+                } else if (change == 1) {
+                    ini.EraseSection(pick(sections));
+                } else if (change == 2 && !ini.Sections.empty()) {
+                    // Appended to the lists directly, as callers may.
+                    ini.Sections[at].keys.push_back(pick(keys));
+                    ini.Sections[at].values.push_back({"d" + std::to_string(step), nullptr});
+                }
+            }
+            const std::string section = pick(sections);
+            const std::string key = pick(keys);
+            SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step) + ": [" +
+                         section + "] " + key);
+            const std::string* stored = PlainSearch(ini, section, key, false);
+            const std::string* trimmed = PlainSearch(ini, section, key, true);
+            EXPECT_EQ(Shown(ini.FindValue(section, key, false)), Shown(stored));
+            EXPECT_EQ(Shown(ini.FindValue(section, key, true)), Shown(trimmed));
+            EXPECT_EQ(Shown(ini.FindLooseValue(section, key)), Shown(stored != nullptr ? stored : trimmed));
+            std::string value;
+            ini.ReadString(section, key, value, "<none>");
+            EXPECT_EQ(value, Shown(stored));
+        }
+        ini.Changed = false;
+    }
+}
+
+// A section of many keys, written key by key and read back between the writes.
+TEST(TmyIniFile, ManyKeysOfOneSectionAreEachFoundAfterTheirWrite) {
+    testsupport::TempFolder folder;
+    TmyIniFile ini(folder.file("big.ini"));
+    for (int k = 0; k < 5000; ++k) {
+        ini.WriteString("ids", "Id " + std::to_string(k), std::to_string(k));
+        ASSERT_EQ(Shown(ini.FindValue("IDS", "id " + std::to_string(k), false)), std::to_string(k));
+    }
+    for (int k = 0; k < 5000; k += 7)
+        ini.WriteString("ids", "ID " + std::to_string(k), "again");
+    ASSERT_EQ(ini.Sections[0].keys.size(), 5000u) << "a write under another case replaces";
+    EXPECT_EQ(Text(ini, "ids", "id 4998"), "again");
+    EXPECT_EQ(Text(ini, "ids", "id 4999"), "4999");
+    EXPECT_EQ(Text(ini, "ids", "id 5000"), "<default>");
+    ini.Changed = false;
 }
 
 TEST(TmyIniFile, ReadIntegerTakesNumbersColoursAndColourNames) {

@@ -562,3 +562,59 @@ TEST(CanvasPatternBrush, TilesItsImageInDevicePixelsWhateverTheMapping) {
     EXPECT_EQ(QColor(image.pixel(11, 10)), QColor(0, 0, 200));
     EXPECT_EQ(QColor(image.pixel(12, 20)), QColor(200, 0, 0));
 }
+
+// Text under a clip rectangle whose sides fall between pixels draws the same pixels whether the
+// clip is that rectangle alone or the rectangle with a further piece far off the image (which
+// the canvas cannot take for a rectangle): inside it, across its sides, on an opaque ground.
+TEST(Canvas, TextUnderAClipRectangleBetweenPixelsDrawsAsUnderTheClipPath) {
+    testsupport::QtTestApp();
+    const struct {
+        const char* label;
+        int x, y;
+        bool opaque;
+    } rows[] = {
+        {"inside", 30, 40, false},           {"inside, opaque", 30, 40, true},
+        {"across the top", 30, 8, false},    {"across the left", 2, 40, false},
+        {"across the bottom", 30, 80, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        QImage drawn[2];
+        for (const bool withFarPiece : {false, true}) {
+            QImage& image = drawn[withFarPiece ? 1 : 0];
+            image = testsupport::WhiteImage(120, 100);
+            PainterCanvas canvas(&image);
+            canvas.SetGraphicsMode(GraphicsMode::Advanced);
+            ASSERT_TRUE(canvas.SetWorldTransform(WorldTransform{1, 0, 0, 1, 0.4, 0.7}));
+            canvas.BeginPath();
+            canvas.MoveTo(5, 10);
+            canvas.LineTo(110, 10);
+            canvas.LineTo(110, 90);
+            canvas.LineTo(5, 90);
+            canvas.CloseFigure();
+            if (withFarPiece) {
+                canvas.MoveTo(5000, 5000);
+                canvas.LineTo(5010, 5000);
+                canvas.LineTo(5000, 5010);
+                canvas.CloseFigure();
+            }
+            canvas.EndPath();
+            canvas.SelectClipPath(ClipCombine::Copy);
+            ASSERT_TRUE(canvas.SetWorldTransform(WorldTransform{1, 0, 0, 1, 0, 0}));
+            FontSpec font;
+            font.height = -16;
+            canvas.SelectFont(font);
+            canvas.SetBackgroundMode(row.opaque ? BackgroundMode::Opaque : BackgroundMode::Transparent);
+            canvas.SetBackgroundColour(RgbColour(255, 255, 0));
+            canvas.TextOut(row.x, row.y, "Clip 42");
+            // A shape after the text: the clip path is back in force.
+            FillRed(canvas);
+            canvas.Rectangle(0, 0, 121, 4);
+            canvas.Rectangle(100, 0, 121, 101);
+        }
+        EXPECT_GT(testsupport::CountColour(drawn[0], QColor(0, 0, 0), 0, 0, 119, 99), 0);
+        EXPECT_EQ(testsupport::DifferingPixelShare(drawn[0], drawn[1], 0), 0.0);
+        EXPECT_EQ(drawn[0].pixelColor(50, 2), QColor(Qt::white)) << "the red band lies above the clip";
+        EXPECT_EQ(drawn[0].pixelColor(105, 50), kRed);
+    }
+}

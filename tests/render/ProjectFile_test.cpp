@@ -237,6 +237,31 @@ TEST(ProjectFile, AlternatePrefixAppliesToProfileReadsOnly) {
     EXPECT_EQ(styles, folder.file("far.stl"));
 }
 
+// Under each prefix the prefixed in-memory read answers as the profile read: a prefixed key
+// that reads "none" gives way to the plain key, one that only starts with it does not.
+TEST(ProjectFile, PrefixedReadsAgreeWithTheProfileReadUnderEachPrefix) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.write("p.geo", "[Project]\n2-filename=none\nfilename=plain.geo\n"
+                                                   "3-filename=none // kept\n4-filename= \"quoted.geo\" \n"
+                                                   "5-FILENAME=\n"
+                                                   "[ map-layer 1 ]\n2-label = Object ID // a comment\n"
+                                                   "label=Area\n6-label=" +
+                                                       std::string(300, 'w') + "\n");
+    const TmyIniFile project(path);
+    const std::pair<const char*, const char*> keys[] = {
+        {"project", "filename"}, {"map-layer 1", "label"}, {"map-layer 1", "missing"}};
+    for (const char* prefix : {"", "2", "3", "4", "5", "6", "7"}) {
+        SetIniKeyPrefix(prefix);
+        for (const auto& [section, key] : keys) {
+            std::string profile;
+            IniText(path, section, key, profile);
+            EXPECT_EQ(ProjectPrefixedText(project, section, key), profile)
+                << "prefix " << prefix << ": [" << section << "] " << key;
+        }
+    }
+    SetIniKeyPrefix("");
+}
+
 TEST(ProjectFile, LabelWordIsLowerCasedBeforeItNamesAKind) {
     testsupport::TempFolder folder;
     const std::string path = folder.write("p.geo", "[Map-layer 1]\nlabel=Object ID\n");

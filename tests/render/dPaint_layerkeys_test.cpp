@@ -179,3 +179,25 @@ TEST_F(LayerKeysTest, LayerFileNameFallsBackInItsOrder) {
     SetMovedRootMapping(plainProject);
     EXPECT_EQ(LayerFileName(plainProject, plain, kLayer, 1), home + "c.dra") << "beside [project] filename";
 }
+
+// The project's folder kept for a drawing follows the alternate in force: "2-filename" moves the
+// location while alternate 2 holds, and a relative file name follows it, as without the keeping.
+TEST_F(LayerKeysTest, KeptProjectFolderFollowsTheAlternateInForce) {
+    m_folder.write("home/keys.geo", "");
+    m_folder.write("home/c.dra", "");
+    m_folder.write("second/keys.geo", "");
+    m_folder.write("second/c.dra", "");
+    const std::string file =
+        Project("[Project]\nfilename=" + m_folder.path() + "home/keys.geo\n2-filename=" + m_folder.path() +
+                "second/keys.geo\n[Map-layer 1]\nfile 1=c.dra\n");
+    const TmyIniFile project(file);
+    TprojectFolder kept(project, file);
+    for (const char* prefix : {"", "2", "", "3", "2"}) {
+        SetIniKeyPrefix(prefix);
+        bool found = false, foundKept = false;
+        const std::string plain = LayerFileName(project, file, kLayer, 1, found);
+        EXPECT_EQ(LayerFileName(project, file, kLayer, 1, foundKept, kept), plain) << "prefix " << prefix;
+        EXPECT_TRUE(found && foundKept);
+        EXPECT_EQ(plain, m_folder.path() + (std::string(prefix) == "2" ? "second/c.dra" : "home/c.dra"));
+    }
+}

@@ -57,12 +57,14 @@ public:
     QImage Drawn(const std::string& project, bool direct, const TafterLayer& afterLayer = nullptr) {
         QImage image = testsupport::WhiteImage(kViewWidth, kViewHeight);
         platform::PainterCanvas canvas(&image);
-        m_result = DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, kViewWidth,
-                                     kViewHeight, 1, 4, 0, direct, "", [&]() {
-                                         ++m_layersDone;
-                                         if (afterLayer)
-                                             afterLayer();
-                                     });
+        const TafterLayer counted = [&]() {
+            ++m_layersDone;
+            if (afterLayer)
+                afterLayer();
+        };
+        m_result =
+            DrawProjectLayers(canvas, project, {0, 0, kViewWidth, kViewHeight}, 0, 0, kViewWidth, kViewHeight,
+                              1, 4, 0, direct, "", m_callerBetweenLayers ? counted : nullptr);
         return image;
     }
 
@@ -78,6 +80,8 @@ public:
     std::string m_field, m_mask;
     int m_layersDone = 0;
     bool m_result = false;
+    // Off: the drawing runs without a caller between its layers (and counts none).
+    bool m_callerBetweenLayers = true;
 };
 
 } // namespace
@@ -244,9 +248,10 @@ TEST_F(LayerPainterTest, RasterLayersDrawTheirImageWhereItLiesWithTheLayersDispl
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(row.label) + (direct ? " direct" : " recorded"));
             platform::ClearRecordedMessages();
-            const QImage drawn = Drawn(m_fixture.write("raster.geo", m_fixture.MapSection(1) +
-                                                                       m_fixture.Layer(1, image, row.keys, "internal", "bmp")),
-                                       direct);
+            const QImage drawn = Drawn(
+                m_fixture.write("raster.geo", m_fixture.MapSection(1) +
+                                                  m_fixture.Layer(1, image, row.keys, "internal", "bmp")),
+                direct);
             EXPECT_TRUE(m_result);
             EXPECT_TRUE(platform::RecordedMessages().empty());
             const auto near = [](const QColor& a, const QColor& b) {
@@ -262,8 +267,9 @@ TEST_F(LayerPainterTest, RasterLayersDrawTheirImageWhereItLiesWithTheLayersDispl
         }
     }
     platform::ClearRecordedMessages();
-    Drawn(m_fixture.write("missing.geo", m_fixture.MapSection(1) +
-                                             m_fixture.Layer(1, m_fixture.write("gone.txt", ""), "", "internal", "bmp")),
+    Drawn(m_fixture.write("missing.geo",
+                          m_fixture.MapSection(1) +
+                              m_fixture.Layer(1, m_fixture.write("gone.txt", ""), "", "internal", "bmp")),
           true);
     ASSERT_FALSE(platform::RecordedMessages().empty());
     EXPECT_EQ(platform::RecordedMessages().back().request.text.rfind("redraw failed [4a]: ", 0), 0u);
@@ -277,9 +283,16 @@ TEST_F(LayerPainterTest, LayersWithoutHitRecordsLeaveNoWorkFile) {
                         m_fixture.Layer(2, m_fixture.file("absent.dra")) +
                         m_fixture.Layer(3, m_fixture.Drawing(
                                                "far.dra", {ProjectFixture::Square(5000, 5000, 10, "X", 1)})));
-    m_fixture.write("layer2.dat", "records of an earlier drawing");
-    for (const bool direct : {true, false}) {
-        Drawn(project, direct);
+    const struct {
+        bool direct, callerBetweenLayers;
+    } rows[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.direct ? "direct" : "recorded") +
+                     (row.callerBetweenLayers ? ", caller between layers" : ""));
+        m_fixture.write("layer2.dat", "records of an earlier drawing");
+        m_fixture.write("layer3.dat", "records of an earlier drawing");
+        m_callerBetweenLayers = row.callerBetweenLayers;
+        Drawn(project, row.direct);
         EXPECT_TRUE(m_result);
         EXPECT_EQ(m_fixture.read("layer1.dat").size(), kHitRecordBytes);
         std::vector<std::string> workFiles;
