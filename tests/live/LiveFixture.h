@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "live/nUndo.h"
+#include "platform/FileSystem.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
@@ -38,6 +40,12 @@ protected:
     }
 
     std::string Config() const { return PathOfConfigFile(); }
+    // The text of a key of an ini file, empty when it is missing.
+    static std::string Stored(const std::string& file, const std::string& section, const std::string& key) {
+        std::string value;
+        IniText(file, section, key, value);
+        return value;
+    }
 
 private:
     std::string m_savedTemp, m_savedTempData;
@@ -51,6 +59,11 @@ inline gobRecPtr MakeObject(uint8_t kind, const std::string& id, const std::stri
     object->styleNumber = style;
     RecalcObjectExtents(object.get());
     return object;
+}
+
+// The whole content of a file, empty when it cannot be read.
+inline std::string Bytes(const std::string& path) {
+    return platform::ReadWholeFile(path).value_or(std::string());
 }
 
 // The 16-bit object count of a drawing's header.

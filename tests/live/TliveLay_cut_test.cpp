@@ -19,9 +19,7 @@ namespace {
 using livetest::HeaderCount;
 using livetest::MakeObject;
 
-std::string Bytes(const std::string& path) {
-    return platform::ReadWholeFile(path).value_or(std::string());
-}
+using livetest::Bytes;
 
 class LiveCutting : public livetest::LiveTest {
 protected:

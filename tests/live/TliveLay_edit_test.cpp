@@ -21,9 +21,7 @@ namespace {
 using livetest::HeaderCount;
 using livetest::MakeObject;
 
-std::string Bytes(const std::string& path) {
-    return platform::ReadWholeFile(path).value_or(std::string());
-}
+using livetest::Bytes;
 
 constexpr int kNote = 12;
 constexpr int kNode = 20;

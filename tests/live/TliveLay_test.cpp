@@ -20,9 +20,7 @@ namespace {
 using livetest::HeaderCount;
 using livetest::MakeObject;
 
-std::string Bytes(const std::string& path) {
-    return platform::ReadWholeFile(path).value_or(std::string());
-}
+using livetest::Bytes;
 
 class LiveLayer : public livetest::LiveTest {
 protected:

@@ -23,9 +23,7 @@ using livetest::MakeObject;
 
 constexpr uint16_t K = LiveKeyVertex;
 
-std::string Bytes(const std::string& path) {
-    return platform::ReadWholeFile(path).value_or(std::string());
-}
+using livetest::Bytes;
 
 // "x y flags" of every point.
 std::string PointsText(const TliveList& points) {

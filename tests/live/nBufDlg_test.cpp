@@ -26,11 +26,6 @@ protected:
         LinearUnit = m_savedUnit;
         LiveTest::TearDown();
     }
-    std::string Stored(const std::string& file, const std::string& section, const std::string& key) {
-        std::string value;
-        IniText(file, section, key, value);
-        return value;
-    }
     static QStringList Choices(const TBufFrame& frame) {
         QStringList items;
         for (int index = 0; index < frame.OrientationBox->count(); ++index)

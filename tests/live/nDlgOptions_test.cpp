@@ -33,11 +33,6 @@ protected:
         LinearUnit = m_savedUnit;
         LiveTest::TearDown();
     }
-    std::string Stored(const std::string& file, const std::string& section, const std::string& key) {
-        std::string value;
-        IniText(file, section, key, value);
-        return value;
-    }
     int m_savedUnit = 0;
 };
 

@@ -28,9 +28,7 @@ namespace {
 using livetest::HeaderCount;
 using livetest::MakeObject;
 
-std::string Bytes(const std::string& path) {
-    return platform::ReadWholeFile(path).value_or(std::string());
-}
+using livetest::Bytes;
 
 // Stand-ins for catalogue actions run on the group: one writes every object of its source to
 // its target with "N" before the ID, one fails and leaves its target alone.

@@ -17,9 +17,7 @@ namespace {
 using livetest::HeaderCount;
 using livetest::MakeObject;
 
-std::string Bytes(const std::string& path) {
-    return platform::ReadWholeFile(path).value_or(std::string());
-}
+using livetest::Bytes;
 
 // The count a recount finds, taken on a copy so that the file under test is not rewritten.
 int RecountOfCopy(const std::string& path) {
