@@ -96,11 +96,12 @@ bool MergeFinish() {
     state.writer->Close();
     state.writer.reset();
     state.reader.reset();
-    // The merged file takes the target's place in one rename, so the target is the old one or
-    // the new one, never a torn copy.
-    ReplaceFileByCopy(state.temporary, state.target);
+    // The merged file takes the target's place through a staged replacement, so the target is
+    // the old one or the new one, never a torn copy; a target that cannot be replaced keeps the
+    // old one and nothing counts as written.
+    const bool replaced = ReplaceFileByCopy(state.temporary, state.target);
     platform::RemoveFileAsWritten(state.temporary);
-    return !state.nothingWritten;
+    return replaced && !state.nothingWritten;
 }
 
 std::string MergeTemporaryPath() {

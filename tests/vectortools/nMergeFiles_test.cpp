@@ -46,6 +46,17 @@ TEST_F(FileMerging, OnlyMissingSourcesLeaveAnEmptyTargetAndAnswerNo) {
     EXPECT_TRUE(ReadObjects(File("target.dra")).empty());
 }
 
+TEST_F(FileMerging, ATargetThatCannotBeReplacedIsNoSuccess) {
+    std::vector<gobRecPtr> objects;
+    objects.push_back(MakeObject(ObjectPoint, "p", "1 1"));
+    WriteObjects(File("source.dra"), objects);
+    MergeBegin(File("no such folder/target.dra"));
+    MergeAddSourceFile(File("source.dra"));
+    EXPECT_FALSE(MergeFinish());
+    EXPECT_FALSE(FileIsThere(File("no such folder/target.dra")));
+    EXPECT_FALSE(FileIsThere(MergeTemporaryPath())) << "the work file goes either way";
+}
+
 TEST_F(FileMerging, TheBoxKeepsOnlyStrictOverlapsAndTheWorkFileTakesTheTargetsExtension) {
     std::vector<gobRecPtr> objects;
     objects.push_back(MakeObject(ObjectLine, "inside", "1 1, 4 4"));
