@@ -4,13 +4,16 @@
 #include "geometry/ag_Trig.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 // A look-up of numbered points by square cells, for the node searches of the topology builders:
 // `FindFirst` answers the lowest-numbered point within a square distance, exactly as a scan of
 // the whole list in order would, without visiting every point. Points are numbered 0, 1, 2 ...
 // in the order they are added.
+//
+// The cells that hold points sit in one open-addressed table; the points of a cell form a chain
+// through a list parallel to the points, in the order they were added. A search thus reads one
+// table slot a cell and then only the points of that cell, with no allocation per cell.
 class TpointGrid {
 public:
     // A cell size below 1e-3 is raised to it; any size gives the same answers.
@@ -23,12 +26,18 @@ public:
     // The lowest number of a point whose x and y both differ from (x, y) by at most `distance`;
     // -1 when none does.
     int32_t FindFirst(double x, double y, double distance) const;
-    // Every such point, in no particular order, appended to the list.
+    // Every such point, in ascending order, appended to the list.
     void FindAll(double x, double y, double distance, std::vector<int32_t>& numbers) const;
     // Every point inside the box (edges included), in ascending order, appended to the list.
     void FindInBox(double minX, double minY, double maxX, double maxY, std::vector<int32_t>& numbers) const;
 
 private:
+    // A cell of the table; `first` is -1 in a free slot.
+    struct Cell {
+        int64_t column = 0, row = 0;
+        int32_t first = -1, last = -1;
+    };
+
     bool Near(int32_t number, double x, double y, double distance) const;
     // Whether the square round the point spans few enough cells to visit them.
     bool CellsFor(double x, double y, double distance, int64_t& firstColumn, int64_t& lastColumn,
@@ -38,9 +47,16 @@ private:
     void CollectFromCells(int64_t firstColumn, int64_t lastColumn, int64_t firstRow, int64_t lastRow,
                           const Test& passes, std::vector<int32_t>& numbers) const;
     int64_t CellOf(double value) const;
-    static uint64_t Key(int64_t column, int64_t row);
+    // The first point of the cell, -1 when it holds none.
+    int32_t FirstInCell(int64_t column, int64_t row) const;
+    size_t SlotOf(int64_t column, int64_t row) const;
+    void GrowTable();
 
     double m_cellSize;
     std::vector<TxyRec> m_points;
-    std::unordered_map<uint64_t, std::vector<int32_t>> m_cells;
+    // The next point of the same cell, -1 after its last.
+    std::vector<int32_t> m_nextInCell;
+    // A power of two of slots, at most half of them used.
+    std::vector<Cell> m_cells;
+    size_t m_usedCells = 0;
 };
