@@ -6,6 +6,7 @@
 #include "base/bbase.h"
 #include "base/npWait.h"
 #include "geometry/LineToolFiles.h"
+#include "geometry/VertexListBuilder.h"
 #include "geometry/npCorner.h"
 #include "vector/bPoly.h"
 #include "vector/bgeom.h"
@@ -111,6 +112,8 @@ void Tintersect::Clear() {
     segments.shrink_to_fit();
     bands.clear();
     bands.shrink_to_fit();
+    m_sweepBoxes = {};
+    m_sweepPairs = {};
 }
 
 bool Tintersect::RunFailed(const std::string& file, const std::string& step, const std::string& fault) {
@@ -369,30 +372,35 @@ void Tintersect::SearchBand(const Tbandrec& band, bool twoFiles) {
     const std::vector<int32_t>& members = band.members;
     // The pairs whose boxes overlap, found by a sweep along x and then taken in the order of a
     // scan over all pairs (position i before j), so that crossings are recorded in that order.
-    std::vector<int32_t> byLeft(members.size());
+    // The sweep reads the boxes from a list of their own, sorted by their left edges; which of
+    // two equal left edges comes first does not change the pairs found.
+    std::vector<SweepBox>& boxes = m_sweepBoxes;
+    boxes.resize(members.size());
     for (size_t i = 0; i < members.size(); ++i) {
-        byLeft[i] = static_cast<int32_t>(i);
+        const Tlinerec& s = segments[members[i]];
+        boxes[i] = {std::min(s.x1, s.x2), std::max(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.y1, s.y2),
+                    static_cast<uint32_t>(i)};
     }
-    auto left = [&](int32_t position) {
-        const Tlinerec& s = segments[members[position]];
-        return std::min(s.x1, s.x2);
-    };
-    std::sort(byLeft.begin(), byLeft.end(), [&](int32_t a, int32_t b) { return left(a) < left(b); });
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    for (size_t k = 0; k < byLeft.size(); ++k) {
-        const Tlinerec& a = segments[members[byLeft[k]]];
-        const double right = std::max(a.x1, a.x2);
-        const double bottom = std::min(a.y1, a.y2), top = std::max(a.y1, a.y2);
-        for (size_t l = k + 1; l < byLeft.size() && left(byLeft[l]) <= right; ++l) {
-            const Tlinerec& b = segments[members[byLeft[l]]];
-            if (std::min(b.y1, b.y2) <= top && std::max(b.y1, b.y2) >= bottom) {
-                pairs.emplace_back(std::min(byLeft[k], byLeft[l]), std::max(byLeft[k], byLeft[l]));
+    std::sort(boxes.begin(), boxes.end(),
+              [](const SweepBox& a, const SweepBox& b) { return a.left < b.left; });
+    // Each pair as one number, the lower position in the high half, so that sorting the numbers
+    // sorts the pairs.
+    std::vector<uint64_t>& pairs = m_sweepPairs;
+    pairs.clear();
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const SweepBox& a = boxes[k];
+        for (size_t l = k + 1; l < boxes.size() && boxes[l].left <= a.right; ++l) {
+            const SweepBox& b = boxes[l];
+            if (b.bottom <= a.top && b.top >= a.bottom) {
+                const uint64_t low = std::min(a.position, b.position),
+                               high = std::max(a.position, b.position);
+                pairs.push_back(low << 32 | high);
             }
         }
     }
     std::sort(pairs.begin(), pairs.end());
-    for (const auto& [i, j] : pairs) {
-        const int32_t aIndex = members[i], bIndex = members[j];
+    for (const uint64_t pair : pairs) {
+        const int32_t aIndex = members[pair >> 32], bIndex = members[pair & 0xFFFFFFFFU];
         Tlinerec& a = segments[aIndex];
         Tlinerec& b = segments[bIndex];
         if (!PairIsTested(a, aIndex, b, bIndex, twoFiles)) {
@@ -544,13 +552,16 @@ bool Tintersect::RebuildFile(const std::string& path, draFileRec* writer, size_t
 void Tintersect::RebuildObject(gobRec& obj, const ObjectEntry& entry) {
     // The object's own flag bits stay; only the several-parts bit follows the new vertices.
     const uint8_t objectFlags = obj.flags;
+    // The old vertices serve again as the new ones.
+    TspareVertices spare(&obj);
     ClearObjectNodes(&obj);
+    TvertexListBuilder vertices(obj, &spare);
     const uint8_t crossingFlag = static_cast<uint8_t>(NodeKeep + insertFlag);
     const int32_t last = entry.firstSegment + entry.pointCount - 2;
     bool penUp = false;
     for (int32_t index = entry.firstSegment; index <= last; ++index) {
         const Tlinerec& s = segments[index];
-        AddObjectNodeFlagged(&obj, s.startFlag, s.x1, s.y1);
+        vertices.Add(s.startFlag, s.x1, s.y1);
         if (index > entry.firstSegment && (segments[index - 1].endFlag & NodeKeep) != 0) {
             obj.last->flag |= NodeKeep;
         }
@@ -566,14 +577,14 @@ void Tintersect::RebuildObject(gobRec& obj, const ObjectEntry& entry) {
                 continue;
             }
             // Only a repeat of the last vertex is refused, unless memory ran out.
-            if (!AddObjectNodeFlagged(&obj, crossingFlag, crossing.x, crossing.y) &&
+            if (!vertices.Add(crossingFlag, crossing.x, crossing.y) &&
                 (obj.last == nullptr || RealsDiffer(obj.last->x, crossing.x) ||
                  RealsDiffer(obj.last->y, crossing.y))) {
                 ShowFourNumbers(index, static_cast<double>(k), 0, 123);
             }
         }
         if (index == last) {
-            AddObjectNodeFlagged(&obj, s.endFlag, s.x2, s.y2);
+            vertices.Add(s.endFlag, s.x2, s.y2);
         }
     }
     obj.flags = penUp ? static_cast<uint8_t>(objectFlags | ObjectSeveralParts)

@@ -171,6 +171,14 @@ private:
         size_t operator()(const PointKey& key) const;
     };
     std::unordered_set<PointKey, PointKeyHash> m_crossKeys;
+    // The band search's box of one segment (its position among the band's members) and the
+    // pairs found, kept from band to band for their room.
+    struct SweepBox {
+        double left, right, bottom, top;
+        uint32_t position;
+    };
+    std::vector<SweepBox> m_sweepBoxes;
+    std::vector<uint64_t> m_sweepPairs;
 };
 
 // A one-file run over the file into itself with `touchAllowed`, on an engine of its own.
