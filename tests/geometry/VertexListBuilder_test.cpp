@@ -123,3 +123,51 @@ TEST(VertexListBuilder, TakesSparesAndFollowsChangesMadeToTheObject) {
     both(0.5, 7);
     ExpectSameObject(*expected, *built);
 }
+
+// A stretch of distinct vertices added whole, forwards or backwards, with its extents given,
+// leaves what adding its vertices one at a time leaves, also where the stretch reaches beyond
+// the extents so far and where it lies within them.
+TEST(VertexListBuilder, AddsADistinctStretchAsOneVertexAtATime) {
+    struct Vertex {
+        Real48 x, y;
+        uint8_t flag;
+    };
+    std::mt19937 random(9);
+    std::uniform_real_distribution<double> place(-100, 100);
+    for (const std::ptrdiff_t step : {1, -1}) {
+        for (int round = 0; round < 20; ++round) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " round " << round);
+            std::vector<Vertex> stretch;
+            for (int i = 0; i < 1 + round; ++i)
+                stretch.push_back({Real48(place(random)), Real48(round == 3 ? 0.0 : place(random)),
+                                   static_cast<uint8_t>(i % 3 == 0 ? NodeKeep : 0)});
+            std::array<Real48, 4> extents{stretch[0].x, stretch[0].y, stretch[0].x, stretch[0].y};
+            for (const Vertex& v : stretch) {
+                if (v.x < extents[0])
+                    extents[0] = v.x;
+                if (v.y < extents[1])
+                    extents[1] = v.y;
+                if (v.x > extents[2])
+                    extents[2] = v.x;
+                if (v.y > extents[3])
+                    extents[3] = v.y;
+            }
+            const gobRecPtr expected = NewObjectRecord();
+            const gobRecPtr built = NewObjectRecord();
+            expected->kind = built->kind = ObjectPolygon;
+            TvertexListBuilder builder(*built);
+            const double start = round % 2 == 0 ? 0.5 : 150;
+            AddObjectNodeFlagged(expected.get(), NodeKeep, start, start);
+            builder.Add(NodeKeep, start, start);
+            const Vertex* first = step > 0 ? &stretch.front() : &stretch.back();
+            for (size_t i = 0; i < stretch.size(); ++i) {
+                const Vertex& v = first[static_cast<std::ptrdiff_t>(i) * step];
+                AddObjectNodeFlagged(expected.get(), v.flag, v.x, v.y);
+            }
+            EXPECT_TRUE(builder.AddDistinct(first, stretch.size(), step, extents));
+            AddObjectNodeFlagged(expected.get(), NodeKeep, start, -start);
+            builder.Add(NodeKeep, start, -start);
+            ExpectSameObject(*expected, *built);
+        }
+    }
+}

@@ -470,7 +470,7 @@ TEST_F(PolyCellNetwork, ANodeOfManyArmsKeepsThemInBearingOrderAndTiesAsEveryReso
     ASSERT_FALSE(cells.Nodes.empty());
     std::vector<int32_t> arms;
     std::vector<float> bearingOf(Spokes + 2, 0);
-    for (const cellArmRec* arm = cells.Nodes[0].arms.get(); arm != nullptr; arm = arm->next.get()) {
+    for (const cellArmRec* arm = cells.Nodes[0].arms; arm != nullptr; arm = arm->next) {
         arms.push_back(arm->link);
         ASSERT_LT(arm->link, Spokes + 2);
         bearingOf[static_cast<size_t>(arm->link)] = arm->bearing;
@@ -484,7 +484,8 @@ TEST_F(PolyCellNetwork, ANodeOfManyArmsKeepsThemInBearingOrderAndTiesAsEveryReso
         std::vector<int32_t> placed;
         for (const int32_t arm : expected) {
             auto at = placed.begin();
-            while (at != placed.end() && bearingOf[static_cast<size_t>(*at)] < bearingOf[static_cast<size_t>(arm)])
+            while (at != placed.end() &&
+                   bearingOf[static_cast<size_t>(*at)] < bearingOf[static_cast<size_t>(arm)])
                 ++at;
             placed.insert(at, arm);
         }
