@@ -6,9 +6,6 @@
 
 namespace {
 
-// Cell numbers are kept within +/- 2^40 (so that the conversion from double is defined); points
-// beyond share the border cells, which only costs comparisons.
-constexpr double CellLimit = 1099511627776.0;
 // Searches spanning more cells than this scan the list instead.
 constexpr int64_t CellScanLimit = 64;
 constexpr size_t FirstTableSize = 64;
@@ -22,33 +19,6 @@ void TpointGrid::Clear() {
     m_nextInCell.clear();
     m_cells.clear();
     m_usedCells = 0;
-}
-
-int64_t TpointGrid::CellOf(double value) const {
-    const double cell = std::floor(value / m_cellSize);
-    // NaN compares false both ways and lands in cell 0.
-    if (!(cell > -CellLimit))
-        return cell < 0 ? static_cast<int64_t>(-CellLimit) : 0;
-    if (cell > CellLimit)
-        return static_cast<int64_t>(CellLimit);
-    return static_cast<int64_t>(cell);
-}
-
-size_t TpointGrid::SlotOf(int64_t column, int64_t row) const {
-    uint64_t hash = static_cast<uint64_t>(column) * 0x9E3779B97F4A7C15ULL ^
-                    static_cast<uint64_t>(row) * 0xC2B2AE3D27D4EB4FULL;
-    hash ^= hash >> 29;
-    const size_t mask = m_cells.size() - 1;
-    size_t slot = static_cast<size_t>(hash) & mask;
-    while (m_cells[slot].first >= 0 && (m_cells[slot].column != column || m_cells[slot].row != row))
-        slot = (slot + 1) & mask;
-    return slot;
-}
-
-int32_t TpointGrid::FirstInCell(int64_t column, int64_t row) const {
-    if (m_cells.empty())
-        return -1;
-    return m_cells[SlotOf(column, row)].first;
 }
 
 void TpointGrid::GrowTable() {

@@ -3,6 +3,7 @@
 
 #include "geometry/ag_Trig.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -46,11 +47,37 @@ private:
     template <typename Test>
     void CollectFromCells(int64_t firstColumn, int64_t lastColumn, int64_t firstRow, int64_t lastRow,
                           const Test& passes, std::vector<int32_t>& numbers) const;
-    int64_t CellOf(double value) const;
+    // The cell number along either axis.
+    int64_t CellOf(double value) const {
+        const double cell = std::floor(value / m_cellSize);
+        // NaN compares false both ways and lands in cell 0.
+        if (!(cell > -CellLimit))
+            return cell < 0 ? static_cast<int64_t>(-CellLimit) : 0;
+        if (cell > CellLimit)
+            return static_cast<int64_t>(CellLimit);
+        return static_cast<int64_t>(cell);
+    }
     // The first point of the cell, -1 when it holds none.
-    int32_t FirstInCell(int64_t column, int64_t row) const;
-    size_t SlotOf(int64_t column, int64_t row) const;
+    int32_t FirstInCell(int64_t column, int64_t row) const {
+        if (m_cells.empty())
+            return -1;
+        return m_cells[SlotOf(column, row)].first;
+    }
+    size_t SlotOf(int64_t column, int64_t row) const {
+        uint64_t hash = static_cast<uint64_t>(column) * 0x9E3779B97F4A7C15ULL ^
+                        static_cast<uint64_t>(row) * 0xC2B2AE3D27D4EB4FULL;
+        hash ^= hash >> 29;
+        const size_t mask = m_cells.size() - 1;
+        size_t slot = static_cast<size_t>(hash) & mask;
+        while (m_cells[slot].first >= 0 && (m_cells[slot].column != column || m_cells[slot].row != row))
+            slot = (slot + 1) & mask;
+        return slot;
+    }
     void GrowTable();
+
+    // Cell numbers are kept within +/- 2^40 (so that the conversion from double is defined);
+    // points beyond share the border cells, which only costs comparisons.
+    static constexpr double CellLimit = 1099511627776.0;
 
     double m_cellSize;
     std::vector<TxyRec> m_points;

@@ -46,6 +46,33 @@ void SetNameAndId(gobRec* object, const std::string& text) {
     SetObjectString(object->name, text);
 }
 
+// The piece's length as the single `ObjectLength` gives (its extended sum of the segments'
+// lengths, stored as a 6-byte real), summed in double where that gives the same 6-byte real.
+// Each segment's length in double is within 3 2^-53 of the exact one, relative, so the double
+// sum of n is within (n + 2) 2^-53 of the exact sum, and the extended sum within (n + 4) 2^-64:
+// the two differ by less than (n + 3) 2^-53. When the interval of (n + 8) 2^-51 round the
+// double sum rounds to one 6-byte real, so does the extended sum (rounding never reverses an
+// order); else the piece is measured as before.
+float LinkLength(const gobRec& piece) {
+    if (piece.count < 2 || (piece.kind != ObjectLine && piece.kind != ObjectPolygon))
+        return static_cast<float>(static_cast<long double>(ObjectLength(&piece)));
+    double sum = 0;
+    int segments = 0;
+    for (const gobNodeRec* v = piece.first.get(); v->next != nullptr; v = v->next.get()) {
+        if ((v->flag & NodePenUp) != 0)
+            continue;
+        const double dx = v->next->x.ToDouble() - v->x.ToDouble();
+        const double dy = v->next->y.ToDouble() - v->y.ToDouble();
+        sum += std::sqrt(dx * dx + dy * dy);
+        ++segments;
+    }
+    const double slack = sum * (segments + 8) * 0x1p-51;
+    const Real48 low(sum - slack), high(sum + slack);
+    if (low.Bytes() == high.Bytes())
+        return static_cast<float>(low.ToDouble());
+    return static_cast<float>(static_cast<long double>(ObjectLength(&piece)));
+}
+
 } // namespace
 
 double LinkBearing(long double x1, long double y1, long double x2, long double y2) {
@@ -325,7 +352,12 @@ void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
         link.middleX = static_cast<double>(middle->x);
         link.middleY = static_cast<double>(middle->y);
     }
-    link.length = static_cast<float>(static_cast<long double>(ObjectLength(piece)));
+    link.length = LinkLength(*piece);
+    // The link's kept vertices are those just written.
+    if (!m_keptRecords.empty() && m_keptRecords.back().position == position) {
+        m_keptRecordOfLink.resize(Links.size(), -1);
+        m_keptRecordOfLink[static_cast<size_t>(index)] = static_cast<int32_t>(m_keptRecords.size() - 1);
+    }
     ClearObjectNodes(piece);
 }
 

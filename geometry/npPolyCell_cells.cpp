@@ -228,9 +228,11 @@ bool Tpolycell::StoreCell() {
     cell.lastStep = static_cast<int32_t>(Steps.size()) - 1;
 
     gobRec* ring = m_cellObject.get();
+    // The last ring's vertices serve again.
+    TspareVertices spare(ring);
     ResetObjectRecord(ring);
     ring->kind = ObjectPolygon;
-    TvertexListBuilder vertices(*ring);
+    TvertexListBuilder vertices(*ring, &spare);
     for (auto step = m_walkSteps.rbegin(); step != m_walkSteps.rend(); ++step)
         AppendLinkVertices(vertices, ring, step->link, step->direction == Backward);
     if (ring->count < 4) {

@@ -4,12 +4,14 @@
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "tests/geometry/PolyCellTest.h"
+#include "vector/bPoly.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +84,39 @@ TEST_F(PolyCellNetwork, SnappedEndsTakeTheFirstNodesPlace) {
     EXPECT_EQ(cells.FindOrAddNode(x, y, false), 1);
     EXPECT_EQ(static_cast<double>(x), 10.0);
     EXPECT_EQ(static_cast<double>(y), 0.0);
+}
+
+// A link's length is the single of its piece's length as `ObjectLength` measures it, whether
+// the builder could sum it in double or had to sum it in extended precision: seeded lines of
+// many short, long and nearly vanishing segments, each its own link.
+TEST_F(PolyCellNetwork, LinkLengthsAreTheSinglesOfTheirPiecesLengths) {
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> step(-1, 1);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<gobRecPtr> lines;
+    for (int l = 0; l < 300; ++l) {
+        auto line = NewObjectRecord();
+        line->kind = ObjectLine;
+        double x = l * 1000.0 + 0.001 * pick(random), y = 0;
+        const double scale = std::ldexp(1.0, pick(random) - 3);
+        for (int v = 0; v < 2 + pick(random) * 3; ++v) {
+            AddObjectNode(line.get(), x, y);
+            x += pick(random) == 0 ? 1e-8 : std::fabs(step(random)) * scale;
+            y += step(random) * scale;
+        }
+        lines.push_back(std::move(line));
+    }
+    Tpolycell cells;
+    cells.Tolerance = -1;
+    ASSERT_TRUE(cells.LoadLines(Write("lengths.dra", std::move(lines))));
+    ASSERT_EQ(cells.Links.size(), 300u);
+    auto record = NewObjectRecord();
+    for (size_t link = 0; link < cells.Links.size(); ++link) {
+        ASSERT_TRUE(cells.LinkToObject(static_cast<int32_t>(link), record.get()));
+        EXPECT_EQ(cells.Links[link].length,
+                  static_cast<float>(static_cast<long double>(ObjectLength(record.get()))))
+            << link;
+    }
 }
 
 TEST_F(PolyCellNetwork, ClosedLinesNeedThreeDistinctPoints) {
