@@ -3,7 +3,6 @@
 
 #include "geometry/ag_Trig.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -47,15 +46,17 @@ private:
     template <typename Test>
     void CollectFromCells(int64_t firstColumn, int64_t lastColumn, int64_t firstRow, int64_t lastRow,
                           const Test& passes, std::vector<int32_t>& numbers) const;
-    // The cell number along either axis.
+    // The cell number along either axis: the quotient rounded down, within the limits.
     int64_t CellOf(double value) const {
-        const double cell = std::floor(value / m_cellSize);
+        const double cell = value / m_cellSize;
         // NaN compares false both ways and lands in cell 0.
         if (!(cell > -CellLimit))
             return cell < 0 ? static_cast<int64_t>(-CellLimit) : 0;
         if (cell > CellLimit)
             return static_cast<int64_t>(CellLimit);
-        return static_cast<int64_t>(cell);
+        // Within the limits the conversion is exact; it rounds towards zero.
+        const auto whole = static_cast<int64_t>(cell);
+        return static_cast<double>(whole) > cell ? whole - 1 : whole;
     }
     // The first point of the cell, -1 when it holds none.
     int32_t FirstInCell(int64_t column, int64_t row) const {

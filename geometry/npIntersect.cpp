@@ -90,6 +90,15 @@ void ExtendLineEnds(gobRec& obj, long double extension) {
     MoveAlong(last, *last.previous, Distance(last.x, last.y, last.previous->x, last.previous->y) + extension);
 }
 
+// The band a height (in bands above the lowest) falls in: its whole part, held within -1 and
+// one past the last band. Within those the conversion alone rounds towards zero as `trunc` does.
+int32_t BandNumber(long double bands, int32_t lastBand) {
+    if (bands >= -1 && bands <= lastBand + 1) {
+        return static_cast<int32_t>(bands);
+    }
+    return static_cast<int32_t>(std::clamp<long double>(std::trunc(bands), -1, lastBand + 1));
+}
+
 // Positive zero for both zeros, so that equal coordinates give equal keys.
 uint64_t CoordinateKey(double value) {
     return std::bit_cast<uint64_t>(value + 0.0);
@@ -313,13 +322,21 @@ bool Tintersect::LoadFile(const std::string& path, uint8_t source, double bandHe
         tidy.TidyObject(obj.get());
         entry.firstSegment = static_cast<int32_t>(segments.size());
         const auto objectIndex = static_cast<int32_t>(m_objects.size());
+        // Each vertex is rounded once, as the end of one segment and the start of the next.
+        double startX = 0, startY = 0;
+        if (obj->first != nullptr) {
+            startX = Round5(obj->first->x);
+            startY = Round5(obj->first->y);
+        }
         for (const gobNodeRec* v = obj->first.get(); v != nullptr && v->next != nullptr; v = v->next.get()) {
             const gobNodeRec* w = v->next.get();
             Tlinerec segment;
-            segment.x1 = Round5(v->x);
-            segment.y1 = Round5(v->y);
+            segment.x1 = startX;
+            segment.y1 = startY;
             segment.x2 = Round5(w->x);
             segment.y2 = Round5(w->y);
+            startX = segment.x2;
+            startY = segment.y2;
             segment.startFlag = v->flag;
             segment.endFlag = w->flag;
             segment.source = source;
@@ -329,12 +346,10 @@ bool Tintersect::LoadFile(const std::string& path, uint8_t source, double bandHe
             // A box of no height has no bands to join.
             if (bandHeight > 0) {
                 const Tlinerec& s = segments.back();
-                const long double low =
-                    std::trunc((std::min(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight);
-                const long double high =
-                    std::trunc((std::max(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight);
-                const auto lo = static_cast<int32_t>(std::clamp<long double>(low, -1, lastBand + 1));
-                const auto hi = static_cast<int32_t>(std::clamp<long double>(high, -1, lastBand + 1));
+                const int32_t lo = BandNumber(
+                    (std::min(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight, lastBand);
+                const int32_t hi = BandNumber(
+                    (std::max(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight, lastBand);
                 for (int32_t b = std::max(lo, 0); b <= std::min(hi, lastBand); ++b) {
                     bands[b].members.push_back(index);
                 }

@@ -495,14 +495,17 @@ void Tpolycell::KeepGeometry(const gobRec& record, int64_t position) {
     // before it as adding a vertex does, which a link end snapped onto its node may call for.
     LinkVertex* const start = m_keptVertices.data() + kept.first;
     LinkVertex* into = start;
+    double lastX = 0; // of the last vertex kept
     for (const gobNodeRec* v = record.first.get(); v != nullptr; v = v->next.get()) {
+        const double x = v->x.ToDouble();
         if (into != start && (into[-1].flag & NodePenUp) == 0 &&
-            !(std::fabs(into[-1].x.ToDouble() - v->x.ToDouble()) > TvertexListBuilder::SurelyApart) &&
-            !RealsDiffer(into[-1].x, v->x) && !RealsDiffer(into[-1].y, v->y)) {
+            !(std::fabs(lastX - x) > TvertexListBuilder::SurelyApart) && !RealsDiffer(into[-1].x, v->x) &&
+            !RealsDiffer(into[-1].y, v->y)) {
             into[-1].flag = v->flag;
             continue;
         }
         *into++ = {v->x, v->y, v->flag};
+        lastX = x;
     }
     kept.count = static_cast<uint32_t>(into - start);
     m_liveKeptVertices += kept.count;
