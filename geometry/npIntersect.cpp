@@ -188,7 +188,6 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
     }
     const std::string merged = run.File("merged.dra");
     const std::string closed = run.File("closed.dra");
-    const std::string marked = run.File("marked.dra");
 
     try {
         // The working box.
@@ -275,11 +274,9 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
             result = closed;
         }
         Clear();
-        // Failures of the junction marking leave the output without it.
-        if (MarkLineJunctions(result, marked)) {
-            result = marked;
-        }
-        if (!ReplaceFileByCopy(result, target)) {
+        // The junction marking replaces the target itself; when it fails, the output goes there
+        // without it.
+        if (!MarkLineJunctions(result, target) && !ReplaceFileByCopy(result, target)) {
             return RunFailed(target, "replacing the target", "the target cannot be written");
         }
         return true;
