@@ -64,6 +64,29 @@ long double LineBearing(long double dx, long double dy) {
     return bearing;
 }
 
+// Whether the bearings of two segments, taken as lines, lie closer than `ParallelBearings`.
+// Worked out in double first: a bearing in double lies within 1e-15 of the extended one (atan2
+// within an ulp, the differences rounded to double turning it by less than 2^-53), so the
+// double test gives the extended answer unless a bearing lies within 1e-12 of 0 or of ±π, where
+// bringing it into [0, π) may go the other way, or the difference within 1e-12 of the limit.
+bool LinesNearlyParallel(long double adx, long double ady, long double bdx, long double bdy) {
+    constexpr double Margin = 1e-12;
+    constexpr double HalfTurn = std::numbers::pi;
+    constexpr auto Limit = static_cast<double>(ParallelBearings);
+    const double a = std::atan2(static_cast<double>(adx), static_cast<double>(ady));
+    const double b = std::atan2(static_cast<double>(bdx), static_cast<double>(bdy));
+    const auto clear = [](double bearing) {
+        return std::fabs(bearing) > Margin && std::fabs(bearing) < HalfTurn - Margin;
+    };
+    if (clear(a) && clear(b)) {
+        const double difference = std::fabs((a < 0 ? a + HalfTurn : a) - (b < 0 ? b + HalfTurn : b));
+        if (std::fabs(difference - Limit) > Margin) {
+            return difference < Limit;
+        }
+    }
+    return std::fabs(LineBearing(adx, ady) - LineBearing(bdx, bdy)) < ParallelBearings;
+}
+
 bool SameEnd(long double x1, long double y1, long double x2, long double y2) {
     return Round8(x1) == Round8(x2) && Round8(y1) == Round8(y2);
 }
@@ -473,7 +496,7 @@ bool Tintersect::SegmentCrossing(double& x, double& y, long double ax1, long dou
     if (by1 == by2 && bx1 > bx2) {
         std::swap(bx1, bx2);
     }
-    if (std::fabs(LineBearing(ax2 - ax1, ay2 - ay1) - LineBearing(bx2 - bx1, by2 - by1)) < ParallelBearings) {
+    if (LinesNearlyParallel(ax2 - ax1, ay2 - ay1, bx2 - bx1, by2 - by1)) {
         return false;
     }
     long double crossX = 0, crossY = 0;

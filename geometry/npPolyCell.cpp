@@ -408,8 +408,9 @@ void Tpolycell::SortArms(int32_t node) {
 
 cellArmRec* Tpolycell::FindArm(int32_t node, double bearing) {
     for (cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms; arm != nullptr; arm = arm->next) {
-        if (Links[static_cast<size_t>(arm->link)].active != 0 &&
-            std::fabs(arm->bearing - bearing) < ArmBearingMatch)
+        // The bearing first: the arm is at hand, its link mostly far off in memory.
+        if (std::fabs(arm->bearing - bearing) < ArmBearingMatch &&
+            Links[static_cast<size_t>(arm->link)].active != 0)
             return arm;
     }
     return nullptr;
