@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nUtils.h"
 #include "base/npWait.h"
+#include "platform/FileHandle.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 #include "vector/bgeom.h"
@@ -14,7 +15,9 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <system_error>
 
 namespace {
 
@@ -44,6 +47,40 @@ std::string TextFromBar(const std::string& text) {
 void SetNameAndId(gobRec* object, const std::string& text) {
     SetObjectString(object->id, text);
     SetObjectString(object->name, text);
+}
+
+// The copy of the loaded drawing in the builder's own work folder, written straight there as
+// its other work files are: it goes with the builder, so it needs no temporary name and no
+// flush to disk. A copy cut short is removed; a whole one takes the file's permissions.
+void CopyWorkFile(const std::string& from, const std::string& to) {
+    platform::FileHandle in(from, platform::OpenMode::Read);
+    if (!in)
+        return;
+    // A read that fails ends short of the length the file had when opened.
+    const int64_t length = platform::HandleLength(in.Get());
+    int64_t copied = 0;
+    {
+        platform::FileHandle out(to, platform::OpenMode::CreateTruncate);
+        if (!out)
+            return;
+        std::vector<char> buffer(size_t{1} << 20);
+        while (copied < length) {
+            const int64_t count = platform::ReadHandle(
+                in.Get(), buffer.data(), std::min(static_cast<int64_t>(buffer.size()), length - copied));
+            if (count <= 0 || !platform::WriteHandle(out.Get(), buffer.data(), count))
+                break;
+            copied += count;
+        }
+    }
+    if (length < 0 || copied != length) {
+        DeleteFileIfThere(to);
+        return;
+    }
+    // With the loaded file's permissions, as a copy of it: a read-only file stays read-only.
+    std::error_code ignored;
+    const auto permissions = std::filesystem::status(platform::NativePath(from), ignored).permissions();
+    if (!ignored)
+        std::filesystem::permissions(platform::NativePath(to), permissions, ignored);
 }
 
 // The piece's length as the single `ObjectLength` gives (its extended sum of the segments'
@@ -132,7 +169,7 @@ bool Tpolycell::LoadLines(const std::string& path) {
     // A caller may load the copy itself again.
     if (!SameFileOnDisk(path, copy)) {
         DeleteFileIfThere(copy);
-        PlainCopyFile(path, copy);
+        CopyWorkFile(path, copy);
     }
     SourceCopyPath = copy;
     Tvector reader;

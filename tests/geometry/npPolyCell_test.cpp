@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <random>
 #include <set>
@@ -434,6 +435,21 @@ TEST_F(PolyCellNetwork, LoadingCollectsSourcesAndStartsAfresh) {
     EXPECT_EQ(cells.Links.size(), 4u);
     EXPECT_FALSE(cells.LoadLines(files.file("missing.dra")));
     EXPECT_TRUE(cells.Links.empty());
+}
+
+// The builder's copy of the loaded drawing holds its bytes and its permissions: a read-only
+// drawing loads, and its copy is read-only too.
+TEST_F(PolyCellNetwork, TheWorkCopyHoldsTheLoadedDrawingAsItIs) {
+    const std::string path = Write("square.dra", SquareLines(10));
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    Tpolycell cells;
+    ASSERT_TRUE(cells.LoadLines(path));
+    EXPECT_EQ(cells.Links.size(), 4u);
+    EXPECT_EQ(files.read("square.dra"), platform::ReadWholeFile(cells.SourceCopyPath).value_or(""));
+    EXPECT_EQ(std::filesystem::status(cells.SourceCopyPath).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
 }
 
 TEST_F(PolyCellNetwork, BuildersAliveAtOnceKeepSeparateWorkFiles) {
