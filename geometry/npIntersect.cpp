@@ -129,9 +129,30 @@ uint64_t CoordinateKey(double value) {
 
 } // namespace
 
-size_t Tintersect::PointKeyHash::operator()(const PointKey& key) const {
-    return static_cast<size_t>(key.x * 0x9E3779B97F4A7C15ULL ^
-                               (key.y + 0x632BE59BD9B4E019ULL + (key.x << 6)));
+bool Tintersect::AddCrossKey(const PointKey& key) {
+    if (2 * (m_crossKeyCount + 1) > m_crossKeys.size()) {
+        std::vector<PointKey> old = std::move(m_crossKeys);
+        m_crossKeys.assign(old.empty() ? 1024 : 2 * old.size(), FreeSlot);
+        m_crossKeyCount = 0;
+        for (const PointKey& kept : old) {
+            if (!(kept == FreeSlot)) {
+                AddCrossKey(kept);
+            }
+        }
+    }
+    uint64_t hash = key.x * 0x9E3779B97F4A7C15ULL ^ (key.y + 0x632BE59BD9B4E019ULL + (key.x << 6));
+    hash ^= hash >> 31;
+    const size_t mask = m_crossKeys.size() - 1;
+    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        if (m_crossKeys[slot] == key) {
+            return false;
+        }
+        if (m_crossKeys[slot] == FreeSlot) {
+            m_crossKeys[slot] = key;
+            ++m_crossKeyCount;
+            return true;
+        }
+    }
 }
 
 Tintersect::~Tintersect() {
@@ -193,6 +214,7 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
     Clear();
     crossPoints.clear();
     m_crossKeys.clear();
+    m_crossKeyCount = 0;
     m_readOrder.clear();
     m_objects.clear();
     m_firstFileObjects = 0;
@@ -452,7 +474,7 @@ void Tintersect::SearchBand(const Tbandrec& band, bool twoFiles) {
 void Tintersect::RecordCrossing(Tlinerec& segment, double x, double y) {
     x = Round5(x);
     y = Round5(y);
-    if (m_crossKeys.insert({CoordinateKey(x), CoordinateKey(y)}).second) {
+    if (AddCrossKey({CoordinateKey(x), CoordinateKey(y)})) {
         crossPoints.push_back({x, y});
     }
     const auto distance = static_cast<double>(Distance(segment.x1, segment.y1, x, y));

@@ -186,9 +186,10 @@ bool Tpolycell::LoadLines(const std::string& path) {
         Tolerance = AutoTolerance;
     else if (Tolerance == -1)
         Tolerance = 0;
-    // Cells of twice the tolerance keep a node search within a few cells; with no tolerance
-    // the index is never asked.
-    m_nodeIndexCell = Tolerance > 0 ? 2 * Tolerance : std::max(maxX - minX, maxY - minY) / 1024;
+    // Cells of four times the tolerance: a node search (a square of twice the tolerance) mostly
+    // stays within one or two of them, and as nodes lie about a tolerance apart a cell holds few.
+    // With no tolerance the index is never asked.
+    m_nodeIndexCell = Tolerance > 0 ? 4 * Tolerance : std::max(maxX - minX, maxY - minY) / 1024;
     m_nodeIndex = TpointGrid(m_nodeIndexCell);
 
     gobRecPtr object = NewObjectRecord();
