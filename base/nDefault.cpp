@@ -327,8 +327,11 @@ std::string TnewObjectIds::Next() {
     if (GlobalDefault.OnNewName || HoldObjectSerial)
         return NewObjectId();
     if (m_next >= m_end) {
-        constexpr int32_t LargestBlock = 4096;
-        m_block = std::min(std::max(1, 2 * m_block), LargestBlock);
+        // Every block is a write of the configuration file that reaches the disk (two flushes
+        // and a rename): blocks grow eightfold, so a run naming tens of thousands of objects
+        // takes a handful, while a run naming one takes one number.
+        constexpr int32_t LargestBlock = 65536;
+        m_block = std::min(std::max(1, 8 * m_block), LargestBlock);
         const platform::FileLock lock(SerialLockPath());
         m_next = StoredSerial();
         m_end = m_next + m_block;

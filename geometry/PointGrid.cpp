@@ -6,11 +6,9 @@
 
 namespace {
 
-// Cell numbers are kept within +/- 2^40 (so that the conversion from double is defined); points
-// beyond share the border cells, which only costs comparisons.
-constexpr double CellLimit = 1099511627776.0;
 // Searches spanning more cells than this scan the list instead.
 constexpr int64_t CellScanLimit = 64;
+constexpr size_t FirstTableSize = 64;
 
 } // namespace
 
@@ -18,28 +16,36 @@ TpointGrid::TpointGrid(double cellSize) : m_cellSize(std::max(cellSize, 1e-3)) {
 
 void TpointGrid::Clear() {
     m_points.clear();
+    m_nextInCell.clear();
     m_cells.clear();
+    m_usedCells = 0;
 }
 
-int64_t TpointGrid::CellOf(double value) const {
-    const double cell = std::floor(value / m_cellSize);
-    // NaN compares false both ways and lands in cell 0.
-    if (!(cell > -CellLimit))
-        return cell < 0 ? static_cast<int64_t>(-CellLimit) : 0;
-    if (cell > CellLimit)
-        return static_cast<int64_t>(CellLimit);
-    return static_cast<int64_t>(cell);
-}
-
-uint64_t TpointGrid::Key(int64_t column, int64_t row) {
-    // Two cells that share a key share one list, still in ascending order: answers stay exact.
-    return static_cast<uint64_t>(column) * 0x9E3779B97F4A7C15ULL ^ static_cast<uint64_t>(row);
+void TpointGrid::GrowTable() {
+    std::vector<Cell> old = std::move(m_cells);
+    m_cells.assign(old.empty() ? FirstTableSize : 2 * old.size(), Cell{});
+    for (const Cell& cell : old)
+        if (cell.first >= 0)
+            m_cells[SlotOf(cell.column, cell.row)] = cell;
 }
 
 void TpointGrid::Add(double x, double y) {
     const int32_t number = Count();
     m_points.push_back({x, y});
-    m_cells[Key(CellOf(x), CellOf(y))].push_back(number);
+    m_nextInCell.push_back(-1);
+    if (2 * (m_usedCells + 1) > m_cells.size())
+        GrowTable();
+    const int64_t column = CellOf(x), row = CellOf(y);
+    Cell& cell = m_cells[SlotOf(column, row)];
+    if (cell.first < 0) {
+        cell.column = column;
+        cell.row = row;
+        cell.first = number;
+        ++m_usedCells;
+    } else {
+        m_nextInCell[static_cast<size_t>(cell.last)] = number;
+    }
+    cell.last = number;
 }
 
 bool TpointGrid::Near(int32_t number, double x, double y, double distance) const {
@@ -72,11 +78,9 @@ int32_t TpointGrid::FindFirst(double x, double y, double distance) const {
     int32_t best = -1;
     for (int64_t column = firstColumn; column <= lastColumn; ++column)
         for (int64_t row = firstRow; row <= lastRow; ++row) {
-            const auto found = m_cells.find(Key(column, row));
-            if (found == m_cells.end())
-                continue;
-            // Each cell lists its points in ascending order: the first match is the cell's lowest.
-            for (const int32_t number : found->second) {
+            // Each cell chains its points in ascending order: the first match is the cell's lowest.
+            for (int32_t number = FirstInCell(column, row); number >= 0;
+                 number = m_nextInCell[static_cast<size_t>(number)]) {
                 if (best >= 0 && number >= best)
                     break;
                 if (Near(number, x, y, distance)) {
@@ -92,19 +96,21 @@ template <typename Test>
 void TpointGrid::CollectFromCells(int64_t firstColumn, int64_t lastColumn, int64_t firstRow, int64_t lastRow,
                                   const Test& passes, std::vector<int32_t>& numbers) const {
     const size_t start = numbers.size();
+    size_t cellsWithPoints = 0;
     for (int64_t column = firstColumn; column <= lastColumn; ++column)
         for (int64_t row = firstRow; row <= lastRow; ++row) {
-            const auto found = m_cells.find(Key(column, row));
-            if (found == m_cells.end())
-                continue;
-            for (const int32_t number : found->second)
+            const size_t before = numbers.size();
+            for (int32_t number = FirstInCell(column, row); number >= 0;
+                 number = m_nextInCell[static_cast<size_t>(number)])
                 if (passes(number))
                     numbers.push_back(number);
+            if (numbers.size() > before)
+                ++cellsWithPoints;
         }
-    // Cells sharing a key are visited twice.
-    std::sort(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
-    numbers.erase(std::unique(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end()),
-                  numbers.end());
+    // Each cell gives its points in ascending order and no point lies in two cells: only the
+    // points of several cells need sorting.
+    if (cellsWithPoints > 1)
+        std::sort(numbers.begin() + static_cast<std::ptrdiff_t>(start), numbers.end());
 }
 
 void TpointGrid::FindAll(double x, double y, double distance, std::vector<int32_t>& numbers) const {

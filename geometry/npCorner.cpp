@@ -96,16 +96,23 @@ public:
 
 private:
     bool OnEnd(long double x, long double y) {
+        const auto same = [&](int32_t number) {
+            const TxyRec& end = m_endPoints[static_cast<size_t>(number)];
+            return m_reader.SameValue(end.x, static_cast<double>(x)) &&
+                   m_reader.SameValue(end.y, static_cast<double>(y));
+        };
+        // Most vertices have no end near them at all, and the first near one mostly answers.
+        const int32_t first =
+            m_ends.FindFirst(static_cast<double>(x), static_cast<double>(y), m_reader.tolerance);
+        if (first < 0) {
+            return false;
+        }
+        if (same(first)) {
+            return true;
+        }
         m_found.clear();
         m_ends.FindAll(static_cast<double>(x), static_cast<double>(y), m_reader.tolerance, m_found);
-        for (const int32_t number : m_found) {
-            const TxyRec& end = m_endPoints[static_cast<size_t>(number)];
-            if (m_reader.SameValue(end.x, static_cast<double>(x)) &&
-                m_reader.SameValue(end.y, static_cast<double>(y))) {
-                return true;
-            }
-        }
-        return false;
+        return std::any_of(m_found.begin(), m_found.end(), same);
     }
 
     // The end-list points near the interior of the segment v-w, by distance from v; of equal

@@ -6,6 +6,7 @@
 #include "base/bbase.h"
 #include "base/npWait.h"
 #include "geometry/LineToolFiles.h"
+#include "geometry/VertexListBuilder.h"
 #include "geometry/npCorner.h"
 #include "vector/bPoly.h"
 #include "vector/bgeom.h"
@@ -63,6 +64,29 @@ long double LineBearing(long double dx, long double dy) {
     return bearing;
 }
 
+// Whether the bearings of two segments, taken as lines, lie closer than `ParallelBearings`.
+// Worked out in double first: a bearing in double lies within 1e-15 of the extended one (atan2
+// within an ulp, the differences rounded to double turning it by less than 2^-53), so the
+// double test gives the extended answer unless a bearing lies within 1e-12 of 0 or of ±π, where
+// bringing it into [0, π) may go the other way, or the difference within 1e-12 of the limit.
+bool LinesNearlyParallel(long double adx, long double ady, long double bdx, long double bdy) {
+    constexpr double Margin = 1e-12;
+    constexpr double HalfTurn = std::numbers::pi;
+    constexpr auto Limit = static_cast<double>(ParallelBearings);
+    const double a = std::atan2(static_cast<double>(adx), static_cast<double>(ady));
+    const double b = std::atan2(static_cast<double>(bdx), static_cast<double>(bdy));
+    const auto clear = [](double bearing) {
+        return std::fabs(bearing) > Margin && std::fabs(bearing) < HalfTurn - Margin;
+    };
+    if (clear(a) && clear(b)) {
+        const double difference = std::fabs((a < 0 ? a + HalfTurn : a) - (b < 0 ? b + HalfTurn : b));
+        if (std::fabs(difference - Limit) > Margin) {
+            return difference < Limit;
+        }
+    }
+    return std::fabs(LineBearing(adx, ady) - LineBearing(bdx, bdy)) < ParallelBearings;
+}
+
 bool SameEnd(long double x1, long double y1, long double x2, long double y2) {
     return Round8(x1) == Round8(x2) && Round8(y1) == Round8(y2);
 }
@@ -89,6 +113,15 @@ void ExtendLineEnds(gobRec& obj, long double extension) {
     MoveAlong(last, *last.previous, Distance(last.x, last.y, last.previous->x, last.previous->y) + extension);
 }
 
+// The band a height (in bands above the lowest) falls in: its whole part, held within -1 and
+// one past the last band. Within those the conversion alone rounds towards zero as `trunc` does.
+int32_t BandNumber(long double bands, int32_t lastBand) {
+    if (bands >= -1 && bands <= lastBand + 1) {
+        return static_cast<int32_t>(bands);
+    }
+    return static_cast<int32_t>(std::clamp<long double>(std::trunc(bands), -1, lastBand + 1));
+}
+
 // Positive zero for both zeros, so that equal coordinates give equal keys.
 uint64_t CoordinateKey(double value) {
     return std::bit_cast<uint64_t>(value + 0.0);
@@ -96,9 +129,30 @@ uint64_t CoordinateKey(double value) {
 
 } // namespace
 
-size_t Tintersect::PointKeyHash::operator()(const PointKey& key) const {
-    return static_cast<size_t>(key.x * 0x9E3779B97F4A7C15ULL ^
-                               (key.y + 0x632BE59BD9B4E019ULL + (key.x << 6)));
+bool Tintersect::AddCrossKey(const PointKey& key) {
+    if (2 * (m_crossKeyCount + 1) > m_crossKeys.size()) {
+        std::vector<PointKey> old = std::move(m_crossKeys);
+        m_crossKeys.assign(old.empty() ? 1024 : 2 * old.size(), FreeSlot);
+        m_crossKeyCount = 0;
+        for (const PointKey& kept : old) {
+            if (!(kept == FreeSlot)) {
+                AddCrossKey(kept);
+            }
+        }
+    }
+    uint64_t hash = key.x * 0x9E3779B97F4A7C15ULL ^ (key.y + 0x632BE59BD9B4E019ULL + (key.x << 6));
+    hash ^= hash >> 31;
+    const size_t mask = m_crossKeys.size() - 1;
+    for (size_t slot = static_cast<size_t>(hash) & mask;; slot = (slot + 1) & mask) {
+        if (m_crossKeys[slot] == key) {
+            return false;
+        }
+        if (m_crossKeys[slot] == FreeSlot) {
+            m_crossKeys[slot] = key;
+            ++m_crossKeyCount;
+            return true;
+        }
+    }
 }
 
 Tintersect::~Tintersect() {
@@ -111,6 +165,8 @@ void Tintersect::Clear() {
     segments.shrink_to_fit();
     bands.clear();
     bands.shrink_to_fit();
+    m_sweepBoxes = {};
+    m_sweepPairs = {};
 }
 
 bool Tintersect::RunFailed(const std::string& file, const std::string& step, const std::string& fault) {
@@ -158,6 +214,7 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
     Clear();
     crossPoints.clear();
     m_crossKeys.clear();
+    m_crossKeyCount = 0;
     m_readOrder.clear();
     m_objects.clear();
     m_firstFileObjects = 0;
@@ -176,7 +233,6 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
     }
     const std::string merged = run.File("merged.dra");
     const std::string closed = run.File("closed.dra");
-    const std::string marked = run.File("marked.dra");
 
     try {
         // The working box.
@@ -263,11 +319,9 @@ bool Tintersect::FindIntersections(const std::string& source, const std::string&
             result = closed;
         }
         Clear();
-        // Failures of the junction marking leave the output without it.
-        if (MarkLineJunctions(result, marked)) {
-            result = marked;
-        }
-        if (!ReplaceFileByCopy(result, target)) {
+        // The junction marking replaces the target itself; when it fails, the output goes there
+        // without it.
+        if (!MarkLineJunctions(result, target) && !ReplaceFileByCopy(result, target)) {
             return RunFailed(target, "replacing the target", "the target cannot be written");
         }
         return true;
@@ -310,13 +364,21 @@ bool Tintersect::LoadFile(const std::string& path, uint8_t source, double bandHe
         tidy.TidyObject(obj.get());
         entry.firstSegment = static_cast<int32_t>(segments.size());
         const auto objectIndex = static_cast<int32_t>(m_objects.size());
+        // Each vertex is rounded once, as the end of one segment and the start of the next.
+        double startX = 0, startY = 0;
+        if (obj->first != nullptr) {
+            startX = Round5(obj->first->x);
+            startY = Round5(obj->first->y);
+        }
         for (const gobNodeRec* v = obj->first.get(); v != nullptr && v->next != nullptr; v = v->next.get()) {
             const gobNodeRec* w = v->next.get();
             Tlinerec segment;
-            segment.x1 = Round5(v->x);
-            segment.y1 = Round5(v->y);
+            segment.x1 = startX;
+            segment.y1 = startY;
             segment.x2 = Round5(w->x);
             segment.y2 = Round5(w->y);
+            startX = segment.x2;
+            startY = segment.y2;
             segment.startFlag = v->flag;
             segment.endFlag = w->flag;
             segment.source = source;
@@ -326,12 +388,10 @@ bool Tintersect::LoadFile(const std::string& path, uint8_t source, double bandHe
             // A box of no height has no bands to join.
             if (bandHeight > 0) {
                 const Tlinerec& s = segments.back();
-                const long double low =
-                    std::trunc((std::min(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight);
-                const long double high =
-                    std::trunc((std::max(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight);
-                const auto lo = static_cast<int32_t>(std::clamp<long double>(low, -1, lastBand + 1));
-                const auto hi = static_cast<int32_t>(std::clamp<long double>(high, -1, lastBand + 1));
+                const int32_t lo = BandNumber(
+                    (std::min(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight, lastBand);
+                const int32_t hi = BandNumber(
+                    (std::max(s.y1, s.y2) - static_cast<long double>(ymin)) / bandHeight, lastBand);
                 for (int32_t b = std::max(lo, 0); b <= std::min(hi, lastBand); ++b) {
                     bands[b].members.push_back(index);
                 }
@@ -369,30 +429,35 @@ void Tintersect::SearchBand(const Tbandrec& band, bool twoFiles) {
     const std::vector<int32_t>& members = band.members;
     // The pairs whose boxes overlap, found by a sweep along x and then taken in the order of a
     // scan over all pairs (position i before j), so that crossings are recorded in that order.
-    std::vector<int32_t> byLeft(members.size());
+    // The sweep reads the boxes from a list of their own, sorted by their left edges; which of
+    // two equal left edges comes first does not change the pairs found.
+    std::vector<SweepBox>& boxes = m_sweepBoxes;
+    boxes.resize(members.size());
     for (size_t i = 0; i < members.size(); ++i) {
-        byLeft[i] = static_cast<int32_t>(i);
+        const Tlinerec& s = segments[members[i]];
+        boxes[i] = {std::min(s.x1, s.x2), std::max(s.x1, s.x2), std::min(s.y1, s.y2), std::max(s.y1, s.y2),
+                    static_cast<uint32_t>(i)};
     }
-    auto left = [&](int32_t position) {
-        const Tlinerec& s = segments[members[position]];
-        return std::min(s.x1, s.x2);
-    };
-    std::sort(byLeft.begin(), byLeft.end(), [&](int32_t a, int32_t b) { return left(a) < left(b); });
-    std::vector<std::pair<int32_t, int32_t>> pairs;
-    for (size_t k = 0; k < byLeft.size(); ++k) {
-        const Tlinerec& a = segments[members[byLeft[k]]];
-        const double right = std::max(a.x1, a.x2);
-        const double bottom = std::min(a.y1, a.y2), top = std::max(a.y1, a.y2);
-        for (size_t l = k + 1; l < byLeft.size() && left(byLeft[l]) <= right; ++l) {
-            const Tlinerec& b = segments[members[byLeft[l]]];
-            if (std::min(b.y1, b.y2) <= top && std::max(b.y1, b.y2) >= bottom) {
-                pairs.emplace_back(std::min(byLeft[k], byLeft[l]), std::max(byLeft[k], byLeft[l]));
+    std::sort(boxes.begin(), boxes.end(),
+              [](const SweepBox& a, const SweepBox& b) { return a.left < b.left; });
+    // Each pair as one number, the lower position in the high half, so that sorting the numbers
+    // sorts the pairs.
+    std::vector<uint64_t>& pairs = m_sweepPairs;
+    pairs.clear();
+    for (size_t k = 0; k < boxes.size(); ++k) {
+        const SweepBox& a = boxes[k];
+        for (size_t l = k + 1; l < boxes.size() && boxes[l].left <= a.right; ++l) {
+            const SweepBox& b = boxes[l];
+            if (b.bottom <= a.top && b.top >= a.bottom) {
+                const uint64_t low = std::min(a.position, b.position),
+                               high = std::max(a.position, b.position);
+                pairs.push_back(low << 32 | high);
             }
         }
     }
     std::sort(pairs.begin(), pairs.end());
-    for (const auto& [i, j] : pairs) {
-        const int32_t aIndex = members[i], bIndex = members[j];
+    for (const uint64_t pair : pairs) {
+        const int32_t aIndex = members[pair >> 32], bIndex = members[pair & 0xFFFFFFFFU];
         Tlinerec& a = segments[aIndex];
         Tlinerec& b = segments[bIndex];
         if (!PairIsTested(a, aIndex, b, bIndex, twoFiles)) {
@@ -409,7 +474,7 @@ void Tintersect::SearchBand(const Tbandrec& band, bool twoFiles) {
 void Tintersect::RecordCrossing(Tlinerec& segment, double x, double y) {
     x = Round5(x);
     y = Round5(y);
-    if (m_crossKeys.insert({CoordinateKey(x), CoordinateKey(y)}).second) {
+    if (AddCrossKey({CoordinateKey(x), CoordinateKey(y)})) {
         crossPoints.push_back({x, y});
     }
     const auto distance = static_cast<double>(Distance(segment.x1, segment.y1, x, y));
@@ -453,7 +518,7 @@ bool Tintersect::SegmentCrossing(double& x, double& y, long double ax1, long dou
     if (by1 == by2 && bx1 > bx2) {
         std::swap(bx1, bx2);
     }
-    if (std::fabs(LineBearing(ax2 - ax1, ay2 - ay1) - LineBearing(bx2 - bx1, by2 - by1)) < ParallelBearings) {
+    if (LinesNearlyParallel(ax2 - ax1, ay2 - ay1, bx2 - bx1, by2 - by1)) {
         return false;
     }
     long double crossX = 0, crossY = 0;
@@ -544,13 +609,16 @@ bool Tintersect::RebuildFile(const std::string& path, draFileRec* writer, size_t
 void Tintersect::RebuildObject(gobRec& obj, const ObjectEntry& entry) {
     // The object's own flag bits stay; only the several-parts bit follows the new vertices.
     const uint8_t objectFlags = obj.flags;
+    // The old vertices serve again as the new ones.
+    TspareVertices spare(&obj);
     ClearObjectNodes(&obj);
+    TvertexListBuilder vertices(obj, &spare);
     const uint8_t crossingFlag = static_cast<uint8_t>(NodeKeep + insertFlag);
     const int32_t last = entry.firstSegment + entry.pointCount - 2;
     bool penUp = false;
     for (int32_t index = entry.firstSegment; index <= last; ++index) {
         const Tlinerec& s = segments[index];
-        AddObjectNodeFlagged(&obj, s.startFlag, s.x1, s.y1);
+        vertices.Add(s.startFlag, s.x1, s.y1);
         if (index > entry.firstSegment && (segments[index - 1].endFlag & NodeKeep) != 0) {
             obj.last->flag |= NodeKeep;
         }
@@ -566,14 +634,14 @@ void Tintersect::RebuildObject(gobRec& obj, const ObjectEntry& entry) {
                 continue;
             }
             // Only a repeat of the last vertex is refused, unless memory ran out.
-            if (!AddObjectNodeFlagged(&obj, crossingFlag, crossing.x, crossing.y) &&
+            if (!vertices.Add(crossingFlag, crossing.x, crossing.y) &&
                 (obj.last == nullptr || RealsDiffer(obj.last->x, crossing.x) ||
                  RealsDiffer(obj.last->y, crossing.y))) {
                 ShowFourNumbers(index, static_cast<double>(k), 0, 123);
             }
         }
         if (index == last) {
-            AddObjectNodeFlagged(&obj, s.endFlag, s.x2, s.y2);
+            vertices.Add(s.endFlag, s.x2, s.y2);
         }
     }
     obj.flags = penUp ? static_cast<uint8_t>(objectFlags | ObjectSeveralParts)

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 // The line intersection engine of the older generation: it puts a vertex at every crossing of
@@ -162,15 +161,26 @@ private:
     int32_t m_firstFileObjects = 0;
     bool m_looseEnds = false;
     bool m_running = false;
-    // The crossing points found so far, as the bit patterns of their coordinates.
+    // The crossing points found so far, as the bit patterns of their coordinates, in an
+    // open-addressed table of a power of two of slots, at most half of them used. A free slot
+    // holds a NaN's pattern, which no crossing (finite by then) has.
     struct PointKey {
         uint64_t x, y;
         bool operator==(const PointKey&) const = default;
     };
-    struct PointKeyHash {
-        size_t operator()(const PointKey& key) const;
+    static constexpr PointKey FreeSlot{~uint64_t{0}, ~uint64_t{0}};
+    // True when the point was not there yet.
+    bool AddCrossKey(const PointKey& key);
+    std::vector<PointKey> m_crossKeys;
+    size_t m_crossKeyCount = 0;
+    // The band search's box of one segment (its position among the band's members) and the
+    // pairs found, kept from band to band for their room.
+    struct SweepBox {
+        double left, right, bottom, top;
+        uint32_t position;
     };
-    std::unordered_set<PointKey, PointKeyHash> m_crossKeys;
+    std::vector<SweepBox> m_sweepBoxes;
+    std::vector<uint64_t> m_sweepPairs;
 };
 
 // A one-file run over the file into itself with `touchAllowed`, on an engine of its own.

@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "base/nUtils.h"
 #include "base/npWait.h"
+#include "platform/FileHandle.h"
 #include "vector/bPoly.h"
 #include "vector/bReadDRA.h"
 #include "vector/bgeom.h"
@@ -14,7 +15,9 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <system_error>
 
 namespace {
 
@@ -44,6 +47,67 @@ std::string TextFromBar(const std::string& text) {
 void SetNameAndId(gobRec* object, const std::string& text) {
     SetObjectString(object->id, text);
     SetObjectString(object->name, text);
+}
+
+// The copy of the loaded drawing in the builder's own work folder, written straight there as
+// its other work files are: it goes with the builder, so it needs no temporary name and no
+// flush to disk. A copy cut short is removed; a whole one takes the file's permissions.
+void CopyWorkFile(const std::string& from, const std::string& to) {
+    platform::FileHandle in(from, platform::OpenMode::Read);
+    if (!in)
+        return;
+    // A read that fails ends short of the length the file had when opened.
+    const int64_t length = platform::HandleLength(in.Get());
+    int64_t copied = 0;
+    {
+        platform::FileHandle out(to, platform::OpenMode::CreateTruncate);
+        if (!out)
+            return;
+        std::vector<char> buffer(size_t{1} << 20);
+        while (copied < length) {
+            const int64_t count = platform::ReadHandle(
+                in.Get(), buffer.data(), std::min(static_cast<int64_t>(buffer.size()), length - copied));
+            if (count <= 0 || !platform::WriteHandle(out.Get(), buffer.data(), count))
+                break;
+            copied += count;
+        }
+    }
+    if (length < 0 || copied != length) {
+        DeleteFileIfThere(to);
+        return;
+    }
+    // With the loaded file's permissions, as a copy of it: a read-only file stays read-only.
+    std::error_code ignored;
+    const auto permissions = std::filesystem::status(platform::NativePath(from), ignored).permissions();
+    if (!ignored)
+        std::filesystem::permissions(platform::NativePath(to), permissions, ignored);
+}
+
+// The piece's length as the single `ObjectLength` gives (its extended sum of the segments'
+// lengths, stored as a 6-byte real), summed in double where that gives the same 6-byte real.
+// Each segment's length in double is within 3 2^-53 of the exact one, relative, so the double
+// sum of n is within (n + 2) 2^-53 of the exact sum, and the extended sum within (n + 4) 2^-64:
+// the two differ by less than (n + 3) 2^-53. When the interval of (n + 8) 2^-51 round the
+// double sum rounds to one 6-byte real, so does the extended sum (rounding never reverses an
+// order); else the piece is measured as before.
+float LinkLength(const gobRec& piece) {
+    if (piece.count < 2 || (piece.kind != ObjectLine && piece.kind != ObjectPolygon))
+        return static_cast<float>(static_cast<long double>(ObjectLength(&piece)));
+    double sum = 0;
+    int segments = 0;
+    for (const gobNodeRec* v = piece.first.get(); v->next != nullptr; v = v->next.get()) {
+        if ((v->flag & NodePenUp) != 0)
+            continue;
+        const double dx = v->next->x.ToDouble() - v->x.ToDouble();
+        const double dy = v->next->y.ToDouble() - v->y.ToDouble();
+        sum += std::sqrt(dx * dx + dy * dy);
+        ++segments;
+    }
+    const double slack = sum * (segments + 8) * 0x1p-51;
+    const Real48 low(sum - slack), high(sum + slack);
+    if (low.Bytes() == high.Bytes())
+        return static_cast<float>(low.ToDouble());
+    return static_cast<float>(static_cast<long double>(ObjectLength(&piece)));
 }
 
 } // namespace
@@ -76,10 +140,10 @@ std::string Tpolycell::WorkFile(const std::string& suffix) const {
 
 void Tpolycell::Clear() {
     ClearLabelSources();
-    for (size_t node = 0; node < Nodes.size(); ++node)
-        FreeNodeArms(static_cast<int32_t>(node));
+    // The links go too, so no arm needs taking off its link first.
     Nodes.clear();
     Links.clear();
+    m_arms.clear();
     Steps.clear();
     Cells.clear();
     m_nodeIndex.Clear();
@@ -105,7 +169,7 @@ bool Tpolycell::LoadLines(const std::string& path) {
     // A caller may load the copy itself again.
     if (!SameFileOnDisk(path, copy)) {
         DeleteFileIfThere(copy);
-        PlainCopyFile(path, copy);
+        CopyWorkFile(path, copy);
     }
     SourceCopyPath = copy;
     Tvector reader;
@@ -122,9 +186,10 @@ bool Tpolycell::LoadLines(const std::string& path) {
         Tolerance = AutoTolerance;
     else if (Tolerance == -1)
         Tolerance = 0;
-    // Cells of twice the tolerance keep a node search within a few cells; with no tolerance
-    // the index is never asked.
-    m_nodeIndexCell = Tolerance > 0 ? 2 * Tolerance : std::max(maxX - minX, maxY - minY) / 1024;
+    // Cells of four times the tolerance: a node search (a square of twice the tolerance) mostly
+    // stays within one or two of them, and as nodes lie about a tolerance apart a cell holds few.
+    // With no tolerance the index is never asked.
+    m_nodeIndexCell = Tolerance > 0 ? 4 * Tolerance : std::max(maxX - minX, maxY - minY) / 1024;
     m_nodeIndex = TpointGrid(m_nodeIndexCell);
 
     gobRecPtr object = NewObjectRecord();
@@ -147,6 +212,7 @@ void Tpolycell::SplitObject(gobRec* object, int64_t position) {
 
     gobRecPtr piece = NewObjectRecord();
     piece->kind = ObjectLine;
+    TvertexListBuilder vertices(*piece);
     std::string pairId;
     if (PairIds) {
         const std::string id = GetObjectString(object->id);
@@ -158,9 +224,9 @@ void Tpolycell::SplitObject(gobRec* object, int64_t position) {
     const bool cutter = name == "cutter";
 
     const gobNodeRec* vertex = object->first.get();
-    AddObjectNodeFlagged(piece.get(), vertex->flag, vertex->x, vertex->y);
+    vertices.Add(vertex->flag, vertex->x, vertex->y);
     for (vertex = vertex->next.get(); vertex != nullptr; vertex = vertex->next.get()) {
-        AddObjectNodeFlagged(piece.get(), vertex->flag, vertex->x, vertex->y);
+        vertices.Add(vertex->flag, vertex->x, vertex->y);
         if ((vertex->flag & NodeKeep) == 0)
             continue;
         AddLink(piece.get(), cutter, value);
@@ -172,7 +238,7 @@ void Tpolycell::SplitObject(gobRec* object, int64_t position) {
             if (vertex == nullptr)
                 break;
         }
-        AddObjectNodeFlagged(piece.get(), vertex->flag, vertex->x, vertex->y);
+        vertices.Add(vertex->flag, vertex->x, vertex->y);
     }
     if (piece->count >= 2)
         AddLink(piece.get(), cutter, value);
@@ -324,43 +390,43 @@ void Tpolycell::AddLink(gobRec* piece, bool cutter, float value) {
         link.middleX = static_cast<double>(middle->x);
         link.middleY = static_cast<double>(middle->y);
     }
-    link.length = static_cast<float>(static_cast<long double>(ObjectLength(piece)));
+    link.length = LinkLength(*piece);
+    // The link's kept vertices are those just written.
+    if (!m_keptRecords.empty() && m_keptRecords.back().position == position) {
+        m_keptRecordOfLink.resize(Links.size(), -1);
+        m_keptRecordOfLink[static_cast<size_t>(index)] = static_cast<int32_t>(m_keptRecords.size() - 1);
+    }
     ClearObjectNodes(piece);
 }
 
 cellArmRec* Tpolycell::AddArm(int32_t node, int32_t link, uint8_t end, float bearing) {
-    auto arm = std::make_unique<cellArmRec>();
-    arm->bearing = bearing;
-    arm->end = end;
-    arm->link = link;
-    cellArmRec* added = arm.get();
-    std::unique_ptr<cellArmRec>* tail = &Nodes[static_cast<size_t>(node)].arms;
-    while (*tail)
+    cellArmRec& arm = m_arms.emplace_back();
+    arm.bearing = bearing;
+    arm.end = end;
+    arm.link = link;
+    cellArmRec** tail = &Nodes[static_cast<size_t>(node)].arms;
+    while (*tail != nullptr)
         tail = &(*tail)->next;
-    *tail = std::move(arm);
+    *tail = &arm;
     SortArms(node);
-    return added;
+    return &arm;
 }
 
 void Tpolycell::SortArms(int32_t node) {
-    // Arms are sorted by insertion into a list of raw pointers, held on the stack for the few
-    // arms a node usually has: this runs once for every arm added.
+    // Arms are sorted by insertion into a list of pointers, held on the stack for the few arms a
+    // node usually has: this runs once for every arm added.
     constexpr size_t HeldOnStack = 16;
     std::array<cellArmRec*, HeldOnStack> held{};
     std::vector<cellArmRec*> many;
-    cellArmRec** placed = held.data();
+    cellArmRec** list = held.data();
     size_t count = 0;
-    std::unique_ptr<cellArmRec> rest = std::move(Nodes[static_cast<size_t>(node)].arms);
-    while (rest) {
-        cellArmRec* arm = rest.release();
-        rest = std::move(arm->next);
-        if (count == HeldOnStack && placed == held.data()) {
+    for (cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms; arm != nullptr; arm = arm->next) {
+        if (count == HeldOnStack && list == held.data())
             many.assign(held.begin(), held.end());
-            placed = nullptr;
-        }
-        if (placed == nullptr)
+        if (count >= HeldOnStack) {
             many.push_back(nullptr);
-        cellArmRec** list = placed != nullptr ? placed : many.data();
+            list = many.data();
+        }
         // Before the first placed arm whose bearing is not smaller: equal bearings reverse.
         size_t at = 0;
         while (at < count && !(list[at]->bearing >= arm->bearing))
@@ -370,21 +436,19 @@ void Tpolycell::SortArms(int32_t node) {
         list[at] = arm;
         ++count;
     }
-    cellArmRec** list = placed != nullptr ? placed : many.data();
-    std::unique_ptr<cellArmRec> sorted;
+    cellArmRec* sorted = nullptr;
     for (size_t index = count; index > 0; --index) {
-        std::unique_ptr<cellArmRec> arm(list[index - 1]);
-        arm->next = std::move(sorted);
-        sorted = std::move(arm);
+        list[index - 1]->next = sorted;
+        sorted = list[index - 1];
     }
-    Nodes[static_cast<size_t>(node)].arms = std::move(sorted);
+    Nodes[static_cast<size_t>(node)].arms = sorted;
 }
 
 cellArmRec* Tpolycell::FindArm(int32_t node, double bearing) {
-    for (cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms.get(); arm != nullptr;
-         arm = arm->next.get()) {
-        if (Links[static_cast<size_t>(arm->link)].active != 0 &&
-            std::fabs(arm->bearing - bearing) < ArmBearingMatch)
+    for (cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms; arm != nullptr; arm = arm->next) {
+        // The bearing first: the arm is at hand, its link mostly far off in memory.
+        if (std::fabs(arm->bearing - bearing) < ArmBearingMatch &&
+            Links[static_cast<size_t>(arm->link)].active != 0)
             return arm;
     }
     return nullptr;
@@ -406,8 +470,7 @@ int32_t Tpolycell::FindDuplicateLink(int32_t p, int32_t q, double bearingAtP, do
 
 int32_t Tpolycell::NodeDegree(int32_t node) const {
     int32_t degree = 0;
-    for (const cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms.get(); arm != nullptr;
-         arm = arm->next.get())
+    for (const cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms; arm != nullptr; arm = arm->next)
         if (Links[static_cast<size_t>(arm->link)].active != 0)
             ++degree;
     return degree;
@@ -434,17 +497,131 @@ bool Tpolycell::LinkToObject(int32_t link, gobRec* object) {
 }
 
 void Tpolycell::ForgetLinkGeometry() {
-    m_linkGeometry.clear();
-    m_keptVertices = 0;
+    m_keptRecords.clear();
+    m_keptVertices.clear();
+    m_liveKeptVertices = 0;
+    m_keptRecordOfLink.clear();
 }
 
-void Tpolycell::KeepGeometry(const gobRec& record, LinkGeometry& geometry) {
-    geometry.vertices.clear();
-    geometry.vertices.reserve(static_cast<size_t>(std::max(record.count, 0)));
-    for (const gobNodeRec* v = record.first.get(); v != nullptr; v = v->next.get())
-        geometry.vertices.push_back({v->x, v->y, v->flag});
+void Tpolycell::KeepGeometry(const gobRec& record, int64_t position) {
+    // Records mostly go behind the last one, and so does their entry.
+    auto place = m_keptRecords.end();
+    if (!m_keptRecords.empty() && m_keptRecords.back().position >= position)
+        place = std::lower_bound(m_keptRecords.begin(), m_keptRecords.end(), position,
+                                 [](const KeptRecord& kept, int64_t at) { return kept.position < at; });
+    const bool known = place != m_keptRecords.end() && place->position == position;
+    const auto count = static_cast<size_t>(std::max(record.count, 0));
+    if (m_liveKeptVertices + count > KeptVertexBudget) {
+        if (known) {
+            m_liveKeptVertices -= place->count;
+            m_keptRecords.erase(place);
+        }
+        return;
+    }
+    if (!known)
+        place = m_keptRecords.insert(place, KeptRecord{position, 0, 0, {}});
+    KeptRecord& kept = *place;
+    m_liveKeptVertices -= kept.count;
+    // A record rewritten with no more vertices keeps its stretch; others take a new one, and
+    // the stretches left behind are dropped once they outweigh the rest.
+    if (count > kept.count || kept.count == 0) {
+        if (m_keptVertices.size() - m_liveKeptVertices > m_liveKeptVertices + KeptVertexBudget / 4)
+            CompactKeptVertices();
+        kept.first = static_cast<uint32_t>(m_keptVertices.size());
+        m_keptVertices.resize(m_keptVertices.size() + count);
+    }
+    // The copy holds what reading the record back gives: the reader merges a vertex into the one
+    // before it as adding a vertex does, which a link end snapped onto its node may call for.
+    LinkVertex* const start = m_keptVertices.data() + kept.first;
+    LinkVertex* into = start;
+    double lastX = 0; // of the last vertex kept
+    for (const gobNodeRec* v = record.first.get(); v != nullptr; v = v->next.get()) {
+        const double x = v->x.ToDouble();
+        if (into != start && (into[-1].flag & NodePenUp) == 0 &&
+            !(std::fabs(lastX - x) > TvertexListBuilder::SurelyApart) && !RealsDiffer(into[-1].x, v->x) &&
+            !RealsDiffer(into[-1].y, v->y)) {
+            into[-1].flag = v->flag;
+            continue;
+        }
+        *into++ = {v->x, v->y, v->flag};
+        lastX = x;
+    }
+    kept.count = static_cast<uint32_t>(into - start);
+    m_liveKeptVertices += kept.count;
     // As a drawing file reads it back: a record without an id takes its name.
-    geometry.id = GetObjectString(record.id.empty() ? record.name : record.id);
+    kept.id = GetObjectString(record.id.empty() ? record.name : record.id);
+    DescribeInterior(kept);
+}
+
+void Tpolycell::DescribeInterior(KeptRecord& kept) const {
+    kept.plainInterior = false;
+    if (kept.count < 3)
+        return;
+    const LinkVertex* interior = m_keptVertices.data() + kept.first + 1;
+    const size_t count = kept.count - 2;
+    double minX = interior[0].x.ToDouble(), minY = interior[0].y.ToDouble();
+    double maxX = minX, maxY = minY;
+    size_t minXAt = 0, minYAt = 0, maxXAt = 0, maxYAt = 0;
+    double lastX = minX, lastY = minY;
+    for (size_t v = 0; v < count; ++v) {
+        if ((interior[v].flag & NodePenUp) != 0)
+            return;
+        const double x = interior[v].x.ToDouble(), y = interior[v].y.ToDouble();
+        if (v > 0 && !(std::fabs(x - lastX) > TvertexListBuilder::SurelyApart) &&
+            !(std::fabs(y - lastY) > TvertexListBuilder::SurelyApart))
+            return;
+        lastX = x;
+        lastY = y;
+        if (x < minX) {
+            minX = x;
+            minXAt = v;
+        }
+        if (x > maxX) {
+            maxX = x;
+            maxXAt = v;
+        }
+        if (y < minY) {
+            minY = y;
+            minYAt = v;
+        }
+        if (y > maxY) {
+            maxY = y;
+            maxYAt = v;
+        }
+    }
+    kept.interiorExtents = {interior[minXAt].x, interior[minYAt].y, interior[maxXAt].x, interior[maxYAt].y};
+    kept.plainInterior = true;
+}
+
+void Tpolycell::CompactKeptVertices() {
+    std::vector<LinkVertex> compact;
+    compact.reserve(m_liveKeptVertices);
+    for (KeptRecord& kept : m_keptRecords) {
+        const auto from = m_keptVertices.begin() + kept.first;
+        kept.first = static_cast<uint32_t>(compact.size());
+        compact.insert(compact.end(), from, from + kept.count);
+    }
+    m_keptVertices = std::move(compact);
+}
+
+const Tpolycell::KeptRecord* Tpolycell::KeptRecordOf(int32_t index) {
+    const int64_t position = Links[static_cast<size_t>(index)].position;
+    const auto link = static_cast<size_t>(index);
+    if (link < m_keptRecordOfLink.size()) {
+        const int32_t known = m_keptRecordOfLink[link];
+        if (known >= 0 && static_cast<size_t>(known) < m_keptRecords.size() &&
+            m_keptRecords[static_cast<size_t>(known)].position == position)
+            return &m_keptRecords[static_cast<size_t>(known)];
+    }
+    const auto place =
+        std::lower_bound(m_keptRecords.begin(), m_keptRecords.end(), position,
+                         [](const KeptRecord& kept, int64_t at) { return kept.position < at; });
+    if (place == m_keptRecords.end() || place->position != position)
+        return nullptr;
+    if (link >= m_keptRecordOfLink.size())
+        m_keptRecordOfLink.resize(Links.size(), -1);
+    m_keptRecordOfLink[link] = static_cast<int32_t>(place - m_keptRecords.begin());
+    return &*place;
 }
 
 bool Tpolycell::WriteLinkRecord(gobRec* record) {
@@ -452,38 +629,44 @@ bool Tpolycell::WriteLinkRecord(gobRec* record) {
     if (!LinkFile->WriteObject(record))
         return false;
     // The writer marks the ends to keep before it stores them; the copy is taken after.
-    if (m_keptVertices + static_cast<size_t>(record->count) <= KeptVertexBudget) {
-        LinkGeometry& geometry = m_linkGeometry[position];
-        m_keptVertices -= geometry.vertices.size();
-        KeepGeometry(*record, geometry);
-        m_keptVertices += geometry.vertices.size();
-    } else {
-        m_linkGeometry.erase(position);
-    }
+    KeepGeometry(*record, position);
     return true;
 }
 
 void Tpolycell::AppendLinkToObject(gobRec* object, int32_t index, bool forward) {
+    TvertexListBuilder vertices(*object);
+    AppendLinkVertices(vertices, object, index, forward);
+}
+
+void Tpolycell::AppendLinkVertices(TvertexListBuilder& builder, gobRec* object, int32_t index, bool forward) {
     const cellLinkRec& link = Links[static_cast<size_t>(index)];
-    LinkGeometry read;
-    const LinkGeometry* geometry = nullptr;
-    if (const auto kept = m_linkGeometry.find(link.position); kept != m_linkGeometry.end()) {
-        geometry = &kept->second;
+    const LinkVertex* vertices = nullptr;
+    size_t count = 0;
+    const std::string* id = nullptr;
+    std::vector<LinkVertex> read;
+    std::string readId;
+    const KeptRecord* kept = KeptRecordOf(index);
+    if (kept != nullptr) {
+        vertices = m_keptVertices.data() + kept->first;
+        count = kept->count;
+        id = &kept->id;
     } else {
         gobRec* record = LinkFile->currentObject.get();
         if (!ReadRecordAt(*LinkFile, link.position, record))
             return;
-        KeepGeometry(*record, read);
-        geometry = &read;
+        for (const gobNodeRec* v = record->first.get(); v != nullptr; v = v->next.get())
+            read.push_back({v->x, v->y, v->flag});
+        readId = GetObjectString(record->id.empty() ? record->name : record->id);
+        vertices = read.data();
+        count = read.size();
+        id = &readId;
     }
-    const std::vector<LinkVertex>& vertices = geometry->vertices;
-    if (vertices.size() < 2)
+    if (count < 2)
         return;
     if (PairIds && object->id.empty()) {
-        const size_t bar = geometry->id.find('|');
+        const size_t bar = id->find('|');
         if (bar != std::string::npos) {
-            const std::string side =
-                TrimControlChars(forward ? geometry->id.substr(bar + 1) : geometry->id.substr(0, bar));
+            const std::string side = TrimControlChars(forward ? id->substr(bar + 1) : id->substr(0, bar));
             if (!side.empty())
                 SetObjectString(object->id, side);
         }
@@ -492,15 +675,25 @@ void Tpolycell::AppendLinkToObject(gobRec* object, int32_t index, bool forward) 
     const cellNodeRec& end = Nodes[static_cast<size_t>(link.endNode)];
     const cellNodeRec& from = forward ? start : end;
     const cellNodeRec& to = forward ? end : start;
-    AddObjectNodeFlagged(object, NodeKeep, from.x, from.y);
-    if (forward) {
-        for (size_t v = 1; v + 1 < vertices.size(); ++v)
-            AddObjectNodeFlagged(object, vertices[v].flag, vertices[v].x, vertices[v].y);
-    } else {
-        for (size_t v = vertices.size() - 2; v >= 1; --v)
-            AddObjectNodeFlagged(object, vertices[v].flag, vertices[v].x, vertices[v].y);
+    builder.Add(NodeKeep, from.x, from.y);
+    // Once the first vertex after the node is a vertex of its own, the others of a plain
+    // interior follow it without a comparison each.
+    if (count >= 3) {
+        const size_t firstInner = forward ? 1 : count - 2;
+        const bool added =
+            builder.Add(vertices[firstInner].flag, vertices[firstInner].x, vertices[firstInner].y);
+        if (added && kept != nullptr && kept->plainInterior) {
+            builder.AddDistinct(vertices + (forward ? 2 : count - 3), count - 3, forward ? 1 : -1,
+                                kept->interiorExtents);
+        } else if (forward) {
+            for (size_t v = 2; v + 1 < count; ++v)
+                builder.Add(vertices[v].flag, vertices[v].x, vertices[v].y);
+        } else {
+            for (size_t v = count - 3; v >= 1; --v)
+                builder.Add(vertices[v].flag, vertices[v].x, vertices[v].y);
+        }
     }
-    AddObjectNodeFlagged(object, NodeKeep, to.x, to.y);
+    builder.Add(NodeKeep, to.x, to.y);
 }
 
 bool Tpolycell::WriteLinks(const std::string& path) {

@@ -2,15 +2,17 @@
 #pragma once
 
 #include "geometry/LineToolFiles.h"
-#include "live/LivePointList.h"
 #include "geometry/PointGrid.h"
+#include "geometry/VertexListBuilder.h"
+#include "live/LivePointList.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
+#include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 // The polygon builder behind the line-to-polygon commands. It reads the lines and polygons of a
@@ -27,8 +29,9 @@
 //
 // The fields and records are a public data model: tools derive from the builder and read and
 // change its nodes, links and cells in place. Nodes, links, cells and steps sit in vectors the
-// builder owns; the arms of a node form a singly linked list owned by the node, and links point
-// at their two arms (a null arm pointer means the arm was freed by joining or merging). Only
+// builder owns, and so do the arms: those of a node form a singly linked list through the arms'
+// `next` pointers, and links point at their two arms (a null arm pointer means the arm was freed
+// by joining or merging; a freed arm stays where it is, out of every list, until `Clear`). Only
 // topology is held in memory: the vertices of every link lie in the link file "celllink.dra"
 // and are read back by position, the cells' rings in "cellpolys.dra".
 //
@@ -59,13 +62,13 @@ struct cellArmRec {
     float bearing = 0; // of the link as it leaves the node
     uint8_t end = 0;   // 0: the link starts at this node; 1: it ends here
     int32_t link = 0;
-    std::unique_ptr<cellArmRec> next;
+    cellArmRec* next = nullptr;
 };
 
 struct cellNodeRec {
     double x = 0, y = 0; // the first link end that made the node
     uint8_t kind = NodeOrdinary;
-    std::unique_ptr<cellArmRec> arms; // in increasing bearing
+    cellArmRec* arms = nullptr; // the first in increasing bearing
 };
 
 struct cellLinkRec {
@@ -261,11 +264,23 @@ private:
         Real48 x, y;
         uint8_t flag = 0;
     };
-    struct LinkGeometry {
-        std::vector<LinkVertex> vertices;
+    // The vertices of one link record kept in memory: a stretch of `m_keptVertices`, and the id
+    // the record reads back with.
+    struct KeptRecord {
+        int64_t position = 0;
+        uint32_t first = 0, count = 0;
         std::string id;
+        // No vertex between the ends ends a part and each differs from the one before it, so
+        // that they are appended as a whole (`TvertexListBuilder::AddDistinct`); their extents.
+        bool plainInterior = false;
+        std::array<Real48, 4> interiorExtents{};
     };
-    static void KeepGeometry(const gobRec& record, LinkGeometry& geometry);
+    void KeepGeometry(const gobRec& record, int64_t position);
+    void CompactKeptVertices();
+    void DescribeInterior(KeptRecord& kept) const;
+    // The kept record of the link, nil when its record is not kept.
+    const KeptRecord* KeptRecordOf(int32_t link);
+    void AppendLinkVertices(TvertexListBuilder& vertices, gobRec* object, int32_t link, bool forward);
 
     void SplitObject(gobRec* object, int64_t position);
     void SyncNodeIndex();
@@ -294,7 +309,13 @@ private:
     std::vector<int32_t> m_walkNodes;
     bool m_walkCutter = false;
     gobRecPtr m_cellObject;
-    // Vertices of the link records by their position in the link file, up to a budget.
-    std::unordered_map<int64_t, LinkGeometry> m_linkGeometry;
-    size_t m_keptVertices = 0;
+    // Vertices of the link records by their position in the link file, up to a budget: the
+    // records by ascending position, their vertices, and how many of those still belong to a
+    // record. A link's last found record is remembered, to be tried first.
+    std::vector<KeptRecord> m_keptRecords;
+    std::vector<LinkVertex> m_keptVertices;
+    size_t m_liveKeptVertices = 0;
+    std::vector<int32_t> m_keptRecordOfLink;
+    // Every arm made since the last `Clear`, at a fixed place.
+    std::deque<cellArmRec> m_arms;
 };

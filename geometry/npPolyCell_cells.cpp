@@ -116,17 +116,17 @@ bool Tpolycell::StepWalk(int32_t cell, int32_t& index, uint8_t& direction) {
 }
 
 int32_t Tpolycell::NextArm(int32_t node, double arrivalBearing, uint8_t& direction) {
-    cellArmRec* const head = Nodes[static_cast<size_t>(node)].arms.get();
+    cellArmRec* const head = Nodes[static_cast<size_t>(node)].arms;
     cellArmRec* arrival = head;
     while (arrival != nullptr && std::fabs(arrival->bearing - arrivalBearing) >= ArrivalBearingMatch)
-        arrival = arrival->next.get();
+        arrival = arrival->next;
     if (arrival == nullptr)
         return -1;
     // The next arm in increasing bearing is the sharpest turn to the left; with no other active
     // arm the walk turns back along the arrival link.
     cellArmRec* arm = arrival;
     do {
-        arm = arm->next ? arm->next.get() : head;
+        arm = arm->next != nullptr ? arm->next : head;
     } while (arm != arrival && Links[static_cast<size_t>(arm->link)].active == 0);
     direction = arm->end == 0 ? Forward : Backward;
     return arm->link;
@@ -228,10 +228,13 @@ bool Tpolycell::StoreCell() {
     cell.lastStep = static_cast<int32_t>(Steps.size()) - 1;
 
     gobRec* ring = m_cellObject.get();
+    // The last ring's vertices serve again.
+    TspareVertices spare(ring);
     ResetObjectRecord(ring);
     ring->kind = ObjectPolygon;
+    TvertexListBuilder vertices(*ring, &spare);
     for (auto step = m_walkSteps.rbegin(); step != m_walkSteps.rend(); ++step)
-        AppendLinkToObject(ring, step->link, step->direction == Backward);
+        AppendLinkVertices(vertices, ring, step->link, step->direction == Backward);
     if (ring->count < 4) {
         Steps.resize(static_cast<size_t>(cell.firstStep));
         for (const cellStepRec& step : m_walkSteps) {
@@ -387,6 +390,7 @@ float Tpolycell::AddIslandsFrom(int32_t /*cell*/, gobRec* object, const std::vec
     if (islands.empty())
         return least;
     object->flags |= ObjectSeveralParts;
+    TvertexListBuilder vertices(*object);
     for (const int32_t island : islands) {
         if (object->last != nullptr)
             object->last->flag |= NodePenUp;
@@ -395,7 +399,7 @@ float Tpolycell::AddIslandsFrom(int32_t /*cell*/, gobRec* object, const std::vec
             const cellStepRec& step = Steps[static_cast<size_t>(s)];
             cellLinkRec& link = Links[static_cast<size_t>(step.link)];
             link.used = 1;
-            AppendLinkToObject(object, step.link, step.direction == Backward);
+            AppendLinkVertices(vertices, object, step.link, step.direction == Backward);
             least = std::min(least, link.value);
         }
     }

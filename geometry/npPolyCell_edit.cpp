@@ -54,25 +54,28 @@ void Tpolycell::KillLink(int32_t index) {
 }
 
 void Tpolycell::FreeNodeArms(int32_t node) {
-    std::unique_ptr<cellArmRec> arm = std::move(Nodes[static_cast<size_t>(node)].arms);
-    while (arm) {
+    cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms;
+    Nodes[static_cast<size_t>(node)].arms = nullptr;
+    while (arm != nullptr) {
         if (arm->link >= 0 && arm->link < static_cast<int32_t>(Links.size())) {
             cellLinkRec& link = Links[static_cast<size_t>(arm->link)];
-            if (link.startArm == arm.get())
+            if (link.startArm == arm)
                 link.startArm = nullptr;
-            if (link.endArm == arm.get())
+            if (link.endArm == arm)
                 link.endArm = nullptr;
         }
-        arm = std::move(arm->next);
+        cellArmRec* next = arm->next;
+        arm->next = nullptr;
+        arm = next;
     }
 }
 
 void Tpolycell::PruneLinks(bool once) {
     for (cellNodeRec& node : Nodes) {
-        for (cellArmRec* a = node.arms.get(); a != nullptr; a = a->next.get()) {
+        for (cellArmRec* a = node.arms; a != nullptr; a = a->next) {
             if (Links[static_cast<size_t>(a->link)].active == 0)
                 continue;
-            for (cellArmRec* b = a->next.get(); b != nullptr; b = b->next.get())
+            for (cellArmRec* b = a->next; b != nullptr; b = b->next)
                 if (Links[static_cast<size_t>(b->link)].active != 0 && b->bearing == a->bearing)
                     KillLink(b->link);
         }
@@ -84,7 +87,7 @@ void Tpolycell::PruneLinks(bool once) {
             if (NodeDegree(static_cast<int32_t>(node)) != 1)
                 continue;
             found = true;
-            for (const cellArmRec* arm = Nodes[node].arms.get(); arm != nullptr; arm = arm->next.get())
+            for (const cellArmRec* arm = Nodes[node].arms; arm != nullptr; arm = arm->next)
                 KillLink(arm->link);
         }
         if (once)
@@ -117,7 +120,7 @@ bool Tpolycell::WriteDangles(const std::string& path) {
         chain->kind = ObjectLine;
         int32_t node = startNode;
         int32_t link = -1;
-        for (const cellArmRec* arm = Nodes[start].arms.get(); arm != nullptr; arm = arm->next.get())
+        for (const cellArmRec* arm = Nodes[start].arms; arm != nullptr; arm = arm->next)
             if (Links[static_cast<size_t>(arm->link)].active != 0)
                 link = arm->link;
         while (link >= 0 && chainMark[static_cast<size_t>(link)] != startNode) {
@@ -129,8 +132,8 @@ bool Tpolycell::WriteDangles(const std::string& path) {
             if (NodeDegree(node) != 2)
                 break;
             int32_t next = -1;
-            for (const cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms.get(); arm != nullptr;
-                 arm = arm->next.get())
+            for (const cellArmRec* arm = Nodes[static_cast<size_t>(node)].arms; arm != nullptr;
+                 arm = arm->next)
                 if (arm->link != link && Links[static_cast<size_t>(arm->link)].active != 0)
                     next = arm->link;
             link = next;
@@ -150,7 +153,7 @@ bool Tpolycell::MergeAtNode(int32_t n) {
     cellArmRec* first = nullptr;
     cellArmRec* second = nullptr;
     int32_t activeArms = 0;
-    for (cellArmRec* arm = Nodes[static_cast<size_t>(n)].arms.get(); arm != nullptr; arm = arm->next.get()) {
+    for (cellArmRec* arm = Nodes[static_cast<size_t>(n)].arms; arm != nullptr; arm = arm->next) {
         if (Links[static_cast<size_t>(arm->link)].active == 0)
             continue;
         ++activeArms;
@@ -246,8 +249,7 @@ void Tpolycell::MergeNodes(int32_t i, int32_t j) {
     // Collected first: moving an end adds arms at i, which may be j's own list when a link
     // closes on j.
     std::vector<const cellArmRec*> arms;
-    for (const cellArmRec* arm = Nodes[static_cast<size_t>(j)].arms.get(); arm != nullptr;
-         arm = arm->next.get())
+    for (const cellArmRec* arm = Nodes[static_cast<size_t>(j)].arms; arm != nullptr; arm = arm->next)
         arms.push_back(arm);
     for (const cellArmRec* arm : arms) {
         cellLinkRec& link = Links[static_cast<size_t>(arm->link)];

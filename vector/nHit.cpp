@@ -26,25 +26,27 @@ bool SamePoint(const gobNodeRec& a, const gobNodeRec& b) {
            static_cast<long double>(a.y) == static_cast<long double>(b.y);
 }
 
-// Where the segments (jumps left out) cross the horizontal line through y. The half-open test
-// makes a vertex on the line count for the segments that rise above the line from it only.
-// Each vertex is decoded once, as the end of one segment and the start of the next.
-std::vector<long double> Crossings(const gobRec& obj, long double y) {
-    std::vector<long double> crossings;
+// Where the segments (jumps left out) cross the horizontal line through y, each handed to
+// `visit` in the order of the segments. The half-open test makes a vertex on the line count for
+// the segments that rise above the line from it only. Each vertex is decoded once, as the end
+// of one segment and the start of the next; the test needs no extended values (a decoded
+// vertex is exact in double), the crossing itself is worked out in extended precision.
+template <typename Visit> void ForEachCrossing(const gobRec& obj, long double y, Visit visit) {
     const gobNodeRec* vertex = obj.first.get();
     if (vertex == nullptr) {
-        return crossings;
+        return;
     }
-    long double x1 = vertex->x, y1 = vertex->y;
+    double x1 = vertex->x.ToDouble(), y1 = vertex->y.ToDouble();
     for (; vertex->next != nullptr; vertex = vertex->next.get()) {
-        const long double x2 = vertex->next->x, y2 = vertex->next->y;
+        const gobNodeRec& next = *vertex->next;
+        const double x2 = next.x.ToDouble(), y2 = next.y.ToDouble();
         if (!EndsPart(*vertex) && std::min(y1, y2) <= y && y < std::max(y1, y2)) {
-            crossings.push_back(x1 + (x2 - x1) * (y - y1) / (y2 - y1));
+            const long double fromX = x1, fromY = y1, toX = x2, toY = y2;
+            visit(fromX + (toX - fromX) * (y - fromY) / (toY - fromY));
         }
         x1 = x2;
         y1 = y2;
     }
-    return crossings;
 }
 
 void ClearHitNode() {
@@ -59,33 +61,33 @@ bool PointInObject(const gobRec* obj, double x, double y) {
     if (obj == nullptr || !PointInBox(x, y, obj->xmin, obj->ymin, obj->xmax, obj->ymax)) {
         return false;
     }
-    const std::vector<long double> crossings = Crossings(*obj, y);
-    if (crossings.size() < 2) {
-        return false;
-    }
-    const auto left =
-        std::count_if(crossings.begin(), crossings.end(), [x](long double at) { return at < x; });
-    return left % 2 == 1;
+    size_t crossings = 0, left = 0;
+    ForEachCrossing(*obj, y, [&](long double at) {
+        ++crossings;
+        if (at < x) {
+            ++left;
+        }
+    });
+    return crossings >= 2 && left % 2 == 1;
 }
 
 bool PointInOrOnObject(const gobRec* obj, double x, double y) {
     if (obj == nullptr || x < obj->xmin || x > obj->xmax || y < obj->ymin || y > obj->ymax) {
         return false;
     }
-    const std::vector<long double> crossings = Crossings(*obj, y);
-    if (crossings.size() < 2) {
-        return false;
-    }
-    size_t left = 0;
-    for (long double at : crossings) {
-        if (at == x) {
-            return true;
-        }
+    size_t crossings = 0, left = 0;
+    bool onCrossing = false;
+    ForEachCrossing(*obj, y, [&](long double at) {
+        ++crossings;
+        onCrossing = onCrossing || at == x;
         if (at < x) {
             ++left;
         }
+    });
+    if (crossings < 2) {
+        return false;
     }
-    return left % 2 == 1;
+    return onCrossing || left % 2 == 1;
 }
 
 bool ObjectInsideObject(const gobRec* a, const gobRec* b) {
@@ -288,18 +290,24 @@ void CentreLabelInPolygon(gobRec* obj) {
         return;
     }
     const long double middle = (static_cast<long double>(obj->ymin) + obj->ymax) / 2;
-    const std::vector<long double> crossings = Crossings(*obj, middle);
-    if (crossings.size() < 2) {
-        return;
-    }
-    const long double left = *std::min_element(crossings.begin(), crossings.end());
+    // The leftmost crossing and the nearest one right of it.
+    size_t crossings = 0;
+    long double left = 0, right = 0;
     bool haveRight = false;
-    long double right = 0;
-    for (long double at : crossings) {
-        if (at > left && (!haveRight || at < right)) {
+    ForEachCrossing(*obj, middle, [&](long double at) {
+        if (crossings++ == 0 || at < left) {
+            if (crossings > 1) {
+                right = left;
+                haveRight = true;
+            }
+            left = at;
+        } else if (at > left && (!haveRight || at < right)) {
             right = at;
             haveRight = true;
         }
+    });
+    if (crossings < 2) {
+        return;
     }
     // The line only touched the outline at one place (all crossings equal): there is no stretch
     // inside to centre on, and the label stays where it is.

@@ -302,8 +302,8 @@ TEST_F(NDefault, BlocksOfIdsGiveTheSerialNamesInTurnAndReturnTheRest) {
         TnewObjectIds ids;
         for (int i = 1; i <= 5; ++i)
             EXPECT_EQ(ids.Next(), "Object " + std::to_string(i));
-        // Taken in blocks of 1, 2 and 4: three numbers are reserved beyond the fifth.
-        EXPECT_EQ(Stored("New object", "Next serial number"), "8");
+        // Taken in blocks of 1 and 8: four numbers are reserved beyond the fifth.
+        EXPECT_EQ(Stored("New object", "Next serial number"), "10");
     }
     EXPECT_EQ(Stored("New object", "Next serial number"), "6");
     EXPECT_EQ(NewObjectId(), "Object 6");

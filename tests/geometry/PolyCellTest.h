@@ -77,8 +77,8 @@ protected:
     // The bearings of a node's arms in list order.
     static std::vector<int32_t> ArmLinks(const Tpolycell& cells, int32_t node) {
         std::vector<int32_t> links;
-        for (const cellArmRec* arm = cells.Nodes[static_cast<size_t>(node)].arms.get(); arm != nullptr;
-             arm = arm->next.get())
+        for (const cellArmRec* arm = cells.Nodes[static_cast<size_t>(node)].arms; arm != nullptr;
+             arm = arm->next)
             links.push_back(arm->link);
         return links;
     }

@@ -68,6 +68,50 @@ TEST_F(PolyCellCells, AUnitSquareGivesAFaceAndAnOutline) {
     EXPECT_EQ(faceCell.lastStep - faceCell.firstStep + 1, 4);
 }
 
+// The builder walks the cells from the link vertices it keeps in memory; read back from the
+// link file instead they give the same rings, byte for byte. The square's sides hold vertices
+// closer together than twice the merging tolerance (yet not merged) and a vertex that merges
+// into the node its line's end was snapped onto.
+TEST_F(PolyCellCells, RingsAreTheSameFromKeptAndFromReadLinkVertices) {
+    std::vector<gobRecPtr> lines;
+    lines.push_back(Line("0 0, 0 4, 0.00000000015 4, 0 10"));
+    lines.push_back(Line("0.00005 10, 0.00000000003 10.00000000002, 5 10, 10 10"));
+    lines.push_back(Line("10 10, 10 0"));
+    lines.push_back(Line("10 0, 6 0, 6.00000000015 0.00000000012, 0 0"));
+    Tpolycell cells;
+    ASSERT_TRUE(cells.LoadLines(Write("close.dra", std::move(lines))));
+    const auto rings = [&] {
+        cells.CreatePolygons();
+        std::vector<gobRecPtr> all;
+        for (size_t c = 0; c < cells.Cells.size(); ++c)
+            all.push_back(CellRing(cells, static_cast<int>(c)));
+        return all;
+    };
+    const std::vector<gobRecPtr> fromKept = rings();
+    cells.ForgetLinkGeometry();
+    const std::vector<gobRecPtr> fromFile = rings();
+    ASSERT_EQ(fromKept.size(), 2u);
+    ASSERT_EQ(fromFile.size(), fromKept.size());
+    const auto bytes = [](const Real48& value) { return value.Bytes(); };
+    for (size_t c = 0; c < fromKept.size(); ++c) {
+        SCOPED_TRACE(c);
+        const gobRec& a = *fromKept[c];
+        const gobRec& b = *fromFile[c];
+        ASSERT_EQ(a.count, b.count);
+        EXPECT_EQ(bytes(a.xmin), bytes(b.xmin));
+        EXPECT_EQ(bytes(a.ymax), bytes(b.ymax));
+        EXPECT_EQ(bytes(a.labelDx), bytes(b.labelDx));
+        for (const gobNodeRec *v = a.first.get(), *w = b.first.get(); v != nullptr && w != nullptr;
+             v = v->next.get(), w = w->next.get()) {
+            EXPECT_EQ(bytes(v->x), bytes(w->x));
+            EXPECT_EQ(bytes(v->y), bytes(w->y));
+            EXPECT_EQ(v->flag, w->flag);
+        }
+    }
+    // Corners, closing vertex and the five inner vertices but the one merged into the node.
+    EXPECT_EQ(fromKept[0]->count, 10);
+}
+
 TEST_F(PolyCellCells, ADangleInsideAFaceGoesUnlessSelfContactIsAllowed) {
     struct Row {
         bool allowSelfContact;

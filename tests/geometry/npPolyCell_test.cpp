@@ -4,12 +4,15 @@
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "tests/geometry/PolyCellTest.h"
+#include "vector/bPoly.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -82,6 +85,39 @@ TEST_F(PolyCellNetwork, SnappedEndsTakeTheFirstNodesPlace) {
     EXPECT_EQ(cells.FindOrAddNode(x, y, false), 1);
     EXPECT_EQ(static_cast<double>(x), 10.0);
     EXPECT_EQ(static_cast<double>(y), 0.0);
+}
+
+// A link's length is the single of its piece's length as `ObjectLength` measures it, whether
+// the builder could sum it in double or had to sum it in extended precision: seeded lines of
+// many short, long and nearly vanishing segments, each its own link.
+TEST_F(PolyCellNetwork, LinkLengthsAreTheSinglesOfTheirPiecesLengths) {
+    std::mt19937 random(21);
+    std::uniform_real_distribution<double> step(-1, 1);
+    std::uniform_int_distribution<int> pick(0, 9);
+    std::vector<gobRecPtr> lines;
+    for (int l = 0; l < 300; ++l) {
+        auto line = NewObjectRecord();
+        line->kind = ObjectLine;
+        double x = l * 1000.0 + 0.001 * pick(random), y = 0;
+        const double scale = std::ldexp(1.0, pick(random) - 3);
+        for (int v = 0; v < 2 + pick(random) * 3; ++v) {
+            AddObjectNode(line.get(), x, y);
+            x += pick(random) == 0 ? 1e-8 : std::fabs(step(random)) * scale;
+            y += step(random) * scale;
+        }
+        lines.push_back(std::move(line));
+    }
+    Tpolycell cells;
+    cells.Tolerance = -1;
+    ASSERT_TRUE(cells.LoadLines(Write("lengths.dra", std::move(lines))));
+    ASSERT_EQ(cells.Links.size(), 300u);
+    auto record = NewObjectRecord();
+    for (size_t link = 0; link < cells.Links.size(); ++link) {
+        ASSERT_TRUE(cells.LinkToObject(static_cast<int32_t>(link), record.get()));
+        EXPECT_EQ(cells.Links[link].length,
+                  static_cast<float>(static_cast<long double>(ObjectLength(record.get()))))
+            << link;
+    }
 }
 
 TEST_F(PolyCellNetwork, ClosedLinesNeedThreeDistinctPoints) {
@@ -401,6 +437,21 @@ TEST_F(PolyCellNetwork, LoadingCollectsSourcesAndStartsAfresh) {
     EXPECT_TRUE(cells.Links.empty());
 }
 
+// The builder's copy of the loaded drawing holds its bytes and its permissions: a read-only
+// drawing loads, and its copy is read-only too.
+TEST_F(PolyCellNetwork, TheWorkCopyHoldsTheLoadedDrawingAsItIs) {
+    const std::string path = Write("square.dra", SquareLines(10));
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    Tpolycell cells;
+    ASSERT_TRUE(cells.LoadLines(path));
+    EXPECT_EQ(cells.Links.size(), 4u);
+    EXPECT_EQ(files.read("square.dra"), platform::ReadWholeFile(cells.SourceCopyPath).value_or(""));
+    EXPECT_EQ(std::filesystem::status(cells.SourceCopyPath).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
 TEST_F(PolyCellNetwork, BuildersAliveAtOnceKeepSeparateWorkFiles) {
     const std::string square = Write("square.dra", SquareLines(10));
     std::vector<gobRecPtr> other;
@@ -470,7 +521,7 @@ TEST_F(PolyCellNetwork, ANodeOfManyArmsKeepsThemInBearingOrderAndTiesAsEveryReso
     ASSERT_FALSE(cells.Nodes.empty());
     std::vector<int32_t> arms;
     std::vector<float> bearingOf(Spokes + 2, 0);
-    for (const cellArmRec* arm = cells.Nodes[0].arms.get(); arm != nullptr; arm = arm->next.get()) {
+    for (const cellArmRec* arm = cells.Nodes[0].arms; arm != nullptr; arm = arm->next) {
         arms.push_back(arm->link);
         ASSERT_LT(arm->link, Spokes + 2);
         bearingOf[static_cast<size_t>(arm->link)] = arm->bearing;
@@ -484,7 +535,8 @@ TEST_F(PolyCellNetwork, ANodeOfManyArmsKeepsThemInBearingOrderAndTiesAsEveryReso
         std::vector<int32_t> placed;
         for (const int32_t arm : expected) {
             auto at = placed.begin();
-            while (at != placed.end() && bearingOf[static_cast<size_t>(*at)] < bearingOf[static_cast<size_t>(arm)])
+            while (at != placed.end() &&
+                   bearingOf[static_cast<size_t>(*at)] < bearingOf[static_cast<size_t>(arm)])
                 ++at;
             placed.insert(at, arm);
         }

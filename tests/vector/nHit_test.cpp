@@ -251,6 +251,10 @@ TEST(CentreLabelInPolygonTest, MiddleLineBetweenTheTwoLeftmostCrossings) {
     CentreLabelInPolygon(u.get());
     EXPECT_EQ(static_cast<long double>(u->labelDx), -8); // x = 2, in the left arm
     EXPECT_EQ(static_cast<long double>(u->labelDy), 0);
+    // The same U walked from its right arm meets the crossings from the right.
+    auto fromRight = ObjectFromText(ObjectPolygon, "20 0, 20 20, 16 20, 16 4, 4 4, 4 20, 0 20, 0 0, 20 0");
+    CentreLabelInPolygon(fromRight.get());
+    EXPECT_EQ(static_cast<long double>(fromRight->labelDx), -8);
 
     // Two triangles meeting at (5 5): the middle line touches the outline only there. There is
     // nothing to centre on and the label stays (it used to be thrown half a billion units off).
