@@ -3,12 +3,14 @@
 
 #include "base/nOS.h"
 #include "platform/TextCodec.h"
+#include "vector/af_AttStore.h"
 
 #include <QBuffer>
 #include <QString>
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -56,19 +58,105 @@ std::string Utf8Of(const std::u16string& wide) {
 
 Tatt::Tatt() = default;
 
-Tatt::~Tatt() = default;
+Tatt::~Tatt() {
+    if (IsRoot())
+        FreeTree();
+    else
+        FreeChildren();
+}
+
+TattStore& Tatt::Store() {
+    // Only a root is without one, until its first child.
+    if (m_store == nullptr)
+        m_store = new TattStore(sizeof(Tatt));
+    return *m_store;
+}
+
+void Tatt::FreeChildrenFrom(int first) {
+    for (int i = first; i < m_childCount; ++i) {
+        if (!m_children[i].Owned())
+            continue;
+        Tatt* child = m_children[i].Node();
+        child->~Tatt();
+        m_store->GiveBackNode(child);
+    }
+    m_childCount = std::min(m_childCount, first);
+    if (m_childCount > 0 || m_children == nullptr)
+        return;
+    m_store->GiveBackList(m_children, m_childCapacity);
+    m_children = nullptr;
+    m_childCapacity = 0;
+}
+
+void Tatt::FreeTree() {
+    if (m_store == nullptr)
+        return;
+    // Every node of the store lies below this root: none is worth keeping for reuse, and the
+    // blocks go at once.
+    m_store->StopReuse();
+    FreeChildren();
+    delete m_store;
+    m_store = nullptr;
+}
 
 void Tatt::Clear() {
-    m_children.clear();
+    if (IsRoot()) {
+        if (m_store != nullptr) {
+            m_store->StopReuse();
+            FreeChildren();
+            m_store->FreeAll();
+        }
+    } else {
+        FreeChildren();
+    }
     m_value.Clear();
     bitmap.reset();
 }
 
+void Tatt::ReserveChildren(int count) {
+    if (count <= m_childCapacity)
+        return;
+    TattStore& store = Store();
+    const int capacity = TattStore::ListCapacityFor(count);
+    auto* list = static_cast<ChildLink*>(store.TakeList(capacity));
+    if (m_children != nullptr) {
+        std::copy(m_children, m_children + m_childCount, list);
+        store.GiveBackList(m_children, m_childCapacity);
+    }
+    m_children = list;
+    m_childCapacity = capacity;
+}
+
+void Tatt::AppendChild(ChildLink link) {
+    if (m_childCount == m_childCapacity)
+        ReserveChildren(std::max(1, 2 * m_childCapacity));
+    m_children[m_childCount++] = link;
+}
+
 int Tatt::AddChild() {
-    auto child = ChildPointer(new Tatt, ChildRelease{true});
+    AppendNamed({});
+    return m_childCount - 1;
+}
+
+Tatt& Tatt::AppendNamed(std::string_view childName) {
+    // The list has room first, so that a failed allocation leaves no node without a parent.
+    if (m_childCount == m_childCapacity)
+        ReserveChildren(std::max(1, 2 * m_childCapacity));
+    TattStore& store = *m_store;
+    auto* child = new (store.TakeNode()) Tatt;
     child->m_parent = this;
-    m_children.push_back(std::move(child));
-    return Count() - 1;
+    child->m_store = &store;
+    if (!childName.empty())
+        child->name.append(childName);
+    m_children[m_childCount++] = ChildLink(child, true);
+    return *child;
+}
+
+uint8_t* Tatt::ValueRoom(int32_t typeCode, size_t size) {
+    type = typeCode;
+    m_value.Clear();
+    m_value.SetSize(static_cast<int64_t>(size));
+    return m_value.Data();
 }
 
 int Tatt::AddNamed(const std::string& childName) {
@@ -78,15 +166,17 @@ int Tatt::AddNamed(const std::string& childName) {
 }
 
 void Tatt::AttachChild(Tatt& child) {
-    m_children.push_back(ChildPointer(&child, ChildRelease{false}));
+    AppendChild(ChildLink(&child, false));
 }
 
 void Tatt::CopyFrom(const Tatt& source) {
     type = source.type;
     m_value = platform::MemoryStream(source.m_value.Bytes());
     name = source.name;
-    for (const auto& child : source.m_children)
-        Child(AddChild()).CopyFrom(*child);
+    if (source.m_childCount > 0)
+        ReserveChildren(m_childCount + source.m_childCount);
+    for (int i = 0; i < source.m_childCount; ++i)
+        Child(AddChild()).CopyFrom(source.Child(i));
 }
 
 void Tatt::Assign(const Tatt& source) {
@@ -106,9 +196,10 @@ void Tatt::Assign(const Tatt& source) {
 }
 
 Tatt* Tatt::FirstChildNamed(const std::string& childName) const {
-    for (const auto& child : m_children) {
+    for (int i = 0; i < m_childCount; ++i) {
+        Tatt* child = m_children[i].Node();
         if (child->name == childName)
-            return child.get();
+            return child;
     }
     return nullptr;
 }
@@ -141,8 +232,8 @@ int64_t Tatt::CollectSizes(std::vector<int64_t>& sizes) const {
     const size_t index = sizes.size();
     sizes.push_back(0);
     int64_t size = kRecordFixedBytes + static_cast<int64_t>(Windows1252Of(name).size()) + m_value.Size();
-    for (const auto& child : m_children)
-        size += child->CollectSizes(sizes);
+    for (int i = 0; i < m_childCount; ++i)
+        size += Child(i).CollectSizes(sizes);
     sizes[index] = size;
     return size;
 }
@@ -161,8 +252,8 @@ uint8_t* Tatt::WriteRecord(uint8_t* out, const std::vector<int64_t>& sizes, size
     out = std::copy(streamName.begin(), streamName.end(), out + 16);
     platform::WriteI32LE(out, static_cast<int32_t>(m_value.Size()));
     out = std::copy(m_value.Bytes().begin(), m_value.Bytes().end(), out + 4);
-    for (const auto& child : m_children)
-        out = child->WriteRecord(out, sizes, index);
+    for (int i = 0; i < m_childCount; ++i)
+        out = Child(i).WriteRecord(out, sizes, index);
     return out;
 }
 
@@ -214,7 +305,7 @@ void Tatt::ReadRecord(platform::ByteReader& reader, int64_t limit, int depth) {
     name = Utf8OfWindows1252(std::move(streamName));
     type = typeCode;
     m_value = platform::MemoryStream(reader.Text(static_cast<size_t>(valueLength)));
-    m_children.reserve(static_cast<size_t>(childCount));
+    ReserveChildren(childCount);
     for (int32_t i = 0; i < childCount; ++i)
         Child(AddChild()).ReadRecord(reader, end, depth + 1);
     skipTo(end);

@@ -12,9 +12,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Tcolumns;
+class TattStore;
 
 // Value type codes of attribute nodes. The codes from 1 to 55 are the column type codes of the
 // column model, so a column's default value and an object's column values are stored as they
@@ -48,6 +50,13 @@ inline constexpr int kMaxAttDepth = 1000;
 // node frees its subtree. Names and texts are UTF-8 in memory; names are compared exactly
 // (case-sensitively).
 //
+// A node made by a caller (on the stack, as a member, with `new`) is a root. The nodes below a
+// root and their child lists live in the root's store (vector/af_AttStore.h), which the root
+// makes with its first child and frees, with every node in it, when it is cleared or destroyed;
+// a cleared inner node gives its nodes back to the store for the next children. A child stays
+// where it is while its siblings come and go, so references to nodes stay valid until the node
+// itself is freed.
+//
 // Getters never fail: a node of another type, or one whose value is too short for the field,
 // gives the getter's fixed default. Paths are dotted ("private.caption"): writers create what is
 // missing, readers only look up.
@@ -63,10 +72,10 @@ public:
     Tatt& operator=(const Tatt&) = delete;
 
     // ---- tree
-    int Count() const { return static_cast<int>(m_children.size()); }
+    int Count() const { return m_childCount; }
     // The child at a valid 0-based index.
-    Tatt& Child(int index) { return *m_children[static_cast<size_t>(index)]; }
-    const Tatt& Child(int index) const { return *m_children[static_cast<size_t>(index)]; }
+    Tatt& Child(int index) { return *m_children[index].Node(); }
+    const Tatt& Child(int index) const { return *m_children[index].Node(); }
     // Nil for a root.
     Tatt* Parent() const { return m_parent; }
     // Frees the children (those attached are only let go), empties the value and frees the
@@ -168,24 +177,51 @@ public:
     std::unique_ptr<QImage> bitmap;
 
 private:
-    // Lets an attached child go instead of freeing it.
-    struct ChildRelease {
-        bool owned = true;
-        void operator()(Tatt* node) const {
-            if (owned)
-                delete node;
-        }
-    };
-    using ChildPointer = std::unique_ptr<Tatt, ChildRelease>;
+    // A child, and whether this node owns it: an attached child (see `AttachChild`) is marked in
+    // the lowest bit of its address, which a node's alignment leaves free.
+    class ChildLink {
+    public:
+        ChildLink(Tatt* node, bool owned)
+            : m_bits(reinterpret_cast<uintptr_t>(node) | (owned ? uintptr_t{0} : uintptr_t{1})) {}
+        Tatt* Node() const { return reinterpret_cast<Tatt*>(m_bits & ~uintptr_t{1}); }
+        bool Owned() const { return (m_bits & 1) == 0; }
 
+    private:
+        uintptr_t m_bits;
+    };
+
+    bool IsRoot() const { return m_parent == nullptr; }
+    TattStore& Store();
+    // Room for at least `count` children without another list.
+    void ReserveChildren(int count);
+    void AppendChild(ChildLink link);
+    // Destroys the owned children from index `first` on, with their subtrees, and shortens the
+    // child list to `first`. The text reader drops what it read from a file that it must read
+    // again in another encoding.
+    void FreeChildrenFrom(int first);
+    void FreeChildren() { FreeChildrenFrom(0); }
+    friend class TattXML;
+
+    // The text reader's ways to build nodes without copies of their names and values: a new
+    // child with the given name, and room for a value of `size` bytes (zeros) of the type.
+    Tatt& AppendNamed(std::string_view childName);
+    uint8_t* ValueRoom(int32_t typeCode, size_t size);
+    friend class TattTextScanner;
+    // A root's children, every node of its store and its store's blocks.
+    void FreeTree();
     Tatt* FirstChildNamed(const std::string& childName) const;
     void CopyFrom(const Tatt& source);
     int64_t CollectSizes(std::vector<int64_t>& sizes) const;
     uint8_t* WriteRecord(uint8_t* out, const std::vector<int64_t>& sizes, size_t& index) const;
     void ReadRecord(platform::ByteReader& reader, int64_t limit, int depth);
 
-    std::vector<ChildPointer> m_children;
+    ChildLink* m_children = nullptr;
+    int32_t m_childCount = 0;
+    int32_t m_childCapacity = 0;
     Tatt* m_parent = nullptr;
+    // The tree's store: a root's own, made with its first child and deleted with the root
+    // (`FreeTree`); every node below a root borrows its root's.
+    TattStore* m_store = nullptr;
     platform::MemoryStream m_value;
 };
 

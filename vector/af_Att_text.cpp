@@ -26,7 +26,7 @@
 
 namespace {
 
-const char* const kRootElement = "Kartolo";
+constexpr std::string_view kRootElement = "Kartolo";
 
 // ---- escapes
 
@@ -164,30 +164,49 @@ bool IsPlainDecimal(std::string_view text) {
 // whole number (the digits without the point) is at most 2^53 are taken: that number and the
 // power of ten are both exact doubles, so their quotient is the correctly rounded value, the
 // same the general conversion gives. Any other text takes the general way.
+//
+// Digits are read eight at a time where eight bytes are there to read: each byte becomes its
+// digit value by an exclusive or, the first byte that is no digit is found by a mask, and the
+// digits are combined in three multiplications. A carry out of a byte that is no digit only
+// reaches the bytes after it, which are not used.
+constexpr uint64_t kDigitBias = 0x3030303030303030u;
+
+// Digits at the start of eight bytes (each xored with '0'), up to 8.
+inline int LeadingDigits(uint64_t values) {
+    const uint64_t others = (values | (values + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    return others == 0 ? 8 : std::countr_zero(others) / 8;
+}
+
+// The number the first `count` (1 to 8) of eight digit values spell, the first the most
+// significant: moved to the top bytes, with zeros below them as leading zeros.
+inline uint32_t DigitsValue(uint64_t values, int count) {
+    uint64_t eight = values << (8 * (8 - count));
+    eight = eight * 10 + (eight >> 8);
+    eight = ((eight & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+             ((eight >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+            32;
+    return static_cast<uint32_t>(eight);
+}
+
+constexpr uint64_t kWholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+uint64_t LoadEight(const char* p) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, p, 8);
+    return bytes;
+}
+
 // Appends the decimal digits from p on to the whole number and gives the position after them.
-// Where eight bytes are there to read, up to eight digits are taken at once: each byte becomes
-// its digit value by an exclusive or, the first byte that is no digit is found by a mask, and
-// the digits are combined in three multiplications. A carry out of a byte that is no digit
-// only reaches the bytes after it, which are not used.
 const char* AppendDigits(const char* p, const char* end, uint64_t& whole) {
-    static constexpr uint64_t kPowersOfTen[] = {1,      10,      100,      1000,     10000,
-                                                100000, 1000000, 10000000, 100000000};
     if constexpr (std::endian::native == std::endian::little) {
         if (end - p >= 8) {
-            uint64_t bytes = 0;
-            std::memcpy(&bytes, p, 8);
-            const uint64_t values = bytes ^ 0x3030303030303030u;
-            const uint64_t others = (values | (values + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
-            const int count = others == 0 ? 8 : std::countr_zero(others) / 8;
+            const uint64_t values = LoadEight(p) ^ kDigitBias;
+            const int count = LeadingDigits(values);
             if (count == 0)
                 return p;
-            // The digits moved to the top bytes, zeros below them: leading zeros of the number.
-            uint64_t eight = values << (8 * (8 - count));
-            eight = eight * 10 + (eight >> 8);
-            eight = ((eight & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
-                     ((eight >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
-                    32;
-            whole = whole * kPowersOfTen[count] + static_cast<uint32_t>(eight);
+            whole = whole * kWholePowersOfTen[count] + DigitsValue(values, count);
             p += count;
             if (count < 8)
                 return p;
@@ -198,13 +217,57 @@ const char* AppendDigits(const char* p, const char* end, uint64_t& whole) {
     return p;
 }
 
+// The way of most numbers of a document (fewer than eight digits before the point and after
+// it, sixteen bytes to read from p): both runs of digits are read with one load each. False
+// when the number is of another shape; else `end` is the end of the digits, or nil when what
+// follows them is no blank.
+inline bool ShortDecimalQuickly(const char* p, const char*& end, uint64_t& whole, int& fraction) {
+    const uint64_t values = LoadEight(p) ^ kDigitBias;
+    const int digits = LeadingDigits(values);
+    if (digits == 0 || digits == 8)
+        return false;
+    whole = DigitsValue(values, digits);
+    p += digits;
+    fraction = 0;
+    if (*p == '.') {
+        ++p;
+        const uint64_t fractionValues = LoadEight(p) ^ kDigitBias;
+        fraction = LeadingDigits(fractionValues);
+        if (fraction == 8)
+            return false;
+        if (fraction > 0)
+            whole = whole * kWholePowersOfTen[fraction] + DigitsValue(fractionValues, fraction);
+        p += fraction;
+    }
+    end = *p == ' ' ? p : nullptr;
+    return true;
+}
+
+// The double little-endian at the bytes: one store where the machine is little-endian itself.
+inline void StoreF64LE(uint8_t* bytes, double value) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(bytes, &value, 8);
+    else
+        platform::WriteF64LE(bytes, value);
+}
+
 size_t ShortDecimalAt(std::string_view text, size_t at, double& value) {
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
-                                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
     const char* const end = text.data() + text.size();
     const char* p = text.data() + at;
     const bool negative = p < end && *p == '-';
     p += negative ? 1 : 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t whole = 0;
+        int fraction = 0;
+        const char* numberEnd = nullptr;
+        if (end - p >= 16 && ShortDecimalQuickly(p, numberEnd, whole, fraction)) {
+            if (numberEnd == nullptr)
+                return std::string_view::npos;
+            const double quotient = static_cast<double>(whole) / kPowersOfTen[fraction];
+            value = negative ? -quotient : quotient;
+            return static_cast<size_t>(numberEnd - text.data());
+        }
+    }
     uint64_t whole = 0;
     const char* const digitsStart = p;
     p = AppendDigits(p, end, whole);
@@ -243,11 +306,242 @@ double TextNumber(std::string_view written) {
     return ParseReal(text, value) ? value : 0;
 }
 
-int32_t TextWhole(std::string_view text) {
-    const double rounded = std::nearbyint(TextNumber(text));
+// A real as a whole number: rounded half to even, 0 out of range.
+int32_t WholeOf(double value) {
+    const double rounded = std::nearbyint(value);
     if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))
         return 0;
     return static_cast<int32_t>(rounded);
+}
+
+int32_t TextWhole(std::string_view text) {
+    return WholeOf(TextNumber(text));
+}
+
+// The fields of a list's text: its runs of bytes between blanks, start and end of each. The
+// blanks are found sixty-four bytes at a time, and the fields from their bit masks. In a
+// value's text read where it stands in the file, CR and LF count as blanks too (gathered, each
+// line break would be one); in a gathered value they are characters a reference gave.
+class FieldList {
+public:
+    FieldList(std::string_view text, bool lineBreaksAreBlanks) { Find(text, lineBreaksAreBlanks); }
+    FieldList() = default;
+
+    void Find(std::string_view text, bool lineBreaksAreBlanks) {
+        // At most one field in every two bytes, and one more; the lists only grow.
+        if (m_starts.size() < text.size() / 2 + 2) {
+            m_starts.resize(text.size() / 2 + 2);
+            m_ends.resize(text.size() / 2 + 2);
+        }
+        size_t* starts = m_starts.data();
+        size_t* ends = m_ends.data();
+        // Whether the byte before the word is a field's.
+        uint64_t carry = 0;
+        for (size_t base = 0; base <= text.size(); base += 64) {
+            uint64_t blanks = ~uint64_t{0};
+            if (base + 64 <= text.size()) {
+                blanks = BlanksOf64(text.data() + base, lineBreaksAreBlanks);
+            } else {
+                // The bits past the end stay set, as if blanks followed the text.
+                for (size_t bit = 0; base + bit < text.size(); ++bit) {
+                    const char c = text[base + bit];
+                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                        blanks &= ~(uint64_t{1} << bit);
+                }
+            }
+            const uint64_t others = ~blanks;
+            const uint64_t before = (others << 1) | carry;
+            carry = others >> 63;
+            for (uint64_t bits = others & ~before; bits != 0; bits &= bits - 1)
+                *starts++ = base + static_cast<size_t>(std::countr_zero(bits));
+            for (uint64_t bits = blanks & before; bits != 0; bits &= bits - 1)
+                *ends++ = base + static_cast<size_t>(std::countr_zero(bits));
+        }
+        m_count = static_cast<size_t>(starts - m_starts.data());
+    }
+
+    size_t Count() const { return m_count; }
+    size_t Start(size_t index) const { return m_starts[index]; }
+    size_t End(size_t index) const { return m_ends[index]; }
+
+private:
+    static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
+        uint64_t mask = 0;
+#if defined(__SSE2__)
+        const __m128i blank = _mm_set1_epi8(' ');
+        // Without line breaks as blanks, both compare with a blank again.
+        const __m128i carriageReturn = _mm_set1_epi8(lineBreaksAreBlanks ? '\r' : ' ');
+        const __m128i lineFeed = _mm_set1_epi8(lineBreaksAreBlanks ? '\n' : ' ');
+        for (int part = 0; part < 4; ++part) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+            const __m128i blanks =
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, blank), _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn),
+                                                                        _mm_cmpeq_epi8(chunk, lineFeed)));
+            mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(blanks))) << (16 * part);
+        }
+#else
+        for (int bit = 0; bit < 64; ++bit) {
+            const char c = bytes[bit];
+            mask |= static_cast<uint64_t>(c == ' ' || (lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                    << bit;
+        }
+#endif
+        return mask;
+    }
+
+    std::vector<size_t> m_starts;
+    std::vector<size_t> m_ends;
+    size_t m_count = 0;
+};
+
+// `TextNumber` of the field from start to end of the text. A plain decimal of fewer than eight
+// digits before and after the point, with sixteen bytes to read, is read at once.
+double NumberBetween(std::string_view text, size_t start, size_t end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const char* number = text.data() + start;
+        size_t length = end - start;
+        const bool negative = length > 0 && *number == '-';
+        number += negative ? 1 : 0;
+        length -= negative ? 1 : 0;
+        if (length > 0 && text.data() + text.size() - number >= 16) {
+            const uint64_t values = LoadEight(number) ^ kDigitBias;
+            const auto digits = static_cast<size_t>(LeadingDigits(values));
+            uint64_t whole = 0;
+            size_t fraction = 0;
+            bool plain = false;
+            if (digits == length && digits < 8) {
+                whole = DigitsValue(values, static_cast<int>(digits));
+                plain = true;
+            } else if (digits > 0 && digits < 8 && number[digits] == '.' && length - digits - 1 < 8) {
+                fraction = length - digits - 1;
+                const uint64_t fractionValues = LoadEight(number + digits + 1) ^ kDigitBias;
+                if (static_cast<size_t>(LeadingDigits(fractionValues)) >= fraction) {
+                    whole = DigitsValue(values, static_cast<int>(digits));
+                    if (fraction > 0)
+                        whole = whole * kWholePowersOfTen[fraction] +
+                                DigitsValue(fractionValues, static_cast<int>(fraction));
+                    plain = true;
+                }
+            }
+            if (plain) {
+                // At most fourteen digits: exact as a double, like the power of ten.
+                const double quotient =
+                    static_cast<double>(static_cast<int64_t>(whole)) / kPowersOfTen[fraction];
+                return negative ? -quotient : quotient;
+            }
+        }
+    }
+    return TextNumber(text.substr(start, end - start));
+}
+
+#if defined(__SSE2__)
+// Byte masks of sixteen bytes: `upTo[p]` holds the bytes 0 to p, `last[n]` the last n bytes.
+struct ByteMasks {
+    alignas(16) uint8_t upTo[16][16] = {};
+    alignas(16) uint8_t last[17][16] = {};
+    constexpr ByteMasks() {
+        for (int at = 0; at < 16; ++at) {
+            for (int k = 0; k < 16; ++k) {
+                upTo[at][k] = k <= at ? 0xFF : 0;
+                last[at][k] = k >= 16 - at ? 0xFF : 0;
+            }
+        }
+        for (int k = 0; k < 16; ++k)
+            last[16][k] = 0xFF;
+    }
+};
+constexpr ByteMasks kByteMasks;
+
+// `TextNumber` of the field of `length` (1 to 16) bytes that ends at `end`, when it is a plain
+// decimal of at most fifteen digits with one before any point; false for any other. The sixteen
+// bytes before `end` must be there to read: the field is read in one load that ends with it.
+// The point is taken out by moving the digits before it up by one byte, and the digits are
+// combined in pairs, fours and eights by multiply-adds: the same whole number and power of ten
+// as the general way, so the same quotient.
+inline bool PlainDecimalEndingAt(const char* end, size_t length, double& value) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    const auto first = static_cast<unsigned>(16 - length);
+    const bool negative = end[-static_cast<ptrdiff_t>(length)] == '-';
+    const unsigned number = (0xFFFFu << (first + (negative ? 1 : 0))) & 0xFFFFu;
+    __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const auto isDigit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
+    const unsigned point =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & number;
+    if (((isDigit | point) & number) != number || (point & (point - 1)) != 0)
+        return false;
+    const size_t count = length - (negative ? 1 : 0) - (point != 0 ? 1 : 0);
+    if (count == 0 || count > 15)
+        return false;
+    int fraction = 0;
+    if (point != 0) {
+        const int at = std::countr_zero(point);
+        if ((number & ((1u << at) - 1)) == 0)
+            return false;
+        fraction = 15 - at;
+        const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[at]));
+        digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
+    }
+    digits = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[count])));
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tenAndOne),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tenAndOne));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    const auto halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    const uint64_t whole = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
+    const double quotient = static_cast<double>(static_cast<int64_t>(whole)) / kPowersOfTen[fraction];
+    value = negative ? -quotient : quotient;
+    return true;
+}
+#endif
+
+// `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
+// be read.
+inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
+#if defined(__SSE2__)
+    const size_t length = end - start;
+    double value = 0;
+    if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
+        PlainDecimalEndingAt(text.data() + end, length, value))
+        return value;
+#else
+    (void)readable;
+#endif
+    return NumberBetween(text, start, end);
+}
+
+// The value bytes of a list of `numbers` numbers (doubles, or 32-bit integers when told) read
+// from the fields of the text, whose bytes from `readable` on may be read; a missing field
+// reads as an empty one.
+std::string ListBytes(std::string_view text, const char* readable, const FieldList& fields, int64_t numbers,
+                      bool integers) {
+    const size_t width = integers ? 4 : 8;
+    std::string bytes(static_cast<size_t>(numbers) * width, '\0');
+    auto* out = reinterpret_cast<uint8_t*>(bytes.data());
+    // Each number is read from where the field list puts it, independently of the one before.
+    const auto present =
+        static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), fields.Count()));
+    for (int64_t i = 0; i < present; ++i, out += width) {
+        const double value = FieldNumber(text, readable, fields.Start(static_cast<size_t>(i)),
+                                         fields.End(static_cast<size_t>(i)));
+        if (integers)
+            platform::WriteI32LE(out, WholeOf(value));
+        else
+            StoreF64LE(out, value);
+    }
+    if (present < numbers) {
+        // The missing ones: empty fields at the end.
+        const double missing = NumberBetween(text, text.size(), text.size());
+        for (int64_t i = present; i < numbers; ++i, out += width) {
+            if (integers)
+                platform::WriteI32LE(out, WholeOf(missing));
+            else
+                StoreF64LE(out, missing);
+        }
+    }
+    return bytes;
 }
 
 std::string TwoDigits(int value) {
@@ -512,7 +806,8 @@ std::string ItemsText(const Tatt& node, int64_t from, int64_t to, int decimals) 
 // blanks; a value in double quotes keeps its blanks.
 template <typename Take> void ForEachAttribute(std::string_view text, Take take) {
     size_t at = 0;
-    std::string value;
+    std::string_view value;
+    std::string unescaped;
     while (at < text.size()) {
         while (at < text.size() && text[at] == ' ')
             ++at;
@@ -522,35 +817,76 @@ template <typename Take> void ForEachAttribute(std::string_view text, Take take)
         while (at < text.size() && text[at] != ' ' && text[at] != '=')
             ++at;
         const std::string_view key = text.substr(keyStart, at - keyStart);
-        value.clear();
+        value = {};
         if (at < text.size() && text[at] == '=') {
             ++at;
             if (at < text.size() && text[at] == '"') {
                 const size_t closing = std::min(text.find('"', at + 1), text.size());
-                value.assign(text.substr(at + 1, closing - at - 1));
+                value = text.substr(at + 1, closing - at - 1);
                 at = closing + 1;
             } else {
                 const size_t end = std::min(text.find(' ', at), text.size());
-                value.assign(text.substr(at, end - at));
+                value = text.substr(at, end - at);
                 at = end;
             }
         }
-        if (value.find('&') != std::string::npos)
-            value = UnescapedText(value);
+        if (value.find('&') != std::string_view::npos) {
+            unescaped = UnescapedText(std::string(value));
+            value = unescaped;
+        }
         take(key, value);
     }
 }
 
-int32_t TypeOfWord(const std::string& word, int32_t current) {
-    static constexpr std::pair<std::string_view, int32_t> kWords[] = {
-        {"integer", AttType::Integer},     {"word", AttType::Word},         {"double", AttType::Double},
-        {"boolean", AttType::Boolean},     {"datetime", AttType::DateTime}, {"string", AttType::Text},
-        {"widestring", AttType::WideText}, {"xy", AttType::XyList},         {"xyz", AttType::XyzList},
-        {"date", AttType::Date},           {"time", AttType::Time},         {"bytes", AttType::Bytes},
-        {"longtext", AttType::LongText},   {"branch", AttType::Branch}};
-    for (const auto& [text, code] : kWords) {
-        if (word == text)
-            return code;
+int32_t TypeOfWord(std::string_view word, int32_t current) {
+    // The words by their length, so that a word is compared with few.
+    switch (word.size()) {
+    case 2:
+        if (word == "xy")
+            return AttType::XyList;
+        break;
+    case 3:
+        if (word == "xyz")
+            return AttType::XyzList;
+        break;
+    case 4:
+        if (word == "word")
+            return AttType::Word;
+        if (word == "date")
+            return AttType::Date;
+        if (word == "time")
+            return AttType::Time;
+        break;
+    case 5:
+        if (word == "bytes")
+            return AttType::Bytes;
+        break;
+    case 6:
+        if (word == "double")
+            return AttType::Double;
+        if (word == "string")
+            return AttType::Text;
+        if (word == "branch")
+            return AttType::Branch;
+        break;
+    case 7:
+        if (word == "integer")
+            return AttType::Integer;
+        if (word == "boolean")
+            return AttType::Boolean;
+        break;
+    case 8:
+        if (word == "datetime")
+            return AttType::DateTime;
+        if (word == "longtext")
+            return AttType::LongText;
+        break;
+    case 10:
+        if (word == "widestring")
+            return AttType::WideText;
+        break;
+    default:
+        break;
     }
     // Any other type code is written as its number.
     int32_t code = 0;
@@ -600,27 +936,106 @@ size_t NextTextStop(std::string_view text, size_t at) {
     return at;
 }
 
-// One pass over the text. Elements become nodes below the given root; the root element
-// "Kartolo" makes no node. Every line ends with a line break whatever ended it (CR LF, CR or LF,
-// or the end of the text); indentation at the start of a line is dropped and a line break inside
-// a value becomes one blank.
-class Scanner {
-public:
-    Scanner(Tatt& root, const std::string& fileName) : m_root(root), m_current(&root), m_fileName(fileName) {}
+// The position of the first "<", ">" or "&" from the position on, or the end of the text.
+size_t NextListStop(std::string_view text, size_t at) {
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'), ampersand = _mm_set1_epi8('&');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i stops =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater)),
+                         _mm_cmpeq_epi8(bytes, ampersand));
+        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < text.size() && text[at] != '<' && text[at] != '>' && text[at] != '&')
+        ++at;
+    return at;
+}
 
-    // False when reading stopped at a fault; the message is in `error` (empty when it was shown).
-    bool Run(std::string_view text);
+// The position of the first byte from the position on that ends an opening tag's quick way:
+// "<", ">", "/", CR or LF; or the end of the text.
+size_t NextTagStop(std::string_view text, size_t at) {
+#if defined(__SSE2__)
+    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'), slash = _mm_set1_epi8('/');
+    const __m128i carriageReturn = _mm_set1_epi8('\r'), lineFeed = _mm_set1_epi8('\n');
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i stops = _mm_or_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater)),
+                         _mm_cmpeq_epi8(bytes, slash)),
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
+        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < text.size() && !(kRunStops.inTag[static_cast<unsigned char>(text[at])] && text[at] != '"'))
+        ++at;
+    return at;
+}
+
+// Whether the element name stands for its node name as it is (`NameOfElement` changes nothing).
+bool IsPlainElementName(std::string_view element) {
+    return std::none_of(element.begin(), element.end(), [](char c) { return c == '_' || c == '&'; });
+}
+
+// The node name of an element name, as `NameOfElement` gives it, without its work for the names
+// that need none.
+void AssignNodeName(std::string& name, std::string_view element) {
+    if (IsPlainElementName(element))
+        name = std::string(element);
+    else
+        name = NameOfElement(UnescapedText(std::string(element)));
+}
+
+// Whether a text value stands as it is in the value bytes of a text node: ASCII (the same in
+// Windows-1252) without references or the "|" of an older line break.
+bool IsPlainAsciiText(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '|'; });
+}
+
+} // namespace
+
+// One pass over the text, which may come in parts. Elements become nodes below the given root;
+// the root element "Kartolo" makes no node. Every line ends with a line break whatever ended it
+// (CR LF, CR or LF, or the end of the text); indentation at the start of a line is dropped and a
+// line break inside a value becomes one blank.
+class TattTextScanner {
+public:
+    TattTextScanner(Tatt& root, const std::string& fileName)
+        : m_root(root), m_current(&root), m_fileName(fileName) {}
+
+    // Scans the next part of the text, which goes on where the last part ended (a part may end
+    // anywhere, even between the CR and the LF of a line break). False once reading has
+    // stopped at a fault.
+    bool Feed(std::string_view text);
+    // The end of the text: the last line ends as if a line break followed it. False when
+    // reading stopped at a fault; the message is in `error`, or in `failureToShow` for a fault
+    // the user is to be shown.
+    bool Finish();
     std::string error;
+    std::string failureToShow;
 
 private:
     void Append(char c);
     void Append(std::string_view run);
     // A line break; `afterFirst` when anything came before it, `before` the character before it.
     void LineBreak(bool afterFirst, char before);
-    void OpenElement();
+    // The quick ways of the commonest shapes: a whole opening or closing tag, and a value that
+    // ends at the next tag, all within the part. Each gives the position after what it took,
+    // or npos when the character-by-character way must take the text (for a shape it does not
+    // know, or one that runs past the part); each leaves the scanner as that way would.
+    size_t QuickTag(std::string_view text, size_t at);
+    size_t QuickValue(std::string_view text, size_t at);
+    // The value of a list element that was just opened, read where it stands in the part.
+    size_t QuickList(std::string_view text, size_t at);
+    void OpenElement(std::string_view tag);
     void CloseElement();
     void TakeValue();
-    void SetValue(Tatt& node, std::string_view written, int64_t count);
+    // `readable`: where the bytes that may be read before the value begin.
+    void SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable);
 
     Tatt& m_root;
     Tatt* m_current;
@@ -628,6 +1043,8 @@ private:
     // Item counts of the open elements, innermost last, and whether each named its type.
     std::vector<int64_t> m_counts;
     std::vector<char> m_typed;
+    // The fields of the list being read, kept for the next.
+    FieldList m_fields;
     std::string m_tag;
     std::string m_data;
     bool m_inTag = false;
@@ -637,9 +1054,16 @@ private:
     // The data ends with the blank of a line break, not with one of the text's own.
     bool m_dataEndsWithBreak = false;
     bool m_failed = false;
+    // Across parts: the character before the next one (a line break counting as its LF),
+    // whether any text came before, its last character, and whether the last part ended with
+    // a CR whose LF may begin the next.
+    char m_before = '\0';
+    bool m_anyText = false;
+    char m_last = '\0';
+    bool m_afterCarriageReturn = false;
 };
 
-void Scanner::Append(char c) {
+void TattTextScanner::Append(char c) {
     if (m_inTag || m_inClosingTag) {
         m_tag += c;
     } else {
@@ -648,7 +1072,7 @@ void Scanner::Append(char c) {
     }
 }
 
-void Scanner::Append(std::string_view run) {
+void TattTextScanner::Append(std::string_view run) {
     if (m_inTag || m_inClosingTag) {
         m_tag.append(run);
     } else {
@@ -657,7 +1081,7 @@ void Scanner::Append(std::string_view run) {
     }
 }
 
-void Scanner::LineBreak(bool afterFirst, char before) {
+void TattTextScanner::LineBreak(bool afterFirst, char before) {
     // A break right after a tag adds nothing; any other becomes a blank of the tag or the data.
     if (afterFirst && before != '>') {
         Append(' ');
@@ -667,17 +1091,112 @@ void Scanner::LineBreak(bool afterFirst, char before) {
     m_atLineStart = true;
 }
 
-bool Scanner::Run(std::string_view text) {
-    // The character before the current one, with a line break counting as its LF.
-    char before = '\0';
+size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
+    // Only from outside any tag, where a "<" opens one with nothing gathered for a tag.
+    if (m_inTag || m_inClosingTag || m_inQuotes || !m_tag.empty() || at + 1 >= text.size())
+        return std::string_view::npos;
+    if (text[at + 1] == '/') {
+        // A closing tag: its name plays no part, only whether anything but blanks stands in it.
+        const size_t close = NextTextStop(text, at + 2);
+        if (close >= text.size() || text[close] != '>')
+            return std::string_view::npos;
+        if (!m_data.empty())
+            TakeValue();
+        if (m_failed)
+            return close + 1;
+        const std::string_view name = text.substr(at + 2, close - at - 2);
+        if (name.find_first_not_of(' ') != std::string_view::npos)
+            m_atLineStart = false;
+        CloseElement();
+        m_data.clear();
+        return close + 1;
+    }
+    // An opening tag without "/" that begins with a name and leaves no quote open: the slow way
+    // gathers it as it stands.
+    const size_t close = NextTagStop(text, at + 1);
+    if (close >= text.size() || text[close] != '>')
+        return std::string_view::npos;
+    const std::string_view tag = text.substr(at + 1, close - at - 1);
+    if (tag.empty() || tag[0] == ' ' || tag[0] == '"' || std::count(tag.begin(), tag.end(), '"') % 2 != 0)
+        return std::string_view::npos;
+    if (!m_data.empty())
+        TakeValue();
+    if (m_failed)
+        return close + 1;
+    m_atLineStart = false;
+    if (tag == kRootElement)
+        return close + 1;
+    const Tatt* parent = m_current;
+    OpenElement(tag);
+    if (m_failed || m_current == parent || LayoutOf(m_current->type) == nullptr)
+        return close + 1;
+    const size_t afterList = QuickList(text, close + 1);
+    return afterList != std::string_view::npos ? afterList : close + 1;
+}
+
+size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
+    // A value that runs to the next tag within the part, with no ">" (which the slow way drops)
+    // and no reference in it, holds the same fields in the file as gathered: only its line
+    // breaks and blanks differ, and they all separate fields.
+    const size_t end = NextListStop(text, at);
+    if (end >= text.size() || text[end] != '<')
+        return std::string_view::npos;
+    const std::string_view value = text.substr(at, end - at);
+    m_fields.Find(value, true);
+    // Gathered, the value is at least as long as its number of fields, so a count of numbers up
+    // to that is not cut by the value's length; a larger one, or no field at all (which may
+    // gather to nothing), takes the slow way.
+    const int64_t items = std::max<int64_t>(m_counts.back(), 0);
+    const int64_t numbers = items * LayoutOf(m_current->type)->numbersPerItem;
+    if (m_fields.Count() == 0 || numbers > static_cast<int64_t>(m_fields.Count()))
+        return std::string_view::npos;
+    m_current->SetBytes(m_current->type, ListBytes(value, text.data(), m_fields, numbers,
+                                                   m_current->type == AttType::IntList));
+    // As the slow way leaves it: at a line's start when a line break is the last byte but blanks.
+    const size_t last = value.find_last_not_of(' ');
+    m_atLineStart = value[last] == '\r' || value[last] == '\n';
+    m_dataEndsWithBreak = false;
+    return end;
+}
+
+size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
+    // A value that stands alone before the next tag is taken as it stands, without gathering.
+    if (m_inTag || m_inClosingTag || !m_data.empty())
+        return std::string_view::npos;
+    const size_t stop = NextTextStop(text, at + 1);
+    if (stop >= text.size() || text[stop] != '<')
+        return std::string_view::npos;
+    m_atLineStart = false;
+    m_dataEndsWithBreak = false;
+    if (m_current != &m_root)
+        SetValue(*m_current, text.substr(at, stop - at), m_counts.back(), text.data());
+    return stop;
+}
+
+bool TattTextScanner::Feed(std::string_view text) {
+    if (text.empty() || m_failed)
+        return !m_failed;
+    char before = m_before;
     size_t i = 0;
+    if (m_afterCarriageReturn && text[0] == '\n')
+        i = 1;
+    m_afterCarriageReturn = false;
     while (i < text.size() && !m_failed) {
         const char c = text[i];
         if (c == '\r' || c == '\n') {
-            LineBreak(i > 0, before);
+            LineBreak(i > 0 || m_anyText, before);
+            if (c == '\r' && i + 1 == text.size())
+                m_afterCarriageReturn = true;
             i += c == '\r' && i + 1 < text.size() && text[i + 1] == '\n' ? 2 : 1;
             before = '\n';
             continue;
+        }
+        if (c == '<') {
+            if (const size_t after = QuickTag(text, i); after != std::string_view::npos) {
+                before = text[after - 1] == '\r' ? '\n' : text[after - 1];
+                i = after;
+                continue;
+            }
         }
         if (c == '/' && m_inTag && !m_inQuotes) {
             if (before == '<') {
@@ -685,7 +1204,7 @@ bool Scanner::Run(std::string_view text) {
                 m_inClosingTag = true;
             } else {
                 // An empty element: opened and closed at once.
-                OpenElement();
+                OpenElement(m_tag);
                 if (!m_failed)
                     CloseElement();
                 m_tag.clear();
@@ -700,12 +1219,12 @@ bool Scanner::Run(std::string_view text) {
             if (!m_data.empty())
                 TakeValue();
         } else if (c == '>') {
-            if (m_tag == kRootElement) {
+            if (std::string_view(m_tag) == kRootElement) {
                 m_inTag = false;
                 m_tag.clear();
             }
             if (m_inTag) {
-                OpenElement();
+                OpenElement(m_tag);
                 m_tag.clear();
             } else if (m_inClosingTag) {
                 if (!m_data.empty())
@@ -719,6 +1238,11 @@ bool Scanner::Run(std::string_view text) {
             if (!m_atLineStart)
                 Append(c);
         } else {
+            if (const size_t stop = QuickValue(text, i); stop != std::string_view::npos) {
+                before = text[stop - 1];
+                i = stop;
+                continue;
+            }
             // A run of characters that change no state goes in at once.
             size_t end = i + 1;
             if (!m_inTag) {
@@ -737,24 +1261,21 @@ bool Scanner::Run(std::string_view text) {
         before = c;
         ++i;
     }
-    // The last line ends as if a line break followed it.
-    if (!m_failed && !text.empty() && text.back() != '\r' && text.back() != '\n')
-        LineBreak(true, before);
+    m_before = before;
+    m_anyText = true;
+    m_last = text.back();
     return !m_failed;
 }
 
-// The node name of an element name, as `NameOfElement` gives it, without its work for the names
-// that need none.
-std::string NodeNameOf(std::string_view element) {
-    if (std::none_of(element.begin(), element.end(), [](char c) { return c == '_' || c == '&'; }))
-        return std::string(element);
-    return NameOfElement(UnescapedText(std::string(element)));
+bool TattTextScanner::Finish() {
+    if (!m_failed && m_anyText && m_last != '\r' && m_last != '\n')
+        LineBreak(true, m_before);
+    return !m_failed;
 }
 
-void Scanner::OpenElement() {
+void TattTextScanner::OpenElement(std::string_view tag) {
     m_inTag = false;
     // The name up to the first blank of the trimmed tag, the attributes after it.
-    std::string_view tag = m_tag;
     while (!tag.empty() && static_cast<unsigned char>(tag.front()) <= ' ')
         tag.remove_prefix(1);
     while (!tag.empty() && static_cast<unsigned char>(tag.back()) <= ' ')
@@ -765,15 +1286,17 @@ void Scanner::OpenElement() {
     try {
         if (static_cast<int>(m_counts.size()) >= kMaxAttDepth)
             throw ReadFailure("too deep");
-        Tatt& node = m_current->Child(m_current->AddChild());
+        const bool plainName = IsPlainElementName(element);
+        Tatt& node = m_current->AppendNamed(plainName ? element : std::string_view());
         m_current = &node;
         m_counts.push_back(1);
-        node.name = NodeNameOf(element);
+        if (!plainName)
+            AssignNodeName(node.name, element);
         node.type = AttType::Text;
         m_typed.push_back(0);
         int64_t& count = m_counts.back();
         char& typed = m_typed.back();
-        ForEachAttribute(attributes, [&node, &count, &typed](std::string_view key, const std::string& value) {
+        ForEachAttribute(attributes, [&node, &count, &typed](std::string_view key, std::string_view value) {
             if (key == "type") {
                 node.type = TypeOfWord(value, node.type);
                 typed = 1;
@@ -784,16 +1307,20 @@ void Scanner::OpenElement() {
                 if (node.type == AttType::Double && count != 1)
                     node.type = AttType::DoubleList;
             } else if (key == "id") {
-                node.Child(node.AddNamed("id")).SetText(value);
+                Tatt& id = node.AppendNamed("id");
+                if (IsPlainAsciiText(value))
+                    std::memcpy(id.ValueRoom(AttType::Text, value.size()), value.data(), value.size());
+                else
+                    id.SetText(std::string(value));
             }
         });
     } catch (const std::exception&) {
-        ShowError("xml read failure: " + std::string(element));
+        failureToShow = "xml read failure: " + std::string(element);
         m_failed = true;
     }
 }
 
-void Scanner::CloseElement() {
+void TattTextScanner::CloseElement() {
     // Never above the node the file is read into, whatever closing tags the file holds.
     if (m_current == &m_root)
         return;
@@ -806,7 +1333,7 @@ void Scanner::CloseElement() {
     m_typed.pop_back();
 }
 
-void Scanner::TakeValue() {
+void TattTextScanner::TakeValue() {
     // The blank of a line break before a tag is no part of the value.
     if (m_dataEndsWithBreak && !m_data.empty())
         m_data.pop_back();
@@ -814,12 +1341,42 @@ void Scanner::TakeValue() {
     // Text between top-level elements belongs to no element. The value goes in as written: the
     // line breaks of older files ("||") are found before any reference is resolved.
     if (m_current != &m_root)
-        SetValue(*m_current, m_data, m_counts.back());
+        SetValue(*m_current, m_data, m_counts.back(), m_data.data());
     m_data.clear();
 }
 
-void Scanner::SetValue(Tatt& node, std::string_view written, int64_t count) {
+void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable) {
     const bool plain = written.find('&') == std::string_view::npos;
+    // The commonest values are set in place; numbers read as `TextNumber` reads them.
+    if (plain) {
+        switch (node.type) {
+        case AttType::Text:
+            if (IsPlainAsciiText(written)) {
+                std::memcpy(node.ValueRoom(AttType::Text, written.size()), written.data(), written.size());
+                return;
+            }
+            break;
+        case AttType::Integer:
+            platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4),
+                                 WholeOf(FieldNumber(written, readable, 0, written.size())));
+            return;
+        case AttType::Word:
+            platform::WriteU16LE(
+                node.ValueRoom(AttType::Word, 2),
+                static_cast<uint16_t>(WholeOf(FieldNumber(written, readable, 0, written.size()))));
+            return;
+        case AttType::Double:
+            StoreF64LE(node.ValueRoom(AttType::Double, 8), FieldNumber(written, readable, 0, written.size()));
+            return;
+        case AttType::Boolean: {
+            const bool flag = nOS::Tos::TextIsTrue(nOS::Tos::TrimBlanks(std::string(written)));
+            node.ValueRoom(AttType::Boolean, 1)[0] = flag ? 1 : 0;
+            return;
+        }
+        default:
+            break;
+        }
+    }
     if (node.type == AttType::Text || node.type == AttType::WideText || node.type == AttType::LongText) {
         const std::string text = plain && written.find("||") == std::string_view::npos
                                      ? std::string(written)
@@ -880,38 +1437,142 @@ void Scanner::SetValue(Tatt& node, std::string_view written, int64_t count) {
         // A count beyond what the text could hold is forged: it is not allowed to drive the
         // allocation. Missing numbers read 0.
         const int64_t items = std::clamp<int64_t>(count, 0, static_cast<int64_t>(text.size()) + 1);
-        const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
-        const bool integers = node.type == AttType::IntList;
-        const size_t width = integers ? 4 : 8;
-        std::string bytes(static_cast<size_t>(numbers) * width, '\0');
-        auto* out = reinterpret_cast<uint8_t*>(bytes.data());
-        size_t at = 0;
-        for (int64_t i = 0; i < numbers; ++i, out += width) {
-            // Numbers stand between blanks; several blanks count as one.
-            while (at < text.size() && text[at] == ' ')
-                ++at;
-            double value = 0;
-            const size_t shortEnd = integers ? std::string_view::npos : ShortDecimalAt(text, at, value);
-            if (shortEnd != std::string_view::npos) {
-                at = shortEnd;
-                platform::WriteF64LE(out, value);
-                continue;
-            }
-            const size_t end = std::min(text.find(' ', at), text.size());
-            const std::string_view field = text.substr(at, end - at);
-            at = end;
-            if (integers)
-                platform::WriteI32LE(out, TextWhole(field));
-            else
-                platform::WriteF64LE(out, TextNumber(field));
-        }
-        node.SetBytes(node.type, std::move(bytes));
+        // Numbers stand between blanks; several blanks count as one.
+        m_fields.Find(text, false);
+        node.SetBytes(node.type,
+                      ListBytes(text, text.data(), m_fields, items * LayoutOf(node.type)->numbersPerItem,
+                                node.type == AttType::IntList));
         return;
     }
     default:
         // A type the text form holds no value of: the value stays empty.
         return;
     }
+}
+
+namespace {
+
+// ---- reading a file in parts
+
+// Bytes read at a time: a part stays in the processor's cache while it is checked and scanned,
+// and a document of any size needs no more memory for its text than this.
+constexpr int64_t kPartBytes = 64 * 1024;
+// The most bytes of a UTF-8 sequence that a part's end can cut short.
+constexpr int64_t kLongestCutSequence = 3;
+
+// An open file, read part by part; closed when it goes.
+class FileReader {
+public:
+    explicit FileReader(const std::string& fileName)
+        : m_handle(platform::OpenFileHandle(fileName, platform::OpenMode::Read)) {}
+    ~FileReader() { platform::CloseHandle(m_handle); }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    bool IsOpen() const { return m_handle >= 0; }
+    // Back to the start; false for a file that cannot be read twice (a pipe).
+    bool Rewind() {
+        m_read = 0;
+        return platform::SeekHandle(m_handle, 0);
+    }
+    // Up to `count` bytes; fewer only at the end of the file (or at a fault).
+    int64_t Read(char* buffer, int64_t count) {
+        const int64_t got = platform::ReadHandle(m_handle, buffer, count);
+        m_read += got;
+        return got;
+    }
+    // Once a read came short: whether it was the end of the file, every byte it holds read,
+    // rather than a fault.
+    bool ReadAll() const { return m_read >= platform::HandleLength(m_handle); }
+
+private:
+    int m_handle;
+    int64_t m_read = 0;
+};
+
+// The length of the bytes without the start of a UTF-8 sequence that their end cuts short.
+size_t WholeSequencesLength(std::string_view bytes) {
+    for (size_t back = 1; back <= kLongestCutSequence && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (byte < 0x80)
+            return bytes.size();
+        if ((byte & 0xC0) == 0x80)
+            continue;
+        const size_t length = (byte & 0xE0) == 0xC0   ? 2
+                              : (byte & 0xF0) == 0xE0 ? 3
+                              : (byte & 0xF8) == 0xF0 ? 4
+                                                      : 1;
+        return length > back ? bytes.size() - back : bytes.size();
+    }
+    return bytes.size();
+}
+
+// Whether the bytes are valid UTF-8. Runs of ASCII, nearly all of a document, are passed
+// sixty-four bytes at a time; from the first other byte on the general check decides, since
+// ASCII bytes are whole characters.
+bool IsUtf8(std::string_view bytes) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 64 <= bytes.size(); at += 64) {
+        const auto* block = reinterpret_cast<const __m128i*>(bytes.data() + at);
+        const __m128i any =
+            _mm_or_si128(_mm_or_si128(_mm_loadu_si128(block), _mm_loadu_si128(block + 1)),
+                         _mm_or_si128(_mm_loadu_si128(block + 2), _mm_loadu_si128(block + 3)));
+        if (_mm_movemask_epi8(any) != 0)
+            break;
+    }
+#endif
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80)
+        ++at;
+    return platform::IsValidUtf8(bytes.substr(at));
+}
+
+enum class FileScan { Read, NotUtf8, Fault };
+
+// Feeds the file from its start to the scanner part by part, as UTF-8, or as Windows-1252 when
+// told. Parts are read (and checked) to the end even after the scanner stopped at a fault: a
+// file that is no UTF-8, or one that cannot be read, is either of these whatever it holds.
+FileScan ScanParts(FileReader& file, TattTextScanner& scanner, bool windows1252) {
+    // A part's end that cuts a UTF-8 sequence short leaves its first bytes for the next part.
+    std::string buffer(static_cast<size_t>(kPartBytes + kLongestCutSequence), '\0');
+    size_t carried = 0;
+    for (;;) {
+        const int64_t got = file.Read(buffer.data() + carried, kPartBytes);
+        const bool atEnd = got < kPartBytes;
+        const std::string_view bytes(buffer.data(), carried + static_cast<size_t>(got));
+        const std::string_view part = bytes.substr(0, atEnd ? bytes.size() : WholeSequencesLength(bytes));
+        if (windows1252) {
+            scanner.Feed(platform::Windows1252ToUtf8(part));
+        } else {
+            if (!IsUtf8(part))
+                return FileScan::NotUtf8;
+            scanner.Feed(part);
+        }
+        if (atEnd)
+            return file.ReadAll() ? FileScan::Read : FileScan::Fault;
+        carried = bytes.size() - part.size();
+        std::memmove(buffer.data(), buffer.data() + part.size(), carried);
+    }
+}
+
+// A file that cannot be read twice is read whole, then scanned.
+FileScan ScanWhole(FileReader& file, TattTextScanner& scanner) {
+    std::string bytes;
+    for (;;) {
+        const size_t had = bytes.size();
+        bytes.resize(had + static_cast<size_t>(kPartBytes));
+        const int64_t got = file.Read(bytes.data() + had, kPartBytes);
+        bytes.resize(had + static_cast<size_t>(got));
+        if (got < kPartBytes)
+            break;
+    }
+    if (!file.ReadAll())
+        return FileScan::Fault;
+    if (IsUtf8(bytes))
+        scanner.Feed(bytes);
+    else
+        scanner.Feed(platform::Windows1252ToUtf8(bytes));
+    return FileScan::Read;
 }
 
 } // namespace
@@ -990,15 +1651,27 @@ bool TattXML::ReadFile(Tatt& node, const std::string& fileName) {
     lastError.clear();
     if (!platform::StatPath(fileName).exists)
         return true;
-    std::optional<std::string> bytes = platform::ReadWholeFile(fileName);
-    if (!bytes) {
+    FileReader file(fileName);
+    const int firstNew = node.Count();
+    std::optional<TattTextScanner> scanner;
+    scanner.emplace(node, fileName);
+    FileScan outcome = FileScan::Fault;
+    if (file.IsOpen())
+        outcome = file.Rewind() ? ScanParts(file, *scanner, false) : ScanWhole(file, *scanner);
+    if (outcome == FileScan::NotUtf8) {
+        // The file is read again as Windows-1252, without what it gave as UTF-8.
+        node.FreeChildrenFrom(firstNew);
+        scanner.emplace(node, fileName);
+        outcome = file.Rewind() ? ScanParts(file, *scanner, true) : FileScan::Fault;
+    }
+    if (outcome == FileScan::Fault) {
+        node.FreeChildrenFrom(firstNew);
         lastError = fileName + ": the file cannot be read";
         return false;
     }
-    if (!platform::IsValidUtf8(*bytes))
-        *bytes = platform::Windows1252ToUtf8(*bytes);
-    Scanner scanner(node, fileName);
-    const bool whole = scanner.Run(*bytes);
-    lastError = scanner.error;
+    const bool whole = scanner->Finish();
+    if (!scanner->failureToShow.empty())
+        ShowError(scanner->failureToShow);
+    lastError = scanner->error;
     return whole;
 }
