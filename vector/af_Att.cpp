@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -18,7 +19,10 @@ namespace {
 
 constexpr int64_t kRecordFixedBytes = 20;
 
-bool IsAscii(const std::string& text) {
+// Room a child list is first given: most nodes that have children have a few.
+constexpr int kFirstChildCapacity = 4;
+
+bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
@@ -28,22 +32,8 @@ std::string Windows1252Of(const std::string& name) {
     return IsAscii(name) ? name : platform::Utf8ToWindows1252(name);
 }
 
-std::string Utf8OfWindows1252(std::string bytes) {
-    return IsAscii(bytes) ? bytes : platform::Windows1252ToUtf8(bytes);
-}
-
-// The little-endian bytes of a number, made in place (short enough to need no allocation).
-template <typename Number> std::string NumberBytes(Number value) {
-    uint8_t bytes[8] = {};
-    if constexpr (std::is_same_v<Number, double>)
-        platform::WriteF64LE(bytes, value);
-    else if constexpr (sizeof(Number) == 4)
-        platform::WriteI32LE(bytes, static_cast<int32_t>(value));
-    else if constexpr (sizeof(Number) == 2)
-        platform::WriteU16LE(bytes, static_cast<uint16_t>(value));
-    else
-        bytes[0] = static_cast<uint8_t>(value);
-    return std::string(reinterpret_cast<const char*>(bytes), sizeof(Number));
+std::string Utf8OfWindows1252(std::string_view bytes) {
+    return IsAscii(bytes) ? std::string(bytes) : platform::Windows1252ToUtf8(bytes);
 }
 
 std::u16string WideOf(const std::string& utf8) {
@@ -59,10 +49,22 @@ std::string Utf8Of(const std::u16string& wide) {
 Tatt::Tatt() = default;
 
 Tatt::~Tatt() {
-    if (IsRoot())
+    if (m_store != nullptr && m_store->Sweeping()) {
+        // A node of a tree that goes whole: the store frees its blocks, and only what lies
+        // outside them is freed here, reading nothing beyond the node's first 64 bytes unless
+        // it has such a part.
+        if (m_childCapacity > TattStore::kLargestPooledList)
+            m_store->GiveBackList(m_children, m_childCapacity);
+        if (m_valueSize > TattStore::kLargestPooledValue)
+            m_store->GiveBackValue(reinterpret_cast<uint8_t*>(m_valueWord), m_valueSize);
+        return;
+    }
+    if (IsRoot()) {
         FreeTree();
-    else
+    } else {
         FreeChildren();
+        FreeValue();
+    }
 }
 
 TattStore& Tatt::Store() {
@@ -73,7 +75,14 @@ TattStore& Tatt::Store() {
 }
 
 void Tatt::FreeChildrenFrom(int first) {
+    // A large tree is mostly out of the cache when it goes: the next siblings are fetched while
+    // a child's subtree is freed.
+    constexpr int kFetchAhead = 4;
+    for (int i = first; i < std::min(m_childCount, first + kFetchAhead); ++i)
+        __builtin_prefetch(reinterpret_cast<const char*>(m_children[i].Node()) + 64);
     for (int i = first; i < m_childCount; ++i) {
+        if (i + kFetchAhead < m_childCount)
+            __builtin_prefetch(reinterpret_cast<const char*>(m_children[i + kFetchAhead].Node()) + 64);
         if (!m_children[i].Owned())
             continue;
         Tatt* child = m_children[i].Node();
@@ -88,29 +97,44 @@ void Tatt::FreeChildrenFrom(int first) {
     m_childCapacity = 0;
 }
 
+void Tatt::SweepStore() {
+    // Every node of the store lies below this root, so all of them go: in the order of their
+    // blocks, not of the tree, and without keeping anything for reuse. A node room given back
+    // earlier gets an empty node, so that every room the sweep visits holds one.
+    m_store->BeginSweep([](void* room) { new (room) Tatt; });
+    m_store->ForEachNode([](void* room) { static_cast<Tatt*>(room)->~Tatt(); });
+    if (m_childCapacity > TattStore::kLargestPooledList)
+        m_store->GiveBackList(m_children, m_childCapacity);
+    m_children = nullptr;
+    m_childCount = 0;
+    m_childCapacity = 0;
+    FreeValue();
+}
+
 void Tatt::FreeTree() {
     if (m_store == nullptr)
         return;
-    // Every node of the store lies below this root: none is worth keeping for reuse, and the
-    // blocks go at once.
-    m_store->StopReuse();
-    FreeChildren();
+    SweepStore();
     delete m_store;
     m_store = nullptr;
 }
 
 void Tatt::Clear() {
-    if (IsRoot()) {
-        if (m_store != nullptr) {
-            m_store->StopReuse();
-            FreeChildren();
-            m_store->FreeAll();
-        }
+    if (IsRoot() && m_store != nullptr) {
+        SweepStore();
+        m_store->FreeAll();
     } else {
         FreeChildren();
+        FreeValue();
     }
-    m_value.Clear();
     bitmap.reset();
+}
+
+void Tatt::FreeValue() {
+    if (m_valueSize > sizeof m_valueWord)
+        m_store->GiveBackValue(reinterpret_cast<uint8_t*>(m_valueWord), m_valueSize);
+    m_valueWord = 0;
+    m_valueSize = 0;
 }
 
 void Tatt::ReserveChildren(int count) {
@@ -129,7 +153,7 @@ void Tatt::ReserveChildren(int count) {
 
 void Tatt::AppendChild(ChildLink link) {
     if (m_childCount == m_childCapacity)
-        ReserveChildren(std::max(1, 2 * m_childCapacity));
+        ReserveChildren(std::max(kFirstChildCapacity, 2 * m_childCapacity));
     m_children[m_childCount++] = link;
 }
 
@@ -141,7 +165,7 @@ int Tatt::AddChild() {
 Tatt& Tatt::AppendNamed(std::string_view childName) {
     // The list has room first, so that a failed allocation leaves no node without a parent.
     if (m_childCount == m_childCapacity)
-        ReserveChildren(std::max(1, 2 * m_childCapacity));
+        ReserveChildren(std::max(kFirstChildCapacity, 2 * m_childCapacity));
     TattStore& store = *m_store;
     auto* child = new (store.TakeNode()) Tatt;
     child->m_parent = this;
@@ -153,10 +177,30 @@ Tatt& Tatt::AppendNamed(std::string_view childName) {
 }
 
 uint8_t* Tatt::ValueRoom(int32_t typeCode, size_t size) {
+    uint8_t* room = nullptr;
+    if (size <= sizeof m_valueWord) {
+        FreeValue();
+        room = reinterpret_cast<uint8_t*>(&m_valueWord);
+    } else if (m_valueSize > sizeof m_valueWord &&
+               (size > TattStore::kLargestPooledValue) == (m_valueSize > TattStore::kLargestPooledValue) &&
+               TattStore::ValueCapacity(reinterpret_cast<uint8_t*>(m_valueWord)) >= size) {
+        // The cell the value has is large enough, and of the kind the size calls for.
+        room = reinterpret_cast<uint8_t*>(m_valueWord);
+    } else {
+        // The new cell first, so that a failed allocation leaves the node as it was.
+        room = Store().TakeValue(size);
+        FreeValue();
+        m_valueWord = reinterpret_cast<uintptr_t>(room);
+    }
+    m_valueSize = size;
     type = typeCode;
-    m_value.Clear();
-    m_value.SetSize(static_cast<int64_t>(size));
-    return m_value.Data();
+    return room;
+}
+
+void Tatt::SetValueBytes(int32_t typeCode, const void* bytes, size_t size) {
+    uint8_t* room = ValueRoom(typeCode, size);
+    if (size > 0)
+        std::memmove(room, bytes, size);
 }
 
 int Tatt::AddNamed(const std::string& childName) {
@@ -170,8 +214,7 @@ void Tatt::AttachChild(Tatt& child) {
 }
 
 void Tatt::CopyFrom(const Tatt& source) {
-    type = source.type;
-    m_value = platform::MemoryStream(source.m_value.Bytes());
+    SetValueBytes(source.type, source.ValueData(), source.m_valueSize);
     name = source.name;
     if (source.m_childCount > 0)
         ReserveChildren(m_childCount + source.m_childCount);
@@ -231,7 +274,8 @@ const Tatt* Tatt::Find(const std::string& path) const {
 int64_t Tatt::CollectSizes(std::vector<int64_t>& sizes) const {
     const size_t index = sizes.size();
     sizes.push_back(0);
-    int64_t size = kRecordFixedBytes + static_cast<int64_t>(Windows1252Of(name).size()) + m_value.Size();
+    int64_t size = kRecordFixedBytes + static_cast<int64_t>(Windows1252Of(name).size()) +
+                   static_cast<int64_t>(m_valueSize);
     for (int i = 0; i < m_childCount; ++i)
         size += Child(i).CollectSizes(sizes);
     sizes[index] = size;
@@ -250,8 +294,8 @@ uint8_t* Tatt::WriteRecord(uint8_t* out, const std::vector<int64_t>& sizes, size
     platform::WriteI32LE(out + 8, type);
     platform::WriteI32LE(out + 12, static_cast<int32_t>(streamName.size()));
     out = std::copy(streamName.begin(), streamName.end(), out + 16);
-    platform::WriteI32LE(out, static_cast<int32_t>(m_value.Size()));
-    out = std::copy(m_value.Bytes().begin(), m_value.Bytes().end(), out + 4);
+    platform::WriteI32LE(out, static_cast<int32_t>(m_valueSize));
+    out = std::copy(ValueData(), ValueData() + m_valueSize, out + 4);
     for (int i = 0; i < m_childCount; ++i)
         out = Child(i).WriteRecord(out, sizes, index);
     return out;
@@ -295,16 +339,23 @@ void Tatt::ReadRecord(platform::ByteReader& reader, int64_t limit, int depth) {
         skipTo(end);
         return;
     }
-    std::string streamName = reader.Text(static_cast<size_t>(nameLength));
+    // The name and the value are taken where they stand in the stream.
+    const std::string_view streamName(reinterpret_cast<const char*>(reader.Data() + reader.Position()),
+                                      static_cast<size_t>(nameLength));
+    reader.Skip(static_cast<size_t>(nameLength));
     const int64_t valueLength = reader.I32();
     if (valueLength < 0 || valueLength > left() || childCount < 0 ||
         childCount > (left() - valueLength) / kRecordFixedBytes) {
         skipTo(end);
         return;
     }
-    name = Utf8OfWindows1252(std::move(streamName));
-    type = typeCode;
-    m_value = platform::MemoryStream(reader.Text(static_cast<size_t>(valueLength)));
+    // The name is empty here: the node is new, or a root `ReadFromStream` cleared.
+    if (IsAscii(streamName))
+        name.append(streamName);
+    else
+        name = platform::Windows1252ToUtf8(streamName);
+    SetValueBytes(typeCode, reader.Data() + reader.Position(), static_cast<size_t>(valueLength));
+    reader.Skip(static_cast<size_t>(valueLength));
     ReserveChildren(childCount);
     for (int32_t i = 0; i < childCount; ++i)
         Child(AddChild()).ReadRecord(reader, end, depth + 1);
@@ -327,39 +378,42 @@ void Tatt::ReadFromStream(platform::MemoryStream& stream) {
 // ---- setters
 
 void Tatt::SetBytes(int32_t typeCode, std::string bytes) {
-    type = typeCode;
-    m_value = platform::MemoryStream(std::move(bytes));
+    SetValueBytes(typeCode, bytes.data(), bytes.size());
 }
 
 void Tatt::SetInteger(int32_t value) {
-    SetBytes(AttType::Integer, NumberBytes(value));
+    platform::WriteI32LE(ValueRoom(AttType::Integer, 4), value);
 }
 
 void Tatt::SetWord(uint16_t value) {
-    SetBytes(AttType::Word, NumberBytes(value));
+    platform::WriteU16LE(ValueRoom(AttType::Word, 2), value);
 }
 
 void Tatt::SetBoolean(bool value) {
-    SetBytes(AttType::Boolean, NumberBytes(static_cast<uint8_t>(value ? 1 : 0)));
+    ValueRoom(AttType::Boolean, 1)[0] = value ? 1 : 0;
 }
 
 void Tatt::SetDouble(double value) {
-    SetBytes(AttType::Double, NumberBytes(value));
+    platform::WriteF64LE(ValueRoom(AttType::Double, 8), value);
 }
 
 void Tatt::SetDateTime(TDateTime value) {
-    SetBytes(AttType::DateTime, NumberBytes(value));
+    platform::WriteF64LE(ValueRoom(AttType::DateTime, 8), value);
 }
 
 void Tatt::SetText(const std::string& text) {
-    SetBytes(AttType::Text, Windows1252Of(text));
+    if (IsAscii(text))
+        SetValueBytes(AttType::Text, text.data(), text.size());
+    else
+        SetBytes(AttType::Text, platform::Utf8ToWindows1252(text));
 }
 
 void Tatt::SetWideText(const std::u16string& text) {
-    platform::ByteWriter writer;
-    for (char16_t unit : text)
-        writer.U16(unit);
-    SetBytes(AttType::WideText, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+    uint8_t* out = ValueRoom(AttType::WideText, 2 * text.size());
+    for (const char16_t unit : text) {
+        platform::WriteU16LE(out, unit);
+        out += 2;
+    }
 }
 
 void Tatt::SetBitmap(const QImage& image) {
@@ -367,41 +421,43 @@ void Tatt::SetBitmap(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
-    SetBytes(AttType::Bitmap, bytes.toStdString());
+    SetValueBytes(AttType::Bitmap, bytes.constData(), static_cast<size_t>(bytes.size()));
     bitmap.reset();
 }
 
 void Tatt::SetXyList(const Txyvalues& list) {
-    platform::ByteWriter writer;
+    uint8_t* out = ValueRoom(AttType::XyList, 16 * list.size());
     for (const TxyRec& point : list) {
-        writer.F64(point.x);
-        writer.F64(point.y);
+        platform::WriteF64LE(out, point.x);
+        platform::WriteF64LE(out + 8, point.y);
+        out += 16;
     }
-    SetBytes(AttType::XyList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
 }
 
 void Tatt::SetXyzList(const Txyzvalues& list) {
-    platform::ByteWriter writer;
+    uint8_t* out = ValueRoom(AttType::XyzList, 24 * list.size());
     for (const TxyzRec& point : list) {
-        writer.F64(point.x);
-        writer.F64(point.y);
-        writer.F64(point.z);
+        platform::WriteF64LE(out, point.x);
+        platform::WriteF64LE(out + 8, point.y);
+        platform::WriteF64LE(out + 16, point.z);
+        out += 24;
     }
-    SetBytes(AttType::XyzList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
 }
 
 void Tatt::SetIntList(const TiList& list) {
-    platform::ByteWriter writer;
-    for (int32_t value : list)
-        writer.I32(value);
-    SetBytes(AttType::IntList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+    uint8_t* out = ValueRoom(AttType::IntList, 4 * list.size());
+    for (const int32_t value : list) {
+        platform::WriteI32LE(out, value);
+        out += 4;
+    }
 }
 
 void Tatt::SetDoubleList(const Tdlist& list) {
-    platform::ByteWriter writer;
-    for (double value : list)
-        writer.F64(value);
-    SetBytes(AttType::DoubleList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+    uint8_t* out = ValueRoom(AttType::DoubleList, 8 * list.size());
+    for (const double value : list) {
+        platform::WriteF64LE(out, value);
+        out += 8;
+    }
 }
 
 void Tatt::SetValue(const TVariant& value) {
@@ -447,34 +503,40 @@ void Tatt::SetValue(const TVariant& value) {
 // ---- getters
 
 int32_t Tatt::AsInteger() const {
-    return type == AttType::Integer && m_value.Size() >= 4 ? platform::ReadI32LE(m_value.Data()) : -1;
+    return type == AttType::Integer && static_cast<int64_t>(m_valueSize) >= 4
+               ? platform::ReadI32LE(ValueData())
+               : -1;
 }
 
 uint16_t Tatt::AsWord() const {
-    return type == AttType::Word && m_value.Size() >= 2 ? platform::ReadU16LE(m_value.Data()) : 0;
+    return type == AttType::Word && static_cast<int64_t>(m_valueSize) >= 2 ? platform::ReadU16LE(ValueData())
+                                                                           : 0;
 }
 
 bool Tatt::AsBoolean() const {
-    return type == AttType::Boolean && m_value.Size() >= 1 && m_value.Data()[0] != 0;
+    return type == AttType::Boolean && static_cast<int64_t>(m_valueSize) >= 1 && ValueData()[0] != 0;
 }
 
 double Tatt::AsDouble() const {
-    return type == AttType::Double && m_value.Size() >= 8 ? platform::ReadF64LE(m_value.Data()) : -1.0;
+    return type == AttType::Double && static_cast<int64_t>(m_valueSize) >= 8
+               ? platform::ReadF64LE(ValueData())
+               : -1.0;
 }
 
 TDateTime Tatt::AsDateTime() const {
     const bool dated = type == AttType::Date || type == AttType::DateTime;
-    return dated && m_value.Size() >= 8 ? platform::ReadF64LE(m_value.Data()) : 0;
+    return dated && static_cast<int64_t>(m_valueSize) >= 8 ? platform::ReadF64LE(ValueData()) : 0;
 }
 
 std::string Tatt::AsText() const {
     switch (type) {
     case AttType::Text:
-        return Utf8OfWindows1252(m_value.Bytes());
+        return Utf8OfWindows1252(Value().Bytes());
     case AttType::Integer:
-        return m_value.Size() >= 4 ? std::to_string(AsInteger()) : std::string();
+        return static_cast<int64_t>(m_valueSize) >= 4 ? std::to_string(AsInteger()) : std::string();
     case AttType::Double:
-        return m_value.Size() >= 8 ? nOS::OS().RealToShortText(8, AsDouble()) : std::string();
+        return static_cast<int64_t>(m_valueSize) >= 8 ? nOS::OS().RealToShortText(8, AsDouble())
+                                                      : std::string();
     default:
         return {};
     }
@@ -484,23 +546,23 @@ std::u16string Tatt::AsWideText() const {
     std::u16string text;
     if (type != AttType::WideText)
         return text;
-    const int64_t units = m_value.Size() / 2;
+    const int64_t units = static_cast<int64_t>(m_valueSize) / 2;
     text.reserve(static_cast<size_t>(units));
     for (int64_t i = 0; i < units; ++i)
-        text += static_cast<char16_t>(platform::ReadU16LE(m_value.Data() + 2 * i));
+        text += static_cast<char16_t>(platform::ReadU16LE(ValueData() + 2 * i));
     return text;
 }
 
 int64_t Tatt::ItemCount() const {
     switch (type) {
     case AttType::XyList:
-        return m_value.Size() / 16;
+        return static_cast<int64_t>(m_valueSize) / 16;
     case AttType::IntList:
-        return m_value.Size() / 4;
+        return static_cast<int64_t>(m_valueSize) / 4;
     case AttType::DoubleList:
-        return m_value.Size() / 8;
+        return static_cast<int64_t>(m_valueSize) / 8;
     case AttType::XyzList:
-        return m_value.Size() / 24;
+        return static_cast<int64_t>(m_valueSize) / 24;
     default:
         return 0;
     }
@@ -540,27 +602,29 @@ TVariant Tatt::GetValue() const {
     switch (type) {
     case AttType::Text:
     case AttType::LongText:
-        return TVariant::Text(Utf8OfWindows1252(m_value.Bytes()));
+        return TVariant::Text(Utf8OfWindows1252(Value().Bytes()));
     case AttType::WideText:
         return TVariant::Text(Utf8Of(AsWideText()));
     case AttType::Integer:
-        return m_value.Size() >= 4 ? TVariant::Integer(AsInteger()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 4 ? TVariant::Integer(AsInteger()) : TVariant();
     case AttType::Word:
-        return m_value.Size() >= 2 ? TVariant::Integer(AsWord()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 2 ? TVariant::Integer(AsWord()) : TVariant();
     case AttType::Boolean:
-        return m_value.Size() >= 1 ? TVariant::Boolean(AsBoolean()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 1 ? TVariant::Boolean(AsBoolean()) : TVariant();
     case AttType::Double:
-        return m_value.Size() >= 8 ? TVariant::Real(AsDouble()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 8 ? TVariant::Real(AsDouble()) : TVariant();
     case AttType::Date:
     case AttType::DateTime:
-        return m_value.Size() >= 8 ? TVariant::Date(AsDateTime()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 8 ? TVariant::Date(AsDateTime()) : TVariant();
     default:
         return {};
     }
 }
 
 platform::MemoryStream Tatt::TakeValue() {
-    return std::exchange(m_value, platform::MemoryStream());
+    platform::MemoryStream value{std::string(Value().Bytes())};
+    FreeValue();
+    return value;
 }
 
 // ---- path helpers

@@ -18,6 +18,19 @@
 class Tcolumns;
 class TattStore;
 
+// The value bytes of an attribute node, as `Tatt.Value` shows them.
+class TattValue {
+public:
+    TattValue(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    int64_t Size() const { return static_cast<int64_t>(m_size); }
+    const uint8_t* Data() const { return m_data; }
+    std::string_view Bytes() const { return {reinterpret_cast<const char*>(m_data), m_size}; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+};
+
 // Value type codes of attribute nodes. The codes from 1 to 55 are the column type codes of the
 // column model, so a column's default value and an object's column values are stored as they
 // are; 61 to 65 are the tree's own lists. All numbers are little-endian.
@@ -166,13 +179,21 @@ public:
     double ReadDouble(const std::string& path, double defaultValue) const;
     bool ReadBoolean(const std::string& path, bool defaultValue) const;
 
-    // The value bytes; empty for a node without a value.
-    const platform::MemoryStream& Value() const { return m_value; }
+    // The value bytes; empty for a node without a value. The view is good until the value
+    // changes or the node goes.
+    TattValue Value() const { return TattValue(ValueData(), m_valueSize); }
     // Hands the value bytes over and leaves the node an empty value.
     platform::MemoryStream TakeValue();
 
+    // The members that freeing a node reads stand first, within its first 64 bytes: a large
+    // tree is mostly out of the cache when it goes.
     std::string name;
     int32_t type = AttType::Branch;
+
+private:
+    int32_t m_childCapacity = 0;
+
+public:
     // Made from the value bytes of a bitmap node only when asked for (see `TattFile.TakeBitmap`).
     std::unique_ptr<QImage> bitmap;
 
@@ -203,26 +224,38 @@ private:
     friend class TattXML;
 
     // The text reader's ways to build nodes without copies of their names and values: a new
-    // child with the given name, and room for a value of `size` bytes (zeros) of the type.
+    // child with the given name, and room for a value of `size` bytes of the type (what the room
+    // holds is to be written).
     Tatt& AppendNamed(std::string_view childName);
     uint8_t* ValueRoom(int32_t typeCode, size_t size);
     friend class TattTextScanner;
+    void SetValueBytes(int32_t typeCode, const void* bytes, size_t size);
+    // Empties the value, giving its cell back.
+    void FreeValue();
+    const uint8_t* ValueData() const {
+        return m_valueSize <= sizeof m_valueWord ? reinterpret_cast<const uint8_t*>(&m_valueWord)
+                                                 : reinterpret_cast<const uint8_t*>(m_valueWord);
+    }
     // A root's children, every node of its store and its store's blocks.
     void FreeTree();
+    // Every node of the root's store in one sweep, and the root's own child list and value.
+    void SweepStore();
     Tatt* FirstChildNamed(const std::string& childName) const;
     void CopyFrom(const Tatt& source);
     int64_t CollectSizes(std::vector<int64_t>& sizes) const;
     uint8_t* WriteRecord(uint8_t* out, const std::vector<int64_t>& sizes, size_t& index) const;
     void ReadRecord(platform::ByteReader& reader, int64_t limit, int depth);
 
-    ChildLink* m_children = nullptr;
-    int32_t m_childCount = 0;
-    int32_t m_childCapacity = 0;
-    Tatt* m_parent = nullptr;
-    // The tree's store: a root's own, made with its first child and deleted with the root
+    // The tree's store: a root's own, made when it first needs room and deleted with the root
     // (`FreeTree`); every node below a root borrows its root's.
     TattStore* m_store = nullptr;
-    platform::MemoryStream m_value;
+    // The value: up to eight bytes held in `m_valueWord` itself, longer ones in a cell of the
+    // store whose address the word holds.
+    size_t m_valueSize = 0;
+    ChildLink* m_children = nullptr;
+    int32_t m_childCount = 0;
+    Tatt* m_parent = nullptr;
+    uintptr_t m_valueWord = 0;
 };
 
 // The text form of a tree: an XML-like text whose root element is "Kartolo", one element per

@@ -7,31 +7,67 @@ namespace {
 
 // A small tree (an object's own settings) stays in its first block; a large document grows
 // into blocks of the largest size, which the general heap still serves from its own pool.
-constexpr size_t kFirstBlockBytes = 1024;
+constexpr size_t kFirstBlockBytes = 256;
 constexpr size_t kLargestBlockBytes = 64 * 1024;
 
-constexpr size_t kBlockHeaderBytes = 16;
+// Node blocks are sized for whole nodes: a few in the first, up to about the largest block size.
+constexpr size_t kFirstNodeBlockNodes = 2;
 
 } // namespace
 
-TattStore::TattStore(size_t nodeBytes) : m_nodeBytes(nodeBytes), m_nextBlockBytes(kFirstBlockBytes) {}
+TattStore::TattStore(size_t nodeBytes)
+    : m_nodeBytes(nodeBytes), m_nextBlockBytes(kFirstBlockBytes),
+      m_nextNodeBlockBytes(kBlockHeaderBytes + kFirstNodeBlockNodes * nodeBytes) {}
 
 TattStore::~TattStore() {
     FreeAll();
 }
 
 void TattStore::FreeAll() {
+    // The oldest block first: the heap then gives back the memory of a whole document in one
+    // step at the end, not a step for every block that the newest ones free at its top.
+    Block* oldestFirst = nullptr;
     for (Block* block = m_blocks; block != nullptr;) {
         Block* next = block->next;
+        block->next = oldestFirst;
+        oldestFirst = block;
+        block = next;
+    }
+    for (Block* block = oldestFirst; block != nullptr;) {
+        Block* next = block->next;
+        ::operator delete(block);
+        block = next;
+    }
+    for (NodeBlock* block = m_nodeBlocks; block != nullptr;) {
+        NodeBlock* next = block->next;
         ::operator delete(block);
         block = next;
     }
     m_blocks = nullptr;
     m_free = m_end = nullptr;
     m_nextBlockBytes = kFirstBlockBytes;
+    m_nodeBlocks = nullptr;
+    m_nodeFree = m_nodeEnd = nullptr;
+    m_nextNodeBlockBytes = kBlockHeaderBytes + kFirstNodeBlockNodes * m_nodeBytes;
+    m_sweeping = false;
     m_freeNodes = nullptr;
     std::fill(std::begin(m_freeLists), std::end(m_freeLists), nullptr);
+    std::fill(std::begin(m_freeValues), std::end(m_freeValues), nullptr);
     m_reusing = true;
+}
+
+void TattStore::AddNodeBlock() {
+    auto* block = static_cast<NodeBlock*>(::operator new(m_nextNodeBlockBytes));
+    if (m_nodeBlocks != nullptr)
+        m_nodeBlocks->carvedEnd = m_nodeFree;
+    block->next = m_nodeBlocks;
+    block->carvedEnd = nullptr;
+    m_nodeBlocks = block;
+    m_nodeFree = reinterpret_cast<std::byte*>(block) + kBlockHeaderBytes;
+    m_nodeEnd = reinterpret_cast<std::byte*>(block) + m_nextNodeBlockBytes;
+    const size_t doubled = kBlockHeaderBytes + 2 * (m_nextNodeBlockBytes - kBlockHeaderBytes);
+    if (doubled <= kLargestBlockBytes)
+        m_nextNodeBlockBytes = doubled;
 }
 
 void* TattStore::Carve(size_t bytes) {
@@ -47,4 +83,33 @@ void* TattStore::Carve(size_t bytes) {
     void* room = m_free;
     m_free += bytes;
     return room;
+}
+
+uint8_t* TattStore::TakeValue(size_t size) {
+    const size_t capacity = (std::max<size_t>(size, 8) + 7) & ~size_t{7};
+    ValueHeader* header = nullptr;
+    if (capacity > kLargestPooledValue) {
+        header = static_cast<ValueHeader*>(::operator new(sizeof(ValueHeader) + capacity));
+        header->bits = capacity;
+        return reinterpret_cast<uint8_t*>(header + 1);
+    }
+    // Every cell of the class above the size fits; the first of the class at or below it may.
+    const int below = ValueClassAtOrBelow(capacity);
+    const int above = std::bit_width(capacity - 1) - 3;
+    for (const int valueClass : {above, below}) {
+        Cell*& freeList = m_freeValues[valueClass];
+        if (freeList != nullptr && ValueCapacity(reinterpret_cast<uint8_t*>(freeList)) >= capacity) {
+            auto* value = reinterpret_cast<uint8_t*>(freeList);
+            freeList = freeList->next;
+            return value;
+        }
+    }
+    header = static_cast<ValueHeader*>(Carve(sizeof(ValueHeader) + capacity));
+    header->bits = capacity;
+    return reinterpret_cast<uint8_t*>(header + 1);
+}
+
+void TattStore::KeepValue(uint8_t* value) {
+    Cell*& freeList = m_freeValues[ValueClassAtOrBelow(HeaderOf(value)->capacity())];
+    freeList = new (value) Cell{freeList};
 }

@@ -101,7 +101,7 @@ std::string UnescapedText(const std::string& text) {
 }
 
 // Raw bytes (type 15) as hexadecimal digits, two a byte.
-std::string HexText(const platform::MemoryStream& value) {
+std::string HexText(const TattValue& value) {
     static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(value.Size() * 2);
@@ -364,6 +364,20 @@ public:
     size_t Start(size_t index) const { return m_starts[index]; }
     size_t End(size_t index) const { return m_ends[index]; }
 
+    // Room for the numbers of the fields while a list is read: a whole number and its power of
+    // ten (the decimals, and a sign), or a value read the general way.
+    struct Decimal {
+        uint64_t whole;
+        uint8_t scale;
+    };
+    static constexpr uint8_t kNegative = 16;
+    static constexpr uint8_t kReady = 32;
+    std::vector<Decimal>& Decimals(size_t count) {
+        if (m_decimals.size() < count)
+            m_decimals.resize(count);
+        return m_decimals;
+    }
+
 private:
     static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
         uint64_t mask = 0;
@@ -392,6 +406,7 @@ private:
     std::vector<size_t> m_starts;
     std::vector<size_t> m_ends;
     size_t m_count = 0;
+    std::vector<Decimal> m_decimals;
 };
 
 // `TextNumber` of the field from start to end of the text. A plain decimal of fewer than eight
@@ -452,16 +467,17 @@ struct ByteMasks {
 };
 constexpr ByteMasks kByteMasks;
 
-// `TextNumber` of the field of `length` (1 to 16) bytes that ends at `end`, when it is a plain
-// decimal of at most fifteen digits with one before any point; false for any other. The sixteen
-// bytes before `end` must be there to read: the field is read in one load that ends with it.
-// The point is taken out by moving the digits before it up by one byte, and the digits are
-// combined in pairs, fours and eights by multiply-adds: the same whole number and power of ten
-// as the general way, so the same quotient.
-inline bool PlainDecimalEndingAt(const char* end, size_t length, double& value) {
+// The whole number and the decimals of the field of `length` (1 to 16) bytes that ends at `end`,
+// when it is a plain decimal of at most fifteen digits with one before any point; false for any
+// other. `TextNumber` of the field is then the whole number over the power of ten, negated when
+// told. The sixteen bytes before `end` must be there to read: the field is read in one load that
+// ends with it. The point is taken out by moving the digits before it up by one byte, and the
+// digits are combined in pairs, fours and eights by multiply-adds.
+inline bool PlainDecimalEndingAt(const char* end, size_t length, uint64_t& whole, int& fraction,
+                                 bool& negative) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     const auto first = static_cast<unsigned>(16 - length);
-    const bool negative = end[-static_cast<ptrdiff_t>(length)] == '-';
+    negative = end[-static_cast<ptrdiff_t>(length)] == '-';
     const unsigned number = (0xFFFFu << (first + (negative ? 1 : 0))) & 0xFFFFu;
     __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const auto isDigit = static_cast<unsigned>(
@@ -473,7 +489,7 @@ inline bool PlainDecimalEndingAt(const char* end, size_t length, double& value) 
     const size_t count = length - (negative ? 1 : 0) - (point != 0 ? 1 : 0);
     if (count == 0 || count > 15)
         return false;
-    int fraction = 0;
+    fraction = 0;
     if (point != 0) {
         const int at = std::countr_zero(point);
         if ((number & ((1u << at) - 1)) == 0)
@@ -490,58 +506,85 @@ inline bool PlainDecimalEndingAt(const char* end, size_t length, double& value) 
     const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
     const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
     const auto halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
-    const uint64_t whole = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
-    const double quotient = static_cast<double>(static_cast<int64_t>(whole)) / kPowersOfTen[fraction];
-    value = negative ? -quotient : quotient;
+    whole = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
     return true;
 }
 #endif
+
+// The quotient of a whole number of at most fifteen digits and a power of ten, negated when
+// told: both are exact doubles, so the quotient is the correctly rounded value.
+inline double DecimalValue(uint64_t whole, int fraction, bool negative) {
+    const double quotient = static_cast<double>(static_cast<int64_t>(whole)) / kPowersOfTen[fraction];
+    return negative ? -quotient : quotient;
+}
 
 // `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
 // be read.
 inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
 #if defined(__SSE2__)
     const size_t length = end - start;
-    double value = 0;
+    uint64_t whole = 0;
+    int fraction = 0;
+    bool negative = false;
     if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
-        PlainDecimalEndingAt(text.data() + end, length, value))
-        return value;
+        PlainDecimalEndingAt(text.data() + end, length, whole, fraction, negative))
+        return DecimalValue(whole, fraction, negative);
 #else
     (void)readable;
 #endif
     return NumberBetween(text, start, end);
 }
 
-// The value bytes of a list of `numbers` numbers (doubles, or 32-bit integers when told) read
-// from the fields of the text, whose bytes from `readable` on may be read; a missing field
-// reads as an empty one.
-std::string ListBytes(std::string_view text, const char* readable, const FieldList& fields, int64_t numbers,
-                      bool integers) {
+// Writes `numbers` numbers (doubles, or 32-bit integers when told) read from the fields of the
+// text, whose bytes from `readable` on may be read, to `out`; a missing field reads as an empty
+// one.
+void ReadList(std::string_view text, const char* readable, FieldList& fields, int64_t numbers, bool integers,
+              uint8_t* out) {
     const size_t width = integers ? 4 : 8;
-    std::string bytes(static_cast<size_t>(numbers) * width, '\0');
-    auto* out = reinterpret_cast<uint8_t*>(bytes.data());
-    // Each number is read from where the field list puts it, independently of the one before.
     const auto present =
-        static_cast<int64_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), fields.Count()));
-    for (int64_t i = 0; i < present; ++i, out += width) {
-        const double value = FieldNumber(text, readable, fields.Start(static_cast<size_t>(i)),
-                                         fields.End(static_cast<size_t>(i)));
+        static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), fields.Count()));
+    // First the whole numbers and powers of ten of all fields, then the quotients: each number is
+    // read from where the field list puts it, independently of the one before, and the slow
+    // divisions follow each other without waiting for the reading of the next field.
+    std::vector<FieldList::Decimal>& decimals = fields.Decimals(present);
+    for (size_t i = 0; i < present; ++i) {
+        FieldList::Decimal& decimal = decimals[i];
+        const size_t start = fields.Start(i);
+        const size_t end = fields.End(i);
+#if defined(__SSE2__)
+        const size_t length = end - start;
+        int fraction = 0;
+        bool negative = false;
+        if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
+            PlainDecimalEndingAt(text.data() + end, length, decimal.whole, fraction, negative)) {
+            decimal.scale = static_cast<uint8_t>(fraction | (negative ? FieldList::kNegative : 0));
+            continue;
+        }
+#endif
+        decimal.whole = std::bit_cast<uint64_t>(NumberBetween(text, start, end));
+        decimal.scale = FieldList::kReady;
+    }
+    for (size_t i = 0; i < present; ++i, out += width) {
+        const FieldList::Decimal& decimal = decimals[i];
+        const double value = decimal.scale == FieldList::kReady
+                                 ? std::bit_cast<double>(decimal.whole)
+                                 : DecimalValue(decimal.whole, decimal.scale & 15,
+                                                (decimal.scale & FieldList::kNegative) != 0);
         if (integers)
             platform::WriteI32LE(out, WholeOf(value));
         else
             StoreF64LE(out, value);
     }
-    if (present < numbers) {
+    if (static_cast<int64_t>(present) < numbers) {
         // The missing ones: empty fields at the end.
         const double missing = NumberBetween(text, text.size(), text.size());
-        for (int64_t i = present; i < numbers; ++i, out += width) {
+        for (auto i = static_cast<int64_t>(present); i < numbers; ++i, out += width) {
             if (integers)
                 platform::WriteI32LE(out, WholeOf(missing));
             else
                 StoreF64LE(out, missing);
         }
     }
-    return bytes;
 }
 
 std::string TwoDigits(int value) {
@@ -805,30 +848,30 @@ std::string ItemsText(const Tatt& node, int64_t from, int64_t to, int decimals) 
 // The attributes of a tag after its name, in order, to `take` (key, value): key=value pairs at
 // blanks; a value in double quotes keeps its blanks.
 template <typename Take> void ForEachAttribute(std::string_view text, Take take) {
+    const char* const data = text.data();
+    const size_t size = text.size();
     size_t at = 0;
-    std::string_view value;
     std::string unescaped;
-    while (at < text.size()) {
-        while (at < text.size() && text[at] == ' ')
+    while (at < size) {
+        while (at < size && data[at] == ' ')
             ++at;
-        if (at >= text.size())
+        if (at >= size)
             break;
         const size_t keyStart = at;
-        while (at < text.size() && text[at] != ' ' && text[at] != '=')
+        while (at < size && data[at] != ' ' && data[at] != '=')
             ++at;
-        const std::string_view key = text.substr(keyStart, at - keyStart);
-        value = {};
-        if (at < text.size() && text[at] == '=') {
+        const std::string_view key(data + keyStart, at - keyStart);
+        std::string_view value;
+        if (at < size && data[at] == '=') {
             ++at;
-            if (at < text.size() && text[at] == '"') {
-                const size_t closing = std::min(text.find('"', at + 1), text.size());
-                value = text.substr(at + 1, closing - at - 1);
-                at = closing + 1;
-            } else {
-                const size_t end = std::min(text.find(' ', at), text.size());
-                value = text.substr(at, end - at);
-                at = end;
-            }
+            const bool quoted = at < size && data[at] == '"';
+            const size_t valueStart = quoted ? at + 1 : at;
+            size_t valueEnd = valueStart;
+            while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
+                ++valueEnd;
+            value = std::string_view(data + valueStart, valueEnd - valueStart);
+            // Past the closing quote (or past the end, where none closes the value).
+            at = quoted ? valueEnd + 1 : valueEnd;
         }
         if (value.find('&') != std::string_view::npos) {
             unescaped = UnescapedText(std::string(value));
@@ -1041,8 +1084,11 @@ private:
     Tatt* m_current;
     const std::string& m_fileName;
     // Item counts of the open elements, innermost last, and whether each named its type.
-    std::vector<int64_t> m_counts;
-    std::vector<char> m_typed;
+    struct OpenElementState {
+        int64_t count;
+        bool typed;
+    };
+    std::vector<OpenElementState> m_open;
     // The fields of the list being read, kept for the next.
     FieldList m_fields;
     std::string m_tag;
@@ -1146,12 +1192,13 @@ size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
     // Gathered, the value is at least as long as its number of fields, so a count of numbers up
     // to that is not cut by the value's length; a larger one, or no field at all (which may
     // gather to nothing), takes the slow way.
-    const int64_t items = std::max<int64_t>(m_counts.back(), 0);
+    const int64_t items = std::max<int64_t>(m_open.back().count, 0);
     const int64_t numbers = items * LayoutOf(m_current->type)->numbersPerItem;
     if (m_fields.Count() == 0 || numbers > static_cast<int64_t>(m_fields.Count()))
         return std::string_view::npos;
-    m_current->SetBytes(m_current->type, ListBytes(value, text.data(), m_fields, numbers,
-                                                   m_current->type == AttType::IntList));
+    const bool integers = m_current->type == AttType::IntList;
+    ReadList(value, text.data(), m_fields, numbers, integers,
+             m_current->ValueRoom(m_current->type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
     // As the slow way leaves it: at a line's start when a line break is the last byte but blanks.
     const size_t last = value.find_last_not_of(' ');
     m_atLineStart = value[last] == '\r' || value[last] == '\n';
@@ -1169,7 +1216,7 @@ size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
     m_atLineStart = false;
     m_dataEndsWithBreak = false;
     if (m_current != &m_root)
-        SetValue(*m_current, text.substr(at, stop - at), m_counts.back(), text.data());
+        SetValue(*m_current, text.substr(at, stop - at), m_open.back().count, text.data());
     return stop;
 }
 
@@ -1275,36 +1322,41 @@ bool TattTextScanner::Finish() {
 
 void TattTextScanner::OpenElement(std::string_view tag) {
     m_inTag = false;
-    // The name up to the first blank of the trimmed tag, the attributes after it.
-    while (!tag.empty() && static_cast<unsigned char>(tag.front()) <= ' ')
-        tag.remove_prefix(1);
-    while (!tag.empty() && static_cast<unsigned char>(tag.back()) <= ' ')
-        tag.remove_suffix(1);
-    const size_t blank = std::min(tag.find(' '), tag.size());
-    const std::string_view element = tag.substr(0, blank);
-    const std::string_view attributes = tag.substr(blank);
+    // The name up to the first blank of the trimmed tag, the attributes after it; whether the
+    // name needs decoding is seen on the way.
+    size_t begin = 0;
+    size_t end = tag.size();
+    while (begin < end && static_cast<unsigned char>(tag[begin]) <= ' ')
+        ++begin;
+    while (end > begin && static_cast<unsigned char>(tag[end - 1]) <= ' ')
+        --end;
+    size_t nameEnd = begin;
+    bool plainName = true;
+    for (; nameEnd < end && tag[nameEnd] != ' '; ++nameEnd) {
+        if (tag[nameEnd] == '_' || tag[nameEnd] == '&')
+            plainName = false;
+    }
+    const std::string_view element(tag.data() + begin, nameEnd - begin);
+    const std::string_view attributes(tag.data() + nameEnd, end - nameEnd);
     try {
-        if (static_cast<int>(m_counts.size()) >= kMaxAttDepth)
+        if (static_cast<int>(m_open.size()) >= kMaxAttDepth)
             throw ReadFailure("too deep");
-        const bool plainName = IsPlainElementName(element);
         Tatt& node = m_current->AppendNamed(plainName ? element : std::string_view());
         m_current = &node;
-        m_counts.push_back(1);
+        m_open.push_back({1, false});
         if (!plainName)
             AssignNodeName(node.name, element);
         node.type = AttType::Text;
-        m_typed.push_back(0);
-        int64_t& count = m_counts.back();
-        char& typed = m_typed.back();
-        ForEachAttribute(attributes, [&node, &count, &typed](std::string_view key, std::string_view value) {
+        OpenElementState& open = m_open.back();
+        ForEachAttribute(attributes, [&node, &open](std::string_view key, std::string_view value) {
             if (key == "type") {
                 node.type = TypeOfWord(value, node.type);
-                typed = 1;
+                open.typed = true;
             } else if (key == "count") {
-                count = TextWhole(value);
-                if (node.type == AttType::Integer && count != 1)
+                open.count = TextWhole(value);
+                if (node.type == AttType::Integer && open.count != 1)
                     node.type = AttType::IntList;
-                if (node.type == AttType::Double && count != 1)
+                if (node.type == AttType::Double && open.count != 1)
                     node.type = AttType::DoubleList;
             } else if (key == "id") {
                 Tatt& id = node.AppendNamed("id");
@@ -1325,12 +1377,11 @@ void TattTextScanner::CloseElement() {
     if (m_current == &m_root)
         return;
     // An element without a type that holds elements and no value is a branch.
-    if (!m_typed.back() && m_current->type == AttType::Text && m_current->Count() > 0 &&
+    if (!m_open.back().typed && m_current->type == AttType::Text && m_current->Count() > 0 &&
         m_current->Value().Size() == 0)
         m_current->type = AttType::Branch;
     m_current = m_current->Parent();
-    m_counts.pop_back();
-    m_typed.pop_back();
+    m_open.pop_back();
 }
 
 void TattTextScanner::TakeValue() {
@@ -1341,7 +1392,7 @@ void TattTextScanner::TakeValue() {
     // Text between top-level elements belongs to no element. The value goes in as written: the
     // line breaks of older files ("||") are found before any reference is resolved.
     if (m_current != &m_root)
-        SetValue(*m_current, m_data, m_counts.back(), m_data.data());
+        SetValue(*m_current, m_data, m_open.back().count, m_data.data());
     m_data.clear();
 }
 
@@ -1439,9 +1490,10 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
         const int64_t items = std::clamp<int64_t>(count, 0, static_cast<int64_t>(text.size()) + 1);
         // Numbers stand between blanks; several blanks count as one.
         m_fields.Find(text, false);
-        node.SetBytes(node.type,
-                      ListBytes(text, text.data(), m_fields, items * LayoutOf(node.type)->numbersPerItem,
-                                node.type == AttType::IntList));
+        const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
+        const bool integers = node.type == AttType::IntList;
+        ReadList(text, text.data(), m_fields, numbers, integers,
+                 node.ValueRoom(node.type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
         return;
     }
     default:
@@ -1578,7 +1630,7 @@ FileScan ScanWhole(FileReader& file, TattTextScanner& scanner) {
 } // namespace
 
 std::string TattXML::ValueText(const Tatt& node) const {
-    const platform::MemoryStream& value = node.Value();
+    const TattValue value = node.Value();
     switch (node.type) {
     case AttType::Integer:
         return value.Size() >= 4 ? std::to_string(node.AsInteger()) : std::string();
