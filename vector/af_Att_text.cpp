@@ -318,97 +318,6 @@ int32_t TextWhole(std::string_view text) {
     return WholeOf(TextNumber(text));
 }
 
-// The fields of a list's text: its runs of bytes between blanks, start and end of each. The
-// blanks are found sixty-four bytes at a time, and the fields from their bit masks. In a
-// value's text read where it stands in the file, CR and LF count as blanks too (gathered, each
-// line break would be one); in a gathered value they are characters a reference gave.
-class FieldList {
-public:
-    FieldList(std::string_view text, bool lineBreaksAreBlanks) { Find(text, lineBreaksAreBlanks); }
-    FieldList() = default;
-
-    void Find(std::string_view text, bool lineBreaksAreBlanks) {
-        // At most one field in every two bytes, and one more; the lists only grow.
-        if (m_starts.size() < text.size() / 2 + 2) {
-            m_starts.resize(text.size() / 2 + 2);
-            m_ends.resize(text.size() / 2 + 2);
-        }
-        size_t* starts = m_starts.data();
-        size_t* ends = m_ends.data();
-        // Whether the byte before the word is a field's.
-        uint64_t carry = 0;
-        for (size_t base = 0; base <= text.size(); base += 64) {
-            uint64_t blanks = ~uint64_t{0};
-            if (base + 64 <= text.size()) {
-                blanks = BlanksOf64(text.data() + base, lineBreaksAreBlanks);
-            } else {
-                // The bits past the end stay set, as if blanks followed the text.
-                for (size_t bit = 0; base + bit < text.size(); ++bit) {
-                    const char c = text[base + bit];
-                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
-                        blanks &= ~(uint64_t{1} << bit);
-                }
-            }
-            const uint64_t others = ~blanks;
-            const uint64_t before = (others << 1) | carry;
-            carry = others >> 63;
-            for (uint64_t bits = others & ~before; bits != 0; bits &= bits - 1)
-                *starts++ = base + static_cast<size_t>(std::countr_zero(bits));
-            for (uint64_t bits = blanks & before; bits != 0; bits &= bits - 1)
-                *ends++ = base + static_cast<size_t>(std::countr_zero(bits));
-        }
-        m_count = static_cast<size_t>(starts - m_starts.data());
-    }
-
-    size_t Count() const { return m_count; }
-    size_t Start(size_t index) const { return m_starts[index]; }
-    size_t End(size_t index) const { return m_ends[index]; }
-
-    // Room for the numbers of the fields while a list is read: a whole number and its power of
-    // ten (the decimals, and a sign), or a value read the general way.
-    struct Decimal {
-        uint64_t whole;
-        uint8_t scale;
-    };
-    static constexpr uint8_t kNegative = 16;
-    static constexpr uint8_t kReady = 32;
-    std::vector<Decimal>& Decimals(size_t count) {
-        if (m_decimals.size() < count)
-            m_decimals.resize(count);
-        return m_decimals;
-    }
-
-private:
-    static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
-        uint64_t mask = 0;
-#if defined(__SSE2__)
-        const __m128i blank = _mm_set1_epi8(' ');
-        // Without line breaks as blanks, both compare with a blank again.
-        const __m128i carriageReturn = _mm_set1_epi8(lineBreaksAreBlanks ? '\r' : ' ');
-        const __m128i lineFeed = _mm_set1_epi8(lineBreaksAreBlanks ? '\n' : ' ');
-        for (int part = 0; part < 4; ++part) {
-            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-            const __m128i blanks =
-                _mm_or_si128(_mm_cmpeq_epi8(chunk, blank), _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn),
-                                                                        _mm_cmpeq_epi8(chunk, lineFeed)));
-            mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(blanks))) << (16 * part);
-        }
-#else
-        for (int bit = 0; bit < 64; ++bit) {
-            const char c = bytes[bit];
-            mask |= static_cast<uint64_t>(c == ' ' || (lineBreaksAreBlanks && (c == '\r' || c == '\n')))
-                    << bit;
-        }
-#endif
-        return mask;
-    }
-
-    std::vector<size_t> m_starts;
-    std::vector<size_t> m_ends;
-    size_t m_count = 0;
-    std::vector<Decimal> m_decimals;
-};
-
 // `TextNumber` of the field from start to end of the text. A plain decimal of fewer than eight
 // digits before and after the point, with sixteen bytes to read, is read at once.
 double NumberBetween(std::string_view text, size_t start, size_t end) {
@@ -452,7 +361,8 @@ double NumberBetween(std::string_view text, size_t start, size_t end) {
 #if defined(__SSE2__)
 // Byte masks of sixteen bytes: `upTo[p]` holds the bytes 0 to p, `last[n]` the last n bytes.
 struct ByteMasks {
-    alignas(16) uint8_t upTo[16][16] = {};
+    // `upTo[16]`, for a field without a point, holds no byte.
+    alignas(16) uint8_t upTo[17][16] = {};
     alignas(16) uint8_t last[17][16] = {};
     constexpr ByteMasks() {
         for (int at = 0; at < 16; ++at) {
@@ -476,28 +386,24 @@ constexpr ByteMasks kByteMasks;
 inline bool PlainDecimalEndingAt(const char* end, size_t length, uint64_t& whole, int& fraction,
                                  bool& negative) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-    const auto first = static_cast<unsigned>(16 - length);
     negative = end[-static_cast<ptrdiff_t>(length)] == '-';
-    const unsigned number = (0xFFFFu << (first + (negative ? 1 : 0))) & 0xFFFFu;
+    const unsigned number = (0xFFFFu << (16 - length + (negative ? 1 : 0))) & 0xFFFFu;
     __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const auto isDigit = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
     const unsigned point =
         static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & number;
-    if (((isDigit | point) & number) != number || (point & (point - 1)) != 0)
-        return false;
+    // Without a point, as if it stood past the last byte: then nothing moves.
+    const int at = point != 0 ? std::countr_zero(point) : 16;
     const size_t count = length - (negative ? 1 : 0) - (point != 0 ? 1 : 0);
-    if (count == 0 || count > 15)
+    // One test for all: every byte a digit but one point at most, fifteen digits at most, and
+    // a digit before the point.
+    if ((((isDigit | point) & number) != number) | ((point & (point - 1)) != 0) | (count - 1 >= 15) |
+        ((number & ((1u << at) - 1)) == 0))
         return false;
-    fraction = 0;
-    if (point != 0) {
-        const int at = std::countr_zero(point);
-        if ((number & ((1u << at) - 1)) == 0)
-            return false;
-        fraction = 15 - at;
-        const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[at]));
-        digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
-    }
+    fraction = point != 0 ? 15 - at : 0;
+    const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[at]));
+    digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
     digits = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[count])));
     const __m128i zero = _mm_setzero_si128();
     const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
@@ -535,57 +441,145 @@ inline double FieldNumber(std::string_view text, const char* readable, size_t st
     return NumberBetween(text, start, end);
 }
 
-// Writes `numbers` numbers (doubles, or 32-bit integers when told) read from the fields of the
-// text, whose bytes from `readable` on may be read, to `out`; a missing field reads as an empty
-// one.
-void ReadList(std::string_view text, const char* readable, FieldList& fields, int64_t numbers, bool integers,
-              uint8_t* out) {
-    const size_t width = integers ? 4 : 8;
-    const auto present =
-        static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), fields.Count()));
-    // First the whole numbers and powers of ten of all fields, then the quotients: each number is
-    // read from where the field list puts it, independently of the one before, and the slow
-    // divisions follow each other without waiting for the reading of the next field.
-    std::vector<FieldList::Decimal>& decimals = fields.Decimals(present);
-    for (size_t i = 0; i < present; ++i) {
-        FieldList::Decimal& decimal = decimals[i];
-        const size_t start = fields.Start(i);
-        const size_t end = fields.End(i);
+// The numbers of a list's text, read from its fields (its runs of bytes between blanks) in two
+// passes: first the whole number and power of ten of each field, then the quotients. The blanks
+// are found sixty-four bytes at a time, and the fields from their bit masks; so each field is
+// read independently of the one before, and the slow divisions follow each other without
+// waiting for the reading of the next field. In a value's text read where it stands in the file,
+// CR and LF count as blanks too (gathered, each line break would be one); in a gathered value
+// they are characters a reference gave.
+class NumberFields {
+public:
+    // Reads the first fields of the text, `limit` at most, whose bytes from `readable` on may be
+    // read; the number read.
+    size_t Read(std::string_view text, const char* readable, bool lineBreaksAreBlanks, size_t limit) {
+        if (m_decimals.size() < std::min(limit, text.size() / 2 + 1))
+            m_decimals.resize(std::min(limit, text.size() / 2 + 1));
+        Decimal* const decimals = m_decimals.data();
+        size_t count = 0;
+        bool inField = false;
+        size_t start = 0;
+        for (size_t base = 0; base <= text.size() && count < limit; base += 64) {
+            uint64_t blanks = ~uint64_t{0};
+            if (base + 64 <= text.size()) {
+                blanks = BlanksOf64(text.data() + base, lineBreaksAreBlanks);
+            } else {
+                // The bits past the end stay set, as if blanks followed the text.
+                for (size_t bit = 0; base + bit < text.size(); ++bit) {
+                    const char c = text[base + bit];
+                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                        blanks &= ~(uint64_t{1} << bit);
+                }
+            }
+            // The first byte of every field and the first blank after it, which alternate: a
+            // field a word begins in ends at its first edge.
+            const uint64_t others = ~blanks;
+            const uint64_t before = (others << 1) | (inField ? 1 : 0);
+            uint64_t edges = (others & ~before) | (blanks & before);
+            if (inField && edges != 0) {
+                ReadField(text, readable, start, base + static_cast<size_t>(std::countr_zero(edges)),
+                          decimals[count++]);
+                edges &= edges - 1;
+                inField = false;
+            }
+            while (edges != 0 && count < limit) {
+                start = base + static_cast<size_t>(std::countr_zero(edges));
+                edges &= edges - 1;
+                if (edges == 0) {
+                    inField = true;
+                    break;
+                }
+                ReadField(text, readable, start, base + static_cast<size_t>(std::countr_zero(edges)),
+                          decimals[count++]);
+                edges &= edges - 1;
+            }
+        }
+        m_count = count;
+        return count;
+    }
+
+    // Writes `numbers` numbers (doubles, or 32-bit integers when told) to `out`: those read, then
+    // for the missing ones the value of an empty field.
+    void Write(int64_t numbers, bool integers, uint8_t* out) const {
+        const size_t width = integers ? 4 : 8;
+        const auto present = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), m_count));
+        const Decimal* const decimals = m_decimals.data();
+        for (size_t i = 0; i < present; ++i, out += width) {
+            const Decimal& decimal = decimals[i];
+            const double value = decimal.scale == kReady ? std::bit_cast<double>(decimal.whole)
+                                                         : DecimalValue(decimal.whole, decimal.scale & 15,
+                                                                        (decimal.scale & kNegative) != 0);
+            if (integers)
+                platform::WriteI32LE(out, WholeOf(value));
+            else
+                StoreF64LE(out, value);
+        }
+        if (static_cast<int64_t>(present) < numbers) {
+            const double missing = TextNumber({});
+            for (auto i = static_cast<int64_t>(present); i < numbers; ++i, out += width) {
+                if (integers)
+                    platform::WriteI32LE(out, WholeOf(missing));
+                else
+                    StoreF64LE(out, missing);
+            }
+        }
+    }
+
+private:
+    // A whole number and its power of ten (the decimals, and a sign), or a value read the
+    // general way.
+    struct Decimal {
+        uint64_t whole;
+        uint8_t scale;
+    };
+    static constexpr uint8_t kNegative = 16;
+    static constexpr uint8_t kReady = 32;
+
+    static void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
+                          Decimal& decimal) {
 #if defined(__SSE2__)
         const size_t length = end - start;
         int fraction = 0;
         bool negative = false;
-        if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
+        if (length - 1 < 16 && text.data() + end - readable >= 16 &&
             PlainDecimalEndingAt(text.data() + end, length, decimal.whole, fraction, negative)) {
-            decimal.scale = static_cast<uint8_t>(fraction | (negative ? FieldList::kNegative : 0));
-            continue;
+            decimal.scale = static_cast<uint8_t>(fraction | (negative ? kNegative : 0));
+            return;
         }
+#else
+        (void)readable;
 #endif
         decimal.whole = std::bit_cast<uint64_t>(NumberBetween(text, start, end));
-        decimal.scale = FieldList::kReady;
+        decimal.scale = kReady;
     }
-    for (size_t i = 0; i < present; ++i, out += width) {
-        const FieldList::Decimal& decimal = decimals[i];
-        const double value = decimal.scale == FieldList::kReady
-                                 ? std::bit_cast<double>(decimal.whole)
-                                 : DecimalValue(decimal.whole, decimal.scale & 15,
-                                                (decimal.scale & FieldList::kNegative) != 0);
-        if (integers)
-            platform::WriteI32LE(out, WholeOf(value));
-        else
-            StoreF64LE(out, value);
-    }
-    if (static_cast<int64_t>(present) < numbers) {
-        // The missing ones: empty fields at the end.
-        const double missing = NumberBetween(text, text.size(), text.size());
-        for (auto i = static_cast<int64_t>(present); i < numbers; ++i, out += width) {
-            if (integers)
-                platform::WriteI32LE(out, WholeOf(missing));
-            else
-                StoreF64LE(out, missing);
+
+    static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
+        uint64_t mask = 0;
+#if defined(__SSE2__)
+        const __m128i blank = _mm_set1_epi8(' ');
+        // Without line breaks as blanks, both compare with a blank again.
+        const __m128i carriageReturn = _mm_set1_epi8(lineBreaksAreBlanks ? '\r' : ' ');
+        const __m128i lineFeed = _mm_set1_epi8(lineBreaksAreBlanks ? '\n' : ' ');
+        for (int part = 0; part < 4; ++part) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+            const __m128i blanks =
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, blank), _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn),
+                                                                        _mm_cmpeq_epi8(chunk, lineFeed)));
+            mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(blanks))) << (16 * part);
         }
+#else
+        for (int bit = 0; bit < 64; ++bit) {
+            const char c = bytes[bit];
+            mask |= static_cast<uint64_t>(c == ' ' || (lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                    << bit;
+        }
+#endif
+        return mask;
     }
-}
+
+    std::vector<Decimal> m_decimals;
+    size_t m_count = 0;
+};
 
 std::string TwoDigits(int value) {
     return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
@@ -1089,8 +1083,8 @@ private:
         bool typed;
     };
     std::vector<OpenElementState> m_open;
-    // The fields of the list being read, kept for the next.
-    FieldList m_fields;
+    // The numbers of the list being read, kept for the next.
+    NumberFields m_numbers;
     std::string m_tag;
     std::string m_data;
     bool m_inTag = false;
@@ -1188,17 +1182,18 @@ size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
     if (end >= text.size() || text[end] != '<')
         return std::string_view::npos;
     const std::string_view value = text.substr(at, end - at);
-    m_fields.Find(value, true);
     // Gathered, the value is at least as long as its number of fields, so a count of numbers up
     // to that is not cut by the value's length; a larger one, or no field at all (which may
     // gather to nothing), takes the slow way.
     const int64_t items = std::max<int64_t>(m_open.back().count, 0);
     const int64_t numbers = items * LayoutOf(m_current->type)->numbersPerItem;
-    if (m_fields.Count() == 0 || numbers > static_cast<int64_t>(m_fields.Count()))
+    const size_t present =
+        m_numbers.Read(value, text.data(), true, static_cast<size_t>(std::max<int64_t>(numbers, 1)));
+    if (present == 0 || static_cast<int64_t>(present) < numbers)
         return std::string_view::npos;
     const bool integers = m_current->type == AttType::IntList;
-    ReadList(value, text.data(), m_fields, numbers, integers,
-             m_current->ValueRoom(m_current->type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
+    m_numbers.Write(numbers, integers,
+                    m_current->ValueRoom(m_current->type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
     // As the slow way leaves it: at a line's start when a line break is the last byte but blanks.
     const size_t last = value.find_last_not_of(' ');
     m_atLineStart = value[last] == '\r' || value[last] == '\n';
@@ -1489,11 +1484,11 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
         // allocation. Missing numbers read 0.
         const int64_t items = std::clamp<int64_t>(count, 0, static_cast<int64_t>(text.size()) + 1);
         // Numbers stand between blanks; several blanks count as one.
-        m_fields.Find(text, false);
         const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
         const bool integers = node.type == AttType::IntList;
-        ReadList(text, text.data(), m_fields, numbers, integers,
-                 node.ValueRoom(node.type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
+        m_numbers.Read(text, text.data(), false, static_cast<size_t>(numbers));
+        m_numbers.Write(numbers, integers,
+                        node.ValueRoom(node.type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
         return;
     }
     default:
