@@ -377,18 +377,18 @@ struct ByteMasks {
 };
 constexpr ByteMasks kByteMasks;
 
-// The whole number and the decimals of the field of `length` (1 to 16) bytes that ends at `end`,
-// when it is a plain decimal of at most fifteen digits with one before any point; false for any
-// other. `TextNumber` of the field is then the whole number over the power of ten, negated when
-// told. The sixteen bytes before `end` must be there to read: the field is read in one load that
-// ends with it. The point is taken out by moving the digits before it up by one byte, and the
-// digits are combined in pairs, fours and eights by multiply-adds.
-inline bool PlainDecimalEndingAt(const char* end, size_t length, uint64_t& whole, int& fraction,
-                                 bool& negative) {
+// The digits and the decimals of the field of `length` (1 to 16) bytes that ends at `end`, when
+// it is a plain decimal of at most fifteen digits with one before any point; false for any other.
+// The digits come as byte values 0 to 9, right-aligned in sixteen bytes with zeros before them:
+// `TextNumber` of the field is then their number (`DigitsWhole`) over the power of ten, negated
+// when told. The sixteen bytes before `end` must be there to read: the field is read in one load
+// that ends with it, and the point is taken out by moving the digits before it up by one byte.
+inline bool PlainDecimalDigits(const char* end, size_t length, __m128i& digits, int& fraction,
+                               bool& negative) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
     negative = end[-static_cast<ptrdiff_t>(length)] == '-';
     const unsigned number = (0xFFFFu << (16 - length + (negative ? 1 : 0))) & 0xFFFFu;
-    __m128i digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
     const auto isDigit = static_cast<unsigned>(
         _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
     const unsigned point =
@@ -405,6 +405,12 @@ inline bool PlainDecimalEndingAt(const char* end, size_t length, uint64_t& whole
     const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[at]));
     digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
     digits = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[count])));
+    return true;
+}
+
+// The number sixteen digit values spell, the first the most significant: combined in pairs,
+// fours and eights by multiply-adds.
+inline uint64_t DigitsWhole(__m128i digits) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
     const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tenAndOne),
@@ -412,8 +418,7 @@ inline bool PlainDecimalEndingAt(const char* end, size_t length, uint64_t& whole
     const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
     const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
     const auto halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
-    whole = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
-    return true;
+    return (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
 }
 #endif
 
@@ -429,12 +434,12 @@ inline double DecimalValue(uint64_t whole, int fraction, bool negative) {
 inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
 #if defined(__SSE2__)
     const size_t length = end - start;
-    uint64_t whole = 0;
+    __m128i digits;
     int fraction = 0;
     bool negative = false;
     if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
-        PlainDecimalEndingAt(text.data() + end, length, whole, fraction, negative))
-        return DecimalValue(whole, fraction, negative);
+        PlainDecimalDigits(text.data() + end, length, digits, fraction, negative))
+        return DecimalValue(DigitsWhole(digits), fraction, negative);
 #else
     (void)readable;
 #endif
@@ -506,9 +511,7 @@ public:
         const Decimal* const decimals = m_decimals.data();
         for (size_t i = 0; i < present; ++i, out += width) {
             const Decimal& decimal = decimals[i];
-            const double value = decimal.scale == kReady ? std::bit_cast<double>(decimal.whole)
-                                                         : DecimalValue(decimal.whole, decimal.scale & 15,
-                                                                        (decimal.scale & kNegative) != 0);
+            const double value = decimal.scale == kReady ? decimal.value : Quotient(decimal);
             if (integers)
                 platform::WriteI32LE(out, WholeOf(value));
             else
@@ -528,28 +531,43 @@ public:
 private:
     // A whole number and its power of ten (the decimals, and a sign), or a value read the
     // general way.
+    // The digits of a field and their power of ten (the decimals, and a sign), or the field's
+    // value read the general way.
     struct Decimal {
-        uint64_t whole;
+        alignas(16) uint8_t digits[16];
+        double value;
         uint8_t scale;
     };
     static constexpr uint8_t kNegative = 16;
     static constexpr uint8_t kReady = 32;
 
+    static double Quotient(const Decimal& decimal) {
+#if defined(__SSE2__)
+        return DecimalValue(DigitsWhole(_mm_load_si128(reinterpret_cast<const __m128i*>(decimal.digits))),
+                            decimal.scale & 15, (decimal.scale & kNegative) != 0);
+#else
+        (void)decimal;
+        return 0;
+#endif
+    }
+
     static void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
                           Decimal& decimal) {
 #if defined(__SSE2__)
         const size_t length = end - start;
+        __m128i digits;
         int fraction = 0;
         bool negative = false;
         if (length - 1 < 16 && text.data() + end - readable >= 16 &&
-            PlainDecimalEndingAt(text.data() + end, length, decimal.whole, fraction, negative)) {
+            PlainDecimalDigits(text.data() + end, length, digits, fraction, negative)) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
             decimal.scale = static_cast<uint8_t>(fraction | (negative ? kNegative : 0));
             return;
         }
 #else
         (void)readable;
 #endif
-        decimal.whole = std::bit_cast<uint64_t>(NumberBetween(text, start, end));
+        decimal.value = NumberBetween(text, start, end);
         decimal.scale = kReady;
     }
 
@@ -1069,6 +1087,9 @@ private:
     // The value of a list element that was just opened, read where it stands in the part.
     size_t QuickList(std::string_view text, size_t at);
     void OpenElement(std::string_view tag);
+    // The parts of opening an element: the node, then each attribute.
+    void StartElement(std::string_view element, bool plainName);
+    void TakeAttribute(std::string_view key, std::string_view value);
     void CloseElement();
     void TakeValue();
     // `readable`: where the bytes that may be read before the value begin.
@@ -1334,36 +1355,44 @@ void TattTextScanner::OpenElement(std::string_view tag) {
     const std::string_view element(tag.data() + begin, nameEnd - begin);
     const std::string_view attributes(tag.data() + nameEnd, end - nameEnd);
     try {
-        if (static_cast<int>(m_open.size()) >= kMaxAttDepth)
-            throw ReadFailure("too deep");
-        Tatt& node = m_current->AppendNamed(plainName ? element : std::string_view());
-        m_current = &node;
-        m_open.push_back({1, false});
-        if (!plainName)
-            AssignNodeName(node.name, element);
-        node.type = AttType::Text;
-        OpenElementState& open = m_open.back();
-        ForEachAttribute(attributes, [&node, &open](std::string_view key, std::string_view value) {
-            if (key == "type") {
-                node.type = TypeOfWord(value, node.type);
-                open.typed = true;
-            } else if (key == "count") {
-                open.count = TextWhole(value);
-                if (node.type == AttType::Integer && open.count != 1)
-                    node.type = AttType::IntList;
-                if (node.type == AttType::Double && open.count != 1)
-                    node.type = AttType::DoubleList;
-            } else if (key == "id") {
-                Tatt& id = node.AppendNamed("id");
-                if (IsPlainAsciiText(value))
-                    std::memcpy(id.ValueRoom(AttType::Text, value.size()), value.data(), value.size());
-                else
-                    id.SetText(std::string(value));
-            }
-        });
+        StartElement(element, plainName);
+        ForEachAttribute(attributes,
+                         [this](std::string_view key, std::string_view value) { TakeAttribute(key, value); });
     } catch (const std::exception&) {
         failureToShow = "xml read failure: " + std::string(element);
         m_failed = true;
+    }
+}
+
+void TattTextScanner::StartElement(std::string_view element, bool plainName) {
+    if (static_cast<int>(m_open.size()) >= kMaxAttDepth)
+        throw ReadFailure("too deep");
+    Tatt& node = m_current->AppendNamed(plainName ? element : std::string_view());
+    m_current = &node;
+    m_open.push_back({1, false});
+    if (!plainName)
+        AssignNodeName(node.name, element);
+    node.type = AttType::Text;
+}
+
+void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value) {
+    Tatt& node = *m_current;
+    OpenElementState& open = m_open.back();
+    if (key == "type") {
+        node.type = TypeOfWord(value, node.type);
+        open.typed = true;
+    } else if (key == "count") {
+        open.count = TextWhole(value);
+        if (node.type == AttType::Integer && open.count != 1)
+            node.type = AttType::IntList;
+        if (node.type == AttType::Double && open.count != 1)
+            node.type = AttType::DoubleList;
+    } else if (key == "id") {
+        Tatt& id = node.AppendNamed("id");
+        if (IsPlainAsciiText(value))
+            std::memcpy(id.ValueRoom(AttType::Text, value.size()), value.data(), value.size());
+        else
+            id.SetText(std::string(value));
     }
 }
 
