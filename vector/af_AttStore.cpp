@@ -15,6 +15,19 @@ constexpr size_t kFirstNodeBlockNodes = 2;
 
 } // namespace
 
+std::atomic<int64_t> TattStore::s_bytesHeld{0};
+
+void* TattStore::TakeHeap(size_t bytes) {
+    void* room = ::operator new(bytes);
+    s_bytesHeld.fetch_add(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    return room;
+}
+
+void TattStore::GiveBackHeap(void* room, size_t bytes) {
+    s_bytesHeld.fetch_sub(static_cast<int64_t>(bytes), std::memory_order_relaxed);
+    ::operator delete(room);
+}
+
 TattStore::TattStore(size_t nodeBytes)
     : m_nodeBytes(nodeBytes), m_nextBlockBytes(kFirstBlockBytes),
       m_nextNodeBlockBytes(kBlockHeaderBytes + kFirstNodeBlockNodes * nodeBytes) {}
@@ -35,12 +48,12 @@ void TattStore::FreeAll() {
     }
     for (Block* block = oldestFirst; block != nullptr;) {
         Block* next = block->next;
-        ::operator delete(block);
+        GiveBackHeap(block, block->bytes);
         block = next;
     }
     for (NodeBlock* block = m_nodeBlocks; block != nullptr;) {
         NodeBlock* next = block->next;
-        ::operator delete(block);
+        GiveBackHeap(block, block->bytes);
         block = next;
     }
     m_blocks = nullptr;
@@ -57,11 +70,12 @@ void TattStore::FreeAll() {
 }
 
 void TattStore::AddNodeBlock() {
-    auto* block = static_cast<NodeBlock*>(::operator new(m_nextNodeBlockBytes));
+    auto* block = static_cast<NodeBlock*>(TakeHeap(m_nextNodeBlockBytes));
     if (m_nodeBlocks != nullptr)
         m_nodeBlocks->carvedEnd = m_nodeFree;
     block->next = m_nodeBlocks;
     block->carvedEnd = nullptr;
+    block->bytes = m_nextNodeBlockBytes;
     m_nodeBlocks = block;
     m_nodeFree = reinterpret_cast<std::byte*>(block) + kBlockHeaderBytes;
     m_nodeEnd = reinterpret_cast<std::byte*>(block) + m_nextNodeBlockBytes;
@@ -73,8 +87,9 @@ void TattStore::AddNodeBlock() {
 void* TattStore::Carve(size_t bytes) {
     if (static_cast<size_t>(m_end - m_free) < bytes) {
         const size_t blockBytes = std::max(m_nextBlockBytes, bytes + kBlockHeaderBytes);
-        auto* block = static_cast<Block*>(::operator new(blockBytes));
+        auto* block = static_cast<Block*>(TakeHeap(blockBytes));
         block->next = m_blocks;
+        block->bytes = blockBytes;
         m_blocks = block;
         m_free = reinterpret_cast<std::byte*>(block) + kBlockHeaderBytes;
         m_end = reinterpret_cast<std::byte*>(block) + blockBytes;
@@ -89,7 +104,7 @@ uint8_t* TattStore::TakeValue(size_t size) {
     const size_t capacity = (std::max<size_t>(size, 8) + 7) & ~size_t{7};
     ValueHeader* header = nullptr;
     if (capacity > kLargestPooledValue) {
-        header = static_cast<ValueHeader*>(::operator new(sizeof(ValueHeader) + capacity));
+        header = static_cast<ValueHeader*>(TakeHeap(sizeof(ValueHeader) + capacity));
         header->bits = capacity;
         return reinterpret_cast<uint8_t*>(header + 1);
     }

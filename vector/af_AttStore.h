@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,7 @@ public:
     // Room for a list of `capacity` pointer-sized entries, a value `ListCapacityFor` gives.
     void* TakeList(int capacity) {
         if (capacity > kLargestPooledList)
-            return ::operator new(static_cast<size_t>(capacity) * sizeof(void*));
+            return TakeHeap(static_cast<size_t>(capacity) * sizeof(void*));
         Cell*& freeList = m_freeLists[PooledListIndex(capacity)];
         if (Cell* cell = freeList) {
             freeList = cell->next;
@@ -67,7 +68,7 @@ public:
     }
     void GiveBackList(void* list, int capacity) {
         if (capacity > kLargestPooledList) {
-            ::operator delete(list);
+            GiveBackHeap(list, static_cast<size_t>(capacity) * sizeof(void*));
         } else if (m_reusing) {
             Cell*& freeList = m_freeLists[PooledListIndex(capacity)];
             freeList = new (list) Cell{freeList};
@@ -85,7 +86,7 @@ public:
     // reading it while the whole tree goes.
     void GiveBackValue(uint8_t* value, size_t size) {
         if (size > kLargestPooledValue)
-            ::operator delete(HeaderOf(value));
+            GiveBackHeap(HeaderOf(value), sizeof(ValueHeader) + HeaderOf(value)->capacity());
         else if (m_reusing)
             KeepValue(value);
     }
@@ -117,19 +118,25 @@ public:
     // Frees every block and starts afresh, empty; every node must have been destroyed.
     void FreeAll();
 
+    // The bytes that all stores of the program hold now, in blocks and in heap cells: how the
+    // tests see that a tree gives back what it took.
+    static int64_t BytesHeld() { return s_bytesHeld.load(std::memory_order_relaxed); }
+
 private:
     struct Cell {
         Cell* next;
     };
     struct Block {
         Block* next;
+        size_t bytes;
     };
     struct NodeBlock {
         NodeBlock* next;
         // Where the rooms taken from the block end (kept when the next block is added).
         std::byte* carvedEnd;
+        size_t bytes;
     };
-    static constexpr size_t kBlockHeaderBytes = 16;
+    static constexpr size_t kBlockHeaderBytes = 32;
     static constexpr int kPooledListSizes = 7; // 1, 2, 4, ... 64 entries
     static int PooledListIndex(int capacity) { return std::countr_zero(static_cast<unsigned>(capacity)); }
 
@@ -147,6 +154,8 @@ private:
 
     void* Carve(size_t bytes);
     void AddNodeBlock();
+    static void* TakeHeap(size_t bytes);
+    static void GiveBackHeap(void* room, size_t bytes);
     void KeepValue(uint8_t* value);
 
     size_t m_nodeBytes;
@@ -163,4 +172,6 @@ private:
     Cell* m_freeValues[kValueClasses] = {};
     bool m_reusing = true;
     bool m_sweeping = false;
+
+    static std::atomic<int64_t> s_bytesHeld;
 };
