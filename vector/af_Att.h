@@ -64,11 +64,12 @@ inline constexpr int kMaxAttDepth = 1000;
 // (case-sensitively).
 //
 // A node made by a caller (on the stack, as a member, with `new`) is a root. The nodes below a
-// root and their child lists live in the root's store (vector/af_AttStore.h), which the root
-// makes with its first child and frees, with every node in it, when it is cleared or destroyed;
-// a cleared inner node gives its nodes back to the store for the next children. A child stays
-// where it is while its siblings come and go, so references to nodes stay valid until the node
-// itself is freed.
+// root, their child lists and the values longer than eight bytes (shorter ones stay in the node)
+// live in the root's store (vector/af_AttStore.h), which the root makes when it first needs room
+// and frees, with every node in it in one sweep, when it is cleared or destroyed; a cleared inner
+// node gives its nodes and cells back to the store for the next ones. A child stays where it is
+// while its siblings come and go, so references to nodes stay valid until the node itself is
+// freed.
 //
 // Getters never fail: a node of another type, or one whose value is too short for the field,
 // gives the getter's fixed default. Paths are dotted ("private.caption"): writers create what is

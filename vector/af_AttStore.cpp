@@ -2,16 +2,17 @@
 #include "vector/af_AttStore.h"
 
 #include <iterator>
+#include <new>
 
 namespace {
 
 // A small tree (an object's own settings) stays in its first block; a large document grows
 // into blocks of the largest size, which the general heap still serves from its own pool.
-constexpr size_t kFirstBlockBytes = 256;
+constexpr size_t kFirstBlockBytes = 128;
 constexpr size_t kLargestBlockBytes = 64 * 1024;
 
 // Node blocks are sized for whole nodes: a few in the first, up to about the largest block size.
-constexpr size_t kFirstNodeBlockNodes = 2;
+constexpr size_t kFirstNodeBlockNodes = 4;
 
 } // namespace
 
@@ -64,8 +65,7 @@ void TattStore::FreeAll() {
     m_nextNodeBlockBytes = kBlockHeaderBytes + kFirstNodeBlockNodes * m_nodeBytes;
     m_sweeping = false;
     m_freeNodes = nullptr;
-    std::fill(std::begin(m_freeLists), std::end(m_freeLists), nullptr);
-    std::fill(std::begin(m_freeValues), std::end(m_freeValues), nullptr);
+    m_freeCells.reset();
     m_reusing = true;
 }
 
@@ -112,7 +112,9 @@ uint8_t* TattStore::TakeValue(size_t size) {
     const int below = ValueClassAtOrBelow(capacity);
     const int above = std::bit_width(capacity - 1) - 3;
     for (const int valueClass : {above, below}) {
-        Cell*& freeList = m_freeValues[valueClass];
+        if (m_freeCells == nullptr)
+            break;
+        Cell*& freeList = m_freeCells->values[valueClass];
         if (freeList != nullptr && ValueCapacity(reinterpret_cast<uint8_t*>(freeList)) >= capacity) {
             auto* value = reinterpret_cast<uint8_t*>(freeList);
             freeList = freeList->next;
@@ -125,6 +127,15 @@ uint8_t* TattStore::TakeValue(size_t size) {
 }
 
 void TattStore::KeepValue(uint8_t* value) {
-    Cell*& freeList = m_freeValues[ValueClassAtOrBelow(HeaderOf(value)->capacity())];
+    if (!KeepsCells())
+        return;
+    Cell*& freeList = m_freeCells->values[ValueClassAtOrBelow(HeaderOf(value)->capacity())];
     freeList = new (value) Cell{freeList};
+}
+
+bool TattStore::KeepsCells() {
+    // Cells are given back while nodes are freed, where no allocation may fail loudly.
+    if (m_freeCells == nullptr)
+        m_freeCells.reset(new (std::nothrow) FreeCells);
+    return m_freeCells != nullptr;
 }

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <new>
 
 // The memory of one attribute tree: room for its nodes, their child lists and their value bytes,
@@ -59,18 +60,20 @@ public:
     void* TakeList(int capacity) {
         if (capacity > kLargestPooledList)
             return TakeHeap(static_cast<size_t>(capacity) * sizeof(void*));
-        Cell*& freeList = m_freeLists[PooledListIndex(capacity)];
-        if (Cell* cell = freeList) {
-            freeList = cell->next;
-            return cell;
+        if (m_freeCells != nullptr) {
+            Cell*& freeList = m_freeCells->lists[PooledListIndex(capacity)];
+            if (Cell* cell = freeList) {
+                freeList = cell->next;
+                return cell;
+            }
         }
         return Carve(static_cast<size_t>(capacity) * sizeof(void*));
     }
     void GiveBackList(void* list, int capacity) {
         if (capacity > kLargestPooledList) {
             GiveBackHeap(list, static_cast<size_t>(capacity) * sizeof(void*));
-        } else if (m_reusing) {
-            Cell*& freeList = m_freeLists[PooledListIndex(capacity)];
+        } else if (m_reusing && KeepsCells()) {
+            Cell*& freeList = m_freeCells->lists[PooledListIndex(capacity)];
             freeList = new (list) Cell{freeList};
         }
     }
@@ -154,6 +157,10 @@ private:
 
     void* Carve(size_t bytes);
     void AddNodeBlock();
+    // Whether the lists of cells given back are there, made with the first cell given back (a
+    // small tree that never gives one back has none). Without room for them, cells given back
+    // stay unused until the blocks go.
+    bool KeepsCells();
     static void* TakeHeap(size_t bytes);
     static void GiveBackHeap(void* room, size_t bytes);
     void KeepValue(uint8_t* value);
@@ -168,8 +175,11 @@ private:
     std::byte* m_nodeEnd = nullptr;
     size_t m_nextNodeBlockBytes;
     Cell* m_freeNodes = nullptr;
-    Cell* m_freeLists[kPooledListSizes] = {};
-    Cell* m_freeValues[kValueClasses] = {};
+    struct FreeCells {
+        Cell* lists[kPooledListSizes] = {};
+        Cell* values[kValueClasses] = {};
+    };
+    std::unique_ptr<FreeCells> m_freeCells;
     bool m_reusing = true;
     bool m_sweeping = false;
 

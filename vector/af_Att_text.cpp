@@ -1389,10 +1389,12 @@ void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value
             node.type = AttType::DoubleList;
     } else if (key == "id") {
         Tatt& id = node.AppendNamed("id");
-        if (IsPlainAsciiText(value))
+        if (!IsPlainAsciiText(value))
+            id.SetText(std::string(value));
+        else if (!value.empty())
             std::memcpy(id.ValueRoom(AttType::Text, value.size()), value.data(), value.size());
         else
-            id.SetText(std::string(value));
+            id.ValueRoom(AttType::Text, 0);
     }
 }
 
@@ -1427,7 +1429,9 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
         switch (node.type) {
         case AttType::Text:
             if (IsPlainAsciiText(written)) {
-                std::memcpy(node.ValueRoom(AttType::Text, written.size()), written.data(), written.size());
+                uint8_t* room = node.ValueRoom(AttType::Text, written.size());
+                if (!written.empty())
+                    std::memcpy(room, written.data(), written.size());
                 return;
             }
             break;

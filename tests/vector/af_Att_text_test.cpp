@@ -585,7 +585,7 @@ TEST(TattXMLReading, WhereverTheFileIsCutIntoPartsTheTreeIsTheSame) {
                              "475878.332297 422674.010257 -430729.843458\r\n"
                              "  431839.15 425541.8\r497668.470398 1.5 2\r\n"
                              "</xy>\r\n"
-                             "<t>a &amp; b||c</t><e/><f a=\"x y\"/>\r\n"
+                             "<t>a &amp; b||c</t><e/><f a=\"x y\"/><g id=\"\">g</g>\r\n"
                              "<d type=\"double\" count=\"2\">1.5\r\n 2.5</d>\r\n"
                              "</ob>\r\n";
     Tatt expected;
