@@ -1010,23 +1010,33 @@ size_t NextListStop(std::string_view text, size_t at) {
 }
 
 // The position of the first byte from the position on that ends an opening tag's quick way:
-// "<", ">", "/", CR or LF; or the end of the text.
-size_t NextTagStop(std::string_view text, size_t at) {
+// "<", ">", "/", CR or LF; or the end of the text. `oddQuotes`: whether an odd number of double
+// quotes stands before it.
+size_t NextTagStop(std::string_view text, size_t at, bool& oddQuotes) {
+    oddQuotes = false;
 #if defined(__SSE2__)
     const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'), slash = _mm_set1_epi8('/');
     const __m128i carriageReturn = _mm_set1_epi8('\r'), lineFeed = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
     for (; at + 16 <= text.size(); at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
         const __m128i stops = _mm_or_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater)),
                          _mm_cmpeq_epi8(bytes, slash)),
             _mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn), _mm_cmpeq_epi8(bytes, lineFeed)));
-        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
-            return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        auto quotes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)));
+        if (const auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops)); mask != 0) {
+            const int stop = std::countr_zero(mask);
+            quotes &= (1u << stop) - 1;
+            oddQuotes ^= __builtin_parity(quotes) != 0;
+            return at + static_cast<size_t>(stop);
+        }
+        oddQuotes ^= __builtin_parity(quotes) != 0;
     }
 #endif
-    while (at < text.size() && !(kRunStops.inTag[static_cast<unsigned char>(text[at])] && text[at] != '"'))
-        ++at;
+    for (; at < text.size() && !(kRunStops.inTag[static_cast<unsigned char>(text[at])] && text[at] != '"');
+         ++at)
+        oddQuotes ^= text[at] == '"';
     return at;
 }
 
@@ -1086,7 +1096,8 @@ private:
     size_t QuickValue(std::string_view text, size_t at);
     // The value of a list element that was just opened, read where it stands in the part.
     size_t QuickList(std::string_view text, size_t at);
-    void OpenElement(std::string_view tag);
+    // `readableEnd`: how far past the tag bytes may be read.
+    void OpenElement(std::string_view tag, const char* readableEnd);
     // The parts of opening an element: the node, then each attribute.
     void StartElement(std::string_view element, bool plainName);
     void TakeAttribute(std::string_view key, std::string_view value);
@@ -1174,11 +1185,12 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
     }
     // An opening tag without "/" that begins with a name and leaves no quote open: the slow way
     // gathers it as it stands.
-    const size_t close = NextTagStop(text, at + 1);
+    bool oddQuotes = false;
+    const size_t close = NextTagStop(text, at + 1, oddQuotes);
     if (close >= text.size() || text[close] != '>')
         return std::string_view::npos;
     const std::string_view tag = text.substr(at + 1, close - at - 1);
-    if (tag.empty() || tag[0] == ' ' || tag[0] == '"' || std::count(tag.begin(), tag.end(), '"') % 2 != 0)
+    if (tag.empty() || tag[0] == ' ' || tag[0] == '"' || oddQuotes)
         return std::string_view::npos;
     if (!m_data.empty())
         TakeValue();
@@ -1188,7 +1200,7 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
     if (tag == kRootElement)
         return close + 1;
     const Tatt* parent = m_current;
-    OpenElement(tag);
+    OpenElement(tag, text.data() + text.size());
     if (m_failed || m_current == parent || LayoutOf(m_current->type) == nullptr)
         return close + 1;
     const size_t afterList = QuickList(text, close + 1);
@@ -1267,7 +1279,7 @@ bool TattTextScanner::Feed(std::string_view text) {
                 m_inClosingTag = true;
             } else {
                 // An empty element: opened and closed at once.
-                OpenElement(m_tag);
+                OpenElement(m_tag, m_tag.data() + m_tag.size());
                 if (!m_failed)
                     CloseElement();
                 m_tag.clear();
@@ -1287,7 +1299,7 @@ bool TattTextScanner::Feed(std::string_view text) {
                 m_tag.clear();
             }
             if (m_inTag) {
-                OpenElement(m_tag);
+                OpenElement(m_tag, m_tag.data() + m_tag.size());
                 m_tag.clear();
             } else if (m_inClosingTag) {
                 if (!m_data.empty())
@@ -1336,7 +1348,7 @@ bool TattTextScanner::Finish() {
     return !m_failed;
 }
 
-void TattTextScanner::OpenElement(std::string_view tag) {
+void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd) {
     m_inTag = false;
     // The name up to the first blank of the trimmed tag, the attributes after it; whether the
     // name needs decoding is seen on the way.
@@ -1348,9 +1360,30 @@ void TattTextScanner::OpenElement(std::string_view tag) {
         --end;
     size_t nameEnd = begin;
     bool plainName = true;
-    for (; nameEnd < end && tag[nameEnd] != ' '; ++nameEnd) {
-        if (tag[nameEnd] == '_' || tag[nameEnd] == '&')
-            plainName = false;
+#if defined(__SSE2__)
+    // A name of fewer than sixteen bytes is found in one load where the bytes are there to read.
+    if (readableEnd - (tag.data() + begin) >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tag.data() + begin));
+        const auto blanks =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' '))));
+        const size_t length = end - begin;
+        const size_t nameLength =
+            blanks != 0 ? std::min<size_t>(static_cast<size_t>(std::countr_zero(blanks)), length) : length;
+        if (nameLength < 16) {
+            const auto marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+                _mm_cmpeq_epi8(bytes, _mm_set1_epi8('_')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
+            plainName = (marks & ((1u << nameLength) - 1)) == 0;
+            nameEnd = begin + nameLength;
+        }
+    }
+#else
+    (void)readableEnd;
+#endif
+    if (nameEnd == begin) {
+        for (; nameEnd < end && tag[nameEnd] != ' '; ++nameEnd) {
+            if (tag[nameEnd] == '_' || tag[nameEnd] == '&')
+                plainName = false;
+        }
     }
     const std::string_view element(tag.data() + begin, nameEnd - begin);
     const std::string_view attributes(tag.data() + nameEnd, end - nameEnd);
