@@ -75,14 +75,7 @@ TattStore& Tatt::Store() {
 }
 
 void Tatt::FreeChildrenFrom(int first) {
-    // A large tree is mostly out of the cache when it goes: the next siblings are fetched while
-    // a child's subtree is freed.
-    constexpr int kFetchAhead = 4;
-    for (int i = first; i < std::min(m_childCount, first + kFetchAhead); ++i)
-        __builtin_prefetch(reinterpret_cast<const char*>(m_children[i].Node()) + 64);
     for (int i = first; i < m_childCount; ++i) {
-        if (i + kFetchAhead < m_childCount)
-            __builtin_prefetch(reinterpret_cast<const char*>(m_children[i + kFetchAhead].Node()) + 64);
         if (!m_children[i].Owned())
             continue;
         Tatt* child = m_children[i].Node();
