@@ -3,12 +3,15 @@
 
 #include "base/nOS.h"
 #include "platform/TextCodec.h"
+#include "vector/af_AttStore.h"
 
 #include <QBuffer>
 #include <QString>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -16,7 +19,10 @@ namespace {
 
 constexpr int64_t kRecordFixedBytes = 20;
 
-bool IsAscii(const std::string& text) {
+// Room a child list is first given: most nodes that have children have a few.
+constexpr int kFirstChildCapacity = 4;
+
+bool IsAscii(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
@@ -26,22 +32,8 @@ std::string Windows1252Of(const std::string& name) {
     return IsAscii(name) ? name : platform::Utf8ToWindows1252(name);
 }
 
-std::string Utf8OfWindows1252(std::string bytes) {
-    return IsAscii(bytes) ? bytes : platform::Windows1252ToUtf8(bytes);
-}
-
-// The little-endian bytes of a number, made in place (short enough to need no allocation).
-template <typename Number> std::string NumberBytes(Number value) {
-    uint8_t bytes[8] = {};
-    if constexpr (std::is_same_v<Number, double>)
-        platform::WriteF64LE(bytes, value);
-    else if constexpr (sizeof(Number) == 4)
-        platform::WriteI32LE(bytes, static_cast<int32_t>(value));
-    else if constexpr (sizeof(Number) == 2)
-        platform::WriteU16LE(bytes, static_cast<uint16_t>(value));
-    else
-        bytes[0] = static_cast<uint8_t>(value);
-    return std::string(reinterpret_cast<const char*>(bytes), sizeof(Number));
+std::string Utf8OfWindows1252(std::string_view bytes) {
+    return IsAscii(bytes) ? std::string(bytes) : platform::Windows1252ToUtf8(bytes);
 }
 
 std::u16string WideOf(const std::string& utf8) {
@@ -56,19 +48,152 @@ std::string Utf8Of(const std::u16string& wide) {
 
 Tatt::Tatt() = default;
 
-Tatt::~Tatt() = default;
+Tatt::~Tatt() {
+    if (m_store != nullptr && m_store->Sweeping()) {
+        // A node of a tree that goes whole: the store frees its blocks, and only what lies
+        // outside them is freed here, reading nothing beyond the node's first 64 bytes unless
+        // it has such a part.
+        if (m_childCapacity > TattStore::kLargestPooledList)
+            m_store->GiveBackList(m_children, m_childCapacity);
+        if (m_valueSize > TattStore::kLargestPooledValue)
+            m_store->GiveBackValue(reinterpret_cast<uint8_t*>(m_valueWord), m_valueSize);
+        return;
+    }
+    if (IsRoot()) {
+        FreeTree();
+    } else {
+        FreeChildren();
+        FreeValue();
+    }
+}
+
+TattStore& Tatt::Store() {
+    // Only a root is without one, until its first child.
+    if (m_store == nullptr)
+        m_store = new TattStore(sizeof(Tatt));
+    return *m_store;
+}
+
+void Tatt::FreeChildrenFrom(int first) {
+    for (int i = first; i < m_childCount; ++i) {
+        if (!m_children[i].Owned())
+            continue;
+        Tatt* child = m_children[i].Node();
+        child->~Tatt();
+        m_store->GiveBackNode(child);
+    }
+    m_childCount = std::min(m_childCount, first);
+    if (m_childCount > 0 || m_children == nullptr)
+        return;
+    m_store->GiveBackList(m_children, m_childCapacity);
+    m_children = nullptr;
+    m_childCapacity = 0;
+}
+
+void Tatt::SweepStore() {
+    // Every node of the store lies below this root, so all of them go: in the order of their
+    // blocks, not of the tree, and without keeping anything for reuse. A node room given back
+    // earlier gets an empty node, so that every room the sweep visits holds one.
+    m_store->BeginSweep([](void* room) { new (room) Tatt; });
+    m_store->ForEachNode([](void* room) { static_cast<Tatt*>(room)->~Tatt(); });
+    if (m_childCapacity > TattStore::kLargestPooledList)
+        m_store->GiveBackList(m_children, m_childCapacity);
+    m_children = nullptr;
+    m_childCount = 0;
+    m_childCapacity = 0;
+    FreeValue();
+}
+
+void Tatt::FreeTree() {
+    if (m_store == nullptr)
+        return;
+    SweepStore();
+    delete m_store;
+    m_store = nullptr;
+}
 
 void Tatt::Clear() {
-    m_children.clear();
-    m_value.Clear();
+    if (IsRoot() && m_store != nullptr) {
+        SweepStore();
+        m_store->FreeAll();
+    } else {
+        FreeChildren();
+        FreeValue();
+    }
     bitmap.reset();
 }
 
+void Tatt::FreeValue() {
+    if (m_valueSize > sizeof m_valueWord)
+        m_store->GiveBackValue(reinterpret_cast<uint8_t*>(m_valueWord), m_valueSize);
+    m_valueWord = 0;
+    m_valueSize = 0;
+}
+
+void Tatt::ReserveChildren(int count) {
+    if (count <= m_childCapacity)
+        return;
+    TattStore& store = Store();
+    const int capacity = TattStore::ListCapacityFor(count);
+    auto* list = static_cast<ChildLink*>(store.TakeList(capacity));
+    if (m_children != nullptr) {
+        std::copy(m_children, m_children + m_childCount, list);
+        store.GiveBackList(m_children, m_childCapacity);
+    }
+    m_children = list;
+    m_childCapacity = capacity;
+}
+
+void Tatt::AppendChild(ChildLink link) {
+    if (m_childCount == m_childCapacity)
+        ReserveChildren(std::max(kFirstChildCapacity, 2 * m_childCapacity));
+    m_children[m_childCount++] = link;
+}
+
 int Tatt::AddChild() {
-    auto child = ChildPointer(new Tatt, ChildRelease{true});
+    AppendNamed({});
+    return m_childCount - 1;
+}
+
+Tatt& Tatt::AppendNamed(std::string_view childName) {
+    // The list has room first, so that a failed allocation leaves no node without a parent.
+    if (m_childCount == m_childCapacity)
+        ReserveChildren(std::max(kFirstChildCapacity, 2 * m_childCapacity));
+    TattStore& store = *m_store;
+    auto* child = new (store.TakeNode()) Tatt;
     child->m_parent = this;
-    m_children.push_back(std::move(child));
-    return Count() - 1;
+    child->m_store = &store;
+    if (!childName.empty())
+        child->name.append(childName);
+    m_children[m_childCount++] = ChildLink(child, true);
+    return *child;
+}
+
+uint8_t* Tatt::ValueRoom(int32_t typeCode, size_t size) {
+    uint8_t* room = nullptr;
+    if (size <= sizeof m_valueWord) {
+        FreeValue();
+        room = reinterpret_cast<uint8_t*>(&m_valueWord);
+    } else if (m_valueSize > sizeof m_valueWord &&
+               (size > TattStore::kLargestPooledValue) == (m_valueSize > TattStore::kLargestPooledValue) &&
+               TattStore::ValueCapacity(reinterpret_cast<uint8_t*>(m_valueWord)) >= size) {
+        // The cell the value has is large enough, and of the kind the size calls for.
+        room = reinterpret_cast<uint8_t*>(m_valueWord);
+    } else {
+        // The new cell first, so that a failed allocation leaves the node as it was.
+        room = Store().TakeValue(size);
+        FreeValue();
+        m_valueWord = reinterpret_cast<uintptr_t>(room);
+    }
+    m_valueSize = size;
+    type = typeCode;
+    return room;
+}
+
+void Tatt::SetValueBytes(int32_t typeCode, const void* bytes, size_t size) {
+    uint8_t* room = ValueRoom(typeCode, size);
+    if (size > 0)
+        std::memmove(room, bytes, size);
 }
 
 int Tatt::AddNamed(const std::string& childName) {
@@ -78,15 +203,16 @@ int Tatt::AddNamed(const std::string& childName) {
 }
 
 void Tatt::AttachChild(Tatt& child) {
-    m_children.push_back(ChildPointer(&child, ChildRelease{false}));
+    AppendChild(ChildLink(&child, false));
 }
 
 void Tatt::CopyFrom(const Tatt& source) {
-    type = source.type;
-    m_value = platform::MemoryStream(source.m_value.Bytes());
+    SetValueBytes(source.type, source.ValueData(), source.m_valueSize);
     name = source.name;
-    for (const auto& child : source.m_children)
-        Child(AddChild()).CopyFrom(*child);
+    if (source.m_childCount > 0)
+        ReserveChildren(m_childCount + source.m_childCount);
+    for (int i = 0; i < source.m_childCount; ++i)
+        Child(AddChild()).CopyFrom(source.Child(i));
 }
 
 void Tatt::Assign(const Tatt& source) {
@@ -106,9 +232,10 @@ void Tatt::Assign(const Tatt& source) {
 }
 
 Tatt* Tatt::FirstChildNamed(const std::string& childName) const {
-    for (const auto& child : m_children) {
+    for (int i = 0; i < m_childCount; ++i) {
+        Tatt* child = m_children[i].Node();
         if (child->name == childName)
-            return child.get();
+            return child;
     }
     return nullptr;
 }
@@ -140,9 +267,10 @@ const Tatt* Tatt::Find(const std::string& path) const {
 int64_t Tatt::CollectSizes(std::vector<int64_t>& sizes) const {
     const size_t index = sizes.size();
     sizes.push_back(0);
-    int64_t size = kRecordFixedBytes + static_cast<int64_t>(Windows1252Of(name).size()) + m_value.Size();
-    for (const auto& child : m_children)
-        size += child->CollectSizes(sizes);
+    int64_t size = kRecordFixedBytes + static_cast<int64_t>(Windows1252Of(name).size()) +
+                   static_cast<int64_t>(m_valueSize);
+    for (int i = 0; i < m_childCount; ++i)
+        size += Child(i).CollectSizes(sizes);
     sizes[index] = size;
     return size;
 }
@@ -159,10 +287,10 @@ uint8_t* Tatt::WriteRecord(uint8_t* out, const std::vector<int64_t>& sizes, size
     platform::WriteI32LE(out + 8, type);
     platform::WriteI32LE(out + 12, static_cast<int32_t>(streamName.size()));
     out = std::copy(streamName.begin(), streamName.end(), out + 16);
-    platform::WriteI32LE(out, static_cast<int32_t>(m_value.Size()));
-    out = std::copy(m_value.Bytes().begin(), m_value.Bytes().end(), out + 4);
-    for (const auto& child : m_children)
-        out = child->WriteRecord(out, sizes, index);
+    platform::WriteI32LE(out, static_cast<int32_t>(m_valueSize));
+    out = std::copy(ValueData(), ValueData() + m_valueSize, out + 4);
+    for (int i = 0; i < m_childCount; ++i)
+        out = Child(i).WriteRecord(out, sizes, index);
     return out;
 }
 
@@ -204,17 +332,24 @@ void Tatt::ReadRecord(platform::ByteReader& reader, int64_t limit, int depth) {
         skipTo(end);
         return;
     }
-    std::string streamName = reader.Text(static_cast<size_t>(nameLength));
+    // The name and the value are taken where they stand in the stream.
+    const std::string_view streamName(reinterpret_cast<const char*>(reader.Data() + reader.Position()),
+                                      static_cast<size_t>(nameLength));
+    reader.Skip(static_cast<size_t>(nameLength));
     const int64_t valueLength = reader.I32();
     if (valueLength < 0 || valueLength > left() || childCount < 0 ||
         childCount > (left() - valueLength) / kRecordFixedBytes) {
         skipTo(end);
         return;
     }
-    name = Utf8OfWindows1252(std::move(streamName));
-    type = typeCode;
-    m_value = platform::MemoryStream(reader.Text(static_cast<size_t>(valueLength)));
-    m_children.reserve(static_cast<size_t>(childCount));
+    // The name is empty here: the node is new, or a root `ReadFromStream` cleared.
+    if (IsAscii(streamName))
+        name.append(streamName);
+    else
+        name = platform::Windows1252ToUtf8(streamName);
+    SetValueBytes(typeCode, reader.Data() + reader.Position(), static_cast<size_t>(valueLength));
+    reader.Skip(static_cast<size_t>(valueLength));
+    ReserveChildren(childCount);
     for (int32_t i = 0; i < childCount; ++i)
         Child(AddChild()).ReadRecord(reader, end, depth + 1);
     skipTo(end);
@@ -236,39 +371,42 @@ void Tatt::ReadFromStream(platform::MemoryStream& stream) {
 // ---- setters
 
 void Tatt::SetBytes(int32_t typeCode, std::string bytes) {
-    type = typeCode;
-    m_value = platform::MemoryStream(std::move(bytes));
+    SetValueBytes(typeCode, bytes.data(), bytes.size());
 }
 
 void Tatt::SetInteger(int32_t value) {
-    SetBytes(AttType::Integer, NumberBytes(value));
+    platform::WriteI32LE(ValueRoom(AttType::Integer, 4), value);
 }
 
 void Tatt::SetWord(uint16_t value) {
-    SetBytes(AttType::Word, NumberBytes(value));
+    platform::WriteU16LE(ValueRoom(AttType::Word, 2), value);
 }
 
 void Tatt::SetBoolean(bool value) {
-    SetBytes(AttType::Boolean, NumberBytes(static_cast<uint8_t>(value ? 1 : 0)));
+    ValueRoom(AttType::Boolean, 1)[0] = value ? 1 : 0;
 }
 
 void Tatt::SetDouble(double value) {
-    SetBytes(AttType::Double, NumberBytes(value));
+    platform::WriteF64LE(ValueRoom(AttType::Double, 8), value);
 }
 
 void Tatt::SetDateTime(TDateTime value) {
-    SetBytes(AttType::DateTime, NumberBytes(value));
+    platform::WriteF64LE(ValueRoom(AttType::DateTime, 8), value);
 }
 
 void Tatt::SetText(const std::string& text) {
-    SetBytes(AttType::Text, Windows1252Of(text));
+    if (IsAscii(text))
+        SetValueBytes(AttType::Text, text.data(), text.size());
+    else
+        SetBytes(AttType::Text, platform::Utf8ToWindows1252(text));
 }
 
 void Tatt::SetWideText(const std::u16string& text) {
-    platform::ByteWriter writer;
-    for (char16_t unit : text)
-        writer.U16(unit);
-    SetBytes(AttType::WideText, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+    uint8_t* out = ValueRoom(AttType::WideText, 2 * text.size());
+    for (const char16_t unit : text) {
+        platform::WriteU16LE(out, unit);
+        out += 2;
+    }
 }
 
 void Tatt::SetBitmap(const QImage& image) {
@@ -276,41 +414,43 @@ void Tatt::SetBitmap(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
-    SetBytes(AttType::Bitmap, bytes.toStdString());
+    SetValueBytes(AttType::Bitmap, bytes.constData(), static_cast<size_t>(bytes.size()));
     bitmap.reset();
 }
 
 void Tatt::SetXyList(const Txyvalues& list) {
-    platform::ByteWriter writer;
+    uint8_t* out = ValueRoom(AttType::XyList, 16 * list.size());
     for (const TxyRec& point : list) {
-        writer.F64(point.x);
-        writer.F64(point.y);
+        platform::WriteF64LE(out, point.x);
+        platform::WriteF64LE(out + 8, point.y);
+        out += 16;
     }
-    SetBytes(AttType::XyList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
 }
 
 void Tatt::SetXyzList(const Txyzvalues& list) {
-    platform::ByteWriter writer;
+    uint8_t* out = ValueRoom(AttType::XyzList, 24 * list.size());
     for (const TxyzRec& point : list) {
-        writer.F64(point.x);
-        writer.F64(point.y);
-        writer.F64(point.z);
+        platform::WriteF64LE(out, point.x);
+        platform::WriteF64LE(out + 8, point.y);
+        platform::WriteF64LE(out + 16, point.z);
+        out += 24;
     }
-    SetBytes(AttType::XyzList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
 }
 
 void Tatt::SetIntList(const TiList& list) {
-    platform::ByteWriter writer;
-    for (int32_t value : list)
-        writer.I32(value);
-    SetBytes(AttType::IntList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+    uint8_t* out = ValueRoom(AttType::IntList, 4 * list.size());
+    for (const int32_t value : list) {
+        platform::WriteI32LE(out, value);
+        out += 4;
+    }
 }
 
 void Tatt::SetDoubleList(const Tdlist& list) {
-    platform::ByteWriter writer;
-    for (double value : list)
-        writer.F64(value);
-    SetBytes(AttType::DoubleList, std::string(writer.Bytes().begin(), writer.Bytes().end()));
+    uint8_t* out = ValueRoom(AttType::DoubleList, 8 * list.size());
+    for (const double value : list) {
+        platform::WriteF64LE(out, value);
+        out += 8;
+    }
 }
 
 void Tatt::SetValue(const TVariant& value) {
@@ -356,34 +496,40 @@ void Tatt::SetValue(const TVariant& value) {
 // ---- getters
 
 int32_t Tatt::AsInteger() const {
-    return type == AttType::Integer && m_value.Size() >= 4 ? platform::ReadI32LE(m_value.Data()) : -1;
+    return type == AttType::Integer && static_cast<int64_t>(m_valueSize) >= 4
+               ? platform::ReadI32LE(ValueData())
+               : -1;
 }
 
 uint16_t Tatt::AsWord() const {
-    return type == AttType::Word && m_value.Size() >= 2 ? platform::ReadU16LE(m_value.Data()) : 0;
+    return type == AttType::Word && static_cast<int64_t>(m_valueSize) >= 2 ? platform::ReadU16LE(ValueData())
+                                                                           : 0;
 }
 
 bool Tatt::AsBoolean() const {
-    return type == AttType::Boolean && m_value.Size() >= 1 && m_value.Data()[0] != 0;
+    return type == AttType::Boolean && static_cast<int64_t>(m_valueSize) >= 1 && ValueData()[0] != 0;
 }
 
 double Tatt::AsDouble() const {
-    return type == AttType::Double && m_value.Size() >= 8 ? platform::ReadF64LE(m_value.Data()) : -1.0;
+    return type == AttType::Double && static_cast<int64_t>(m_valueSize) >= 8
+               ? platform::ReadF64LE(ValueData())
+               : -1.0;
 }
 
 TDateTime Tatt::AsDateTime() const {
     const bool dated = type == AttType::Date || type == AttType::DateTime;
-    return dated && m_value.Size() >= 8 ? platform::ReadF64LE(m_value.Data()) : 0;
+    return dated && static_cast<int64_t>(m_valueSize) >= 8 ? platform::ReadF64LE(ValueData()) : 0;
 }
 
 std::string Tatt::AsText() const {
     switch (type) {
     case AttType::Text:
-        return Utf8OfWindows1252(m_value.Bytes());
+        return Utf8OfWindows1252(Value().Bytes());
     case AttType::Integer:
-        return m_value.Size() >= 4 ? std::to_string(AsInteger()) : std::string();
+        return static_cast<int64_t>(m_valueSize) >= 4 ? std::to_string(AsInteger()) : std::string();
     case AttType::Double:
-        return m_value.Size() >= 8 ? nOS::OS().RealToShortText(8, AsDouble()) : std::string();
+        return static_cast<int64_t>(m_valueSize) >= 8 ? nOS::OS().RealToShortText(8, AsDouble())
+                                                      : std::string();
     default:
         return {};
     }
@@ -393,23 +539,23 @@ std::u16string Tatt::AsWideText() const {
     std::u16string text;
     if (type != AttType::WideText)
         return text;
-    const int64_t units = m_value.Size() / 2;
+    const int64_t units = static_cast<int64_t>(m_valueSize) / 2;
     text.reserve(static_cast<size_t>(units));
     for (int64_t i = 0; i < units; ++i)
-        text += static_cast<char16_t>(platform::ReadU16LE(m_value.Data() + 2 * i));
+        text += static_cast<char16_t>(platform::ReadU16LE(ValueData() + 2 * i));
     return text;
 }
 
 int64_t Tatt::ItemCount() const {
     switch (type) {
     case AttType::XyList:
-        return m_value.Size() / 16;
+        return static_cast<int64_t>(m_valueSize) / 16;
     case AttType::IntList:
-        return m_value.Size() / 4;
+        return static_cast<int64_t>(m_valueSize) / 4;
     case AttType::DoubleList:
-        return m_value.Size() / 8;
+        return static_cast<int64_t>(m_valueSize) / 8;
     case AttType::XyzList:
-        return m_value.Size() / 24;
+        return static_cast<int64_t>(m_valueSize) / 24;
     default:
         return 0;
     }
@@ -449,27 +595,29 @@ TVariant Tatt::GetValue() const {
     switch (type) {
     case AttType::Text:
     case AttType::LongText:
-        return TVariant::Text(Utf8OfWindows1252(m_value.Bytes()));
+        return TVariant::Text(Utf8OfWindows1252(Value().Bytes()));
     case AttType::WideText:
         return TVariant::Text(Utf8Of(AsWideText()));
     case AttType::Integer:
-        return m_value.Size() >= 4 ? TVariant::Integer(AsInteger()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 4 ? TVariant::Integer(AsInteger()) : TVariant();
     case AttType::Word:
-        return m_value.Size() >= 2 ? TVariant::Integer(AsWord()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 2 ? TVariant::Integer(AsWord()) : TVariant();
     case AttType::Boolean:
-        return m_value.Size() >= 1 ? TVariant::Boolean(AsBoolean()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 1 ? TVariant::Boolean(AsBoolean()) : TVariant();
     case AttType::Double:
-        return m_value.Size() >= 8 ? TVariant::Real(AsDouble()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 8 ? TVariant::Real(AsDouble()) : TVariant();
     case AttType::Date:
     case AttType::DateTime:
-        return m_value.Size() >= 8 ? TVariant::Date(AsDateTime()) : TVariant();
+        return static_cast<int64_t>(m_valueSize) >= 8 ? TVariant::Date(AsDateTime()) : TVariant();
     default:
         return {};
     }
 }
 
 platform::MemoryStream Tatt::TakeValue() {
-    return std::exchange(m_value, platform::MemoryStream());
+    platform::MemoryStream value{std::string(Value().Bytes())};
+    FreeValue();
+    return value;
 }
 
 // ---- path helpers

@@ -12,9 +12,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Tcolumns;
+class TattStore;
+
+// The value bytes of an attribute node, as `Tatt.Value` shows them.
+class TattValue {
+public:
+    TattValue(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    int64_t Size() const { return static_cast<int64_t>(m_size); }
+    const uint8_t* Data() const { return m_data; }
+    std::string_view Bytes() const { return {reinterpret_cast<const char*>(m_data), m_size}; }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+};
 
 // Value type codes of attribute nodes. The codes from 1 to 55 are the column type codes of the
 // column model, so a column's default value and an object's column values are stored as they
@@ -48,6 +63,14 @@ inline constexpr int kMaxAttDepth = 1000;
 // node frees its subtree. Names and texts are UTF-8 in memory; names are compared exactly
 // (case-sensitively).
 //
+// A node made by a caller (on the stack, as a member, with `new`) is a root. The nodes below a
+// root, their child lists and the values longer than eight bytes (shorter ones stay in the node)
+// live in the root's store (vector/af_AttStore.h), which the root makes when it first needs room
+// and frees, with every node in it in one sweep, when it is cleared or destroyed; a cleared inner
+// node gives its nodes and cells back to the store for the next ones. A child stays where it is
+// while its siblings come and go, so references to nodes stay valid until the node itself is
+// freed.
+//
 // Getters never fail: a node of another type, or one whose value is too short for the field,
 // gives the getter's fixed default. Paths are dotted ("private.caption"): writers create what is
 // missing, readers only look up.
@@ -63,10 +86,10 @@ public:
     Tatt& operator=(const Tatt&) = delete;
 
     // ---- tree
-    int Count() const { return static_cast<int>(m_children.size()); }
+    int Count() const { return m_childCount; }
     // The child at a valid 0-based index.
-    Tatt& Child(int index) { return *m_children[static_cast<size_t>(index)]; }
-    const Tatt& Child(int index) const { return *m_children[static_cast<size_t>(index)]; }
+    Tatt& Child(int index) { return *m_children[index].Node(); }
+    const Tatt& Child(int index) const { return *m_children[index].Node(); }
     // Nil for a root.
     Tatt* Parent() const { return m_parent; }
     // Frees the children (those attached are only let go), empties the value and frees the
@@ -157,36 +180,83 @@ public:
     double ReadDouble(const std::string& path, double defaultValue) const;
     bool ReadBoolean(const std::string& path, bool defaultValue) const;
 
-    // The value bytes; empty for a node without a value.
-    const platform::MemoryStream& Value() const { return m_value; }
+    // The value bytes; empty for a node without a value. The view is good until the value
+    // changes or the node goes.
+    TattValue Value() const { return TattValue(ValueData(), m_valueSize); }
     // Hands the value bytes over and leaves the node an empty value.
     platform::MemoryStream TakeValue();
 
+    // The members that freeing a node reads stand first, within its first 64 bytes: a large
+    // tree is mostly out of the cache when it goes.
     std::string name;
     int32_t type = AttType::Branch;
+
+private:
+    int32_t m_childCapacity = 0;
+
+public:
     // Made from the value bytes of a bitmap node only when asked for (see `TattFile.TakeBitmap`).
     std::unique_ptr<QImage> bitmap;
 
 private:
-    // Lets an attached child go instead of freeing it.
-    struct ChildRelease {
-        bool owned = true;
-        void operator()(Tatt* node) const {
-            if (owned)
-                delete node;
-        }
-    };
-    using ChildPointer = std::unique_ptr<Tatt, ChildRelease>;
+    // A child, and whether this node owns it: an attached child (see `AttachChild`) is marked in
+    // the lowest bit of its address, which a node's alignment leaves free.
+    class ChildLink {
+    public:
+        ChildLink(Tatt* node, bool owned)
+            : m_bits(reinterpret_cast<uintptr_t>(node) | (owned ? uintptr_t{0} : uintptr_t{1})) {}
+        Tatt* Node() const { return reinterpret_cast<Tatt*>(m_bits & ~uintptr_t{1}); }
+        bool Owned() const { return (m_bits & 1) == 0; }
 
+    private:
+        uintptr_t m_bits;
+    };
+
+    bool IsRoot() const { return m_parent == nullptr; }
+    TattStore& Store();
+    // Room for at least `count` children without another list.
+    void ReserveChildren(int count);
+    void AppendChild(ChildLink link);
+    // Destroys the owned children from index `first` on, with their subtrees, and shortens the
+    // child list to `first`. The text reader drops what it read from a file that it must read
+    // again in another encoding.
+    void FreeChildrenFrom(int first);
+    void FreeChildren() { FreeChildrenFrom(0); }
+    friend class TattXML;
+
+    // The text reader's ways to build nodes without copies of their names and values: a new
+    // child with the given name, and room for a value of `size` bytes of the type (what the room
+    // holds is to be written).
+    Tatt& AppendNamed(std::string_view childName);
+    uint8_t* ValueRoom(int32_t typeCode, size_t size);
+    friend class TattTextScanner;
+    void SetValueBytes(int32_t typeCode, const void* bytes, size_t size);
+    // Empties the value, giving its cell back.
+    void FreeValue();
+    const uint8_t* ValueData() const {
+        return m_valueSize <= sizeof m_valueWord ? reinterpret_cast<const uint8_t*>(&m_valueWord)
+                                                 : reinterpret_cast<const uint8_t*>(m_valueWord);
+    }
+    // A root's children, every node of its store and its store's blocks.
+    void FreeTree();
+    // Every node of the root's store in one sweep, and the root's own child list and value.
+    void SweepStore();
     Tatt* FirstChildNamed(const std::string& childName) const;
     void CopyFrom(const Tatt& source);
     int64_t CollectSizes(std::vector<int64_t>& sizes) const;
     uint8_t* WriteRecord(uint8_t* out, const std::vector<int64_t>& sizes, size_t& index) const;
     void ReadRecord(platform::ByteReader& reader, int64_t limit, int depth);
 
-    std::vector<ChildPointer> m_children;
+    // The tree's store: a root's own, made when it first needs room and deleted with the root
+    // (`FreeTree`); every node below a root borrows its root's.
+    TattStore* m_store = nullptr;
+    // The value: up to eight bytes held in `m_valueWord` itself, longer ones in a cell of the
+    // store whose address the word holds.
+    size_t m_valueSize = 0;
+    ChildLink* m_children = nullptr;
+    int32_t m_childCount = 0;
     Tatt* m_parent = nullptr;
-    platform::MemoryStream m_value;
+    uintptr_t m_valueWord = 0;
 };
 
 // The text form of a tree: an XML-like text whose root element is "Kartolo", one element per

@@ -23,7 +23,7 @@ bool IsBranch(const Tatt& node) {
 // The node's value bytes read as items of `itemBytes` each, whatever its type.
 template <typename Item, typename ReadItem>
 std::vector<Item> ItemsOf(const Tatt& node, size_t itemBytes, ReadItem readItem) {
-    const platform::MemoryStream& value = node.Value();
+    const TattValue value = node.Value();
     std::vector<Item> list(static_cast<size_t>(value.Size()) / itemBytes);
     for (size_t i = 0; i < list.size(); ++i)
         list[i] = readItem(value.Data() + itemBytes * i);
@@ -312,7 +312,7 @@ void TattFile::WriteObjectData(Tatt& node, const std::string& path, const Tcolum
 
 std::unique_ptr<QImage> TattFile::TakeBitmap(Tatt& node) {
     if (!node.bitmap) {
-        const std::string& bytes = node.Value().Bytes();
+        const std::string_view bytes = node.Value().Bytes();
         node.bitmap = std::make_unique<QImage>();
         node.bitmap->loadFromData(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())),
                                   "BMP");

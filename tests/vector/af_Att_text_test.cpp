@@ -4,6 +4,7 @@
 
 #include "data/ad_base.h"
 #include "platform/MessageService.h"
+#include "platform/TextCodec.h"
 #include "tests/support/TempFolder.h"
 #include "tests/vector/AttributeSample.h"
 #include "tests/vector/AttributeTrees.h"
@@ -558,6 +559,81 @@ TEST(TattXMLReading, NestingBeyondTheLimitFailsWithTheElementName) {
     Tatt root;
     EXPECT_FALSE(ReadText(text, root));
     ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "xml read failure: deep");
+    int depth = 0;
+    for (const Tatt* node = &root; node->Count() > 0; node = &node->Child(0))
+        ++depth;
+    EXPECT_EQ(depth, kMaxAttDepth);
+}
+
+// A file is read in parts of this many bytes.
+constexpr size_t kPartBytes = 64 * 1024;
+
+// A text of `bytes` bytes (at least 13) that reads as one element "pad" holding a text.
+std::string PadElement(size_t bytes) {
+    return "<pad>" + std::string(bytes - 13, 'p') + "</pad>\r\n";
+}
+
+TEST(TattXMLReading, WhereverTheFileIsCutIntoPartsTheTreeIsTheSame) {
+    // Lines of the shapes the reader takes at once (whole tags, lone values, lists read where
+    // they stand) and of some it takes character by character, with a UTF-8 character, line
+    // breaks of every kind and a list whose lines break anywhere.
+    const std::string body = "<ob id=\"F1\">\r\n"
+                             "  <caption>Field 1 north \xc3\xa9</caption>\r\n"
+                             "<kind type=\"integer\">6</kind>\n"
+                             "<xy type=\"xy\" count=\"4\">\r\n"
+                             "475878.332297 422674.010257 -430729.843458\r\n"
+                             "  431839.15 425541.8\r497668.470398 1.5 2\r\n"
+                             "</xy>\r\n"
+                             "<t>a &amp; b||c</t><e/><f a=\"x y\"/><g id=\"\">g</g>\r\n"
+                             "<d type=\"double\" count=\"2\">1.5\r\n 2.5</d>\r\n"
+                             "</ob>\r\n";
+    Tatt expected;
+    ASSERT_TRUE(ReadText("<Kartolo>\r\n" + body + "</Kartolo>\r\n", expected));
+    ASSERT_EQ(expected.Count(), 1);
+    const std::string head = "<Kartolo>\r\n";
+    // The first part ends at every byte of the body in turn.
+    for (size_t cut = 0; cut <= body.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        const std::string text = head + PadElement(kPartBytes - head.size() - cut) + body + "</Kartolo>\r\n";
+        ASSERT_EQ(text.find(body), kPartBytes - cut);
+        Tatt root;
+        ASSERT_TRUE(ReadText(text, root));
+        ASSERT_EQ(root.Count(), 2);
+        EXPECT_EQ(root.Child(0).name, "pad");
+        ExpectSameTree(expected.Child(0), root.Child(1));
+    }
+}
+
+TEST(TattXMLReading, AFileThatProvesNoUtf8PastItsFirstPartIsReadAsWindows1252) {
+    // Valid UTF-8 through the first parts, then a byte that is none: the whole file is
+    // Windows-1252, and what was read from it before is not kept twice.
+    const std::string text = "<Kartolo>\r\n<a>caf\xc3\xa9</a>\r\n" + PadElement(3 * kPartBytes) +
+                             "<b>\xe9t\xe9</b>\r\n</Kartolo>\r\n";
+    Tatt expected;
+    ASSERT_TRUE(ReadText(platform::Windows1252ToUtf8(text), expected));
+    Tatt root;
+    Tatt& before = root.Child(root.AddNamed("before"));
+    before.SetText("kept");
+    ASSERT_TRUE(ReadText(text, root));
+    ASSERT_EQ(root.Count(), 4);
+    EXPECT_EQ(&root.Child(0), &before);
+    EXPECT_EQ(before.AsText(), "kept");
+    EXPECT_EQ(root.Child(1).AsText(), "caf\xc3\x83\xc2\xa9");
+    EXPECT_EQ(root.Child(3).AsText(), "\xc3\xa9t\xc3\xa9");
+    for (int i = 0; i < expected.Count(); ++i)
+        ExpectSameTree(expected.Child(i), root.Child(i + 1));
+}
+
+TEST(TattXMLReading, AFaultBeforeTextThatIsNoUtf8IsShownOnce) {
+    platform::ClearRecordedMessages();
+    std::string text;
+    for (int i = 0; i <= kMaxAttDepth; ++i)
+        text += "<deep>";
+    text += "\r\n" + PadElement(2 * kPartBytes) + "<late>\xe9</late>\r\n";
+    Tatt root;
+    EXPECT_FALSE(ReadText(text, root));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_EQ(platform::RecordedMessages().back().request.text, "xml read failure: deep");
     int depth = 0;
     for (const Tatt* node = &root; node->Count() > 0; node = &node->Child(0))
