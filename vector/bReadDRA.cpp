@@ -585,8 +585,7 @@ struct ReadBox {
 
 // The end of a read that gives no object: the object as `ResetObjectRecord` leaves it.
 bool NoObjectRead(gobRec* obj) {
-    obj->name.clear();
-    obj->id.clear();
+    ResetObjectRecord(obj);
     return false;
 }
 
@@ -605,8 +604,6 @@ bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
     // The vertices of the object read before are used again for this one.
     TspareVertices spare(obj);
     while (true) {
-        // The name and the id are written again by every record read (and emptied when none is).
-        ResetObjectKeepingTexts(obj);
         const int64_t position = rec->position;
         const uint8_t* header = ViewFileAt(rec, position, HeaderBytes);
         if (header == nullptr) {
@@ -657,6 +654,9 @@ bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
             NoteFault(rec->path, "record at " + std::to_string(position) + " cannot be read");
             return NoObjectRead(obj);
         }
+        // The object is emptied once the record is known to be read (every other way out empties
+        // it too). The name and the id are written again by every record decoded.
+        ResetObjectKeepingTexts(obj);
         obj->kind = static_cast<uint8_t>(kind);
         if (!DecodePayload(obj, kind, version, position,
                            std::span<const uint8_t>(payload, static_cast<size_t>(payloadLength)), vertexOffset,
@@ -683,8 +683,31 @@ bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
     }
 }
 
-bool ReadFiltered(draFileRec* rec, gobRec* obj, const ReadBox& box) {
+// Opens the drawing the link record just read names, to be read in its place: false (the link
+// is then the object read) unless the link is followed. A link is followed only to a plain file
+// other than this one; the linked drawing's own links are returned as objects, so no chain of
+// links can loop. It is opened without the header repair: following a link never writes to the
+// linked file.
+bool OpenLinkedDrawing(draFileRec* rec, const gobRec* obj) {
+    const std::string linkPath = platform::NativePath(GetObjectLongString(obj->name));
+    const std::string self = platform::ResolvedPath(rec->path);
+    const std::string target = platform::ResolvedPath(linkPath);
+    draFileRecPtr linked;
+    if (target.empty() || target == self || !platform::IsRegularFile(linkPath, true) ||
+        !OpenForReading(linked, linkPath, false)) {
+        return false;
+    }
+    rec->linked = std::move(linked);
+    ReadThroughLinks().push_back(rec);
+    return true;
+}
+
+// Reading where a link record was just read (`linkRead`) or a linked drawing is open.
+bool ReadFollowingLinks(draFileRec* rec, gobRec* obj, const ReadBox& box, bool linkRead) {
     while (true) {
+        if (linkRead && !OpenLinkedDrawing(rec, obj)) {
+            return true;
+        }
         if (rec->linked != nullptr) {
             if (ReadRecord(rec->linked.get(), obj, box)) {
                 return true;
@@ -695,23 +718,25 @@ bool ReadFiltered(draFileRec* rec, gobRec* obj, const ReadBox& box) {
         if (!ReadRecord(rec, obj, box)) {
             return false;
         }
+        linkRead = obj->kind == ObjectLinkedDrawing;
+        if (!linkRead) {
+            return true;
+        }
+    }
+}
+
+bool ReadFiltered(draFileRec* rec, gobRec* obj, const ReadBox& box) {
+    // Most files hold no link: their records are read straight.
+    if (rec->linked == nullptr) {
+        if (!ReadRecord(rec, obj, box)) {
+            return false;
+        }
         if (obj->kind != ObjectLinkedDrawing) {
             return true;
         }
-        // A link is followed only to a plain file other than this one; the linked drawing's
-        // own links are returned as objects, so no chain of links can loop. It is opened
-        // without the header repair: following a link never writes to the linked file.
-        const std::string linkPath = platform::NativePath(GetObjectLongString(obj->name));
-        const std::string self = platform::ResolvedPath(rec->path);
-        const std::string target = platform::ResolvedPath(linkPath);
-        draFileRecPtr linked;
-        if (target.empty() || target == self || !platform::IsRegularFile(linkPath, true) ||
-            !OpenForReading(linked, linkPath, false)) {
-            return true;
-        }
-        rec->linked = std::move(linked);
-        ReadThroughLinks().push_back(rec);
+        return ReadFollowingLinks(rec, obj, box, true);
     }
+    return ReadFollowingLinks(rec, obj, box, false);
 }
 
 } // namespace

@@ -139,22 +139,26 @@ inline void TakeStyleByte(gobRec* obj, int kind, uint8_t byte, FieldTexts& texts
     texts.ownStyle = byte == OwnStyleByte || (byte == EscapedStyle && obj->styleNumber == OwnStyleNumber);
 }
 
-// One record's payload as the layouts read it.
+// One record's payload as the layouts read it. The payload is held as its two words (a span
+// held whole would be read back whole, which stalls on the two stores that wrote it).
 struct RecordInput {
     gobRec* obj;
     int kind;
     uint8_t version;
     int64_t recordPosition;
-    std::span<const uint8_t> payload;
+    const uint8_t* bytes;
+    size_t size;
     size_t vertexOffset;
     TspareVertices* spare;
+
+    std::span<const uint8_t> Payload() const { return {bytes, size}; }
 };
 
 // A record's payload being read into an object, and what its fields gave so far.
 struct PayloadReader {
     explicit PayloadReader(const RecordInput& input)
         : obj(input.obj), kind(input.kind), version(input.version), recordPosition(input.recordPosition),
-          payload(input.payload), vertexOffset(input.vertexOffset), spare(input.spare) {}
+          payload(input.Payload()), vertexOffset(input.vertexOffset), spare(input.spare) {}
 
     gobRec* obj;
     int kind;
@@ -197,7 +201,7 @@ struct PayloadReader {
 // The vertices leave the extents alone: the record's stored extents replace them once it is read.
 // Spare vertices (those of the object read before) are used first.
 template <bool WithLabels>
-void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset, int64_t entries,
+[[gnu::always_inline]] inline void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset, int64_t entries,
                      TspareVertices* spare, bool flagsKept) {
     const int64_t whole = static_cast<int64_t>(offset <= payload.size() ? (payload.size() - offset) / EntryBytes : 0);
     TvertexAppender vertices(obj, spare);
@@ -231,7 +235,7 @@ void AppendEntries(PayloadReader& r, size_t offset, int64_t entries) {
 
 // What every kind gets after its layout: the own style, name and id (each standing in for the
 // other when empty), the line a three-vertex polygon really is, and a point's symbol name.
-inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
+[[gnu::always_inline]] inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
     // The name slot of an embedded file or style set is its data, not a text.
     const bool nameIsData = kind == ObjectEmbeddedFile || kind == ObjectEmbeddedStyleSet;
     if (texts.ownStyle) {
@@ -281,14 +285,14 @@ inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
 bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
     gobRec* obj = input.obj;
     const int kind = input.kind;
-    const std::span<const uint8_t> payload = input.payload;
-    const size_t size = payload.size();
+    const uint8_t* bytes = input.bytes;
+    const size_t size = input.size;
+    const std::span<const uint8_t> payload(bytes, size);
     const size_t vertexOffset = input.vertexOffset;
     size_t at = withPlacement ? 11 : 10;
     if (size < at) {
         return false;
     }
-    const uint8_t* bytes = payload.data();
     obj->flags = bytes[1];
     std::memcpy(obj->params.data(), bytes + 2, 8);
     FieldTexts texts;
@@ -807,7 +811,8 @@ bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPositio
                    std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare) {
     const RecordLayout* layout = LayoutOf(kind);
     return layout != nullptr &&
-           layout->read(RecordInput{obj, kind, version, recordPosition, payload, vertexOffset, spare});
+           layout->read(RecordInput{obj, kind, version, recordPosition, payload.data(), payload.size(), vertexOffset,
+                                    spare});
 }
 
 bool EncodeObject(gobRec* obj, EncodedRecord& record) {

@@ -106,12 +106,8 @@ bool SamePoint(const gobNodeRec& vertex, const Real48& x, const Real48& y) {
     return SamePoint(vertex, x, y, x.ToDouble(), y.ToDouble());
 }
 
-// Frees a vertex chain one vertex at a time: letting the unique pointers unwind each other
-// would recurse once per vertex.
 void FreeChain(std::unique_ptr<gobNodeRec>& head) {
-    while (head) {
-        head = std::move(head->next);
-    }
+    FreeVertexChain(head);
 }
 
 void FreeVertices(gobRec& obj) {
@@ -198,6 +194,12 @@ bool AppendVertex(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y, b
 
 } // namespace
 
+void FreeVertexChain(std::unique_ptr<gobNodeRec>& head) {
+    while (head) {
+        head = std::move(head->next);
+    }
+}
+
 void* gobNodeRec::operator new(std::size_t size) {
     if (size == sizeof(gobNodeRec))
         if (void* vertex = TakeFreedVertex())
@@ -272,17 +274,6 @@ void ResetObjectRecord(gobRec* obj) {
     ResetObjectFields(*obj);
 }
 
-void ResetObjectKeepingTexts(gobRec* obj) {
-    if (obj == nullptr) {
-        return;
-    }
-    if (obj->name.capacity() > KeptTextRoom)
-        FreeGlobalString(obj->name);
-    if (obj->id.capacity() > KeptTextRoom)
-        FreeGlobalString(obj->id);
-    ResetObjectFields(*obj);
-}
-
 void FreeObjectRecord(gobRecPtr& obj) {
     ResetObjectRecord(obj.get());
     obj.reset();
@@ -310,24 +301,6 @@ bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real
 
 bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y) {
     return AppendVertex(obj, flag, x, y, false);
-}
-
-TspareVertices::TspareVertices(gobRec* obj) {
-    if (obj != nullptr) {
-        m_first = std::move(obj->first);
-        obj->last = nullptr;
-        obj->count = 0;
-    }
-}
-
-TspareVertices::~TspareVertices() {
-    FreeChain(m_first);
-}
-
-TvertexAppender::TvertexAppender(gobRec* obj, TspareVertices* spare)
-    : m_obj(obj), m_spare(spare), m_last(obj->last) {
-    if (spare != nullptr)
-        m_next = spare->m_first.get();
 }
 
 // FarApart × 2^(168 - exponent), rounded down, plus one, in the bits of a word from bit 8 on; as
@@ -382,18 +355,6 @@ void TvertexAppender::AddStoredSlowly(const uint8_t* xy, uint8_t flag) {
     vertex->previous = last;
     m_last = vertex;
     ++m_filled;
-}
-
-void TvertexAppender::Publish() {
-    if (m_filled == 0)
-        return;
-    std::unique_ptr<gobNodeRec>& chain = Chain();
-    std::unique_ptr<gobNodeRec> filled = std::move(chain);
-    chain = std::move(m_last->next);
-    (m_obj->last != nullptr ? m_obj->last->next : m_obj->first) = std::move(filled);
-    m_obj->last = m_last;
-    m_obj->count += m_filled;
-    m_filled = 0;
 }
 
 gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, const Real48& x, const Real48& y) {

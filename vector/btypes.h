@@ -4,6 +4,7 @@
 #include "base/Real48.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -143,8 +144,8 @@ gobRecPtr NewObjectRecord();
 void ResetObjectRecord(gobRec* obj);
 // `ResetObjectRecord` for a reader that fills the object again at once: the name and id blocks
 // keep their bytes (the room of large ones is freed all the same), which the reader must set
-// or empty before anyone looks at them.
-void ResetObjectKeepingTexts(gobRec* obj);
+// or empty before anyone looks at them. Inline (below): it runs once per record read.
+inline void ResetObjectKeepingTexts(gobRec* obj);
 void FreeObjectRecord(gobRecPtr& obj);
 // Frees the vertices (kinds 9 and 14: also the data block); count 0, extents ±99 999 999,
 // flags 0. Kind, name, id and style stay.
@@ -159,15 +160,29 @@ bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real
 // The same, leaving the extents as they are: for readers that set them from the record once its
 // vertices are read.
 bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y);
+// Frees a chain of vertices one at a time (letting each free the next would recurse once per
+// vertex).
+void FreeVertexChain(std::unique_ptr<gobNodeRec>& head);
+
 // Vertices taken whole out of an object, so that a reader filling the object again reuses them
 // instead of freeing them and making new ones; what is not reused is freed with the stock.
 class TspareVertices {
 public:
     TspareVertices() = default;
-    explicit TspareVertices(gobRec* obj);
+    explicit TspareVertices(gobRec* obj) {
+        if (obj != nullptr) {
+            m_first = std::move(obj->first);
+            obj->last = nullptr;
+            obj->count = 0;
+        }
+    }
     TspareVertices(const TspareVertices&) = delete;
     TspareVertices& operator=(const TspareVertices&) = delete;
-    ~TspareVertices(); // frees what is left without recursion
+    ~TspareVertices() {
+        // What is left is freed without recursion.
+        if (m_first != nullptr)
+            FreeVertexChain(m_first);
+    }
 
     // A spare vertex, unlinked; nil when none is left.
     std::unique_ptr<gobNodeRec> Take() {
@@ -192,7 +207,10 @@ private:
 // made when no spare is left are linked behind the ones filled.
 class TvertexAppender {
 public:
-    TvertexAppender(gobRec* obj, TspareVertices* spare);
+    TvertexAppender(gobRec* obj, TspareVertices* spare) : m_obj(obj), m_spare(spare), m_last(obj->last) {
+        if (spare != nullptr)
+            m_next = spare->m_first.get();
+    }
     TvertexAppender(const TvertexAppender&) = delete;
     TvertexAppender& operator=(const TvertexAppender&) = delete;
     ~TvertexAppender() { Publish(); }
@@ -282,7 +300,17 @@ private:
     // The chain the vertices are filled in: its head is the first vertex filled.
     std::unique_ptr<gobNodeRec>& Chain() { return m_spare != nullptr ? m_spare->m_first : m_made; }
     // Moves the vertices filled to the end of the object; the spare ones left stay spare.
-    void Publish();
+    void Publish() {
+        if (m_filled == 0)
+            return;
+        std::unique_ptr<gobNodeRec>& chain = Chain();
+        gobNodeRec* filled = chain.release();
+        chain.reset(m_last->next.release());
+        (m_obj->last != nullptr ? m_obj->last->next : m_obj->first).reset(filled);
+        m_obj->last = m_last;
+        m_obj->count += m_filled;
+        m_filled = 0;
+    }
 
     gobRec* m_obj;
     TspareVertices* m_spare;
@@ -361,4 +389,46 @@ inline void SetObjectText(ObjectBlock& block, std::string_view text) {
         std::memcpy(chars, text.data(), length);
     }
     bytes[length + BlockSlotBytes + 1] = 0;
+}
+
+// The word of a 6-byte real (see `Real48::Word`) holding a value of at most 40 significant bits
+// within its range, such as the extents of an empty object: exact, so worked out at compile time.
+constexpr uint64_t ExactReal48Word(double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    return (((bits >> 52) & 0x7FF) - 1023 + Real48ExponentBias) | ((bits << 12) >> (12 + 52 - Real48MantissaBits)) << 8 |
+           (bits >> 63) << 47;
+}
+
+inline void ResetObjectKeepingTexts(gobRec* obj) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (obj->name.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->name);
+    if (obj->id.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->id);
+    if (obj->extra.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->extra);
+    else
+        obj->extra.clear();
+    obj->ownStyle.reset();
+    if (obj->first != nullptr)
+        FreeVertexChain(obj->first);
+    obj->last = nullptr;
+    obj->count = 0;
+    obj->kind = 0;
+    obj->labelDx = Real48();
+    obj->labelDy = Real48();
+    obj->angle = 0;
+    obj->styleNumber = 0;
+    obj->flags = 0;
+    obj->params.fill(0);
+    constexpr uint64_t resetExtent = ExactReal48Word(static_cast<double>(ResetObjectExtent));
+    constexpr uint64_t negativeResetExtent = ExactReal48Word(-static_cast<double>(ResetObjectExtent));
+    obj->xmin.SetWord(resetExtent);
+    obj->ymin.SetWord(resetExtent);
+    obj->xmax.SetWord(negativeResetExtent);
+    obj->ymax.SetWord(negativeResetExtent);
+    obj->placement = 1;
+    obj->size = 100;
 }
