@@ -248,7 +248,7 @@ public:
                     break;
                 gobNodeRec* vertex = next;
                 next = vertex->next.get();
-                StorePoint(*vertex, entry);
+                StorePoint(*vertex, word, entry);
                 vertex->flag = static_cast<uint8_t>(flag);
                 vertex->previous = last;
                 last = vertex;
@@ -297,6 +297,8 @@ private:
     void AddStoredSlowly(const uint8_t* xy, uint8_t flag);
     // x and y as stored, in one copy: they lie side by side in the vertex as in the entry.
     static void StorePoint(gobNodeRec& vertex, const uint8_t* xy);
+    // The same with the first eight bytes already read.
+    static void StorePoint(gobNodeRec& vertex, uint64_t head, const uint8_t* xy);
     // The chain the vertices are filled in: its head is the first vertex filled.
     std::unique_ptr<gobNodeRec>& Chain() { return m_spare != nullptr ? m_spare->m_first : m_made; }
     // Moves the vertices filled to the end of the object; the spare ones left stay spare.
@@ -324,6 +326,13 @@ inline void TvertexAppender::StorePoint(gobNodeRec& vertex, const uint8_t* xy) {
     static_assert(std::is_trivially_copyable_v<Real48> && sizeof(Real48) == 6);
     static_assert(offsetof(gobNodeRec, y) == offsetof(gobNodeRec, x) + sizeof(Real48));
     std::memcpy(static_cast<void*>(&vertex.x), xy, 2 * sizeof(Real48));
+}
+
+inline void TvertexAppender::StorePoint(gobNodeRec& vertex, uint64_t head, const uint8_t* xy) {
+    static_assert(offsetof(gobNodeRec, y) == offsetof(gobNodeRec, x) + sizeof(Real48));
+    auto* point = reinterpret_cast<uint8_t*>(&vertex.x);
+    std::memcpy(point, &head, sizeof head);
+    std::memcpy(point + sizeof head, xy + sizeof head, 2 * sizeof(Real48) - sizeof head);
 }
 
 // Inserts a vertex behind `after` (nil: at the front). A point equal to the first vertex at the
@@ -362,7 +371,7 @@ void SetObjectTextResizing(ObjectBlock& block, std::string_view text);
 
 // Inline for a block that has the size already (a reader setting the text of one record after
 // another, most of them as long as the one before): every byte of the block is written.
-inline void SetObjectText(ObjectBlock& block, std::string_view text) {
+[[gnu::always_inline]] inline void SetObjectText(ObjectBlock& block, std::string_view text) {
     const size_t length = text.size();
     if (length == 0 || length >= 255 || block.size() != length + 6 || block.capacity() > KeptTextRoom) {
         SetObjectTextResizing(block, text);
