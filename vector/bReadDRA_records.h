@@ -60,13 +60,12 @@ bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPositio
 // with a period of at most 20 bits in which no run of like bits is longer than four, so rounding
 // to a double first never lands on a halfway point between two 6-byte reals.
 //
-// The same holds for the product v × 0.01 in double, within an ulp of the quotient: the 6-byte
-// real's last bit is 13 bits above the double's, and the quotient's bits there are never within
-// a few ulps of one half of it (nor, when the quotient is exact, with at most 27 significant
-// bits, of anything but 0). So rounding to nearest is adding that half to the product's bits (a
-// carry runs on into the exponent), and the bits are then only moved into place. The exponent
-// stays within the 6-byte real's range for every 32-bit count; the whole was checked against
-// the general encoding of the long-double quotient for every 32-bit count.
+// The product v × 0.01 in double, within an ulp of the quotient, rounds to the same 6-byte real
+// as well: near the 6-byte real's last bit (13 bits above the double's) the quotient's fraction
+// never comes within an ulp of a halfway point, and an exact quotient has at most 27 significant
+// bits. So rounding is adding half of that bit to the product's bits (a carry runs on into the
+// exponent), and the bits are then moved into place; the exponent stays in range for every
+// 32-bit count. Checked against the encoding of the quotient for every 32-bit count.
 inline uint64_t HundredthsWord(int32_t hundredths) {
     if (hundredths == 0)
         return 0;
