@@ -591,11 +591,11 @@ bool NoObjectRead(gobRec* obj) {
 
 bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
     if (rec->newReader != nullptr) {
-        const bool read = rec->newReader->ReadObject(
-            obj, box.noBoxTest, static_cast<double>(static_cast<long double>(box.x1)),
-            static_cast<double>(static_cast<long double>(box.y1)),
-            static_cast<double>(static_cast<long double>(box.x2)),
-            static_cast<double>(static_cast<long double>(box.y2)));
+        const bool read = rec->newReader->ReadObject(obj, box.noBoxTest,
+                                                     static_cast<double>(static_cast<long double>(box.x1)),
+                                                     static_cast<double>(static_cast<long double>(box.y1)),
+                                                     static_cast<double>(static_cast<long double>(box.x2)),
+                                                     static_cast<double>(static_cast<long double>(box.y2)));
         if (!rec->newReader->LastFault().empty()) {
             g_lastError = rec->newReader->LastFault();
         }
@@ -617,8 +617,10 @@ bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
         const uint8_t version = header[0];
         const int kind = header[1];
         const int64_t length = platform::ReadI32LE(header + 2);
-        const int32_t storedMinX = platform::ReadI32LE(header + 6), storedMinY = platform::ReadI32LE(header + 10),
-                      storedMaxX = platform::ReadI32LE(header + 14), storedMaxY = platform::ReadI32LE(header + 18);
+        const int32_t storedMinX = platform::ReadI32LE(header + 6),
+                      storedMinY = platform::ReadI32LE(header + 10),
+                      storedMaxX = platform::ReadI32LE(header + 14),
+                      storedMaxY = platform::ReadI32LE(header + 18);
         const size_t vertexOffset = platform::ReadU16LE(header + 22);
         if (version < OldestVersion) {
             return NoObjectRead(obj);
@@ -659,8 +661,8 @@ bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
         ResetObjectKeepingTexts(obj);
         obj->kind = static_cast<uint8_t>(kind);
         if (!DecodePayload(obj, kind, version, position,
-                           std::span<const uint8_t>(payload, static_cast<size_t>(payloadLength)), vertexOffset,
-                           &spare)) {
+                           std::span<const uint8_t>(payload, static_cast<size_t>(payloadLength)),
+                           vertexOffset, &spare)) {
             // The record's length is sound, so reading goes on after it.
             NoteFault(rec->path, "record at " + std::to_string(position) + " is damaged and was passed over");
             ++rec->passCounts.damaged;

@@ -122,7 +122,8 @@ inline bool ReadNameField(std::span<const uint8_t> payload, size_t& at, std::str
             return true;
         }
     }
-    const size_t size = DecodeDrawingNameField(payload.data() + at, payload.size() - at, withOwnStyle, decoded, style);
+    const size_t size =
+        DecodeDrawingNameField(payload.data() + at, payload.size() - at, withOwnStyle, decoded, style);
     text = decoded;
     at += size;
     return size > 0;
@@ -201,28 +202,30 @@ struct PayloadReader {
 // The vertices leave the extents alone: the record's stored extents replace them once it is read.
 // Spare vertices (those of the object read before) are used first.
 template <bool WithLabels>
-[[gnu::always_inline]] inline void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset, int64_t entries,
+void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset, int64_t entries,
                      TspareVertices* spare, bool flagsKept) {
-    const int64_t whole = static_cast<int64_t>(offset <= payload.size() ? (payload.size() - offset) / EntryBytes : 0);
+    const int64_t whole =
+        static_cast<int64_t>(offset <= payload.size() ? (payload.size() - offset) / EntryBytes : 0);
     TvertexAppender vertices(obj, spare);
-    vertices.AddStoredRun(payload.data() + offset, std::min(entries, whole), EntryBytes, [=](const uint8_t* entry) {
-        const uint8_t flag = entry[12];
-        if (!WithLabels)
-            return flagsKept ? int{flag} : 0;
-        if ((flag & NodeLabelEntry) != 0) {
-            obj->labelDx.SetWord(HundredthsWord(platform::ReadI32LE(entry)));
-            obj->labelDy.SetWord(HundredthsWord(platform::ReadI32LE(entry + 4)));
-            obj->angle = platform::ReadI16LE(entry + 8);
-            obj->placement = entry[10];
-            obj->size = entry[11];
-            return -1;
-        }
-        return int{flag};
-    });
+    vertices.AddStoredRun(payload.data() + offset, std::min(entries, whole), EntryBytes,
+                          [=](const uint8_t* entry) {
+                              const uint8_t flag = entry[12];
+                              if (!WithLabels)
+                                  return flagsKept ? int{flag} : 0;
+                              if ((flag & NodeLabelEntry) != 0) {
+                                  obj->labelDx.SetWord(HundredthsWord(platform::ReadI32LE(entry)));
+                                  obj->labelDy.SetWord(HundredthsWord(platform::ReadI32LE(entry + 4)));
+                                  obj->angle = platform::ReadI16LE(entry + 8);
+                                  obj->placement = entry[10];
+                                  obj->size = entry[11];
+                                  return -1;
+                              }
+                              return int{flag};
+                          });
 }
 
-void AppendEntries(gobRec* obj, uint8_t version, std::span<const uint8_t> payload, size_t offset, int64_t entries,
-                   TspareVertices* spare) {
+void AppendEntries(gobRec* obj, uint8_t version, std::span<const uint8_t> payload, size_t offset,
+                   int64_t entries, TspareVertices* spare) {
     if (version >= FirstVersionWithLabels)
         AppendEntriesOf<true>(obj, payload, offset, entries, spare, true);
     else
@@ -235,7 +238,7 @@ void AppendEntries(PayloadReader& r, size_t offset, int64_t entries) {
 
 // What every kind gets after its layout: the own style, name and id (each standing in for the
 // other when empty), the line a three-vertex polygon really is, and a point's symbol name.
-[[gnu::always_inline]] inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
+inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
     // The name slot of an embedded file or style set is its data, not a text.
     const bool nameIsData = kind == ObjectEmbeddedFile || kind == ObjectEmbeddedStyleSet;
     if (texts.ownStyle) {
@@ -316,7 +319,8 @@ bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
         }
         obj->extra.assign(bytes + vertexOffset + 6, bytes + vertexOffset + blockSize);
         std::fill_n(obj->extra.begin(), std::min<size_t>(BlockSlotBytes, obj->extra.size()), 0);
-        AppendEntries(obj, input.version, payload, vertexOffset + static_cast<size_t>(blockSize), 2, input.spare);
+        AppendEntries(obj, input.version, payload, vertexOffset + static_cast<size_t>(blockSize), 2,
+                      input.spare);
         obj->kind = ObjectPoint;
     } else {
         AppendEntries(obj, input.version, payload, vertexOffset,
@@ -688,12 +692,15 @@ const RecordLayout Layouts[] = {
     {{ObjectArrow}, ReadThroughReader<ReadArrowPayload>, WriteArrowPayload},
     {{ObjectBare7, ObjectBare10}, ReadNoPayload, WriteNoPayload},
     {{ObjectEmbeddedFile}, ReadThroughReader<ReadEmbeddedFilePayload>, WriteEmbeddedFilePayload},
-    {{ObjectParameters11, ObjectParameters99}, ReadThroughReader<ReadParametersPayload>, WriteParametersPayload},
+    {{ObjectParameters11, ObjectParameters99},
+     ReadThroughReader<ReadParametersPayload>,
+     WriteParametersPayload},
     {{ObjectLinkedDrawing}, ReadThroughReader<ReadLinkedDrawingPayload>, WriteLinkedDrawingPayload},
     {{ObjectEmbeddedStyleSet}, ReadThroughReader<ReadStyleSetPayload>, WriteStyleSetPayload},
     {{ObjectNamedParameters15}, ReadThroughReader<ReadNamedParametersPayload>, WriteNamedParametersPayload},
     {{ObjectExtraData16}, ReadThroughReader<ReadExtraDataPayload>, WriteExtraDataPayload},
-    {{ObjectNamedVertices17, ObjectPicture}, ReadThroughReader<ReadNamedParametersPayload>,
+    {{ObjectNamedVertices17, ObjectPicture},
+     ReadThroughReader<ReadNamedParametersPayload>,
      WriteNamedVerticesPayload},
 };
 
@@ -810,9 +817,8 @@ void DecodeHeader(const uint8_t* in, draFileHeader& header) {
 bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
                    std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare) {
     const RecordLayout* layout = LayoutOf(kind);
-    return layout != nullptr &&
-           layout->read(RecordInput{obj, kind, version, recordPosition, payload.data(), payload.size(), vertexOffset,
-                                    spare});
+    return layout != nullptr && layout->read(RecordInput{obj, kind, version, recordPosition, payload.data(),
+                                                         payload.size(), vertexOffset, spare});
 }
 
 bool EncodeObject(gobRec* obj, EncodedRecord& record) {

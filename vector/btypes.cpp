@@ -332,7 +332,8 @@ constinit const std::array<uint64_t, 256> TvertexAppender::FarBeyond = [] {
 void TvertexAppender::AddStoredSlowly(const uint8_t* xy, uint8_t flag) {
     gobNodeRec* last = m_last;
     const double valueX = DecodeReal48Double(xy);
-    if (last != nullptr && (last->flag & NodePenUp) == 0 && !(std::fabs(valueX - last->x.ToDouble()) > FarApart)) {
+    if (last != nullptr && (last->flag & NodePenUp) == 0 &&
+        !(std::fabs(valueX - last->x.ToDouble()) > FarApart)) {
         const double valueY = DecodeReal48Double(xy + 6);
         if (!(std::fabs(valueY - last->y.ToDouble()) > FarApart) &&
             SamePoint(*last, Real48::FromBytes(xy), Real48::FromBytes(xy + 6), valueX, valueY)) {

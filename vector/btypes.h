@@ -219,7 +219,8 @@ public:
     // drawing files store a vertex: x and y as 6-byte reals in its first twelve bytes, decoded
     // from those bytes. `flagOf(entry)` gives the entry's vertex flag, or a negative number for
     // an entry that is no vertex (it is passed over).
-    template <typename FlagOf> void AddStoredRun(const uint8_t* entry, int64_t count, size_t stride, FlagOf&& flagOf) {
+    template <typename FlagOf>
+    void AddStoredRun(const uint8_t* entry, int64_t count, size_t stride, FlagOf&& flagOf) {
         static_assert(sizeof(uint64_t) <= 2 * sizeof(Real48));
         while (count > 0) {
             // The common steps (a spare vertex filled with a point far from the last) call
@@ -284,7 +285,7 @@ private:
     static constexpr uint64_t SignAndExponent = uint64_t{1} << 47 | 0xFF;
     static constexpr uint64_t Magnitude = (uint64_t{1} << 47) - 1;
     static constexpr uint64_t NoMerging = uint64_t{1} << 62; // never a word's sign and exponent
-    static const std::array<uint64_t, 256> FarBeyond;       // by exponent byte, in btypes.cpp
+    static const std::array<uint64_t, 256> FarBeyond;        // by exponent byte, in btypes.cpp
     static MergeKey KeyOf(uint64_t word, uint8_t flag) {
         if ((flag & NodePenUp) != 0)
             return {NoMerging, 0, 0};
@@ -404,8 +405,8 @@ void SetObjectTextResizing(ObjectBlock& block, std::string_view text);
 // within its range, such as the extents of an empty object: exact, so worked out at compile time.
 constexpr uint64_t ExactReal48Word(double value) {
     const auto bits = std::bit_cast<uint64_t>(value);
-    return (((bits >> 52) & 0x7FF) - 1023 + Real48ExponentBias) | ((bits << 12) >> (12 + 52 - Real48MantissaBits)) << 8 |
-           (bits >> 63) << 47;
+    return (((bits >> 52) & 0x7FF) - 1023 + Real48ExponentBias) |
+           ((bits << 12) >> (12 + 52 - Real48MantissaBits)) << 8 | (bits >> 63) << 47;
 }
 
 inline void ResetObjectKeepingTexts(gobRec* obj) {

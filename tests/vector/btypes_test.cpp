@@ -397,13 +397,16 @@ TEST(VertexAppender, MergesAsAppendingOneByOneDoes) {
     };
     const std::vector<Case> cases = {
         {"equal points", {Entry(5, 5, 0), Entry(5, 5, 16), Entry(6, 5, 0)}},
-        {"within the tolerance", {Entry(1, 1, 0), Entry(1 + 1e-10L, 1, 32), Entry(1 + 2e-10L, 1 + 1e-10L, 0)}},
+        {"within the tolerance",
+         {Entry(1, 1, 0), Entry(1 + 1e-10L, 1, 32), Entry(1 + 2e-10L, 1 + 1e-10L, 0)}},
         {"just past it", {Entry(1, 1, 0), Entry(1 + 1.01e-10L, 1, 0), Entry(1 + 3e-10L, 1, 0)}},
         {"near in x only", {Entry(7, 1, 0), Entry(7, 2, 0), Entry(7 + 1e-11L, 3, 0)}},
-        {"across a power of two", {Entry(1 - 1e-12L, 0, 0), Entry(1, 0, 8), Entry(2 - 1e-11L, 0, 0), Entry(2, 0, 0)}},
+        {"across a power of two",
+         {Entry(1 - 1e-12L, 0, 0), Entry(1, 0, 8), Entry(2 - 1e-11L, 0, 0), Entry(2, 0, 0)}},
         {"across zero", {Entry(-1e-11L, 0, 0), Entry(1e-11L, 0, 4), Entry(0, 0, 2), Entry(-0.0L, 0, 0)}},
         {"zeros of stray bits",
-         {Entry(raw(0x0000123456789A00), 0, 0), Entry(raw(0x0000FFFFFFFFFF00), 0, 1), Entry(0, raw(0x800000000000), 0)}},
+         {Entry(raw(0x0000123456789A00), 0, 0), Entry(raw(0x0000FFFFFFFFFF00), 0, 1),
+          Entry(0, raw(0x800000000000), 0)}},
         {"tiny values", {Entry(1e-30L, 1e-30L, 0), Entry(3e-30L, 1e-30L, 2), Entry(1e-20L, 0, 0)}},
         {"large values", {Entry(1e30L, 5, 0), Entry(1e30L, 5, 2), Entry(1e30L * (1 + 1e-11L), 5, 0)}},
         {"after a part's end", {Entry(3, 3, NodePenUp), Entry(3, 3, 0), Entry(3, 3, 0)}},
@@ -411,7 +414,8 @@ TEST(VertexAppender, MergesAsAppendingOneByOneDoes) {
     };
     for (const Case& row : cases)
         for (const int spares : {0, 1, static_cast<int>(row.entries.size()), 12})
-            ExpectAppendedAsOneByOne(row.entries, spares, std::string(row.label) + " " + std::to_string(spares));
+            ExpectAppendedAsOneByOne(row.entries, spares,
+                                     std::string(row.label) + " " + std::to_string(spares));
 
     // Runs of points a step of about the tolerance apart, at random magnitudes.
     std::mt19937_64 random(3517);
@@ -520,9 +524,10 @@ TEST(ObjectRecord, ResetKeepingTextsIsTheResetLessTheTexts) {
     EXPECT_EQ(kept->last, nullptr);
     EXPECT_EQ(kept->count, 0);
     EXPECT_EQ(kept->kind, reset->kind);
-    for (const auto& [a, b] : {std::pair{&kept->xmin, &reset->xmin}, std::pair{&kept->ymin, &reset->ymin},
-                               std::pair{&kept->xmax, &reset->xmax}, std::pair{&kept->ymax, &reset->ymax},
-                               std::pair{&kept->labelDx, &reset->labelDx}, std::pair{&kept->labelDy, &reset->labelDy}})
+    for (const auto& [a, b] :
+         {std::pair{&kept->xmin, &reset->xmin}, std::pair{&kept->ymin, &reset->ymin},
+          std::pair{&kept->xmax, &reset->xmax}, std::pair{&kept->ymax, &reset->ymax},
+          std::pair{&kept->labelDx, &reset->labelDx}, std::pair{&kept->labelDy, &reset->labelDy}})
         EXPECT_EQ(a->Bytes(), b->Bytes());
     EXPECT_EQ(kept->angle, reset->angle);
     EXPECT_EQ(kept->styleNumber, reset->styleNumber);
