@@ -55,18 +55,39 @@ inline void EncodeReal48Double(double value, uint8_t* bytes) {
         bytes[index] = static_cast<uint8_t>(word >> (8 * index));
 }
 
-// Inline: readers decode several values for every vertex they read.
-inline double DecodeReal48Double(const uint8_t* bytes) {
-    if (bytes[0] == 0)
+// The six bytes as the low 48 bits of a little-endian word (the bits above are ignored):
+// readers that may read eight bytes where a value starts load it in one go.
+inline double DecodeReal48Word(uint64_t word) {
+    const uint64_t exponentByte = word & 0xFF;
+    if (exponentByte == 0)
         return 0.0;
     // The 39 mantissa bits go to the top of the double's 52 fraction bits; the exponent moves
     // from a bias of 129 to a bias of 1023.
-    const uint64_t mantissa = static_cast<uint64_t>(bytes[1]) | static_cast<uint64_t>(bytes[2]) << 8 |
-                              static_cast<uint64_t>(bytes[3]) << 16 | static_cast<uint64_t>(bytes[4]) << 24 |
-                              static_cast<uint64_t>(bytes[5] & 0x7F) << 32;
-    const auto exponent = static_cast<uint64_t>(int{bytes[0]} - Real48ExponentBias + 1023);
-    const uint64_t sign = static_cast<uint64_t>(bytes[5] & 0x80) << 56;
-    return std::bit_cast<double>(sign | exponent << 52 | mantissa << (52 - Real48MantissaBits));
+    const uint64_t mantissa = (word >> 8) & ((uint64_t{1} << Real48MantissaBits) - 1);
+    const uint64_t sign = (word >> 47) & 1;
+    return std::bit_cast<double>(sign << 63 | (exponentByte - Real48ExponentBias + 1023) << 52 |
+                                 mantissa << (52 - Real48MantissaBits));
+}
+
+// The six bytes from memory as the word above.
+inline uint64_t Real48Word(const uint8_t* bytes) {
+    if constexpr (std::endian::native == std::endian::little) {
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, bytes, sizeof low);
+        std::memcpy(&high, bytes + 4, sizeof high);
+        return low | uint64_t{high} << 32;
+    } else {
+        uint64_t word = 0;
+        for (int index = 0; index < 6; ++index)
+            word |= uint64_t{bytes[index]} << (8 * index);
+        return word;
+    }
+}
+
+// Inline: readers decode several values for every vertex they read.
+inline double DecodeReal48Double(const uint8_t* bytes) {
+    return DecodeReal48Word(Real48Word(bytes));
 }
 
 // A 6-byte real held as its six bytes, so that values read from a file are written back
@@ -96,6 +117,17 @@ public:
         std::memcpy(result.m_bytes.data(), bytes, 6);
         return result;
     }
+    // The six bytes as the low 48 bits of a little-endian word, both ways.
+    static Real48 FromWord(uint64_t word) {
+        Real48 result;
+        result.SetWord(word);
+        return result;
+    }
+    void SetWord(uint64_t word) {
+        for (int index = 0; index < 6; ++index)
+            m_bytes[static_cast<size_t>(index)] = static_cast<uint8_t>(word >> (8 * index));
+    }
+    uint64_t Word() const { return Real48Word(m_bytes.data()); }
     void ToBytes(uint8_t* bytes) const { std::memcpy(bytes, m_bytes.data(), 6); }
     const std::array<uint8_t, 6>& Bytes() const { return m_bytes; }
 

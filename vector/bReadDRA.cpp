@@ -75,7 +75,20 @@ bool FlushPending(draFileRec* rec) {
 // The bytes of the file at the position, read through the buffer: a pointer into the buffer, or
 // (for a run longer than it) into `largeRecord`; valid until the next read. Nil when the file
 // does not hold them.
-const uint8_t* ViewFileAt(draFileRec* rec, int64_t position, int64_t count) {
+const uint8_t* ReadIntoBuffer(draFileRec* rec, int64_t position, int64_t count);
+
+// Inline, for the reads met once or twice per record: those the buffer holds.
+inline const uint8_t* ViewFileAt(draFileRec* rec, int64_t position, int64_t count) {
+    // The buffer holds bytes of the file only (its start and size within the file's length), and
+    // nothing while writes are held.
+    const int64_t offset = position - rec->bufferStart;
+    if (offset >= 0 && count >= 0 && offset + count <= static_cast<int64_t>(rec->buffer.size()) &&
+        rec->pending.empty())
+        return rec->buffer.data() + offset;
+    return ReadIntoBuffer(rec, position, count);
+}
+
+const uint8_t* ReadIntoBuffer(draFileRec* rec, int64_t position, int64_t count) {
     if (!rec->pending.empty())
         FlushPending(rec);
     if (position < 0 || count < 0 || position + count > rec->fileLength) {
@@ -562,50 +575,61 @@ bool CloseDrawingFile(draFileRecPtr& rec) {
     return whole;
 }
 
-bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
-                       Real48 y2) {
-    if (rec == nullptr || obj == nullptr) {
-        return false;
-    }
+namespace {
+
+// The box a read tests records against (lower left, upper right), as the public routines take it.
+struct ReadBox {
+    bool noBoxTest;
+    Real48 x1, y1, x2, y2;
+};
+
+// The end of a read that gives no object: the object as `ResetObjectRecord` leaves it.
+bool NoObjectRead(gobRec* obj) {
+    ResetObjectRecord(obj);
+    return false;
+}
+
+bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
     if (rec->newReader != nullptr) {
-        const bool read =
-            rec->newReader->ReadObject(obj, noBoxTest, static_cast<double>(static_cast<long double>(x1)),
-                                       static_cast<double>(static_cast<long double>(y1)),
-                                       static_cast<double>(static_cast<long double>(x2)),
-                                       static_cast<double>(static_cast<long double>(y2)));
+        const bool read = rec->newReader->ReadObject(obj, box.noBoxTest,
+                                                     static_cast<double>(static_cast<long double>(box.x1)),
+                                                     static_cast<double>(static_cast<long double>(box.y1)),
+                                                     static_cast<double>(static_cast<long double>(box.x2)),
+                                                     static_cast<double>(static_cast<long double>(box.y2)));
         if (!rec->newReader->LastFault().empty()) {
             g_lastError = rec->newReader->LastFault();
         }
         return read;
     }
-    const long double boxMinX = x1, boxMinY = y1, boxMaxX = x2, boxMaxY = y2;
     // The vertices of the object read before are used again for this one.
     TspareVertices spare(obj);
     while (true) {
-        ResetObjectRecord(obj);
         const int64_t position = rec->position;
-        uint8_t header[HeaderBytes];
-        const uint8_t* headerBytes = ViewFileAt(rec, position, HeaderBytes);
-        if (headerBytes != nullptr)
-            std::memcpy(header, headerBytes, HeaderBytes);
-        if (headerBytes == nullptr) {
+        const uint8_t* header = ViewFileAt(rec, position, HeaderBytes);
+        if (header == nullptr) {
             if (position < rec->fileLength) {
                 NoteFault(rec->path,
                           "record at " + std::to_string(position) + " runs past the end of the file");
             }
-            return false;
+            return NoObjectRead(obj);
         }
+        // The header's fields are taken before the payload is read, which may move the buffer.
         const uint8_t version = header[0];
         const int kind = header[1];
         const int64_t length = platform::ReadI32LE(header + 2);
+        const int32_t storedMinX = platform::ReadI32LE(header + 6),
+                      storedMinY = platform::ReadI32LE(header + 10),
+                      storedMaxX = platform::ReadI32LE(header + 14),
+                      storedMaxY = platform::ReadI32LE(header + 18);
+        const size_t vertexOffset = platform::ReadU16LE(header + 22);
         if (version < OldestVersion) {
-            return false;
+            return NoObjectRead(obj);
         }
         if (length < HeaderBytes || length > rec->fileLength - position) {
             NoteFault(rec->path, "record at " + std::to_string(position) +
                                      (length < HeaderBytes ? " has a length shorter than its header"
                                                            : " runs past the end of the file"));
-            return false;
+            return NoObjectRead(obj);
         }
         rec->position = position + length;
         rec->recordPosition = position;
@@ -618,11 +642,8 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
             continue;
         }
         const bool inHundredths = version >= FirstVersionInHundredths;
-        const int32_t storedMinX = platform::ReadI32LE(header + 6),
-                      storedMinY = platform::ReadI32LE(header + 10),
-                      storedMaxX = platform::ReadI32LE(header + 14),
-                      storedMaxY = platform::ReadI32LE(header + 18);
-        if (!noBoxTest && !ExemptFromBox(kind, version)) {
+        if (!box.noBoxTest && !ExemptFromBox(kind, version)) {
+            const long double boxMinX = box.x1, boxMinY = box.y1, boxMaxX = box.x2, boxMaxY = box.y2;
             const long double scale = inHundredths ? 100.0L : 1.0L;
             const long double minX = storedMinX / scale, minY = storedMinY / scale, maxX = storedMaxX / scale,
                               maxY = storedMaxY / scale;
@@ -633,12 +654,15 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         const uint8_t* payload = ViewFileAt(rec, position + HeaderBytes, payloadLength);
         if (payload == nullptr) {
             NoteFault(rec->path, "record at " + std::to_string(position) + " cannot be read");
-            return false;
+            return NoObjectRead(obj);
         }
+        // The object is emptied once the record is known to be read (every other way out empties
+        // it too). The name and the id are written again by every record decoded.
+        ResetObjectKeepingTexts(obj);
         obj->kind = static_cast<uint8_t>(kind);
         if (!DecodePayload(obj, kind, version, position,
                            std::span<const uint8_t>(payload, static_cast<size_t>(payloadLength)),
-                           platform::ReadU16LE(header + 22), &spare)) {
+                           vertexOffset, &spare)) {
             // The record's length is sound, so reading goes on after it.
             NoteFault(rec->path, "record at " + std::to_string(position) + " is damaged and was passed over");
             ++rec->passCounts.damaged;
@@ -647,10 +671,10 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
         // The stored extents are those of the record, which the vertices read may not reach
         // (a circle, a label), so they are taken as stored.
         if (inHundredths) {
-            obj->xmin = HundredthsValue(storedMinX);
-            obj->ymin = HundredthsValue(storedMinY);
-            obj->xmax = HundredthsValue(storedMaxX);
-            obj->ymax = HundredthsValue(storedMaxY);
+            obj->xmin.SetWord(HundredthsWord(storedMinX));
+            obj->ymin.SetWord(HundredthsWord(storedMinY));
+            obj->xmax.SetWord(HundredthsWord(storedMaxX));
+            obj->ymax.SetWord(HundredthsWord(storedMaxY));
         } else {
             obj->xmin = storedMinX;
             obj->ymin = storedMinY;
@@ -661,44 +685,87 @@ bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, 
     }
 }
 
-bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
-                               Real48 y2) {
-    if (rec == nullptr || obj == nullptr) {
+// Opens the drawing the link record just read names, to be read in its place: false (the link
+// is then the object read) unless the link is followed. A link is followed only to a plain file
+// other than this one; the linked drawing's own links are returned as objects, so no chain of
+// links can loop. It is opened without the header repair: following a link never writes to the
+// linked file.
+bool OpenLinkedDrawing(draFileRec* rec, const gobRec* obj) {
+    const std::string linkPath = platform::NativePath(GetObjectLongString(obj->name));
+    const std::string self = platform::ResolvedPath(rec->path);
+    const std::string target = platform::ResolvedPath(linkPath);
+    draFileRecPtr linked;
+    if (target.empty() || target == self || !platform::IsRegularFile(linkPath, true) ||
+        !OpenForReading(linked, linkPath, false)) {
         return false;
     }
+    rec->linked = std::move(linked);
+    ReadThroughLinks().push_back(rec);
+    return true;
+}
+
+// Reading where a link record was just read (`linkRead`) or a linked drawing is open.
+bool ReadFollowingLinks(draFileRec* rec, gobRec* obj, const ReadBox& box, bool linkRead) {
     while (true) {
+        if (linkRead && !OpenLinkedDrawing(rec, obj)) {
+            return true;
+        }
         if (rec->linked != nullptr) {
-            if (ReadDrawingRecord(rec->linked.get(), obj, noBoxTest, x1, y1, x2, y2)) {
+            if (ReadRecord(rec->linked.get(), obj, box)) {
                 return true;
             }
             CloseDrawingFile(rec->linked);
             ForgetLinkReading(rec);
         }
-        if (!ReadDrawingRecord(rec, obj, noBoxTest, x1, y1, x2, y2)) {
+        if (!ReadRecord(rec, obj, box)) {
+            return false;
+        }
+        linkRead = obj->kind == ObjectLinkedDrawing;
+        if (!linkRead) {
+            return true;
+        }
+    }
+}
+
+bool ReadFiltered(draFileRec* rec, gobRec* obj, const ReadBox& box) {
+    // Most files hold no link: their records are read straight.
+    if (rec->linked == nullptr) {
+        if (!ReadRecord(rec, obj, box)) {
             return false;
         }
         if (obj->kind != ObjectLinkedDrawing) {
             return true;
         }
-        // A link is followed only to a plain file other than this one; the linked drawing's
-        // own links are returned as objects, so no chain of links can loop. It is opened
-        // without the header repair: following a link never writes to the linked file.
-        const std::string linkPath = platform::NativePath(GetObjectLongString(obj->name));
-        const std::string self = platform::ResolvedPath(rec->path);
-        const std::string target = platform::ResolvedPath(linkPath);
-        draFileRecPtr linked;
-        if (target.empty() || target == self || !platform::IsRegularFile(linkPath, true) ||
-            !OpenForReading(linked, linkPath, false)) {
-            return true;
-        }
-        rec->linked = std::move(linked);
-        ReadThroughLinks().push_back(rec);
+        return ReadFollowingLinks(rec, obj, box, true);
     }
+    return ReadFollowingLinks(rec, obj, box, false);
+}
+
+} // namespace
+
+bool ReadDrawingRecord(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
+                       Real48 y2) {
+    if (rec == nullptr || obj == nullptr) {
+        return false;
+    }
+    return ReadRecord(rec, obj, ReadBox{noBoxTest, x1, y1, x2, y2});
+}
+
+bool ReadDrawingObjectFiltered(draFileRec* rec, gobRec* obj, bool noBoxTest, Real48 x1, Real48 y1, Real48 x2,
+                               Real48 y2) {
+    if (rec == nullptr || obj == nullptr) {
+        return false;
+    }
+    return ReadFiltered(rec, obj, ReadBox{noBoxTest, x1, y1, x2, y2});
 }
 
 bool ReadDrawingObject(draFileRec* rec, gobRec* obj) {
+    if (rec == nullptr || obj == nullptr) {
+        return false;
+    }
     // Zero boxes as stored zeros: no value to encode for a box that is not tested.
-    return ReadDrawingObjectFiltered(rec, obj, true, Real48(), Real48(), Real48(), Real48());
+    static const ReadBox everything{true, Real48(), Real48(), Real48(), Real48()};
+    return ReadFiltered(rec, obj, everything);
 }
 
 bool ReadDrawingObjectInBox(draFileRec* rec, gobRec* obj, Real48 x1, Real48 y1, Real48 x2, Real48 y2) {

@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <span>
+#include <string_view>
 
 namespace draRecords {
 
@@ -60,12 +62,104 @@ std::string ProgramFolderPath(const std::string& path) {
 
 // ---- reading payloads
 
-// One record's payload being read into an object, and what its fields gave so far.
+// True when the bytes are all ASCII, the same on disk and in memory. `before` bytes of the same
+// buffer lie in front of them, so that a short run can be read as the end of a whole word.
+inline bool AllAscii(const uint8_t* chars, size_t count, size_t before) {
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    auto word = [](const uint8_t* at) {
+        uint64_t value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    };
+    uint64_t seen = 0;
+    size_t done = 0;
+    for (; done + 8 <= count; done += 8)
+        seen |= word(chars + done);
+    if (done < count) {
+        if (count >= 8) {
+            seen |= word(chars + count - 8);
+        } else if (before + count >= 8) {
+            // The word ending with the run, less the bytes in front of it (the low ones).
+            seen |= word(chars + count - 8) >> (8 * (8 - count));
+        } else {
+            for (; done < count; ++done)
+                seen |= chars[done];
+        }
+    }
+    return (seen & highBits) == 0;
+}
+
+// What the name fields of a record gave: the name and the id as views of the payload where a
+// field stands as it is in memory (short and plain ASCII, most of them), else of the texts
+// decoded beside; and the own style a name field may carry.
+struct FieldTexts {
+    std::string_view name, id;
+    std::string decodedName, decodedId;
+    // Made when a name field may carry an own style (most records carry none).
+    std::unique_ptr<StyleRecordBytes> style;
+    bool ownStyle = false;
+
+    void SetName(std::string text) {
+        decodedName = std::move(text);
+        name = decodedName;
+    }
+};
+
+// The name field at `at` of the payload, moving `at` past it; false when it runs past the end.
+inline bool ReadNameField(std::span<const uint8_t> payload, size_t& at, std::string_view& text,
+                          std::string& decoded, bool withOwnStyle, StyleRecordBytes* style) {
+    if (at > payload.size()) {
+        return false;
+    }
+    // Most fields are short and plain ASCII, the same on disk and in memory: taken as they
+    // stand (a tagged list starts with a byte above ASCII).
+    const uint8_t first = at < payload.size() ? payload[at] : uint8_t{255};
+    if (first <= LongestShortDrawingName && at + 1 + first <= payload.size()) {
+        const uint8_t* chars = payload.data() + at + 1;
+        if (AllAscii(chars, first, at + 1)) {
+            text = std::string_view(reinterpret_cast<const char*>(chars), first);
+            at += 1 + first;
+            return true;
+        }
+    }
+    const size_t size =
+        DecodeDrawingNameField(payload.data() + at, payload.size() - at, withOwnStyle, decoded, style);
+    text = decoded;
+    at += size;
+    return size > 0;
+}
+
+// The style byte of a payload: 254 takes the number from the parameter bytes (already read) in
+// the layouts that have room for it; 255, or 254 with the number 65535, announces an own style.
+inline void TakeStyleByte(gobRec* obj, int kind, uint8_t byte, FieldTexts& texts) {
+    obj->styleNumber = byte;
+    if (byte == EscapedStyle &&
+        IsOneOf(kind, {ObjectLine, ObjectPolygon, ObjectPoint, ObjectPolygonApart, ObjectPointWithSymbol})) {
+        obj->styleNumber = ParamInt(obj, 0);
+    }
+    texts.ownStyle = byte == OwnStyleByte || (byte == EscapedStyle && obj->styleNumber == OwnStyleNumber);
+}
+
+// One record's payload as the layouts read it. The payload is held as its two words (a span
+// held whole would be read back whole, which stalls on the two stores that wrote it).
+struct RecordInput {
+    gobRec* obj;
+    int kind;
+    uint8_t version;
+    int64_t recordPosition;
+    const uint8_t* bytes;
+    size_t size;
+    size_t vertexOffset;
+    TspareVertices* spare;
+
+    std::span<const uint8_t> Payload() const { return {bytes, size}; }
+};
+
+// A record's payload being read into an object, and what its fields gave so far.
 struct PayloadReader {
-    PayloadReader(gobRec* object, int recordKind, uint8_t recordVersion, int64_t position,
-                  std::span<const uint8_t> bytes, size_t offset, TspareVertices* spareVertices)
-        : obj(object), kind(recordKind), version(recordVersion), recordPosition(position), payload(bytes),
-          vertexOffset(offset), spare(spareVertices) {}
+    explicit PayloadReader(const RecordInput& input)
+        : obj(input.obj), kind(input.kind), version(input.version), recordPosition(input.recordPosition),
+          payload(input.Payload()), vertexOffset(input.vertexOffset), spare(input.spare) {}
 
     gobRec* obj;
     int kind;
@@ -74,10 +168,7 @@ struct PayloadReader {
     std::span<const uint8_t> payload;
     size_t vertexOffset;
     TspareVertices* spare;
-    // Made when a name field may carry an own style (most records carry none).
-    std::unique_ptr<StyleRecordBytes> style;
-    bool ownStyle = false;
-    std::string name, id;
+    FieldTexts texts;
     size_t at = 0;
 
     size_t Size() const { return payload.size(); }
@@ -86,45 +177,17 @@ struct PayloadReader {
     int64_t Entries() const {
         return VertexOffsetFits() ? static_cast<int64_t>(payload.size() - vertexOffset) / EntryBytes : 0;
     }
-    void StyleByte(uint8_t byte) {
-        obj->styleNumber = byte;
-        if (byte == EscapedStyle && IsOneOf(kind, {ObjectLine, ObjectPolygon, ObjectPoint, ObjectPolygonApart,
-                                                   ObjectPointWithSymbol})) {
-            obj->styleNumber = ParamInt(obj, 0);
-        }
-        ownStyle = byte == OwnStyleByte || (byte == EscapedStyle && obj->styleNumber == OwnStyleNumber);
-    }
+    void StyleByte(uint8_t byte) { TakeStyleByte(obj, kind, byte, texts); }
     void CopyParameters(size_t from, size_t count) {
         std::copy(payload.begin() + static_cast<std::ptrdiff_t>(from),
                   payload.begin() + static_cast<std::ptrdiff_t>(from + count), obj->params.begin());
     }
     bool Name(bool withOwnStyle) {
-        if (withOwnStyle && !style)
-            style = std::make_unique<StyleRecordBytes>();
-        return NameField(name, withOwnStyle, style.get());
+        if (withOwnStyle && !texts.style)
+            texts.style = std::make_unique<StyleRecordBytes>();
+        return ReadNameField(payload, at, texts.name, texts.decodedName, withOwnStyle, texts.style.get());
     }
-    bool Id() { return NameField(id, false, nullptr); }
-    // A name field at the position; false when it runs past the end.
-    bool NameField(std::string& text, bool withOwnStyle, StyleRecordBytes* ownStyle) {
-        if (at > payload.size()) {
-            return false;
-        }
-        // Most fields are short and plain ASCII, the same on disk and in memory: taken across as
-        // they stand (a tagged list starts with a byte above ASCII).
-        const uint8_t first = at < payload.size() ? payload[at] : uint8_t{255};
-        if (first <= LongestShortDrawingName && at + 1 + first <= payload.size()) {
-            const uint8_t* chars = payload.data() + at + 1;
-            if (std::all_of(chars, chars + first, [](uint8_t byte) { return byte < 0x80; })) {
-                text.assign(reinterpret_cast<const char*>(chars), first);
-                at += 1 + first;
-                return true;
-            }
-        }
-        const size_t size =
-            DecodeDrawingNameField(payload.data() + at, payload.size() - at, withOwnStyle, text, ownStyle);
-        at += size;
-        return size > 0;
-    }
+    bool Id() { return ReadNameField(payload, at, texts.id, texts.decodedId, false, nullptr); }
     // The bytes from an offset to the end (or a count of them) in a data block behind its slot.
     void DataBlock(ObjectBlock& block, size_t from, size_t count) const {
         block.assign(BlockSlotBytes, 0);
@@ -133,67 +196,140 @@ struct PayloadReader {
     }
 };
 
-// Entries from the offset: the label entry (bit 6 of its last byte) sets the label, the others
-// are appended as vertices with their flags.
+// The entries of a record from the offset (as many as it holds whole, at most `entries`): the
+// label entry (bit 6 of its last byte, from version 238 on) sets the label, the others are
+// appended as vertices with their flags (version 237 stores none: 0; `flagsKept` is false).
 // The vertices leave the extents alone: the record's stored extents replace them once it is read.
 // Spare vertices (those of the object read before) are used first.
+template <bool WithLabels>
+void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset, int64_t entries,
+                     TspareVertices* spare, bool flagsKept) {
+    const int64_t whole =
+        static_cast<int64_t>(offset <= payload.size() ? (payload.size() - offset) / EntryBytes : 0);
+    TvertexAppender vertices(obj, spare);
+    vertices.AddStoredRun(payload.data() + offset, std::min(entries, whole), EntryBytes,
+                          [=](const uint8_t* entry) {
+                              const uint8_t flag = entry[12];
+                              if (!WithLabels)
+                                  return flagsKept ? int{flag} : 0;
+                              if ((flag & NodeLabelEntry) != 0) {
+                                  obj->labelDx.SetWord(HundredthsWord(platform::ReadI32LE(entry)));
+                                  obj->labelDy.SetWord(HundredthsWord(platform::ReadI32LE(entry + 4)));
+                                  obj->angle = platform::ReadI16LE(entry + 8);
+                                  obj->placement = entry[10];
+                                  obj->size = entry[11];
+                                  return -1;
+                              }
+                              return int{flag};
+                          });
+}
+
+void AppendEntries(gobRec* obj, uint8_t version, std::span<const uint8_t> payload, size_t offset,
+                   int64_t entries, TspareVertices* spare) {
+    if (version >= FirstVersionWithLabels)
+        AppendEntriesOf<true>(obj, payload, offset, entries, spare, true);
+    else
+        AppendEntriesOf<false>(obj, payload, offset, entries, spare, version != FirstVersionWithoutFlags);
+}
+
 void AppendEntries(PayloadReader& r, size_t offset, int64_t entries) {
-    gobRec* obj = r.obj;
-    const uint8_t version = r.version;
-    TvertexAppender vertices(obj, r.spare);
-    const int64_t whole = static_cast<int64_t>(offset <= r.Size() ? (r.Size() - offset) / EntryBytes : 0);
-    const uint8_t* entry = r.payload.data() + offset;
-    for (int64_t i = std::min(entries, whole); i > 0; --i, entry += EntryBytes) {
-        const uint8_t flag = entry[12];
-        if (version >= FirstVersionWithLabels && (flag & NodeLabelEntry) != 0) {
-            obj->labelDx = HundredthsValue(platform::ReadI32LE(entry));
-            obj->labelDy = HundredthsValue(platform::ReadI32LE(entry + 4));
-            obj->angle = platform::ReadI16LE(entry + 8);
-            obj->placement = entry[10];
-            obj->size = entry[11];
-            continue;
+    AppendEntries(r.obj, r.version, r.payload, offset, entries, r.spare);
+}
+
+// What every kind gets after its layout: the own style, name and id (each standing in for the
+// other when empty), the line a three-vertex polygon really is, and a point's symbol name.
+inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
+    // The name slot of an embedded file or style set is its data, not a text.
+    const bool nameIsData = kind == ObjectEmbeddedFile || kind == ObjectEmbeddedStyleSet;
+    if (texts.ownStyle) {
+        if (!texts.style)
+            texts.style = std::make_unique<StyleRecordBytes>();
+        obj->styleNumber = TakeDrawingStyleNumber(*texts.style);
+        obj->ownStyle = std::move(texts.style);
+    }
+    std::string_view& name = texts.name;
+    const std::string_view id = texts.id;
+    if (!nameIsData) {
+        SetObjectText(obj->name, name);
+    }
+    SetObjectText(obj->id, id);
+
+    // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
+    // is read as it was written: its way back is part of it.
+    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
+        !RealsDiffer(obj->first->y, obj->last->y)) {
+        obj->kind = ObjectLine;
+        DeleteObjectNode(obj, obj->last);
+    }
+    if (!nameIsData) {
+        if (name.empty()) {
+            SetObjectText(obj->name, id);
+            name = id;
+        } else if (id.empty()) {
+            SetObjectText(obj->id, name);
         }
-        vertices.AddStored(version == FirstVersionWithoutFlags ? 0 : flag, entry);
+        if (obj->styleNumber == OwnStyleNumber) {
+            obj->styleNumber = 0;
+        }
+    }
+    if (obj->kind == ObjectPoint && name.starts_with(SymbolNameMark)) {
+        const size_t close = name.find(SymbolNameMark, 2);
+        if (close != std::string_view::npos) {
+            SetObjectText(obj->extra, name.substr(2, close - 2));
+            SetObjectText(obj->name, name.substr(close + 2));
+        }
     }
 }
 
 // Kinds 1, 2, 6, 19, 21, 22, 24: style, flags, eight parameter bytes, name, id, entries.
 // Kinds 3, 12, 20, 97 add the placement after the parameters; kind 97 the symbol block before
-// its two entries.
-bool ReadStyledPayload(PayloadReader& r, bool withPlacement) {
-    gobRec* obj = r.obj;
-    if (!r.Holds(withPlacement ? 11 : 10)) {
+// its two entries. Most records are of these layouts: read with the payload's fields at hand
+// rather than through a reader.
+bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
+    gobRec* obj = input.obj;
+    const int kind = input.kind;
+    const uint8_t* bytes = input.bytes;
+    const size_t size = input.size;
+    const std::span<const uint8_t> payload(bytes, size);
+    const size_t vertexOffset = input.vertexOffset;
+    size_t at = withPlacement ? 11 : 10;
+    if (size < at) {
         return false;
     }
-    obj->flags = r.payload[1];
-    r.CopyParameters(2, 8);
-    r.StyleByte(r.payload[0]);
-    r.at = 10;
+    obj->flags = bytes[1];
+    std::memcpy(obj->params.data(), bytes + 2, 8);
+    FieldTexts texts;
+    TakeStyleByte(obj, kind, bytes[0], texts);
     if (withPlacement) {
-        obj->placement = r.payload[r.at++];
+        obj->placement = bytes[10];
     }
-    if (!r.Name(r.ownStyle) || !r.Id() || !r.VertexOffsetFits()) {
+    if (texts.ownStyle)
+        texts.style = std::make_unique<StyleRecordBytes>();
+    if (!ReadNameField(payload, at, texts.name, texts.decodedName, texts.ownStyle, texts.style.get()) ||
+        !ReadNameField(payload, at, texts.id, texts.decodedId, false, nullptr) || vertexOffset > size) {
         return false;
     }
-    if (r.kind == ObjectPointWithSymbol) {
-        if (r.vertexOffset + 6 > r.Size()) {
+    if (kind == ObjectPointWithSymbol) {
+        if (vertexOffset + 6 > size) {
             return false;
         }
-        const int64_t blockSize = platform::ReadI32LE(r.payload.data() + r.vertexOffset);
-        if (blockSize < 6 || blockSize > static_cast<int64_t>(r.Size() - r.vertexOffset)) {
+        const int64_t blockSize = platform::ReadI32LE(bytes + vertexOffset);
+        if (blockSize < 6 || blockSize > static_cast<int64_t>(size - vertexOffset)) {
             return false;
         }
-        obj->extra.assign(r.payload.begin() + static_cast<std::ptrdiff_t>(r.vertexOffset + 6),
-                          r.payload.begin() + static_cast<std::ptrdiff_t>(r.vertexOffset + blockSize));
+        obj->extra.assign(bytes + vertexOffset + 6, bytes + vertexOffset + blockSize);
         std::fill_n(obj->extra.begin(), std::min<size_t>(BlockSlotBytes, obj->extra.size()), 0);
-        AppendEntries(r, r.vertexOffset + static_cast<size_t>(blockSize), 2);
+        AppendEntries(obj, input.version, payload, vertexOffset + static_cast<size_t>(blockSize), 2,
+                      input.spare);
         obj->kind = ObjectPoint;
     } else {
-        AppendEntries(r, r.vertexOffset, r.Entries());
+        AppendEntries(obj, input.version, payload, vertexOffset,
+                      static_cast<int64_t>(size - vertexOffset) / EntryBytes, input.spare);
     }
-    if (r.kind == ObjectNode) {
-        platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(r.recordPosition));
+    if (kind == ObjectNode) {
+        platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(input.recordPosition));
     }
+    FinishReading(obj, kind, texts);
     return true;
 }
 
@@ -212,7 +348,7 @@ bool ReadTextOrArrowPayload(PayloadReader& r, bool withParameters) {
         r.CopyParameters(3, 8);
         r.at = 11;
     }
-    if (!r.Name(r.ownStyle) || !r.VertexOffsetFits()) {
+    if (!r.Name(r.texts.ownStyle) || !r.VertexOffsetFits()) {
         return false;
     }
     AppendEntries(r, r.vertexOffset, r.Entries());
@@ -233,7 +369,7 @@ bool ReadEmbeddedFilePayload(PayloadReader& r) {
     }
     r.DataBlock(obj->name, 10, static_cast<size_t>(dataSize));
     platform::WriteI32LE(obj->params.data(), static_cast<int32_t>(dataSize));
-    r.id = "embedded file";
+    r.texts.id = "embedded file";
     return true;
 }
 
@@ -254,7 +390,7 @@ bool ReadLinkedDrawingPayload(PayloadReader& r) {
         return false;
     }
     if (!r.payload.empty() && r.payload[0] <= LongestShortDrawingName) {
-        r.name = ProgramFolderPath(r.name);
+        r.texts.SetName(ProgramFolderPath(std::string(r.texts.name)));
     }
     return true;
 }
@@ -276,11 +412,11 @@ bool ReadNamedParametersPayload(PayloadReader& r) {
     obj->flags = r.payload[7];
     r.StyleByte(r.payload[6]);
     r.at = 8;
-    if (!r.Name(r.ownStyle && r.kind != ObjectNamedParameters15)) {
+    if (!r.Name(r.texts.ownStyle && r.kind != ObjectNamedParameters15)) {
         return false;
     }
     if (r.kind == ObjectPicture && r.payload[8] <= LongestShortDrawingName) {
-        r.name = ProgramFolderPath(r.name);
+        r.texts.SetName(ProgramFolderPath(std::string(r.texts.name)));
     }
     if (r.kind != ObjectNamedParameters15 && !r.Id()) {
         return false;
@@ -301,7 +437,7 @@ bool ReadExtraDataPayload(PayloadReader& r) {
     r.StyleByte(r.payload[0]);
     r.CopyParameters(1, 13);
     r.at = 14;
-    if (!r.Name(r.ownStyle) || !r.VertexOffsetFits()) {
+    if (!r.Name(r.texts.ownStyle) || !r.VertexOffsetFits()) {
         return false;
     }
     const int64_t extraSize = ParamInt(obj, 0);
@@ -317,11 +453,21 @@ bool ReadExtraDataPayload(PayloadReader& r) {
     return true;
 }
 
-bool ReadLinePayload(PayloadReader& r) {
-    return ReadStyledPayload(r, false);
+// A layout read through a reader, then finished.
+template <bool (*Read)(PayloadReader&)> bool ReadThroughReader(const RecordInput& input) {
+    PayloadReader reader(input);
+    if (!Read(reader)) {
+        return false;
+    }
+    FinishReading(input.obj, input.kind, reader.texts);
+    return true;
 }
-bool ReadPointPayload(PayloadReader& r) {
-    return ReadStyledPayload(r, true);
+
+bool ReadLinePayload(const RecordInput& input) {
+    return ReadStyledRecord(input, false);
+}
+bool ReadPointPayload(const RecordInput& input) {
+    return ReadStyledRecord(input, true);
 }
 bool ReadTextPayload(PayloadReader& r) {
     return ReadTextOrArrowPayload(r, true);
@@ -330,52 +476,8 @@ bool ReadArrowPayload(PayloadReader& r) {
     return ReadTextOrArrowPayload(r, false);
 }
 // Kinds 7 and 10 have no payload, and readers pass them over.
-bool ReadNoPayload(PayloadReader&) {
+bool ReadNoPayload(const RecordInput&) {
     return false;
-}
-
-// What every kind gets after its layout: the own style, name and id (each standing in for the
-// other when empty), the line a three-vertex polygon really is, and a point's symbol name.
-void FinishReading(PayloadReader& r) {
-    gobRec* obj = r.obj;
-    // The name slot of an embedded file or style set is its data, not a text.
-    const bool nameIsData = r.kind == ObjectEmbeddedFile || r.kind == ObjectEmbeddedStyleSet;
-    if (r.ownStyle) {
-        if (!r.style)
-            r.style = std::make_unique<StyleRecordBytes>();
-        obj->styleNumber = TakeDrawingStyleNumber(*r.style);
-        obj->ownStyle = std::move(r.style);
-    }
-    if (!nameIsData) {
-        SetObjectString(obj->name, r.name);
-    }
-    SetObjectString(obj->id, r.id);
-
-    // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
-    // is read as it was written: its way back is part of it.
-    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
-        !RealsDiffer(obj->first->y, obj->last->y)) {
-        obj->kind = ObjectLine;
-        DeleteObjectNode(obj, obj->last);
-    }
-    if (!nameIsData) {
-        if (r.name.empty()) {
-            SetObjectString(obj->name, r.id);
-            r.name = r.id;
-        } else if (r.id.empty()) {
-            SetObjectString(obj->id, r.name);
-        }
-        if (obj->styleNumber == OwnStyleNumber) {
-            obj->styleNumber = 0;
-        }
-    }
-    if (obj->kind == ObjectPoint && r.name.rfind(SymbolNameMark, 0) == 0) {
-        const size_t close = r.name.find(SymbolNameMark, 2);
-        if (close != std::string::npos) {
-            SetObjectString(obj->extra, r.name.substr(2, close - 2));
-            SetObjectString(obj->name, r.name.substr(close + 2));
-        }
-    }
 }
 
 // ---- writing payloads
@@ -576,7 +678,7 @@ size_t WriteNoPayload(PayloadWriter&) {
 // is written as kind 2 and kind 98 passed over by readers, so each meets one side only.
 struct RecordLayout {
     std::vector<int> kinds;
-    bool (*read)(PayloadReader&);
+    bool (*read)(const RecordInput&);
     size_t (*write)(PayloadWriter&);
 };
 
@@ -586,16 +688,20 @@ const RecordLayout Layouts[] = {
      ReadLinePayload,
      WriteLinePayload},
     {{ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol}, ReadPointPayload, WritePointPayload},
-    {{ObjectText}, ReadTextPayload, WriteTextPayload},
-    {{ObjectArrow}, ReadArrowPayload, WriteArrowPayload},
+    {{ObjectText}, ReadThroughReader<ReadTextPayload>, WriteTextPayload},
+    {{ObjectArrow}, ReadThroughReader<ReadArrowPayload>, WriteArrowPayload},
     {{ObjectBare7, ObjectBare10}, ReadNoPayload, WriteNoPayload},
-    {{ObjectEmbeddedFile}, ReadEmbeddedFilePayload, WriteEmbeddedFilePayload},
-    {{ObjectParameters11, ObjectParameters99}, ReadParametersPayload, WriteParametersPayload},
-    {{ObjectLinkedDrawing}, ReadLinkedDrawingPayload, WriteLinkedDrawingPayload},
-    {{ObjectEmbeddedStyleSet}, ReadStyleSetPayload, WriteStyleSetPayload},
-    {{ObjectNamedParameters15}, ReadNamedParametersPayload, WriteNamedParametersPayload},
-    {{ObjectExtraData16}, ReadExtraDataPayload, WriteExtraDataPayload},
-    {{ObjectNamedVertices17, ObjectPicture}, ReadNamedParametersPayload, WriteNamedVerticesPayload},
+    {{ObjectEmbeddedFile}, ReadThroughReader<ReadEmbeddedFilePayload>, WriteEmbeddedFilePayload},
+    {{ObjectParameters11, ObjectParameters99},
+     ReadThroughReader<ReadParametersPayload>,
+     WriteParametersPayload},
+    {{ObjectLinkedDrawing}, ReadThroughReader<ReadLinkedDrawingPayload>, WriteLinkedDrawingPayload},
+    {{ObjectEmbeddedStyleSet}, ReadThroughReader<ReadStyleSetPayload>, WriteStyleSetPayload},
+    {{ObjectNamedParameters15}, ReadThroughReader<ReadNamedParametersPayload>, WriteNamedParametersPayload},
+    {{ObjectExtraData16}, ReadThroughReader<ReadExtraDataPayload>, WriteExtraDataPayload},
+    {{ObjectNamedVertices17, ObjectPicture},
+     ReadThroughReader<ReadNamedParametersPayload>,
+     WriteNamedVerticesPayload},
 };
 
 // The layout of each kind byte, looked up once per record; nil for a kind without one.
@@ -711,12 +817,8 @@ void DecodeHeader(const uint8_t* in, draFileHeader& header) {
 bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
                    std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare) {
     const RecordLayout* layout = LayoutOf(kind);
-    PayloadReader reader(obj, kind, version, recordPosition, payload, vertexOffset, spare);
-    if (layout == nullptr || !layout->read(reader)) {
-        return false;
-    }
-    FinishReading(reader);
-    return true;
+    return layout != nullptr && layout->read(RecordInput{obj, kind, version, recordPosition, payload.data(),
+                                                         payload.size(), vertexOffset, spare});
 }
 
 bool EncodeObject(gobRec* obj, EncodedRecord& record) {

@@ -5,6 +5,7 @@
 #include "platform/FileSystem.h"
 #include "vector/bReadDRA.h"
 
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -58,10 +59,26 @@ bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPositio
 // double rounds to the same 6-byte real: v / 100 is v / 4 / 25, whose binary fraction repeats
 // with a period of at most 20 bits in which no run of like bits is longer than four, so rounding
 // to a double first never lands on a halfway point between two 6-byte reals.
-inline Real48 HundredthsValue(int32_t hundredths) {
+//
+// The product v × 0.01 in double, within an ulp of the quotient, rounds to the same 6-byte real
+// as well: near the 6-byte real's last bit (13 bits above the double's) the quotient's fraction
+// never comes within an ulp of a halfway point, and an exact quotient has at most 27 significant
+// bits. So rounding is adding half of that bit to the product's bits (a carry runs on into the
+// exponent), and the bits are then moved into place; the exponent stays in range for every
+// 32-bit count. Checked against the encoding of the quotient for every 32-bit count.
+inline uint64_t HundredthsWord(int32_t hundredths) {
     if (hundredths == 0)
-        return Real48();
-    return Real48(static_cast<double>(hundredths) / 100.0);
+        return 0;
+    constexpr int droppedBits = 52 - Real48MantissaBits;
+    const uint64_t bits =
+        std::bit_cast<uint64_t>(static_cast<double>(hundredths) * 0.01) + (uint64_t{1} << (droppedBits - 1));
+    const uint64_t exponent = ((bits >> 52) & 0x7FF) - 1023 + Real48ExponentBias;
+    const uint64_t mantissa = (bits << 12) >> (12 + droppedBits);
+    return exponent | mantissa << 8 | (bits >> 63) << 47;
+}
+
+inline Real48 HundredthsValue(int32_t hundredths) {
+    return Real48::FromWord(HundredthsWord(hundredths));
 }
 
 // The record an object is written as. Checks and fills the object as the writer must (written

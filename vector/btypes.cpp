@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vector/btypes.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -105,12 +106,8 @@ bool SamePoint(const gobNodeRec& vertex, const Real48& x, const Real48& y) {
     return SamePoint(vertex, x, y, x.ToDouble(), y.ToDouble());
 }
 
-// Frees a vertex chain one vertex at a time: letting the unique pointers unwind each other
-// would recurse once per vertex.
 void FreeChain(std::unique_ptr<gobNodeRec>& head) {
-    while (head) {
-        head = std::move(head->next);
-    }
+    FreeVertexChain(head);
 }
 
 void FreeVertices(gobRec& obj) {
@@ -132,8 +129,7 @@ std::unique_ptr<gobNodeRec> NewVertex(uint8_t flag, const Real48& x, const Real4
 // An object read again and again (each record of a file in turn) keeps the room of its short
 // texts for the next one; large blocks (embedded files, style sets) are freed.
 void EmptyBlockKeepingSmallRoom(ObjectBlock& block) {
-    constexpr size_t keptRoom = 512;
-    if (block.capacity() > keptRoom)
+    if (block.capacity() > KeptTextRoom)
         FreeGlobalString(block);
     else
         block.clear();
@@ -198,6 +194,12 @@ bool AppendVertex(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y, b
 
 } // namespace
 
+void FreeVertexChain(std::unique_ptr<gobNodeRec>& head) {
+    while (head) {
+        head = std::move(head->next);
+    }
+}
+
 void* gobNodeRec::operator new(std::size_t size) {
     if (size == sizeof(gobNodeRec))
         if (void* vertex = TakeFreedVertex())
@@ -241,27 +243,35 @@ gobRecPtr NewObjectRecord() {
     return obj;
 }
 
+namespace {
+
+void ResetObjectFields(gobRec& obj) {
+    obj.ownStyle.reset();
+    EmptyBlockKeepingSmallRoom(obj.extra);
+    FreeVertices(obj);
+    obj.kind = 0;
+    obj.labelDx = Real48();
+    obj.labelDy = Real48();
+    obj.angle = 0;
+    obj.styleNumber = 0;
+    obj.flags = 0;
+    obj.params.fill(0);
+    static const Real48 resetExtent = ResetObjectExtent;
+    static const Real48 negativeResetExtent = -ResetObjectExtent;
+    SetEmptyExtents(obj, resetExtent, negativeResetExtent);
+    obj.placement = 1;
+    obj.size = 100;
+}
+
+} // namespace
+
 void ResetObjectRecord(gobRec* obj) {
     if (obj == nullptr) {
         return;
     }
     EmptyBlockKeepingSmallRoom(obj->name);
     EmptyBlockKeepingSmallRoom(obj->id);
-    obj->ownStyle.reset();
-    EmptyBlockKeepingSmallRoom(obj->extra);
-    FreeVertices(*obj);
-    obj->kind = 0;
-    obj->labelDx = Real48();
-    obj->labelDy = Real48();
-    obj->angle = 0;
-    obj->styleNumber = 0;
-    obj->flags = 0;
-    obj->params.fill(0);
-    static const Real48 resetExtent = ResetObjectExtent;
-    static const Real48 negativeResetExtent = -ResetObjectExtent;
-    SetEmptyExtents(*obj, resetExtent, negativeResetExtent);
-    obj->placement = 1;
-    obj->size = 100;
+    ResetObjectFields(*obj);
 }
 
 void FreeObjectRecord(gobRecPtr& obj) {
@@ -293,25 +303,59 @@ bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, con
     return AppendVertex(obj, flag, x, y, false);
 }
 
-TspareVertices::TspareVertices(gobRec* obj) {
-    if (obj != nullptr) {
-        m_first = std::move(obj->first);
-        obj->last = nullptr;
-        obj->count = 0;
+// FarApart × 2^(168 - exponent), rounded down, plus one, in the bits of a word from bit 8 on; as
+// large as no difference can be where that exceeds the 39 mantissa bits (and for exponent 0,
+// the value 0 whatever the mantissa). Worked out on the double's bits: FarApart is its 53-bit
+// significand times 2^(its exponent - 1075).
+constinit const std::array<uint64_t, 256> TvertexAppender::FarBeyond = [] {
+    const auto bits = std::bit_cast<uint64_t>(FarApart);
+    const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
+    const int power = static_cast<int>(bits >> 52) - 1075;
+    const uint64_t unlimited = uint64_t{1} << 48;
+    std::array<uint64_t, 256> table{};
+    for (int exponent = 0; exponent < 256; ++exponent) {
+        const int shift = power + 168 - exponent;
+        uint64_t limit = 0;
+        if (exponent == 0 || shift > 0) {
+            limit = unlimited;
+        } else if (-shift < 64) {
+            limit = significand >> -shift;
+            limit = limit >= (uint64_t{1} << 41) ? unlimited : (limit + 1) << 8;
+        } else {
+            limit = uint64_t{1} << 8;
+        }
+        table[static_cast<size_t>(exponent)] = limit;
     }
-}
+    return table;
+}();
 
-TspareVertices::~TspareVertices() {
-    FreeChain(m_first);
-}
-
-TvertexAppender::TvertexAppender(gobRec* obj, TspareVertices* spare) : m_obj(obj), m_spare(spare) {
-    if (obj->last != nullptr)
-        m_lastX = obj->last->x.ToDouble();
-}
-
-bool TvertexAppender::SameAsLast(const Real48& x, const Real48& y, double valueX, double valueY) const {
-    return SamePoint(*m_obj->last, x, y, valueX, valueY);
+void TvertexAppender::AddStoredSlowly(const uint8_t* xy, uint8_t flag) {
+    gobNodeRec* last = m_last;
+    const double valueX = DecodeReal48Double(xy);
+    if (last != nullptr && (last->flag & NodePenUp) == 0 &&
+        !(std::fabs(valueX - last->x.ToDouble()) > FarApart)) {
+        const double valueY = DecodeReal48Double(xy + 6);
+        if (!(std::fabs(valueY - last->y.ToDouble()) > FarApart) &&
+            SamePoint(*last, Real48::FromBytes(xy), Real48::FromBytes(xy + 6), valueX, valueY)) {
+            last->flag = flag;
+            return;
+        }
+    }
+    gobNodeRec* vertex = m_next;
+    if (vertex != nullptr) {
+        m_next = vertex->next.get();
+    } else {
+        vertex = new (std::nothrow) gobNodeRec;
+        if (vertex == nullptr)
+            return;
+        // No spare vertex is left: the new one ends the chain filled.
+        (m_filled > 0 ? last->next : Chain()).reset(vertex);
+    }
+    StorePoint(*vertex, xy);
+    vertex->flag = flag;
+    vertex->previous = last;
+    m_last = vertex;
+    ++m_filled;
 }
 
 gobNodeRec* InsertObjectNode(gobRec* obj, gobNodeRec* after, uint8_t flag, const Real48& x, const Real48& y) {
@@ -389,11 +433,35 @@ void SetObjectString(ObjectBlock& block, const std::string& text) {
         SetLongObjectString(block, text.c_str());
         return;
     }
-    EmptyBlockKeepingSmallRoom(block);
-    if (text.empty()) {
+    SetObjectText(block, text);
+}
+
+void SetObjectTextResizing(ObjectBlock& block, std::string_view text) {
+    if (text.size() >= 255) {
+        // The long form is kept up to the first zero byte, as for a text given by its characters.
+        SetLongObjectString(block, std::string(text).c_str());
         return;
     }
-    MakeTextBlock(block, text.data(), text.size(), static_cast<uint8_t>(text.size()));
+    const size_t length = text.size();
+    if (block.capacity() > KeptTextRoom)
+        FreeGlobalString(block);
+    if (length == 0) {
+        block.clear();
+        return;
+    }
+    // Every byte of the block is written below, so a block that has the room keeps its bytes
+    // until then (a text of the same length as the one before costs no clearing).
+    const size_t size = length + 6;
+    if (size > block.capacity()) {
+        block.assign(size, 0);
+    } else {
+        block.resize(size);
+    }
+    uint8_t* bytes = block.data();
+    std::memset(bytes, 0, BlockSlotBytes);
+    bytes[BlockSlotBytes] = static_cast<uint8_t>(length);
+    std::memcpy(bytes + BlockSlotBytes + 1, text.data(), length);
+    bytes[size - 1] = 0;
 }
 
 void SetLongObjectString(ObjectBlock& block, const char* text) {

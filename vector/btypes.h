@@ -4,11 +4,15 @@
 #include "base/Real48.h"
 
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -138,6 +142,10 @@ using gobRecPtr = std::unique_ptr<gobRec>;
 gobRecPtr NewObjectRecord();
 // Frees everything the object owns and zeroes it; extents ±999 999 999, placement 1, size 100.
 void ResetObjectRecord(gobRec* obj);
+// `ResetObjectRecord` for a reader that fills the object again at once: the name and id blocks
+// keep their bytes (the room of large ones is freed all the same), which the reader must set
+// or empty before anyone looks at them. Inline (below): it runs once per record read.
+inline void ResetObjectKeepingTexts(gobRec* obj);
 void FreeObjectRecord(gobRecPtr& obj);
 // Frees the vertices (kinds 9 and 14: also the data block); count 0, extents ±99 999 999,
 // flags 0. Kind, name, id and style stay.
@@ -152,15 +160,29 @@ bool AddObjectNodeFlagged(gobRec* obj, uint8_t flag, const Real48& x, const Real
 // The same, leaving the extents as they are: for readers that set them from the record once its
 // vertices are read.
 bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, const Real48& y);
+// Frees a chain of vertices one at a time (letting each free the next would recurse once per
+// vertex).
+void FreeVertexChain(std::unique_ptr<gobNodeRec>& head);
+
 // Vertices taken whole out of an object, so that a reader filling the object again reuses them
 // instead of freeing them and making new ones; what is not reused is freed with the stock.
 class TspareVertices {
 public:
     TspareVertices() = default;
-    explicit TspareVertices(gobRec* obj);
+    explicit TspareVertices(gobRec* obj) {
+        if (obj != nullptr) {
+            m_first = std::move(obj->first);
+            obj->last = nullptr;
+            obj->count = 0;
+        }
+    }
     TspareVertices(const TspareVertices&) = delete;
     TspareVertices& operator=(const TspareVertices&) = delete;
-    ~TspareVertices(); // frees what is left without recursion
+    ~TspareVertices() {
+        // What is left is freed without recursion.
+        if (m_first != nullptr)
+            FreeVertexChain(m_first);
+    }
 
     // A spare vertex, unlinked; nil when none is left.
     std::unique_ptr<gobNodeRec> Take() {
@@ -171,60 +193,148 @@ public:
     }
 
 private:
+    friend class TvertexAppender;
     std::unique_ptr<gobNodeRec> m_first;
 };
 
 // Appends vertices to one object as `AddObjectNodeKeepingExtents` does (the same merging of
-// equal points, extents left alone), vertex after vertex of a record, taking spare vertices
-// first: the last vertex's values stay decoded between calls.
+// equal points, extents left alone), run after run of the entries of a record, taking spare
+// vertices first.
+//
+// The spare vertices are filled where they lie, in the order of their chain, which is the
+// order they are appended in: their links stay as they are, and the vertices filled join the
+// object in one step when the appender goes (the object shows none of them before). Vertices
+// made when no spare is left are linked behind the ones filled.
 class TvertexAppender {
 public:
-    TvertexAppender(gobRec* obj, TspareVertices* spare);
-    // A vertex stored as drawing files store it: x and y as 6-byte reals, twelve bytes. The
-    // values are decoded from those bytes, not from a copy of them.
-    bool AddStored(uint8_t flag, const uint8_t* xy) {
-        // Most vertices lie far from the one before in x: y is decoded only when x is near.
-        const double valueX = DecodeReal48Double(xy);
-        gobNodeRec* last = m_obj->last;
-        if (last != nullptr && (last->flag & NodePenUp) == 0 && NearLast(valueX)) {
-            const double valueY = DecodeReal48Double(xy + 6);
-            if (NearLast(valueY, last->y.ToDouble()) &&
-                SameAsLast(Real48::FromBytes(xy), Real48::FromBytes(xy + 6), valueX, valueY)) {
-                last->flag = flag;
-                return false;
+    TvertexAppender(gobRec* obj, TspareVertices* spare) : m_obj(obj), m_spare(spare), m_last(obj->last) {
+        if (spare != nullptr)
+            m_next = spare->m_first.get();
+    }
+    TvertexAppender(const TvertexAppender&) = delete;
+    TvertexAppender& operator=(const TvertexAppender&) = delete;
+    ~TvertexAppender() { Publish(); }
+
+    // Appends the vertices of `count` entries of `stride` bytes from `entry`, each stored as
+    // drawing files store a vertex: x and y as 6-byte reals in its first twelve bytes, decoded
+    // from those bytes. `flagOf(entry)` gives the entry's vertex flag, or a negative number for
+    // an entry that is no vertex (it is passed over).
+    template <typename FlagOf>
+    void AddStoredRun(const uint8_t* entry, int64_t count, size_t stride, FlagOf&& flagOf) {
+        static_assert(sizeof(uint64_t) <= 2 * sizeof(Real48));
+        while (count > 0) {
+            // The common steps (a spare vertex filled with a point far from the last) call
+            // nothing, so that the state stays in registers through the run.
+            gobNodeRec* last = m_last;
+            gobNodeRec* next = m_next;
+            int32_t filled = m_filled;
+            MergeKey key = KeyOf(last);
+            int flag = 0;
+            for (; count > 0; --count, entry += stride) {
+                flag = flagOf(entry);
+                if (flag < 0)
+                    continue;
+                // x is read as a whole word (y follows it), and compared with the last vertex's
+                // x by its bits: see `MergeKey`.
+                uint64_t word;
+                std::memcpy(&word, entry, sizeof word);
+                if ((word & SignAndExponent) == key.signAndExponent) {
+                    const uint64_t difference = (word & Magnitude) - key.magnitude;
+                    if (difference + key.farBeyond <= 2 * key.farBeyond)
+                        break;
+                } else if (key.signAndExponent != NoMerging) {
+                    break;
+                }
+                if (next == nullptr)
+                    break;
+                gobNodeRec* vertex = next;
+                next = vertex->next.get();
+                StorePoint(*vertex, word, entry);
+                vertex->flag = static_cast<uint8_t>(flag);
+                vertex->previous = last;
+                last = vertex;
+                ++filled;
+                key = KeyOf(word, static_cast<uint8_t>(flag));
             }
+            m_last = last;
+            m_next = next;
+            m_filled = filled;
+            if (count == 0)
+                return;
+            AddStoredSlowly(entry, static_cast<uint8_t>(flag));
+            --count;
+            entry += stride;
         }
-        gobNodeRec* vertex = m_spare != nullptr ? m_spare->Take().release() : nullptr;
-        if (vertex == nullptr) {
-            vertex = new (std::nothrow) gobNodeRec;
-            if (vertex == nullptr)
-                return false;
-        }
-        static_assert(std::is_trivially_copyable_v<Real48>);
-        std::memcpy(static_cast<void*>(&vertex->x), xy, 6);
-        std::memcpy(static_cast<void*>(&vertex->y), xy + 6, 6);
-        vertex->flag = flag;
-        vertex->previous = last;
-        (last != nullptr ? last->next : m_obj->first).reset(vertex);
-        m_obj->last = vertex;
-        ++m_obj->count;
-        m_lastX = valueX;
-        return true;
     }
 
 private:
     // Points farther apart than twice the merging tolerance on either axis always differ.
-    static bool NearLast(double value, double lastValue) {
-        constexpr double farApart = 2e-10;
-        return !(value - lastValue > farApart || lastValue - value > farApart);
+    static constexpr double FarApart = 2e-10;
+    // The last vertex's x as its bits, to tell most points far from it without decoding them.
+    // A point whose x has the same sign and exponent byte (not 0) differs from it by the
+    // difference of the 39-bit mantissas times 2^(exponent - 168), exactly: it lies farther than
+    // `FarApart` when that difference, in the word's bits 8 on, exceeds `farBeyond` (one more
+    // than the most that is within it, so that the test errs only towards "near"). Any other x,
+    // and one near, is looked at decoded. A last vertex that ends a part (or none) merges with
+    // nothing.
+    struct MergeKey {
+        uint64_t signAndExponent;
+        uint64_t magnitude; // bits 0 to 46: exponent byte and mantissa
+        uint64_t farBeyond;
+    };
+    static constexpr uint64_t SignAndExponent = uint64_t{1} << 47 | 0xFF;
+    static constexpr uint64_t Magnitude = (uint64_t{1} << 47) - 1;
+    static constexpr uint64_t NoMerging = uint64_t{1} << 62; // never a word's sign and exponent
+    static const std::array<uint64_t, 256> FarBeyond;        // by exponent byte, in btypes.cpp
+    static MergeKey KeyOf(uint64_t word, uint8_t flag) {
+        if ((flag & NodePenUp) != 0)
+            return {NoMerging, 0, 0};
+        return {word & SignAndExponent, word & Magnitude, FarBeyond[word & 0xFF]};
     }
-    bool NearLast(double valueX) const { return NearLast(valueX, m_lastX); }
-    bool SameAsLast(const Real48& x, const Real48& y, double valueX, double valueY) const;
+    static MergeKey KeyOf(const gobNodeRec* last) {
+        return last != nullptr ? KeyOf(last->x.Word(), last->flag) : MergeKey{NoMerging, 0, 0};
+    }
+    // One vertex whose x may equal the last vertex's, or that needs a new vertex.
+    void AddStoredSlowly(const uint8_t* xy, uint8_t flag);
+    // x and y as stored, in one copy: they lie side by side in the vertex as in the entry.
+    static void StorePoint(gobNodeRec& vertex, const uint8_t* xy);
+    // The same with the first eight bytes already read.
+    static void StorePoint(gobNodeRec& vertex, uint64_t head, const uint8_t* xy);
+    // The chain the vertices are filled in: its head is the first vertex filled.
+    std::unique_ptr<gobNodeRec>& Chain() { return m_spare != nullptr ? m_spare->m_first : m_made; }
+    // Moves the vertices filled to the end of the object; the spare ones left stay spare.
+    void Publish() {
+        if (m_filled == 0)
+            return;
+        std::unique_ptr<gobNodeRec>& chain = Chain();
+        gobNodeRec* filled = chain.release();
+        chain.reset(m_last->next.release());
+        (m_obj->last != nullptr ? m_obj->last->next : m_obj->first).reset(filled);
+        m_obj->last = m_last;
+        m_obj->count += m_filled;
+        m_filled = 0;
+    }
 
     gobRec* m_obj;
     TspareVertices* m_spare;
-    double m_lastX = 0; // of the last vertex
+    std::unique_ptr<gobNodeRec> m_made; // the chain when no spare vertices were given
+    gobNodeRec* m_last;                 // the object's last vertex, or the last one filled
+    gobNodeRec* m_next = nullptr;       // the next spare vertex to fill
+    int32_t m_filled = 0;
 };
+
+inline void TvertexAppender::StorePoint(gobNodeRec& vertex, const uint8_t* xy) {
+    static_assert(std::is_trivially_copyable_v<Real48> && sizeof(Real48) == 6);
+    static_assert(offsetof(gobNodeRec, y) == offsetof(gobNodeRec, x) + sizeof(Real48));
+    std::memcpy(static_cast<void*>(&vertex.x), xy, 2 * sizeof(Real48));
+}
+
+inline void TvertexAppender::StorePoint(gobNodeRec& vertex, uint64_t head, const uint8_t* xy) {
+    static_assert(offsetof(gobNodeRec, y) == offsetof(gobNodeRec, x) + sizeof(Real48));
+    auto* point = reinterpret_cast<uint8_t*>(&vertex.x);
+    std::memcpy(point, &head, sizeof head);
+    std::memcpy(point + sizeof head, xy + sizeof head, 2 * sizeof(Real48) - sizeof head);
+}
 
 // Inserts a vertex behind `after` (nil: at the front). A point equal to the first vertex at the
 // front or behind the last vertex, or equal to `after` or to the vertex after it, ORs the flag
@@ -236,6 +346,8 @@ void DeleteObjectNode(gobRec* obj, gobNodeRec* vertex);
 bool RealsDiffer(const Real48& a, const Real48& b);
 
 void SetObjectString(ObjectBlock& block, const std::string& text);
+// The same from a text in place (a view of the bytes of a record, say).
+inline void SetObjectText(ObjectBlock& block, std::string_view text);
 void SetLongObjectString(ObjectBlock& block, const char* text);
 std::string GetObjectString(const ObjectBlock& block);     // at most 255 characters
 std::string GetObjectLongString(const ObjectBlock& block); // the whole text
@@ -253,3 +365,80 @@ using TStringChain = std::unique_ptr<TStringCell>;
 // head of `chain`. A cell that followed the place of insertion follows the new cell.
 TStringCell* AppendStringCell(TStringChain& chain, TStringCell* previous, const std::string& text);
 void FreeStringChain(TStringChain& chain);
+
+// Blocks of larger room than this are freed rather than emptied when a text is set.
+constexpr size_t KeptTextRoom = 512;
+void SetObjectTextResizing(ObjectBlock& block, std::string_view text);
+
+// Inline for a block that has the size already (a reader setting the text of one record after
+// another, most of them as long as the one before): every byte of the block is written.
+[[gnu::always_inline]] inline void SetObjectText(ObjectBlock& block, std::string_view text) {
+    const size_t length = text.size();
+    if (length == 0 || length >= 255 || block.size() != length + 6 || block.capacity() > KeptTextRoom) {
+        SetObjectTextResizing(block, text);
+        return;
+    }
+    uint8_t* bytes = block.data();
+    std::memset(bytes, 0, BlockSlotBytes);
+    bytes[BlockSlotBytes] = static_cast<uint8_t>(length);
+    uint8_t* chars = bytes + BlockSlotBytes + 1;
+    // Short texts in a few whole-word moves (overlapping where the length is not a multiple).
+    if (length >= 8 && length <= 16) {
+        uint64_t head, tail;
+        std::memcpy(&head, text.data(), 8);
+        std::memcpy(&tail, text.data() + length - 8, 8);
+        std::memcpy(chars, &head, 8);
+        std::memcpy(chars + length - 8, &tail, 8);
+    } else if (length >= 4 && length < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, text.data(), 4);
+        std::memcpy(&tail, text.data() + length - 4, 4);
+        std::memcpy(chars, &head, 4);
+        std::memcpy(chars + length - 4, &tail, 4);
+    } else {
+        std::memcpy(chars, text.data(), length);
+    }
+    bytes[length + BlockSlotBytes + 1] = 0;
+}
+
+// The word of a 6-byte real (see `Real48::Word`) holding a value of at most 40 significant bits
+// within its range, such as the extents of an empty object: exact, so worked out at compile time.
+constexpr uint64_t ExactReal48Word(double value) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    return (((bits >> 52) & 0x7FF) - 1023 + Real48ExponentBias) |
+           ((bits << 12) >> (12 + 52 - Real48MantissaBits)) << 8 | (bits >> 63) << 47;
+}
+
+inline void ResetObjectKeepingTexts(gobRec* obj) {
+    if (obj == nullptr) {
+        return;
+    }
+    if (obj->name.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->name);
+    if (obj->id.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->id);
+    if (obj->extra.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->extra);
+    else
+        obj->extra.clear();
+    obj->ownStyle.reset();
+    if (obj->first != nullptr)
+        FreeVertexChain(obj->first);
+    obj->last = nullptr;
+    obj->count = 0;
+    obj->kind = 0;
+    obj->labelDx = Real48();
+    obj->labelDy = Real48();
+    obj->angle = 0;
+    obj->styleNumber = 0;
+    obj->flags = 0;
+    obj->params.fill(0);
+    constexpr uint64_t resetExtent = ExactReal48Word(static_cast<double>(ResetObjectExtent));
+    constexpr uint64_t negativeResetExtent = ExactReal48Word(-static_cast<double>(ResetObjectExtent));
+    obj->xmin.SetWord(resetExtent);
+    obj->ymin.SetWord(resetExtent);
+    obj->xmax.SetWord(negativeResetExtent);
+    obj->ymax.SetWord(negativeResetExtent);
+    obj->placement = 1;
+    obj->size = 100;
+}

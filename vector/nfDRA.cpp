@@ -112,7 +112,9 @@ bool Tdra::ReadAt(int64_t position, void* target, int64_t count) {
         const MemoryImage& image = SharedImage();
         // Another reader may have replaced the image with another file in the meantime.
         if (image.path == filePath && static_cast<int64_t>(image.bytes.size()) == m_fileSize) {
-            std::memcpy(target, image.bytes.data() + position, static_cast<size_t>(count));
+            // A record of no payload reads nothing, into a target that may be nil.
+            if (count > 0)
+                std::memcpy(target, image.bytes.data() + position, static_cast<size_t>(count));
             return true;
         }
         fromMemory = false;

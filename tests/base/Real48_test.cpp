@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <random>
 
 namespace {
@@ -286,3 +289,23 @@ TEST(Real48Type, ConvertsImplicitlyAndRoundsOnStore) {
 }
 
 } // namespace
+
+// The six bytes as a word: a whole word read where a value starts (the next bytes above it)
+// decodes as the six bytes do, and the word stores back the same bytes.
+TEST(Real48Codec, WordsHoldTheSixBytes) {
+    std::mt19937_64 random(4409);
+    for (int i = 0; i < 20000; ++i) {
+        uint8_t bytes[8];
+        const uint64_t drawn = random();
+        std::memcpy(bytes, &drawn, sizeof bytes);
+        if (i % 7 == 0)
+            bytes[0] = 0; // zeros of stray bits too
+        uint64_t whole;
+        std::memcpy(&whole, bytes, sizeof whole);
+        const double decoded = DecodeReal48Double(bytes);
+        EXPECT_EQ(std::bit_cast<uint64_t>(DecodeReal48Word(whole)), std::bit_cast<uint64_t>(decoded));
+        const Real48 value = Real48::FromBytes(bytes);
+        EXPECT_EQ(value.Word(), whole & 0xFFFFFFFFFFFF);
+        EXPECT_EQ(Real48::FromWord(whole).Bytes(), value.Bytes());
+    }
+}

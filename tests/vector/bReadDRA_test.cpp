@@ -1328,6 +1328,7 @@ TEST(DrawingFile, StoredHundredthsReadAsTheExtendedQuotientGives) {
         differing += (same(v) ? 0 : 1) + (same(-v) ? 0 : 1);
     for (int64_t v = -2147483647; v <= 2147483647; v += 7919)
         differing += same(static_cast<int32_t>(v)) ? 0 : 1;
+    differing += same(INT32_MIN) ? 0 : 1;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(draRecords::HundredthsValue(0).Bytes(), Real48(0).Bytes());
 }

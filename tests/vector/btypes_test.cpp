@@ -6,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -325,3 +329,210 @@ TEST(StringCells, ChainKeepsItsOrderAndFreesWhole) {
 }
 
 } // namespace
+
+namespace {
+
+// Entries as drawing files store vertices: x and y as 6-byte reals and a flag, 13 bytes each.
+std::vector<uint8_t> StoredEntries(const std::vector<std::array<uint8_t, 13>>& entries) {
+    std::vector<uint8_t> bytes;
+    for (const auto& entry : entries)
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    return bytes;
+}
+
+std::array<uint8_t, 13> Entry(const Real48& x, const Real48& y, uint8_t flag) {
+    std::array<uint8_t, 13> entry{};
+    x.ToBytes(entry.data());
+    y.ToBytes(entry.data() + 6);
+    entry[12] = flag;
+    return entry;
+}
+
+// The object the appender fills from the entries, against the same points appended one by one
+// as the other readers append them: every vertex's bytes, flag and links.
+void ExpectAppendedAsOneByOne(const std::vector<std::array<uint8_t, 13>>& entries, int spares,
+                              const std::string& label) {
+    auto expected = NewObjectRecord();
+    for (const auto& entry : entries)
+        AddObjectNodeKeepingExtents(expected.get(), entry[12], Real48::FromBytes(entry.data()),
+                                    Real48::FromBytes(entry.data() + 6));
+
+    auto obj = NewObjectRecord();
+    for (int i = 0; i < spares; ++i)
+        AddObjectNode(obj.get(), 1000 + i, -1000 - i);
+    TspareVertices spare(obj.get());
+    const std::vector<uint8_t> bytes = StoredEntries(entries);
+    {
+        TvertexAppender vertices(obj.get(), spares > 0 ? &spare : nullptr);
+        vertices.AddStoredRun(bytes.data(), static_cast<int64_t>(entries.size()), 13,
+                              [](const uint8_t* entry) { return int{entry[12]}; });
+    }
+    ASSERT_EQ(obj->count, expected->count) << label;
+    const gobNodeRec* before = nullptr;
+    const gobNodeRec* other = expected->first.get();
+    for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        ASSERT_NE(other, nullptr) << label;
+        EXPECT_EQ(vertex->x.Bytes(), other->x.Bytes()) << label;
+        EXPECT_EQ(vertex->y.Bytes(), other->y.Bytes()) << label;
+        EXPECT_EQ(vertex->flag, other->flag) << label;
+        EXPECT_EQ(vertex->previous, before) << label;
+        before = vertex;
+        other = other->next.get();
+    }
+    EXPECT_EQ(other, nullptr) << label;
+    EXPECT_EQ(obj->last, before) << label;
+}
+
+} // namespace
+
+// The reader's appender tells most points from the last one by the bits of x alone: it must
+// merge exactly the points the one-by-one appending merges, on either side of the tolerance, at
+// every magnitude, across a change of exponent or sign, for zeros of any stray bits, and after
+// a part's end; with the spare vertices too few, just enough or too many.
+TEST(VertexAppender, MergesAsAppendingOneByOneDoes) {
+    const auto raw = [](uint64_t word) { return Real48::FromWord(word); };
+    struct Case {
+        const char* label;
+        std::vector<std::array<uint8_t, 13>> entries;
+    };
+    const std::vector<Case> cases = {
+        {"equal points", {Entry(5, 5, 0), Entry(5, 5, 16), Entry(6, 5, 0)}},
+        {"within the tolerance",
+         {Entry(1, 1, 0), Entry(1 + 1e-10L, 1, 32), Entry(1 + 2e-10L, 1 + 1e-10L, 0)}},
+        {"just past it", {Entry(1, 1, 0), Entry(1 + 1.01e-10L, 1, 0), Entry(1 + 3e-10L, 1, 0)}},
+        {"near in x only", {Entry(7, 1, 0), Entry(7, 2, 0), Entry(7 + 1e-11L, 3, 0)}},
+        {"across a power of two",
+         {Entry(1 - 1e-12L, 0, 0), Entry(1, 0, 8), Entry(2 - 1e-11L, 0, 0), Entry(2, 0, 0)}},
+        {"across zero", {Entry(-1e-11L, 0, 0), Entry(1e-11L, 0, 4), Entry(0, 0, 2), Entry(-0.0L, 0, 0)}},
+        {"zeros of stray bits",
+         {Entry(raw(0x0000123456789A00), 0, 0), Entry(raw(0x0000FFFFFFFFFF00), 0, 1),
+          Entry(0, raw(0x800000000000), 0)}},
+        {"tiny values", {Entry(1e-30L, 1e-30L, 0), Entry(3e-30L, 1e-30L, 2), Entry(1e-20L, 0, 0)}},
+        {"large values", {Entry(1e30L, 5, 0), Entry(1e30L, 5, 2), Entry(1e30L * (1 + 1e-11L), 5, 0)}},
+        {"after a part's end", {Entry(3, 3, NodePenUp), Entry(3, 3, 0), Entry(3, 3, 0)}},
+        {"one vertex", {Entry(9, 9, 0)}},
+    };
+    for (const Case& row : cases)
+        for (const int spares : {0, 1, static_cast<int>(row.entries.size()), 12})
+            ExpectAppendedAsOneByOne(row.entries, spares,
+                                     std::string(row.label) + " " + std::to_string(spares));
+
+    // Runs of points a step of about the tolerance apart, at random magnitudes.
+    std::mt19937_64 random(3517);
+    std::uniform_real_distribution<double> magnitude(-12, 12), step(-4e-10, 4e-10);
+    for (int run = 0; run < 300; ++run) {
+        std::vector<std::array<uint8_t, 13>> entries;
+        long double x = std::pow(10.0L, magnitude(random)) * (run % 2 == 0 ? 1 : -1);
+        long double y = 1;
+        for (int i = 0; i < 12; ++i) {
+            entries.push_back(Entry(x, y, static_cast<uint8_t>(i % 5 == 4 ? NodePenUp : i)));
+            x += step(random);
+            if (i % 3 == 0)
+                y += step(random);
+        }
+        ExpectAppendedAsOneByOne(entries, run % 13, "run " + std::to_string(run));
+    }
+}
+
+// Vertices filled from spares join behind those the object has; a spare left over stays with
+// the spares and is freed with them.
+TEST(VertexAppender, AppendsBehindTheObjectsVerticesAndLeavesUnusedSpares) {
+    auto donor = ObjectFromText(ObjectLine, "1 1, 2 2, 3 3, 4 4");
+    TspareVertices spare(donor.get());
+    EXPECT_EQ(donor->first, nullptr);
+    EXPECT_EQ(donor->count, 0);
+    auto obj = ObjectFromText(ObjectLine, "0 0");
+    const std::vector<uint8_t> bytes = StoredEntries({Entry(5, 6, 0), Entry(7, 8, 16)});
+    {
+        TvertexAppender vertices(obj.get(), &spare);
+        vertices.AddStoredRun(bytes.data(), 2, 13, [](const uint8_t* entry) { return int{entry[12]}; });
+        EXPECT_EQ(obj->count, 1); // nothing shows before the appender goes
+    }
+    const auto vertices = VerticesOf(*obj);
+    ASSERT_EQ(vertices.size(), 3u);
+    EXPECT_EQ(vertices[1].x, 5);
+    EXPECT_EQ(vertices[2].y, 8);
+    EXPECT_EQ(vertices[2].flag, 16);
+    EXPECT_EQ(obj->last->previous->previous, obj->first.get());
+    EXPECT_EQ(obj->last->next, nullptr);
+    // Two spares are left: taking them gives them unlinked, then none.
+    EXPECT_NE(spare.Take(), nullptr);
+    auto second = spare.Take();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->next, nullptr);
+    EXPECT_EQ(spare.Take(), nullptr);
+}
+
+// A text set into a block of the right size writes every byte: what the block held before
+// shows nowhere; a block of large room is given back first, as when it is emptied.
+TEST(TextBlocks, SettingATextOfTheSameLengthWritesEveryByte) {
+    for (size_t length = 1; length <= 40; ++length) {
+        const std::string text(length, 'x');
+        ObjectBlock fresh;
+        SetObjectString(fresh, text);
+        ObjectBlock reused(length + 6, 0xEE);
+        SetObjectText(reused, text);
+        EXPECT_EQ(reused, fresh) << length;
+    }
+    ObjectBlock large;
+    large.reserve(4096);
+    large.assign(9, 0xEE);
+    SetObjectText(large, "abc");
+    EXPECT_EQ(GetObjectString(large), "abc");
+    EXPECT_LE(large.capacity(), 512u);
+
+    // A long text keeps its characters up to a zero byte, whichever way it is given.
+    std::string withZero(300, 'z');
+    withZero[270] = '\0';
+    ObjectBlock fromString, fromView;
+    SetObjectString(fromString, withZero);
+    SetObjectText(fromView, withZero);
+    EXPECT_EQ(fromView, fromString);
+    EXPECT_EQ(GetObjectLongString(fromView).size(), 270u);
+}
+
+// The reset of a reader that writes the texts again leaves everything else as the full reset.
+TEST(ObjectRecord, ResetKeepingTextsIsTheResetLessTheTexts) {
+    auto filled = [] {
+        auto obj = ObjectFromText(ObjectPolygon, "0 0, 1 0, 1 1, 0 0");
+        SetObjectString(obj->name, "name");
+        SetObjectString(obj->id, "id");
+        obj->extra.assign(20, 3);
+        obj->ownStyle = std::make_unique<StyleRecordBytes>();
+        obj->labelDx = 4;
+        obj->labelDy = 5;
+        obj->angle = 6;
+        obj->styleNumber = 7;
+        obj->flags = 8;
+        obj->placement = 9;
+        obj->size = 10;
+        obj->params.fill(11);
+        return obj;
+    };
+    auto reset = filled();
+    ResetObjectRecord(reset.get());
+    auto kept = filled();
+    ResetObjectKeepingTexts(kept.get());
+    EXPECT_EQ(GetObjectString(kept->name), "name");
+    EXPECT_EQ(GetObjectString(kept->id), "id");
+    kept->name.clear();
+    kept->id.clear();
+    EXPECT_EQ(kept->name, reset->name);
+    EXPECT_EQ(kept->extra, reset->extra);
+    EXPECT_EQ(kept->ownStyle, nullptr);
+    EXPECT_EQ(kept->first, nullptr);
+    EXPECT_EQ(kept->last, nullptr);
+    EXPECT_EQ(kept->count, 0);
+    EXPECT_EQ(kept->kind, reset->kind);
+    for (const auto& [a, b] :
+         {std::pair{&kept->xmin, &reset->xmin}, std::pair{&kept->ymin, &reset->ymin},
+          std::pair{&kept->xmax, &reset->xmax}, std::pair{&kept->ymax, &reset->ymax},
+          std::pair{&kept->labelDx, &reset->labelDx}, std::pair{&kept->labelDy, &reset->labelDy}})
+        EXPECT_EQ(a->Bytes(), b->Bytes());
+    EXPECT_EQ(kept->angle, reset->angle);
+    EXPECT_EQ(kept->styleNumber, reset->styleNumber);
+    EXPECT_EQ(kept->flags, reset->flags);
+    EXPECT_EQ(kept->placement, reset->placement);
+    EXPECT_EQ(kept->size, reset->size);
+    EXPECT_EQ(kept->params, reset->params);
+}

@@ -92,6 +92,26 @@ TEST(FastDrawingReader, ReadsRecordsIntoScreenPoints) {
     EXPECT_FALSE(reader.ReadInBox(9, 19, 11, 21));
 }
 
+// A record of no payload (its header alone) is an object without vertices; read from the
+// memory image it copies nothing.
+TEST(FastDrawingReader, ReadsARecordOfNoPayload) {
+    testsupport::TempFolder folder;
+    std::string bytes = folder.read(FileNameOf(WriteSample(folder)));
+    std::string bare(24, '\0');
+    bare[0] = static_cast<char>(240);
+    bare[1] = 1;
+    bare[2] = 24;
+    bytes.insert(24, bare);
+    nfDRA::Tdra reader;
+    ASSERT_TRUE(reader.LoadOld(folder.write("bare.dra", bytes)));
+    EXPECT_TRUE(reader.fromMemory);
+    ASSERT_TRUE(reader.ReadNext());
+    EXPECT_EQ(reader.kind, 1);
+    EXPECT_EQ(reader.vertexCount, 0);
+    ASSERT_TRUE(reader.ReadNext());
+    EXPECT_EQ(reader.name, "two parts");
+}
+
 TEST(FastDrawingReader, StopsAtDamageAndRefusesWhatIsNoFile) {
     testsupport::TempFolder folder;
     std::string bytes = folder.read(FileNameOf(WriteSample(folder)));
