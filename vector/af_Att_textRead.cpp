@@ -393,47 +393,68 @@ inline double DecimalValue(uint64_t whole, int fraction, bool negative) {
 }
 
 // `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
-// be read.
-inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
+// be read, when the field is a plain decimal of at most fifteen digits that is read in one load
+// (so holds no reference); false for any other.
+inline bool PlainFieldNumber(std::string_view text, const char* readable, size_t start, size_t end,
+                             double& value) {
 #if defined(__SSE2__)
     const size_t length = end - start;
     __m128i digits;
     int fraction = 0;
     bool negative = false;
     if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
-        PlainDecimalDigits(text.data() + end, length, digits, fraction, negative))
-        return DecimalValue(DigitsWhole(digits), fraction, negative);
+        PlainDecimalDigits(text.data() + end, length, digits, fraction, negative)) {
+        value = DecimalValue(DigitsWhole(digits), fraction, negative);
+        return true;
+    }
 #else
-    (void)readable;
+    (void)text, (void)readable, (void)start, (void)end, (void)value;
 #endif
-    return NumberBetween(text, start, end);
+    return false;
+}
+
+// `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
+// be read.
+inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
+    double value = 0;
+    return PlainFieldNumber(text, readable, start, end, value) ? value : NumberBetween(text, start, end);
 }
 
 // The numbers of a list's text, read from its fields (its runs of bytes between blanks) in two
-// passes: first the whole number and power of ten of each field, then the quotients. The blanks
-// are found sixty-four bytes at a time, and the fields from their bit masks; so each field is
-// read independently of the one before, and the slow divisions follow each other without
+// passes: first the digits and the place of the point of each field, then the quotients. The
+// blanks are found sixty-four bytes at a time, and the fields from their bit masks; so each field
+// is read independently of the one before, and the slow divisions follow each other without
 // waiting for the reading of the next field. In a value's text read where it stands in the file,
 // CR and LF count as blanks too (gathered, each line break would be one); in a gathered value
 // they are characters a reference gave.
 class NumberFields {
 public:
-    // Reads the first fields of the text, `limit` at most, whose bytes from `readable` on may be
-    // read; the number read.
-    size_t Read(std::string_view text, const char* readable, bool lineBreaksAreBlanks, size_t limit) {
-        if (m_decimals.size() < std::min(limit, text.size() / 2 + 1))
-            m_decimals.resize(std::min(limit, text.size() / 2 + 1));
+    // Reads the first fields of the text, `limit` at most, whose bytes from `readable` to
+    // `readableEnd` may be read (the text lies between them); the number read.
+    size_t Read(std::string_view text, const char* readable, const char* readableEnd,
+                bool lineBreaksAreBlanks, size_t limit) {
+        // Every field but the last has a blank after it; a block of sixty-four bytes holds at
+        // most thirty-two fields, which the last block may read past the limit.
+        const size_t most = std::min(limit, text.size() / 2 + 1);
+        if (m_decimals.size() < most + kFieldsPerBlock)
+            m_decimals.resize(most + kFieldsPerBlock);
         Decimal* const decimals = m_decimals.data();
+        const char* const data = text.data();
+        const size_t size = text.size();
+        // The sixteen bytes that end at any field's end may be read.
+        const bool backReadable = data - readable >= 15;
         size_t count = 0;
         bool inField = false;
         size_t start = 0;
-        for (size_t base = 0; base <= text.size() && count < limit; base += 64) {
+        for (size_t base = 0; base <= size && count < limit; base += 64) {
             uint64_t blanks = ~uint64_t{0};
-            if (base + 64 <= text.size()) {
-                blanks = BlanksOf64(text.data() + base, lineBreaksAreBlanks);
+            if (base + 64 <= size) {
+                blanks = BlanksOf64(data + base, lineBreaksAreBlanks);
+            } else if (readableEnd - (data + base) >= 64) {
+                // The bits past the end are set, as if blanks followed the text.
+                blanks = BlanksOf64(data + base, lineBreaksAreBlanks) | (~uint64_t{0} << (size - base));
             } else {
-                // The bits past the end stay set, as if blanks followed the text.
-                for (size_t bit = 0; base + bit < text.size(); ++bit) {
+                for (size_t bit = 0; base + bit < size; ++bit) {
                     const char c = text[base + bit];
                     if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
                         blanks &= ~(uint64_t{1} << bit);
@@ -444,26 +465,43 @@ public:
             const uint64_t others = ~blanks;
             const uint64_t before = (others << 1) | (inField ? 1 : 0);
             uint64_t edges = (others & ~before) | (blanks & before);
-            if (inField && edges != 0) {
-                ReadField(text, readable, start, base + static_cast<size_t>(std::countr_zero(edges)),
-                          decimals[count++]);
+            if (edges == 0)
+                continue;
+            if (inField) {
+                const size_t end = base + static_cast<size_t>(__builtin_ctzll(edges));
+                if (backReadable)
+                    ReadNearField(text, start, end, decimals[count++]);
+                else
+                    ReadField(text, readable, start, end, decimals[count++]);
                 edges &= edges - 1;
                 inField = false;
             }
-            while (edges != 0 && count < limit) {
-                start = base + static_cast<size_t>(std::countr_zero(edges));
-                edges &= edges - 1;
-                if (edges == 0) {
-                    inField = true;
-                    break;
+            // Pairs of a field's first byte and the blank after it (the mask is not empty where
+            // its lowest bit is asked for).
+            if (backReadable) {
+                while ((edges & (edges - 1)) != 0) {
+                    const size_t fieldStart = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    const size_t fieldEnd = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    ReadNearField(text, fieldStart, fieldEnd, decimals[count++]);
                 }
-                ReadField(text, readable, start, base + static_cast<size_t>(std::countr_zero(edges)),
-                          decimals[count++]);
-                edges &= edges - 1;
+            } else {
+                while ((edges & (edges - 1)) != 0) {
+                    const size_t fieldStart = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    const size_t fieldEnd = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    ReadField(text, readable, fieldStart, fieldEnd, decimals[count++]);
+                }
+            }
+            if (edges != 0) {
+                start = base + static_cast<size_t>(__builtin_ctzll(edges));
+                inField = true;
             }
         }
-        m_count = count;
-        return count;
+        m_count = std::min(count, limit);
+        return m_count;
     }
 
     // Writes `numbers` numbers (doubles, or 32-bit integers when told) to `out`: those read, then
@@ -492,46 +530,81 @@ public:
     }
 
 private:
-    // A whole number and its power of ten (the decimals, and a sign), or a value read the
-    // general way.
-    // The digits of a field and their power of ten (the decimals, and a sign), or the field's
-    // value read the general way.
+    static constexpr size_t kFieldsPerBlock = 32;
+
+    // The digits of a field, right-aligned in sixteen bytes with zeros before them, the place
+    // its point had in the sixteen bytes that end with the field (16 for none) and its sign; or
+    // the field's value read the general way.
     struct Decimal {
         alignas(16) uint8_t digits[16];
         double value;
         uint8_t scale;
     };
-    static constexpr uint8_t kNegative = 16;
-    static constexpr uint8_t kReady = 32;
+    static constexpr uint8_t kPointPlace = 31;
+    static constexpr uint8_t kNegative = 32;
+    static constexpr uint8_t kReady = 64;
+    // The power of ten that a point's place leaves after it: the decimals of the field.
+    static constexpr double kPowersByPointPlace[17] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7,
+                                                       1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1e0, 1e0};
 
     static double Quotient(const Decimal& decimal) {
 #if defined(__SSE2__)
-        return DecimalValue(DigitsWhole(_mm_load_si128(reinterpret_cast<const __m128i*>(decimal.digits))),
-                            decimal.scale & 15, (decimal.scale & kNegative) != 0);
+        // At most fifteen digits: the number and the power of ten are exact doubles, as in
+        // `DecimalValue`.
+        const auto whole = static_cast<int64_t>(
+            DigitsWhole(_mm_load_si128(reinterpret_cast<const __m128i*>(decimal.digits))));
+        const double quotient = static_cast<double>(whole) / kPowersByPointPlace[decimal.scale & kPointPlace];
+        return (decimal.scale & kNegative) != 0 ? -quotient : quotient;
 #else
         (void)decimal;
         return 0;
 #endif
     }
 
+    // `FieldNumber` of the field from start to end of the text.
     static void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
                           Decimal& decimal) {
+        decimal.value = FieldNumber(text, readable, start, end);
+        decimal.scale = kReady;
+    }
+
+    // `ReadField` of a field whose last sixteen bytes may be read: a plain decimal of at most
+    // fifteen digits with one before any point (what `PlainDecimalDigits` takes) is read here,
+    // into its digits; any other field the general way.
+    static void ReadNearField(std::string_view text, size_t start, size_t end, Decimal& decimal) {
 #if defined(__SSE2__)
         const size_t length = end - start;
-        __m128i digits;
-        int fraction = 0;
-        bool negative = false;
-        if (length - 1 < 16 && text.data() + end - readable >= 16 &&
-            PlainDecimalDigits(text.data() + end, length, digits, fraction, negative)) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
-            decimal.scale = static_cast<uint8_t>(fraction | (negative ? kNegative : 0));
-            return;
+        const char* const fieldEnd = text.data() + end;
+        if (length <= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
+            const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+            const auto digitBits = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+            const auto pointBits =
+                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+            // The field's bytes but a leading sign; those of them that are no digit must be
+            // one point, with a digit before it.
+            const unsigned fieldBits = 0x10000u - (0x10000u >> length);
+            const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
+            const unsigned numberBits = fieldBits & (fieldBits << negative);
+            const unsigned point = numberBits & ~digitBits;
+            const size_t digitCount = length - negative - (point != 0 ? 1 : 0);
+            if (((point & (point - 1)) | (point & ~pointBits)) == 0 && (numberBits & (point - 1)) != 0 &&
+                digitCount <= 15) {
+                // The digits before the point move up by one byte, over it.
+                const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
+                const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
+                __m128i digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(values, 1), upTo),
+                                              _mm_andnot_si128(upTo, values));
+                digits = _mm_and_si128(
+                    digits, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
+                _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
+                decimal.scale = static_cast<uint8_t>(place | (negative != 0 ? kNegative : 0));
+                return;
+            }
         }
-#else
-        (void)readable;
 #endif
-        decimal.value = NumberBetween(text, start, end);
-        decimal.scale = kReady;
+        ReadField(text, text.data() + end - 16, start, end, decimal);
     }
 
     static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
@@ -836,7 +909,18 @@ void AssignNodeName(std::string& name, std::string_view element) {
 // Whether a text value stands as it is in the value bytes of a text node: ASCII (the same in
 // Windows-1252) without references or the "|" of an older line break.
 bool IsPlainAsciiText(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
+    size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a byte of 0x80 or more has its sign bit set.
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')));
+        if (_mm_movemask_epi8(_mm_or_si128(bytes, marks)) != 0)
+            return false;
+    }
+#endif
+    return std::all_of(text.begin() + static_cast<ptrdiff_t>(at), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '|'; });
 }
 
@@ -999,8 +1083,8 @@ size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
     // gather to nothing), takes the slow way.
     const int64_t items = std::max<int64_t>(m_open.back().count, 0);
     const int64_t numbers = items * LayoutOf(m_current->type)->numbersPerItem;
-    const size_t present =
-        m_numbers.Read(value, text.data(), true, static_cast<size_t>(std::max<int64_t>(numbers, 1)));
+    const size_t present = m_numbers.Read(value, text.data(), text.data() + text.size(), true,
+                                          static_cast<size_t>(std::max<int64_t>(numbers, 1)));
     if (present == 0 || static_cast<int64_t>(present) < numbers)
         return std::string_view::npos;
     const bool integers = m_current->type == AttType::IntList;
@@ -1235,18 +1319,49 @@ void TattTextScanner::TakeValue() {
 }
 
 void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable) {
+    // The commonest values are set in place, in shapes that hold no reference: plain ASCII texts,
+    // plain decimals, "yes" and "no" (which `TextIsTrue` reads as they stand).
+    double number = 0;
+    switch (node.type) {
+    case AttType::Text:
+        if (IsPlainAsciiText(written)) {
+            uint8_t* room = node.ValueRoom(AttType::Text, written.size());
+            if (!written.empty())
+                std::memcpy(room, written.data(), written.size());
+            return;
+        }
+        break;
+    case AttType::Integer:
+        if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
+            platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), WholeOf(number));
+            return;
+        }
+        break;
+    case AttType::Word:
+        if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
+            platform::WriteU16LE(node.ValueRoom(AttType::Word, 2), static_cast<uint16_t>(WholeOf(number)));
+            return;
+        }
+        break;
+    case AttType::Double:
+        if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
+            StoreF64LE(node.ValueRoom(AttType::Double, 8), number);
+            return;
+        }
+        break;
+    case AttType::Boolean:
+        if (written == "yes" || written == "no") {
+            node.ValueRoom(AttType::Boolean, 1)[0] = written.size() == 3 ? 1 : 0;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     const bool plain = written.find('&') == std::string_view::npos;
-    // The commonest values are set in place; numbers read as `TextNumber` reads them.
+    // Numbers read as `TextNumber` reads them.
     if (plain) {
         switch (node.type) {
-        case AttType::Text:
-            if (IsPlainAsciiText(written)) {
-                uint8_t* room = node.ValueRoom(AttType::Text, written.size());
-                if (!written.empty())
-                    std::memcpy(room, written.data(), written.size());
-                return;
-            }
-            break;
         case AttType::Integer:
             platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4),
                                  WholeOf(FieldNumber(written, readable, 0, written.size())));
@@ -1331,7 +1446,7 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
         // Numbers stand between blanks; several blanks count as one.
         const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
         const bool integers = node.type == AttType::IntList;
-        m_numbers.Read(text, text.data(), false, static_cast<size_t>(numbers));
+        m_numbers.Read(text, text.data(), text.data() + text.size(), false, static_cast<size_t>(numbers));
         m_numbers.Write(numbers, integers,
                         node.ValueRoom(node.type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
         return;
