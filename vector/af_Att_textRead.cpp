@@ -709,9 +709,29 @@ std::string NameOfElement(const std::string& element) {
 
 // ---- reading
 
+// The position of the first byte from `at` on that is one of the two, or `size`; sixteen bytes
+// at a time where the bytes up to `readableEnd` allow.
+inline size_t FindEither(const char* data, size_t at, size_t size, const char* readableEnd, char first,
+                         char second) {
+#if defined(__SSE2__)
+    for (; at < size && readableEnd - (data + at) >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(first)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(second)))));
+        if (found != 0)
+            return std::min(size, at + static_cast<size_t>(__builtin_ctz(found)));
+    }
+#else
+    (void)readableEnd;
+#endif
+    while (at < size && data[at] != first && data[at] != second)
+        ++at;
+    return std::min(at, size);
+}
+
 // The attributes of a tag after its name, in order, to `take` (key, value): key=value pairs at
-// blanks; a value in double quotes keeps its blanks.
-template <typename Take> void ForEachAttribute(std::string_view text, Take take) {
+// blanks; a value in double quotes keeps its blanks. The bytes up to `readableEnd` may be read.
+template <typename Take> void ForEachAttribute(std::string_view text, const char* readableEnd, Take take) {
     const char* const data = text.data();
     const size_t size = text.size();
     size_t at = 0;
@@ -722,22 +742,26 @@ template <typename Take> void ForEachAttribute(std::string_view text, Take take)
         if (at >= size)
             break;
         const size_t keyStart = at;
-        while (at < size && data[at] != ' ' && data[at] != '=')
-            ++at;
+        at = FindEither(data, at, size, readableEnd, ' ', '=');
         const std::string_view key(data + keyStart, at - keyStart);
         std::string_view value;
+        // Whether the value may hold a reference: only when its end was not found before an "&".
+        bool mayHoldReference = false;
         if (at < size && data[at] == '=') {
             ++at;
             const bool quoted = at < size && data[at] == '"';
             const size_t valueStart = quoted ? at + 1 : at;
-            size_t valueEnd = valueStart;
-            while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
-                ++valueEnd;
+            size_t valueEnd = FindEither(data, valueStart, size, readableEnd, quoted ? '"' : ' ', '&');
+            if (valueEnd < size && data[valueEnd] == '&') {
+                mayHoldReference = true;
+                while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
+                    ++valueEnd;
+            }
             value = std::string_view(data + valueStart, valueEnd - valueStart);
             // Past the closing quote (or past the end, where none closes the value).
             at = quoted ? valueEnd + 1 : valueEnd;
         }
-        if (value.find('&') != std::string_view::npos) {
+        if (mayHoldReference && value.find('&') != std::string_view::npos) {
             unescaped = UnescapedText(std::string(value));
             value = unescaped;
         }
@@ -907,21 +931,45 @@ void AssignNodeName(std::string& name, std::string_view element) {
 }
 
 // Whether a text value stands as it is in the value bytes of a text node: ASCII (the same in
-// Windows-1252) without references or the "|" of an older line break.
-bool IsPlainAsciiText(std::string_view text) {
+// Windows-1252) without references or the "|" of an older line break. `readable`: where the bytes
+// that may be read before the text begin; a text of up to sixteen bytes is then checked in the one
+// load that ends with it.
+bool IsPlainAsciiText(std::string_view text, const char* readable = nullptr) {
     size_t at = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: a byte of 0x80 or more has its sign bit set.
-    for (; at + 16 <= text.size(); at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    const auto others = [](__m128i bytes) {
+        // A byte of 0x80 or more has its sign bit set.
         const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')));
-        if (_mm_movemask_epi8(_mm_or_si128(bytes, marks)) != 0)
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes, marks)));
+    };
+    const char* const end = text.data() + text.size();
+    if (readable != nullptr && text.size() <= 16 && end - readable >= 16)
+        return (others(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16))) >> (16 - text.size())) == 0;
+    for (; at + 16 <= text.size(); at += 16) {
+        if (others(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at))) != 0)
             return false;
     }
+#else
+    (void)readable;
 #endif
     return std::all_of(text.begin() + static_cast<ptrdiff_t>(at), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '|'; });
+}
+
+// `TextWhole` of a text of one to nine digits, which is their number; false for any other.
+bool PlainWhole(std::string_view text, int32_t& whole) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    int32_t number = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        number = number * 10 + static_cast<int32_t>(digit);
+    }
+    whole = number;
+    return true;
 }
 
 } // namespace
@@ -1252,7 +1300,7 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
     const std::string_view attributes(tag.data() + nameEnd, end - nameEnd);
     try {
         StartElement(element, plainName);
-        ForEachAttribute(attributes,
+        ForEachAttribute(attributes, readableEnd,
                          [this](std::string_view key, std::string_view value) { TakeAttribute(key, value); });
     } catch (const std::exception&) {
         failureToShow = "xml read failure: " + std::string(element);
@@ -1278,7 +1326,10 @@ void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value
         node.type = TypeOfWord(value, node.type);
         open.typed = true;
     } else if (key == "count") {
-        open.count = TextWhole(value);
+        if (int32_t whole = 0; PlainWhole(value, whole))
+            open.count = whole;
+        else
+            open.count = TextWhole(value);
         if (node.type == AttType::Integer && open.count != 1)
             node.type = AttType::IntList;
         if (node.type == AttType::Double && open.count != 1)
@@ -1324,7 +1375,7 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
     double number = 0;
     switch (node.type) {
     case AttType::Text:
-        if (IsPlainAsciiText(written)) {
+        if (IsPlainAsciiText(written, readable)) {
             uint8_t* room = node.ValueRoom(AttType::Text, written.size());
             if (!written.empty())
                 std::memcpy(room, written.data(), written.size());
