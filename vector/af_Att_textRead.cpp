@@ -477,14 +477,18 @@ public:
                 inField = false;
             }
             // Pairs of a field's first byte and the blank after it (the mask is not empty where
-            // its lowest bit is asked for).
+            // its lowest bit is asked for), by their places in the block.
             if (backReadable) {
+                const char* const block = data + base;
                 while ((edges & (edges - 1)) != 0) {
-                    const size_t fieldStart = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    const auto fieldStart = static_cast<unsigned>(__builtin_ctzll(edges));
                     edges &= edges - 1;
-                    const size_t fieldEnd = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    const auto fieldEnd = static_cast<unsigned>(__builtin_ctzll(edges));
                     edges &= edges - 1;
-                    ReadNearField(text, fieldStart, fieldEnd, decimals[count++]);
+                    if (!ReadNearDecimal(block + fieldEnd, fieldEnd - fieldStart, decimals[count]))
+                        ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd,
+                                  decimals[count]);
+                    ++count;
                 }
             } else {
                 while ((edges & (edges - 1)) != 0) {
@@ -561,50 +565,57 @@ private:
 #endif
     }
 
-    // `FieldNumber` of the field from start to end of the text.
-    static void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
+    // `FieldNumber` of the field from start to end of the text; out of the loops, which take
+    // most fields another way.
+    [[gnu::noinline]] static void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
                           Decimal& decimal) {
         decimal.value = FieldNumber(text, readable, start, end);
         decimal.scale = kReady;
     }
 
-    // `ReadField` of a field whose last sixteen bytes may be read: a plain decimal of at most
-    // fifteen digits with one before any point (what `PlainDecimalDigits` takes) is read here,
-    // into its digits; any other field the general way.
+    // `ReadField` of a field whose last sixteen bytes may be read.
     static void ReadNearField(std::string_view text, size_t start, size_t end, Decimal& decimal) {
+        if (!ReadNearDecimal(text.data() + end, end - start, decimal))
+            ReadField(text, text.data() + end - 16, start, end, decimal);
+    }
+
+    // The field of `length` (1 or more) bytes before `fieldEnd`, whose last sixteen bytes may be
+    // read, when it is a plain decimal of at most fifteen digits with one before any point (what
+    // `PlainDecimalDigits` takes): its digits; false, `decimal` as it was, for any other field.
+    static bool ReadNearDecimal(const char* fieldEnd, size_t length, Decimal& decimal) {
 #if defined(__SSE2__)
-        const size_t length = end - start;
-        const char* const fieldEnd = text.data() + end;
-        if (length <= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
-            const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-            const auto digitBits = static_cast<unsigned>(
-                _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
-            const auto pointBits =
-                static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-            // The field's bytes but a leading sign; those of them that are no digit must be
-            // one point, with a digit before it.
-            const unsigned fieldBits = 0x10000u - (0x10000u >> length);
-            const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
-            const unsigned numberBits = fieldBits & (fieldBits << negative);
-            const unsigned point = numberBits & ~digitBits;
-            const size_t digitCount = length - negative - (point != 0 ? 1 : 0);
-            if (((point & (point - 1)) | (point & ~pointBits)) == 0 && (numberBits & (point - 1)) != 0 &&
-                digitCount <= 15) {
-                // The digits before the point move up by one byte, over it.
-                const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
-                const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
-                __m128i digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(values, 1), upTo),
-                                              _mm_andnot_si128(upTo, values));
-                digits = _mm_and_si128(
-                    digits, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
-                _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
-                decimal.scale = static_cast<uint8_t>(place | (negative != 0 ? kNegative : 0));
-                return;
-            }
-        }
+        if (length > 16)
+            return false;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
+        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const auto digitBits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+        const auto pointBits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+        // The field's bytes but a leading sign; those of them that are no digit must be one
+        // point, with a digit before it.
+        const unsigned fieldBits = 0x10000u - (0x10000u >> length);
+        const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
+        const unsigned numberBits = fieldBits & (fieldBits << negative);
+        const unsigned point = numberBits & ~digitBits;
+        const size_t digitCount = length - negative - (point != 0 ? 1 : 0);
+        if (((point & (point - 1)) | (point & ~pointBits)) != 0 || (numberBits & (point - 1)) == 0 ||
+            digitCount > 15)
+            return false;
+        // The digits before the point move up by one byte, over it.
+        const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
+        const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
+        __m128i digits =
+            _mm_or_si128(_mm_and_si128(_mm_slli_si128(values, 1), upTo), _mm_andnot_si128(upTo, values));
+        digits = _mm_and_si128(digits,
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
+        _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
+        decimal.scale = static_cast<uint8_t>(place | (negative != 0 ? kNegative : 0));
+        return true;
+#else
+        (void)fieldEnd, (void)length, (void)decimal;
+        return false;
 #endif
-        ReadField(text, text.data() + end - 16, start, end, decimal);
     }
 
     static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
@@ -716,8 +727,8 @@ inline size_t FindEither(const char* data, size_t at, size_t size, const char* r
 #if defined(__SSE2__)
     for (; at < size && readableEnd - (data + at) >= 16; at += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(first)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(second)))));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(first)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(second)))));
         if (found != 0)
             return std::min(size, at + static_cast<size_t>(__builtin_ctz(found)));
     }
@@ -945,7 +956,8 @@ bool IsPlainAsciiText(std::string_view text, const char* readable = nullptr) {
     };
     const char* const end = text.data() + text.size();
     if (readable != nullptr && text.size() <= 16 && end - readable >= 16)
-        return (others(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16))) >> (16 - text.size())) == 0;
+        return (others(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16))) >> (16 - text.size())) ==
+               0;
     for (; at + 16 <= text.size(); at += 16) {
         if (others(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at))) != 0)
             return false;
