@@ -514,7 +514,14 @@ public:
         const size_t width = integers ? 4 : 8;
         const auto present = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), m_count));
         const Decimal* const decimals = m_decimals.data();
-        for (size_t i = 0; i < present; ++i, out += width) {
+        size_t i = 0;
+#if defined(__SSE2__)
+        if (!integers && std::endian::native == std::endian::little) {
+            for (; i + 2 <= present; i += 2, out += 16)
+                StorePair(decimals[i], decimals[i + 1], out);
+        }
+#endif
+        for (; i < present; ++i, out += width) {
             const Decimal& decimal = decimals[i];
             const double value = decimal.scale == kReady ? decimal.value : Quotient(decimal);
             if (integers)
@@ -524,7 +531,7 @@ public:
         }
         if (static_cast<int64_t>(present) < numbers) {
             const double missing = TextNumber({});
-            for (auto i = static_cast<int64_t>(present); i < numbers; ++i, out += width) {
+            for (auto j = static_cast<int64_t>(present); j < numbers; ++j, out += width) {
                 if (integers)
                     platform::WriteI32LE(out, WholeOf(missing));
                 else
@@ -565,10 +572,50 @@ private:
 #endif
     }
 
+#if defined(__SSE2__)
+    // The values of two decimals, as `Quotient` makes them, stored at `out`: both made at once,
+    // their wholes combined side by side and divided in one packed division, which rounds each
+    // as the single one does.
+    static void StorePair(const Decimal& first, const Decimal& second, uint8_t* out) {
+        if (first.scale == kReady || second.scale == kReady) {
+            StoreF64LE(out, first.scale == kReady ? first.value : Quotient(first));
+            StoreF64LE(out + 8, second.scale == kReady ? second.value : Quotient(second));
+            return;
+        }
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(first.digits));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(second.digits));
+        const __m128i pairsA = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(a, zero), tenAndOne),
+                                               _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), tenAndOne));
+        const __m128i pairsB = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), tenAndOne),
+                                               _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), tenAndOne));
+        const __m128i hundredAndOne = _mm_set1_epi32(0x00010064);
+        // Four groups of four digits of each, then two of eight: the first's high and low, the
+        // second's high and low.
+        const __m128i fours =
+            _mm_packs_epi32(_mm_madd_epi16(pairsA, hundredAndOne), _mm_madd_epi16(pairsB, hundredAndOne));
+        const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x00012710));
+        // Each whole, high eight digits times 10^8 plus the low eight, in its 64-bit lane.
+        const __m128i wholes =
+            _mm_add_epi64(_mm_mul_epu32(eights, _mm_set1_epi32(100000000)), _mm_srli_epi64(eights, 32));
+        // Wholes below 2^52 as doubles, exactly: their bits under those of 2^52, less 2^52.
+        const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
+        const __m128d values =
+            _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(wholes, _mm_castpd_si128(twoTo52))), twoTo52);
+        const __m128d powers = _mm_set_pd(kPowersByPointPlace[second.scale & kPointPlace],
+                                          kPowersByPointPlace[first.scale & kPointPlace]);
+        const __m128i signs = _mm_set_epi64x(static_cast<int64_t>((second.scale & kNegative) != 0) << 63,
+                                             static_cast<int64_t>((first.scale & kNegative) != 0) << 63);
+        _mm_storeu_pd(reinterpret_cast<double*>(out),
+                      _mm_xor_pd(_mm_div_pd(values, powers), _mm_castsi128_pd(signs)));
+    }
+#endif
+
     // `FieldNumber` of the field from start to end of the text; out of the loops, which take
     // most fields another way.
-    [[gnu::noinline]] static void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
-                          Decimal& decimal) {
+    [[gnu::noinline]] static void ReadField(std::string_view text, const char* readable, size_t start,
+                                            size_t end, Decimal& decimal) {
         decimal.value = FieldNumber(text, readable, start, end);
         decimal.scale = kReady;
     }
