@@ -446,6 +446,7 @@ public:
         size_t count = 0;
         bool inField = false;
         size_t start = 0;
+        m_anyReadGenerally = false;
         for (size_t base = 0; base <= size && count < limit; base += 64) {
             uint64_t blanks = ~uint64_t{0};
             if (base + 64 <= size) {
@@ -517,13 +518,20 @@ public:
         size_t i = 0;
 #if defined(__SSE2__)
         if (!integers && std::endian::native == std::endian::little) {
-            for (; i + 2 <= present; i += 2, out += 16)
-                StorePair(decimals[i], decimals[i + 1], out);
+            if (m_anyReadGenerally) {
+                for (; i + 2 <= present; i += 2, out += 16) {
+                    if (decimals[i].divisor == 0 || decimals[i + 1].divisor == 0)
+                        break;
+                    StorePair(decimals[i], decimals[i + 1], out);
+                }
+            } else {
+                for (; i + 2 <= present; i += 2, out += 16)
+                    StorePair(decimals[i], decimals[i + 1], out);
+            }
         }
 #endif
         for (; i < present; ++i, out += width) {
-            const Decimal& decimal = decimals[i];
-            const double value = decimal.scale == kReady ? decimal.value : Quotient(decimal);
+            const double value = ValueOf(decimals[i]);
             if (integers)
                 platform::WriteI32LE(out, WholeOf(value));
             else
@@ -543,45 +551,41 @@ public:
 private:
     static constexpr size_t kFieldsPerBlock = 32;
 
-    // The digits of a field, right-aligned in sixteen bytes with zeros before them, the place
-    // its point had in the sixteen bytes that end with the field (16 for none) and its sign; or
-    // the field's value read the general way.
+    // The digits of a field, right-aligned in sixteen bytes with zeros before them, the power
+    // of ten its decimals make and its sign bit; or, with no power of ten, the field's value read
+    // the general way.
     struct Decimal {
         alignas(16) uint8_t digits[16];
-        double value;
-        uint8_t scale;
+        double divisor;
+        // The sign bit alone (as the value's bits have it), or the value's bits.
+        uint64_t bits;
     };
-    static constexpr uint8_t kPointPlace = 31;
-    static constexpr uint8_t kNegative = 32;
-    static constexpr uint8_t kReady = 64;
+    static constexpr uint64_t kSignBit = uint64_t{1} << 63;
     // The power of ten that a point's place leaves after it: the decimals of the field.
     static constexpr double kPowersByPointPlace[17] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7,
                                                        1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1e0, 1e0};
 
-    static double Quotient(const Decimal& decimal) {
+    static double ValueOf(const Decimal& decimal) {
+        double value = 0;
+        if (decimal.divisor == 0) {
+            std::memcpy(&value, &decimal.bits, 8);
+            return value;
+        }
 #if defined(__SSE2__)
         // At most fifteen digits: the number and the power of ten are exact doubles, as in
         // `DecimalValue`.
         const auto whole = static_cast<int64_t>(
             DigitsWhole(_mm_load_si128(reinterpret_cast<const __m128i*>(decimal.digits))));
-        const double quotient = static_cast<double>(whole) / kPowersByPointPlace[decimal.scale & kPointPlace];
-        return (decimal.scale & kNegative) != 0 ? -quotient : quotient;
-#else
-        (void)decimal;
-        return 0;
+        value = static_cast<double>(whole) / decimal.divisor;
 #endif
+        return decimal.bits != 0 ? -value : value;
     }
 
 #if defined(__SSE2__)
-    // The values of two decimals, as `Quotient` makes them, stored at `out`: both made at once,
-    // their wholes combined side by side and divided in one packed division, which rounds each
-    // as the single one does.
+    // The values of two decimals that have their digits, as `ValueOf` makes them, stored at
+    // `out`: both made at once, their wholes combined side by side and divided in one packed
+    // division, which rounds each as the single one does.
     static void StorePair(const Decimal& first, const Decimal& second, uint8_t* out) {
-        if (first.scale == kReady || second.scale == kReady) {
-            StoreF64LE(out, first.scale == kReady ? first.value : Quotient(first));
-            StoreF64LE(out + 8, second.scale == kReady ? second.value : Quotient(second));
-            return;
-        }
         const __m128i zero = _mm_setzero_si128();
         const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
         const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(first.digits));
@@ -603,25 +607,25 @@ private:
         const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
         const __m128d values =
             _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(wholes, _mm_castpd_si128(twoTo52))), twoTo52);
-        const __m128d powers = _mm_set_pd(kPowersByPointPlace[second.scale & kPointPlace],
-                                          kPowersByPointPlace[first.scale & kPointPlace]);
-        const __m128i signs = _mm_set_epi64x(static_cast<int64_t>((second.scale & kNegative) != 0) << 63,
-                                             static_cast<int64_t>((first.scale & kNegative) != 0) << 63);
-        _mm_storeu_pd(reinterpret_cast<double*>(out),
-                      _mm_xor_pd(_mm_div_pd(values, powers), _mm_castsi128_pd(signs)));
+        const __m128d divisors = _mm_loadh_pd(_mm_load_sd(&first.divisor), &second.divisor);
+        const __m128d signs = _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(&first.bits)),
+                                           reinterpret_cast<const double*>(&second.bits));
+        _mm_storeu_pd(reinterpret_cast<double*>(out), _mm_xor_pd(_mm_div_pd(values, divisors), signs));
     }
 #endif
 
     // `FieldNumber` of the field from start to end of the text; out of the loops, which take
     // most fields another way.
-    [[gnu::noinline]] static void ReadField(std::string_view text, const char* readable, size_t start,
-                                            size_t end, Decimal& decimal) {
-        decimal.value = FieldNumber(text, readable, start, end);
-        decimal.scale = kReady;
+    [[gnu::noinline]] void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
+                                     Decimal& decimal) {
+        const double value = FieldNumber(text, readable, start, end);
+        std::memcpy(&decimal.bits, &value, 8);
+        decimal.divisor = 0;
+        m_anyReadGenerally = true;
     }
 
     // `ReadField` of a field whose last sixteen bytes may be read.
-    static void ReadNearField(std::string_view text, size_t start, size_t end, Decimal& decimal) {
+    void ReadNearField(std::string_view text, size_t start, size_t end, Decimal& decimal) {
         if (!ReadNearDecimal(text.data() + end, end - start, decimal))
             ReadField(text, text.data() + end - 16, start, end, decimal);
     }
@@ -657,7 +661,8 @@ private:
         digits = _mm_and_si128(digits,
                                _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
         _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
-        decimal.scale = static_cast<uint8_t>(place | (negative != 0 ? kNegative : 0));
+        decimal.divisor = kPowersByPointPlace[place];
+        decimal.bits = negative != 0 ? kSignBit : 0;
         return true;
 #else
         (void)fieldEnd, (void)length, (void)decimal;
@@ -691,6 +696,8 @@ private:
 
     std::vector<Decimal> m_decimals;
     size_t m_count = 0;
+    // Whether a field of the last text read was read the general way.
+    bool m_anyReadGenerally = false;
 };
 
 // "d/m/yyyy h:n:s": day and month at "/", the year up to the first blank, the time at ":";
