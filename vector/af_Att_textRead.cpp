@@ -393,47 +393,69 @@ inline double DecimalValue(uint64_t whole, int fraction, bool negative) {
 }
 
 // `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
-// be read.
-inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
+// be read, when the field is a plain decimal of at most fifteen digits that is read in one load
+// (so holds no reference); false for any other.
+inline bool PlainFieldNumber(std::string_view text, const char* readable, size_t start, size_t end,
+                             double& value) {
 #if defined(__SSE2__)
     const size_t length = end - start;
     __m128i digits;
     int fraction = 0;
     bool negative = false;
     if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
-        PlainDecimalDigits(text.data() + end, length, digits, fraction, negative))
-        return DecimalValue(DigitsWhole(digits), fraction, negative);
+        PlainDecimalDigits(text.data() + end, length, digits, fraction, negative)) {
+        value = DecimalValue(DigitsWhole(digits), fraction, negative);
+        return true;
+    }
 #else
-    (void)readable;
+    (void)text, (void)readable, (void)start, (void)end, (void)value;
 #endif
-    return NumberBetween(text, start, end);
+    return false;
+}
+
+// `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
+// be read.
+inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
+    double value = 0;
+    return PlainFieldNumber(text, readable, start, end, value) ? value : NumberBetween(text, start, end);
 }
 
 // The numbers of a list's text, read from its fields (its runs of bytes between blanks) in two
-// passes: first the whole number and power of ten of each field, then the quotients. The blanks
-// are found sixty-four bytes at a time, and the fields from their bit masks; so each field is
-// read independently of the one before, and the slow divisions follow each other without
+// passes: first the digits and the place of the point of each field, then the quotients. The
+// blanks are found sixty-four bytes at a time, and the fields from their bit masks; so each field
+// is read independently of the one before, and the slow divisions follow each other without
 // waiting for the reading of the next field. In a value's text read where it stands in the file,
 // CR and LF count as blanks too (gathered, each line break would be one); in a gathered value
 // they are characters a reference gave.
 class NumberFields {
 public:
-    // Reads the first fields of the text, `limit` at most, whose bytes from `readable` on may be
-    // read; the number read.
-    size_t Read(std::string_view text, const char* readable, bool lineBreaksAreBlanks, size_t limit) {
-        if (m_decimals.size() < std::min(limit, text.size() / 2 + 1))
-            m_decimals.resize(std::min(limit, text.size() / 2 + 1));
+    // Reads the first fields of the text, `limit` at most, whose bytes from `readable` to
+    // `readableEnd` may be read (the text lies between them); the number read.
+    size_t Read(std::string_view text, const char* readable, const char* readableEnd,
+                bool lineBreaksAreBlanks, size_t limit) {
+        // Every field but the last has a blank after it; a block of sixty-four bytes holds at
+        // most thirty-two fields, which the last block may read past the limit.
+        const size_t most = std::min(limit, text.size() / 2 + 1);
+        if (m_decimals.size() < most + kFieldsPerBlock)
+            m_decimals.resize(most + kFieldsPerBlock);
         Decimal* const decimals = m_decimals.data();
+        const char* const data = text.data();
+        const size_t size = text.size();
+        // The sixteen bytes that end at any field's end may be read.
+        const bool backReadable = data - readable >= 15;
         size_t count = 0;
         bool inField = false;
         size_t start = 0;
-        for (size_t base = 0; base <= text.size() && count < limit; base += 64) {
+        m_anyReadGenerally = false;
+        for (size_t base = 0; base <= size && count < limit; base += 64) {
             uint64_t blanks = ~uint64_t{0};
-            if (base + 64 <= text.size()) {
-                blanks = BlanksOf64(text.data() + base, lineBreaksAreBlanks);
+            if (base + 64 <= size) {
+                blanks = BlanksOf64(data + base, lineBreaksAreBlanks);
+            } else if (readableEnd - (data + base) >= 64) {
+                // The bits past the end are set, as if blanks followed the text.
+                blanks = BlanksOf64(data + base, lineBreaksAreBlanks) | (~uint64_t{0} << (size - base));
             } else {
-                // The bits past the end stay set, as if blanks followed the text.
-                for (size_t bit = 0; base + bit < text.size(); ++bit) {
+                for (size_t bit = 0; base + bit < size; ++bit) {
                     const char c = text[base + bit];
                     if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
                         blanks &= ~(uint64_t{1} << bit);
@@ -444,26 +466,47 @@ public:
             const uint64_t others = ~blanks;
             const uint64_t before = (others << 1) | (inField ? 1 : 0);
             uint64_t edges = (others & ~before) | (blanks & before);
-            if (inField && edges != 0) {
-                ReadField(text, readable, start, base + static_cast<size_t>(std::countr_zero(edges)),
-                          decimals[count++]);
+            if (edges == 0)
+                continue;
+            if (inField) {
+                const size_t end = base + static_cast<size_t>(__builtin_ctzll(edges));
+                if (backReadable)
+                    ReadNearField(text, start, end, decimals[count++]);
+                else
+                    ReadField(text, readable, start, end, decimals[count++]);
                 edges &= edges - 1;
                 inField = false;
             }
-            while (edges != 0 && count < limit) {
-                start = base + static_cast<size_t>(std::countr_zero(edges));
-                edges &= edges - 1;
-                if (edges == 0) {
-                    inField = true;
-                    break;
+            // Pairs of a field's first byte and the blank after it (the mask is not empty where
+            // its lowest bit is asked for), by their places in the block.
+            if (backReadable) {
+                const char* const block = data + base;
+                while ((edges & (edges - 1)) != 0) {
+                    const auto fieldStart = static_cast<unsigned>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    const auto fieldEnd = static_cast<unsigned>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    if (!ReadNearDecimal(block + fieldEnd, fieldEnd - fieldStart, decimals[count]))
+                        ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd,
+                                  decimals[count]);
+                    ++count;
                 }
-                ReadField(text, readable, start, base + static_cast<size_t>(std::countr_zero(edges)),
-                          decimals[count++]);
-                edges &= edges - 1;
+            } else {
+                while ((edges & (edges - 1)) != 0) {
+                    const size_t fieldStart = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    const size_t fieldEnd = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    ReadField(text, readable, fieldStart, fieldEnd, decimals[count++]);
+                }
+            }
+            if (edges != 0) {
+                start = base + static_cast<size_t>(__builtin_ctzll(edges));
+                inField = true;
             }
         }
-        m_count = count;
-        return count;
+        m_count = std::min(count, limit);
+        return m_count;
     }
 
     // Writes `numbers` numbers (doubles, or 32-bit integers when told) to `out`: those read, then
@@ -472,9 +515,23 @@ public:
         const size_t width = integers ? 4 : 8;
         const auto present = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), m_count));
         const Decimal* const decimals = m_decimals.data();
-        for (size_t i = 0; i < present; ++i, out += width) {
-            const Decimal& decimal = decimals[i];
-            const double value = decimal.scale == kReady ? decimal.value : Quotient(decimal);
+        size_t i = 0;
+#if defined(__SSE2__)
+        if (!integers && std::endian::native == std::endian::little) {
+            if (m_anyReadGenerally) {
+                for (; i + 2 <= present; i += 2, out += 16) {
+                    if (decimals[i].divisor == 0 || decimals[i + 1].divisor == 0)
+                        break;
+                    StorePair(decimals[i], decimals[i + 1], out);
+                }
+            } else {
+                for (; i + 2 <= present; i += 2, out += 16)
+                    StorePair(decimals[i], decimals[i + 1], out);
+            }
+        }
+#endif
+        for (; i < present; ++i, out += width) {
+            const double value = ValueOf(decimals[i]);
             if (integers)
                 platform::WriteI32LE(out, WholeOf(value));
             else
@@ -482,7 +539,7 @@ public:
         }
         if (static_cast<int64_t>(present) < numbers) {
             const double missing = TextNumber({});
-            for (auto i = static_cast<int64_t>(present); i < numbers; ++i, out += width) {
+            for (auto j = static_cast<int64_t>(present); j < numbers; ++j, out += width) {
                 if (integers)
                     platform::WriteI32LE(out, WholeOf(missing));
                 else
@@ -492,46 +549,125 @@ public:
     }
 
 private:
-    // A whole number and its power of ten (the decimals, and a sign), or a value read the
-    // general way.
-    // The digits of a field and their power of ten (the decimals, and a sign), or the field's
-    // value read the general way.
+    static constexpr size_t kFieldsPerBlock = 32;
+
+    // The digits of a field, right-aligned in sixteen bytes with zeros before them, the power
+    // of ten its decimals make and its sign bit; or, with no power of ten, the field's value read
+    // the general way.
     struct Decimal {
         alignas(16) uint8_t digits[16];
-        double value;
-        uint8_t scale;
+        double divisor;
+        // The sign bit alone (as the value's bits have it), or the value's bits.
+        uint64_t bits;
     };
-    static constexpr uint8_t kNegative = 16;
-    static constexpr uint8_t kReady = 32;
+    static constexpr uint64_t kSignBit = uint64_t{1} << 63;
+    // The power of ten that a point's place leaves after it: the decimals of the field.
+    static constexpr double kPowersByPointPlace[17] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7,
+                                                       1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1e0, 1e0};
 
-    static double Quotient(const Decimal& decimal) {
+    static double ValueOf(const Decimal& decimal) {
+        double value = 0;
+        if (decimal.divisor == 0) {
+            std::memcpy(&value, &decimal.bits, 8);
+            return value;
+        }
 #if defined(__SSE2__)
-        return DecimalValue(DigitsWhole(_mm_load_si128(reinterpret_cast<const __m128i*>(decimal.digits))),
-                            decimal.scale & 15, (decimal.scale & kNegative) != 0);
-#else
-        (void)decimal;
-        return 0;
+        // At most fifteen digits: the number and the power of ten are exact doubles, as in
+        // `DecimalValue`.
+        const auto whole = static_cast<int64_t>(
+            DigitsWhole(_mm_load_si128(reinterpret_cast<const __m128i*>(decimal.digits))));
+        value = static_cast<double>(whole) / decimal.divisor;
 #endif
+        return decimal.bits != 0 ? -value : value;
     }
 
-    static void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
-                          Decimal& decimal) {
 #if defined(__SSE2__)
-        const size_t length = end - start;
-        __m128i digits;
-        int fraction = 0;
-        bool negative = false;
-        if (length - 1 < 16 && text.data() + end - readable >= 16 &&
-            PlainDecimalDigits(text.data() + end, length, digits, fraction, negative)) {
-            _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
-            decimal.scale = static_cast<uint8_t>(fraction | (negative ? kNegative : 0));
-            return;
-        }
-#else
-        (void)readable;
+    // The values of two decimals that have their digits, as `ValueOf` makes them, stored at
+    // `out`: both made at once, their wholes combined side by side and divided in one packed
+    // division, which rounds each as the single one does.
+    static void StorePair(const Decimal& first, const Decimal& second, uint8_t* out) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(first.digits));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(second.digits));
+        const __m128i pairsA = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(a, zero), tenAndOne),
+                                               _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), tenAndOne));
+        const __m128i pairsB = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), tenAndOne),
+                                               _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), tenAndOne));
+        const __m128i hundredAndOne = _mm_set1_epi32(0x00010064);
+        // Four groups of four digits of each, then two of eight: the first's high and low, the
+        // second's high and low.
+        const __m128i fours =
+            _mm_packs_epi32(_mm_madd_epi16(pairsA, hundredAndOne), _mm_madd_epi16(pairsB, hundredAndOne));
+        const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x00012710));
+        // Each whole, high eight digits times 10^8 plus the low eight, in its 64-bit lane.
+        const __m128i wholes =
+            _mm_add_epi64(_mm_mul_epu32(eights, _mm_set1_epi32(100000000)), _mm_srli_epi64(eights, 32));
+        // Wholes below 2^52 as doubles, exactly: their bits under those of 2^52, less 2^52.
+        const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
+        const __m128d values =
+            _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(wholes, _mm_castpd_si128(twoTo52))), twoTo52);
+        const __m128d divisors = _mm_loadh_pd(_mm_load_sd(&first.divisor), &second.divisor);
+        const __m128d signs = _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(&first.bits)),
+                                           reinterpret_cast<const double*>(&second.bits));
+        _mm_storeu_pd(reinterpret_cast<double*>(out), _mm_xor_pd(_mm_div_pd(values, divisors), signs));
+    }
 #endif
-        decimal.value = NumberBetween(text, start, end);
-        decimal.scale = kReady;
+
+    // `FieldNumber` of the field from start to end of the text; out of the loops, which take
+    // most fields another way.
+    [[gnu::noinline]] void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
+                                     Decimal& decimal) {
+        const double value = FieldNumber(text, readable, start, end);
+        std::memcpy(&decimal.bits, &value, 8);
+        decimal.divisor = 0;
+        m_anyReadGenerally = true;
+    }
+
+    // `ReadField` of a field whose last sixteen bytes may be read.
+    void ReadNearField(std::string_view text, size_t start, size_t end, Decimal& decimal) {
+        if (!ReadNearDecimal(text.data() + end, end - start, decimal))
+            ReadField(text, text.data() + end - 16, start, end, decimal);
+    }
+
+    // The field of `length` (1 or more) bytes before `fieldEnd`, whose last sixteen bytes may be
+    // read, when it is a plain decimal of at most fifteen digits with one before any point (what
+    // `PlainDecimalDigits` takes): its digits; false, `decimal` as it was, for any other field.
+    static bool ReadNearDecimal(const char* fieldEnd, size_t length, Decimal& decimal) {
+#if defined(__SSE2__)
+        if (length > 16)
+            return false;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
+        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const auto digitBits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+        const auto pointBits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+        // The field's bytes but a leading sign; those of them that are no digit must be one
+        // point, with a digit before it.
+        const unsigned fieldBits = 0x10000u - (0x10000u >> length);
+        const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
+        const unsigned numberBits = fieldBits & (fieldBits << negative);
+        const unsigned point = numberBits & ~digitBits;
+        const size_t digitCount = length - negative - (point != 0 ? 1 : 0);
+        if (((point & (point - 1)) | (point & ~pointBits)) != 0 || (numberBits & (point - 1)) == 0 ||
+            digitCount > 15)
+            return false;
+        // The digits before the point move up by one byte, over it.
+        const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
+        const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
+        __m128i digits =
+            _mm_or_si128(_mm_and_si128(_mm_slli_si128(values, 1), upTo), _mm_andnot_si128(upTo, values));
+        digits = _mm_and_si128(digits,
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
+        _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
+        decimal.divisor = kPowersByPointPlace[place];
+        decimal.bits = negative != 0 ? kSignBit : 0;
+        return true;
+#else
+        (void)fieldEnd, (void)length, (void)decimal;
+        return false;
+#endif
     }
 
     static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
@@ -560,6 +696,8 @@ private:
 
     std::vector<Decimal> m_decimals;
     size_t m_count = 0;
+    // Whether a field of the last text read was read the general way.
+    bool m_anyReadGenerally = false;
 };
 
 // "d/m/yyyy h:n:s": day and month at "/", the year up to the first blank, the time at ":";
@@ -636,9 +774,29 @@ std::string NameOfElement(const std::string& element) {
 
 // ---- reading
 
+// The position of the first byte from `at` on that is one of the two, or `size`; sixteen bytes
+// at a time where the bytes up to `readableEnd` allow.
+inline size_t FindEither(const char* data, size_t at, size_t size, const char* readableEnd, char first,
+                         char second) {
+#if defined(__SSE2__)
+    for (; at < size && readableEnd - (data + at) >= 16; at += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(first)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(second)))));
+        if (found != 0)
+            return std::min(size, at + static_cast<size_t>(__builtin_ctz(found)));
+    }
+#else
+    (void)readableEnd;
+#endif
+    while (at < size && data[at] != first && data[at] != second)
+        ++at;
+    return std::min(at, size);
+}
+
 // The attributes of a tag after its name, in order, to `take` (key, value): key=value pairs at
-// blanks; a value in double quotes keeps its blanks.
-template <typename Take> void ForEachAttribute(std::string_view text, Take take) {
+// blanks; a value in double quotes keeps its blanks. The bytes up to `readableEnd` may be read.
+template <typename Take> void ForEachAttribute(std::string_view text, const char* readableEnd, Take take) {
     const char* const data = text.data();
     const size_t size = text.size();
     size_t at = 0;
@@ -649,22 +807,26 @@ template <typename Take> void ForEachAttribute(std::string_view text, Take take)
         if (at >= size)
             break;
         const size_t keyStart = at;
-        while (at < size && data[at] != ' ' && data[at] != '=')
-            ++at;
+        at = FindEither(data, at, size, readableEnd, ' ', '=');
         const std::string_view key(data + keyStart, at - keyStart);
         std::string_view value;
+        // Whether the value may hold a reference: only when its end was not found before an "&".
+        bool mayHoldReference = false;
         if (at < size && data[at] == '=') {
             ++at;
             const bool quoted = at < size && data[at] == '"';
             const size_t valueStart = quoted ? at + 1 : at;
-            size_t valueEnd = valueStart;
-            while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
-                ++valueEnd;
+            size_t valueEnd = FindEither(data, valueStart, size, readableEnd, quoted ? '"' : ' ', '&');
+            if (valueEnd < size && data[valueEnd] == '&') {
+                mayHoldReference = true;
+                while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
+                    ++valueEnd;
+            }
             value = std::string_view(data + valueStart, valueEnd - valueStart);
             // Past the closing quote (or past the end, where none closes the value).
             at = quoted ? valueEnd + 1 : valueEnd;
         }
-        if (value.find('&') != std::string_view::npos) {
+        if (mayHoldReference && value.find('&') != std::string_view::npos) {
             unescaped = UnescapedText(std::string(value));
             value = unescaped;
         }
@@ -834,10 +996,46 @@ void AssignNodeName(std::string& name, std::string_view element) {
 }
 
 // Whether a text value stands as it is in the value bytes of a text node: ASCII (the same in
-// Windows-1252) without references or the "|" of an older line break.
-bool IsPlainAsciiText(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
+// Windows-1252) without references or the "|" of an older line break. `readable`: where the bytes
+// that may be read before the text begin; a text of up to sixteen bytes is then checked in the one
+// load that ends with it.
+bool IsPlainAsciiText(std::string_view text, const char* readable = nullptr) {
+    size_t at = 0;
+#if defined(__SSE2__)
+    const auto others = [](__m128i bytes) {
+        // A byte of 0x80 or more has its sign bit set.
+        const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('|')));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes, marks)));
+    };
+    const char* const end = text.data() + text.size();
+    if (readable != nullptr && text.size() <= 16 && end - readable >= 16)
+        return (others(_mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16))) >> (16 - text.size())) ==
+               0;
+    for (; at + 16 <= text.size(); at += 16) {
+        if (others(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at))) != 0)
+            return false;
+    }
+#else
+    (void)readable;
+#endif
+    return std::all_of(text.begin() + static_cast<ptrdiff_t>(at), text.end(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '&' && c != '|'; });
+}
+
+// `TextWhole` of a text of one to nine digits, which is their number; false for any other.
+bool PlainWhole(std::string_view text, int32_t& whole) {
+    if (text.empty() || text.size() > 9)
+        return false;
+    int32_t number = 0;
+    for (const char c : text) {
+        const unsigned digit = static_cast<unsigned char>(c) - unsigned{'0'};
+        if (digit > 9)
+            return false;
+        number = number * 10 + static_cast<int32_t>(digit);
+    }
+    whole = number;
+    return true;
 }
 
 } // namespace
@@ -999,8 +1197,8 @@ size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
     // gather to nothing), takes the slow way.
     const int64_t items = std::max<int64_t>(m_open.back().count, 0);
     const int64_t numbers = items * LayoutOf(m_current->type)->numbersPerItem;
-    const size_t present =
-        m_numbers.Read(value, text.data(), true, static_cast<size_t>(std::max<int64_t>(numbers, 1)));
+    const size_t present = m_numbers.Read(value, text.data(), text.data() + text.size(), true,
+                                          static_cast<size_t>(std::max<int64_t>(numbers, 1)));
     if (present == 0 || static_cast<int64_t>(present) < numbers)
         return std::string_view::npos;
     const bool integers = m_current->type == AttType::IntList;
@@ -1168,7 +1366,7 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
     const std::string_view attributes(tag.data() + nameEnd, end - nameEnd);
     try {
         StartElement(element, plainName);
-        ForEachAttribute(attributes,
+        ForEachAttribute(attributes, readableEnd,
                          [this](std::string_view key, std::string_view value) { TakeAttribute(key, value); });
     } catch (const std::exception&) {
         failureToShow = "xml read failure: " + std::string(element);
@@ -1194,7 +1392,10 @@ void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value
         node.type = TypeOfWord(value, node.type);
         open.typed = true;
     } else if (key == "count") {
-        open.count = TextWhole(value);
+        if (int32_t whole = 0; PlainWhole(value, whole))
+            open.count = whole;
+        else
+            open.count = TextWhole(value);
         if (node.type == AttType::Integer && open.count != 1)
             node.type = AttType::IntList;
         if (node.type == AttType::Double && open.count != 1)
@@ -1235,18 +1436,49 @@ void TattTextScanner::TakeValue() {
 }
 
 void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable) {
+    // The commonest values are set in place, in shapes that hold no reference: plain ASCII texts,
+    // plain decimals, "yes" and "no" (which `TextIsTrue` reads as they stand).
+    double number = 0;
+    switch (node.type) {
+    case AttType::Text:
+        if (IsPlainAsciiText(written, readable)) {
+            uint8_t* room = node.ValueRoom(AttType::Text, written.size());
+            if (!written.empty())
+                std::memcpy(room, written.data(), written.size());
+            return;
+        }
+        break;
+    case AttType::Integer:
+        if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
+            platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), WholeOf(number));
+            return;
+        }
+        break;
+    case AttType::Word:
+        if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
+            platform::WriteU16LE(node.ValueRoom(AttType::Word, 2), static_cast<uint16_t>(WholeOf(number)));
+            return;
+        }
+        break;
+    case AttType::Double:
+        if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
+            StoreF64LE(node.ValueRoom(AttType::Double, 8), number);
+            return;
+        }
+        break;
+    case AttType::Boolean:
+        if (written == "yes" || written == "no") {
+            node.ValueRoom(AttType::Boolean, 1)[0] = written.size() == 3 ? 1 : 0;
+            return;
+        }
+        break;
+    default:
+        break;
+    }
     const bool plain = written.find('&') == std::string_view::npos;
-    // The commonest values are set in place; numbers read as `TextNumber` reads them.
+    // Numbers read as `TextNumber` reads them.
     if (plain) {
         switch (node.type) {
-        case AttType::Text:
-            if (IsPlainAsciiText(written)) {
-                uint8_t* room = node.ValueRoom(AttType::Text, written.size());
-                if (!written.empty())
-                    std::memcpy(room, written.data(), written.size());
-                return;
-            }
-            break;
         case AttType::Integer:
             platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4),
                                  WholeOf(FieldNumber(written, readable, 0, written.size())));
@@ -1331,7 +1563,7 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
         // Numbers stand between blanks; several blanks count as one.
         const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
         const bool integers = node.type == AttType::IntList;
-        m_numbers.Read(text, text.data(), false, static_cast<size_t>(numbers));
+        m_numbers.Read(text, text.data(), text.data() + text.size(), false, static_cast<size_t>(numbers));
         m_numbers.Write(numbers, integers,
                         node.ValueRoom(node.type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
         return;
