@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -64,7 +65,7 @@ std::string ProgramFolderPath(const std::string& path) {
 
 // True when the bytes are all ASCII, the same on disk and in memory. `before` bytes of the same
 // buffer lie in front of them, so that a short run can be read as the end of a whole word.
-inline bool AllAscii(const uint8_t* chars, size_t count, size_t before) {
+[[gnu::always_inline]] inline bool AllAscii(const uint8_t* chars, size_t count, size_t before) {
     constexpr uint64_t highBits = 0x8080808080808080u;
     auto word = [](const uint8_t* at) {
         uint64_t value;
@@ -103,11 +104,14 @@ struct FieldTexts {
         decodedName = std::move(text);
         name = decodedName;
     }
+    // Inline: a record of a styled layout makes and drops one.
+    [[gnu::always_inline]] ~FieldTexts() {}
 };
 
 // The name field at `at` of the payload, moving `at` past it; false when it runs past the end.
-inline bool ReadNameField(std::span<const uint8_t> payload, size_t& at, std::string_view& text,
-                          std::string& decoded, bool withOwnStyle, StyleRecordBytes* style) {
+[[gnu::always_inline]] inline bool ReadNameField(std::span<const uint8_t> payload, size_t& at,
+                                                 std::string_view& text, std::string& decoded,
+                                                 bool withOwnStyle, StyleRecordBytes* style) {
     if (at > payload.size()) {
         return false;
     }
@@ -129,9 +133,59 @@ inline bool ReadNameField(std::span<const uint8_t> payload, size_t& at, std::str
     return size > 0;
 }
 
+// The name field at `at` as `ReadNameField` reads it, and its text set into the block. A short
+// field of 4 to 16 characters into a block of its size (the text of the record before was as
+// long, most of the time) is tested for plain ASCII and copied in the same words.
+[[gnu::always_inline]] inline bool ReadTextField(std::span<const uint8_t> payload, size_t& at,
+                                                 ObjectBlock& block, std::string_view& text,
+                                                 std::string& decoded, bool withOwnStyle,
+                                                 StyleRecordBytes* style) {
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    const size_t length = at < payload.size() ? payload[at] : 0;
+    if (length >= 4 && length <= 16 && at + 1 + length <= payload.size() && block.size() == length + 6 &&
+        block.capacity() <= KeptTextRoom) {
+        const uint8_t* chars = payload.data() + at + 1;
+        uint8_t* bytes = block.data();
+        uint8_t* into = bytes + BlockSlotBytes + 1;
+        // Two words that overlap where the length is not a multiple.
+        bool ascii = false;
+        if (length >= 8) {
+            uint64_t head, tail;
+            std::memcpy(&head, chars, sizeof head);
+            std::memcpy(&tail, chars + length - sizeof tail, sizeof tail);
+            ascii = ((head | tail) & highBits) == 0;
+            if (ascii) {
+                std::memcpy(into, &head, sizeof head);
+                std::memcpy(into + length - sizeof tail, &tail, sizeof tail);
+            }
+        } else {
+            uint32_t head, tail;
+            std::memcpy(&head, chars, sizeof head);
+            std::memcpy(&tail, chars + length - sizeof tail, sizeof tail);
+            ascii = ((head | tail) & static_cast<uint32_t>(highBits)) == 0;
+            if (ascii) {
+                std::memcpy(into, &head, sizeof head);
+                std::memcpy(into + length - sizeof tail, &tail, sizeof tail);
+            }
+        }
+        if (ascii) {
+            std::memset(bytes, 0, BlockSlotBytes);
+            bytes[BlockSlotBytes] = static_cast<uint8_t>(length);
+            bytes[length + BlockSlotBytes + 1] = 0;
+            text = std::string_view(reinterpret_cast<const char*>(chars), length);
+            at += 1 + length;
+            return true;
+        }
+    }
+    if (!ReadNameField(payload, at, text, decoded, withOwnStyle, style))
+        return false;
+    SetObjectText(block, text);
+    return true;
+}
+
 // The style byte of a payload: 254 takes the number from the parameter bytes (already read) in
 // the layouts that have room for it; 255, or 254 with the number 65535, announces an own style.
-inline void TakeStyleByte(gobRec* obj, int kind, uint8_t byte, FieldTexts& texts) {
+[[gnu::always_inline]] inline void TakeStyleByte(gobRec* obj, int kind, uint8_t byte, FieldTexts& texts) {
     obj->styleNumber = byte;
     if (byte == EscapedStyle &&
         IsOneOf(kind, {ObjectLine, ObjectPolygon, ObjectPoint, ObjectPolygonApart, ObjectPointWithSymbol})) {
@@ -202,13 +256,13 @@ struct PayloadReader {
 // The vertices leave the extents alone: the record's stored extents replace them once it is read.
 // Spare vertices (those of the object read before) are used first.
 template <bool WithLabels>
-void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset, int64_t entries,
-                     TspareVertices* spare, bool flagsKept) {
+[[gnu::noinline]] void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset,
+                                       int64_t entries, TspareVertices* spare, bool flagsKept) {
     const int64_t whole =
         static_cast<int64_t>(offset <= payload.size() ? (payload.size() - offset) / EntryBytes : 0);
     TvertexAppender vertices(obj, spare);
     vertices.AddStoredRun(payload.data() + offset, std::min(entries, whole), EntryBytes,
-                          [=](const uint8_t* entry) {
+                          [=](const uint8_t* entry) [[gnu::always_inline]] {
                               const uint8_t flag = entry[12];
                               if (!WithLabels)
                                   return flagsKept ? int{flag} : 0;
@@ -238,7 +292,9 @@ void AppendEntries(PayloadReader& r, size_t offset, int64_t entries) {
 
 // What every kind gets after its layout: the own style, name and id (each standing in for the
 // other when empty), the line a three-vertex polygon really is, and a point's symbol name.
-inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
+// `textsSet`: the layout set the name and the id already.
+template <bool TextsSet = false>
+[[gnu::always_inline]] inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
     // The name slot of an embedded file or style set is its data, not a text.
     const bool nameIsData = kind == ObjectEmbeddedFile || kind == ObjectEmbeddedStyleSet;
     if (texts.ownStyle) {
@@ -249,10 +305,12 @@ inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
     }
     std::string_view& name = texts.name;
     const std::string_view id = texts.id;
-    if (!nameIsData) {
-        SetObjectText(obj->name, name);
+    if (!TextsSet) {
+        if (!nameIsData) {
+            SetObjectText(obj->name, name);
+        }
+        SetObjectText(obj->id, id);
     }
-    SetObjectText(obj->id, id);
 
     // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
     // is read as it was written: its way back is part of it.
@@ -285,7 +343,7 @@ inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
 // Kinds 3, 12, 20, 97 add the placement after the parameters; kind 97 the symbol block before
 // its two entries. Most records are of these layouts: read with the payload's fields at hand
 // rather than through a reader.
-bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
+[[gnu::always_inline]] inline bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
     gobRec* obj = input.obj;
     const int kind = input.kind;
     const uint8_t* bytes = input.bytes;
@@ -305,8 +363,10 @@ bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
     }
     if (texts.ownStyle)
         texts.style = std::make_unique<StyleRecordBytes>();
-    if (!ReadNameField(payload, at, texts.name, texts.decodedName, texts.ownStyle, texts.style.get()) ||
-        !ReadNameField(payload, at, texts.id, texts.decodedId, false, nullptr) || vertexOffset > size) {
+    if (!ReadTextField(payload, at, obj->name, texts.name, texts.decodedName, texts.ownStyle,
+                       texts.style.get()) ||
+        !ReadTextField(payload, at, obj->id, texts.id, texts.decodedId, false, nullptr) ||
+        vertexOffset > size) {
         return false;
     }
     if (kind == ObjectPointWithSymbol) {
@@ -322,6 +382,9 @@ bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
         AppendEntries(obj, input.version, payload, vertexOffset + static_cast<size_t>(blockSize), 2,
                       input.spare);
         obj->kind = ObjectPoint;
+    } else if (input.version >= FirstVersionWithLabels) {
+        AppendEntriesOf<true>(obj, payload, vertexOffset,
+                              static_cast<int64_t>(size - vertexOffset) / EntryBytes, input.spare, true);
     } else {
         AppendEntries(obj, input.version, payload, vertexOffset,
                       static_cast<int64_t>(size - vertexOffset) / EntryBytes, input.spare);
@@ -329,7 +392,7 @@ bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
     if (kind == ObjectNode) {
         platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(input.recordPosition));
     }
-    FinishReading(obj, kind, texts);
+    FinishReading<true>(obj, kind, texts);
     return true;
 }
 
@@ -682,12 +745,14 @@ struct RecordLayout {
     size_t (*write)(PayloadWriter&);
 };
 
+constexpr int LineLayoutKinds[] = {ObjectLine,      ObjectPolygon,           ObjectPolygonApart,
+                                   ObjectCircle,    ObjectNodeLine,          ObjectLineLike22,
+                                   ObjectDataLabel, ObjectNumberedVertices98};
+constexpr int PointLayoutKinds[] = {ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol};
+
 const RecordLayout Layouts[] = {
-    {{ObjectLine, ObjectPolygon, ObjectPolygonApart, ObjectCircle, ObjectNodeLine, ObjectLineLike22,
-      ObjectDataLabel, ObjectNumberedVertices98},
-     ReadLinePayload,
-     WriteLinePayload},
-    {{ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol}, ReadPointPayload, WritePointPayload},
+    {{std::begin(LineLayoutKinds), std::end(LineLayoutKinds)}, ReadLinePayload, WriteLinePayload},
+    {{std::begin(PointLayoutKinds), std::end(PointLayoutKinds)}, ReadPointPayload, WritePointPayload},
     {{ObjectText}, ReadThroughReader<ReadTextPayload>, WriteTextPayload},
     {{ObjectArrow}, ReadThroughReader<ReadArrowPayload>, WriteArrowPayload},
     {{ObjectBare7, ObjectBare10}, ReadNoPayload, WriteNoPayload},
@@ -703,6 +768,17 @@ const RecordLayout Layouts[] = {
      ReadThroughReader<ReadNamedParametersPayload>,
      WriteNamedVerticesPayload},
 };
+
+// The styled layouts (lines and points), which most records have, are read without the table.
+enum class StyledLayout : uint8_t { None, Line, Point };
+constexpr std::array<StyledLayout, 256> StyledLayouts = [] {
+    std::array<StyledLayout, 256> table{};
+    for (int kind : LineLayoutKinds)
+        table[static_cast<size_t>(kind)] = StyledLayout::Line;
+    for (int kind : PointLayoutKinds)
+        table[static_cast<size_t>(kind)] = StyledLayout::Point;
+    return table;
+}();
 
 // The layout of each kind byte, looked up once per record; nil for a kind without one.
 const RecordLayout* LayoutOf(int kind) {
@@ -814,11 +890,90 @@ void DecodeHeader(const uint8_t* in, draFileHeader& header) {
     header.count = platform::ReadU16LE(in + 22);
 }
 
-bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
-                   std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare) {
-    const RecordLayout* layout = LayoutOf(kind);
-    return layout != nullptr && layout->read(RecordInput{obj, kind, version, recordPosition, payload.data(),
-                                                         payload.size(), vertexOffset, spare});
+namespace {
+
+// What a styled layout does not set itself, as `ResetObjectKeepingTexts` leaves it: the layout
+// sets the style, the flags, the first eight parameter bytes, the name and the id, and the
+// extents follow once the record is read (a record not read is read over or reset).
+inline void ResetForStyledLayout(gobRec* obj, int kind) {
+    if (obj->extra.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->extra);
+    else
+        obj->extra.clear();
+    obj->ownStyle.reset();
+    if (obj->first != nullptr)
+        FreeVertexChain(obj->first);
+    obj->last = nullptr;
+    obj->count = 0;
+    obj->kind = static_cast<uint8_t>(kind);
+    obj->labelDx = Real48();
+    obj->labelDy = Real48();
+    obj->angle = 0;
+    obj->params.fill(0);
+    obj->placement = 1;
+    obj->size = 100;
+}
+
+// The record's extents as stored: hundredths from version 239 on, whole units before. The four
+// lie side by side in the object, so that the hundredths go in as three words.
+inline void SetStoredExtents(gobRec* obj, const uint8_t* header) {
+    const int32_t minX = platform::ReadI32LE(header + 6), minY = platform::ReadI32LE(header + 10),
+                  maxX = platform::ReadI32LE(header + 14), maxY = platform::ReadI32LE(header + 18);
+    if (header[0] < FirstVersionInHundredths) {
+        obj->xmin = minX;
+        obj->ymin = minY;
+        obj->xmax = maxX;
+        obj->ymax = maxY;
+        return;
+    }
+    static_assert(offsetof(gobRec, ymin) == offsetof(gobRec, xmin) + sizeof(Real48) &&
+                  offsetof(gobRec, xmax) == offsetof(gobRec, ymin) + sizeof(Real48) &&
+                  offsetof(gobRec, ymax) == offsetof(gobRec, xmax) + sizeof(Real48));
+    const uint64_t wordMinX = HundredthsWord(minX), wordMinY = HundredthsWord(minY),
+                   wordMaxX = HundredthsWord(maxX), wordMaxY = HundredthsWord(maxY);
+    // Each word stored on its own: words gathered in memory first would be read back in a
+    // wider load than they were written with, which waits for the stores.
+    const uint64_t first = wordMinX | wordMinY << 48, second = wordMinY >> 16 | wordMaxX << 32,
+                   third = wordMaxX >> 32 | wordMaxY << 16;
+    auto* extents = reinterpret_cast<uint8_t*>(&obj->xmin);
+    std::memcpy(extents, &first, sizeof first);
+    std::memcpy(extents + 8, &second, sizeof second);
+    std::memcpy(extents + 16, &third, sizeof third);
+}
+
+} // namespace
+
+bool DecodeRecord(gobRec* obj, const uint8_t* header, int64_t recordPosition,
+                  std::span<const uint8_t> payload, TspareVertices* spare) {
+    const uint8_t version = header[0];
+    const int kind = header[1];
+    const RecordInput input{
+        obj,  kind, version, recordPosition, payload.data(), payload.size(), platform::ReadU16LE(header + 22),
+        spare};
+    bool read = false;
+    switch (StyledLayouts[static_cast<size_t>(kind)]) {
+    case StyledLayout::Line:
+        ResetForStyledLayout(obj, kind);
+        read = ReadStyledRecord(input, false);
+        break;
+    case StyledLayout::Point:
+        ResetForStyledLayout(obj, kind);
+        read = ReadStyledRecord(input, true);
+        break;
+    case StyledLayout::None: {
+        ResetObjectKeepingTexts(obj);
+        obj->kind = static_cast<uint8_t>(kind);
+        const RecordLayout* layout = LayoutOf(kind);
+        read = layout != nullptr && layout->read(input);
+        break;
+    }
+    }
+    if (!read)
+        return false;
+    // The stored extents are those of the record, which the vertices read may not reach (a
+    // circle, a label), so they are taken as stored.
+    SetStoredExtents(obj, header);
+    return true;
 }
 
 bool EncodeObject(gobRec* obj, EncodedRecord& record) {

@@ -50,10 +50,12 @@ int32_t RoundedHundredths(const Real48& stored);
 void EncodeHeader(const draFileHeader& header, uint8_t* out);
 void DecodeHeader(const uint8_t* in, draFileHeader& header);
 
-// Decodes the payload of one record of the kind into obj by the kind's layout; false for a
-// record whose fields do not fit it. Vertices come from `spare` first when it is given.
-bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
-                   std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare = nullptr);
+// Decodes one record (its 24-byte header and its payload, of the length the header states) into
+// obj by its kind's layout, over whatever obj held: false for a record whose fields do not fit
+// the layout, which leaves obj half filled. A record read gets its stored extents. Vertices come
+// from `spare` first when it is given.
+bool DecodeRecord(gobRec* obj, const uint8_t* header, int64_t recordPosition,
+                  std::span<const uint8_t> payload, TspareVertices* spare = nullptr);
 
 // A stored count of hundredths as the 6-byte real the long-double quotient gives. The quotient in
 // double rounds to the same 6-byte real: v / 100 is v / 4 / 25, whose binary fraction repeats
