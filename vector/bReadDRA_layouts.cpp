@@ -65,7 +65,7 @@ std::string ProgramFolderPath(const std::string& path) {
 
 // True when the bytes are all ASCII, the same on disk and in memory. `before` bytes of the same
 // buffer lie in front of them, so that a short run can be read as the end of a whole word.
-[[gnu::always_inline]] inline bool AllAscii(const uint8_t* chars, size_t count, size_t before) {
+inline bool AllAscii(const uint8_t* chars, size_t count, size_t before) {
     constexpr uint64_t highBits = 0x8080808080808080u;
     auto word = [](const uint8_t* at) {
         uint64_t value;
@@ -104,14 +104,11 @@ struct FieldTexts {
         decodedName = std::move(text);
         name = decodedName;
     }
-    // Inline: a record of a styled layout makes and drops one.
-    [[gnu::always_inline]] ~FieldTexts() {}
 };
 
 // The name field at `at` of the payload, moving `at` past it; false when it runs past the end.
-[[gnu::always_inline]] inline bool ReadNameField(std::span<const uint8_t> payload, size_t& at,
-                                                 std::string_view& text, std::string& decoded,
-                                                 bool withOwnStyle, StyleRecordBytes* style) {
+inline bool ReadNameField(std::span<const uint8_t> payload, size_t& at, std::string_view& text,
+                          std::string& decoded, bool withOwnStyle, StyleRecordBytes* style) {
     if (at > payload.size()) {
         return false;
     }
@@ -133,59 +130,9 @@ struct FieldTexts {
     return size > 0;
 }
 
-// The name field at `at` as `ReadNameField` reads it, and its text set into the block. A short
-// field of 4 to 16 characters into a block of its size (the text of the record before was as
-// long, most of the time) is tested for plain ASCII and copied in the same words.
-[[gnu::always_inline]] inline bool ReadTextField(std::span<const uint8_t> payload, size_t& at,
-                                                 ObjectBlock& block, std::string_view& text,
-                                                 std::string& decoded, bool withOwnStyle,
-                                                 StyleRecordBytes* style) {
-    constexpr uint64_t highBits = 0x8080808080808080u;
-    const size_t length = at < payload.size() ? payload[at] : 0;
-    if (length >= 4 && length <= 16 && at + 1 + length <= payload.size() && block.size() == length + 6 &&
-        block.capacity() <= KeptTextRoom) {
-        const uint8_t* chars = payload.data() + at + 1;
-        uint8_t* bytes = block.data();
-        uint8_t* into = bytes + BlockSlotBytes + 1;
-        // Two words that overlap where the length is not a multiple.
-        bool ascii = false;
-        if (length >= 8) {
-            uint64_t head, tail;
-            std::memcpy(&head, chars, sizeof head);
-            std::memcpy(&tail, chars + length - sizeof tail, sizeof tail);
-            ascii = ((head | tail) & highBits) == 0;
-            if (ascii) {
-                std::memcpy(into, &head, sizeof head);
-                std::memcpy(into + length - sizeof tail, &tail, sizeof tail);
-            }
-        } else {
-            uint32_t head, tail;
-            std::memcpy(&head, chars, sizeof head);
-            std::memcpy(&tail, chars + length - sizeof tail, sizeof tail);
-            ascii = ((head | tail) & static_cast<uint32_t>(highBits)) == 0;
-            if (ascii) {
-                std::memcpy(into, &head, sizeof head);
-                std::memcpy(into + length - sizeof tail, &tail, sizeof tail);
-            }
-        }
-        if (ascii) {
-            std::memset(bytes, 0, BlockSlotBytes);
-            bytes[BlockSlotBytes] = static_cast<uint8_t>(length);
-            bytes[length + BlockSlotBytes + 1] = 0;
-            text = std::string_view(reinterpret_cast<const char*>(chars), length);
-            at += 1 + length;
-            return true;
-        }
-    }
-    if (!ReadNameField(payload, at, text, decoded, withOwnStyle, style))
-        return false;
-    SetObjectText(block, text);
-    return true;
-}
-
 // The style byte of a payload: 254 takes the number from the parameter bytes (already read) in
 // the layouts that have room for it; 255, or 254 with the number 65535, announces an own style.
-[[gnu::always_inline]] inline void TakeStyleByte(gobRec* obj, int kind, uint8_t byte, FieldTexts& texts) {
+inline void TakeStyleByte(gobRec* obj, int kind, uint8_t byte, FieldTexts& texts) {
     obj->styleNumber = byte;
     if (byte == EscapedStyle &&
         IsOneOf(kind, {ObjectLine, ObjectPolygon, ObjectPoint, ObjectPolygonApart, ObjectPointWithSymbol})) {
@@ -262,7 +209,7 @@ template <bool WithLabels>
         static_cast<int64_t>(offset <= payload.size() ? (payload.size() - offset) / EntryBytes : 0);
     TvertexAppender vertices(obj, spare);
     vertices.AddStoredRun(payload.data() + offset, std::min(entries, whole), EntryBytes,
-                          [=](const uint8_t* entry) [[gnu::always_inline]] {
+                          [=](const uint8_t* entry) {
                               const uint8_t flag = entry[12];
                               if (!WithLabels)
                                   return flagsKept ? int{flag} : 0;
@@ -290,11 +237,19 @@ void AppendEntries(PayloadReader& r, size_t offset, int64_t entries) {
     AppendEntries(r.obj, r.version, r.payload, offset, entries, r.spare);
 }
 
+// A ring of three vertices is a line drawn there and back. A line of three whose ends meet is
+// read as it was written: its way back is part of it.
+inline void ReadRingOfThreeAsLine(gobRec* obj) {
+    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
+        !RealsDiffer(obj->first->y, obj->last->y)) {
+        obj->kind = ObjectLine;
+        DeleteObjectNode(obj, obj->last);
+    }
+}
+
 // What every kind gets after its layout: the own style, name and id (each standing in for the
 // other when empty), the line a three-vertex polygon really is, and a point's symbol name.
-// `textsSet`: the layout set the name and the id already.
-template <bool TextsSet = false>
-[[gnu::always_inline]] inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
+inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
     // The name slot of an embedded file or style set is its data, not a text.
     const bool nameIsData = kind == ObjectEmbeddedFile || kind == ObjectEmbeddedStyleSet;
     if (texts.ownStyle) {
@@ -305,20 +260,11 @@ template <bool TextsSet = false>
     }
     std::string_view& name = texts.name;
     const std::string_view id = texts.id;
-    if (!TextsSet) {
-        if (!nameIsData) {
-            SetObjectText(obj->name, name);
-        }
-        SetObjectText(obj->id, id);
+    if (!nameIsData) {
+        SetObjectText(obj->name, name);
     }
-
-    // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
-    // is read as it was written: its way back is part of it.
-    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
-        !RealsDiffer(obj->first->y, obj->last->y)) {
-        obj->kind = ObjectLine;
-        DeleteObjectNode(obj, obj->last);
-    }
+    SetObjectText(obj->id, id);
+    ReadRingOfThreeAsLine(obj);
     if (!nameIsData) {
         if (name.empty()) {
             SetObjectText(obj->name, id);
@@ -343,7 +289,7 @@ template <bool TextsSet = false>
 // Kinds 3, 12, 20, 97 add the placement after the parameters; kind 97 the symbol block before
 // its two entries. Most records are of these layouts: read with the payload's fields at hand
 // rather than through a reader.
-[[gnu::always_inline]] inline bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
+bool ReadStyledRecord(const RecordInput& input, bool withPlacement) {
     gobRec* obj = input.obj;
     const int kind = input.kind;
     const uint8_t* bytes = input.bytes;
@@ -363,10 +309,8 @@ template <bool TextsSet = false>
     }
     if (texts.ownStyle)
         texts.style = std::make_unique<StyleRecordBytes>();
-    if (!ReadTextField(payload, at, obj->name, texts.name, texts.decodedName, texts.ownStyle,
-                       texts.style.get()) ||
-        !ReadTextField(payload, at, obj->id, texts.id, texts.decodedId, false, nullptr) ||
-        vertexOffset > size) {
+    if (!ReadNameField(payload, at, texts.name, texts.decodedName, texts.ownStyle, texts.style.get()) ||
+        !ReadNameField(payload, at, texts.id, texts.decodedId, false, nullptr) || vertexOffset > size) {
         return false;
     }
     if (kind == ObjectPointWithSymbol) {
@@ -382,9 +326,6 @@ template <bool TextsSet = false>
         AppendEntries(obj, input.version, payload, vertexOffset + static_cast<size_t>(blockSize), 2,
                       input.spare);
         obj->kind = ObjectPoint;
-    } else if (input.version >= FirstVersionWithLabels) {
-        AppendEntriesOf<true>(obj, payload, vertexOffset,
-                              static_cast<int64_t>(size - vertexOffset) / EntryBytes, input.spare, true);
     } else {
         AppendEntries(obj, input.version, payload, vertexOffset,
                       static_cast<int64_t>(size - vertexOffset) / EntryBytes, input.spare);
@@ -392,7 +333,7 @@ template <bool TextsSet = false>
     if (kind == ObjectNode) {
         platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(input.recordPosition));
     }
-    FinishReading<true>(obj, kind, texts);
+    FinishReading(obj, kind, texts);
     return true;
 }
 
@@ -943,32 +884,131 @@ inline void SetStoredExtents(gobRec* obj, const uint8_t* header) {
 
 } // namespace
 
+namespace {
+
+// A text of 1 to 16 plain ASCII characters, the same on disk and in memory, with the words it
+// was looked at in, which it is copied from.
+struct ShortText {
+    const uint8_t* chars;
+    size_t length;
+    uint64_t head; // the first eight characters, of a text longer than eight
+    uint64_t tail; // the eight bytes ending with the text
+};
+
+// The short name field at `at` when its text is of 1 to 16 plain ASCII characters. The field
+// lies at least ten bytes into the payload, so that the word ending with a short text is the
+// payload's.
+inline bool TakeShortAscii(const uint8_t* bytes, size_t size, size_t at, ShortText& text) {
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    const size_t length = bytes[at];
+    const uint8_t* chars = bytes + at + 1;
+    if (length - 1 >= 16 || at + 1 + length > size)
+        return false;
+    std::memcpy(&text.tail, chars + length - 8, sizeof text.tail);
+    uint64_t seen = text.tail;
+    if (length > 8) {
+        std::memcpy(&text.head, chars, sizeof text.head);
+        seen |= text.head;
+    } else {
+        seen &= ~uint64_t{0} << (64 - 8 * length);
+    }
+    text.chars = chars;
+    text.length = length;
+    return (seen & highBits) == 0;
+}
+
+// Sets a block of the text's size (and of room kept) to the text: `SetObjectText`'s bytes.
+inline void StoreShortAscii(ObjectBlock& block, const ShortText& text) {
+    uint8_t* bytes = block.data();
+    uint8_t* chars = bytes + BlockSlotBytes + 1;
+    const size_t length = text.length;
+    if (length >= 4) {
+        // The tail's bytes in front of the text fall on the slot and the length byte, which
+        // are written after it.
+        std::memcpy(chars + length - 8, &text.tail, sizeof text.tail);
+        if (length > 8)
+            std::memcpy(chars, &text.head, sizeof text.head);
+    } else {
+        for (size_t index = 0; index < length; ++index)
+            chars[index] = text.chars[index];
+    }
+    std::memset(bytes, 0, BlockSlotBytes);
+    bytes[BlockSlotBytes] = static_cast<uint8_t>(length);
+    chars[length] = 0;
+}
+
+// The record most files are made of, read as `ReadStyledRecord` and `FinishReading` read it with
+// what it does not need left out: a styled layout other than kind 97's, from version 239 on (the
+// label entry, extents in hundredths), a style byte below 254 (neither a number in the
+// parameters nor an own style), a name and an id of 1 to 16 plain ASCII characters going into
+// blocks of their size (the object read before had texts as long, most of the time) and, on a
+// point, a name that carries no symbol. The record is looked at before the object is changed:
+// false, the object as it was, for a record of another shape.
+inline bool ReadUsualStyledRecord(gobRec* obj, int kind, bool withPlacement, int64_t recordPosition,
+                                  const uint8_t* bytes, size_t size, size_t vertexOffset,
+                                  TspareVertices* spare) {
+    const size_t nameAt = withPlacement ? 11 : 10;
+    ShortText name, id;
+    if (size <= nameAt || bytes[0] >= EscapedStyle || vertexOffset > size ||
+        !TakeShortAscii(bytes, size, nameAt, name) || nameAt + 1 + name.length >= size ||
+        !TakeShortAscii(bytes, size, nameAt + 1 + name.length, id))
+        return false;
+    if (obj->name.size() != name.length + 6 || obj->id.size() != id.length + 6 ||
+        obj->name.capacity() > KeptTextRoom || obj->id.capacity() > KeptTextRoom)
+        return false;
+    if (kind == ObjectPoint && name.length >= 2 && name.chars[0] == '%' && name.chars[1] == '%')
+        return false;
+
+    ResetForStyledLayout(obj, kind);
+    obj->styleNumber = bytes[0];
+    obj->flags = bytes[1];
+    std::memcpy(obj->params.data(), bytes + 2, 8);
+    if (withPlacement)
+        obj->placement = bytes[10];
+    StoreShortAscii(obj->name, name);
+    StoreShortAscii(obj->id, id);
+    AppendEntriesOf<true>(obj, std::span<const uint8_t>(bytes, size), vertexOffset,
+                          static_cast<int64_t>(size - vertexOffset) / EntryBytes, spare, true);
+    if (kind == ObjectNode)
+        platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(recordPosition));
+    ReadRingOfThreeAsLine(obj);
+    return true;
+}
+
+// Any record by its kind's layout.
+[[gnu::noinline]] bool DecodeByLayout(const RecordInput& input) {
+    gobRec* obj = input.obj;
+    const int kind = input.kind;
+    switch (StyledLayouts[static_cast<size_t>(kind)]) {
+    case StyledLayout::Line:
+        ResetForStyledLayout(obj, kind);
+        return ReadStyledRecord(input, false);
+    case StyledLayout::Point:
+        ResetForStyledLayout(obj, kind);
+        return ReadStyledRecord(input, true);
+    case StyledLayout::None:
+        break;
+    }
+    ResetObjectKeepingTexts(obj);
+    obj->kind = static_cast<uint8_t>(kind);
+    const RecordLayout* layout = LayoutOf(kind);
+    return layout != nullptr && layout->read(input);
+}
+
+} // namespace
+
 bool DecodeRecord(gobRec* obj, const uint8_t* header, int64_t recordPosition,
                   std::span<const uint8_t> payload, TspareVertices* spare) {
     const uint8_t version = header[0];
     const int kind = header[1];
-    const RecordInput input{
-        obj,  kind, version, recordPosition, payload.data(), payload.size(), platform::ReadU16LE(header + 22),
-        spare};
-    bool read = false;
-    switch (StyledLayouts[static_cast<size_t>(kind)]) {
-    case StyledLayout::Line:
-        ResetForStyledLayout(obj, kind);
-        read = ReadStyledRecord(input, false);
-        break;
-    case StyledLayout::Point:
-        ResetForStyledLayout(obj, kind);
-        read = ReadStyledRecord(input, true);
-        break;
-    case StyledLayout::None: {
-        ResetObjectKeepingTexts(obj);
-        obj->kind = static_cast<uint8_t>(kind);
-        const RecordLayout* layout = LayoutOf(kind);
-        read = layout != nullptr && layout->read(input);
-        break;
-    }
-    }
-    if (!read)
+    const size_t vertexOffset = platform::ReadU16LE(header + 22);
+    const StyledLayout styled = StyledLayouts[static_cast<size_t>(kind)];
+    const bool usual = styled != StyledLayout::None && kind != ObjectPointWithSymbol &&
+                       version >= FirstVersionInHundredths &&
+                       ReadUsualStyledRecord(obj, kind, styled == StyledLayout::Point, recordPosition,
+                                             payload.data(), payload.size(), vertexOffset, spare);
+    if (!usual && !DecodeByLayout(RecordInput{obj, kind, version, recordPosition, payload.data(),
+                                              payload.size(), vertexOffset, spare}))
         return false;
     // The stored extents are those of the record, which the vertices read may not reach (a
     // circle, a label), so they are taken as stored.
