@@ -18,7 +18,11 @@ using namespace draRecords;
 
 namespace {
 
+// A read at a new place fills the buffer with this many bytes; each read that carries on where
+// the buffer ends takes twice as many as it holds, up to `StreamReadBytes`. A file read through
+// costs few calls, and a record read here and there no more than before.
 constexpr size_t ReadBufferBytes = 1 << 16;
+constexpr size_t StreamReadBytes = 1 << 18;
 // Records written are held until this many bytes are waiting and then written in one call; a
 // single record this large is written on its own without being copied.
 constexpr size_t WriteBlockBytes = 1 << 20;
@@ -102,7 +106,10 @@ const uint8_t* ReadIntoBuffer(draFileRec* rec, int64_t position, int64_t count) 
     }
     const int64_t bufferEnd = rec->bufferStart + static_cast<int64_t>(rec->buffer.size());
     if (position < rec->bufferStart || position + count > bufferEnd) {
-        const int64_t wanted = std::min<int64_t>(ReadBufferBytes, rec->fileLength - position);
+        const bool carriesOn = !rec->buffer.empty() && position >= rec->bufferStart && position <= bufferEnd;
+        const size_t chunk = carriesOn ? std::clamp(2 * rec->buffer.size(), ReadBufferBytes, StreamReadBytes)
+                                       : ReadBufferBytes;
+        const int64_t wanted = std::min<int64_t>(static_cast<int64_t>(chunk), rec->fileLength - position);
         rec->buffer.resize(static_cast<size_t>(wanted));
         const int64_t got = platform::ReadHandleAt(rec->file.Get(), rec->buffer.data(), wanted, position);
         rec->buffer.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));

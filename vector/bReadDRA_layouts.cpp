@@ -870,8 +870,9 @@ inline void SetStoredExtents(gobRec* obj, const uint8_t* header) {
     static_assert(offsetof(gobRec, ymin) == offsetof(gobRec, xmin) + sizeof(Real48) &&
                   offsetof(gobRec, xmax) == offsetof(gobRec, ymin) + sizeof(Real48) &&
                   offsetof(gobRec, ymax) == offsetof(gobRec, xmax) + sizeof(Real48));
-    const uint64_t wordMinX = HundredthsWord(minX), wordMinY = HundredthsWord(minY),
-                   wordMaxX = HundredthsWord(maxX), wordMaxY = HundredthsWord(maxY);
+    uint64_t words[4];
+    HundredthsWords(header + 6, words);
+    const uint64_t wordMinX = words[0], wordMinY = words[1], wordMaxX = words[2], wordMaxY = words[3];
     // Each word stored on its own: words gathered in memory first would be read back in a
     // wider load than they were written with, which waits for the stores.
     const uint64_t first = wordMinX | wordMinY << 48, second = wordMinY >> 16 | wordMaxX << 32,
