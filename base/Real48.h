@@ -124,8 +124,16 @@ public:
         return result;
     }
     void SetWord(uint64_t word) {
-        for (int index = 0; index < 6; ++index)
-            m_bytes[static_cast<size_t>(index)] = static_cast<uint8_t>(word >> (8 * index));
+        if constexpr (std::endian::native == std::endian::little) {
+            // Two stores rather than six (the compiler keeps the byte stores apart).
+            const auto low = static_cast<uint32_t>(word);
+            const auto high = static_cast<uint16_t>(word >> 32);
+            std::memcpy(m_bytes.data(), &low, sizeof low);
+            std::memcpy(m_bytes.data() + sizeof low, &high, sizeof high);
+        } else {
+            for (int index = 0; index < 6; ++index)
+                m_bytes[static_cast<size_t>(index)] = static_cast<uint8_t>(word >> (8 * index));
+        }
     }
     uint64_t Word() const { return Real48Word(m_bytes.data()); }
     void ToBytes(uint8_t* bytes) const { std::memcpy(bytes, m_bytes.data(), 6); }

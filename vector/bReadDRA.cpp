@@ -18,7 +18,11 @@ using namespace draRecords;
 
 namespace {
 
+// A read at a new place fills the buffer with this many bytes; each read that carries on where
+// the buffer ends takes twice as many as it holds, up to `StreamReadBytes`. A file read through
+// costs few calls, and a record read here and there no more than before.
 constexpr size_t ReadBufferBytes = 1 << 16;
+constexpr size_t StreamReadBytes = 1 << 18;
 // Records written are held until this many bytes are waiting and then written in one call; a
 // single record this large is written on its own without being copied.
 constexpr size_t WriteBlockBytes = 1 << 20;
@@ -102,7 +106,10 @@ const uint8_t* ReadIntoBuffer(draFileRec* rec, int64_t position, int64_t count) 
     }
     const int64_t bufferEnd = rec->bufferStart + static_cast<int64_t>(rec->buffer.size());
     if (position < rec->bufferStart || position + count > bufferEnd) {
-        const int64_t wanted = std::min<int64_t>(ReadBufferBytes, rec->fileLength - position);
+        const bool carriesOn = !rec->buffer.empty() && position >= rec->bufferStart && position <= bufferEnd;
+        const size_t chunk = carriesOn ? std::clamp(2 * rec->buffer.size(), ReadBufferBytes, StreamReadBytes)
+                                       : ReadBufferBytes;
+        const int64_t wanted = std::min<int64_t>(static_cast<int64_t>(chunk), rec->fileLength - position);
         rec->buffer.resize(static_cast<size_t>(wanted));
         const int64_t got = platform::ReadHandleAt(rec->file.Get(), rec->buffer.data(), wanted, position);
         rec->buffer.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
@@ -589,17 +596,60 @@ bool NoObjectRead(gobRec* obj) {
     return false;
 }
 
+// The ways a read ends without an object at a record that cannot be read, apart from the loop
+// over the records, which meets none of them in a sound file.
+[[gnu::noinline, gnu::cold]] bool NoRecordHeader(draFileRec* rec, gobRec* obj, int64_t position) {
+    if (position < rec->fileLength) {
+        NoteFault(rec->path, "record at " + std::to_string(position) + " runs past the end of the file");
+    }
+    return NoObjectRead(obj);
+}
+
+[[gnu::noinline, gnu::cold]] bool UnsoundRecordLength(draFileRec* rec, gobRec* obj, int64_t position,
+                                                      int64_t length) {
+    NoteFault(rec->path, "record at " + std::to_string(position) +
+                             (length < HeaderBytes ? " has a length shorter than its header"
+                                                   : " runs past the end of the file"));
+    return NoObjectRead(obj);
+}
+
+[[gnu::noinline, gnu::cold]] bool UnreadablePayload(draFileRec* rec, gobRec* obj, int64_t position) {
+    NoteFault(rec->path, "record at " + std::to_string(position) + " cannot be read");
+    return NoObjectRead(obj);
+}
+
+[[gnu::noinline, gnu::cold]] void NoteDamagedRecord(draFileRec* rec, int64_t position) {
+    // The record's length is sound, so reading goes on after it.
+    NoteFault(rec->path, "record at " + std::to_string(position) + " is damaged and was passed over");
+    ++rec->passCounts.damaged;
+}
+
+[[gnu::noinline]] bool ReadNewerVariantRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
+    const bool read =
+        rec->newReader->ReadObject(obj, box.noBoxTest, static_cast<double>(static_cast<long double>(box.x1)),
+                                   static_cast<double>(static_cast<long double>(box.y1)),
+                                   static_cast<double>(static_cast<long double>(box.x2)),
+                                   static_cast<double>(static_cast<long double>(box.y2)));
+    if (!rec->newReader->LastFault().empty()) {
+        g_lastError = rec->newReader->LastFault();
+    }
+    return read;
+}
+
+// The stored extents of the record header against the box, strictly.
+bool MeetsBox(const uint8_t* header, const ReadBox& box) {
+    const long double boxMinX = box.x1, boxMinY = box.y1, boxMaxX = box.x2, boxMaxY = box.y2;
+    const long double scale = header[0] >= FirstVersionInHundredths ? 100.0L : 1.0L;
+    const long double minX = platform::ReadI32LE(header + 6) / scale,
+                      minY = platform::ReadI32LE(header + 10) / scale,
+                      maxX = platform::ReadI32LE(header + 14) / scale,
+                      maxY = platform::ReadI32LE(header + 18) / scale;
+    return boxMaxX > minX && boxMinX < maxX && boxMaxY > minY && boxMinY < maxY;
+}
+
 bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
     if (rec->newReader != nullptr) {
-        const bool read = rec->newReader->ReadObject(obj, box.noBoxTest,
-                                                     static_cast<double>(static_cast<long double>(box.x1)),
-                                                     static_cast<double>(static_cast<long double>(box.y1)),
-                                                     static_cast<double>(static_cast<long double>(box.x2)),
-                                                     static_cast<double>(static_cast<long double>(box.y2)));
-        if (!rec->newReader->LastFault().empty()) {
-            g_lastError = rec->newReader->LastFault();
-        }
-        return read;
+        return ReadNewerVariantRecord(rec, obj, box);
     }
     // The vertices of the object read before are used again for this one.
     TspareVertices spare(obj);
@@ -607,29 +657,16 @@ bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
         const int64_t position = rec->position;
         const uint8_t* header = ViewFileAt(rec, position, HeaderBytes);
         if (header == nullptr) {
-            if (position < rec->fileLength) {
-                NoteFault(rec->path,
-                          "record at " + std::to_string(position) + " runs past the end of the file");
-            }
-            return NoObjectRead(obj);
+            return NoRecordHeader(rec, obj, position);
         }
-        // The header's fields are taken before the payload is read, which may move the buffer.
         const uint8_t version = header[0];
         const int kind = header[1];
         const int64_t length = platform::ReadI32LE(header + 2);
-        const int32_t storedMinX = platform::ReadI32LE(header + 6),
-                      storedMinY = platform::ReadI32LE(header + 10),
-                      storedMaxX = platform::ReadI32LE(header + 14),
-                      storedMaxY = platform::ReadI32LE(header + 18);
-        const size_t vertexOffset = platform::ReadU16LE(header + 22);
         if (version < OldestVersion) {
             return NoObjectRead(obj);
         }
         if (length < HeaderBytes || length > rec->fileLength - position) {
-            NoteFault(rec->path, "record at " + std::to_string(position) +
-                                     (length < HeaderBytes ? " has a length shorter than its header"
-                                                           : " runs past the end of the file"));
-            return NoObjectRead(obj);
+            return UnsoundRecordLength(rec, obj, position, length);
         }
         rec->position = position + length;
         rec->recordPosition = position;
@@ -641,45 +678,27 @@ bool ReadRecord(draFileRec* rec, gobRec* obj, const ReadBox& box) {
             ++rec->passCounts.unreadKinds;
             continue;
         }
-        const bool inHundredths = version >= FirstVersionInHundredths;
-        if (!box.noBoxTest && !ExemptFromBox(kind, version)) {
-            const long double boxMinX = box.x1, boxMinY = box.y1, boxMaxX = box.x2, boxMaxY = box.y2;
-            const long double scale = inHundredths ? 100.0L : 1.0L;
-            const long double minX = storedMinX / scale, minY = storedMinY / scale, maxX = storedMaxX / scale,
-                              maxY = storedMaxY / scale;
-            if (!(boxMaxX > minX && boxMinX < maxX && boxMaxY > minY && boxMinY < maxY))
-                continue;
-        }
-        const int64_t payloadLength = length - HeaderBytes;
-        const uint8_t* payload = ViewFileAt(rec, position + HeaderBytes, payloadLength);
-        if (payload == nullptr) {
-            NoteFault(rec->path, "record at " + std::to_string(position) + " cannot be read");
-            return NoObjectRead(obj);
-        }
-        // The object is emptied once the record is known to be read (every other way out empties
-        // it too). The name and the id are written again by every record decoded.
-        ResetObjectKeepingTexts(obj);
-        obj->kind = static_cast<uint8_t>(kind);
-        if (!DecodePayload(obj, kind, version, position,
-                           std::span<const uint8_t>(payload, static_cast<size_t>(payloadLength)),
-                           vertexOffset, &spare)) {
-            // The record's length is sound, so reading goes on after it.
-            NoteFault(rec->path, "record at " + std::to_string(position) + " is damaged and was passed over");
-            ++rec->passCounts.damaged;
+        if (!box.noBoxTest && !ExemptFromBox(kind, version) && !MeetsBox(header, box)) {
             continue;
         }
-        // The stored extents are those of the record, which the vertices read may not reach
-        // (a circle, a label), so they are taken as stored.
-        if (inHundredths) {
-            obj->xmin.SetWord(HundredthsWord(storedMinX));
-            obj->ymin.SetWord(HundredthsWord(storedMinY));
-            obj->xmax.SetWord(HundredthsWord(storedMaxX));
-            obj->ymax.SetWord(HundredthsWord(storedMaxY));
-        } else {
-            obj->xmin = storedMinX;
-            obj->ymin = storedMinY;
-            obj->xmax = storedMaxX;
-            obj->ymax = storedMaxY;
+        // The payload follows the header in the buffer, which holds the header (`ViewFileAt`)
+        // and so no writes held. A payload beyond it is read, which may move the buffer: the
+        // header is kept aside first.
+        const int64_t payloadLength = length - HeaderBytes;
+        const uint8_t* payload = header + HeaderBytes;
+        uint8_t keptHeader[HeaderBytes];
+        if (position - rec->bufferStart + length > static_cast<int64_t>(rec->buffer.size())) {
+            std::memcpy(keptHeader, header, HeaderBytes);
+            header = keptHeader;
+            payload = ReadIntoBuffer(rec, position + HeaderBytes, payloadLength);
+            if (payload == nullptr) {
+                return UnreadablePayload(rec, obj, position);
+            }
+        }
+        if (!DecodeRecord(obj, header, position,
+                          std::span<const uint8_t>(payload, static_cast<size_t>(payloadLength)), &spare)) {
+            NoteDamagedRecord(rec, position);
+            continue;
         }
         return true;
     }

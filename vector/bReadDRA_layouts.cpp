@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <span>
@@ -202,8 +203,8 @@ struct PayloadReader {
 // The vertices leave the extents alone: the record's stored extents replace them once it is read.
 // Spare vertices (those of the object read before) are used first.
 template <bool WithLabels>
-void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset, int64_t entries,
-                     TspareVertices* spare, bool flagsKept) {
+[[gnu::noinline]] void AppendEntriesOf(gobRec* obj, std::span<const uint8_t> payload, size_t offset,
+                                       int64_t entries, TspareVertices* spare, bool flagsKept) {
     const int64_t whole =
         static_cast<int64_t>(offset <= payload.size() ? (payload.size() - offset) / EntryBytes : 0);
     TvertexAppender vertices(obj, spare);
@@ -236,6 +237,16 @@ void AppendEntries(PayloadReader& r, size_t offset, int64_t entries) {
     AppendEntries(r.obj, r.version, r.payload, offset, entries, r.spare);
 }
 
+// A ring of three vertices is a line drawn there and back. A line of three whose ends meet is
+// read as it was written: its way back is part of it.
+inline void ReadRingOfThreeAsLine(gobRec* obj) {
+    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
+        !RealsDiffer(obj->first->y, obj->last->y)) {
+        obj->kind = ObjectLine;
+        DeleteObjectNode(obj, obj->last);
+    }
+}
+
 // What every kind gets after its layout: the own style, name and id (each standing in for the
 // other when empty), the line a three-vertex polygon really is, and a point's symbol name.
 inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
@@ -253,14 +264,7 @@ inline void FinishReading(gobRec* obj, int kind, FieldTexts& texts) {
         SetObjectText(obj->name, name);
     }
     SetObjectText(obj->id, id);
-
-    // A ring of three vertices is a line drawn there and back. A line of three whose ends meet
-    // is read as it was written: its way back is part of it.
-    if (obj->kind == ObjectPolygon && obj->count == 3 && !RealsDiffer(obj->first->x, obj->last->x) &&
-        !RealsDiffer(obj->first->y, obj->last->y)) {
-        obj->kind = ObjectLine;
-        DeleteObjectNode(obj, obj->last);
-    }
+    ReadRingOfThreeAsLine(obj);
     if (!nameIsData) {
         if (name.empty()) {
             SetObjectText(obj->name, id);
@@ -682,12 +686,14 @@ struct RecordLayout {
     size_t (*write)(PayloadWriter&);
 };
 
+constexpr int LineLayoutKinds[] = {ObjectLine,      ObjectPolygon,           ObjectPolygonApart,
+                                   ObjectCircle,    ObjectNodeLine,          ObjectLineLike22,
+                                   ObjectDataLabel, ObjectNumberedVertices98};
+constexpr int PointLayoutKinds[] = {ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol};
+
 const RecordLayout Layouts[] = {
-    {{ObjectLine, ObjectPolygon, ObjectPolygonApart, ObjectCircle, ObjectNodeLine, ObjectLineLike22,
-      ObjectDataLabel, ObjectNumberedVertices98},
-     ReadLinePayload,
-     WriteLinePayload},
-    {{ObjectPoint, ObjectNote, ObjectNode, ObjectPointWithSymbol}, ReadPointPayload, WritePointPayload},
+    {{std::begin(LineLayoutKinds), std::end(LineLayoutKinds)}, ReadLinePayload, WriteLinePayload},
+    {{std::begin(PointLayoutKinds), std::end(PointLayoutKinds)}, ReadPointPayload, WritePointPayload},
     {{ObjectText}, ReadThroughReader<ReadTextPayload>, WriteTextPayload},
     {{ObjectArrow}, ReadThroughReader<ReadArrowPayload>, WriteArrowPayload},
     {{ObjectBare7, ObjectBare10}, ReadNoPayload, WriteNoPayload},
@@ -703,6 +709,17 @@ const RecordLayout Layouts[] = {
      ReadThroughReader<ReadNamedParametersPayload>,
      WriteNamedVerticesPayload},
 };
+
+// The styled layouts (lines and points), which most records have, are read without the table.
+enum class StyledLayout : uint8_t { None, Line, Point };
+constexpr std::array<StyledLayout, 256> StyledLayouts = [] {
+    std::array<StyledLayout, 256> table{};
+    for (int kind : LineLayoutKinds)
+        table[static_cast<size_t>(kind)] = StyledLayout::Line;
+    for (int kind : PointLayoutKinds)
+        table[static_cast<size_t>(kind)] = StyledLayout::Point;
+    return table;
+}();
 
 // The layout of each kind byte, looked up once per record; nil for a kind without one.
 const RecordLayout* LayoutOf(int kind) {
@@ -814,11 +831,190 @@ void DecodeHeader(const uint8_t* in, draFileHeader& header) {
     header.count = platform::ReadU16LE(in + 22);
 }
 
-bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
-                   std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare) {
+namespace {
+
+// What a styled layout does not set itself, as `ResetObjectKeepingTexts` leaves it: the layout
+// sets the style, the flags, the first eight parameter bytes, the name and the id, and the
+// extents follow once the record is read (a record not read is read over or reset).
+inline void ResetForStyledLayout(gobRec* obj, int kind) {
+    if (obj->extra.capacity() > KeptTextRoom)
+        FreeGlobalString(obj->extra);
+    else
+        obj->extra.clear();
+    obj->ownStyle.reset();
+    if (obj->first != nullptr)
+        FreeVertexChain(obj->first);
+    obj->last = nullptr;
+    obj->count = 0;
+    obj->kind = static_cast<uint8_t>(kind);
+    obj->labelDx = Real48();
+    obj->labelDy = Real48();
+    obj->angle = 0;
+    obj->params.fill(0);
+    obj->placement = 1;
+    obj->size = 100;
+}
+
+// The record's extents as stored: hundredths from version 239 on, whole units before. The four
+// lie side by side in the object, so that the hundredths go in as three words.
+inline void SetStoredExtents(gobRec* obj, const uint8_t* header) {
+    const int32_t minX = platform::ReadI32LE(header + 6), minY = platform::ReadI32LE(header + 10),
+                  maxX = platform::ReadI32LE(header + 14), maxY = platform::ReadI32LE(header + 18);
+    if (header[0] < FirstVersionInHundredths) {
+        obj->xmin = minX;
+        obj->ymin = minY;
+        obj->xmax = maxX;
+        obj->ymax = maxY;
+        return;
+    }
+    static_assert(offsetof(gobRec, ymin) == offsetof(gobRec, xmin) + sizeof(Real48) &&
+                  offsetof(gobRec, xmax) == offsetof(gobRec, ymin) + sizeof(Real48) &&
+                  offsetof(gobRec, ymax) == offsetof(gobRec, xmax) + sizeof(Real48));
+    uint64_t words[4];
+    HundredthsWords(header + 6, words);
+    const uint64_t wordMinX = words[0], wordMinY = words[1], wordMaxX = words[2], wordMaxY = words[3];
+    // Each word stored on its own: words gathered in memory first would be read back in a
+    // wider load than they were written with, which waits for the stores.
+    const uint64_t first = wordMinX | wordMinY << 48, second = wordMinY >> 16 | wordMaxX << 32,
+                   third = wordMaxX >> 32 | wordMaxY << 16;
+    auto* extents = reinterpret_cast<uint8_t*>(&obj->xmin);
+    std::memcpy(extents, &first, sizeof first);
+    std::memcpy(extents + 8, &second, sizeof second);
+    std::memcpy(extents + 16, &third, sizeof third);
+}
+
+} // namespace
+
+namespace {
+
+// A text of 1 to 16 plain ASCII characters, the same on disk and in memory, with the words it
+// was looked at in, which it is copied from.
+struct ShortText {
+    const uint8_t* chars;
+    size_t length;
+    uint64_t head; // the first eight characters, of a text longer than eight
+    uint64_t tail; // the eight bytes ending with the text
+};
+
+// The short name field at `at` when its text is of 1 to 16 plain ASCII characters. The field
+// lies at least ten bytes into the payload, so that the word ending with a short text is the
+// payload's.
+inline bool TakeShortAscii(const uint8_t* bytes, size_t size, size_t at, ShortText& text) {
+    constexpr uint64_t highBits = 0x8080808080808080u;
+    const size_t length = bytes[at];
+    const uint8_t* chars = bytes + at + 1;
+    if (length - 1 >= 16 || at + 1 + length > size)
+        return false;
+    std::memcpy(&text.tail, chars + length - 8, sizeof text.tail);
+    uint64_t seen = text.tail;
+    if (length > 8) {
+        std::memcpy(&text.head, chars, sizeof text.head);
+        seen |= text.head;
+    } else {
+        seen &= ~uint64_t{0} << (64 - 8 * length);
+    }
+    text.chars = chars;
+    text.length = length;
+    return (seen & highBits) == 0;
+}
+
+// Sets a block of the text's size (and of room kept) to the text: `SetObjectText`'s bytes.
+inline void StoreShortAscii(ObjectBlock& block, const ShortText& text) {
+    uint8_t* bytes = block.data();
+    uint8_t* chars = bytes + BlockSlotBytes + 1;
+    const size_t length = text.length;
+    if (length >= 4) {
+        // The tail's bytes in front of the text fall on the slot and the length byte, which
+        // are written after it.
+        std::memcpy(chars + length - 8, &text.tail, sizeof text.tail);
+        if (length > 8)
+            std::memcpy(chars, &text.head, sizeof text.head);
+    } else {
+        for (size_t index = 0; index < length; ++index)
+            chars[index] = text.chars[index];
+    }
+    std::memset(bytes, 0, BlockSlotBytes);
+    bytes[BlockSlotBytes] = static_cast<uint8_t>(length);
+    chars[length] = 0;
+}
+
+// The record most files are made of, read as `ReadStyledRecord` and `FinishReading` read it with
+// what it does not need left out: a styled layout other than kind 97's, from version 239 on (the
+// label entry, extents in hundredths), a style byte below 254 (neither a number in the
+// parameters nor an own style), a name and an id of 1 to 16 plain ASCII characters going into
+// blocks of their size (the object read before had texts as long, most of the time) and, on a
+// point, a name that carries no symbol. The record is looked at before the object is changed:
+// false, the object as it was, for a record of another shape.
+inline bool ReadUsualStyledRecord(gobRec* obj, int kind, bool withPlacement, int64_t recordPosition,
+                                  const uint8_t* bytes, size_t size, size_t vertexOffset,
+                                  TspareVertices* spare) {
+    const size_t nameAt = withPlacement ? 11 : 10;
+    ShortText name, id;
+    if (size <= nameAt || bytes[0] >= EscapedStyle || vertexOffset > size ||
+        !TakeShortAscii(bytes, size, nameAt, name) || nameAt + 1 + name.length >= size ||
+        !TakeShortAscii(bytes, size, nameAt + 1 + name.length, id))
+        return false;
+    if (obj->name.size() != name.length + 6 || obj->id.size() != id.length + 6 ||
+        obj->name.capacity() > KeptTextRoom || obj->id.capacity() > KeptTextRoom)
+        return false;
+    if (kind == ObjectPoint && name.length >= 2 && name.chars[0] == '%' && name.chars[1] == '%')
+        return false;
+
+    ResetForStyledLayout(obj, kind);
+    obj->styleNumber = bytes[0];
+    obj->flags = bytes[1];
+    std::memcpy(obj->params.data(), bytes + 2, 8);
+    if (withPlacement)
+        obj->placement = bytes[10];
+    StoreShortAscii(obj->name, name);
+    StoreShortAscii(obj->id, id);
+    AppendEntriesOf<true>(obj, std::span<const uint8_t>(bytes, size), vertexOffset,
+                          static_cast<int64_t>(size - vertexOffset) / EntryBytes, spare, true);
+    if (kind == ObjectNode)
+        platform::WriteI32LE(obj->params.data() + 4, static_cast<int32_t>(recordPosition));
+    ReadRingOfThreeAsLine(obj);
+    return true;
+}
+
+// Any record by its kind's layout.
+[[gnu::noinline]] bool DecodeByLayout(const RecordInput& input) {
+    gobRec* obj = input.obj;
+    const int kind = input.kind;
+    switch (StyledLayouts[static_cast<size_t>(kind)]) {
+    case StyledLayout::Line:
+        ResetForStyledLayout(obj, kind);
+        return ReadStyledRecord(input, false);
+    case StyledLayout::Point:
+        ResetForStyledLayout(obj, kind);
+        return ReadStyledRecord(input, true);
+    case StyledLayout::None:
+        break;
+    }
+    ResetObjectKeepingTexts(obj);
+    obj->kind = static_cast<uint8_t>(kind);
     const RecordLayout* layout = LayoutOf(kind);
-    return layout != nullptr && layout->read(RecordInput{obj, kind, version, recordPosition, payload.data(),
-                                                         payload.size(), vertexOffset, spare});
+    return layout != nullptr && layout->read(input);
+}
+
+} // namespace
+
+bool DecodeRecord(gobRec* obj, const uint8_t* header, int64_t recordPosition,
+                  std::span<const uint8_t> payload, TspareVertices* spare) {
+    const uint8_t version = header[0];
+    const int kind = header[1];
+    const size_t vertexOffset = platform::ReadU16LE(header + 22);
+    const StyledLayout styled = StyledLayouts[static_cast<size_t>(kind)];
+    const bool usual = styled != StyledLayout::None && kind != ObjectPointWithSymbol &&
+                       version >= FirstVersionInHundredths &&
+                       ReadUsualStyledRecord(obj, kind, styled == StyledLayout::Point, recordPosition,
+                                             payload.data(), payload.size(), vertexOffset, spare);
+    if (!usual && !DecodeByLayout(RecordInput{obj, kind, version, recordPosition, payload.data(),
+                                              payload.size(), vertexOffset, spare}))
+        return false;
+    // The stored extents are those of the record, which the vertices read may not reach (a
+    // circle, a label), so they are taken as stored.
+    SetStoredExtents(obj, header);
+    return true;
 }
 
 bool EncodeObject(gobRec* obj, EncodedRecord& record) {

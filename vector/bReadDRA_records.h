@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // What the drawing-file units share among themselves (bReadDRA.cpp: access to open files;
 // bReadDRA_layouts.cpp: the record layouts; bReadDRA_files.cpp: the whole-file services). Not for
 // use outside them: everyone else goes through bReadDRA.h.
@@ -50,10 +54,12 @@ int32_t RoundedHundredths(const Real48& stored);
 void EncodeHeader(const draFileHeader& header, uint8_t* out);
 void DecodeHeader(const uint8_t* in, draFileHeader& header);
 
-// Decodes the payload of one record of the kind into obj by the kind's layout; false for a
-// record whose fields do not fit it. Vertices come from `spare` first when it is given.
-bool DecodePayload(gobRec* obj, int kind, uint8_t version, int64_t recordPosition,
-                   std::span<const uint8_t> payload, size_t vertexOffset, TspareVertices* spare = nullptr);
+// Decodes one record (its 24-byte header and its payload, of the length the header states) into
+// obj by its kind's layout, over whatever obj held: false for a record whose fields do not fit
+// the layout, which leaves obj half filled. A record read gets its stored extents. Vertices come
+// from `spare` first when it is given.
+bool DecodeRecord(gobRec* obj, const uint8_t* header, int64_t recordPosition,
+                  std::span<const uint8_t> payload, TspareVertices* spare = nullptr);
 
 // A stored count of hundredths as the 6-byte real the long-double quotient gives. The quotient in
 // double rounds to the same 6-byte real: v / 100 is v / 4 / 25, whose binary fraction repeats
@@ -75,6 +81,36 @@ inline uint64_t HundredthsWord(int32_t hundredths) {
     const uint64_t exponent = ((bits >> 52) & 0x7FF) - 1023 + Real48ExponentBias;
     const uint64_t mantissa = (bits << 12) >> (12 + droppedBits);
     return exponent | mantissa << 8 | (bits >> 63) << 47;
+}
+
+// Four stored counts of hundredths side by side (little-endian, as in a record header) as
+// `HundredthsWord` gives each; two at a time in vector registers where there are some. The
+// double product rounds as the scalar one does (no contraction: the sum that follows is on its
+// bits), and a zero count, which the scalar steps would give an exponent, is masked to zero.
+inline void HundredthsWords(const uint8_t* counts, uint64_t (&words)[4]) {
+#if defined(__SSE2__)
+    constexpr int droppedBits = 52 - Real48MantissaBits;
+    const __m128i stored = _mm_loadu_si128(reinterpret_cast<const __m128i*>(counts));
+    const auto twoWords = [](__m128d values) {
+        const __m128i bits = _mm_add_epi64(_mm_castpd_si128(_mm_mul_pd(values, _mm_set1_pd(0.01))),
+                                           _mm_set1_epi64x(int64_t{1} << (droppedBits - 1)));
+        const __m128i exponent =
+            _mm_add_epi64(_mm_and_si128(_mm_srli_epi64(bits, 52), _mm_set1_epi64x(0x7FF)),
+                          _mm_set1_epi64x(Real48ExponentBias - 1023));
+        const __m128i mantissa =
+            _mm_slli_epi64(_mm_srli_epi64(_mm_slli_epi64(bits, 12), 12 + droppedBits), 8);
+        const __m128i sign = _mm_slli_epi64(_mm_srli_epi64(bits, 63), 47);
+        const __m128i nonzero = _mm_castpd_si128(_mm_cmpneq_pd(values, _mm_setzero_pd()));
+        return _mm_and_si128(_mm_or_si128(_mm_or_si128(exponent, mantissa), sign), nonzero);
+    };
+    const __m128i low = twoWords(_mm_cvtepi32_pd(stored));
+    const __m128i high = twoWords(_mm_cvtepi32_pd(_mm_shuffle_epi32(stored, 0xEE)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(words + 2), high);
+#else
+    for (size_t index = 0; index < 4; ++index)
+        words[index] = HundredthsWord(platform::ReadI32LE(counts + 4 * index));
+#endif
 }
 
 inline Real48 HundredthsValue(int32_t hundredths) {

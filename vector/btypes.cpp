@@ -303,15 +303,18 @@ bool AddObjectNodeKeepingExtents(gobRec* obj, uint8_t flag, const Real48& x, con
     return AppendVertex(obj, flag, x, y, false);
 }
 
-// FarApart × 2^(168 - exponent), rounded down, plus one, in the bits of a word from bit 8 on; as
-// large as no difference can be where that exceeds the 39 mantissa bits (and for exponent 0,
-// the value 0 whatever the mantissa). Worked out on the double's bits: FarApart is its 53-bit
+// FarApart × 2^(168 - exponent) mantissa steps, rounded down, plus one, in the bits of a word
+// moved up by 16 (a mantissa step is bit 24); where that exceeds the largest difference of two
+// mantissas (and for exponent 0, the value 0 whatever the mantissa), the bound that every such
+// difference stays within, 2^63 - 2^24. Worked out on the double's bits: FarApart is its 53-bit
 // significand times 2^(its exponent - 1075).
 constinit const std::array<uint64_t, 256> TvertexAppender::FarBeyond = [] {
     const auto bits = std::bit_cast<uint64_t>(FarApart);
     const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | uint64_t{1} << 52;
     const int power = static_cast<int>(bits >> 52) - 1075;
-    const uint64_t unlimited = uint64_t{1} << 48;
+    constexpr int stepBit = 24;
+    constexpr uint64_t largestSteps = (uint64_t{1} << Real48MantissaBits) - 1;
+    const uint64_t unlimited = largestSteps << stepBit;
     std::array<uint64_t, 256> table{};
     for (int exponent = 0; exponent < 256; ++exponent) {
         const int shift = power + 168 - exponent;
@@ -319,10 +322,10 @@ constinit const std::array<uint64_t, 256> TvertexAppender::FarBeyond = [] {
         if (exponent == 0 || shift > 0) {
             limit = unlimited;
         } else if (-shift < 64) {
-            limit = significand >> -shift;
-            limit = limit >= (uint64_t{1} << 41) ? unlimited : (limit + 1) << 8;
+            const uint64_t steps = significand >> -shift;
+            limit = steps >= largestSteps ? unlimited : (steps + 1) << stepBit;
         } else {
-            limit = uint64_t{1} << 8;
+            limit = uint64_t{1} << stepBit;
         }
         table[static_cast<size_t>(exponent)] = limit;
     }

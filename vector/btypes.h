@@ -213,39 +213,60 @@ public:
     }
     TvertexAppender(const TvertexAppender&) = delete;
     TvertexAppender& operator=(const TvertexAppender&) = delete;
-    ~TvertexAppender() { Publish(); }
+    [[gnu::always_inline]] ~TvertexAppender() { Publish(); }
 
     // Appends the vertices of `count` entries of `stride` bytes from `entry`, each stored as
     // drawing files store a vertex: x and y as 6-byte reals in its first twelve bytes, decoded
     // from those bytes. `flagOf(entry)` gives the entry's vertex flag, or a negative number for
     // an entry that is no vertex (it is passed over).
     template <typename FlagOf>
-    void AddStoredRun(const uint8_t* entry, int64_t count, size_t stride, FlagOf&& flagOf) {
+    [[gnu::always_inline]] void AddStoredRun(const uint8_t* entry, int64_t count, size_t stride,
+                                             FlagOf&& flagOf) {
         static_assert(sizeof(uint64_t) <= 2 * sizeof(Real48));
         while (count > 0) {
-            // The common steps (a spare vertex filled with a point far from the last) call
-            // nothing, so that the state stays in registers through the run.
             gobNodeRec* last = m_last;
             gobNodeRec* next = m_next;
-            int32_t filled = m_filled;
-            MergeKey key = KeyOf(last);
             int flag = 0;
+            if (last == nullptr) {
+                // The first vertex has nothing to merge with: it is filled as it stands.
+                flag = flagOf(entry);
+                if (flag >= 0) {
+                    if (next == nullptr) {
+                        AddStoredSlowly(entry, static_cast<uint8_t>(flag));
+                    } else {
+                        m_next = next->next.get();
+                        StorePoint(*next, entry);
+                        next->flag = static_cast<uint8_t>(flag);
+                        next->previous = nullptr;
+                        m_last = next;
+                        ++m_filled;
+                    }
+                }
+                --count;
+                entry += stride;
+                continue;
+            }
+            // The common steps (a spare vertex filled with a point plainly far from the last)
+            // call nothing and count nothing, so that the state stays in registers through the
+            // run: the vertices filled are the entries gone through less those that were no
+            // vertex. Any other entry is left to `AddStoredSlowly`, and the run starts again.
+            const int64_t runLength = count;
+            const MergeKey key = KeyOf(last);
+            uint64_t signAndExponent = key.signAndExponent;
+            uint64_t nearFrom = key.nearFrom;
             for (; count > 0; --count, entry += stride) {
                 flag = flagOf(entry);
-                if (flag < 0)
+                if (flag < 0) {
+                    --m_filled;
                     continue;
+                }
                 // x is read as a whole word (y follows it), and compared with the last vertex's
                 // x by its bits: see `MergeKey`.
                 uint64_t word;
                 std::memcpy(&word, entry, sizeof word);
-                if ((word & SignAndExponent) == key.signAndExponent) {
-                    const uint64_t difference = (word & Magnitude) - key.magnitude;
-                    if (difference + key.farBeyond <= 2 * key.farBeyond)
-                        break;
-                } else if (key.signAndExponent != NoMerging) {
-                    break;
-                }
-                if (next == nullptr)
+                const uint64_t magnitude = word << 16;
+                if ((word & SignAndExponent) != signAndExponent || magnitude - nearFrom <= key.nearSpan ||
+                    next == nullptr)
                     break;
                 gobNodeRec* vertex = next;
                 next = vertex->next.get();
@@ -253,12 +274,15 @@ public:
                 vertex->flag = static_cast<uint8_t>(flag);
                 vertex->previous = last;
                 last = vertex;
-                ++filled;
-                key = KeyOf(word, static_cast<uint8_t>(flag));
+                // Within a run of one sign and exponent only the mantissa moves the key; after
+                // a part's end nothing merges.
+                nearFrom = magnitude - key.farBeyond;
+                if ((flag & NodePenUp) != 0)
+                    signAndExponent = NoMerging;
             }
             m_last = last;
             m_next = next;
-            m_filled = filled;
+            m_filled += static_cast<int32_t>(runLength - count);
             if (count == 0)
                 return;
             AddStoredSlowly(entry, static_cast<uint8_t>(flag));
@@ -273,26 +297,36 @@ private:
     // The last vertex's x as its bits, to tell most points far from it without decoding them.
     // A point whose x has the same sign and exponent byte (not 0) differs from it by the
     // difference of the 39-bit mantissas times 2^(exponent - 168), exactly: it lies farther than
-    // `FarApart` when that difference, in the word's bits 8 on, exceeds `farBeyond` (one more
-    // than the most that is within it, so that the test errs only towards "near"). Any other x,
-    // and one near, is looked at decoded. A last vertex that ends a part (or none) merges with
-    // nothing.
+    // `FarApart` when that difference exceeds a bound that depends on the exponent alone (one
+    // more than the most that is within it, so that the test errs only towards "near"). Any
+    // other x, and one near, is looked at decoded. A last vertex that ends a part (or none)
+    // merges with nothing.
+    //
+    // The test is one subtraction and one comparison on the word moved up by 16 bits (the
+    // bytes of y above it drop out; of two words of the same sign the sign bits cancel), which
+    // holds the exponent byte and the mantissa from bit 16 and the sign in bit 63. A point of
+    // such a word m is near the key's k when m - k + farBeyond, taken modulo 2^64, is at most
+    // 2 × farBeyond, that is when m - nearFrom <= nearSpan. `FarBeyond` holds that bound in
+    // the same bits, at most 2^63 - 2^16: no difference of two such words reaches it, so
+    // neither the sum nor twice the bound wraps where it matters.
     struct MergeKey {
         uint64_t signAndExponent;
-        uint64_t magnitude; // bits 0 to 46: exponent byte and mantissa
+        uint64_t nearFrom; // k - farBeyond
         uint64_t farBeyond;
+        uint64_t nearSpan; // 2 × farBeyond
     };
     static constexpr uint64_t SignAndExponent = uint64_t{1} << 47 | 0xFF;
-    static constexpr uint64_t Magnitude = (uint64_t{1} << 47) - 1;
-    static constexpr uint64_t NoMerging = uint64_t{1} << 62; // never a word's sign and exponent
-    static const std::array<uint64_t, 256> FarBeyond;        // by exponent byte, in btypes.cpp
-    static MergeKey KeyOf(uint64_t word, uint8_t flag) {
+    // Never a word's sign and exponent; all ones, so that it is compared without a register.
+    static constexpr uint64_t NoMerging = ~uint64_t{0};
+    static const std::array<uint64_t, 256> FarBeyond; // by exponent byte, in btypes.cpp
+    [[gnu::always_inline]] static MergeKey KeyOf(uint64_t word, uint8_t flag) {
         if ((flag & NodePenUp) != 0)
-            return {NoMerging, 0, 0};
-        return {word & SignAndExponent, word & Magnitude, FarBeyond[word & 0xFF]};
+            return {NoMerging, 0, 0, 0};
+        const uint64_t farBeyond = FarBeyond[word & 0xFF];
+        return {word & SignAndExponent, (word << 16) - farBeyond, farBeyond, 2 * farBeyond};
     }
-    static MergeKey KeyOf(const gobNodeRec* last) {
-        return last != nullptr ? KeyOf(last->x.Word(), last->flag) : MergeKey{NoMerging, 0, 0};
+    [[gnu::always_inline]] static MergeKey KeyOf(const gobNodeRec* last) {
+        return last != nullptr ? KeyOf(last->x.Word(), last->flag) : MergeKey{NoMerging, 0, 0, 0};
     }
     // One vertex whose x may equal the last vertex's, or that needs a new vertex.
     void AddStoredSlowly(const uint8_t* xy, uint8_t flag);
@@ -303,7 +337,7 @@ private:
     // The chain the vertices are filled in: its head is the first vertex filled.
     std::unique_ptr<gobNodeRec>& Chain() { return m_spare != nullptr ? m_spare->m_first : m_made; }
     // Moves the vertices filled to the end of the object; the spare ones left stay spare.
-    void Publish() {
+    [[gnu::always_inline]] void Publish() {
         if (m_filled == 0)
             return;
         std::unique_ptr<gobNodeRec>& chain = Chain();

@@ -15,6 +15,7 @@
 
 #include <fstream>
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -1331,4 +1332,27 @@ TEST(DrawingFile, StoredHundredthsReadAsTheExtendedQuotientGives) {
     differing += same(INT32_MIN) ? 0 : 1;
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(draRecords::HundredthsValue(0).Bytes(), Real48(0).Bytes());
+}
+
+TEST(DrawingFile, FourStoredHundredthsConvertAsEachAlone) {
+    // A header's four extents are converted together: each must give the word it gives alone,
+    // zero in any place among them too.
+    int differing = 0;
+    const auto check = [&](std::array<int64_t, 4> counts) {
+        uint8_t stored[16];
+        for (size_t index = 0; index < 4; ++index)
+            platform::WriteI32LE(stored + 4 * index, static_cast<int32_t>(counts[index]));
+        uint64_t words[4];
+        draRecords::HundredthsWords(stored, words);
+        for (size_t index = 0; index < 4; ++index)
+            differing +=
+                words[index] == draRecords::HundredthsWord(static_cast<int32_t>(counts[index])) ? 0 : 1;
+    };
+    for (int64_t v = -100000; v <= 100000; ++v)
+        check({v, v + 1, v + 2, v + 3});
+    for (int64_t v = INT32_MIN; v <= INT32_MAX; v += 7919)
+        check({v, -1 - v, v / 3, v % 3 == 0 ? 0 : -v / 7});
+    check({INT32_MIN, INT32_MAX, 0, -1});
+    check({0, 0, 0, 0});
+    EXPECT_EQ(differing, 0);
 }
