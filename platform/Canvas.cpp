@@ -4,6 +4,7 @@
 #include "platform/CanvasFont.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -382,19 +383,20 @@ DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::s
     turn.rotate(-m_font.escapement / 10.0);
     const QTransform toDevice = turn * linear * QTransform::fromTranslate(origin.x(), origin.y());
 
-    const QFont font = QtFontOf(m_font);
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(QString::fromStdString(text));
+    placement.font = LoadFont(m_font);
+    const LoadedFont& font = *placement.font;
+    const double width = font.Advance(QString::fromStdString(text));
+    placement.width = width;
     double offsetX = 0;
     if ((m_textAlign & kHorizontalAlignMask) == AlignRight)
         offsetX = -width;
     else if ((m_textAlign & kHorizontalAlignMask) == AlignCentre)
         offsetX = -width / 2;
-    double offsetY = metrics.ascent();
+    double offsetY = font.Ascent();
     if ((m_textAlign & kVerticalAlignMask) == AlignBaseline)
         offsetY = 0;
     else if ((m_textAlign & kVerticalAlignMask) == AlignBottom)
-        offsetY = -metrics.descent();
+        offsetY = -font.Descent();
     const QTransform glyph = QTransform::fromTranslate(offsetX, offsetY) * toDevice;
     placement.glyph[0] = glyph.m11();
     placement.glyph[1] = glyph.m12();
@@ -403,8 +405,8 @@ DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::s
     placement.glyph[4] = glyph.dx();
     placement.glyph[5] = glyph.dy();
     // The longest a glyph's em can stretch to on the device, in either direction.
-    const double deviceEm = font.pixelSize() * std::max(std::hypot(linear.m11(), linear.m12()),
-                                                        std::hypot(linear.m21(), linear.m22()));
+    const double deviceEm = font.Font().pixelSize() * std::max(std::hypot(linear.m11(), linear.m12()),
+                                                               std::hypot(linear.m21(), linear.m22()));
     placement.drawable = std::isfinite(deviceEm) && deviceEm <= kLargestDeviceEm &&
                          std::isfinite(origin.x()) && std::isfinite(origin.y());
 
@@ -837,7 +839,8 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         return;
     const QTransform glyph(placement.glyph[0], placement.glyph[1], placement.glyph[2], placement.glyph[3],
                            placement.glyph[4], placement.glyph[5]);
-    const QFont font = QtFontOf(m_font);
+    const LoadedFont& loaded = *placement.font;
+    const QFont& font = loaded.Font();
     const QString line = QString::fromStdString(text);
     if (m_inPath && m_path) {
         QPainterPath glyphs;
@@ -847,10 +850,12 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         return;
     }
     if (SimilarityOf(glyph)) {
-        PrepareText(glyph, font, line);
+        PrepareText(glyph, loaded, line, placement.width);
+        m_painter->setPen(QColorOf(m_textColour));
+        if (DrawPlainText(glyph, loaded, line))
+            return;
         m_painter->setTransform(glyph);
         m_painter->setFont(font);
-        m_painter->setPen(QColorOf(m_textColour));
         m_painter->drawText(QPointF(0, 0), line);
         return;
     }
@@ -861,15 +866,68 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     glyphs.addText(0, 0, font, line);
     m_painter->setTransform(QTransform());
     if (m_background == BackgroundMode::Opaque) {
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF& metrics = loaded.Metrics();
         QPainterPath cell;
-        cell.addRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height()));
+        cell.addRect(QRectF(0, -metrics.ascent(), placement.width, metrics.height()));
         m_painter->fillPath(glyph.map(cell), QColorOf(m_backgroundColour));
     }
     m_painter->fillPath(glyph.map(glyphs), QColorOf(m_textColour));
 }
 
-void PainterCanvas::PrepareText(const QTransform& glyph, const QFont& font, const QString& line) {
+bool PainterCanvas::DrawPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line) {
+    // The painter lays a text out afresh for every text it draws. A text of characters the font
+    // lays out plainly is drawn as its glyphs instead, at the positions the painter's own layout
+    // gives them, which draws the same pixels. The painter fills an opaque text's cell and draws
+    // its lines, and draws large glyphs as outlines, by other ways: those texts are left to it.
+    if (m_background == BackgroundMode::Opaque || font.Font().underline() || font.Font().strikeOut() ||
+        font.Font().overline())
+        return false;
+    static const double largestCachedGlyph = []() {
+        const int size = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return size > 0 ? size : 64;
+    }();
+    const double pixelSize = font.Font().pixelSize();
+    constexpr double kWithinCachedSize = 0.75;
+    if (!(pixelSize * pixelSize * std::fabs(glyph.determinant()) <
+          std::pow(kWithinCachedSize * largestCachedGlyph, 2)))
+        return false;
+    double advance = 0;
+    if (!font.PlainGlyphs(line, m_glyphs, m_glyphPositions, advance))
+        return false;
+    const bool moveOnly = glyph.m11() == 1 && glyph.m12() == 0 && glyph.m21() == 0 && glyph.m22() == 1;
+    if (moveOnly) {
+        // The painter's layout puts the move into 1/64 pixel steps first, dropping the rest
+        // towards zero, and adds the glyphs' advances to that: the positions are given so.
+        const double x = std::trunc(glyph.dx() * 64), y = std::trunc(glyph.dy() * 64);
+        for (QPointF& position : m_glyphPositions)
+            position = QPointF((x + position.x() * 64) / 64, y / 64);
+        m_painter->setTransform(QTransform());
+    } else {
+        m_painter->setTransform(glyph);
+    }
+    // The painter's layout antialiases the clip while it draws a text it scales or turns (by
+    // anything but a quarter turn); so is it done here.
+    const auto near = [](double value, double to) { return qFuzzyIsNull(value - to); };
+    const bool quarterTurn =
+        glyph.type() < QTransform::TxShear &&
+        ((near(glyph.m11(), 0) && near(glyph.m12(), 1) && near(glyph.m21(), -1) && near(glyph.m22(), 0)) ||
+         (near(glyph.m11(), -1) && near(glyph.m12(), 0) && near(glyph.m21(), 0) && near(glyph.m22(), -1)) ||
+         (near(glyph.m11(), 0) && near(glyph.m12(), -1) && near(glyph.m21(), 1) && near(glyph.m22(), 0)));
+    const bool antialiased = !m_painter->testRenderHint(QPainter::Antialiasing) &&
+                             glyph.type() >= QTransform::TxScale && !quarterTurn;
+    if (antialiased)
+        m_painter->setRenderHint(QPainter::Antialiasing, true);
+    QGlyphRun run;
+    run.setRawFont(font.RawFont());
+    run.setRawData(m_glyphs.data(), m_glyphPositions.data(), static_cast<int>(m_glyphs.size()));
+    m_painter->drawGlyphRun(QPointF(0, 0), run);
+    if (antialiased)
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+    return true;
+}
+
+void PainterCanvas::PrepareText(const QTransform& glyph, const LoadedFont& font, const QString& line,
+                                double width) {
     // The painter draws text with antialiasing, and works a clip path out anew each time the
     // antialiasing changes, twice for every text. A text that lies wholly within the pixels a
     // clip rectangle covers in full is drawn clipped by those pixels instead, which take away
@@ -885,10 +943,10 @@ void PainterCanvas::PrepareText(const QTransform& glyph, const QFont& font, cons
     }
     const QRectF inside(QPointF(std::ceil(clipBox->left()), std::ceil(clipBox->top())),
                         QPointF(std::floor(clipBox->right()), std::floor(clipBox->bottom())));
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF& metrics = font.Metrics();
     // The glyphs' ink and the cell an opaque background fills, with room for antialiased edges.
     constexpr double kMargin = 3;
-    const QRectF cell(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height());
+    const QRectF cell(0, -metrics.ascent(), width, metrics.height());
     const QRectF text =
         glyph.mapRect(metrics.boundingRect(line).united(cell)).adjusted(-kMargin, -kMargin, kMargin, kMargin);
     if (!inside.isValid() || !inside.contains(text)) {

@@ -15,6 +15,7 @@ class QImage;
 class QPaintDevice;
 class QPainter;
 class QPainterPath;
+class QPointF;
 class QString;
 class QTransform;
 
@@ -31,6 +32,8 @@ class QTransform;
 // the second, blue in the third). Pens, brushes and fonts are values: selecting one answers the
 // one it replaces, and nothing has to be deleted.
 namespace platform {
+
+class LoadedFont;
 
 using ColourRef = uint32_t;
 
@@ -353,7 +356,9 @@ protected:
         double glyph[6] = {1, 0, 0, 1, 0, 0}; // m11, m12, m21, m22, dx, dy of glyph-to-device
         CanvasPoint newPosition;
         bool movesPosition = false;
-        bool drawable = false; // false for sizes no device can show (they are skipped)
+        bool drawable = false;                  // false for sizes no device can show (they are skipped)
+        std::shared_ptr<const LoadedFont> font; // the selected font, as the text is measured in it
+        double width = 0;                       // the text's advance in logical units of the font
     };
     TextPlacement PlaceText(int x, int y, const std::string& text) const;
     // The index of the saved state `RestoreState` would restore; -1 when there is none.
@@ -425,8 +430,11 @@ public:
 private:
     struct Clip;
     void Prepare(bool withPen, bool withBrush);
-    // `Prepare` for a text drawn with the glyph transform.
-    void PrepareText(const QTransform& glyph, const QFont& font, const QString& line);
+    // `Prepare` for a text of the advance drawn with the glyph transform.
+    void PrepareText(const QTransform& glyph, const LoadedFont& font, const QString& line, double width);
+    // Draws a text of plain characters as its glyphs, with the pen set; false for another text,
+    // which is then left to be drawn.
+    bool DrawPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line);
     void ApplyClip();
     void CombineClip(const QPainterPath& deviceShape, ClipCombine combine);
     void AddToPath(const QPainterPath& logicalShape);
@@ -442,6 +450,9 @@ private:
     std::unique_ptr<Clip> m_appliedClip;
     bool m_clipDirty = true;
     bool m_figureOpen = false; // the path's last figure may be continued by LineTo
+    // The glyphs of the plain text being drawn, kept between texts.
+    std::vector<uint32_t> m_glyphs;
+    std::vector<QPointF> m_glyphPositions;
 };
 
 // A canvas over a device that is only measured against (a reference device of a recording):

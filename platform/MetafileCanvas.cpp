@@ -391,17 +391,17 @@ void MetafileCanvas::TextOut(int x, int y, const std::string& text) {
         record.graphicsMode = static_cast<uint32_t>(m_graphicsMode);
         record.reference = {x, y};
         record.text = text;
-        const QFont font = QtFontOf(m_font);
-        const QFontMetricsF metrics(font);
+        const LoadedFont& font = *placement.font;
         const QString wide = QString::fromStdString(text);
+        record.advances.reserve(static_cast<size_t>(wide.size()));
         for (const QChar unit : wide)
-            record.advances.push_back(static_cast<int32_t>(std::lround(metrics.horizontalAdvance(unit))));
-        const double width = metrics.horizontalAdvance(wide);
+            record.advances.push_back(static_cast<int32_t>(std::lround(font.UnitAdvance(unit))));
+        const double width = placement.width;
         const QTransform glyph(placement.glyph[0], placement.glyph[1], placement.glyph[2], placement.glyph[3],
                                placement.glyph[4], placement.glyph[5]);
         std::vector<std::pair<double, double>> corners;
-        for (const QPointF& corner : {QPointF(0, -metrics.ascent()), QPointF(width, -metrics.ascent()),
-                                      QPointF(width, metrics.descent()), QPointF(0, metrics.descent())}) {
+        for (const QPointF& corner : {QPointF(0, -font.Ascent()), QPointF(width, -font.Ascent()),
+                                      QPointF(width, font.Descent()), QPointF(0, font.Descent())}) {
             const QPointF mapped = glyph.map(corner);
             corners.emplace_back(mapped.x(), mapped.y());
         }

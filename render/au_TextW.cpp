@@ -39,6 +39,10 @@ void TtextW::MeasureLine() {
 }
 
 void TtextW::SetText(const std::u16string& text) {
+    Lay(text, true);
+}
+
+void TtextW::Lay(const std::u16string& text, bool measure) {
     lineWidths.clear();
     characterPositions.clear();
     lines.clear();
@@ -62,7 +66,8 @@ void TtextW::SetText(const std::u16string& text) {
                 const char16_t unit = static_cast<char16_t>(code & 0xFFFF);
                 wholeText.push_back(unit);
                 lines.back().push_back(unit);
-                MeasureLine();
+                if (measure)
+                    MeasureLine();
                 at = end;
                 continue;
             }
@@ -70,7 +75,8 @@ void TtextW::SetText(const std::u16string& text) {
         wholeText.push_back(character);
         if (character != kCarriageReturn && character != kLineFeed) {
             lines.back().push_back(character);
-            MeasureLine();
+            if (measure)
+                MeasureLine();
         }
         if (character == kCarriageReturn)
             StartLine();
@@ -92,6 +98,21 @@ void TtextW::Draw(int x, int y) const {
 
 void TtextW::SetTextAndDraw(int x, int y, const std::u16string& text) {
     SetText(text);
+    Draw(x, y);
+}
+
+void TtextW::DrawLines(int x, int y, const std::u16string& text) {
+    Lay(text, false);
+    if (lines.size() > 1 && measuringCanvas != nullptr) {
+        // The height the measuring of `SetText` would have found: that of the first part of a
+        // line measured that has one.
+        for (const std::u16string& line : lines) {
+            for (size_t length = 1; length <= line.size() && lineHeight == 0; ++length)
+                lineHeight = measuringCanvas->TextExtent(Utf8Of(line.substr(0, length))).height;
+            if (lineHeight != 0)
+                break;
+        }
+    }
     Draw(x, y);
 }
 

@@ -436,8 +436,8 @@ void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, i
     }
     TtextW writer;
     writer.measuringCanvas = &canvas;
-    writer.SetTextAndDraw(Rounded(atX), Rounded(atY),
-                          TtextW::WideOf(padded ? " " + lines.back() + " " : lines.back()));
+    writer.DrawLines(Rounded(atX), Rounded(atY),
+                     TtextW::WideOf(padded ? " " + lines.back() + " " : lines.back()));
     canvas.SelectFont(oldFont);
 }
 
