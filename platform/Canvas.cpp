@@ -174,24 +174,29 @@ void DeviceContext::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
 
 void DeviceContext::SetMapMode(MapMode mode) {
     m_mapping.mode = mode;
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetWindowOrigin(int x, int y) {
     m_mapping.windowOrigin = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetWindowExtent(int x, int y) {
     if (x != 0 && y != 0)
         m_mapping.windowExtent = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetViewportOrigin(int x, int y) {
     m_mapping.viewportOrigin = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetViewportExtent(int x, int y) {
     if (x != 0 && y != 0)
         m_mapping.viewportExtent = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::PixelsPerMillimetre(double& x, double& y) const {
@@ -205,10 +210,25 @@ void DeviceContext::MappingOf(double& scaleX, double& scaleY, double& offsetX, d
 }
 
 void DeviceContext::DeviceTransform(QTransform& transform) const {
+    // The fixed mapping modes follow the device's resolution, which is asked for each time.
+    const bool fixedMode = m_mapping.mode != MapMode::Text && m_mapping.mode != MapMode::Isotropic &&
+                           m_mapping.mode != MapMode::Anisotropic;
+    double* kept = m_deviceTransform;
+    if (m_deviceTransformKnown && !fixedMode) {
+        transform = QTransform(kept[0], kept[1], kept[2], kept[3], kept[4], kept[5]);
+        return;
+    }
     double scaleX, scaleY, offsetX, offsetY;
     MappingOf(scaleX, scaleY, offsetX, offsetY);
     transform = QTransform(m_world.m11, m_world.m12, m_world.m21, m_world.m22, m_world.dx, m_world.dy) *
                 QTransform(scaleX, 0, 0, scaleY, offsetX, offsetY);
+    kept[0] = transform.m11();
+    kept[1] = transform.m12();
+    kept[2] = transform.m21();
+    kept[3] = transform.m22();
+    kept[4] = transform.dx();
+    kept[5] = transform.dy();
+    m_deviceTransformKnown = true;
 }
 
 void DeviceContext::LogicalToDevice(double x, double y, double& deviceX, double& deviceY) const {
@@ -227,6 +247,7 @@ bool DeviceContext::SetWorldTransform(const WorldTransform& transform) {
     if (!transform.Usable())
         return false;
     m_world = transform;
+    m_deviceTransformKnown = false;
     return true;
 }
 
@@ -245,6 +266,7 @@ bool DeviceContext::ModifyWorldTransform(const WorldTransform& transform, Transf
     if (!result.Usable())
         return false;
     m_world = result;
+    m_deviceTransformKnown = false;
     return true;
 }
 
@@ -302,6 +324,7 @@ bool DeviceContext::RestoreState(int which) {
     m_graphicsMode = state.graphicsMode;
     m_world = state.world;
     m_position = state.position;
+    m_deviceTransformKnown = false;
     m_saved.resize(index);
     return true;
 }
@@ -613,13 +636,67 @@ QPainterPath RectanglePath(const QRectF& rect) {
 
 } // namespace
 
+// The painter's transform, pen, brush, background and composition as `Prepare` handed them over:
+// building pens and brushes, and handing over a transform, cost more than comparing what they
+// are made of. Nothing is known about a part after anything else set it.
+struct PainterCanvas::PainterState {
+    struct Pen {
+        bool drawn = false; // false: no pen
+        PenSpec spec;
+        bool hairline = false;
+        double scale = 0; // of the device transform, which user dashes depend on
+        bool operator==(const Pen&) const = default;
+    };
+    struct Brush {
+        BrushSpec spec;           // a null brush when not filled
+        double transform[6] = {}; // the device transform, which a pattern's tiles undo
+        bool operator==(const Brush& other) const {
+            return spec == other.spec &&
+                   std::equal(std::begin(transform), std::end(transform), std::begin(other.transform));
+        }
+    };
+    std::optional<std::array<double, 6>> transform;
+    std::optional<Pen> pen;
+    std::optional<Brush> brush;
+    std::optional<BackgroundMode> background;
+    std::optional<ColourRef> backgroundColour;
+    std::optional<QPainter::CompositionMode> composition;
+};
+
+namespace {
+
+std::array<double, 6> AffineOf(const QTransform& transform) {
+    return {transform.m11(), transform.m12(), transform.m21(),
+            transform.m22(), transform.dx(),  transform.dy()};
+}
+
+} // namespace
+
 PainterCanvas::PainterCanvas(QPaintDevice* device)
-    : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()) {}
+    : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()),
+      m_painterState(std::make_unique<PainterState>()), m_onImage(dynamic_cast<QImage*>(device) != nullptr) {}
 
 PainterCanvas::~PainterCanvas() = default;
 
 QPainter& PainterCanvas::Painter() {
+    // The caller may change the painter's state.
+    ForgetPainterState();
     return *m_painter;
+}
+
+void PainterCanvas::ForgetPainterState() {
+    *m_painterState = PainterState{};
+}
+
+void PainterCanvas::SetPainterTransform(const QTransform& transform) {
+    const std::array<double, 6> affine = AffineOf(transform);
+    if (transform.type() != QTransform::TxProject && m_painterState->transform == affine)
+        return;
+    m_painter->setTransform(transform);
+    if (transform.type() != QTransform::TxProject)
+        m_painterState->transform = affine;
+    else
+        m_painterState->transform.reset();
 }
 
 void PainterCanvas::ApplyClip() {
@@ -634,7 +711,7 @@ void PainterCanvas::ApplyClip() {
         SameRect(m_appliedClip->regionRect, clip.regionRect))
         return;
     m_appliedClip = std::make_unique<Clip>(clip);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     // Rectangles of whole pixels clip as rectangles: the painter applies a clip path afresh each
     // time the antialiasing changes, as it does around every text it draws.
     const auto clipMeta = [this]() {
@@ -676,52 +753,84 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
     ApplyClip();
     QTransform device;
     DeviceTransform(device);
-    m_painter->setTransform(device);
+    SetPainterTransform(device);
+    PainterState& state = *m_painterState;
+    PainterState::Pen wantedPen;
     if (withPen && m_pen.style != PenStyle::Null) {
-        QPen pen(QColorOf(m_pen.colour));
-        pen.setStyle(PenStyleOf(m_pen.style));
-        pen.setCapStyle(CapOf(m_pen.cap));
-        pen.setJoinStyle(JoinOf(m_pen.join));
-        const bool hairline = m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0;
-        if (hairline) {
-            pen.setWidth(1);
-            pen.setCosmetic(true);
-        } else {
-            pen.setWidthF(m_pen.width);
-            pen.setCosmetic(false);
-        }
+        wantedPen.drawn = true;
+        wantedPen.spec = m_pen;
+        wantedPen.hairline = m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0;
         if (m_pen.style == PenStyle::User)
-            ApplyUserDashes(pen, m_pen.dashes, hairline ? 1.0 : m_pen.width, ScaleOf(device));
-        m_painter->setPen(pen);
-    } else {
-        m_painter->setPen(Qt::NoPen);
+            wantedPen.scale = ScaleOf(device);
     }
+    if (state.pen != wantedPen) {
+        if (wantedPen.drawn) {
+            QPen pen(QColorOf(m_pen.colour));
+            pen.setStyle(PenStyleOf(m_pen.style));
+            pen.setCapStyle(CapOf(m_pen.cap));
+            pen.setJoinStyle(JoinOf(m_pen.join));
+            const bool hairline = wantedPen.hairline;
+            if (hairline) {
+                pen.setWidth(1);
+                pen.setCosmetic(true);
+            } else {
+                pen.setWidthF(m_pen.width);
+                pen.setCosmetic(false);
+            }
+            if (m_pen.style == PenStyle::User)
+                ApplyUserDashes(pen, m_pen.dashes, hairline ? 1.0 : m_pen.width, ScaleOf(device));
+            m_painter->setPen(pen);
+        } else {
+            m_painter->setPen(Qt::NoPen);
+        }
+        state.pen = wantedPen;
+    }
+    PainterState::Brush wantedBrush;
+    wantedBrush.spec = BrushSpec{BrushStyle::Null, 0};
     if (withBrush && m_brush.style == BrushStyle::Pattern && m_brush.pattern) {
-        // The tiles stay in device pixels: the brush undoes the painter's transform.
-        QBrush brush(*m_brush.pattern);
-        brush.setTransform(device.inverted());
-        m_painter->setBrush(brush);
-    } else if (withBrush && m_brush.style != BrushStyle::Null)
-        m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
-                                                                 ? HatchOf(m_brush.hatch)
-                                                                 : Qt::SolidPattern));
-    else
-        m_painter->setBrush(Qt::NoBrush);
-    m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode
-                                                                        : Qt::TransparentMode);
-    m_painter->setBackground(QBrush(QColorOf(m_backgroundColour)));
+        wantedBrush.spec = m_brush;
+        const std::array<double, 6> affine = AffineOf(device);
+        std::copy(affine.begin(), affine.end(), wantedBrush.transform);
+    } else if (withBrush && m_brush.style != BrushStyle::Null) {
+        wantedBrush.spec = BrushSpec{m_brush.style, m_brush.colour, m_brush.hatch};
+    }
+    if (state.brush != wantedBrush) {
+        if (withBrush && m_brush.style == BrushStyle::Pattern && m_brush.pattern) {
+            // The tiles stay in device pixels: the brush undoes the painter's transform.
+            QBrush brush(*m_brush.pattern);
+            brush.setTransform(device.inverted());
+            m_painter->setBrush(brush);
+        } else if (withBrush && m_brush.style != BrushStyle::Null)
+            m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
+                                                                     ? HatchOf(m_brush.hatch)
+                                                                     : Qt::SolidPattern));
+        else
+            m_painter->setBrush(Qt::NoBrush);
+        state.brush = wantedBrush;
+    }
+    if (state.background != m_background) {
+        m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode
+                                                                            : Qt::TransparentMode);
+        state.background = m_background;
+    }
+    if (state.backgroundColour != m_backgroundColour) {
+        m_painter->setBackground(QBrush(QColorOf(m_backgroundColour)));
+        state.backgroundColour = m_backgroundColour;
+    }
     // Raster operations work on images; other targets fall back to plain painting.
-    const bool image = dynamic_cast<QImage*>(m_device) != nullptr;
-    if (image && m_mix == MixNot)
-        m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-    else if (image && m_mix == MixMaskPen)
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    else if (image && m_mix == MixXorPen)
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    else if (image && m_mix == MixMergePen)
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    else
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    if (m_onImage && m_mix == MixNot)
+        composition = QPainter::RasterOp_NotDestination;
+    else if (m_onImage && m_mix == MixMaskPen)
+        composition = QPainter::RasterOp_SourceAndDestination;
+    else if (m_onImage && m_mix == MixXorPen)
+        composition = QPainter::RasterOp_SourceXorDestination;
+    else if (m_onImage && m_mix == MixMergePen)
+        composition = QPainter::RasterOp_SourceOrDestination;
+    if (state.composition != composition) {
+        m_painter->setCompositionMode(composition);
+        state.composition = composition;
+    }
 }
 
 void PainterCanvas::AddToPath(const QPainterPath& logicalShape) {
@@ -760,32 +869,32 @@ void PainterCanvas::Polyline(const CanvasPoint* points, int count) {
     if (count < 2)
         return;
     if (m_inPath && m_path) {
-        QPainterPath figure;
-        figure.addPolygon(PolygonOf(points, count));
-        AddToPath(figure);
+        AddFigures(points, &count, 1, false);
         m_figureOpen = false;
         return;
     }
     Prepare(true, false);
-    m_painter->drawPolyline(PolygonOf(points, count));
+    m_painter->drawPolyline(ScratchPoints(points, count), count);
 }
 
 void PainterCanvas::Polygon(const CanvasPoint* points, int count) {
     if (count < 2)
         return;
     if (m_inPath && m_path) {
-        QPainterPath figure;
-        figure.addPolygon(PolygonOf(points, count));
-        figure.closeSubpath();
-        AddToPath(figure);
+        AddFigures(points, &count, 1, true);
         m_figureOpen = false;
         return;
     }
     Prepare(true, true);
-    m_painter->drawPolygon(PolygonOf(points, count), FillRuleOf(m_polyFill));
+    m_painter->drawPolygon(ScratchPoints(points, count), count, FillRuleOf(m_polyFill));
 }
 
 void PainterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, int rings) {
+    if (m_inPath && m_path) {
+        AddFigures(points, counts, rings, true);
+        m_figureOpen = false;
+        return;
+    }
     QPainterPath shape;
     shape.setFillRule(FillRuleOf(m_polyFill));
     int first = 0;
@@ -796,13 +905,46 @@ void PainterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, in
         }
         first += std::max(0, counts[ring]);
     }
-    if (m_inPath && m_path) {
-        AddToPath(shape);
-        m_figureOpen = false;
-        return;
-    }
     Prepare(true, true);
     m_painter->drawPath(shape);
+}
+
+const QPointF* PainterCanvas::ScratchPoints(const CanvasPoint* points, int count) {
+    m_points.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_points[static_cast<size_t>(i)] = QPointF(points[i].x, points[i].y);
+    return m_points.data();
+}
+
+void PainterCanvas::AddFigures(const CanvasPoint* points, const int* counts, int figures, bool closed) {
+    // The figures go into the path in device units, each point mapped as the transform maps a
+    // path. A figure closed in logical units gets a line back to its start when it ends
+    // elsewhere (whole units are never near enough to be joined instead): that closing point is
+    // added before the figure is mapped, so that closing it in device units adds nothing more.
+    QTransform device;
+    DeviceTransform(device);
+    QPainterPath shape;
+    QPolygonF mapped;
+    int first = 0;
+    for (int figure = 0; figure < figures; ++figure) {
+        const int count = counts[figure];
+        if (count >= 2) {
+            mapped.clear();
+            mapped.reserve(count + 1);
+            for (int i = first; i < first + count; ++i) {
+                double x, y;
+                device.map(static_cast<double>(points[i].x), static_cast<double>(points[i].y), &x, &y);
+                mapped.append(QPointF(x, y));
+            }
+            if (closed && !(points[first] == points[first + count - 1]))
+                mapped.append(mapped.constFirst());
+            shape.addPolygon(mapped);
+            if (closed)
+                shape.closeSubpath();
+        }
+        first += std::max(0, count);
+    }
+    m_path->addPath(shape);
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -852,9 +994,10 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     if (SimilarityOf(glyph)) {
         PrepareText(glyph, loaded, line, placement.width);
         m_painter->setPen(QColorOf(m_textColour));
+        m_painterState->pen.reset();
         if (DrawPlainText(glyph, loaded, line))
             return;
-        m_painter->setTransform(glyph);
+        SetPainterTransform(glyph);
         m_painter->setFont(font);
         m_painter->drawText(QPointF(0, 0), line);
         return;
@@ -864,7 +1007,7 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     Prepare(false, false);
     QPainterPath glyphs;
     glyphs.addText(0, 0, font, line);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     if (m_background == BackgroundMode::Opaque) {
         const QFontMetricsF& metrics = loaded.Metrics();
         QPainterPath cell;
@@ -901,9 +1044,9 @@ bool PainterCanvas::DrawPlainText(const QTransform& glyph, const LoadedFont& fon
         const double x = std::trunc(glyph.dx() * 64), y = std::trunc(glyph.dy() * 64);
         for (QPointF& position : m_glyphPositions)
             position = QPointF((x + position.x() * 64) / 64, y / 64);
-        m_painter->setTransform(QTransform());
+        SetPainterTransform(QTransform());
     } else {
-        m_painter->setTransform(glyph);
+        SetPainterTransform(glyph);
     }
     // The painter's layout antialiases the clip while it draws a text it scales or turns (by
     // anything but a quarter turn); so is it done here.
@@ -981,6 +1124,7 @@ void PainterCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& i
 void PainterCanvas::AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) {
     Prepare(false, false);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painterState->composition = QPainter::CompositionMode_SourceOver;
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter->setOpacity(std::clamp(alpha, 0, 255) / 255.0);
     m_painter->drawImage(BoxOf(x1, y1, x2, y2), image);
@@ -1027,7 +1171,7 @@ void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
         return;
     if (mirrorX || mirrorY)
         pixels = pixels.mirrored(mirrorX, mirrorY);
-    const bool onImage = dynamic_cast<QImage*>(m_device) != nullptr;
+    const bool onImage = m_onImage;
     QPainter::CompositionMode combine = QPainter::CompositionMode_SourceOver;
     if (onImage && rasterOperation == RopSourceAnd) {
         combine = QPainter::RasterOp_SourceAndDestination;
@@ -1037,11 +1181,12 @@ void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
         OrWithColour(pixels, QColorOf(m_brush.colour).rgb());
         combine = QPainter::RasterOp_SourceAndDestination;
     }
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setCompositionMode(combine);
     m_painter->drawImage(shown.topLeft(), pixels);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painterState->composition = QPainter::CompositionMode_SourceOver;
 }
 
 bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const {
@@ -1064,8 +1209,9 @@ void PainterCanvas::SetPixel(int x, int y, ColourRef colour) {
     Prepare(false, false);
     double deviceX, deviceY;
     LogicalToDevice(x, y, deviceX, deviceY);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painterState->composition = QPainter::CompositionMode_SourceOver;
     m_painter->fillRect(
         QRect(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY)), 1, 1),
         QColorOf(colour));
@@ -1115,12 +1261,13 @@ void PainterCanvas::DrawPath(bool stroke, bool fill) {
     DeviceTransform(device);
     const double scale = ScaleOf(device);
     Prepare(stroke, fill);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     m_path->setFillRule(FillRuleOf(m_polyFill));
     if (stroke && m_pen.style != PenStyle::Null && m_pen.width > 0 && m_pen.width * scale > 1.0) {
         QPen pen = m_painter->pen();
         pen.setWidthF(m_pen.width * scale);
         m_painter->setPen(pen);
+        m_painterState->pen.reset();
     }
     m_painter->drawPath(*m_path);
     m_path.reset();

@@ -383,6 +383,10 @@ protected:
 private:
     struct SavedState;
     std::vector<SavedState> m_saved;
+    // The logical-to-device transform last worked out (m11, m12, m21, m22, dx, dy), kept until
+    // the mapping or the world transform changes.
+    mutable double m_deviceTransform[6] = {1, 0, 0, 1, 0, 0};
+    mutable bool m_deviceTransformKnown = false;
 };
 
 // Draws with QPainter on a paint device (a QImage, or a widget inside its paint event).
@@ -429,7 +433,12 @@ public:
 
 private:
     struct Clip;
+    struct PainterState;
     void Prepare(bool withPen, bool withBrush);
+    // Hands the transform to the painter unless it is the one the painter has.
+    void SetPainterTransform(const QTransform& transform);
+    // The painter's state as last handed to it is no longer known.
+    void ForgetPainterState();
     // `Prepare` for a text of the advance drawn with the glyph transform.
     void PrepareText(const QTransform& glyph, const LoadedFont& font, const QString& line, double width);
     // Draws a text of plain characters as its glyphs, with the pen set; false for another text,
@@ -438,6 +447,10 @@ private:
     void ApplyClip();
     void CombineClip(const QPainterPath& deviceShape, ClipCombine combine);
     void AddToPath(const QPainterPath& logicalShape);
+    // Adds figures of points (figures of fewer than 2 points are left out) to the path.
+    void AddFigures(const CanvasPoint* points, const int* counts, int figures, bool closed);
+    // The points as the painter takes them, in a buffer kept between calls.
+    const QPointF* ScratchPoints(const CanvasPoint* points, int count);
     void DrawPath(bool stroke, bool fill);
 
     QPaintDevice* m_device;
@@ -448,11 +461,16 @@ private:
     std::vector<Clip> m_savedClips;
     // The clip last handed to the painter.
     std::unique_ptr<Clip> m_appliedClip;
+    // What `Prepare` last handed to the painter, so that it is handed over again only when it
+    // changes.
+    std::unique_ptr<PainterState> m_painterState;
+    bool m_onImage = false; // raster operations act on the device
     bool m_clipDirty = true;
     bool m_figureOpen = false; // the path's last figure may be continued by LineTo
     // The glyphs of the plain text being drawn, kept between texts.
     std::vector<uint32_t> m_glyphs;
     std::vector<QPointF> m_glyphPositions;
+    std::vector<QPointF> m_points;
 };
 
 // A canvas over a device that is only measured against (a reference device of a recording):

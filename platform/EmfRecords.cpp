@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 namespace platform {
 
@@ -193,11 +196,17 @@ bool SixteenBitPoints(uint32_t type) {
     return type >= EmrPolyBezier16 && type <= EmrPolyDraw16;
 }
 
-void WriteFloat(ByteWriter& out, float value) {
-    out.F32(value);
-}
-
 std::string Utf16ToUtf8(const uint8_t* units, size_t count) {
+    // ASCII narrows unit by unit, as the conversion would.
+    std::string ascii(count, '\0');
+    bool plain = true;
+    for (size_t i = 0; i < count && plain; ++i) {
+        const uint16_t unit = ReadU16LE(units + 2 * i);
+        plain = unit < 0x80;
+        ascii[i] = static_cast<char>(unit);
+    }
+    if (plain)
+        return ascii;
     std::u16string text(count, u'\0');
     for (size_t i = 0; i < count; ++i)
         text[i] = static_cast<char16_t>(ReadU16LE(units + 2 * i));
@@ -205,9 +214,78 @@ std::string Utf16ToUtf8(const uint8_t* units, size_t count) {
 }
 
 std::u16string Utf8ToUtf16(const std::string& text) {
+    // ASCII widens unit by unit, as the conversion would.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(text.begin(), text.end());
     const QString wide = QString::fromStdString(text);
     return std::u16string(reinterpret_cast<const char16_t*>(wide.utf16()), static_cast<size_t>(wide.size()));
 }
+
+// One record of a size known beforehand, appended to the writer at once: its type and size, then
+// its fields in order. The record's bytes start out zero, so fields left unwritten, and the
+// padding to 4 bytes, are zero.
+class RecordBytes {
+public:
+    RecordBytes(ByteWriter& out, uint32_t type, size_t size) : m_bytes(out.Bytes()) {
+        m_at = m_bytes.size();
+        m_bytes.resize(m_at + ((size + 3) / 4) * 4);
+        m_end = m_bytes.size();
+        U32(type);
+        U32(static_cast<uint32_t>(m_end - m_at));
+    }
+    void U16(uint16_t value) {
+        uint8_t* at = Take(2);
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+    }
+    void U32(uint32_t value) {
+        uint8_t* at = Take(4);
+        for (int i = 0; i < 4; ++i)
+            at[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+    void I16(int16_t value) { U16(static_cast<uint16_t>(value)); }
+    void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void F32(float value) { U32(std::bit_cast<uint32_t>(value)); }
+    void U8(uint8_t value) { *Take(1) = value; }
+    void Rect(const CanvasRect& rect) {
+        I32(rect.left);
+        I32(rect.top);
+        I32(rect.right);
+        I32(rect.bottom);
+    }
+    void Points(const CanvasPoint* points, size_t count, bool sixteenBit) {
+        for (size_t i = 0; i < count; ++i) {
+            if (sixteenBit) {
+                I16(static_cast<int16_t>(points[i].x));
+                I16(static_cast<int16_t>(points[i].y));
+            } else {
+                I32(points[i].x);
+                I32(points[i].y);
+            }
+        }
+    }
+    void Points(const std::vector<CanvasPoint>& points, bool sixteenBit) {
+        Points(points.data(), points.size(), sixteenBit);
+    }
+    void Raw(const void* bytes, size_t count) { std::memcpy(Take(count), bytes, count); }
+    // Moves on to the field at the offset from the record's start.
+    void SeekTo(size_t offset) { m_cursor = offset; }
+
+private:
+    uint8_t* Take(size_t count) {
+        // A field past the size given would be a fault of the record's writer.
+        if (m_at + m_cursor + count > m_end)
+            throw std::logic_error("metafile record written past its size");
+        uint8_t* at = m_bytes.data() + m_at + m_cursor;
+        m_cursor += count;
+        return at;
+    }
+
+    std::vector<uint8_t>& m_bytes;
+    size_t m_at = 0;
+    size_t m_end = 0;
+    size_t m_cursor = 0;
+};
 
 } // namespace
 
@@ -246,7 +324,7 @@ EmfRecordWriter::~EmfRecordWriter() {
 }
 
 void WriteEmptyRecord(ByteWriter& out, uint32_t type) {
-    EmfRecordWriter record(out, type);
+    RecordBytes record(out, type, 8);
 }
 
 // ---- header and end
@@ -330,11 +408,17 @@ void EmrEndOfFile::Write(ByteWriter& out) const {
 
 // ---- drawing records
 
+void WritePolyRecord(ByteWriter& out, uint32_t type, const CanvasRect& bounds, const CanvasPoint* points,
+                     size_t count) {
+    const bool sixteenBit = SixteenBitPoints(type);
+    RecordBytes record(out, type, 28 + count * (sixteenBit ? 4 : 8));
+    record.Rect(bounds);
+    record.U32(static_cast<uint32_t>(count));
+    record.Points(points, count, sixteenBit);
+}
+
 void EmrPoly::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    WriteRect(out, bounds);
-    out.U32(static_cast<uint32_t>(points.size()));
-    WritePoints(out, points, SixteenBitPoints(type));
+    WritePolyRecord(out, type, bounds, points.data(), points.size());
 }
 
 std::optional<EmrPoly> EmrPoly::Read(const EmfRecordView& record) {
@@ -349,13 +433,14 @@ std::optional<EmrPoly> EmrPoly::Read(const EmfRecordView& record) {
 }
 
 void EmrPolyPoly::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    WriteRect(out, bounds);
-    out.U32(static_cast<uint32_t>(counts.size()));
-    out.U32(static_cast<uint32_t>(points.size()));
+    const bool sixteenBit = SixteenBitPoints(type);
+    RecordBytes record(out, type, 32 + 4 * counts.size() + points.size() * (sixteenBit ? 4 : 8));
+    record.Rect(bounds);
+    record.U32(static_cast<uint32_t>(counts.size()));
+    record.U32(static_cast<uint32_t>(points.size()));
     for (const uint32_t count : counts)
-        out.U32(count);
-    WritePoints(out, points, SixteenBitPoints(type));
+        record.U32(count);
+    record.Points(points, sixteenBit);
 }
 
 std::optional<EmrPolyPoly> EmrPolyPoly::Read(const EmfRecordView& record) {
@@ -379,9 +464,9 @@ std::optional<EmrPolyPoly> EmrPolyPoly::Read(const EmfRecordView& record) {
 }
 
 void EmrPair::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    out.I32(x);
-    out.I32(y);
+    RecordBytes record(out, type, 16);
+    record.I32(x);
+    record.I32(y);
 }
 
 std::optional<EmrPair> EmrPair::Read(const EmfRecordView& record) {
@@ -396,8 +481,8 @@ std::optional<EmrPair> EmrPair::Read(const EmfRecordView& record) {
 }
 
 void EmrValue::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    out.U32(value);
+    RecordBytes record(out, type, 12);
+    record.U32(value);
 }
 
 std::optional<EmrValue> EmrValue::Read(const EmfRecordView& record) {
@@ -411,8 +496,8 @@ std::optional<EmrValue> EmrValue::Read(const EmfRecordView& record) {
 }
 
 void EmrBox::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    WriteRect(out, box);
+    RecordBytes record(out, type, 24);
+    record.Rect(box);
 }
 
 std::optional<EmrBox> EmrBox::Read(const EmfRecordView& record) {
@@ -428,12 +513,12 @@ std::optional<EmrBox> EmrBox::Read(const EmfRecordView& record) {
 // ---- objects
 
 void EmrCreatePenRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, EmrCreatePen);
-    out.U32(handle);
-    out.U32(style);
-    out.I32(width);
-    out.I32(0);
-    out.U32(colour);
+    RecordBytes record(out, EmrCreatePen, 28);
+    record.U32(handle);
+    record.U32(style);
+    record.I32(width);
+    record.I32(0);
+    record.U32(colour);
 }
 
 std::optional<EmrCreatePenRecord> EmrCreatePenRecord::Read(const EmfRecordView& record) {
@@ -490,11 +575,11 @@ std::optional<EmrExtCreatePenRecord> EmrExtCreatePenRecord::Read(const EmfRecord
 }
 
 void EmrCreateBrushRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, EmrCreateBrushIndirect);
-    out.U32(handle);
-    out.U32(style);
-    out.U32(colour);
-    out.U32(hatch);
+    RecordBytes record(out, EmrCreateBrushIndirect, 24);
+    record.U32(handle);
+    record.U32(style);
+    record.U32(colour);
+    record.U32(hatch);
 }
 
 std::optional<EmrCreateBrushRecord> EmrCreateBrushRecord::Read(const EmfRecordView& record) {
@@ -510,25 +595,25 @@ std::optional<EmrCreateBrushRecord> EmrCreateBrushRecord::Read(const EmfRecordVi
 }
 
 void EmrCreateFontRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, EmrExtCreateFontIndirectW);
-    out.U32(handle);
-    out.I32(font.height);
-    out.I32(font.width);
-    out.I32(font.escapement);
-    out.I32(font.orientation);
-    out.I32(font.weight);
-    out.U8(font.italic ? 1 : 0);
-    out.U8(font.underline ? 1 : 0);
-    out.U8(font.strikeOut ? 1 : 0);
-    out.U8(static_cast<uint8_t>(font.charSet));
-    out.U8(static_cast<uint8_t>(font.outPrecision));
-    out.U8(static_cast<uint8_t>(font.clipPrecision));
-    out.U8(static_cast<uint8_t>(font.quality));
-    out.U8(static_cast<uint8_t>(font.pitchAndFamily));
+    RecordBytes record(out, EmrExtCreateFontIndirectW, 12 + kLogFontSize);
+    record.U32(handle);
+    record.I32(font.height);
+    record.I32(font.width);
+    record.I32(font.escapement);
+    record.I32(font.orientation);
+    record.I32(font.weight);
+    record.U8(font.italic ? 1 : 0);
+    record.U8(font.underline ? 1 : 0);
+    record.U8(font.strikeOut ? 1 : 0);
+    record.U8(static_cast<uint8_t>(font.charSet));
+    record.U8(static_cast<uint8_t>(font.outPrecision));
+    record.U8(static_cast<uint8_t>(font.clipPrecision));
+    record.U8(static_cast<uint8_t>(font.quality));
+    record.U8(static_cast<uint8_t>(font.pitchAndFamily));
     std::u16string face = Utf8ToUtf16(font.face);
     face.resize(std::min(face.size(), kFaceChars - 1)); // room for the terminator
     for (size_t i = 0; i < kFaceChars; ++i)
-        out.U16(i < face.size() ? static_cast<uint16_t>(face[i]) : 0);
+        record.U16(i < face.size() ? static_cast<uint16_t>(face[i]) : 0);
 }
 
 std::optional<EmrCreateFontRecord> EmrCreateFontRecord::Read(const EmfRecordView& record) {
@@ -564,35 +649,34 @@ std::optional<EmrCreateFontRecord> EmrCreateFontRecord::Read(const EmfRecordView
 // ---- text
 
 void EmrTextRecord::Write(ByteWriter& out) const {
-    const size_t start = out.Size();
-    EmfRecordWriter record(out, type);
-    const std::u16string wide = Utf8ToUtf16(text);
-    const std::string narrow = Utf8ToWindows1252(text);
-    const size_t units = type == EmrExtTextOutW ? wide.size() : narrow.size();
-    const size_t stringBytes = type == EmrExtTextOutW ? 2 * units : units;
+    const bool wideText = type == EmrExtTextOutW;
+    const std::u16string wide = wideText ? Utf8ToUtf16(text) : std::u16string();
+    const std::string narrow = wideText ? std::string() : Utf8ToWindows1252(text);
+    const size_t units = wideText ? wide.size() : narrow.size();
+    const size_t stringBytes = wideText ? 2 * units : units;
     constexpr uint32_t kStringOffset = 76; // the fixed fields end here
     const uint32_t advancesOffset = static_cast<uint32_t>(kStringOffset + ((stringBytes + 3) / 4) * 4);
-    WriteRect(out, bounds);
-    out.U32(graphicsMode);
-    WriteFloat(out, scaleX);
-    WriteFloat(out, scaleY);
-    out.I32(reference.x);
-    out.I32(reference.y);
-    out.U32(static_cast<uint32_t>(units));
-    out.U32(kStringOffset);
-    out.U32(options & ~EmfTextNoRect);
-    WriteRect(out, rectangle);
-    out.U32(advancesOffset);
-    if (type == EmrExtTextOutW) {
+    RecordBytes record(out, type, advancesOffset + 4 * units);
+    record.Rect(bounds);
+    record.U32(graphicsMode);
+    record.F32(scaleX);
+    record.F32(scaleY);
+    record.I32(reference.x);
+    record.I32(reference.y);
+    record.U32(static_cast<uint32_t>(units));
+    record.U32(kStringOffset);
+    record.U32(options & ~EmfTextNoRect);
+    record.Rect(rectangle);
+    record.U32(advancesOffset);
+    if (wideText) {
         for (const char16_t unit : wide)
-            out.U16(static_cast<uint16_t>(unit));
+            record.U16(static_cast<uint16_t>(unit));
     } else {
-        out.Raw(narrow);
+        record.Raw(narrow.data(), narrow.size());
     }
-    while (out.Size() - start < advancesOffset)
-        out.U8(0);
+    record.SeekTo(advancesOffset);
     for (size_t i = 0; i < units; ++i)
-        out.I32(i < advances.size() ? advances[i] : 0);
+        record.I32(i < advances.size() ? advances[i] : 0);
 }
 
 std::optional<EmrTextRecord> EmrTextRecord::Read(const EmfRecordView& record) {
@@ -673,12 +757,12 @@ std::optional<EmrCommentRecord> EmrCommentRecord::Read(const EmfRecordView& reco
 }
 
 void EmrTransformRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
+    RecordBytes record(out, type, type == EmrModifyWorldTransform ? 36 : 32);
     for (const float value :
          {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy})
-        WriteFloat(out, value);
+        record.F32(value);
     if (type == EmrModifyWorldTransform)
-        out.U32(mode);
+        record.U32(mode);
 }
 
 std::optional<EmrTransformRecord> EmrTransformRecord::Read(const EmfRecordView& record) {

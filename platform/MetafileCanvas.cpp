@@ -119,22 +119,11 @@ void MetafileCanvas::WriteValue(uint32_t type, uint32_t value) {
     Counted();
 }
 
-CanvasRect MetafileCanvas::DeviceBoundsOf(const std::vector<std::pair<double, double>>& devicePoints,
-                                          bool withPen) {
-    double minX = std::numeric_limits<double>::max(), minY = minX;
-    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    for (const auto& [x, y] : devicePoints) {
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-    }
+CanvasRect MetafileCanvas::BoundsWidened(double minX, double minY, double maxX, double maxY, bool withPen,
+                                         const QTransform& device) {
     double widen = 0;
-    if (withPen && m_pen.style != PenStyle::Null) {
-        QTransform device;
-        DeviceTransform(device);
+    if (withPen && m_pen.style != PenStyle::Null)
         widen = std::max(1.0, m_pen.width * std::sqrt(std::fabs(device.determinant()))) / 2;
-    }
     const CanvasRect bounds{ClampToInt(std::floor(minX - widen)), ClampToInt(std::floor(minY - widen)),
                             ClampToInt(std::ceil(maxX + widen)), ClampToInt(std::ceil(maxY + widen))};
     // A figure of a path covers nothing until the path is stroked or filled; a path made the
@@ -167,14 +156,17 @@ void MetafileCanvas::PaintPathBounds() {
 CanvasRect MetafileCanvas::DeviceBoundsOf(const CanvasPoint* points, int count, bool withPen) {
     QTransform device;
     DeviceTransform(device);
-    std::vector<std::pair<double, double>> mapped;
-    mapped.reserve(count);
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
     for (int i = 0; i < count; ++i) {
         double x, y;
         device.map(points[i].x, points[i].y, &x, &y);
-        mapped.emplace_back(x, y);
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
     }
-    return DeviceBoundsOf(mapped, withPen);
+    return BoundsWidened(minX, minY, maxX, maxY, withPen, device);
 }
 
 // ---- objects and modes
@@ -333,11 +325,9 @@ void MetafileCanvas::LineTo(int x, int y) {
 void MetafileCanvas::WritePoly(uint32_t type16, uint32_t type32, const CanvasPoint* points, int count) {
     if (!Recording() || count < 2)
         return;
-    EmrPoly poly;
-    poly.type = FitsSixteenBits(points, count) ? type16 : type32;
-    poly.bounds = DeviceBoundsOf(points, count, true);
-    poly.points.assign(points, points + count);
-    poly.Write(m_body);
+    const uint32_t type = FitsSixteenBits(points, count) ? type16 : type32;
+    const CanvasRect bounds = DeviceBoundsOf(points, count, true);
+    WritePolyRecord(m_body, type, bounds, points, static_cast<size_t>(count));
     Counted();
 }
 
@@ -399,13 +389,17 @@ void MetafileCanvas::TextOut(int x, int y, const std::string& text) {
         const double width = placement.width;
         const QTransform glyph(placement.glyph[0], placement.glyph[1], placement.glyph[2], placement.glyph[3],
                                placement.glyph[4], placement.glyph[5]);
-        std::vector<std::pair<double, double>> corners;
+        double minX = std::numeric_limits<double>::max(), minY = minX;
+        double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
         for (const QPointF& corner : {QPointF(0, -font.Ascent()), QPointF(width, -font.Ascent()),
                                       QPointF(width, font.Descent()), QPointF(0, font.Descent())}) {
             const QPointF mapped = glyph.map(corner);
-            corners.emplace_back(mapped.x(), mapped.y());
+            minX = std::min(minX, mapped.x());
+            minY = std::min(minY, mapped.y());
+            maxX = std::max(maxX, mapped.x());
+            maxY = std::max(maxY, mapped.y());
         }
-        record.bounds = DeviceBoundsOf(corners, false);
+        record.bounds = BoundsWidened(minX, minY, maxX, maxY, false, glyph);
         record.rectangle = {0, 0, -1, -1};
         record.Write(m_body);
         Counted();

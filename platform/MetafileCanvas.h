@@ -98,7 +98,9 @@ private:
     void WriteValue(uint32_t type, uint32_t value);
     // Device bounds of what a drawing call covers, widened by the pen; joined into the header.
     CanvasRect DeviceBoundsOf(const CanvasPoint* points, int count, bool withPen);
-    CanvasRect DeviceBoundsOf(const std::vector<std::pair<double, double>>& devicePoints, bool withPen);
+    // The box of device points, widened by the pen under the device transform when asked.
+    CanvasRect BoundsWidened(double minX, double minY, double maxX, double maxY, bool withPen,
+                             const QTransform& device);
     static void JoinBounds(CanvasRect& into, bool& have, const CanvasRect& bounds);
     // The figures of the path being built join the bounds once they are painted.
     void PaintPathBounds();

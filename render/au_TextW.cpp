@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kCarriageReturn = 13;
@@ -13,10 +15,15 @@ constexpr char16_t kLineFeed = 10;
 } // namespace
 
 std::u16string TtextW::WideOf(const std::string& utf8) {
+    // ASCII widens unit by unit, as the conversion would.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(utf8.begin(), utf8.end());
     return QString::fromStdString(utf8).toStdU16String();
 }
 
 std::string TtextW::Utf8Of(const std::u16string& wide) {
+    if (std::all_of(wide.begin(), wide.end(), [](char16_t unit) { return unit < 0x80; }))
+        return std::string(wide.begin(), wide.end());
     return QString::fromStdU16String(wide).toStdString();
 }
 
