@@ -674,7 +674,8 @@ std::array<double, 6> AffineOf(const QTransform& transform) {
 
 PainterCanvas::PainterCanvas(QPaintDevice* device)
     : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()),
-      m_painterState(std::make_unique<PainterState>()), m_onImage(dynamic_cast<QImage*>(device) != nullptr) {}
+      m_painterState(std::make_unique<PainterState>()), m_onImage(dynamic_cast<QImage*>(device) != nullptr),
+      m_image(dynamic_cast<QImage*>(device)) {}
 
 PainterCanvas::~PainterCanvas() = default;
 
@@ -735,6 +736,29 @@ void PainterCanvas::ApplyClip() {
     } else {
         m_painter->setClipping(false);
     }
+}
+
+bool PainterCanvas::ClipOfRectangles() const {
+    return (!m_clip->meta || m_clip->metaRect) && (!m_clip->region || m_clip->regionRect);
+}
+
+std::unique_ptr<PainterCanvas> PainterCanvas::RowsCanvas(QImage& image, int top, int bottom) const {
+    if (m_image == nullptr || HoldsPath() || !ClipOfRectangles() || image.size() != m_image->size() ||
+        image.format() != m_image->format())
+        return nullptr;
+    auto rows = std::make_unique<PainterCanvas>(&image);
+    rows->m_mapping = m_mapping;
+    rows->m_world = m_world;
+    rows->m_graphicsMode = m_graphicsMode;
+    rows->m_position = m_position;
+    *rows->m_clip = *m_clip;
+    // The rows bound every clip the drawing makes, as the meta region does.
+    const QRectF band(0, top, image.width(), bottom - top);
+    Clip& clip = *rows->m_clip;
+    clip.metaRect = clip.metaRect ? clip.metaRect->intersected(band) : band;
+    clip.meta = RectanglePath(*clip.metaRect);
+    rows->m_clipDirty = true;
+    return rows;
 }
 
 bool PainterCanvas::DeviceClip(QPainterPath& clip) const {

@@ -431,6 +431,18 @@ public:
     // drawing is not clipped.
     bool DeviceClip(QPainterPath& clip) const;
 
+    // The image the canvas paints on; null for another device.
+    QImage* TargetImage() const { return m_image; }
+    // Whether a path is being built, or waits to be stroked, filled or made the clip.
+    bool HoldsPath() const { return m_inPath || m_path != nullptr; }
+    // Whether the clip in force is made of rectangles of whole pixels only (or there is none).
+    bool ClipOfRectangles() const;
+    // A canvas over another image of this canvas's image's size and format that shares its
+    // pixels, for drawing the rows from `top` to `bottom` only: it starts from this canvas's
+    // mapping, world transform, graphics mode, position and clip, the clip kept to those rows.
+    // Null when the canvas paints on no image, holds a path or has a clip of other shapes.
+    std::unique_ptr<PainterCanvas> RowsCanvas(QImage& image, int top, int bottom) const;
+
 private:
     struct Clip;
     struct PainterState;
@@ -464,7 +476,8 @@ private:
     // What `Prepare` last handed to the painter, so that it is handed over again only when it
     // changes.
     std::unique_ptr<PainterState> m_painterState;
-    bool m_onImage = false; // raster operations act on the device
+    bool m_onImage = false;    // raster operations act on the device
+    QImage* m_image = nullptr; // the device, when it is an image
     bool m_clipDirty = true;
     bool m_figureOpen = false; // the path's last figure may be continued by LineTo
     // The glyphs of the plain text being drawn, kept between texts.

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -60,8 +61,9 @@ constexpr size_t kKeptFonts = 16;
 LoadedFont::LoadedFont(const FontSpec& logical)
     : m_logical(logical), m_font(MakeQtFont(logical)), m_metrics(m_font), m_ascent(m_metrics.ascent()),
       m_descent(m_metrics.descent()) {
-    for (int unit = 0; unit < kAscii; ++unit)
-        m_unitAdvances[unit] = m_metrics.horizontalAdvance(QChar(unit));
+    // Advances of single units are measured when first asked for: measuring a control
+    // character makes the font system look for a face that has it.
+    m_unitAdvances.fill(std::numeric_limits<double>::quiet_NaN());
     // Printable ASCII is plain where the first face has its glyph and no layout rule of the
     // face can act on it.
     m_raw = QRawFont::fromFont(m_font);
@@ -115,7 +117,12 @@ double LoadedFont::Advance(const QString& text) const {
 }
 
 double LoadedFont::UnitAdvance(QChar unit) const {
-    return unit.unicode() < kAscii ? m_unitAdvances[unit.unicode()] : m_metrics.horizontalAdvance(unit);
+    if (unit.unicode() >= kAscii)
+        return m_metrics.horizontalAdvance(unit);
+    double& advance = m_unitAdvances[unit.unicode()];
+    if (std::isnan(advance))
+        advance = m_metrics.horizontalAdvance(unit);
+    return advance;
 }
 
 bool LoadedFont::PlainGlyphs(const QString& text, std::vector<uint32_t>& glyphs,

@@ -64,7 +64,7 @@ private:
     double m_ascent = 0;
     double m_descent = 0;
     QRawFont m_raw;
-    std::array<double, kAscii> m_unitAdvances{};
+    mutable std::array<double, kAscii> m_unitAdvances{}; // not a number until measured
     std::array<uint32_t, kAscii> m_glyphs{};
     std::array<double, kAscii> m_glyphAdvances{};
     std::array<bool, kAscii> m_plain{};

@@ -151,6 +151,16 @@ ByteReader BodyOf(const EmfRecordView& record) {
     return ByteReader(record.bytes + 8, record.size - 8);
 }
 
+// The fields of a record of at least the bytes after its type and size, read in place; null
+// when the record is shorter. The records played most are read this way.
+const uint8_t* FieldsOf(const EmfRecordView& record, size_t bytes) {
+    return record.size >= 8 && record.size - 8 >= bytes ? record.bytes + 8 : nullptr;
+}
+
+CanvasRect RectAt(const uint8_t* field) {
+    return CanvasRect{ReadI32LE(field), ReadI32LE(field + 4), ReadI32LE(field + 8), ReadI32LE(field + 12)};
+}
+
 void WriteRect(ByteWriter& out, const CanvasRect& rect) {
     out.I32(rect.left);
     out.I32(rect.top);
@@ -240,8 +250,10 @@ public:
     }
     void U32(uint32_t value) {
         uint8_t* at = Take(4);
-        for (int i = 0; i < 4; ++i)
-            at[i] = static_cast<uint8_t>(value >> (8 * i));
+        at[0] = static_cast<uint8_t>(value);
+        at[1] = static_cast<uint8_t>(value >> 8);
+        at[2] = static_cast<uint8_t>(value >> 16);
+        at[3] = static_cast<uint8_t>(value >> 24);
     }
     void I16(int16_t value) { U16(static_cast<uint16_t>(value)); }
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
@@ -422,13 +434,30 @@ void EmrPoly::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrPoly> EmrPoly::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
+    const uint8_t* fields = FieldsOf(record, 20);
+    if (fields == nullptr)
+        return std::nullopt;
     EmrPoly poly;
     poly.type = record.type;
-    poly.bounds = ReadRect(in);
-    const uint32_t count = in.U32();
-    if (in.Overrun() || !ReadPoints(in, count, SixteenBitPoints(record.type), poly.points))
+    poly.bounds = RectAt(fields);
+    const uint64_t count = ReadU32LE(fields + 16);
+    const bool sixteenBit = SixteenBitPoints(record.type);
+    const uint64_t remaining = record.size - 8 - 20;
+    if (count * (sixteenBit ? 4 : 8) > remaining)
         return std::nullopt;
+    poly.points.resize(static_cast<size_t>(count));
+    const uint8_t* at = fields + 20;
+    for (CanvasPoint& point : poly.points) {
+        if (sixteenBit) {
+            point.x = ReadI16LE(at);
+            point.y = ReadI16LE(at + 2);
+            at += 4;
+        } else {
+            point.x = ReadI32LE(at);
+            point.y = ReadI32LE(at + 4);
+            at += 8;
+        }
+    }
     return poly;
 }
 
@@ -470,14 +499,10 @@ void EmrPair::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrPair> EmrPair::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrPair pair;
-    pair.type = record.type;
-    pair.x = in.I32();
-    pair.y = in.I32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 8);
+    if (fields == nullptr)
         return std::nullopt;
-    return pair;
+    return EmrPair{record.type, ReadI32LE(fields), ReadI32LE(fields + 4)};
 }
 
 void EmrValue::Write(ByteWriter& out) const {
@@ -486,13 +511,10 @@ void EmrValue::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrValue> EmrValue::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrValue value;
-    value.type = record.type;
-    value.value = in.U32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 4);
+    if (fields == nullptr)
         return std::nullopt;
-    return value;
+    return EmrValue{record.type, ReadU32LE(fields)};
 }
 
 void EmrBox::Write(ByteWriter& out) const {
@@ -501,13 +523,10 @@ void EmrBox::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrBox> EmrBox::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrBox box;
-    box.type = record.type;
-    box.box = ReadRect(in);
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 16);
+    if (fields == nullptr)
         return std::nullopt;
-    return box;
+    return EmrBox{record.type, RectAt(fields)};
 }
 
 // ---- objects
@@ -522,15 +541,14 @@ void EmrCreatePenRecord::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrCreatePenRecord> EmrCreatePenRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrCreatePenRecord pen;
-    pen.handle = in.U32();
-    pen.style = in.U32();
-    pen.width = in.I32();
-    in.I32();
-    pen.colour = in.U32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 20);
+    if (fields == nullptr)
         return std::nullopt;
+    EmrCreatePenRecord pen;
+    pen.handle = ReadU32LE(fields);
+    pen.style = ReadU32LE(fields + 4);
+    pen.width = ReadI32LE(fields + 8);
+    pen.colour = ReadU32LE(fields + 16);
     return pen;
 }
 
@@ -583,14 +601,14 @@ void EmrCreateBrushRecord::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrCreateBrushRecord> EmrCreateBrushRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrCreateBrushRecord brush;
-    brush.handle = in.U32();
-    brush.style = in.U32();
-    brush.colour = in.U32();
-    brush.hatch = in.U32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 16);
+    if (fields == nullptr)
         return std::nullopt;
+    EmrCreateBrushRecord brush;
+    brush.handle = ReadU32LE(fields);
+    brush.style = ReadU32LE(fields + 4);
+    brush.colour = ReadU32LE(fields + 8);
+    brush.hatch = ReadU32LE(fields + 12);
     return brush;
 }
 
@@ -766,19 +784,20 @@ void EmrTransformRecord::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrTransformRecord> EmrTransformRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
+    const bool modify = record.type == EmrModifyWorldTransform;
+    const uint8_t* fields = FieldsOf(record, modify ? 28 : 24);
+    if (fields == nullptr)
+        return std::nullopt;
     EmrTransformRecord transform;
     transform.type = record.type;
-    transform.transform.m11 = in.F32();
-    transform.transform.m12 = in.F32();
-    transform.transform.m21 = in.F32();
-    transform.transform.m22 = in.F32();
-    transform.transform.dx = in.F32();
-    transform.transform.dy = in.F32();
-    if (record.type == EmrModifyWorldTransform)
-        transform.mode = in.U32();
-    if (in.Overrun())
-        return std::nullopt;
+    transform.transform.m11 = ReadF32LE(fields);
+    transform.transform.m12 = ReadF32LE(fields + 4);
+    transform.transform.m21 = ReadF32LE(fields + 8);
+    transform.transform.m22 = ReadF32LE(fields + 12);
+    transform.transform.dx = ReadF32LE(fields + 16);
+    transform.transform.dy = ReadF32LE(fields + 20);
+    if (modify)
+        transform.mode = ReadU32LE(fields + 24);
     return transform;
 }
 

@@ -57,17 +57,21 @@ int EnhancedMetafile::PixelHeight() const {
 void EnhancedMetafile::Clear() {
     m_bytes.clear();
     m_offsets.clear();
+    m_boundsCover = false;
     m_pixelWidth = 0;
     m_pixelHeight = 0;
 }
 
-void EnhancedMetafile::TakeRecording(std::vector<uint8_t> bytes) {
+void EnhancedMetafile::TakeRecording(std::vector<uint8_t> bytes, size_t records, bool boundsCover) {
     m_bytes = std::move(bytes);
-    IndexRecords();
+    m_boundsCover = boundsCover;
+    IndexRecords(records);
 }
 
-void EnhancedMetafile::IndexRecords() {
+void EnhancedMetafile::IndexRecords(size_t expected) {
     m_offsets.clear();
+    // No more records than 8-byte ones fit.
+    m_offsets.reserve(std::min(expected, m_bytes.size() / 8));
     size_t offset = 0;
     while (offset + 8 <= m_bytes.size()) {
         const uint32_t size = ReadU32LE(m_bytes.data() + offset + 4);
@@ -90,6 +94,11 @@ EmfHeader EnhancedMetafile::Header() const {
     const std::optional<EmfRecordView> first = RecordViewOf(bytes);
     std::optional<EmfHeader> header = first ? EmfHeader::Read(*first) : std::nullopt;
     return header ? *header : EmfHeader{};
+}
+
+EmfRecordView EnhancedMetafile::RecordAt(size_t index) const {
+    const uint8_t* at = m_bytes.data() + m_offsets[index];
+    return EmfRecordView{ReadU32LE(at), ReadU32LE(at + 4), at};
 }
 
 std::vector<EmfRecordView> EnhancedMetafile::Records() const {
@@ -150,6 +159,7 @@ bool EnhancedMetafile::LoadFromBytes(const uint8_t* bytes, size_t size, const st
     if (!sawEnd)
         return refuse("the metafile has no end record: it is cut short or damaged");
     m_bytes.assign(bytes, bytes + end);
+    m_boundsCover = false;
     IndexRecords();
     // A frame that spans more than the numbers hold keeps the largest size they hold.
     const auto span = [](int32_t from, int32_t to) {

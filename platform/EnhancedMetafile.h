@@ -39,8 +39,11 @@ public:
     // Drops the recording and any pixel size set; the page size stays.
     void Clear();
     bool Empty() const { return m_bytes.empty(); }
-    // Takes a finished recording, as the recording canvas hands it over.
-    void TakeRecording(std::vector<uint8_t> bytes);
+    // Takes a finished recording, as the recording canvas hands it over, with the number of its
+    // records when the canvas knows it, and whether the bounds of its drawing records are
+    // known to cover what they draw (as the recording canvas writes them).
+    void TakeRecording(std::vector<uint8_t> bytes, size_t records = 0, bool boundsCover = false);
+    bool BoundsCover() const { return m_boundsCover; }
 
     // The file bytes: the recording, or a blank recording of the page size when there is none.
     std::vector<uint8_t> FileBytes() const;
@@ -49,6 +52,9 @@ public:
     // Every record from the header to the last, in file order; the views point into this
     // object and hold until it changes.
     std::vector<EmfRecordView> Records() const;
+    // The same one by one, without a list of them all.
+    size_t RecordCount() const { return m_offsets.size(); }
+    EmfRecordView RecordAt(size_t index) const;
 
     // False with a message naming the file when it cannot be read or is refused.
     bool LoadFromFile(const std::string& path, std::string& message);
@@ -60,7 +66,7 @@ public:
     static constexpr uint64_t kLargestFile = uint64_t(1) << 30;
 
 private:
-    void IndexRecords();
+    void IndexRecords(size_t expected = 0);
 
     int m_hundredthMmWidth = 0;
     int m_hundredthMmHeight = 0;
@@ -68,6 +74,7 @@ private:
     int m_pixelHeight = 0;
     std::vector<uint8_t> m_bytes;
     std::vector<uint32_t> m_offsets; // where each record starts
+    bool m_boundsCover = false;
 };
 
 // A recording of nothing but a header and an end record, for a page of the size, made against

@@ -35,7 +35,11 @@ int ClampToInt(double value) {
 
 MetafileCanvas::MetafileCanvas(EnhancedMetafile& target, const DeviceCapabilities& reference)
     : m_target(target), m_reference(reference), m_frameWidth(target.HundredthMmWidth()),
-      m_frameHeight(target.HundredthMmHeight()) {}
+      m_frameHeight(target.HundredthMmHeight()) {
+    // The records follow the header's place, which `Close` fills in, so that the recording is
+    // handed over without being copied behind a header.
+    m_body.Zeros(kHeaderBytes);
+}
 
 MetafileCanvas::~MetafileCanvas() {
     Close();
@@ -63,13 +67,20 @@ void MetafileCanvas::Close() {
     header.millimetres = {m_reference.mmWidth, m_reference.mmHeight};
     // Micrometres as the millimetres say, so every reader scales the picture alike.
     header.micrometres = {m_reference.mmWidth * 1000, m_reference.mmHeight * 1000};
-    ByteWriter out;
-    header.Write(out);
-    out.Raw(m_body.Bytes().data(), m_body.Size());
+    ByteWriter headerBytes;
+    header.Write(headerBytes);
+    ByteWriter out = std::move(m_body);
+    m_body = ByteWriter();
+    if (headerBytes.Size() == kHeaderBytes) {
+        std::copy(headerBytes.Bytes().begin(), headerBytes.Bytes().end(), out.Bytes().begin());
+    } else {
+        ByteWriter whole = std::move(headerBytes);
+        whole.Raw(out.Bytes().data() + kHeaderBytes, out.Size() - kHeaderBytes);
+        out = std::move(whole);
+    }
     EmrEndOfFile().Write(out);
     out.PatchU32(48, static_cast<uint32_t>(out.Size()));
-    m_body = ByteWriter();
-    m_target.TakeRecording(std::move(out.Bytes()));
+    m_target.TakeRecording(std::move(out.Bytes()), m_records + 2, true);
 }
 
 uint32_t MetafileCanvas::NewHandle() {
@@ -158,9 +169,35 @@ CanvasRect MetafileCanvas::DeviceBoundsOf(const CanvasPoint* points, int count, 
     DeviceTransform(device);
     double minX = std::numeric_limits<double>::max(), minY = minX;
     double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    // Each point is mapped by the formula the transform's own mapping takes for its kind.
+    const QTransform::TransformationType kind = device.type();
+    const double m11 = device.m11(), m12 = device.m12(), m21 = device.m21(), m22 = device.m22();
+    const double dx = device.dx(), dy = device.dy();
     for (int i = 0; i < count; ++i) {
+        const double px = points[i].x, py = points[i].y;
         double x, y;
-        device.map(points[i].x, points[i].y, &x, &y);
+        switch (kind) {
+        case QTransform::TxNone:
+            x = px;
+            y = py;
+            break;
+        case QTransform::TxTranslate:
+            x = px + dx;
+            y = py + dy;
+            break;
+        case QTransform::TxScale:
+            x = m11 * px + dx;
+            y = m22 * py + dy;
+            break;
+        case QTransform::TxRotate:
+        case QTransform::TxShear:
+            x = m11 * px + m21 * py + dx;
+            y = m12 * px + m22 * py + dy;
+            break;
+        default:
+            device.map(px, py, &x, &y);
+            break;
+        }
         minX = std::min(minX, x);
         minY = std::min(minY, y);
         maxX = std::max(maxX, x);

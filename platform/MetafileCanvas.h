@@ -106,6 +106,9 @@ private:
     void PaintPathBounds();
     void WritePoly(uint32_t type16, uint32_t type32, const CanvasPoint* points, int count);
 
+    // The header record as the canvas writes it.
+    static constexpr size_t kHeaderBytes = 108;
+
     EnhancedMetafile& m_target;
     DeviceCapabilities m_reference;
     int m_frameWidth; // hundredths of a millimetre, 0: from the bounds
