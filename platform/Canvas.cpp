@@ -663,6 +663,12 @@ struct PainterCanvas::PainterState {
     std::optional<QPainter::CompositionMode> composition;
 };
 
+struct PainterCanvas::SavedPainter {
+    PainterState state;
+    std::unique_ptr<Clip> appliedClip;
+    bool clipDirty = true;
+};
+
 namespace {
 
 std::array<double, 6> AffineOf(const QTransform& transform) {
@@ -675,7 +681,7 @@ std::array<double, 6> AffineOf(const QTransform& transform) {
 PainterCanvas::PainterCanvas(QPaintDevice* device)
     : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()),
       m_painterState(std::make_unique<PainterState>()), m_onImage(dynamic_cast<QImage*>(device) != nullptr),
-      m_image(dynamic_cast<QImage*>(device)) {}
+      m_targetImage(dynamic_cast<QImage*>(device)) {}
 
 PainterCanvas::~PainterCanvas() = default;
 
@@ -733,9 +739,13 @@ void PainterCanvas::ApplyClip() {
         m_painter->setClipRect(*m_clip->regionRect, Qt::ReplaceClip);
     } else if (m_clip->region) {
         m_painter->setClipPath(*m_clip->region, Qt::ReplaceClip);
-    } else {
+    } else if (!m_keptToRows) {
         m_painter->setClipping(false);
     }
+    // A canvas of some rows keeps every clip to them.
+    if (m_keptToRows)
+        m_painter->setClipRect(QRectF(0, m_rowsTop, m_device->width(), m_rowsBottom - m_rowsTop),
+                               m_clip->meta || m_clip->region ? Qt::IntersectClip : Qt::ReplaceClip);
 }
 
 bool PainterCanvas::ClipOfRectangles() const {
@@ -743,8 +753,8 @@ bool PainterCanvas::ClipOfRectangles() const {
 }
 
 std::unique_ptr<PainterCanvas> PainterCanvas::RowsCanvas(QImage& image, int top, int bottom) const {
-    if (m_image == nullptr || HoldsPath() || !ClipOfRectangles() || image.size() != m_image->size() ||
-        image.format() != m_image->format())
+    if (m_targetImage == nullptr || HoldsPath() || !ClipOfRectangles() ||
+        image.size() != m_targetImage->size() || image.format() != m_targetImage->format())
         return nullptr;
     auto rows = std::make_unique<PainterCanvas>(&image);
     rows->m_mapping = m_mapping;
@@ -752,11 +762,11 @@ std::unique_ptr<PainterCanvas> PainterCanvas::RowsCanvas(QImage& image, int top,
     rows->m_graphicsMode = m_graphicsMode;
     rows->m_position = m_position;
     *rows->m_clip = *m_clip;
-    // The rows bound every clip the drawing makes, as the meta region does.
-    const QRectF band(0, top, image.width(), bottom - top);
-    Clip& clip = *rows->m_clip;
-    clip.metaRect = clip.metaRect ? clip.metaRect->intersected(band) : band;
-    clip.meta = RectanglePath(*clip.metaRect);
+    // The rows bound every clip the drawing makes, but take no part in what the clips are: the
+    // canvas decides everything else as this one would.
+    rows->m_keptToRows = true;
+    rows->m_rowsTop = top;
+    rows->m_rowsBottom = bottom;
     rows->m_clipDirty = true;
     return rows;
 }
@@ -1019,11 +1029,12 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         PrepareText(glyph, loaded, line, placement.width);
         m_painter->setPen(QColorOf(m_textColour));
         m_painterState->pen.reset();
-        if (DrawPlainText(glyph, loaded, line))
-            return;
-        SetPainterTransform(glyph);
-        m_painter->setFont(font);
-        m_painter->drawText(QPointF(0, 0), line);
+        if (!DrawPlainText(glyph, loaded, line)) {
+            SetPainterTransform(glyph);
+            m_painter->setFont(font);
+            m_painter->drawText(QPointF(0, 0), line);
+        }
+        EndText();
         return;
     }
     // Glyphs stretched more one way than the other are filled as outlines: the glyph cache is
@@ -1100,11 +1111,25 @@ void PainterCanvas::PrepareText(const QTransform& glyph, const LoadedFont& font,
     // clip rectangle covers in full is drawn clipped by those pixels instead, which take away
     // nothing the clip path would not.
     const bool clipPath = (m_clip->meta && !m_clip->metaRect) || (m_clip->region && !m_clip->regionRect);
-    QPainterPath clip;
     std::optional<QRectF> clipBox;
-    if (clipPath && DeviceClip(clip))
-        clipBox = AxisRectangleOf(clip);
-    if (!clipBox) {
+    if (clipPath) {
+        // Where both the meta region and the clip region are rectangles along the axes, the
+        // clip is the rectangle they share.
+        const auto boxOf = [](const std::optional<QPainterPath>& path, const std::optional<QRectF>& rect) {
+            return rect ? rect : AxisRectangleOf(*path);
+        };
+        if (m_clip->meta && m_clip->region) {
+            const std::optional<QRectF> meta = boxOf(m_clip->meta, m_clip->metaRect);
+            const std::optional<QRectF> region = boxOf(m_clip->region, m_clip->regionRect);
+            if (meta && region)
+                clipBox = meta->intersected(*region);
+        } else if (m_clip->meta) {
+            clipBox = boxOf(m_clip->meta, m_clip->metaRect);
+        } else if (m_clip->region) {
+            clipBox = boxOf(m_clip->region, m_clip->regionRect);
+        }
+    }
+    if (!clipBox || clipBox->isEmpty()) {
         Prepare(false, false);
         return;
     }
@@ -1115,11 +1140,16 @@ void PainterCanvas::PrepareText(const QTransform& glyph, const LoadedFont& font,
     constexpr double kMargin = 3;
     const QRectF cell(0, -metrics.ascent(), width, metrics.height());
     const QRectF text =
-        glyph.mapRect(metrics.boundingRect(line).united(cell)).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        glyph.mapRect(font.InkBox(line).united(cell)).adjusted(-kMargin, -kMargin, kMargin, kMargin);
     if (!inside.isValid() || !inside.contains(text)) {
         Prepare(false, false);
         return;
     }
+    // The painter's state is kept across the text, so that the clip comes back without being
+    // worked out again.
+    m_textSave = std::make_unique<SavedPainter>(SavedPainter{
+        *m_painterState, m_appliedClip ? std::make_unique<Clip>(*m_appliedClip) : nullptr, m_clipDirty});
+    m_painter->save();
     Clip wanted = *m_clip;
     m_clip->meta.reset();
     m_clip->metaRect.reset();
@@ -1129,6 +1159,16 @@ void PainterCanvas::PrepareText(const QTransform& glyph, const LoadedFont& font,
     Prepare(false, false);
     *m_clip = std::move(wanted);
     m_clipDirty = true;
+}
+
+void PainterCanvas::EndText() {
+    if (!m_textSave)
+        return;
+    m_painter->restore();
+    *m_painterState = m_textSave->state;
+    m_appliedClip = std::move(m_textSave->appliedClip);
+    m_clipDirty = m_textSave->clipDirty;
+    m_textSave.reset();
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {

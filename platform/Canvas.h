@@ -432,7 +432,7 @@ public:
     bool DeviceClip(QPainterPath& clip) const;
 
     // The image the canvas paints on; null for another device.
-    QImage* TargetImage() const { return m_image; }
+    QImage* TargetImage() const { return m_targetImage; }
     // Whether a path is being built, or waits to be stroked, filled or made the clip.
     bool HoldsPath() const { return m_inPath || m_path != nullptr; }
     // Whether the clip in force is made of rectangles of whole pixels only (or there is none).
@@ -451,8 +451,9 @@ private:
     void SetPainterTransform(const QTransform& transform);
     // The painter's state as last handed to it is no longer known.
     void ForgetPainterState();
-    // `Prepare` for a text of the advance drawn with the glyph transform.
+    // `Prepare` for a text of the advance drawn with the glyph transform; `EndText` after it.
     void PrepareText(const QTransform& glyph, const LoadedFont& font, const QString& line, double width);
+    void EndText();
     // Draws a text of plain characters as its glyphs, with the pen set; false for another text,
     // which is then left to be drawn.
     bool DrawPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line);
@@ -476,8 +477,15 @@ private:
     // What `Prepare` last handed to the painter, so that it is handed over again only when it
     // changes.
     std::unique_ptr<PainterState> m_painterState;
-    bool m_onImage = false;    // raster operations act on the device
-    QImage* m_image = nullptr; // the device, when it is an image
+    bool m_onImage = false;          // raster operations act on the device
+    QImage* m_targetImage = nullptr; // the device, when it is an image
+    // The device rows a canvas of some rows is kept to (`RowsCanvas`).
+    bool m_keptToRows = false;
+    int m_rowsTop = 0;
+    int m_rowsBottom = 0;
+    // The painter's state kept across a text drawn with a clip of its own (`PrepareText`).
+    struct SavedPainter;
+    std::unique_ptr<SavedPainter> m_textSave;
     bool m_clipDirty = true;
     bool m_figureOpen = false; // the path's last figure may be continued by LineTo
     // The glyphs of the plain text being drawn, kept between texts.

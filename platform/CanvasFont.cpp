@@ -142,6 +142,28 @@ bool LoadedFont::PlainGlyphs(const QString& text, std::vector<uint32_t>& glyphs,
     return true;
 }
 
+QRectF LoadedFont::InkBox(const QString& text) const {
+    double advance = 0;
+    if (!PlainAdvance(text, advance))
+        return m_metrics.boundingRect(text);
+    // The toolkit's own box starts at the origin and places the glyphs by whole-pixel advances,
+    // which may drift from the glyphs' advances by half a pixel each: the box is widened by that.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double pen = 0;
+    for (const QChar unit : text) {
+        std::optional<QRectF>& ink = m_inkBoxes[unit.unicode()];
+        if (!ink)
+            ink = m_metrics.boundingRect(unit);
+        left = std::min(left, pen + ink->left());
+        top = std::min(top, ink->top());
+        right = std::max(right, pen + ink->right());
+        bottom = std::max(bottom, ink->bottom());
+        pen += m_glyphAdvances[unit.unicode()];
+    }
+    const double drift = 1 + 0.5 * static_cast<double>(text.size());
+    return QRectF(QPointF(left - drift, top - 1), QPointF(right + drift, bottom + 1));
+}
+
 std::shared_ptr<const LoadedFont> LoadFont(const FontSpec& logical) {
     thread_local std::vector<std::shared_ptr<const LoadedFont>> kept;
     for (size_t i = 0; i < kept.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
                      double& advance) const;
     // The first face of the font, whose glyphs `PlainGlyphs` gives.
     const QRawFont& RawFont() const { return m_raw; }
+    // A box holding all the ink of the text and its origin, from its baseline's start, y down:
+    // for a text of plain characters the characters' boxes at their pen positions, widened by a
+    // pixel each way; for any other text the toolkit's box of the laid-out text.
+    QRectF InkBox(const QString& text) const;
 
 private:
     static constexpr int kAscii = 128;
@@ -65,6 +70,7 @@ private:
     double m_descent = 0;
     QRawFont m_raw;
     mutable std::array<double, kAscii> m_unitAdvances{}; // not a number until measured
+    mutable std::array<std::optional<QRectF>, kAscii> m_inkBoxes{};
     std::array<uint32_t, kAscii> m_glyphs{};
     std::array<double, kAscii> m_glyphAdvances{};
     std::array<bool, kAscii> m_plain{};

@@ -236,25 +236,18 @@ std::u16string Utf8ToUtf16(const std::string& text) {
 // padding to 4 bytes, are zero.
 class RecordBytes {
 public:
-    RecordBytes(ByteWriter& out, uint32_t type, size_t size) : m_bytes(out.Bytes()) {
-        m_at = m_bytes.size();
-        m_bytes.resize(m_at + ((size + 3) / 4) * 4);
-        m_end = m_bytes.size();
+    RecordBytes(ByteWriter& out, uint32_t type, size_t size) {
+        std::vector<uint8_t>& bytes = out.Bytes();
+        const size_t at = bytes.size();
+        bytes.resize(at + ((size + 3) / 4) * 4);
+        m_start = bytes.data() + at;
+        m_end = bytes.data() + bytes.size();
+        m_cursor = m_start;
         U32(type);
-        U32(static_cast<uint32_t>(m_end - m_at));
+        U32(static_cast<uint32_t>(m_end - m_start));
     }
-    void U16(uint16_t value) {
-        uint8_t* at = Take(2);
-        at[0] = static_cast<uint8_t>(value);
-        at[1] = static_cast<uint8_t>(value >> 8);
-    }
-    void U32(uint32_t value) {
-        uint8_t* at = Take(4);
-        at[0] = static_cast<uint8_t>(value);
-        at[1] = static_cast<uint8_t>(value >> 8);
-        at[2] = static_cast<uint8_t>(value >> 16);
-        at[3] = static_cast<uint8_t>(value >> 24);
-    }
+    void U16(uint16_t value) { Store(value); }
+    void U32(uint32_t value) { Store(value); }
     void I16(int16_t value) { U16(static_cast<uint16_t>(value)); }
     void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
     void F32(float value) { U32(std::bit_cast<uint32_t>(value)); }
@@ -279,24 +272,37 @@ public:
     void Points(const std::vector<CanvasPoint>& points, bool sixteenBit) {
         Points(points.data(), points.size(), sixteenBit);
     }
-    void Raw(const void* bytes, size_t count) { std::memcpy(Take(count), bytes, count); }
+    void Raw(const void* bytes, size_t count) {
+        if (count > 0)
+            std::memcpy(Take(count), bytes, count);
+    }
     // Moves on to the field at the offset from the record's start.
-    void SeekTo(size_t offset) { m_cursor = offset; }
+    void SeekTo(size_t offset) { m_cursor = m_start + offset; }
 
 private:
+    // Each field is stored little-endian in one step.
+    template <typename Unsigned> void Store(Unsigned value) {
+        if constexpr (std::endian::native == std::endian::big) {
+            Unsigned swapped = 0;
+            for (size_t i = 0; i < sizeof value; ++i)
+                swapped |= static_cast<Unsigned>(((value >> (8 * i)) & 0xFF) << (8 * (sizeof value - 1 - i)));
+            value = swapped;
+        }
+        std::memcpy(Take(sizeof value), &value, sizeof value);
+    }
     uint8_t* Take(size_t count) {
-        // A field past the size given would be a fault of the record's writer.
-        if (m_at + m_cursor + count > m_end)
-            throw std::logic_error("metafile record written past its size");
-        uint8_t* at = m_bytes.data() + m_at + m_cursor;
+        if (count > static_cast<size_t>(m_end - m_cursor)) [[unlikely]]
+            Overrun();
+        uint8_t* at = m_cursor;
         m_cursor += count;
         return at;
     }
+    // A field past the size given would be a fault of the record's writer.
+    [[noreturn]] static void Overrun() { throw std::logic_error("metafile record written past its size"); }
 
-    std::vector<uint8_t>& m_bytes;
-    size_t m_at = 0;
-    size_t m_end = 0;
-    size_t m_cursor = 0;
+    uint8_t* m_start = nullptr;
+    uint8_t* m_end = nullptr;
+    uint8_t* m_cursor = nullptr;
 };
 
 } // namespace
