@@ -634,10 +634,12 @@ void EmrCreateFontRecord::Write(ByteWriter& out) const {
     record.U8(static_cast<uint8_t>(font.clipPrecision));
     record.U8(static_cast<uint8_t>(font.quality));
     record.U8(static_cast<uint8_t>(font.pitchAndFamily));
+    // The face's units, then zeros to the field's end (the record starts out zero); room is
+    // left for the terminator.
     std::u16string face = Utf8ToUtf16(font.face);
-    face.resize(std::min(face.size(), kFaceChars - 1)); // room for the terminator
-    for (size_t i = 0; i < kFaceChars; ++i)
-        record.U16(i < face.size() ? static_cast<uint16_t>(face[i]) : 0);
+    face.resize(std::min(face.size(), kFaceChars - 1));
+    for (const char16_t unit : face)
+        record.U16(static_cast<uint16_t>(unit));
 }
 
 std::optional<EmrCreateFontRecord> EmrCreateFontRecord::Read(const EmfRecordView& record) {

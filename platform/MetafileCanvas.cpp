@@ -616,16 +616,28 @@ bool MetafileCanvas::RestoreState(int which) {
     // positive number, so a state counted from the first is recorded by its distance.
     WriteValue(EmrRestoreDC, static_cast<uint32_t>(index - saved));
     // The restored state selects the objects it held; the ones selected until now may go.
-    std::vector<uint32_t> released = {m_penHandle, m_brushHandle, m_fontHandle};
-    released.insert(released.end(), m_heldObjects.begin(), m_heldObjects.end());
+    // Most states hold no objects beyond the three selected: those are sorted where they are.
+    std::array<uint32_t, 8> few{};
+    std::vector<uint32_t> many;
+    uint32_t* released = few.data();
+    const size_t count = 3 + m_heldObjects.size();
+    if (count > few.size()) {
+        many.resize(count);
+        released = many.data();
+    }
+    released[0] = m_penHandle;
+    released[1] = m_brushHandle;
+    released[2] = m_fontHandle;
+    std::copy(m_heldObjects.begin(), m_heldObjects.end(), released + 3);
     m_heldObjects.clear();
     m_penHandle = m_savedHandles[index][0];
     m_brushHandle = m_savedHandles[index][1];
     m_fontHandle = m_savedHandles[index][2];
     m_savedHandles.resize(index);
-    std::sort(released.begin(), released.end());
-    released.erase(std::unique(released.begin(), released.end()), released.end());
-    for (const uint32_t handle : released) {
+    std::sort(released, released + count);
+    const uint32_t* const end = std::unique(released, released + count);
+    for (const uint32_t* at = released; at != end; ++at) {
+        const uint32_t handle = *at;
         if (Recording())
             DeleteUnlessHeld(handle);
         else if (handle != 0 && !HeldBySavedState(handle))

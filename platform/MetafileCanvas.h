@@ -115,7 +115,7 @@ private:
     int m_frameHeight;
     ByteWriter m_body;
     uint32_t m_records = 0;
-    std::vector<bool> m_handleUsed{true}; // entry 0 is the metafile itself
+    std::vector<uint8_t> m_handleUsed{1}; // entry 0 is the metafile itself
     uint32_t m_penHandle = 0;             // 0: the default object is selected
     uint32_t m_brushHandle = 0;
     uint32_t m_fontHandle = 0;
