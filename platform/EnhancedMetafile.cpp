@@ -57,29 +57,41 @@ int EnhancedMetafile::PixelHeight() const {
 void EnhancedMetafile::Clear() {
     m_bytes.clear();
     m_offsets.clear();
+    m_indexed = false;
     m_boundsCover = false;
     m_pixelWidth = 0;
     m_pixelHeight = 0;
 }
 
-void EnhancedMetafile::TakeRecording(std::vector<uint8_t> bytes, size_t records, bool boundsCover) {
+void EnhancedMetafile::TakeRecording(std::vector<uint8_t> bytes, bool boundsCover) {
     m_bytes = std::move(bytes);
     m_boundsCover = boundsCover;
-    IndexRecords(records);
+    m_offsets.clear();
+    m_indexed = false;
 }
 
-void EnhancedMetafile::IndexRecords(size_t expected) {
+bool EnhancedMetafile::NextRecord(size_t& offset, EmfRecordView& record) const {
+    if (offset > m_bytes.size() || m_bytes.size() - offset < 8)
+        return false;
+    const uint8_t* at = m_bytes.data() + offset;
+    const uint32_t size = ReadU32LE(at + 4);
+    if (size < 8 || size > m_bytes.size() - offset)
+        return false;
+    record = EmfRecordView{ReadU32LE(at), size, at};
+    offset += size;
+    return true;
+}
+
+void EnhancedMetafile::IndexRecords() const {
     m_offsets.clear();
-    // No more records than 8-byte ones fit.
-    m_offsets.reserve(std::min(expected, m_bytes.size() / 8));
     size_t offset = 0;
-    while (offset + 8 <= m_bytes.size()) {
-        const uint32_t size = ReadU32LE(m_bytes.data() + offset + 4);
-        if (size < 8 || size > m_bytes.size() - offset)
-            break;
-        m_offsets.push_back(static_cast<uint32_t>(offset));
-        offset += size;
+    EmfRecordView record;
+    size_t start = 0;
+    while (NextRecord(offset, record)) {
+        m_offsets.push_back(static_cast<uint32_t>(start));
+        start = offset;
     }
+    m_indexed = true;
 }
 
 std::vector<uint8_t> EnhancedMetafile::FileBytes() const {
@@ -96,12 +108,9 @@ EmfHeader EnhancedMetafile::Header() const {
     return header ? *header : EmfHeader{};
 }
 
-EmfRecordView EnhancedMetafile::RecordAt(size_t index) const {
-    const uint8_t* at = m_bytes.data() + m_offsets[index];
-    return EmfRecordView{ReadU32LE(at), ReadU32LE(at + 4), at};
-}
-
 std::vector<EmfRecordView> EnhancedMetafile::Records() const {
+    if (!m_indexed)
+        IndexRecords();
     std::vector<EmfRecordView> records;
     records.reserve(m_offsets.size());
     for (const uint32_t offset : m_offsets) {
@@ -160,7 +169,8 @@ bool EnhancedMetafile::LoadFromBytes(const uint8_t* bytes, size_t size, const st
         return refuse("the metafile has no end record: it is cut short or damaged");
     m_bytes.assign(bytes, bytes + end);
     m_boundsCover = false;
-    IndexRecords();
+    m_offsets.clear();
+    m_indexed = false;
     // A frame that spans more than the numbers hold keeps the largest size they hold.
     const auto span = [](int32_t from, int32_t to) {
         return static_cast<int>(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));

@@ -80,7 +80,7 @@ void MetafileCanvas::Close() {
     }
     EmrEndOfFile().Write(out);
     out.PatchU32(48, static_cast<uint32_t>(out.Size()));
-    m_target.TakeRecording(std::move(out.Bytes()), m_records + 2, true);
+    m_target.TakeRecording(std::move(out.Bytes()), true);
 }
 
 uint32_t MetafileCanvas::NewHandle() {

@@ -834,8 +834,10 @@ void EnumerateMetafile(DeviceContext& canvas, const EnhancedMetafile& metafile, 
     MetafilePlayback playback(canvas, metafile, rectangle);
     if (!playback.Ready())
         return;
-    for (size_t index = 0; index < metafile.RecordCount(); ++index) {
-        if (!filter(playback, metafile.RecordAt(index)))
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record)) {
+        if (!filter(playback, record))
             break;
     }
 }
@@ -846,12 +848,10 @@ void PlayEveryRecord(DeviceContext& canvas, const EnhancedMetafile& metafile, co
     MetafilePlayback playback(canvas, metafile, rectangle);
     if (!playback.Ready())
         return;
-    for (size_t index = 0; index < metafile.RecordCount(); ++index) {
-        const EmfRecordView record = metafile.RecordAt(index);
-        if (record.type == EmrEof)
-            break;
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record) && record.type != EmrEof)
         playback.Play(record);
-    }
 }
 
 bool IsPathFigure(uint32_t type) {
@@ -860,15 +860,15 @@ bool IsPathFigure(uint32_t type) {
            type == EmrPolyPolyline16;
 }
 
-// The records of a path that is only filled or stroked, from its start at `first`, when every
-// figure of it lies outside the rows kept to: the index after the record that paints it, and
-// the current position the path's moves leave (nothing when none moves it). Nothing for a path
-// of any other kind.
+// The records of a path that is only filled or stroked, from the record after its start at
+// `offset`, when every figure of it lies outside the rows kept to: the offset after the record
+// that paints it, and the current position the path's moves leave (nothing when none moves
+// it). Nothing for a path of any other kind.
 std::optional<size_t> PathOutsideRows(const MetafilePlayback& playback, const EnhancedMetafile& metafile,
-                                      size_t first, std::optional<CanvasPoint>& position) {
+                                      size_t offset, std::optional<CanvasPoint>& position) {
     position.reset();
-    for (size_t index = first + 1; index < metafile.RecordCount(); ++index) {
-        const EmfRecordView record = metafile.RecordAt(index);
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record)) {
         if (IsPathFigure(record.type)) {
             if (!playback.OutsideRows(record))
                 return std::nullopt;
@@ -876,12 +876,12 @@ std::optional<size_t> PathOutsideRows(const MetafilePlayback& playback, const En
             if (const std::optional<EmrPair> move = EmrPair::Read(record))
                 position = CanvasPoint{move->x, move->y};
         } else if (record.type == EmrEndPath) {
-            if (index + 1 >= metafile.RecordCount())
+            EmfRecordView painted;
+            if (!metafile.NextRecord(offset, painted) ||
+                (painted.type != EmrFillPath && painted.type != EmrStrokePath &&
+                 painted.type != EmrStrokeAndFillPath))
                 return std::nullopt;
-            const uint32_t painted = metafile.RecordAt(index + 1).type;
-            if (painted != EmrFillPath && painted != EmrStrokePath && painted != EmrStrokeAndFillPath)
-                return std::nullopt;
-            return index + 2;
+            return offset;
         } else if (record.type != EmrCloseFigure) {
             return std::nullopt;
         }
@@ -897,18 +897,17 @@ void PlayRows(PainterCanvas& canvas, const EnhancedMetafile& metafile, const Can
     if (!playback.Ready())
         return;
     playback.KeepToRows(top, bottom);
-    for (size_t index = 0; index < metafile.RecordCount(); ++index) {
-        const EmfRecordView record = metafile.RecordAt(index);
-        if (record.type == EmrEof)
-            break;
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record) && record.type != EmrEof) {
         // A path filled or stroked outside the rows is passed over whole; its moves still
         // leave the current position where they would.
         if (record.type == EmrBeginPath && !canvas.HoldsPath()) {
             std::optional<CanvasPoint> position;
-            if (const std::optional<size_t> next = PathOutsideRows(playback, metafile, index, position)) {
+            if (const std::optional<size_t> next = PathOutsideRows(playback, metafile, offset, position)) {
                 if (position)
                     canvas.MoveTo(position->x, position->y);
-                index = *next - 1;
+                offset = *next;
                 continue;
             }
         }
@@ -916,10 +915,10 @@ void PlayRows(PainterCanvas& canvas, const EnhancedMetafile& metafile, const Can
     }
 }
 
-// A metafile of this many records or more is played in bands of the device's rows at once, one
+// A metafile of this many bytes or more is played in bands of the device's rows at once, one
 // thread to each band, when it is played onto an image: every band plays all of it, clipped to
 // its rows, so that each draws the pixels of its rows exactly as one playing of it would.
-constexpr size_t kRecordsForBands = 20000;
+constexpr size_t kBytesForBands = 512 * 1024;
 constexpr unsigned kMostBands = 4;
 constexpr int kFewestRowsOfBand = 64;
 
@@ -929,8 +928,9 @@ constexpr int kFewestRowsOfBand = 64;
 bool PathsUsedUp(const EnhancedMetafile& metafile) {
     bool building = false;
     bool waiting = false;
-    for (size_t index = 0; index < metafile.RecordCount(); ++index) {
-        const EmfRecordView record = metafile.RecordAt(index);
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record)) {
         switch (record.type) {
         case EmrEof:
             return !building && !waiting;
@@ -963,7 +963,7 @@ bool PathsUsedUp(const EnhancedMetafile& metafile) {
 
 bool PlayInBands(DeviceContext& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle) {
     auto* painter = dynamic_cast<PainterCanvas*>(&canvas);
-    if (painter == nullptr || metafile.RecordCount() < kRecordsForBands)
+    if (painter == nullptr || metafile.ByteSize() < kBytesForBands)
         return false;
     const QImage* image = painter->TargetImage();
     if (image == nullptr ||
