@@ -309,10 +309,13 @@ bool DeviceContext::RestoreState(int which) {
     const int index = SavedIndex(which);
     if (index < 0)
         return false;
-    const SavedState& state = m_saved[index];
-    m_pen = state.pen;
-    m_brush = state.brush;
-    m_font = state.font;
+    // The state and every later one are dropped: it is taken over rather than copied.
+    SavedState& state = m_saved[index];
+    if (!(m_mapping == state.mapping && m_world == state.world))
+        m_deviceTransformKnown = false;
+    m_pen = std::move(state.pen);
+    m_brush = std::move(state.brush);
+    m_font = std::move(state.font);
     m_mix = state.mix;
     m_textColour = state.textColour;
     m_backgroundColour = state.backgroundColour;
@@ -324,7 +327,6 @@ bool DeviceContext::RestoreState(int which) {
     m_graphicsMode = state.graphicsMode;
     m_world = state.world;
     m_position = state.position;
-    m_deviceTransformKnown = false;
     m_saved.resize(index);
     return true;
 }
@@ -1460,7 +1462,7 @@ bool PainterCanvas::RestoreState(int which) {
     const int index = SavedIndex(which);
     if (index < 0)
         return false;
-    *m_clip = m_savedClips[index];
+    *m_clip = std::move(m_savedClips[index]);
     m_savedClips.resize(index);
     m_clipDirty = true;
     return DeviceContext::RestoreState(which);

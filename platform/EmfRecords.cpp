@@ -643,32 +643,30 @@ void EmrCreateFontRecord::Write(ByteWriter& out) const {
 }
 
 std::optional<EmrCreateFontRecord> EmrCreateFontRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrCreateFontRecord font;
-    font.handle = in.U32();
-    if (in.Remaining() < kLogFontSize)
+    const uint8_t* fields = FieldsOf(record, 4 + kLogFontSize);
+    if (fields == nullptr)
         return std::nullopt;
-    font.font.height = in.I32();
-    font.font.width = in.I32();
-    font.font.escapement = in.I32();
-    font.font.orientation = in.I32();
-    font.font.weight = in.I32();
-    font.font.italic = in.U8() != 0;
-    font.font.underline = in.U8() != 0;
-    font.font.strikeOut = in.U8() != 0;
-    font.font.charSet = in.U8();
-    font.font.outPrecision = in.U8();
-    font.font.clipPrecision = in.U8();
-    font.font.quality = in.U8();
-    font.font.pitchAndFamily = in.U8();
-    uint8_t face[kFaceChars * 2];
-    in.Raw(face, sizeof face);
+    EmrCreateFontRecord font;
+    font.handle = ReadU32LE(fields);
+    const uint8_t* logical = fields + 4;
+    font.font.height = ReadI32LE(logical);
+    font.font.width = ReadI32LE(logical + 4);
+    font.font.escapement = ReadI32LE(logical + 8);
+    font.font.orientation = ReadI32LE(logical + 12);
+    font.font.weight = ReadI32LE(logical + 16);
+    font.font.italic = logical[20] != 0;
+    font.font.underline = logical[21] != 0;
+    font.font.strikeOut = logical[22] != 0;
+    font.font.charSet = logical[23];
+    font.font.outPrecision = logical[24];
+    font.font.clipPrecision = logical[25];
+    font.font.quality = logical[26];
+    font.font.pitchAndFamily = logical[27];
+    const uint8_t* face = logical + 28;
     size_t length = 0;
     while (length < kFaceChars && ReadU16LE(face + 2 * length) != 0)
         ++length;
     font.font.face = Utf16ToUtf8(face, length);
-    if (in.Overrun())
-        return std::nullopt;
     return font;
 }
 

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -81,6 +85,23 @@ void MetafileCanvas::Close() {
     EmrEndOfFile().Write(out);
     out.PatchU32(48, static_cast<uint32_t>(out.Size()));
     m_target.TakeRecording(std::move(out.Bytes()), true);
+}
+
+void MetafileCanvas::ReserveBytes(size_t bytes) {
+    std::vector<uint8_t>& body = m_body.Bytes();
+    body.reserve(bytes);
+#ifdef __linux__
+    // A recording this large is written from its start to its end: the system is asked to back
+    // it with huge pages, which take far fewer faults to fill than pages of the usual size.
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    if (bytes >= 2 * kHugePage) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(body.data());
+        const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t end = (at + body.capacity()) & ~(kHugePage - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 uint32_t MetafileCanvas::NewHandle() {

@@ -31,7 +31,7 @@ public:
     void Close();
     // Makes room for a recording of about this many bytes, so that a large one grows without
     // being moved from place to place.
-    void ReserveBytes(size_t bytes) { m_body.Bytes().reserve(bytes); }
+    void ReserveBytes(size_t bytes);
     bool Closed() const { return m_closed; }
     // Records written so far, without the header and the end record.
     uint32_t RecordCount() const { return m_records; }

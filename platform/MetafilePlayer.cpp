@@ -564,16 +564,27 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
         if (drawingOnly && OutsideRows(record))
             return;
     }
-    if (IsPolyRecord(record.type) || IsPolyPolyRecord(record.type)) {
-        if (!m_drawable)
-            return;
-        if (IsPolyRecord(record.type))
+    switch (record.type) {
+    case EmrPolyBezier:
+    case EmrPolygon:
+    case EmrPolyline:
+    case EmrPolyBezierTo:
+    case EmrPolylineTo:
+    case EmrPolyBezier16:
+    case EmrPolygon16:
+    case EmrPolyline16:
+    case EmrPolyBezierTo16:
+    case EmrPolylineTo16:
+        if (m_drawable)
             PlayPoly(record);
-        else
+        return;
+    case EmrPolyPolyline:
+    case EmrPolyPolygon:
+    case EmrPolyPolyline16:
+    case EmrPolyPolygon16:
+        if (m_drawable)
             PlayPolyPoly(record);
         return;
-    }
-    switch (record.type) {
     case EmrSetWindowExtEx:
     case EmrSetWindowOrgEx:
     case EmrSetViewportExtEx:
@@ -722,8 +733,8 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
             StoreObject(brush->handle, PatternBrush(brush->image));
         return;
     case EmrExtCreateFontIndirectW:
-        if (const auto font = EmrCreateFontRecord::Read(record))
-            StoreObject(font->handle, font->font);
+        if (auto font = EmrCreateFontRecord::Read(record))
+            StoreObject(font->handle, std::move(font->font));
         return;
     case EmrEllipse:
     case EmrRectangle:
