@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QRegion>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -972,6 +974,16 @@ bool PathsUsedUp(const EnhancedMetafile& metafile) {
     return !building && !waiting;
 }
 
+// The cores this process may run on: a process kept to fewer cores than the machine has gains
+// nothing from more bands than those, and each band beyond them only plays the records again.
+unsigned UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 bool PlayInBands(DeviceContext& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle) {
     auto* painter = dynamic_cast<PainterCanvas*>(&canvas);
     if (painter == nullptr || metafile.ByteSize() < kBytesForBands)
@@ -982,7 +994,7 @@ bool PlayInBands(DeviceContext& canvas, const EnhancedMetafile& metafile, const 
          image->format() != QImage::Format_ARGB32_Premultiplied))
         return false;
     const int height = image->height();
-    const unsigned bands = std::min({std::thread::hardware_concurrency(), kMostBands,
+    const unsigned bands = std::min({UsableCores(), kMostBands,
                                      static_cast<unsigned>(std::max(0, height / kFewestRowsOfBand))});
     if (bands < 2 || painter->HoldsPath() || !painter->ClipOfRectangles() || !PathsUsedUp(metafile))
         return false;
