@@ -994,8 +994,8 @@ bool PlayInBands(DeviceContext& canvas, const EnhancedMetafile& metafile, const 
          image->format() != QImage::Format_ARGB32_Premultiplied))
         return false;
     const int height = image->height();
-    const unsigned bands = std::min({UsableCores(), kMostBands,
-                                     static_cast<unsigned>(std::max(0, height / kFewestRowsOfBand))});
+    const unsigned bands =
+        std::min({UsableCores(), kMostBands, static_cast<unsigned>(std::max(0, height / kFewestRowsOfBand))});
     if (bands < 2 || painter->HoldsPath() || !painter->ClipOfRectangles() || !PathsUsedUp(metafile))
         return false;
     // The bands' images share the canvas image's pixels; each band writes its own rows only.
