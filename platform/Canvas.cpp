@@ -4,6 +4,7 @@
 #include "platform/CanvasFont.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
@@ -173,24 +174,29 @@ void DeviceContext::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
 
 void DeviceContext::SetMapMode(MapMode mode) {
     m_mapping.mode = mode;
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetWindowOrigin(int x, int y) {
     m_mapping.windowOrigin = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetWindowExtent(int x, int y) {
     if (x != 0 && y != 0)
         m_mapping.windowExtent = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetViewportOrigin(int x, int y) {
     m_mapping.viewportOrigin = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::SetViewportExtent(int x, int y) {
     if (x != 0 && y != 0)
         m_mapping.viewportExtent = {x, y};
+    m_deviceTransformKnown = false;
 }
 
 void DeviceContext::PixelsPerMillimetre(double& x, double& y) const {
@@ -204,10 +210,25 @@ void DeviceContext::MappingOf(double& scaleX, double& scaleY, double& offsetX, d
 }
 
 void DeviceContext::DeviceTransform(QTransform& transform) const {
+    // The fixed mapping modes follow the device's resolution, which is asked for each time.
+    const bool fixedMode = m_mapping.mode != MapMode::Text && m_mapping.mode != MapMode::Isotropic &&
+                           m_mapping.mode != MapMode::Anisotropic;
+    double* kept = m_deviceTransform;
+    if (m_deviceTransformKnown && !fixedMode) {
+        transform = QTransform(kept[0], kept[1], kept[2], kept[3], kept[4], kept[5]);
+        return;
+    }
     double scaleX, scaleY, offsetX, offsetY;
     MappingOf(scaleX, scaleY, offsetX, offsetY);
     transform = QTransform(m_world.m11, m_world.m12, m_world.m21, m_world.m22, m_world.dx, m_world.dy) *
                 QTransform(scaleX, 0, 0, scaleY, offsetX, offsetY);
+    kept[0] = transform.m11();
+    kept[1] = transform.m12();
+    kept[2] = transform.m21();
+    kept[3] = transform.m22();
+    kept[4] = transform.dx();
+    kept[5] = transform.dy();
+    m_deviceTransformKnown = true;
 }
 
 void DeviceContext::LogicalToDevice(double x, double y, double& deviceX, double& deviceY) const {
@@ -226,6 +247,7 @@ bool DeviceContext::SetWorldTransform(const WorldTransform& transform) {
     if (!transform.Usable())
         return false;
     m_world = transform;
+    m_deviceTransformKnown = false;
     return true;
 }
 
@@ -244,6 +266,7 @@ bool DeviceContext::ModifyWorldTransform(const WorldTransform& transform, Transf
     if (!result.Usable())
         return false;
     m_world = result;
+    m_deviceTransformKnown = false;
     return true;
 }
 
@@ -286,10 +309,13 @@ bool DeviceContext::RestoreState(int which) {
     const int index = SavedIndex(which);
     if (index < 0)
         return false;
-    const SavedState& state = m_saved[index];
-    m_pen = state.pen;
-    m_brush = state.brush;
-    m_font = state.font;
+    // The state and every later one are dropped: it is taken over rather than copied.
+    SavedState& state = m_saved[index];
+    if (!(m_mapping == state.mapping && m_world == state.world))
+        m_deviceTransformKnown = false;
+    m_pen = std::move(state.pen);
+    m_brush = std::move(state.brush);
+    m_font = std::move(state.font);
     m_mix = state.mix;
     m_textColour = state.textColour;
     m_backgroundColour = state.backgroundColour;
@@ -382,19 +408,20 @@ DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::s
     turn.rotate(-m_font.escapement / 10.0);
     const QTransform toDevice = turn * linear * QTransform::fromTranslate(origin.x(), origin.y());
 
-    const QFont font = QtFontOf(m_font);
-    const QFontMetricsF metrics(font);
-    const double width = metrics.horizontalAdvance(QString::fromStdString(text));
+    placement.font = LoadFont(m_font);
+    const LoadedFont& font = *placement.font;
+    const double width = font.Advance(QString::fromStdString(text));
+    placement.width = width;
     double offsetX = 0;
     if ((m_textAlign & kHorizontalAlignMask) == AlignRight)
         offsetX = -width;
     else if ((m_textAlign & kHorizontalAlignMask) == AlignCentre)
         offsetX = -width / 2;
-    double offsetY = metrics.ascent();
+    double offsetY = font.Ascent();
     if ((m_textAlign & kVerticalAlignMask) == AlignBaseline)
         offsetY = 0;
     else if ((m_textAlign & kVerticalAlignMask) == AlignBottom)
-        offsetY = -metrics.descent();
+        offsetY = -font.Descent();
     const QTransform glyph = QTransform::fromTranslate(offsetX, offsetY) * toDevice;
     placement.glyph[0] = glyph.m11();
     placement.glyph[1] = glyph.m12();
@@ -403,8 +430,8 @@ DeviceContext::TextPlacement DeviceContext::PlaceText(int x, int y, const std::s
     placement.glyph[4] = glyph.dx();
     placement.glyph[5] = glyph.dy();
     // The longest a glyph's em can stretch to on the device, in either direction.
-    const double deviceEm = font.pixelSize() * std::max(std::hypot(linear.m11(), linear.m12()),
-                                                        std::hypot(linear.m21(), linear.m22()));
+    const double deviceEm = font.Font().pixelSize() * std::max(std::hypot(linear.m11(), linear.m12()),
+                                                               std::hypot(linear.m21(), linear.m22()));
     placement.drawable = std::isfinite(deviceEm) && deviceEm <= kLargestDeviceEm &&
                          std::isfinite(origin.x()) && std::isfinite(origin.y());
 
@@ -611,13 +638,74 @@ QPainterPath RectanglePath(const QRectF& rect) {
 
 } // namespace
 
+// The painter's transform, pen, brush, background and composition as `Prepare` handed them over:
+// building pens and brushes, and handing over a transform, cost more than comparing what they
+// are made of. Nothing is known about a part after anything else set it.
+struct PainterCanvas::PainterState {
+    struct Pen {
+        bool drawn = false; // false: no pen
+        PenSpec spec;
+        bool hairline = false;
+        double scale = 0; // of the device transform, which user dashes depend on
+        bool operator==(const Pen&) const = default;
+    };
+    struct Brush {
+        BrushSpec spec;           // a null brush when not filled
+        double transform[6] = {}; // the device transform, which a pattern's tiles undo
+        bool operator==(const Brush& other) const {
+            return spec == other.spec &&
+                   std::equal(std::begin(transform), std::end(transform), std::begin(other.transform));
+        }
+    };
+    std::optional<std::array<double, 6>> transform;
+    std::optional<Pen> pen;
+    std::optional<Brush> brush;
+    std::optional<BackgroundMode> background;
+    std::optional<ColourRef> backgroundColour;
+    std::optional<QPainter::CompositionMode> composition;
+};
+
+struct PainterCanvas::SavedPainter {
+    PainterState state;
+    std::unique_ptr<Clip> appliedClip;
+    bool clipDirty = true;
+};
+
+namespace {
+
+std::array<double, 6> AffineOf(const QTransform& transform) {
+    return {transform.m11(), transform.m12(), transform.m21(),
+            transform.m22(), transform.dx(),  transform.dy()};
+}
+
+} // namespace
+
 PainterCanvas::PainterCanvas(QPaintDevice* device)
-    : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()) {}
+    : m_device(device), m_painter(std::make_unique<QPainter>(device)), m_clip(std::make_unique<Clip>()),
+      m_painterState(std::make_unique<PainterState>()), m_onImage(dynamic_cast<QImage*>(device) != nullptr),
+      m_targetImage(dynamic_cast<QImage*>(device)) {}
 
 PainterCanvas::~PainterCanvas() = default;
 
 QPainter& PainterCanvas::Painter() {
+    // The caller may change the painter's state.
+    ForgetPainterState();
     return *m_painter;
+}
+
+void PainterCanvas::ForgetPainterState() {
+    *m_painterState = PainterState{};
+}
+
+void PainterCanvas::SetPainterTransform(const QTransform& transform) {
+    const std::array<double, 6> affine = AffineOf(transform);
+    if (transform.type() != QTransform::TxProject && m_painterState->transform == affine)
+        return;
+    m_painter->setTransform(transform);
+    if (transform.type() != QTransform::TxProject)
+        m_painterState->transform = affine;
+    else
+        m_painterState->transform.reset();
 }
 
 void PainterCanvas::ApplyClip() {
@@ -632,7 +720,7 @@ void PainterCanvas::ApplyClip() {
         SameRect(m_appliedClip->regionRect, clip.regionRect))
         return;
     m_appliedClip = std::make_unique<Clip>(clip);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     // Rectangles of whole pixels clip as rectangles: the painter applies a clip path afresh each
     // time the antialiasing changes, as it does around every text it draws.
     const auto clipMeta = [this]() {
@@ -653,9 +741,36 @@ void PainterCanvas::ApplyClip() {
         m_painter->setClipRect(*m_clip->regionRect, Qt::ReplaceClip);
     } else if (m_clip->region) {
         m_painter->setClipPath(*m_clip->region, Qt::ReplaceClip);
-    } else {
+    } else if (!m_keptToRows) {
         m_painter->setClipping(false);
     }
+    // A canvas of some rows keeps every clip to them.
+    if (m_keptToRows)
+        m_painter->setClipRect(QRectF(0, m_rowsTop, m_device->width(), m_rowsBottom - m_rowsTop),
+                               m_clip->meta || m_clip->region ? Qt::IntersectClip : Qt::ReplaceClip);
+}
+
+bool PainterCanvas::ClipOfRectangles() const {
+    return (!m_clip->meta || m_clip->metaRect) && (!m_clip->region || m_clip->regionRect);
+}
+
+std::unique_ptr<PainterCanvas> PainterCanvas::RowsCanvas(QImage& image, int top, int bottom) const {
+    if (m_targetImage == nullptr || HoldsPath() || !ClipOfRectangles() ||
+        image.size() != m_targetImage->size() || image.format() != m_targetImage->format())
+        return nullptr;
+    auto rows = std::make_unique<PainterCanvas>(&image);
+    rows->m_mapping = m_mapping;
+    rows->m_world = m_world;
+    rows->m_graphicsMode = m_graphicsMode;
+    rows->m_position = m_position;
+    *rows->m_clip = *m_clip;
+    // The rows bound every clip the drawing makes, but take no part in what the clips are: the
+    // canvas decides everything else as this one would.
+    rows->m_keptToRows = true;
+    rows->m_rowsTop = top;
+    rows->m_rowsBottom = bottom;
+    rows->m_clipDirty = true;
+    return rows;
 }
 
 bool PainterCanvas::DeviceClip(QPainterPath& clip) const {
@@ -674,52 +789,84 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
     ApplyClip();
     QTransform device;
     DeviceTransform(device);
-    m_painter->setTransform(device);
+    SetPainterTransform(device);
+    PainterState& state = *m_painterState;
+    PainterState::Pen wantedPen;
     if (withPen && m_pen.style != PenStyle::Null) {
-        QPen pen(QColorOf(m_pen.colour));
-        pen.setStyle(PenStyleOf(m_pen.style));
-        pen.setCapStyle(CapOf(m_pen.cap));
-        pen.setJoinStyle(JoinOf(m_pen.join));
-        const bool hairline = m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0;
-        if (hairline) {
-            pen.setWidth(1);
-            pen.setCosmetic(true);
-        } else {
-            pen.setWidthF(m_pen.width);
-            pen.setCosmetic(false);
-        }
+        wantedPen.drawn = true;
+        wantedPen.spec = m_pen;
+        wantedPen.hairline = m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0;
         if (m_pen.style == PenStyle::User)
-            ApplyUserDashes(pen, m_pen.dashes, hairline ? 1.0 : m_pen.width, ScaleOf(device));
-        m_painter->setPen(pen);
-    } else {
-        m_painter->setPen(Qt::NoPen);
+            wantedPen.scale = ScaleOf(device);
     }
+    if (state.pen != wantedPen) {
+        if (wantedPen.drawn) {
+            QPen pen(QColorOf(m_pen.colour));
+            pen.setStyle(PenStyleOf(m_pen.style));
+            pen.setCapStyle(CapOf(m_pen.cap));
+            pen.setJoinStyle(JoinOf(m_pen.join));
+            const bool hairline = wantedPen.hairline;
+            if (hairline) {
+                pen.setWidth(1);
+                pen.setCosmetic(true);
+            } else {
+                pen.setWidthF(m_pen.width);
+                pen.setCosmetic(false);
+            }
+            if (m_pen.style == PenStyle::User)
+                ApplyUserDashes(pen, m_pen.dashes, hairline ? 1.0 : m_pen.width, ScaleOf(device));
+            m_painter->setPen(pen);
+        } else {
+            m_painter->setPen(Qt::NoPen);
+        }
+        state.pen = wantedPen;
+    }
+    PainterState::Brush wantedBrush;
+    wantedBrush.spec = BrushSpec{BrushStyle::Null, 0};
     if (withBrush && m_brush.style == BrushStyle::Pattern && m_brush.pattern) {
-        // The tiles stay in device pixels: the brush undoes the painter's transform.
-        QBrush brush(*m_brush.pattern);
-        brush.setTransform(device.inverted());
-        m_painter->setBrush(brush);
-    } else if (withBrush && m_brush.style != BrushStyle::Null)
-        m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
-                                                                 ? HatchOf(m_brush.hatch)
-                                                                 : Qt::SolidPattern));
-    else
-        m_painter->setBrush(Qt::NoBrush);
-    m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode
-                                                                        : Qt::TransparentMode);
-    m_painter->setBackground(QBrush(QColorOf(m_backgroundColour)));
+        wantedBrush.spec = m_brush;
+        const std::array<double, 6> affine = AffineOf(device);
+        std::copy(affine.begin(), affine.end(), wantedBrush.transform);
+    } else if (withBrush && m_brush.style != BrushStyle::Null) {
+        wantedBrush.spec = BrushSpec{m_brush.style, m_brush.colour, m_brush.hatch};
+    }
+    if (state.brush != wantedBrush) {
+        if (withBrush && m_brush.style == BrushStyle::Pattern && m_brush.pattern) {
+            // The tiles stay in device pixels: the brush undoes the painter's transform.
+            QBrush brush(*m_brush.pattern);
+            brush.setTransform(device.inverted());
+            m_painter->setBrush(brush);
+        } else if (withBrush && m_brush.style != BrushStyle::Null)
+            m_painter->setBrush(QBrush(QColorOf(m_brush.colour), m_brush.style == BrushStyle::Hatched
+                                                                     ? HatchOf(m_brush.hatch)
+                                                                     : Qt::SolidPattern));
+        else
+            m_painter->setBrush(Qt::NoBrush);
+        state.brush = wantedBrush;
+    }
+    if (state.background != m_background) {
+        m_painter->setBackgroundMode(m_background == BackgroundMode::Opaque ? Qt::OpaqueMode
+                                                                            : Qt::TransparentMode);
+        state.background = m_background;
+    }
+    if (state.backgroundColour != m_backgroundColour) {
+        m_painter->setBackground(QBrush(QColorOf(m_backgroundColour)));
+        state.backgroundColour = m_backgroundColour;
+    }
     // Raster operations work on images; other targets fall back to plain painting.
-    const bool image = dynamic_cast<QImage*>(m_device) != nullptr;
-    if (image && m_mix == MixNot)
-        m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
-    else if (image && m_mix == MixMaskPen)
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-    else if (image && m_mix == MixXorPen)
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    else if (image && m_mix == MixMergePen)
-        m_painter->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-    else
-        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
+    if (m_onImage && m_mix == MixNot)
+        composition = QPainter::RasterOp_NotDestination;
+    else if (m_onImage && m_mix == MixMaskPen)
+        composition = QPainter::RasterOp_SourceAndDestination;
+    else if (m_onImage && m_mix == MixXorPen)
+        composition = QPainter::RasterOp_SourceXorDestination;
+    else if (m_onImage && m_mix == MixMergePen)
+        composition = QPainter::RasterOp_SourceOrDestination;
+    if (state.composition != composition) {
+        m_painter->setCompositionMode(composition);
+        state.composition = composition;
+    }
 }
 
 void PainterCanvas::AddToPath(const QPainterPath& logicalShape) {
@@ -758,32 +905,32 @@ void PainterCanvas::Polyline(const CanvasPoint* points, int count) {
     if (count < 2)
         return;
     if (m_inPath && m_path) {
-        QPainterPath figure;
-        figure.addPolygon(PolygonOf(points, count));
-        AddToPath(figure);
+        AddFigures(points, &count, 1, false);
         m_figureOpen = false;
         return;
     }
     Prepare(true, false);
-    m_painter->drawPolyline(PolygonOf(points, count));
+    m_painter->drawPolyline(ScratchPoints(points, count), count);
 }
 
 void PainterCanvas::Polygon(const CanvasPoint* points, int count) {
     if (count < 2)
         return;
     if (m_inPath && m_path) {
-        QPainterPath figure;
-        figure.addPolygon(PolygonOf(points, count));
-        figure.closeSubpath();
-        AddToPath(figure);
+        AddFigures(points, &count, 1, true);
         m_figureOpen = false;
         return;
     }
     Prepare(true, true);
-    m_painter->drawPolygon(PolygonOf(points, count), FillRuleOf(m_polyFill));
+    m_painter->drawPolygon(ScratchPoints(points, count), count, FillRuleOf(m_polyFill));
 }
 
 void PainterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, int rings) {
+    if (m_inPath && m_path) {
+        AddFigures(points, counts, rings, true);
+        m_figureOpen = false;
+        return;
+    }
     QPainterPath shape;
     shape.setFillRule(FillRuleOf(m_polyFill));
     int first = 0;
@@ -794,13 +941,46 @@ void PainterCanvas::PolyPolygon(const CanvasPoint* points, const int* counts, in
         }
         first += std::max(0, counts[ring]);
     }
-    if (m_inPath && m_path) {
-        AddToPath(shape);
-        m_figureOpen = false;
-        return;
-    }
     Prepare(true, true);
     m_painter->drawPath(shape);
+}
+
+const QPointF* PainterCanvas::ScratchPoints(const CanvasPoint* points, int count) {
+    m_points.resize(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        m_points[static_cast<size_t>(i)] = QPointF(points[i].x, points[i].y);
+    return m_points.data();
+}
+
+void PainterCanvas::AddFigures(const CanvasPoint* points, const int* counts, int figures, bool closed) {
+    // The figures go into the path in device units, each point mapped as the transform maps a
+    // path. A figure closed in logical units gets a line back to its start when it ends
+    // elsewhere (whole units are never near enough to be joined instead): that closing point is
+    // added before the figure is mapped, so that closing it in device units adds nothing more.
+    QTransform device;
+    DeviceTransform(device);
+    QPainterPath shape;
+    QPolygonF mapped;
+    int first = 0;
+    for (int figure = 0; figure < figures; ++figure) {
+        const int count = counts[figure];
+        if (count >= 2) {
+            mapped.clear();
+            mapped.reserve(count + 1);
+            for (int i = first; i < first + count; ++i) {
+                double x, y;
+                device.map(static_cast<double>(points[i].x), static_cast<double>(points[i].y), &x, &y);
+                mapped.append(QPointF(x, y));
+            }
+            if (closed && !(points[first] == points[first + count - 1]))
+                mapped.append(mapped.constFirst());
+            shape.addPolygon(mapped);
+            if (closed)
+                shape.closeSubpath();
+        }
+        first += std::max(0, count);
+    }
+    m_path->addPath(shape);
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -837,7 +1017,8 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         return;
     const QTransform glyph(placement.glyph[0], placement.glyph[1], placement.glyph[2], placement.glyph[3],
                            placement.glyph[4], placement.glyph[5]);
-    const QFont font = QtFontOf(m_font);
+    const LoadedFont& loaded = *placement.font;
+    const QFont& font = loaded.Font();
     const QString line = QString::fromStdString(text);
     if (m_inPath && m_path) {
         QPainterPath glyphs;
@@ -847,11 +1028,15 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         return;
     }
     if (SimilarityOf(glyph)) {
-        PrepareText(glyph, font, line);
-        m_painter->setTransform(glyph);
-        m_painter->setFont(font);
+        PrepareText(glyph, loaded, line, placement.width);
         m_painter->setPen(QColorOf(m_textColour));
-        m_painter->drawText(QPointF(0, 0), line);
+        m_painterState->pen.reset();
+        if (!DrawPlainText(glyph, loaded, line)) {
+            SetPainterTransform(glyph);
+            m_painter->setFont(font);
+            m_painter->drawText(QPointF(0, 0), line);
+        }
+        EndText();
         return;
     }
     // Glyphs stretched more one way than the other are filled as outlines: the glyph cache is
@@ -859,42 +1044,114 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
     Prepare(false, false);
     QPainterPath glyphs;
     glyphs.addText(0, 0, font, line);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     if (m_background == BackgroundMode::Opaque) {
-        const QFontMetricsF metrics(font);
+        const QFontMetricsF& metrics = loaded.Metrics();
         QPainterPath cell;
-        cell.addRect(QRectF(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height()));
+        cell.addRect(QRectF(0, -metrics.ascent(), placement.width, metrics.height()));
         m_painter->fillPath(glyph.map(cell), QColorOf(m_backgroundColour));
     }
     m_painter->fillPath(glyph.map(glyphs), QColorOf(m_textColour));
 }
 
-void PainterCanvas::PrepareText(const QTransform& glyph, const QFont& font, const QString& line) {
+bool PainterCanvas::DrawPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line) {
+    // The painter lays a text out afresh for every text it draws. A text of characters the font
+    // lays out plainly is drawn as its glyphs instead, at the positions the painter's own layout
+    // gives them, which draws the same pixels. The painter fills an opaque text's cell and draws
+    // its lines, and draws large glyphs as outlines, by other ways: those texts are left to it.
+    if (m_background == BackgroundMode::Opaque || font.Font().underline() || font.Font().strikeOut() ||
+        font.Font().overline())
+        return false;
+    static const double largestCachedGlyph = []() {
+        const int size = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return size > 0 ? size : 64;
+    }();
+    const double pixelSize = font.Font().pixelSize();
+    constexpr double kWithinCachedSize = 0.75;
+    if (!(pixelSize * pixelSize * std::fabs(glyph.determinant()) <
+          std::pow(kWithinCachedSize * largestCachedGlyph, 2)))
+        return false;
+    double advance = 0;
+    if (!font.PlainGlyphs(line, m_glyphs, m_glyphPositions, advance))
+        return false;
+    const bool moveOnly = glyph.m11() == 1 && glyph.m12() == 0 && glyph.m21() == 0 && glyph.m22() == 1;
+    if (moveOnly) {
+        // The painter's layout puts the move into 1/64 pixel steps first, dropping the rest
+        // towards zero, and adds the glyphs' advances to that: the positions are given so.
+        const double x = std::trunc(glyph.dx() * 64), y = std::trunc(glyph.dy() * 64);
+        for (QPointF& position : m_glyphPositions)
+            position = QPointF((x + position.x() * 64) / 64, y / 64);
+        SetPainterTransform(QTransform());
+    } else {
+        SetPainterTransform(glyph);
+    }
+    // The painter's layout antialiases the clip while it draws a text it scales or turns (by
+    // anything but a quarter turn); so is it done here.
+    const auto near = [](double value, double to) { return qFuzzyIsNull(value - to); };
+    const bool quarterTurn =
+        glyph.type() < QTransform::TxShear &&
+        ((near(glyph.m11(), 0) && near(glyph.m12(), 1) && near(glyph.m21(), -1) && near(glyph.m22(), 0)) ||
+         (near(glyph.m11(), -1) && near(glyph.m12(), 0) && near(glyph.m21(), 0) && near(glyph.m22(), -1)) ||
+         (near(glyph.m11(), 0) && near(glyph.m12(), -1) && near(glyph.m21(), 1) && near(glyph.m22(), 0)));
+    const bool antialiased = !m_painter->testRenderHint(QPainter::Antialiasing) &&
+                             glyph.type() >= QTransform::TxScale && !quarterTurn;
+    if (antialiased)
+        m_painter->setRenderHint(QPainter::Antialiasing, true);
+    QGlyphRun run;
+    run.setRawFont(font.RawFont());
+    run.setRawData(m_glyphs.data(), m_glyphPositions.data(), static_cast<int>(m_glyphs.size()));
+    m_painter->drawGlyphRun(QPointF(0, 0), run);
+    if (antialiased)
+        m_painter->setRenderHint(QPainter::Antialiasing, false);
+    return true;
+}
+
+void PainterCanvas::PrepareText(const QTransform& glyph, const LoadedFont& font, const QString& line,
+                                double width) {
     // The painter draws text with antialiasing, and works a clip path out anew each time the
     // antialiasing changes, twice for every text. A text that lies wholly within the pixels a
     // clip rectangle covers in full is drawn clipped by those pixels instead, which take away
     // nothing the clip path would not.
     const bool clipPath = (m_clip->meta && !m_clip->metaRect) || (m_clip->region && !m_clip->regionRect);
-    QPainterPath clip;
     std::optional<QRectF> clipBox;
-    if (clipPath && DeviceClip(clip))
-        clipBox = AxisRectangleOf(clip);
-    if (!clipBox) {
+    if (clipPath) {
+        // Where both the meta region and the clip region are rectangles along the axes, the
+        // clip is the rectangle they share.
+        const auto boxOf = [](const std::optional<QPainterPath>& path, const std::optional<QRectF>& rect) {
+            return rect ? rect : AxisRectangleOf(*path);
+        };
+        if (m_clip->meta && m_clip->region) {
+            const std::optional<QRectF> meta = boxOf(m_clip->meta, m_clip->metaRect);
+            const std::optional<QRectF> region = boxOf(m_clip->region, m_clip->regionRect);
+            if (meta && region)
+                clipBox = meta->intersected(*region);
+        } else if (m_clip->meta) {
+            clipBox = boxOf(m_clip->meta, m_clip->metaRect);
+        } else if (m_clip->region) {
+            clipBox = boxOf(m_clip->region, m_clip->regionRect);
+        }
+    }
+    if (!clipBox || clipBox->isEmpty()) {
         Prepare(false, false);
         return;
     }
     const QRectF inside(QPointF(std::ceil(clipBox->left()), std::ceil(clipBox->top())),
                         QPointF(std::floor(clipBox->right()), std::floor(clipBox->bottom())));
-    const QFontMetricsF metrics(font);
+    const QFontMetricsF& metrics = font.Metrics();
     // The glyphs' ink and the cell an opaque background fills, with room for antialiased edges.
     constexpr double kMargin = 3;
-    const QRectF cell(0, -metrics.ascent(), metrics.horizontalAdvance(line), metrics.height());
+    const QRectF cell(0, -metrics.ascent(), width, metrics.height());
     const QRectF text =
-        glyph.mapRect(metrics.boundingRect(line).united(cell)).adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        glyph.mapRect(font.InkBox(line).united(cell)).adjusted(-kMargin, -kMargin, kMargin, kMargin);
     if (!inside.isValid() || !inside.contains(text)) {
         Prepare(false, false);
         return;
     }
+    // The painter's state is kept across the text, so that the clip comes back without being
+    // worked out again.
+    m_textSave = std::make_unique<SavedPainter>(SavedPainter{
+        *m_painterState, m_appliedClip ? std::make_unique<Clip>(*m_appliedClip) : nullptr, m_clipDirty});
+    m_painter->save();
     Clip wanted = *m_clip;
     m_clip->meta.reset();
     m_clip->metaRect.reset();
@@ -904,6 +1161,16 @@ void PainterCanvas::PrepareText(const QTransform& glyph, const QFont& font, cons
     Prepare(false, false);
     *m_clip = std::move(wanted);
     m_clipDirty = true;
+}
+
+void PainterCanvas::EndText() {
+    if (!m_textSave)
+        return;
+    m_painter->restore();
+    *m_painterState = m_textSave->state;
+    m_appliedClip = std::move(m_textSave->appliedClip);
+    m_clipDirty = m_textSave->clipDirty;
+    m_textSave.reset();
 }
 
 int PainterCanvas::TextWidth(const std::string& text) {
@@ -923,6 +1190,7 @@ void PainterCanvas::StretchImage(int x1, int y1, int x2, int y2, const QImage& i
 void PainterCanvas::AlphaBlendImage(int x1, int y1, int x2, int y2, const QImage& image, int alpha) {
     Prepare(false, false);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painterState->composition = QPainter::CompositionMode_SourceOver;
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     m_painter->setOpacity(std::clamp(alpha, 0, 255) / 255.0);
     m_painter->drawImage(BoxOf(x1, y1, x2, y2), image);
@@ -969,7 +1237,7 @@ void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
         return;
     if (mirrorX || mirrorY)
         pixels = pixels.mirrored(mirrorX, mirrorY);
-    const bool onImage = dynamic_cast<QImage*>(m_device) != nullptr;
+    const bool onImage = m_onImage;
     QPainter::CompositionMode combine = QPainter::CompositionMode_SourceOver;
     if (onImage && rasterOperation == RopSourceAnd) {
         combine = QPainter::RasterOp_SourceAndDestination;
@@ -979,11 +1247,12 @@ void PainterCanvas::StretchBits(int x1, int y1, int x2, int y2, const QImage& im
         OrWithColour(pixels, QColorOf(m_brush.colour).rgb());
         combine = QPainter::RasterOp_SourceAndDestination;
     }
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
     m_painter->setCompositionMode(combine);
     m_painter->drawImage(shown.topLeft(), pixels);
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painterState->composition = QPainter::CompositionMode_SourceOver;
 }
 
 bool PainterCanvas::CopyDeviceArea(const CanvasRect& deviceArea, QImage& image) const {
@@ -1006,8 +1275,9 @@ void PainterCanvas::SetPixel(int x, int y, ColourRef colour) {
     Prepare(false, false);
     double deviceX, deviceY;
     LogicalToDevice(x, y, deviceX, deviceY);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painterState->composition = QPainter::CompositionMode_SourceOver;
     m_painter->fillRect(
         QRect(static_cast<int>(std::floor(deviceX)), static_cast<int>(std::floor(deviceY)), 1, 1),
         QColorOf(colour));
@@ -1057,12 +1327,13 @@ void PainterCanvas::DrawPath(bool stroke, bool fill) {
     DeviceTransform(device);
     const double scale = ScaleOf(device);
     Prepare(stroke, fill);
-    m_painter->setTransform(QTransform());
+    SetPainterTransform(QTransform());
     m_path->setFillRule(FillRuleOf(m_polyFill));
     if (stroke && m_pen.style != PenStyle::Null && m_pen.width > 0 && m_pen.width * scale > 1.0) {
         QPen pen = m_painter->pen();
         pen.setWidthF(m_pen.width * scale);
         m_painter->setPen(pen);
+        m_painterState->pen.reset();
     }
     m_painter->drawPath(*m_path);
     m_path.reset();
@@ -1191,7 +1462,7 @@ bool PainterCanvas::RestoreState(int which) {
     const int index = SavedIndex(which);
     if (index < 0)
         return false;
-    *m_clip = m_savedClips[index];
+    *m_clip = std::move(m_savedClips[index]);
     m_savedClips.resize(index);
     m_clipDirty = true;
     return DeviceContext::RestoreState(which);

@@ -15,6 +15,7 @@ class QImage;
 class QPaintDevice;
 class QPainter;
 class QPainterPath;
+class QPointF;
 class QString;
 class QTransform;
 
@@ -31,6 +32,8 @@ class QTransform;
 // the second, blue in the third). Pens, brushes and fonts are values: selecting one answers the
 // one it replaces, and nothing has to be deleted.
 namespace platform {
+
+class LoadedFont;
 
 using ColourRef = uint32_t;
 
@@ -353,7 +356,9 @@ protected:
         double glyph[6] = {1, 0, 0, 1, 0, 0}; // m11, m12, m21, m22, dx, dy of glyph-to-device
         CanvasPoint newPosition;
         bool movesPosition = false;
-        bool drawable = false; // false for sizes no device can show (they are skipped)
+        bool drawable = false;                  // false for sizes no device can show (they are skipped)
+        std::shared_ptr<const LoadedFont> font; // the selected font, as the text is measured in it
+        double width = 0;                       // the text's advance in logical units of the font
     };
     TextPlacement PlaceText(int x, int y, const std::string& text) const;
     // The index of the saved state `RestoreState` would restore; -1 when there is none.
@@ -378,6 +383,10 @@ protected:
 private:
     struct SavedState;
     std::vector<SavedState> m_saved;
+    // The logical-to-device transform last worked out (m11, m12, m21, m22, dx, dy), kept until
+    // the mapping or the world transform changes.
+    mutable double m_deviceTransform[6] = {1, 0, 0, 1, 0, 0};
+    mutable bool m_deviceTransformKnown = false;
 };
 
 // Draws with QPainter on a paint device (a QImage, or a widget inside its paint event).
@@ -422,14 +431,39 @@ public:
     // drawing is not clipped.
     bool DeviceClip(QPainterPath& clip) const;
 
+    // The image the canvas paints on; null for another device.
+    QImage* TargetImage() const { return m_targetImage; }
+    // Whether a path is being built, or waits to be stroked, filled or made the clip.
+    bool HoldsPath() const { return m_inPath || m_path != nullptr; }
+    // Whether the clip in force is made of rectangles of whole pixels only (or there is none).
+    bool ClipOfRectangles() const;
+    // A canvas over another image of this canvas's image's size and format that shares its
+    // pixels, for drawing the rows from `top` to `bottom` only: it starts from this canvas's
+    // mapping, world transform, graphics mode, position and clip, the clip kept to those rows.
+    // Null when the canvas paints on no image, holds a path or has a clip of other shapes.
+    std::unique_ptr<PainterCanvas> RowsCanvas(QImage& image, int top, int bottom) const;
+
 private:
     struct Clip;
+    struct PainterState;
     void Prepare(bool withPen, bool withBrush);
-    // `Prepare` for a text drawn with the glyph transform.
-    void PrepareText(const QTransform& glyph, const QFont& font, const QString& line);
+    // Hands the transform to the painter unless it is the one the painter has.
+    void SetPainterTransform(const QTransform& transform);
+    // The painter's state as last handed to it is no longer known.
+    void ForgetPainterState();
+    // `Prepare` for a text of the advance drawn with the glyph transform; `EndText` after it.
+    void PrepareText(const QTransform& glyph, const LoadedFont& font, const QString& line, double width);
+    void EndText();
+    // Draws a text of plain characters as its glyphs, with the pen set; false for another text,
+    // which is then left to be drawn.
+    bool DrawPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line);
     void ApplyClip();
     void CombineClip(const QPainterPath& deviceShape, ClipCombine combine);
     void AddToPath(const QPainterPath& logicalShape);
+    // Adds figures of points (figures of fewer than 2 points are left out) to the path.
+    void AddFigures(const CanvasPoint* points, const int* counts, int figures, bool closed);
+    // The points as the painter takes them, in a buffer kept between calls.
+    const QPointF* ScratchPoints(const CanvasPoint* points, int count);
     void DrawPath(bool stroke, bool fill);
 
     QPaintDevice* m_device;
@@ -440,8 +474,24 @@ private:
     std::vector<Clip> m_savedClips;
     // The clip last handed to the painter.
     std::unique_ptr<Clip> m_appliedClip;
+    // What `Prepare` last handed to the painter, so that it is handed over again only when it
+    // changes.
+    std::unique_ptr<PainterState> m_painterState;
+    bool m_onImage = false;          // raster operations act on the device
+    QImage* m_targetImage = nullptr; // the device, when it is an image
+    // The device rows a canvas of some rows is kept to (`RowsCanvas`).
+    bool m_keptToRows = false;
+    int m_rowsTop = 0;
+    int m_rowsBottom = 0;
+    // The painter's state kept across a text drawn with a clip of its own (`PrepareText`).
+    struct SavedPainter;
+    std::unique_ptr<SavedPainter> m_textSave;
     bool m_clipDirty = true;
     bool m_figureOpen = false; // the path's last figure may be continued by LineTo
+    // The glyphs of the plain text being drawn, kept between texts.
+    std::vector<uint32_t> m_glyphs;
+    std::vector<QPointF> m_glyphPositions;
+    std::vector<QPointF> m_points;
 };
 
 // A canvas over a device that is only measured against (a reference device of a recording):

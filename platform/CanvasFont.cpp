@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CanvasFont.h"
 
+#include "platform/FontLayoutRules.h"
+
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace platform {
 
@@ -29,9 +32,7 @@ QFont BaseFont(const FontSpec& logical) {
     return font;
 }
 
-} // namespace
-
-QFont QtFontOf(const FontSpec& logical) {
+QFont MakeQtFont(const FontSpec& logical) {
     QFont font = BaseFont(logical);
     double em = 12;
     if (logical.height < 0) {
@@ -48,20 +49,156 @@ QFont QtFontOf(const FontSpec& logical) {
     return font;
 }
 
+std::string_view TableOf(const QByteArray& table) {
+    return std::string_view(table.constData(), static_cast<size_t>(table.size()));
+}
+
+// Fonts kept per thread; the one used last comes first.
+constexpr size_t kKeptFonts = 16;
+
+} // namespace
+
+LoadedFont::LoadedFont(const FontSpec& logical)
+    : m_logical(logical), m_font(MakeQtFont(logical)), m_metrics(m_font), m_ascent(m_metrics.ascent()),
+      m_descent(m_metrics.descent()) {
+    // Advances of single units are measured when first asked for: measuring a control
+    // character makes the font system look for a face that has it.
+    m_unitAdvances.fill(std::numeric_limits<double>::quiet_NaN());
+    // Printable ASCII is plain where the first face has its glyph and no layout rule of the
+    // face can act on it.
+    m_raw = QRawFont::fromFont(m_font);
+    if (!m_raw.isValid())
+        return;
+    const std::optional<FontLayoutRules> rules = FontLayoutRules::Read(
+        TableOf(m_raw.fontTable("GSUB")), TableOf(m_raw.fontTable("GPOS")), TableOf(m_raw.fontTable("GDEF")));
+    // Layout tables of another kind than these are not followed here.
+    const bool otherRules = !m_raw.fontTable("morx").isEmpty() || !m_raw.fontTable("mort").isEmpty() ||
+                            !m_raw.fontTable("kerx").isEmpty() || !m_raw.fontTable("trak").isEmpty();
+    if (!rules || otherRules)
+        return;
+    QString printable;
+    for (int unit = ' '; unit < 0x7F; ++unit)
+        printable.append(QChar(unit));
+    const QList<quint32> glyphs = m_raw.glyphIndexesForString(printable);
+    if (glyphs.size() != printable.size())
+        return;
+    const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
+    QString plainText;
+    for (qsizetype i = 0; i < printable.size(); ++i) {
+        const int unit = printable[i].unicode();
+        m_glyphs[unit] = glyphs[i];
+        m_glyphAdvances[unit] = advances[i].x();
+        m_plain[unit] = glyphs[i] != 0 && !rules->MayActOn(glyphs[i]);
+        if (m_plain[unit])
+            plainText.append(printable[i]);
+    }
+    double advance = 0;
+    if (!PlainAdvance(plainText, advance) || advance != m_metrics.horizontalAdvance(plainText))
+        m_plain.fill(false);
+}
+
+bool LoadedFont::PlainAdvance(const QString& text, double& advance) const {
+    double sum = 0;
+    for (const QChar unit : text) {
+        const char16_t code = unit.unicode();
+        if (code >= kAscii || !m_plain[code])
+            return false;
+        sum += m_glyphAdvances[code];
+    }
+    advance = sum;
+    return true;
+}
+
+double LoadedFont::Advance(const QString& text) const {
+    double advance = 0;
+    if (PlainAdvance(text, advance))
+        return advance;
+    return m_metrics.horizontalAdvance(text);
+}
+
+double LoadedFont::UnitAdvance(QChar unit) const {
+    if (unit.unicode() >= kAscii)
+        return m_metrics.horizontalAdvance(unit);
+    double& advance = m_unitAdvances[unit.unicode()];
+    if (std::isnan(advance))
+        advance = m_metrics.horizontalAdvance(unit);
+    return advance;
+}
+
+bool LoadedFont::PlainGlyphs(const QString& text, std::vector<uint32_t>& glyphs,
+                             std::vector<QPointF>& positions, double& advance) const {
+    double width = 0;
+    if (!PlainAdvance(text, width))
+        return false;
+    glyphs.clear();
+    positions.clear();
+    double pen = 0;
+    for (const QChar unit : text) {
+        glyphs.push_back(m_glyphs[unit.unicode()]);
+        positions.emplace_back(pen, 0);
+        pen += m_glyphAdvances[unit.unicode()];
+    }
+    advance = width;
+    return true;
+}
+
+QRectF LoadedFont::InkBox(const QString& text) const {
+    double advance = 0;
+    if (!PlainAdvance(text, advance))
+        return m_metrics.boundingRect(text);
+    // The toolkit's own box starts at the origin and places the glyphs by whole-pixel advances,
+    // which may drift from the glyphs' advances by half a pixel each: the box is widened by that.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    double pen = 0;
+    for (const QChar unit : text) {
+        std::optional<QRectF>& ink = m_inkBoxes[unit.unicode()];
+        if (!ink)
+            ink = m_metrics.boundingRect(unit);
+        left = std::min(left, pen + ink->left());
+        top = std::min(top, ink->top());
+        right = std::max(right, pen + ink->right());
+        bottom = std::max(bottom, ink->bottom());
+        pen += m_glyphAdvances[unit.unicode()];
+    }
+    const double drift = 1 + 0.5 * static_cast<double>(text.size());
+    return QRectF(QPointF(left - drift, top - 1), QPointF(right + drift, bottom + 1));
+}
+
+std::shared_ptr<const LoadedFont> LoadFont(const FontSpec& logical) {
+    thread_local std::vector<std::shared_ptr<const LoadedFont>> kept;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i]->Logical() == logical) {
+            if (i != 0)
+                std::rotate(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(i),
+                            kept.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+            return kept.front();
+        }
+    }
+    if (kept.size() == kKeptFonts)
+        kept.pop_back();
+    kept.insert(kept.begin(), std::make_shared<const LoadedFont>(logical));
+    return kept.front();
+}
+
+QFont QtFontOf(const FontSpec& logical) {
+    return LoadFont(logical)->Font();
+}
+
 CanvasSize MeasureText(const FontSpec& logical, const std::string& text) {
-    const QFontMetricsF metrics(QtFontOf(logical));
-    const double width = metrics.horizontalAdvance(QString::fromStdString(text));
+    const std::shared_ptr<const LoadedFont> font = LoadFont(logical);
+    const double width = font->Advance(QString::fromStdString(text));
     return CanvasSize{static_cast<int>(std::lround(width)),
-                      static_cast<int>(std::lround(metrics.ascent() + metrics.descent()))};
+                      static_cast<int>(std::lround(font->Ascent() + font->Descent()))};
 }
 
 FontMeasures MeasureFont(const FontSpec& logical) {
-    const QFontMetricsF metrics(QtFontOf(logical));
-    return FontMeasures{metrics.ascent(), metrics.descent(), metrics.ascent() + metrics.descent()};
+    const std::shared_ptr<const LoadedFont> font = LoadFont(logical);
+    return FontMeasures{font->Ascent(), font->Descent(), font->Ascent() + font->Descent()};
 }
 
 std::vector<CharacterWidths> MeasureCharacters(const FontSpec& logical, const std::string& text) {
-    const QFontMetricsF metrics(QtFontOf(logical));
+    const std::shared_ptr<const LoadedFont> font = LoadFont(logical);
+    const QFontMetricsF& metrics = font->Metrics();
     std::vector<CharacterWidths> widths;
     const QString characters = QString::fromStdString(text);
     for (qsizetype i = 0; i < characters.size(); ++i) {

@@ -7,7 +7,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <stdexcept>
 
 namespace platform {
 
@@ -148,6 +151,16 @@ ByteReader BodyOf(const EmfRecordView& record) {
     return ByteReader(record.bytes + 8, record.size - 8);
 }
 
+// The fields of a record of at least the bytes after its type and size, read in place; null
+// when the record is shorter. The records played most are read this way.
+const uint8_t* FieldsOf(const EmfRecordView& record, size_t bytes) {
+    return record.size >= 8 && record.size - 8 >= bytes ? record.bytes + 8 : nullptr;
+}
+
+CanvasRect RectAt(const uint8_t* field) {
+    return CanvasRect{ReadI32LE(field), ReadI32LE(field + 4), ReadI32LE(field + 8), ReadI32LE(field + 12)};
+}
+
 void WriteRect(ByteWriter& out, const CanvasRect& rect) {
     out.I32(rect.left);
     out.I32(rect.top);
@@ -193,11 +206,17 @@ bool SixteenBitPoints(uint32_t type) {
     return type >= EmrPolyBezier16 && type <= EmrPolyDraw16;
 }
 
-void WriteFloat(ByteWriter& out, float value) {
-    out.F32(value);
-}
-
 std::string Utf16ToUtf8(const uint8_t* units, size_t count) {
+    // ASCII narrows unit by unit, as the conversion would.
+    std::string ascii(count, '\0');
+    bool plain = true;
+    for (size_t i = 0; i < count && plain; ++i) {
+        const uint16_t unit = ReadU16LE(units + 2 * i);
+        plain = unit < 0x80;
+        ascii[i] = static_cast<char>(unit);
+    }
+    if (plain)
+        return ascii;
     std::u16string text(count, u'\0');
     for (size_t i = 0; i < count; ++i)
         text[i] = static_cast<char16_t>(ReadU16LE(units + 2 * i));
@@ -205,9 +224,86 @@ std::string Utf16ToUtf8(const uint8_t* units, size_t count) {
 }
 
 std::u16string Utf8ToUtf16(const std::string& text) {
+    // ASCII widens unit by unit, as the conversion would.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(text.begin(), text.end());
     const QString wide = QString::fromStdString(text);
     return std::u16string(reinterpret_cast<const char16_t*>(wide.utf16()), static_cast<size_t>(wide.size()));
 }
+
+// One record of a size known beforehand, appended to the writer at once: its type and size, then
+// its fields in order. The record's bytes start out zero, so fields left unwritten, and the
+// padding to 4 bytes, are zero.
+class RecordBytes {
+public:
+    RecordBytes(ByteWriter& out, uint32_t type, size_t size) {
+        std::vector<uint8_t>& bytes = out.Bytes();
+        const size_t at = bytes.size();
+        bytes.resize(at + ((size + 3) / 4) * 4);
+        m_start = bytes.data() + at;
+        m_end = bytes.data() + bytes.size();
+        m_cursor = m_start;
+        U32(type);
+        U32(static_cast<uint32_t>(m_end - m_start));
+    }
+    void U16(uint16_t value) { Store(value); }
+    void U32(uint32_t value) { Store(value); }
+    void I16(int16_t value) { U16(static_cast<uint16_t>(value)); }
+    void I32(int32_t value) { U32(static_cast<uint32_t>(value)); }
+    void F32(float value) { U32(std::bit_cast<uint32_t>(value)); }
+    void U8(uint8_t value) { *Take(1) = value; }
+    void Rect(const CanvasRect& rect) {
+        I32(rect.left);
+        I32(rect.top);
+        I32(rect.right);
+        I32(rect.bottom);
+    }
+    void Points(const CanvasPoint* points, size_t count, bool sixteenBit) {
+        for (size_t i = 0; i < count; ++i) {
+            if (sixteenBit) {
+                I16(static_cast<int16_t>(points[i].x));
+                I16(static_cast<int16_t>(points[i].y));
+            } else {
+                I32(points[i].x);
+                I32(points[i].y);
+            }
+        }
+    }
+    void Points(const std::vector<CanvasPoint>& points, bool sixteenBit) {
+        Points(points.data(), points.size(), sixteenBit);
+    }
+    void Raw(const void* bytes, size_t count) {
+        if (count > 0)
+            std::memcpy(Take(count), bytes, count);
+    }
+    // Moves on to the field at the offset from the record's start.
+    void SeekTo(size_t offset) { m_cursor = m_start + offset; }
+
+private:
+    // Each field is stored little-endian in one step.
+    template <typename Unsigned> void Store(Unsigned value) {
+        if constexpr (std::endian::native == std::endian::big) {
+            Unsigned swapped = 0;
+            for (size_t i = 0; i < sizeof value; ++i)
+                swapped |= static_cast<Unsigned>(((value >> (8 * i)) & 0xFF) << (8 * (sizeof value - 1 - i)));
+            value = swapped;
+        }
+        std::memcpy(Take(sizeof value), &value, sizeof value);
+    }
+    uint8_t* Take(size_t count) {
+        if (count > static_cast<size_t>(m_end - m_cursor)) [[unlikely]]
+            Overrun();
+        uint8_t* at = m_cursor;
+        m_cursor += count;
+        return at;
+    }
+    // A field past the size given would be a fault of the record's writer.
+    [[noreturn]] static void Overrun() { throw std::logic_error("metafile record written past its size"); }
+
+    uint8_t* m_start = nullptr;
+    uint8_t* m_end = nullptr;
+    uint8_t* m_cursor = nullptr;
+};
 
 } // namespace
 
@@ -246,7 +342,7 @@ EmfRecordWriter::~EmfRecordWriter() {
 }
 
 void WriteEmptyRecord(ByteWriter& out, uint32_t type) {
-    EmfRecordWriter record(out, type);
+    RecordBytes record(out, type, 8);
 }
 
 // ---- header and end
@@ -330,32 +426,56 @@ void EmrEndOfFile::Write(ByteWriter& out) const {
 
 // ---- drawing records
 
+void WritePolyRecord(ByteWriter& out, uint32_t type, const CanvasRect& bounds, const CanvasPoint* points,
+                     size_t count) {
+    const bool sixteenBit = SixteenBitPoints(type);
+    RecordBytes record(out, type, 28 + count * (sixteenBit ? 4 : 8));
+    record.Rect(bounds);
+    record.U32(static_cast<uint32_t>(count));
+    record.Points(points, count, sixteenBit);
+}
+
 void EmrPoly::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    WriteRect(out, bounds);
-    out.U32(static_cast<uint32_t>(points.size()));
-    WritePoints(out, points, SixteenBitPoints(type));
+    WritePolyRecord(out, type, bounds, points.data(), points.size());
 }
 
 std::optional<EmrPoly> EmrPoly::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
+    const uint8_t* fields = FieldsOf(record, 20);
+    if (fields == nullptr)
+        return std::nullopt;
     EmrPoly poly;
     poly.type = record.type;
-    poly.bounds = ReadRect(in);
-    const uint32_t count = in.U32();
-    if (in.Overrun() || !ReadPoints(in, count, SixteenBitPoints(record.type), poly.points))
+    poly.bounds = RectAt(fields);
+    const uint64_t count = ReadU32LE(fields + 16);
+    const bool sixteenBit = SixteenBitPoints(record.type);
+    const uint64_t remaining = record.size - 8 - 20;
+    if (count * (sixteenBit ? 4 : 8) > remaining)
         return std::nullopt;
+    poly.points.resize(static_cast<size_t>(count));
+    const uint8_t* at = fields + 20;
+    for (CanvasPoint& point : poly.points) {
+        if (sixteenBit) {
+            point.x = ReadI16LE(at);
+            point.y = ReadI16LE(at + 2);
+            at += 4;
+        } else {
+            point.x = ReadI32LE(at);
+            point.y = ReadI32LE(at + 4);
+            at += 8;
+        }
+    }
     return poly;
 }
 
 void EmrPolyPoly::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    WriteRect(out, bounds);
-    out.U32(static_cast<uint32_t>(counts.size()));
-    out.U32(static_cast<uint32_t>(points.size()));
+    const bool sixteenBit = SixteenBitPoints(type);
+    RecordBytes record(out, type, 32 + 4 * counts.size() + points.size() * (sixteenBit ? 4 : 8));
+    record.Rect(bounds);
+    record.U32(static_cast<uint32_t>(counts.size()));
+    record.U32(static_cast<uint32_t>(points.size()));
     for (const uint32_t count : counts)
-        out.U32(count);
-    WritePoints(out, points, SixteenBitPoints(type));
+        record.U32(count);
+    record.Points(points, sixteenBit);
 }
 
 std::optional<EmrPolyPoly> EmrPolyPoly::Read(const EmfRecordView& record) {
@@ -379,73 +499,62 @@ std::optional<EmrPolyPoly> EmrPolyPoly::Read(const EmfRecordView& record) {
 }
 
 void EmrPair::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    out.I32(x);
-    out.I32(y);
+    RecordBytes record(out, type, 16);
+    record.I32(x);
+    record.I32(y);
 }
 
 std::optional<EmrPair> EmrPair::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrPair pair;
-    pair.type = record.type;
-    pair.x = in.I32();
-    pair.y = in.I32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 8);
+    if (fields == nullptr)
         return std::nullopt;
-    return pair;
+    return EmrPair{record.type, ReadI32LE(fields), ReadI32LE(fields + 4)};
 }
 
 void EmrValue::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    out.U32(value);
+    RecordBytes record(out, type, 12);
+    record.U32(value);
 }
 
 std::optional<EmrValue> EmrValue::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrValue value;
-    value.type = record.type;
-    value.value = in.U32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 4);
+    if (fields == nullptr)
         return std::nullopt;
-    return value;
+    return EmrValue{record.type, ReadU32LE(fields)};
 }
 
 void EmrBox::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
-    WriteRect(out, box);
+    RecordBytes record(out, type, 24);
+    record.Rect(box);
 }
 
 std::optional<EmrBox> EmrBox::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrBox box;
-    box.type = record.type;
-    box.box = ReadRect(in);
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 16);
+    if (fields == nullptr)
         return std::nullopt;
-    return box;
+    return EmrBox{record.type, RectAt(fields)};
 }
 
 // ---- objects
 
 void EmrCreatePenRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, EmrCreatePen);
-    out.U32(handle);
-    out.U32(style);
-    out.I32(width);
-    out.I32(0);
-    out.U32(colour);
+    RecordBytes record(out, EmrCreatePen, 28);
+    record.U32(handle);
+    record.U32(style);
+    record.I32(width);
+    record.I32(0);
+    record.U32(colour);
 }
 
 std::optional<EmrCreatePenRecord> EmrCreatePenRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrCreatePenRecord pen;
-    pen.handle = in.U32();
-    pen.style = in.U32();
-    pen.width = in.I32();
-    in.I32();
-    pen.colour = in.U32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 20);
+    if (fields == nullptr)
         return std::nullopt;
+    EmrCreatePenRecord pen;
+    pen.handle = ReadU32LE(fields);
+    pen.style = ReadU32LE(fields + 4);
+    pen.width = ReadI32LE(fields + 8);
+    pen.colour = ReadU32LE(fields + 16);
     return pen;
 }
 
@@ -490,109 +599,108 @@ std::optional<EmrExtCreatePenRecord> EmrExtCreatePenRecord::Read(const EmfRecord
 }
 
 void EmrCreateBrushRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, EmrCreateBrushIndirect);
-    out.U32(handle);
-    out.U32(style);
-    out.U32(colour);
-    out.U32(hatch);
+    RecordBytes record(out, EmrCreateBrushIndirect, 24);
+    record.U32(handle);
+    record.U32(style);
+    record.U32(colour);
+    record.U32(hatch);
 }
 
 std::optional<EmrCreateBrushRecord> EmrCreateBrushRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrCreateBrushRecord brush;
-    brush.handle = in.U32();
-    brush.style = in.U32();
-    brush.colour = in.U32();
-    brush.hatch = in.U32();
-    if (in.Overrun())
+    const uint8_t* fields = FieldsOf(record, 16);
+    if (fields == nullptr)
         return std::nullopt;
+    EmrCreateBrushRecord brush;
+    brush.handle = ReadU32LE(fields);
+    brush.style = ReadU32LE(fields + 4);
+    brush.colour = ReadU32LE(fields + 8);
+    brush.hatch = ReadU32LE(fields + 12);
     return brush;
 }
 
 void EmrCreateFontRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, EmrExtCreateFontIndirectW);
-    out.U32(handle);
-    out.I32(font.height);
-    out.I32(font.width);
-    out.I32(font.escapement);
-    out.I32(font.orientation);
-    out.I32(font.weight);
-    out.U8(font.italic ? 1 : 0);
-    out.U8(font.underline ? 1 : 0);
-    out.U8(font.strikeOut ? 1 : 0);
-    out.U8(static_cast<uint8_t>(font.charSet));
-    out.U8(static_cast<uint8_t>(font.outPrecision));
-    out.U8(static_cast<uint8_t>(font.clipPrecision));
-    out.U8(static_cast<uint8_t>(font.quality));
-    out.U8(static_cast<uint8_t>(font.pitchAndFamily));
+    RecordBytes record(out, EmrExtCreateFontIndirectW, 12 + kLogFontSize);
+    record.U32(handle);
+    record.I32(font.height);
+    record.I32(font.width);
+    record.I32(font.escapement);
+    record.I32(font.orientation);
+    record.I32(font.weight);
+    record.U8(font.italic ? 1 : 0);
+    record.U8(font.underline ? 1 : 0);
+    record.U8(font.strikeOut ? 1 : 0);
+    record.U8(static_cast<uint8_t>(font.charSet));
+    record.U8(static_cast<uint8_t>(font.outPrecision));
+    record.U8(static_cast<uint8_t>(font.clipPrecision));
+    record.U8(static_cast<uint8_t>(font.quality));
+    record.U8(static_cast<uint8_t>(font.pitchAndFamily));
+    // The face's units, then zeros to the field's end (the record starts out zero); room is
+    // left for the terminator.
     std::u16string face = Utf8ToUtf16(font.face);
-    face.resize(std::min(face.size(), kFaceChars - 1)); // room for the terminator
-    for (size_t i = 0; i < kFaceChars; ++i)
-        out.U16(i < face.size() ? static_cast<uint16_t>(face[i]) : 0);
+    face.resize(std::min(face.size(), kFaceChars - 1));
+    for (const char16_t unit : face)
+        record.U16(static_cast<uint16_t>(unit));
 }
 
 std::optional<EmrCreateFontRecord> EmrCreateFontRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
-    EmrCreateFontRecord font;
-    font.handle = in.U32();
-    if (in.Remaining() < kLogFontSize)
+    const uint8_t* fields = FieldsOf(record, 4 + kLogFontSize);
+    if (fields == nullptr)
         return std::nullopt;
-    font.font.height = in.I32();
-    font.font.width = in.I32();
-    font.font.escapement = in.I32();
-    font.font.orientation = in.I32();
-    font.font.weight = in.I32();
-    font.font.italic = in.U8() != 0;
-    font.font.underline = in.U8() != 0;
-    font.font.strikeOut = in.U8() != 0;
-    font.font.charSet = in.U8();
-    font.font.outPrecision = in.U8();
-    font.font.clipPrecision = in.U8();
-    font.font.quality = in.U8();
-    font.font.pitchAndFamily = in.U8();
-    uint8_t face[kFaceChars * 2];
-    in.Raw(face, sizeof face);
+    EmrCreateFontRecord font;
+    font.handle = ReadU32LE(fields);
+    const uint8_t* logical = fields + 4;
+    font.font.height = ReadI32LE(logical);
+    font.font.width = ReadI32LE(logical + 4);
+    font.font.escapement = ReadI32LE(logical + 8);
+    font.font.orientation = ReadI32LE(logical + 12);
+    font.font.weight = ReadI32LE(logical + 16);
+    font.font.italic = logical[20] != 0;
+    font.font.underline = logical[21] != 0;
+    font.font.strikeOut = logical[22] != 0;
+    font.font.charSet = logical[23];
+    font.font.outPrecision = logical[24];
+    font.font.clipPrecision = logical[25];
+    font.font.quality = logical[26];
+    font.font.pitchAndFamily = logical[27];
+    const uint8_t* face = logical + 28;
     size_t length = 0;
     while (length < kFaceChars && ReadU16LE(face + 2 * length) != 0)
         ++length;
     font.font.face = Utf16ToUtf8(face, length);
-    if (in.Overrun())
-        return std::nullopt;
     return font;
 }
 
 // ---- text
 
 void EmrTextRecord::Write(ByteWriter& out) const {
-    const size_t start = out.Size();
-    EmfRecordWriter record(out, type);
-    const std::u16string wide = Utf8ToUtf16(text);
-    const std::string narrow = Utf8ToWindows1252(text);
-    const size_t units = type == EmrExtTextOutW ? wide.size() : narrow.size();
-    const size_t stringBytes = type == EmrExtTextOutW ? 2 * units : units;
+    const bool wideText = type == EmrExtTextOutW;
+    const std::u16string wide = wideText ? Utf8ToUtf16(text) : std::u16string();
+    const std::string narrow = wideText ? std::string() : Utf8ToWindows1252(text);
+    const size_t units = wideText ? wide.size() : narrow.size();
+    const size_t stringBytes = wideText ? 2 * units : units;
     constexpr uint32_t kStringOffset = 76; // the fixed fields end here
     const uint32_t advancesOffset = static_cast<uint32_t>(kStringOffset + ((stringBytes + 3) / 4) * 4);
-    WriteRect(out, bounds);
-    out.U32(graphicsMode);
-    WriteFloat(out, scaleX);
-    WriteFloat(out, scaleY);
-    out.I32(reference.x);
-    out.I32(reference.y);
-    out.U32(static_cast<uint32_t>(units));
-    out.U32(kStringOffset);
-    out.U32(options & ~EmfTextNoRect);
-    WriteRect(out, rectangle);
-    out.U32(advancesOffset);
-    if (type == EmrExtTextOutW) {
+    RecordBytes record(out, type, advancesOffset + 4 * units);
+    record.Rect(bounds);
+    record.U32(graphicsMode);
+    record.F32(scaleX);
+    record.F32(scaleY);
+    record.I32(reference.x);
+    record.I32(reference.y);
+    record.U32(static_cast<uint32_t>(units));
+    record.U32(kStringOffset);
+    record.U32(options & ~EmfTextNoRect);
+    record.Rect(rectangle);
+    record.U32(advancesOffset);
+    if (wideText) {
         for (const char16_t unit : wide)
-            out.U16(static_cast<uint16_t>(unit));
+            record.U16(static_cast<uint16_t>(unit));
     } else {
-        out.Raw(narrow);
+        record.Raw(narrow.data(), narrow.size());
     }
-    while (out.Size() - start < advancesOffset)
-        out.U8(0);
+    record.SeekTo(advancesOffset);
     for (size_t i = 0; i < units; ++i)
-        out.I32(i < advances.size() ? advances[i] : 0);
+        record.I32(i < advances.size() ? advances[i] : 0);
 }
 
 std::optional<EmrTextRecord> EmrTextRecord::Read(const EmfRecordView& record) {
@@ -673,28 +781,29 @@ std::optional<EmrCommentRecord> EmrCommentRecord::Read(const EmfRecordView& reco
 }
 
 void EmrTransformRecord::Write(ByteWriter& out) const {
-    EmfRecordWriter record(out, type);
+    RecordBytes record(out, type, type == EmrModifyWorldTransform ? 36 : 32);
     for (const float value :
          {transform.m11, transform.m12, transform.m21, transform.m22, transform.dx, transform.dy})
-        WriteFloat(out, value);
+        record.F32(value);
     if (type == EmrModifyWorldTransform)
-        out.U32(mode);
+        record.U32(mode);
 }
 
 std::optional<EmrTransformRecord> EmrTransformRecord::Read(const EmfRecordView& record) {
-    ByteReader in = BodyOf(record);
+    const bool modify = record.type == EmrModifyWorldTransform;
+    const uint8_t* fields = FieldsOf(record, modify ? 28 : 24);
+    if (fields == nullptr)
+        return std::nullopt;
     EmrTransformRecord transform;
     transform.type = record.type;
-    transform.transform.m11 = in.F32();
-    transform.transform.m12 = in.F32();
-    transform.transform.m21 = in.F32();
-    transform.transform.m22 = in.F32();
-    transform.transform.dx = in.F32();
-    transform.transform.dy = in.F32();
-    if (record.type == EmrModifyWorldTransform)
-        transform.mode = in.U32();
-    if (in.Overrun())
-        return std::nullopt;
+    transform.transform.m11 = ReadF32LE(fields);
+    transform.transform.m12 = ReadF32LE(fields + 4);
+    transform.transform.m21 = ReadF32LE(fields + 8);
+    transform.transform.m22 = ReadF32LE(fields + 12);
+    transform.transform.dx = ReadF32LE(fields + 16);
+    transform.transform.dy = ReadF32LE(fields + 20);
+    if (modify)
+        transform.mode = ReadU32LE(fields + 24);
     return transform;
 }
 

@@ -213,6 +213,10 @@ struct EmrPoly {
     static std::optional<EmrPoly> Read(const EmfRecordView& record);
 };
 
+// The record `EmrPoly` writes, of points that need not be copied into one first.
+void WritePolyRecord(ByteWriter& out, uint32_t type, const CanvasRect& bounds, const CanvasPoint* points,
+                     size_t count);
+
 // Poly-polylines and poly-polygons (7, 8; 16-bit points 90, 91): rings of the given counts.
 struct EmrPolyPoly {
     uint32_t type = EmrPolyPolygon16;

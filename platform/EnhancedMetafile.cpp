@@ -57,25 +57,41 @@ int EnhancedMetafile::PixelHeight() const {
 void EnhancedMetafile::Clear() {
     m_bytes.clear();
     m_offsets.clear();
+    m_indexed = false;
+    m_boundsCover = false;
     m_pixelWidth = 0;
     m_pixelHeight = 0;
 }
 
-void EnhancedMetafile::TakeRecording(std::vector<uint8_t> bytes) {
+void EnhancedMetafile::TakeRecording(std::vector<uint8_t> bytes, bool boundsCover) {
     m_bytes = std::move(bytes);
-    IndexRecords();
+    m_boundsCover = boundsCover;
+    m_offsets.clear();
+    m_indexed = false;
 }
 
-void EnhancedMetafile::IndexRecords() {
+bool EnhancedMetafile::NextRecord(size_t& offset, EmfRecordView& record) const {
+    if (offset > m_bytes.size() || m_bytes.size() - offset < 8)
+        return false;
+    const uint8_t* at = m_bytes.data() + offset;
+    const uint32_t size = ReadU32LE(at + 4);
+    if (size < 8 || size > m_bytes.size() - offset)
+        return false;
+    record = EmfRecordView{ReadU32LE(at), size, at};
+    offset += size;
+    return true;
+}
+
+void EnhancedMetafile::IndexRecords() const {
     m_offsets.clear();
     size_t offset = 0;
-    while (offset + 8 <= m_bytes.size()) {
-        const uint32_t size = ReadU32LE(m_bytes.data() + offset + 4);
-        if (size < 8 || size > m_bytes.size() - offset)
-            break;
-        m_offsets.push_back(static_cast<uint32_t>(offset));
-        offset += size;
+    EmfRecordView record;
+    size_t start = 0;
+    while (NextRecord(offset, record)) {
+        m_offsets.push_back(static_cast<uint32_t>(start));
+        start = offset;
     }
+    m_indexed = true;
 }
 
 std::vector<uint8_t> EnhancedMetafile::FileBytes() const {
@@ -93,6 +109,8 @@ EmfHeader EnhancedMetafile::Header() const {
 }
 
 std::vector<EmfRecordView> EnhancedMetafile::Records() const {
+    if (!m_indexed)
+        IndexRecords();
     std::vector<EmfRecordView> records;
     records.reserve(m_offsets.size());
     for (const uint32_t offset : m_offsets) {
@@ -150,7 +168,9 @@ bool EnhancedMetafile::LoadFromBytes(const uint8_t* bytes, size_t size, const st
     if (!sawEnd)
         return refuse("the metafile has no end record: it is cut short or damaged");
     m_bytes.assign(bytes, bytes + end);
-    IndexRecords();
+    m_boundsCover = false;
+    m_offsets.clear();
+    m_indexed = false;
     // A frame that spans more than the numbers hold keeps the largest size they hold.
     const auto span = [](int32_t from, int32_t to) {
         return static_cast<int>(std::clamp<int64_t>(int64_t(to) - from, INT32_MIN, INT32_MAX));

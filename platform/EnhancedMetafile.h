@@ -39,8 +39,11 @@ public:
     // Drops the recording and any pixel size set; the page size stays.
     void Clear();
     bool Empty() const { return m_bytes.empty(); }
-    // Takes a finished recording, as the recording canvas hands it over.
-    void TakeRecording(std::vector<uint8_t> bytes);
+    // Takes a finished recording, as the recording canvas hands it over, and whether the bounds
+    // of its drawing records are known to cover what they draw (as the recording canvas writes
+    // them).
+    void TakeRecording(std::vector<uint8_t> bytes, bool boundsCover = false);
+    bool BoundsCover() const { return m_boundsCover; }
 
     // The file bytes: the recording, or a blank recording of the page size when there is none.
     std::vector<uint8_t> FileBytes() const;
@@ -49,6 +52,11 @@ public:
     // Every record from the header to the last, in file order; the views point into this
     // object and hold until it changes.
     std::vector<EmfRecordView> Records() const;
+    // The same one by one, without a list of them all: the record at the offset (0 for the
+    // header), the offset moving on to the next; false past the last record.
+    bool NextRecord(size_t& offset, EmfRecordView& record) const;
+    // The size of the recording in bytes.
+    size_t ByteSize() const { return m_bytes.size(); }
 
     // False with a message naming the file when it cannot be read or is refused.
     bool LoadFromFile(const std::string& path, std::string& message);
@@ -60,14 +68,17 @@ public:
     static constexpr uint64_t kLargestFile = uint64_t(1) << 30;
 
 private:
-    void IndexRecords();
+    void IndexRecords() const;
 
     int m_hundredthMmWidth = 0;
     int m_hundredthMmHeight = 0;
     int m_pixelWidth = 0; // 0: from the page size
     int m_pixelHeight = 0;
     std::vector<uint8_t> m_bytes;
-    std::vector<uint32_t> m_offsets; // where each record starts
+    // Where each record starts, worked out when first asked for.
+    mutable std::vector<uint32_t> m_offsets;
+    mutable bool m_indexed = false;
+    bool m_boundsCover = false;
 };
 
 // A recording of nothing but a header and an end record, for a page of the size, made against

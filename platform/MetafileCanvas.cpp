@@ -12,6 +12,10 @@
 #include <cmath>
 #include <limits>
 
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -35,7 +39,11 @@ int ClampToInt(double value) {
 
 MetafileCanvas::MetafileCanvas(EnhancedMetafile& target, const DeviceCapabilities& reference)
     : m_target(target), m_reference(reference), m_frameWidth(target.HundredthMmWidth()),
-      m_frameHeight(target.HundredthMmHeight()) {}
+      m_frameHeight(target.HundredthMmHeight()) {
+    // The records follow the header's place, which `Close` fills in, so that the recording is
+    // handed over without being copied behind a header.
+    m_body.Zeros(kHeaderBytes);
+}
 
 MetafileCanvas::~MetafileCanvas() {
     Close();
@@ -63,13 +71,37 @@ void MetafileCanvas::Close() {
     header.millimetres = {m_reference.mmWidth, m_reference.mmHeight};
     // Micrometres as the millimetres say, so every reader scales the picture alike.
     header.micrometres = {m_reference.mmWidth * 1000, m_reference.mmHeight * 1000};
-    ByteWriter out;
-    header.Write(out);
-    out.Raw(m_body.Bytes().data(), m_body.Size());
+    ByteWriter headerBytes;
+    header.Write(headerBytes);
+    ByteWriter out = std::move(m_body);
+    m_body = ByteWriter();
+    if (headerBytes.Size() == kHeaderBytes) {
+        std::copy(headerBytes.Bytes().begin(), headerBytes.Bytes().end(), out.Bytes().begin());
+    } else {
+        ByteWriter whole = std::move(headerBytes);
+        whole.Raw(out.Bytes().data() + kHeaderBytes, out.Size() - kHeaderBytes);
+        out = std::move(whole);
+    }
     EmrEndOfFile().Write(out);
     out.PatchU32(48, static_cast<uint32_t>(out.Size()));
-    m_body = ByteWriter();
-    m_target.TakeRecording(std::move(out.Bytes()));
+    m_target.TakeRecording(std::move(out.Bytes()), true);
+}
+
+void MetafileCanvas::ReserveBytes(size_t bytes) {
+    std::vector<uint8_t>& body = m_body.Bytes();
+    body.reserve(bytes);
+#ifdef __linux__
+    // A recording this large is written from its start to its end: the system is asked to back
+    // it with huge pages, which take far fewer faults to fill than pages of the usual size.
+    constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+    if (bytes >= 2 * kHugePage) {
+        const uintptr_t at = reinterpret_cast<uintptr_t>(body.data());
+        const uintptr_t start = (at + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t end = (at + body.capacity()) & ~(kHugePage - 1);
+        if (end > start)
+            madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+#endif
 }
 
 uint32_t MetafileCanvas::NewHandle() {
@@ -119,22 +151,11 @@ void MetafileCanvas::WriteValue(uint32_t type, uint32_t value) {
     Counted();
 }
 
-CanvasRect MetafileCanvas::DeviceBoundsOf(const std::vector<std::pair<double, double>>& devicePoints,
-                                          bool withPen) {
-    double minX = std::numeric_limits<double>::max(), minY = minX;
-    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
-    for (const auto& [x, y] : devicePoints) {
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x);
-        maxY = std::max(maxY, y);
-    }
+CanvasRect MetafileCanvas::BoundsWidened(double minX, double minY, double maxX, double maxY, bool withPen,
+                                         const QTransform& device) {
     double widen = 0;
-    if (withPen && m_pen.style != PenStyle::Null) {
-        QTransform device;
-        DeviceTransform(device);
+    if (withPen && m_pen.style != PenStyle::Null)
         widen = std::max(1.0, m_pen.width * std::sqrt(std::fabs(device.determinant()))) / 2;
-    }
     const CanvasRect bounds{ClampToInt(std::floor(minX - widen)), ClampToInt(std::floor(minY - widen)),
                             ClampToInt(std::ceil(maxX + widen)), ClampToInt(std::ceil(maxY + widen))};
     // A figure of a path covers nothing until the path is stroked or filled; a path made the
@@ -167,14 +188,43 @@ void MetafileCanvas::PaintPathBounds() {
 CanvasRect MetafileCanvas::DeviceBoundsOf(const CanvasPoint* points, int count, bool withPen) {
     QTransform device;
     DeviceTransform(device);
-    std::vector<std::pair<double, double>> mapped;
-    mapped.reserve(count);
+    double minX = std::numeric_limits<double>::max(), minY = minX;
+    double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+    // Each point is mapped by the formula the transform's own mapping takes for its kind.
+    const QTransform::TransformationType kind = device.type();
+    const double m11 = device.m11(), m12 = device.m12(), m21 = device.m21(), m22 = device.m22();
+    const double dx = device.dx(), dy = device.dy();
     for (int i = 0; i < count; ++i) {
+        const double px = points[i].x, py = points[i].y;
         double x, y;
-        device.map(points[i].x, points[i].y, &x, &y);
-        mapped.emplace_back(x, y);
+        switch (kind) {
+        case QTransform::TxNone:
+            x = px;
+            y = py;
+            break;
+        case QTransform::TxTranslate:
+            x = px + dx;
+            y = py + dy;
+            break;
+        case QTransform::TxScale:
+            x = m11 * px + dx;
+            y = m22 * py + dy;
+            break;
+        case QTransform::TxRotate:
+        case QTransform::TxShear:
+            x = m11 * px + m21 * py + dx;
+            y = m12 * px + m22 * py + dy;
+            break;
+        default:
+            device.map(px, py, &x, &y);
+            break;
+        }
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
     }
-    return DeviceBoundsOf(mapped, withPen);
+    return BoundsWidened(minX, minY, maxX, maxY, withPen, device);
 }
 
 // ---- objects and modes
@@ -333,11 +383,9 @@ void MetafileCanvas::LineTo(int x, int y) {
 void MetafileCanvas::WritePoly(uint32_t type16, uint32_t type32, const CanvasPoint* points, int count) {
     if (!Recording() || count < 2)
         return;
-    EmrPoly poly;
-    poly.type = FitsSixteenBits(points, count) ? type16 : type32;
-    poly.bounds = DeviceBoundsOf(points, count, true);
-    poly.points.assign(points, points + count);
-    poly.Write(m_body);
+    const uint32_t type = FitsSixteenBits(points, count) ? type16 : type32;
+    const CanvasRect bounds = DeviceBoundsOf(points, count, true);
+    WritePolyRecord(m_body, type, bounds, points, static_cast<size_t>(count));
     Counted();
 }
 
@@ -391,21 +439,25 @@ void MetafileCanvas::TextOut(int x, int y, const std::string& text) {
         record.graphicsMode = static_cast<uint32_t>(m_graphicsMode);
         record.reference = {x, y};
         record.text = text;
-        const QFont font = QtFontOf(m_font);
-        const QFontMetricsF metrics(font);
+        const LoadedFont& font = *placement.font;
         const QString wide = QString::fromStdString(text);
+        record.advances.reserve(static_cast<size_t>(wide.size()));
         for (const QChar unit : wide)
-            record.advances.push_back(static_cast<int32_t>(std::lround(metrics.horizontalAdvance(unit))));
-        const double width = metrics.horizontalAdvance(wide);
+            record.advances.push_back(static_cast<int32_t>(std::lround(font.UnitAdvance(unit))));
+        const double width = placement.width;
         const QTransform glyph(placement.glyph[0], placement.glyph[1], placement.glyph[2], placement.glyph[3],
                                placement.glyph[4], placement.glyph[5]);
-        std::vector<std::pair<double, double>> corners;
-        for (const QPointF& corner : {QPointF(0, -metrics.ascent()), QPointF(width, -metrics.ascent()),
-                                      QPointF(width, metrics.descent()), QPointF(0, metrics.descent())}) {
+        double minX = std::numeric_limits<double>::max(), minY = minX;
+        double maxX = std::numeric_limits<double>::lowest(), maxY = maxX;
+        for (const QPointF& corner : {QPointF(0, -font.Ascent()), QPointF(width, -font.Ascent()),
+                                      QPointF(width, font.Descent()), QPointF(0, font.Descent())}) {
             const QPointF mapped = glyph.map(corner);
-            corners.emplace_back(mapped.x(), mapped.y());
+            minX = std::min(minX, mapped.x());
+            minY = std::min(minY, mapped.y());
+            maxX = std::max(maxX, mapped.x());
+            maxY = std::max(maxY, mapped.y());
         }
-        record.bounds = DeviceBoundsOf(corners, false);
+        record.bounds = BoundsWidened(minX, minY, maxX, maxY, false, glyph);
         record.rectangle = {0, 0, -1, -1};
         record.Write(m_body);
         Counted();
@@ -585,16 +637,28 @@ bool MetafileCanvas::RestoreState(int which) {
     // positive number, so a state counted from the first is recorded by its distance.
     WriteValue(EmrRestoreDC, static_cast<uint32_t>(index - saved));
     // The restored state selects the objects it held; the ones selected until now may go.
-    std::vector<uint32_t> released = {m_penHandle, m_brushHandle, m_fontHandle};
-    released.insert(released.end(), m_heldObjects.begin(), m_heldObjects.end());
+    // Most states hold no objects beyond the three selected: those are sorted where they are.
+    std::array<uint32_t, 8> few{};
+    std::vector<uint32_t> many;
+    uint32_t* released = few.data();
+    const size_t count = 3 + m_heldObjects.size();
+    if (count > few.size()) {
+        many.resize(count);
+        released = many.data();
+    }
+    released[0] = m_penHandle;
+    released[1] = m_brushHandle;
+    released[2] = m_fontHandle;
+    std::copy(m_heldObjects.begin(), m_heldObjects.end(), released + 3);
     m_heldObjects.clear();
     m_penHandle = m_savedHandles[index][0];
     m_brushHandle = m_savedHandles[index][1];
     m_fontHandle = m_savedHandles[index][2];
     m_savedHandles.resize(index);
-    std::sort(released.begin(), released.end());
-    released.erase(std::unique(released.begin(), released.end()), released.end());
-    for (const uint32_t handle : released) {
+    std::sort(released, released + count);
+    const uint32_t* const end = std::unique(released, released + count);
+    for (const uint32_t* at = released; at != end; ++at) {
+        const uint32_t handle = *at;
         if (Recording())
             DeleteUnlessHeld(handle);
         else if (handle != 0 && !HeldBySavedState(handle))

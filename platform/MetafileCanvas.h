@@ -29,6 +29,9 @@ public:
 
     // Ends the recording and hands it to the metafile; later calls do nothing.
     void Close();
+    // Makes room for a recording of about this many bytes, so that a large one grows without
+    // being moved from place to place.
+    void ReserveBytes(size_t bytes);
     bool Closed() const { return m_closed; }
     // Records written so far, without the header and the end record.
     uint32_t RecordCount() const { return m_records; }
@@ -98,11 +101,16 @@ private:
     void WriteValue(uint32_t type, uint32_t value);
     // Device bounds of what a drawing call covers, widened by the pen; joined into the header.
     CanvasRect DeviceBoundsOf(const CanvasPoint* points, int count, bool withPen);
-    CanvasRect DeviceBoundsOf(const std::vector<std::pair<double, double>>& devicePoints, bool withPen);
+    // The box of device points, widened by the pen under the device transform when asked.
+    CanvasRect BoundsWidened(double minX, double minY, double maxX, double maxY, bool withPen,
+                             const QTransform& device);
     static void JoinBounds(CanvasRect& into, bool& have, const CanvasRect& bounds);
     // The figures of the path being built join the bounds once they are painted.
     void PaintPathBounds();
     void WritePoly(uint32_t type16, uint32_t type32, const CanvasPoint* points, int count);
+
+    // The header record as the canvas writes it.
+    static constexpr size_t kHeaderBytes = 108;
 
     EnhancedMetafile& m_target;
     DeviceCapabilities m_reference;
@@ -110,7 +118,7 @@ private:
     int m_frameHeight;
     ByteWriter m_body;
     uint32_t m_records = 0;
-    std::vector<bool> m_handleUsed{true}; // entry 0 is the metafile itself
+    std::vector<uint8_t> m_handleUsed{1}; // entry 0 is the metafile itself
     uint32_t m_penHandle = 0;             // 0: the default object is selected
     uint32_t m_brushHandle = 0;
     uint32_t m_fontHandle = 0;

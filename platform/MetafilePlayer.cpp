@@ -4,8 +4,16 @@
 #include <QImage>
 #include <QRegion>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
 
 namespace platform {
 
@@ -146,6 +154,45 @@ MetafilePlayback::MetafilePlayback(DeviceContext& canvas, const EnhancedMetafile
 MetafilePlayback::~MetafilePlayback() {
     if (m_ready)
         m_canvas.RestoreState(m_savedIndex);
+}
+
+void MetafilePlayback::KeepToRows(int top, int bottom) {
+    // The metafile's device pixels reach the canvas's logical units by the placement, and its
+    // device by the canvas's mapping, which playing never changes.
+    double scaleX, scaleY, offsetX, offsetY;
+    m_canvas.MappingOf(scaleX, scaleY, offsetX, offsetY);
+    const WorldTransform& p = m_placement;
+    m_toDevice[0] = p.m11 * scaleX;
+    m_toDevice[1] = p.m12 * scaleY;
+    m_toDevice[2] = p.m21 * scaleX;
+    m_toDevice[3] = p.m22 * scaleY;
+    m_toDevice[4] = p.dx * scaleX + offsetX;
+    m_toDevice[5] = p.dy * scaleY + offsetY;
+    m_top = top;
+    m_bottom = bottom;
+    m_keptToRows = true;
+}
+
+bool MetafilePlayback::OutsideRows(const EmfRecordView& record) const {
+    if (!m_keptToRows || record.size < 24)
+        return false;
+    const CanvasRect bounds{ReadI32LE(record.bytes + 8), ReadI32LE(record.bytes + 12),
+                            ReadI32LE(record.bytes + 16), ReadI32LE(record.bytes + 20)};
+    if (bounds.right < bounds.left || bounds.bottom < bounds.top)
+        return false;
+    double low = std::numeric_limits<double>::max(), high = std::numeric_limits<double>::lowest();
+    for (const double x : {double(bounds.left), double(bounds.right) + 1}) {
+        for (const double y : {double(bounds.top), double(bounds.bottom) + 1}) {
+            const double deviceY = m_toDevice[1] * x + m_toDevice[3] * y + m_toDevice[5];
+            low = std::min(low, deviceY);
+            high = std::max(high, deviceY);
+        }
+    }
+    // Room for what a stroke or a glyph may reach beyond the bounds on the device: a text's
+    // ink may overhang its cell by as much as the cell is high.
+    const bool text = record.type == EmrExtTextOutW || record.type == EmrExtTextOutA;
+    const double margin = 4 + (text ? high - low : 0);
+    return std::isfinite(low) && std::isfinite(high) && (high + margin < m_top || low - margin > m_bottom);
 }
 
 void MetafilePlayback::Retransform() {
@@ -491,16 +538,55 @@ void MetafilePlayback::PlayPolyDraw(const EmfRecordView& record) {
 void MetafilePlayback::Play(const EmfRecordView& record) {
     if (!m_ready)
         return;
-    if (IsPolyRecord(record.type) || IsPolyPolyRecord(record.type)) {
-        if (!m_drawable)
+    if (m_keptToRows && !m_canvas.RecordingPath()) {
+        // Drawing that changes nothing but pixels, and none of the rows kept to.
+        bool drawingOnly = false;
+        switch (record.type) {
+        case EmrPolygon:
+        case EmrPolyline:
+        case EmrPolyBezier:
+        case EmrPolygon16:
+        case EmrPolyline16:
+        case EmrPolyBezier16:
+        case EmrPolyPolygon:
+        case EmrPolyPolyline:
+        case EmrPolyPolygon16:
+        case EmrPolyPolyline16:
+        case EmrStretchDIBits:
+        case EmrAlphaBlend:
+            drawingOnly = true;
+            break;
+        case EmrExtTextOutA:
+        case EmrExtTextOutW:
+            drawingOnly = (m_canvas.TextAlign() & AlignUpdatePosition) == 0;
+            break;
+        default:
+            break;
+        }
+        if (drawingOnly && OutsideRows(record))
             return;
-        if (IsPolyRecord(record.type))
-            PlayPoly(record);
-        else
-            PlayPolyPoly(record);
-        return;
     }
     switch (record.type) {
+    case EmrPolyBezier:
+    case EmrPolygon:
+    case EmrPolyline:
+    case EmrPolyBezierTo:
+    case EmrPolylineTo:
+    case EmrPolyBezier16:
+    case EmrPolygon16:
+    case EmrPolyline16:
+    case EmrPolyBezierTo16:
+    case EmrPolylineTo16:
+        if (m_drawable)
+            PlayPoly(record);
+        return;
+    case EmrPolyPolyline:
+    case EmrPolyPolygon:
+    case EmrPolyPolyline16:
+    case EmrPolyPolygon16:
+        if (m_drawable)
+            PlayPolyPoly(record);
+        return;
     case EmrSetWindowExtEx:
     case EmrSetWindowOrgEx:
     case EmrSetViewportExtEx:
@@ -649,8 +735,8 @@ void MetafilePlayback::Play(const EmfRecordView& record) {
             StoreObject(brush->handle, PatternBrush(brush->image));
         return;
     case EmrExtCreateFontIndirectW:
-        if (const auto font = EmrCreateFontRecord::Read(record))
-            StoreObject(font->handle, font->font);
+        if (auto font = EmrCreateFontRecord::Read(record))
+            StoreObject(font->handle, std::move(font->font));
         return;
     case EmrEllipse:
     case EmrRectangle:
@@ -761,20 +847,204 @@ void EnumerateMetafile(DeviceContext& canvas, const EnhancedMetafile& metafile, 
     MetafilePlayback playback(canvas, metafile, rectangle);
     if (!playback.Ready())
         return;
-    for (const EmfRecordView& record : metafile.Records()) {
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record)) {
         if (!filter(playback, record))
             break;
     }
 }
 
+namespace {
+
+void PlayEveryRecord(DeviceContext& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle) {
+    MetafilePlayback playback(canvas, metafile, rectangle);
+    if (!playback.Ready())
+        return;
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record) && record.type != EmrEof)
+        playback.Play(record);
+}
+
+bool IsPathFigure(uint32_t type) {
+    return type == EmrPolygon || type == EmrPolyline || type == EmrPolygon16 || type == EmrPolyline16 ||
+           type == EmrPolyPolygon || type == EmrPolyPolyline || type == EmrPolyPolygon16 ||
+           type == EmrPolyPolyline16;
+}
+
+// The records of a path that is only filled or stroked, from the record after its start at
+// `offset`, when every figure of it lies outside the rows kept to: the offset after the record
+// that paints it, and the current position the path's moves leave (nothing when none moves
+// it). Nothing for a path of any other kind.
+std::optional<size_t> PathOutsideRows(const MetafilePlayback& playback, const EnhancedMetafile& metafile,
+                                      size_t offset, std::optional<CanvasPoint>& position) {
+    position.reset();
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record)) {
+        if (IsPathFigure(record.type)) {
+            if (!playback.OutsideRows(record))
+                return std::nullopt;
+        } else if (record.type == EmrMoveToEx) {
+            if (const std::optional<EmrPair> move = EmrPair::Read(record))
+                position = CanvasPoint{move->x, move->y};
+        } else if (record.type == EmrEndPath) {
+            EmfRecordView painted;
+            if (!metafile.NextRecord(offset, painted) ||
+                (painted.type != EmrFillPath && painted.type != EmrStrokePath &&
+                 painted.type != EmrStrokeAndFillPath))
+                return std::nullopt;
+            return offset;
+        } else if (record.type != EmrCloseFigure) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+// Plays every record onto a canvas of the rows from `top` to `bottom`, leaving out the drawing
+// that lies wholly outside them (the bounds of the metafile's records covering what they draw).
+void PlayRows(PainterCanvas& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle, int top,
+              int bottom) {
+    MetafilePlayback playback(canvas, metafile, rectangle);
+    if (!playback.Ready())
+        return;
+    playback.KeepToRows(top, bottom);
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record) && record.type != EmrEof) {
+        // A path filled or stroked outside the rows is passed over whole; its moves still
+        // leave the current position where they would.
+        if (record.type == EmrBeginPath && !canvas.HoldsPath()) {
+            std::optional<CanvasPoint> position;
+            if (const std::optional<size_t> next = PathOutsideRows(playback, metafile, offset, position)) {
+                if (position)
+                    canvas.MoveTo(position->x, position->y);
+                offset = *next;
+                continue;
+            }
+        }
+        playback.Play(record);
+    }
+}
+
+// A metafile of this many bytes or more is played in bands of the device's rows at once, one
+// thread to each band, when it is played onto an image: every band plays all of it, clipped to
+// its rows, so that each draws the pixels of its rows exactly as one playing of it would.
+constexpr size_t kBytesForBands = 512 * 1024;
+constexpr unsigned kMostBands = 4;
+constexpr int kFewestRowsOfBand = 64;
+
+// Whether the records leave no path behind them (a path being built, or one waiting to be used),
+// as the playing canvas must not keep anything the bands could not give back to it; an exclusion
+// of a rectangle makes a path of its own and is not followed here.
+bool PathsUsedUp(const EnhancedMetafile& metafile) {
+    bool building = false;
+    bool waiting = false;
+    size_t offset = 0;
+    EmfRecordView record;
+    while (metafile.NextRecord(offset, record)) {
+        switch (record.type) {
+        case EmrEof:
+            return !building && !waiting;
+        case EmrBeginPath:
+            building = true;
+            waiting = true;
+            break;
+        case EmrEndPath:
+            building = false;
+            break;
+        case EmrFillPath:
+        case EmrStrokePath:
+        case EmrStrokeAndFillPath:
+            building = waiting = false;
+            break;
+        case EmrSelectClipPath: {
+            const std::optional<EmrValue> value = EmrValue::Read(record);
+            if (value && IsClipCombine(value->value))
+                building = waiting = false;
+            break;
+        }
+        case EmrExcludeClipRect:
+            return false;
+        default:
+            break;
+        }
+    }
+    return !building && !waiting;
+}
+
+// The cores this process may run on: a process kept to fewer cores than the machine has gains
+// nothing from more bands than those, and each band beyond them only plays the records again.
+unsigned UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&cores)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+bool PlayInBands(DeviceContext& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle) {
+    auto* painter = dynamic_cast<PainterCanvas*>(&canvas);
+    if (painter == nullptr || metafile.ByteSize() < kBytesForBands)
+        return false;
+    const QImage* image = painter->TargetImage();
+    if (image == nullptr ||
+        (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32 &&
+         image->format() != QImage::Format_ARGB32_Premultiplied))
+        return false;
+    const int height = image->height();
+    const unsigned bands =
+        std::min({UsableCores(), kMostBands, static_cast<unsigned>(std::max(0, height / kFewestRowsOfBand))});
+    if (bands < 2 || painter->HoldsPath() || !painter->ClipOfRectangles() || !PathsUsedUp(metafile))
+        return false;
+    // The bands' images share the canvas image's pixels; each band writes its own rows only.
+    uchar* const pixels = const_cast<uchar*>(image->constBits());
+    const QSize size = image->size();
+    const qsizetype bytesPerLine = image->bytesPerLine();
+    const QImage::Format format = image->format();
+    const int dotsX = image->dotsPerMeterX(), dotsY = image->dotsPerMeterY();
+    const qreal ratio = image->devicePixelRatio();
+    std::vector<std::exception_ptr> failures(bands);
+    const auto playBand = [&](unsigned band) {
+        try {
+            QImage rows(pixels, size.width(), size.height(), bytesPerLine, format);
+            rows.setDotsPerMeterX(dotsX);
+            rows.setDotsPerMeterY(dotsY);
+            rows.setDevicePixelRatio(ratio);
+            const int top = static_cast<int>(int64_t(height) * band / bands);
+            const int bottom = static_cast<int>(int64_t(height) * (band + 1) / bands);
+            std::unique_ptr<PainterCanvas> part = painter->RowsCanvas(rows, top, bottom);
+            if (!part)
+                throw std::logic_error("a band of the canvas could not be made");
+            if (metafile.BoundsCover())
+                PlayRows(*part, metafile, rectangle, top, bottom);
+            else
+                PlayEveryRecord(*part, metafile, rectangle);
+        } catch (...) {
+            failures[band] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(bands - 1);
+    for (unsigned band = 1; band < bands; ++band)
+        threads.emplace_back(playBand, band);
+    playBand(0);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+    return true;
+}
+
+} // namespace
+
 void PlayMetafile(DeviceContext& canvas, const EnhancedMetafile& metafile, const CanvasRect& rectangle) {
-    EnumerateMetafile(canvas, metafile, rectangle,
-                      [](MetafilePlayback& playback, const EmfRecordView& record) {
-                          if (record.type == EmrEof)
-                              return false;
-                          playback.Play(record);
-                          return true;
-                      });
+    if (PlayInBands(canvas, metafile, rectangle))
+        return;
+    PlayEveryRecord(canvas, metafile, rectangle);
 }
 
 QImage RenderMetafile(const EnhancedMetafile& metafile, int width, int height) {

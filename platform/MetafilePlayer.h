@@ -40,6 +40,12 @@ public:
     // Plays one record, as the enumeration gave it or as a filter rebuilt it.
     void Play(const EmfRecordView& record);
     DeviceContext& Canvas() { return m_canvas; }
+    // Leaves out the drawing records whose bounds (as a recording canvas of this program
+    // writes them) lie wholly outside the device rows from `top` to `bottom`: records that
+    // draw and change nothing else, while no path is being built.
+    void KeepToRows(int top, int bottom);
+    // Whether the record, a drawing one, lies wholly outside the rows kept to.
+    bool OutsideRows(const EmfRecordView& record) const;
 
 private:
     using Object = std::variant<std::monostate, PenSpec, BrushSpec, FontSpec>;
@@ -74,6 +80,11 @@ private:
     std::vector<Object> m_objects;   // the metafile's handle table
     std::vector<SavedState> m_saved; // states the metafile saved
     bool m_clockwise = false;        // the arc direction; anticlockwise at first
+    // The rows kept to, and the metafile's device pixels to the canvas's device.
+    bool m_keptToRows = false;
+    int m_top = 0;
+    int m_bottom = 0;
+    double m_toDevice[6] = {1, 0, 0, 1, 0, 0};
 };
 
 // Called with every record from the header on, in order; answers false to stop.

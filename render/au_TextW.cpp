@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t kCarriageReturn = 13;
@@ -13,10 +15,15 @@ constexpr char16_t kLineFeed = 10;
 } // namespace
 
 std::u16string TtextW::WideOf(const std::string& utf8) {
+    // ASCII widens unit by unit, as the conversion would.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return std::u16string(utf8.begin(), utf8.end());
     return QString::fromStdString(utf8).toStdU16String();
 }
 
 std::string TtextW::Utf8Of(const std::u16string& wide) {
+    if (std::all_of(wide.begin(), wide.end(), [](char16_t unit) { return unit < 0x80; }))
+        return std::string(wide.begin(), wide.end());
     return QString::fromStdU16String(wide).toStdString();
 }
 
@@ -39,6 +46,10 @@ void TtextW::MeasureLine() {
 }
 
 void TtextW::SetText(const std::u16string& text) {
+    Lay(text, true);
+}
+
+void TtextW::Lay(const std::u16string& text, bool measure) {
     lineWidths.clear();
     characterPositions.clear();
     lines.clear();
@@ -62,7 +73,8 @@ void TtextW::SetText(const std::u16string& text) {
                 const char16_t unit = static_cast<char16_t>(code & 0xFFFF);
                 wholeText.push_back(unit);
                 lines.back().push_back(unit);
-                MeasureLine();
+                if (measure)
+                    MeasureLine();
                 at = end;
                 continue;
             }
@@ -70,7 +82,8 @@ void TtextW::SetText(const std::u16string& text) {
         wholeText.push_back(character);
         if (character != kCarriageReturn && character != kLineFeed) {
             lines.back().push_back(character);
-            MeasureLine();
+            if (measure)
+                MeasureLine();
         }
         if (character == kCarriageReturn)
             StartLine();
@@ -92,6 +105,21 @@ void TtextW::Draw(int x, int y) const {
 
 void TtextW::SetTextAndDraw(int x, int y, const std::u16string& text) {
     SetText(text);
+    Draw(x, y);
+}
+
+void TtextW::DrawLines(int x, int y, const std::u16string& text) {
+    Lay(text, false);
+    if (lines.size() > 1 && measuringCanvas != nullptr) {
+        // The height the measuring of `SetText` would have found: that of the first part of a
+        // line measured that has one.
+        for (const std::u16string& line : lines) {
+            for (size_t length = 1; length <= line.size() && lineHeight == 0; ++length)
+                lineHeight = measuringCanvas->TextExtent(Utf8Of(line.substr(0, length))).height;
+            if (lineHeight != 0)
+                break;
+        }
+    }
     Draw(x, y);
 }
 

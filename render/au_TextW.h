@@ -21,6 +21,10 @@ public:
     std::string AnsiText() const;
     void Draw(int x, int y) const;
     void SetTextAndDraw(int x, int y, const std::u16string& text);
+    // Draws the text as `SetTextAndDraw` does, measuring only what placing its lines needs: the
+    // lines and the whole text are kept, the line height only when there are several lines, and
+    // no widths or character positions.
+    void DrawLines(int x, int y, const std::u16string& text);
     int Width() const { return widest; }
     int LineCount() const { return static_cast<int>(lines.size()); }
     platform::CanvasSize Extent() const;
@@ -45,4 +49,6 @@ public:
 private:
     void StartLine();
     void MeasureLine();
+    // Splits the text into its lines, measuring each line as it grows when asked to.
+    void Lay(const std::u16string& text, bool measure);
 };

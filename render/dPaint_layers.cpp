@@ -44,6 +44,11 @@ constexpr int32_t kFirstDataLayerStyle = 1000;
 constexpr int32_t kDataPointStyle = 2000;
 constexpr int kIntermediateScale = 10; // logical units per millimetre: one unit per pixel of the view
 
+// The size of the last intermediate metafile: a view is mostly drawn again as it was, and the
+// recording is given that much room at once (room is only reserved, not filled).
+size_t LastIntermediateBytes = 0;
+constexpr size_t kMostIntermediateRoom = size_t(256) << 20;
+
 bool IsVectorType(int32_t type) {
     switch (type) {
     case FileTypeDrawing:
@@ -109,7 +114,7 @@ public:
         m_metafile->Height = m_local.Height() / 10.0;
         m_metafile->Scale = kIntermediateScale;
         m_metafile->MappingKind = 2;
-        m_metafile->PageCanvas();
+        m_metafile->PageCanvas().ReserveBytes(std::min(LastIntermediateBytes, kMostIntermediateRoom));
         LayerClipRect = m_local;
     }
 
@@ -140,6 +145,7 @@ public:
             return;
         }
         m_metafile->EndPage();
+        LastIntermediateBytes = m_metafile->Metafile().ByteSize();
         m_metafile->StretchDraw(m_dc, m_rect);
         m_metafile.reset();
         DeleteFileIfThere(IntermediateFile());

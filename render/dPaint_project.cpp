@@ -13,6 +13,7 @@
 #include "styles/nEmfTag.h"
 #include "styles/nStyleFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -73,6 +74,15 @@ void MapViewDown(platform::DeviceContext& dc, const platform::CanvasRect& rect) 
     dc.SetViewportExtent(rect.Width(), rect.Height());
 }
 
+namespace {
+
+// The size of the last layer recorded: a layer is mostly drawn again as it was, and its
+// recording is given that much room at once. Room is only reserved, not filled.
+size_t LastLayerRecordingBytes = 0;
+constexpr size_t kMostLayerRoom = size_t(256) << 20;
+
+} // namespace
+
 TpixelMetafile::TpixelMetafile(const platform::CanvasRect& local) : m_local(local) {
     const platform::DeviceCapabilities reference = platform::ScreenCapabilities();
     // The picture frame covers the view's pixels as the reference device measures its pixels, so
@@ -83,11 +93,13 @@ TpixelMetafile::TpixelMetafile(const platform::CanvasRect& local) : m_local(loca
     m_metafile.SetPixelWidth(local.Width());
     m_metafile.SetPixelHeight(local.Height());
     m_canvas = std::make_unique<platform::MetafileCanvas>(m_metafile, reference);
+    m_canvas->ReserveBytes(std::min(LastLayerRecordingBytes, kMostLayerRoom));
     MapViewUp(*m_canvas, local);
 }
 
 platform::EnhancedMetafile& TpixelMetafile::Close() {
     m_canvas->Close();
+    LastLayerRecordingBytes = m_metafile.ByteSize();
     return m_metafile;
 }
 

@@ -434,10 +434,19 @@ void DrawObjectLabel(platform::DeviceContext& canvas, const std::string& text, i
             atY += moveSign * s;
         }
     }
-    TtextW writer;
-    writer.measuringCanvas = &canvas;
-    writer.SetTextAndDraw(Rounded(atX), Rounded(atY),
-                          TtextW::WideOf(padded ? " " + lines.back() + " " : lines.back()));
+    const std::string last = padded ? " " + lines.back() + " " : lines.back();
+    // A last line of plain ASCII holds no character codes and no breaks: it is written as it
+    // stands, as the wide-text writer would write it.
+    const bool plain = !last.empty() && std::all_of(last.begin(), last.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F && c != '&';
+    });
+    if (plain) {
+        canvas.TextOut(Rounded(atX), Rounded(atY), last);
+    } else {
+        TtextW writer;
+        writer.measuringCanvas = &canvas;
+        writer.DrawLines(Rounded(atX), Rounded(atY), TtextW::WideOf(last));
+    }
     canvas.SelectFont(oldFont);
 }
 

@@ -301,6 +301,22 @@ void DrawEdgeEffects(DeviceContext& canvas, const CanvasPoint* points, int count
                      bool beforeLine, bool isPolygon) {
     if (DraftMode || points == nullptr || count <= 0)
         return;
+    // Most styles have no edge effect: nothing is set up for them.
+    const int centreLine = style.Byte(StyleOffset::CentreLine);
+    const auto sideDraws = [&](int effect, int line) {
+        if (beforeLine)
+            return IsBand(effect);
+        const bool embankment = effect == EdgeEffectEmbankment || effect == EdgeEffectVariableEmbankment;
+        return (embankment || line != EdgeLineNone) && count > 1;
+    };
+    const bool centreDraws =
+        beforeLine ? centreLine >= 6 && centreLine <= 10 : centreLine >= 1 && centreLine <= 5;
+    const bool rightDraws =
+        sideDraws(style.Byte(StyleOffset::RightEdgeEffect), style.Byte(StyleOffset::RightEdgeLine));
+    const bool leftDraws =
+        sideDraws(style.Byte(StyleOffset::LeftEdgeEffect), style.Byte(StyleOffset::LeftEdgeLine));
+    if (!centreDraws && !rightDraws && !leftDraws)
+        return;
     TpointsD ownDoubles;
     if (doubles == nullptr) {
         for (int i = 0; i < count; ++i)

@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/Canvas.h"
 
+#include "platform/CanvasFont.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using namespace platform;
@@ -616,5 +620,81 @@ TEST(Canvas, TextUnderAClipRectangleBetweenPixelsDrawsAsUnderTheClipPath) {
         EXPECT_EQ(testsupport::DifferingPixelShare(drawn[0], drawn[1], 0), 0.0);
         EXPECT_EQ(drawn[0].pixelColor(50, 2), QColor(Qt::white)) << "the red band lies above the clip";
         EXPECT_EQ(drawn[0].pixelColor(105, 50), kRed);
+    }
+}
+
+// Texts are drawn as the painter's own text layout draws them, to the last pixel, whether the
+// canvas draws them as glyphs (texts its font lays out plainly) or leaves them to the painter:
+// moved by fractions and to the left of the image, turned, scaled under a clip path, in faces
+// with and without ligatures, on an opaque ground.
+TEST(Canvas, TextsDrawAsThePaintersLayoutDrawsThem) {
+    testsupport::QtTestApp();
+    const struct {
+        const char* label;
+        const char* face;
+        const char* text;
+        WorldTransform world;
+        int escapement;
+        bool clipped;
+        bool opaque;
+    } rows[] = {
+        {"moved by fractions", "Liberation Sans", "Q12345", {1, 0, 0, 1, 0.40625f, 0.71875f}, 0, false, false},
+        {"left of the image", "Liberation Sans", "Q98765 AV", {1, 0, 0, 1, -23.375f, 0.5f}, 0, false, false},
+        {"turned", "DejaVu Serif", "Q42 turned", {1, 0, 0, 1, 0.25f, 0}, 300, false, false},
+        {"scaled and clipped", "Liberation Sans", "Q7 scaled", {1.5f, 0, 0, 1.5f, 0.25f, 0.5f}, 0, true, false},
+        {"ligatures", "DejaVu Sans", "office fi", {1, 0, 0, 1, 0.40625f, 0}, 0, false, false},
+        {"opaque", "Liberation Sans", "Q1", {1, 0, 0, 1, 0, 0}, 0, false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        FontSpec font;
+        font.face = row.face;
+        font.height = -17;
+        font.escapement = row.escapement;
+        const int x = 10, y = 40;
+        const QPolygonF triangle({QPointF(0, 0), QPointF(90, 8), QPointF(20, 70)});
+        QImage drawn = testsupport::WhiteImage(160, 100);
+        {
+            PainterCanvas canvas(&drawn);
+            canvas.SetGraphicsMode(GraphicsMode::Advanced);
+            ASSERT_TRUE(canvas.SetWorldTransform(row.world));
+            if (row.clipped) {
+                canvas.BeginPath();
+                const CanvasPoint corners[] = {{0, 0}, {90, 8}, {20, 70}};
+                canvas.Polygon(corners, 3);
+                canvas.EndPath();
+                canvas.SelectClipPath(ClipCombine::Copy);
+            }
+            canvas.SelectFont(font);
+            canvas.SetTextAlign(AlignBaseline | AlignLeft);
+            canvas.SetBackgroundMode(row.opaque ? BackgroundMode::Opaque : BackgroundMode::Transparent);
+            canvas.SetBackgroundColour(RgbColour(255, 255, 0));
+            canvas.TextOut(x, y, row.text);
+        }
+        // The painter's own layout, with the text's place worked out as the canvas works it out.
+        QImage expected = testsupport::WhiteImage(160, 100);
+        {
+            const QTransform device(row.world.m11, row.world.m12, row.world.m21, row.world.m22, row.world.dx,
+                                    row.world.dy);
+            const QPointF origin = device.map(QPointF(x, y));
+            QTransform turn;
+            turn.rotate(-row.escapement / 10.0);
+            const QTransform linear(device.m11(), device.m12(), device.m21(), device.m22(), 0, 0);
+            QPainter painter(&expected);
+            if (row.clipped) {
+                QPainterPath clip;
+                clip.addPolygon(device.map(triangle));
+                clip.closeSubpath();
+                painter.setClipPath(clip, Qt::ReplaceClip);
+            }
+            painter.setBackgroundMode(row.opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+            painter.setBackground(QBrush(QColor(255, 255, 0)));
+            painter.setTransform(turn * linear * QTransform::fromTranslate(origin.x(), origin.y()));
+            painter.setFont(QtFontOf(font));
+            painter.setPen(QColor(0, 0, 0));
+            painter.drawText(QPointF(0, 0), QString::fromUtf8(row.text));
+        }
+        EXPECT_GT(testsupport::CountColour(expected, QColor(0, 0, 0), 0, 0, 159, 99), 10);
+        EXPECT_EQ(testsupport::DifferingPixelShare(drawn, expected, 0), 0.0);
     }
 }

@@ -165,3 +165,40 @@ TEST(EnhancedMetafile, MissingFilesAndFailedSavesSayWhichFile) {
     EXPECT_TRUE(loaded.LoadFromFile(path, message)) << message;
     EXPECT_EQ(FolderEntries(folder.path()).size(), 1u);
 }
+
+// Walking the records one by one meets the records of the list, in order, and stops at the end;
+// only a recording made here says its records' bounds cover what they draw.
+TEST(EnhancedMetafile, WalkingTheRecordsMeetsTheListedRecords) {
+    testsupport::QtTestApp();
+    const EnhancedMetafile recorded = SmallRecording();
+    EXPECT_TRUE(recorded.BoundsCover());
+    const std::vector<uint8_t> file = recorded.FileBytes();
+    EnhancedMetafile loaded;
+    std::string message;
+    ASSERT_TRUE(loaded.LoadFromBytes(file.data(), file.size(), "small.emf", message)) << message;
+    EXPECT_FALSE(loaded.BoundsCover());
+    for (const EnhancedMetafile* metafile : {&recorded, static_cast<const EnhancedMetafile*>(&loaded)}) {
+        const std::vector<EmfRecordView> listed = metafile->Records();
+        size_t offset = 0;
+        EmfRecordView record;
+        size_t seen = 0;
+        while (metafile->NextRecord(offset, record)) {
+            ASSERT_LT(seen, listed.size());
+            EXPECT_EQ(record.type, listed[seen].type);
+            EXPECT_EQ(record.size, listed[seen].size);
+            EXPECT_EQ(record.bytes, listed[seen].bytes);
+            ++seen;
+        }
+        EXPECT_EQ(seen, listed.size());
+        EXPECT_EQ(offset, metafile->ByteSize());
+        EXPECT_FALSE(metafile->NextRecord(offset, record));
+        size_t beyond = metafile->ByteSize() + 5;
+        EXPECT_FALSE(metafile->NextRecord(beyond, record));
+    }
+    EnhancedMetafile cleared = SmallRecording();
+    cleared.Clear();
+    EXPECT_FALSE(cleared.BoundsCover());
+    size_t offset = 0;
+    EmfRecordView record;
+    EXPECT_FALSE(cleared.NextRecord(offset, record));
+}

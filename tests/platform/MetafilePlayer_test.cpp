@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -534,4 +537,154 @@ TEST(MetafilePlayer, RunLengthAndEmbeddedPictureBitmapsAreDrawn) {
     EXPECT_TRUE(near(70, 10, kRed)) << "PNG";
     EXPECT_TRUE(near(90, 10, blue));
     EXPECT_TRUE(near(80, 60, kWhite)) << "a bitmap whose codes run past its data";
+}
+
+namespace {
+
+// A picture of many records, large enough to be played in bands: wide and thin lines crossing
+// the whole page, fills under both fill modes, hatches, an exclusive-or pen, paths stroked, filled
+// and made the clip, saved and restored states, and texts plain, turned and with ligatures.
+void DrawManyRecords(MetafileCanvas& canvas) {
+    const int width = canvas.Reference().pixelWidth * 100 / std::max(1, canvas.Reference().mmWidth);
+    const int height = canvas.Reference().pixelHeight * 50 / std::max(1, canvas.Reference().mmHeight);
+    uint32_t seed = 5;
+    const auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 12) % static_cast<uint32_t>(range));
+    };
+    FontSpec plain;
+    plain.face = "Liberation Sans";
+    plain.height = -11;
+    FontSpec turned = plain;
+    turned.face = "DejaVu Sans";
+    turned.escapement = 450;
+    for (int i = 0; i < 4000; ++i) {
+        // Lines cross the whole page, often from band to band; shapes are smaller.
+        const bool line = i % 10 < 2 || i % 10 == 4 || i % 10 == 8;
+        const int reach = line ? width + 40 : 60;
+        const CanvasPoint centre{next(width + 40) - 20, next(height + 40) - 20};
+        std::vector<CanvasPoint> points;
+        const int count = line ? 2 + next(5) : 3 + next(12);
+        for (int k = 0; k < count; ++k)
+            points.push_back(line ? CanvasPoint{next(reach) - 20, next(height + 40) - 20}
+                                  : CanvasPoint{centre.x + next(reach) - reach / 2, centre.y + next(reach) - reach / 2});
+        switch (i % 10) {
+        case 0:
+        case 1:
+            canvas.SelectPen(PenSpec{PenStyle::Solid, i % 2 == 0 ? 0 : 3, RgbColour(next(256), 0, 90)});
+            canvas.Polyline(points.data(), count);
+            break;
+        case 2:
+            canvas.SelectPen(PenSpec{PenStyle::Dash, 0, RgbColour(0, next(256), 0)});
+            canvas.SelectBrush(BrushSpec{BrushStyle::Hatched, RgbColour(0, 0, 255), HatchStyle::DiagonalCross});
+            canvas.Polygon(points.data(), count);
+            break;
+        case 3: {
+            canvas.SetPolyFillMode(i % 20 == 3 ? PolyFillMode::Winding : PolyFillMode::Alternate);
+            canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(next(256), next(256), 200)});
+            canvas.SelectPen(PenSpec{PenStyle::Null, 0, 0});
+            const int counts[2] = {count / 2 + 1, count - count / 2 - 1};
+            if (counts[1] >= 3)
+                canvas.PolyPolygon(points.data(), counts, 2);
+            break;
+        }
+        case 4:
+            canvas.SetMixMode(MixXorPen);
+            canvas.SelectPen(PenSpec{PenStyle::Solid, 2, RgbColour(255, 255, 0), PenCap::Flat, PenJoin::Bevel});
+            canvas.Polyline(points.data(), count);
+            canvas.SetMixMode(MixCopyPen);
+            break;
+        case 5:
+            canvas.SelectFont(i % 20 == 5 ? plain : turned);
+            canvas.SetTextColour(RgbColour(next(128), 0, 0));
+            canvas.TextOut(points[0].x, points[0].y, i % 30 == 5 ? "office fi" : "Q" + std::to_string(i));
+            break;
+        case 6:
+            canvas.BeginPath();
+            canvas.Polygon(points.data(), count);
+            canvas.EndPath();
+            canvas.SelectPen(PenSpec{PenStyle::Solid, 2, RgbColour(0, 120, 0), PenCap::Square, PenJoin::Bevel});
+            canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(200, 200, 0)});
+            if (i % 20 == 6)
+                canvas.StrokeAndFillPath();
+            else
+                canvas.StrokePath();
+            break;
+        case 7:
+            if (i % 40 == 7) {
+                // Everything up to a restoring is clipped to a path.
+                canvas.SaveState();
+                canvas.BeginPath();
+                canvas.Ellipse(points[0].x - 60, points[0].y - 40, points[0].x + 60, points[0].y + 40);
+                canvas.EndPath();
+                canvas.SelectClipPath(ClipCombine::Copy);
+            } else if (i % 40 == 27) {
+                canvas.RestoreState(-1);
+            } else {
+                canvas.SelectPen(PenSpec{PenStyle::Solid, 0, RgbColour(60, 60, 60)});
+                canvas.Rectangle(points[0].x, points[0].y, points[0].x + next(30), points[0].y + next(30));
+            }
+            break;
+        case 8:
+            canvas.IntersectClipRect(0, 0, width, height);
+            canvas.SelectPen(PenSpec{PenStyle::Solid, 5, RgbColour(0, 0, next(256)), PenCap::Flat, PenJoin::Miter});
+            canvas.Polyline(points.data(), std::min(count, 4));
+            break;
+        default:
+            canvas.SelectBrush(BrushSpec{BrushStyle::Solid, RgbColour(90, next(256), 90)});
+            canvas.Ellipse(points[0].x, points[0].y, points[0].x + next(40), points[0].y + next(20));
+            break;
+        }
+    }
+}
+
+// Plays the metafile onto the image through a canvas with a pen and a clip of its own, then draws
+// with them; by bands or one record after another.
+QImage PlayedOnto(const EnhancedMetafile& metafile, const CanvasRect& rectangle, QImage image, bool recordByRecord) {
+    PainterCanvas canvas(&image);
+    canvas.SelectPen(PenSpec{PenStyle::Solid, 4, RgbColour(1, 2, 3)});
+    canvas.IntersectClipRect(0, 0, 620, 412);
+    if (recordByRecord) {
+        EnumerateMetafile(canvas, metafile, rectangle, [](MetafilePlayback& playback, const EmfRecordView& record) {
+            playback.Play(record);
+            return true;
+        });
+    } else {
+        PlayMetafile(canvas, metafile, rectangle);
+    }
+    EXPECT_EQ(canvas.Pen().width, 4);
+    EXPECT_EQ(canvas.MixModeNow(), MixCopyPen);
+    canvas.Rectangle(610, 400, 630, 420);
+    return image;
+}
+
+} // namespace
+
+// A large metafile played onto an image draws the same pixels as playing it one record after
+// another, whether it was recorded here or read from a file, and leaves the canvas's state as
+// it was.
+TEST(MetafilePlayer, ALargePictureDrawsAsPlayingItRecordByRecord) {
+    testsupport::QtTestApp();
+    const EnhancedMetafile recorded = Recorded(DrawManyRecords);
+    ASSERT_GT(recorded.ByteSize(), 512u * 1024u) << recorded.ByteSize();
+    const std::vector<uint8_t> file = recorded.FileBytes();
+    EnhancedMetafile read;
+    std::string message;
+    ASSERT_TRUE(read.LoadFromBytes(file.data(), file.size(), "many.emf", message)) << message;
+    const CanvasRect rectangle{13, 7, 613, 407};
+    const struct {
+        const EnhancedMetafile* metafile;
+        QImage::Format format;
+    } plays[] = {{&recorded, QImage::Format_RGB32},
+                 {&recorded, QImage::Format_ARGB32_Premultiplied},
+                 {&read, QImage::Format_RGB32}};
+    for (const auto& [metafile, format] : plays) {
+        QImage ground(630, 420, format);
+        ground.fill(QColor(250, 240, 230));
+        const QImage image = PlayedOnto(*metafile, rectangle, ground, false);
+        EXPECT_EQ(testsupport::DifferingPixelShare(image, PlayedOnto(*metafile, rectangle, ground, true), 0), 0.0);
+        // The canvas's pen and clip drew the last rectangle as they were before the playing.
+        EXPECT_EQ(image.pixelColor(610, 408), QColor(1, 2, 3));
+        EXPECT_EQ(image.pixelColor(625, 408), QColor(250, 240, 230));
+    }
 }

@@ -98,3 +98,40 @@ TEST_F(MeasuredText, DrawWritesEachLineOneLineHeightLower) {
     unmeasured.SetTextAndDraw(0, 0, u"A");
     EXPECT_EQ(target.OfKind("text").size(), 2u);
 }
+
+// Drawing the lines only draws what laying the text out and drawing it draws, and keeps the
+// same lines and text, whatever the breaks and character references.
+TEST_F(MeasuredText, DrawingTheLinesDrawsAsLayingOutAndDrawing) {
+    for (const std::u16string& text :
+         {std::u16string(u"Q12345"), std::u16string(u"A\rB"), std::u16string(u"A\r\nB\r"), std::u16string(u"\r"),
+          std::u16string(u"x&#65;y&#66"), std::u16string(u""), std::u16string(u"\u00e9t\u00e9\rW i")}) {
+        SCOPED_TRACE(TtextW::Utf8Of(text));
+        testsupport::RecordingCanvas laidOut, drawn;
+        TtextW full;
+        full.measuringCanvas = &measuring;
+        full.drawingCanvas = &laidOut;
+        full.SetTextAndDraw(3, 7, text);
+        TtextW lines;
+        lines.measuringCanvas = &measuring;
+        lines.drawingCanvas = &drawn;
+        lines.DrawLines(3, 7, text);
+        ASSERT_EQ(drawn.calls.size(), laidOut.calls.size());
+        for (size_t i = 0; i < drawn.calls.size(); ++i) {
+            EXPECT_EQ(drawn.calls[i].kind, laidOut.calls[i].kind);
+            EXPECT_EQ(drawn.calls[i].text, laidOut.calls[i].text);
+            EXPECT_EQ(drawn.calls[i].points, laidOut.calls[i].points);
+            EXPECT_EQ(drawn.calls[i].textAlign, laidOut.calls[i].textAlign);
+        }
+        EXPECT_EQ(lines.lines, full.lines);
+        EXPECT_EQ(lines.wholeText, full.wholeText);
+        if (full.lines.size() > 1) {
+            EXPECT_EQ(lines.lineHeight, full.lineHeight);
+        }
+    }
+    // Without a measuring canvas nothing is drawn.
+    testsupport::RecordingCanvas target;
+    TtextW unmeasured;
+    unmeasured.drawingCanvas = &target;
+    unmeasured.DrawLines(0, 0, u"A\rB");
+    EXPECT_TRUE(target.calls.empty());
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace platform;
 using rendertest::ObjectOf;
@@ -363,4 +364,25 @@ TEST(MixColours, BlendsAndClampsThePercent) {
     EXPECT_EQ(MixColours(RgbColour(0, 100, 200), RgbColour(255, 255, 255), 50), RgbColour(128, 178, 228));
     EXPECT_EQ(MixColours(RgbColour(0, 100, 200), RgbColour(255, 0, 0), 150), RgbColour(255, 0, 0));
     EXPECT_EQ(MixColours(RgbColour(0, 100, 200), RgbColour(255, 0, 0), -5), RgbColour(0, 100, 200));
+}
+
+// A last line with character codes or characters beyond ASCII is written as the wide-text writer
+// reads it, where a plain line is written: its codes become their characters.
+TEST(DrawObjectLabel, CharacterCodesOfTheLastLineBecomeTheirCharacters) {
+    testsupport::QtTestApp();
+    const struct {
+        const char* label;
+        const char* written;
+    } rows[] = {{"A&#66;C", "ABC"}, {"Caf\xC3\xA9", "Caf\xC3\xA9"}, {"ABC", "ABC"}, {"A&B", "A&B"}};
+    std::vector<CanvasPoint> places;
+    for (const auto& row : rows) {
+        testsupport::RecordingCanvas canvas;
+        DrawObjectLabel(canvas, row.label, 2, LabelStyle(5), ObjectText, 0, 100, 0, true, 100, 100, Frame(2));
+        const auto texts = canvas.OfKind("text");
+        ASSERT_EQ(texts.size(), 1u) << row.label;
+        EXPECT_EQ(texts[0].text, row.written) << row.label;
+        places.push_back(texts[0].points[0]);
+    }
+    for (const CanvasPoint& place : places)
+        EXPECT_EQ(place, places.front());
 }
