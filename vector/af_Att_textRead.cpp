@@ -935,13 +935,23 @@ size_t NextTextStop(std::string_view text, size_t at) {
 // The position of the first "<", ">" or "&" from the position on, or the end of the text.
 size_t NextListStop(std::string_view text, size_t at) {
 #if defined(__SSE2__)
-    const __m128i less = _mm_set1_epi8('<'), greater = _mm_set1_epi8('>'), ampersand = _mm_set1_epi8('&');
+    // "<" and ">" differ only in the bit of 2: a byte with that bit set equals ">" for either.
+    const __m128i bitOfTwo = _mm_set1_epi8(2), greater = _mm_set1_epi8('>'), ampersand = _mm_set1_epi8('&');
+    const auto stopsAt = [&](size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + from));
+        return _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(bytes, bitOfTwo), greater),
+                            _mm_cmpeq_epi8(bytes, ampersand));
+    };
+    // A list runs long: sixty-four bytes are tested at once, and the sixteen that hold the stop
+    // are found by the loop after.
+    for (; at + 64 <= text.size(); at += 64) {
+        const __m128i stops = _mm_or_si128(_mm_or_si128(stopsAt(at), stopsAt(at + 16)),
+                                           _mm_or_si128(stopsAt(at + 32), stopsAt(at + 48)));
+        if (_mm_movemask_epi8(stops) != 0)
+            break;
+    }
     for (; at + 16 <= text.size(); at += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const __m128i stops =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, greater)),
-                         _mm_cmpeq_epi8(bytes, ampersand));
-        if (const int mask = _mm_movemask_epi8(stops); mask != 0)
+        if (const int mask = _mm_movemask_epi8(stopsAt(at)); mask != 0)
             return at + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     }
 #endif
