@@ -957,9 +957,10 @@ void PainterCanvas::AddFigures(const CanvasPoint* points, const int* counts, int
     // path. A figure closed in logical units gets a line back to its start when it ends
     // elsewhere (whole units are never near enough to be joined instead): that closing point is
     // added before the figure is mapped, so that closing it in device units adds nothing more.
+    // The figures go straight into the path: adding a path of them would copy them once more
+    // and end in the same elements.
     QTransform device;
     DeviceTransform(device);
-    QPainterPath shape;
     QPolygonF mapped;
     int first = 0;
     for (int figure = 0; figure < figures; ++figure) {
@@ -974,13 +975,12 @@ void PainterCanvas::AddFigures(const CanvasPoint* points, const int* counts, int
             }
             if (closed && !(points[first] == points[first + count - 1]))
                 mapped.append(mapped.constFirst());
-            shape.addPolygon(mapped);
+            m_path->addPolygon(mapped);
             if (closed)
-                shape.closeSubpath();
+                m_path->closeSubpath();
         }
         first += std::max(0, count);
     }
-    m_path->addPath(shape);
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
