@@ -957,9 +957,10 @@ void PainterCanvas::AddFigures(const CanvasPoint* points, const int* counts, int
     // path. A figure closed in logical units gets a line back to its start when it ends
     // elsewhere (whole units are never near enough to be joined instead): that closing point is
     // added before the figure is mapped, so that closing it in device units adds nothing more.
+    // The figures go straight into the path: adding a path of them would copy them once more
+    // and end in the same elements.
     QTransform device;
     DeviceTransform(device);
-    QPainterPath shape;
     QPolygonF mapped;
     int first = 0;
     for (int figure = 0; figure < figures; ++figure) {
@@ -974,13 +975,12 @@ void PainterCanvas::AddFigures(const CanvasPoint* points, const int* counts, int
             }
             if (closed && !(points[first] == points[first + count - 1]))
                 mapped.append(mapped.constFirst());
-            shape.addPolygon(mapped);
+            m_path->addPolygon(mapped);
             if (closed)
-                shape.closeSubpath();
+                m_path->closeSubpath();
         }
         first += std::max(0, count);
     }
-    m_path->addPath(shape);
 }
 
 void PainterCanvas::Ellipse(int x1, int y1, int x2, int y2) {
@@ -1135,15 +1135,32 @@ void PainterCanvas::PrepareText(const QTransform& glyph, const LoadedFont& font,
         Prepare(false, false);
         return;
     }
-    const QRectF inside(QPointF(std::ceil(clipBox->left()), std::ceil(clipBox->top())),
-                        QPointF(std::floor(clipBox->right()), std::floor(clipBox->bottom())));
+    // A side of the clip at or past the device's edge takes nothing away that the device keeps:
+    // the text may reach past it, and the device's edge bounds the rectangle there. Only the
+    // other sides must keep clear of the text.
+    const double deviceRight = m_device->width(), deviceBottom = m_device->height();
+    constexpr double kUnbounded = 1e9;
+    const double left = clipBox->left() <= 0 ? -kUnbounded : std::ceil(clipBox->left());
+    const double top = clipBox->top() <= 0 ? -kUnbounded : std::ceil(clipBox->top());
+    const double right = clipBox->right() >= deviceRight ? kUnbounded : std::floor(clipBox->right());
+    const double bottom = clipBox->bottom() >= deviceBottom ? kUnbounded : std::floor(clipBox->bottom());
+    const QRectF reach(QPointF(left, top), QPointF(right, bottom));
+    const QRectF inside(QPointF(std::max(left, 0.0), std::max(top, 0.0)),
+                        QPointF(std::min(right, deviceRight), std::min(bottom, deviceBottom)));
     const QFontMetricsF& metrics = font.Metrics();
     // The glyphs' ink and the cell an opaque background fills, with room for antialiased edges.
     constexpr double kMargin = 3;
     const QRectF cell(0, -metrics.ascent(), width, metrics.height());
     const QRectF text =
         glyph.mapRect(font.InkBox(line).united(cell)).adjusted(-kMargin, -kMargin, kMargin, kMargin);
-    if (!inside.isValid() || !inside.contains(text)) {
+    const bool withinWholePixels = inside.isValid() && reach.contains(text);
+    // A text over a side that cuts pixels is clipped by the clip's rectangle cut down to the
+    // whole pixels around the text: within them it covers each pixel as the whole rectangle
+    // does, and the painter works out a clip of a few rows instead of one of the device's
+    // height. That holds for one rectangle; two clips of which one cuts pixels are combined by
+    // the painter in a way of its own, and are left to it.
+    const bool oneRectangle = !m_clip->meta != !m_clip->region;
+    if (!withinWholePixels && !oneRectangle) {
         Prepare(false, false);
         return;
     }
@@ -1155,8 +1172,30 @@ void PainterCanvas::PrepareText(const QTransform& glyph, const LoadedFont& font,
     Clip wanted = *m_clip;
     m_clip->meta.reset();
     m_clip->metaRect.reset();
-    m_clip->region = RectanglePath(inside);
-    m_clip->regionRect = inside;
+    if (withinWholePixels) {
+        m_clip->region = RectanglePath(inside);
+        m_clip->regionRect = inside;
+    } else {
+        const QRectF around(QPointF(std::floor(text.left()), std::floor(text.top())),
+                            QPointF(std::ceil(text.right()), std::ceil(text.bottom())));
+        // The clip's own corners in their own order, each moved within the pixels around the
+        // text: the painter takes the cut rectangle as it took the whole one, and a side that
+        // cuts pixels stays where it was to the last bit.
+        const QPainterPath& whole = wanted.meta ? *wanted.meta : *wanted.region;
+        QPainterPath cut;
+        cut.setFillRule(whole.fillRule());
+        for (int i = 0; i < whole.elementCount(); ++i) {
+            const QPainterPath::Element& corner = whole.elementAt(i);
+            const QPointF moved(std::clamp(corner.x, around.left(), around.right()),
+                                std::clamp(corner.y, around.top(), around.bottom()));
+            if (corner.isMoveTo())
+                cut.moveTo(moved);
+            else
+                cut.lineTo(moved);
+        }
+        m_clip->region = cut;
+        m_clip->regionRect.reset();
+    }
     m_clipDirty = true;
     Prepare(false, false);
     *m_clip = std::move(wanted);

@@ -569,17 +569,29 @@ TEST(CanvasPatternBrush, TilesItsImageInDevicePixelsWhateverTheMapping) {
 
 // Text under a clip rectangle whose sides fall between pixels draws the same pixels whether the
 // clip is that rectangle alone or the rectangle with a further piece far off the image (which
-// the canvas cannot take for a rectangle): inside it, across its sides, on an opaque ground.
+// the canvas cannot take for a rectangle): inside it, across its sides, on an opaque ground, and
+// across the image's edge where the clip reaches to it or past it, alone or with a side between
+// pixels.
 TEST(Canvas, TextUnderAClipRectangleBetweenPixelsDrawsAsUnderTheClipPath) {
     testsupport::QtTestApp();
+    constexpr platform::CanvasRect kWithin{5, 10, 110, 90};
+    constexpr platform::CanvasRect kPastTheImage{-30, -30, 200, 200};
+    constexpr platform::CanvasRect kToTheImage{0, 10, 120, 100}; // moved just past its right and bottom
     const struct {
         const char* label;
+        platform::CanvasRect clip;
         int x, y;
         bool opaque;
     } rows[] = {
-        {"inside", 30, 40, false},           {"inside, opaque", 30, 40, true},
-        {"across the top", 30, 8, false},    {"across the left", 2, 40, false},
-        {"across the bottom", 30, 80, true},
+        {"inside", kWithin, 30, 40, false},
+        {"inside, opaque", kWithin, 30, 40, true},
+        {"across the top", kWithin, 30, 8, false},
+        {"across the left", kWithin, 2, 40, false},
+        {"across the bottom", kWithin, 30, 80, true},
+        {"over the image's top, clip past it", kPastTheImage, 30, 4, false},
+        {"over the image's left, clip past it", kPastTheImage, -6, 40, true},
+        {"over the image's bottom, clip just past it", kToTheImage, 60, 90, false},
+        {"over the image's left and the clip's top", kToTheImage, -6, 8, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -591,10 +603,10 @@ TEST(Canvas, TextUnderAClipRectangleBetweenPixelsDrawsAsUnderTheClipPath) {
             canvas.SetGraphicsMode(GraphicsMode::Advanced);
             ASSERT_TRUE(canvas.SetWorldTransform(WorldTransform{1, 0, 0, 1, 0.4, 0.7}));
             canvas.BeginPath();
-            canvas.MoveTo(5, 10);
-            canvas.LineTo(110, 10);
-            canvas.LineTo(110, 90);
-            canvas.LineTo(5, 90);
+            canvas.MoveTo(row.clip.left, row.clip.top);
+            canvas.LineTo(row.clip.right, row.clip.top);
+            canvas.LineTo(row.clip.right, row.clip.bottom);
+            canvas.LineTo(row.clip.left, row.clip.bottom);
             canvas.CloseFigure();
             if (withFarPiece) {
                 canvas.MoveTo(5000, 5000);
@@ -618,7 +630,8 @@ TEST(Canvas, TextUnderAClipRectangleBetweenPixelsDrawsAsUnderTheClipPath) {
         }
         EXPECT_GT(testsupport::CountColour(drawn[0], QColor(0, 0, 0), 0, 0, 119, 99), 0);
         EXPECT_EQ(testsupport::DifferingPixelShare(drawn[0], drawn[1], 0), 0.0);
-        EXPECT_EQ(drawn[0].pixelColor(50, 2), QColor(Qt::white)) << "the red band lies above the clip";
+        EXPECT_EQ(drawn[0].pixelColor(50, 2), row.clip.top > 4 ? QColor(Qt::white) : kRed)
+            << "the red band lies above the clip or within it";
         EXPECT_EQ(drawn[0].pixelColor(105, 50), kRed);
     }
 }
