@@ -120,7 +120,10 @@ TEST_F(StartWindowTest, MapFrameMadeAfterTheWindowIsShownAndFillsIt) {
                                ? m_window->CurrentMainMenu()->height()
                                : 0;
     EXPECT_GT(menuHeight, 0);
-    EXPECT_EQ(m_window->MapFrame()->geometry(), QRect(0, menuHeight, 640, 480 - menuHeight));
+    // The window's own size: the start puts back the size kept at the last close (here none, so
+    // the default) once its timer fires, which a slow run sees before this check.
+    EXPECT_EQ(m_window->MapFrame()->geometry(),
+              QRect(0, menuHeight, m_window->width(), m_window->height() - menuHeight));
 }
 
 TEST_F(StartWindowTest, LargeMenuTextFollowsItsPreference) {
