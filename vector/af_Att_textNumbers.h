@@ -1,0 +1,628 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Numbers of the text form of attribute trees as its reader takes them: plain decimals read
+// where they stand, and the fields of a list read in one sweep (the reader is in
+// af_Att_textRead.cpp). For that reader alone, which inlines them on its hot path.
+#pragma once
+
+#include "base/NumberFormat.h"
+#include "vector/af_Att.h"
+#include "vector/af_Att_textLists.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace AttText {
+
+// Digits with an optional sign and an optional point and fraction: what most numbers of a
+// document look like, read without the general parser's copies.
+inline bool IsPlainDecimal(std::string_view text) {
+    size_t at = !text.empty() && text[0] == '-' ? 1 : 0;
+    size_t digits = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        ++at;
+        ++digits;
+    }
+    if (digits == 0)
+        return false;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+            ++digits;
+        }
+    }
+    return at == text.size() && digits < 40;
+}
+
+// The end of a plain decimal that starts at the position and ends at a blank or at the end of
+// the text, with its value; npos when none does. Only decimals of at most nineteen digits whose
+// whole number (the digits without the point) is at most 2^53 are taken: that number and the
+// power of ten are both exact doubles, so their quotient is the correctly rounded value, the
+// same the general conversion gives. Any other text takes the general way.
+//
+// Digits are read eight at a time where eight bytes are there to read: each byte becomes its
+// digit value by an exclusive or, the first byte that is no digit is found by a mask, and the
+// digits are combined in three multiplications. A carry out of a byte that is no digit only
+// reaches the bytes after it, which are not used.
+constexpr uint64_t kDigitBias = 0x3030303030303030u;
+
+// Digits at the start of eight bytes (each xored with '0'), up to 8.
+inline int LeadingDigits(uint64_t values) {
+    const uint64_t others = (values | (values + 0x0606060606060606u)) & 0xF0F0F0F0F0F0F0F0u;
+    return others == 0 ? 8 : std::countr_zero(others) / 8;
+}
+
+// The number the first `count` (1 to 8) of eight digit values spell, the first the most
+// significant: moved to the top bytes, with zeros below them as leading zeros.
+inline uint32_t DigitsValue(uint64_t values, int count) {
+    uint64_t eight = values << (8 * (8 - count));
+    eight = eight * 10 + (eight >> 8);
+    eight = ((eight & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+             ((eight >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+            32;
+    return static_cast<uint32_t>(eight);
+}
+
+constexpr uint64_t kWholePowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+inline uint64_t LoadEight(const char* p) {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, p, 8);
+    return bytes;
+}
+
+// Appends the decimal digits from p on to the whole number and gives the position after them.
+inline const char* AppendDigits(const char* p, const char* end, uint64_t& whole) {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (end - p >= 8) {
+            const uint64_t values = LoadEight(p) ^ kDigitBias;
+            const int count = LeadingDigits(values);
+            if (count == 0)
+                return p;
+            whole = whole * kWholePowersOfTen[count] + DigitsValue(values, count);
+            p += count;
+            if (count < 8)
+                return p;
+        }
+    }
+    for (unsigned digit = 0; p < end && (digit = static_cast<unsigned char>(*p) - unsigned{'0'}) <= 9; ++p)
+        whole = whole * 10 + digit;
+    return p;
+}
+
+// The way of most numbers of a document (fewer than eight digits before the point and after
+// it, sixteen bytes to read from p): both runs of digits are read with one load each. False
+// when the number is of another shape; else `end` is the end of the digits, or nil when what
+// follows them is no blank.
+inline bool ShortDecimalQuickly(const char* p, const char*& end, uint64_t& whole, int& fraction) {
+    const uint64_t values = LoadEight(p) ^ kDigitBias;
+    const int digits = LeadingDigits(values);
+    if (digits == 0 || digits == 8)
+        return false;
+    whole = DigitsValue(values, digits);
+    p += digits;
+    fraction = 0;
+    if (*p == '.') {
+        ++p;
+        const uint64_t fractionValues = LoadEight(p) ^ kDigitBias;
+        fraction = LeadingDigits(fractionValues);
+        if (fraction == 8)
+            return false;
+        if (fraction > 0)
+            whole = whole * kWholePowersOfTen[fraction] + DigitsValue(fractionValues, fraction);
+        p += fraction;
+    }
+    end = *p == ' ' ? p : nullptr;
+    return true;
+}
+
+// The double little-endian at the bytes: one store where the machine is little-endian itself.
+inline void StoreF64LE(uint8_t* bytes, double value) {
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(bytes, &value, 8);
+    else
+        platform::WriteF64LE(bytes, value);
+}
+
+inline size_t ShortDecimalAt(std::string_view text, size_t at, double& value) {
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + at;
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t whole = 0;
+        int fraction = 0;
+        const char* numberEnd = nullptr;
+        if (end - p >= 16 && ShortDecimalQuickly(p, numberEnd, whole, fraction)) {
+            if (numberEnd == nullptr)
+                return std::string_view::npos;
+            const double quotient = static_cast<double>(whole) / kPowersOfTen[fraction];
+            value = negative ? -quotient : quotient;
+            return static_cast<size_t>(numberEnd - text.data());
+        }
+    }
+    uint64_t whole = 0;
+    const char* const digitsStart = p;
+    p = AppendDigits(p, end, whole);
+    const auto digits = static_cast<size_t>(p - digitsStart);
+    if (digits == 0)
+        return std::string_view::npos;
+    size_t fraction = 0;
+    if (p < end && *p == '.') {
+        const char* const fractionStart = ++p;
+        p = AppendDigits(p, end, whole);
+        fraction = static_cast<size_t>(p - fractionStart);
+    }
+    // Nineteen digits cannot overflow 64 bits (more may have, and are not taken).
+    if ((p < end && *p != ' ') || digits + fraction > 19 || whole > (uint64_t{1} << 53))
+        return std::string_view::npos;
+    const double quotient = static_cast<double>(whole) / kPowersOfTen[fraction];
+    value = negative ? -quotient : quotient;
+    return static_cast<size_t>(p - text.data());
+}
+
+// Numbers carry a point and no grouping; a comma is read as a decimal mark too. 0 when the text
+// is no number.
+inline double TextNumber(std::string_view written) {
+    double value = 0;
+    if (ShortDecimalAt(written, 0, value) == written.size())
+        return value;
+    if (IsPlainDecimal(written)) {
+        std::from_chars(written.data(), written.data() + written.size(), value);
+        return value;
+    }
+    std::string text = nOS::Tos::TrimBlanks(std::string(written));
+    for (char& c : text) {
+        if (c == ',')
+            c = '.';
+    }
+    return ParseReal(text, value) ? value : 0;
+}
+
+// A real as a whole number: rounded half to even, 0 out of range.
+inline int32_t WholeOf(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= std::numeric_limits<int32_t>::min() && rounded <= std::numeric_limits<int32_t>::max()))
+        return 0;
+    return static_cast<int32_t>(rounded);
+}
+
+inline int32_t TextWhole(std::string_view text) {
+    return WholeOf(TextNumber(text));
+}
+
+// `TextNumber` of the field from start to end of the text. A plain decimal of fewer than eight
+// digits before and after the point, with sixteen bytes to read, is read at once.
+inline double NumberBetween(std::string_view text, size_t start, size_t end) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const char* number = text.data() + start;
+        size_t length = end - start;
+        const bool negative = length > 0 && *number == '-';
+        number += negative ? 1 : 0;
+        length -= negative ? 1 : 0;
+        if (length > 0 && text.data() + text.size() - number >= 16) {
+            const uint64_t values = LoadEight(number) ^ kDigitBias;
+            const auto digits = static_cast<size_t>(LeadingDigits(values));
+            uint64_t whole = 0;
+            size_t fraction = 0;
+            bool plain = false;
+            if (digits == length && digits < 8) {
+                whole = DigitsValue(values, static_cast<int>(digits));
+                plain = true;
+            } else if (digits > 0 && digits < 8 && number[digits] == '.' && length - digits - 1 < 8) {
+                fraction = length - digits - 1;
+                const uint64_t fractionValues = LoadEight(number + digits + 1) ^ kDigitBias;
+                if (static_cast<size_t>(LeadingDigits(fractionValues)) >= fraction) {
+                    whole = DigitsValue(values, static_cast<int>(digits));
+                    if (fraction > 0)
+                        whole = whole * kWholePowersOfTen[fraction] +
+                                DigitsValue(fractionValues, static_cast<int>(fraction));
+                    plain = true;
+                }
+            }
+            if (plain) {
+                // At most fourteen digits: exact as a double, like the power of ten.
+                const double quotient =
+                    static_cast<double>(static_cast<int64_t>(whole)) / kPowersOfTen[fraction];
+                return negative ? -quotient : quotient;
+            }
+        }
+    }
+    return TextNumber(text.substr(start, end - start));
+}
+
+#if defined(__SSE2__)
+// Byte masks of sixteen bytes: `upTo[p]` holds the bytes 0 to p, `last[n]` the last n bytes.
+struct ByteMasks {
+    // `upTo[16]`, for a field without a point, holds no byte.
+    alignas(16) uint8_t upTo[17][16] = {};
+    alignas(16) uint8_t last[17][16] = {};
+    constexpr ByteMasks() {
+        for (int at = 0; at < 16; ++at) {
+            for (int k = 0; k < 16; ++k) {
+                upTo[at][k] = k <= at ? 0xFF : 0;
+                last[at][k] = k >= 16 - at ? 0xFF : 0;
+            }
+        }
+        for (int k = 0; k < 16; ++k)
+            last[16][k] = 0xFF;
+    }
+};
+constexpr ByteMasks kByteMasks;
+
+// The digits and the decimals of the field of `length` (1 to 16) bytes that ends at `end`, when
+// it is a plain decimal of at most fifteen digits with one before any point; false for any other.
+// The digits come as byte values 0 to 9, right-aligned in sixteen bytes with zeros before them:
+// `TextNumber` of the field is then their number (`DigitsWhole`) over the power of ten, negated
+// when told. The sixteen bytes before `end` must be there to read: the field is read in one load
+// that ends with it, and the point is taken out by moving the digits before it up by one byte.
+inline bool PlainDecimalDigits(const char* end, size_t length, __m128i& digits, int& fraction,
+                               bool& negative) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
+    negative = end[-static_cast<ptrdiff_t>(length)] == '-';
+    const unsigned number = (0xFFFFu << (16 - length + (negative ? 1 : 0))) & 0xFFFFu;
+    digits = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    const auto isDigit = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, _mm_set1_epi8(9)), digits)));
+    const unsigned point =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.')))) & number;
+    // Without a point, as if it stood past the last byte: then nothing moves.
+    const int at = point != 0 ? std::countr_zero(point) : 16;
+    const size_t count = length - (negative ? 1 : 0) - (point != 0 ? 1 : 0);
+    // One test for all: every byte a digit but one point at most, fifteen digits at most, and
+    // a digit before the point.
+    if ((((isDigit | point) & number) != number) | ((point & (point - 1)) != 0) | (count - 1 >= 15) |
+        ((number & ((1u << at) - 1)) == 0))
+        return false;
+    fraction = point != 0 ? 15 - at : 0;
+    const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[at]));
+    digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
+    digits = _mm_and_si128(digits, _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[count])));
+    return true;
+}
+
+// The number sixteen digit values spell, the first the most significant: combined in pairs,
+// fours and eights by multiply-adds.
+inline uint64_t DigitsWhole(__m128i digits) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
+    const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), tenAndOne),
+                                          _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), tenAndOne));
+    const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(0x00010064));
+    const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+    const auto halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+    return (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
+}
+#endif
+
+// The quotient of a whole number of at most fifteen digits and a power of ten, negated when
+// told: both are exact doubles, so the quotient is the correctly rounded value.
+inline double DecimalValue(uint64_t whole, int fraction, bool negative) {
+    const double quotient = static_cast<double>(static_cast<int64_t>(whole)) / kPowersOfTen[fraction];
+    return negative ? -quotient : quotient;
+}
+
+// `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
+// be read, when the field is a plain decimal of at most fifteen digits that is read in one load
+// (so holds no reference); false for any other.
+inline bool PlainFieldNumber(std::string_view text, const char* readable, size_t start, size_t end,
+                             double& value) {
+#if defined(__SSE2__)
+    const size_t length = end - start;
+    __m128i digits;
+    int fraction = 0;
+    bool negative = false;
+    if (length > 0 && length <= 16 && text.data() + end - readable >= 16 &&
+        PlainDecimalDigits(text.data() + end, length, digits, fraction, negative)) {
+        value = DecimalValue(DigitsWhole(digits), fraction, negative);
+        return true;
+    }
+#else
+    (void)text, (void)readable, (void)start, (void)end, (void)value;
+#endif
+    return false;
+}
+
+// `TextNumber` of the field from start to end of the text, whose bytes from `readable` on may
+// be read.
+inline double FieldNumber(std::string_view text, const char* readable, size_t start, size_t end) {
+    double value = 0;
+    return PlainFieldNumber(text, readable, start, end, value) ? value : NumberBetween(text, start, end);
+}
+
+// The numbers of a list's text, read from its fields (its runs of bytes between blanks) in two
+// passes: first the digits and the place of the point of each field, then the quotients. The
+// blanks are found sixty-four bytes at a time, and the fields from their bit masks; so each field
+// is read independently of the one before, and the slow divisions follow each other without
+// waiting for the reading of the next field. In a value's text read where it stands in the file,
+// CR and LF count as blanks too (gathered, each line break would be one); in a gathered value
+// they are characters a reference gave.
+class NumberFields {
+public:
+    // Reads the first fields of the text, `limit` at most, whose bytes from `readable` to
+    // `readableEnd` may be read (the text lies between them); the number read.
+    size_t Read(std::string_view text, const char* readable, const char* readableEnd,
+                bool lineBreaksAreBlanks, size_t limit) {
+        // Every field but the last has a blank after it; a block of sixty-four bytes holds at
+        // most thirty-two fields, which the last block may read past the limit.
+        const size_t most = std::min(limit, text.size() / 2 + 1);
+        if (m_decimals.size() < most + kFieldsPerBlock)
+            m_decimals.resize(most + kFieldsPerBlock);
+        Decimal* const decimals = m_decimals.data();
+        const char* const data = text.data();
+        const size_t size = text.size();
+        // The sixteen bytes that end at any field's end may be read.
+        const bool backReadable = data - readable >= 15;
+        size_t count = 0;
+        bool inField = false;
+        size_t start = 0;
+        m_anyReadGenerally = false;
+        for (size_t base = 0; base <= size && count < limit; base += 64) {
+            uint64_t blanks = ~uint64_t{0};
+            if (base + 64 <= size) {
+                blanks = BlanksOf64(data + base, lineBreaksAreBlanks);
+            } else if (readableEnd - (data + base) >= 64) {
+                // The bits past the end are set, as if blanks followed the text.
+                blanks = BlanksOf64(data + base, lineBreaksAreBlanks) | (~uint64_t{0} << (size - base));
+            } else {
+                for (size_t bit = 0; base + bit < size; ++bit) {
+                    const char c = text[base + bit];
+                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                        blanks &= ~(uint64_t{1} << bit);
+                }
+            }
+            // The first byte of every field and the first blank after it, which alternate: a
+            // field a word begins in ends at its first edge.
+            const uint64_t others = ~blanks;
+            const uint64_t before = (others << 1) | (inField ? 1 : 0);
+            uint64_t edges = (others & ~before) | (blanks & before);
+            if (edges == 0)
+                continue;
+            if (inField) {
+                const size_t end = base + static_cast<size_t>(__builtin_ctzll(edges));
+                if (backReadable)
+                    ReadNearField(text, start, end, decimals[count++]);
+                else
+                    ReadField(text, readable, start, end, decimals[count++]);
+                edges &= edges - 1;
+                inField = false;
+            }
+            // Pairs of a field's first byte and the blank after it (the mask is not empty where
+            // its lowest bit is asked for), by their places in the block.
+            if (backReadable) {
+                const char* const block = data + base;
+                while ((edges & (edges - 1)) != 0) {
+                    const auto fieldStart = static_cast<unsigned>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    const auto fieldEnd = static_cast<unsigned>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    if (!ReadNearDecimal(block + fieldEnd, fieldEnd - fieldStart, decimals[count]))
+                        ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd,
+                                  decimals[count]);
+                    ++count;
+                }
+            } else {
+                while ((edges & (edges - 1)) != 0) {
+                    const size_t fieldStart = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    const size_t fieldEnd = base + static_cast<size_t>(__builtin_ctzll(edges));
+                    edges &= edges - 1;
+                    ReadField(text, readable, fieldStart, fieldEnd, decimals[count++]);
+                }
+            }
+            if (edges != 0) {
+                start = base + static_cast<size_t>(__builtin_ctzll(edges));
+                inField = true;
+            }
+        }
+        m_count = std::min(count, limit);
+        return m_count;
+    }
+
+    // Writes `numbers` numbers (doubles, or 32-bit integers when told) to `out`: those read, then
+    // for the missing ones the value of an empty field.
+    void Write(int64_t numbers, bool integers, uint8_t* out) const {
+        const size_t width = integers ? 4 : 8;
+        const auto present = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), m_count));
+        const Decimal* const decimals = m_decimals.data();
+        size_t i = 0;
+#if defined(__SSE2__)
+        if (!integers && std::endian::native == std::endian::little) {
+            if (m_anyReadGenerally) {
+                for (; i + 2 <= present; i += 2, out += 16) {
+                    if (decimals[i].divisor == 0 || decimals[i + 1].divisor == 0)
+                        break;
+                    StorePair(decimals[i], decimals[i + 1], out);
+                }
+            } else {
+                for (; i + 2 <= present; i += 2, out += 16)
+                    StorePair(decimals[i], decimals[i + 1], out);
+            }
+        }
+#endif
+        for (; i < present; ++i, out += width) {
+            const double value = ValueOf(decimals[i]);
+            if (integers)
+                platform::WriteI32LE(out, WholeOf(value));
+            else
+                StoreF64LE(out, value);
+        }
+        if (static_cast<int64_t>(present) < numbers) {
+            const double missing = TextNumber({});
+            for (auto j = static_cast<int64_t>(present); j < numbers; ++j, out += width) {
+                if (integers)
+                    platform::WriteI32LE(out, WholeOf(missing));
+                else
+                    StoreF64LE(out, missing);
+            }
+        }
+    }
+
+private:
+    static constexpr size_t kFieldsPerBlock = 32;
+
+    // The digits of a field, right-aligned in sixteen bytes with zeros before them, the power
+    // of ten its decimals make and its sign bit; or, with no power of ten, the field's value read
+    // the general way.
+    struct Decimal {
+        alignas(16) uint8_t digits[16];
+        double divisor;
+        // The sign bit alone (as the value's bits have it), or the value's bits.
+        uint64_t bits;
+    };
+    static constexpr uint64_t kSignBit = uint64_t{1} << 63;
+    // The power of ten that a point's place leaves after it: the decimals of the field.
+    static constexpr double kPowersByPointPlace[17] = {1e15, 1e14, 1e13, 1e12, 1e11, 1e10, 1e9, 1e8, 1e7,
+                                                       1e6,  1e5,  1e4,  1e3,  1e2,  1e1,  1e0, 1e0};
+
+    static double ValueOf(const Decimal& decimal) {
+        double value = 0;
+        if (decimal.divisor == 0) {
+            std::memcpy(&value, &decimal.bits, 8);
+            return value;
+        }
+#if defined(__SSE2__)
+        // At most fifteen digits: the number and the power of ten are exact doubles, as in
+        // `DecimalValue`.
+        const auto whole = static_cast<int64_t>(
+            DigitsWhole(_mm_load_si128(reinterpret_cast<const __m128i*>(decimal.digits))));
+        value = static_cast<double>(whole) / decimal.divisor;
+#endif
+        return decimal.bits != 0 ? -value : value;
+    }
+
+#if defined(__SSE2__)
+    // The values of two decimals that have their digits, as `ValueOf` makes them, stored at
+    // `out`: both made at once, their wholes combined side by side and divided in one packed
+    // division, which rounds each as the single one does.
+    static void StorePair(const Decimal& first, const Decimal& second, uint8_t* out) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i tenAndOne = _mm_set1_epi32(0x0001000A);
+        const __m128i a = _mm_load_si128(reinterpret_cast<const __m128i*>(first.digits));
+        const __m128i b = _mm_load_si128(reinterpret_cast<const __m128i*>(second.digits));
+        const __m128i pairsA = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(a, zero), tenAndOne),
+                                               _mm_madd_epi16(_mm_unpackhi_epi8(a, zero), tenAndOne));
+        const __m128i pairsB = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(b, zero), tenAndOne),
+                                               _mm_madd_epi16(_mm_unpackhi_epi8(b, zero), tenAndOne));
+        const __m128i hundredAndOne = _mm_set1_epi32(0x00010064);
+        // Four groups of four digits of each, then two of eight: the first's high and low, the
+        // second's high and low.
+        const __m128i fours =
+            _mm_packs_epi32(_mm_madd_epi16(pairsA, hundredAndOne), _mm_madd_epi16(pairsB, hundredAndOne));
+        const __m128i eights = _mm_madd_epi16(fours, _mm_set1_epi32(0x00012710));
+        // Each whole, high eight digits times 10^8 plus the low eight, in its 64-bit lane.
+        const __m128i wholes =
+            _mm_add_epi64(_mm_mul_epu32(eights, _mm_set1_epi32(100000000)), _mm_srli_epi64(eights, 32));
+        // Wholes below 2^52 as doubles, exactly: their bits under those of 2^52, less 2^52.
+        const __m128d twoTo52 = _mm_set1_pd(4503599627370496.0);
+        const __m128d values =
+            _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(wholes, _mm_castpd_si128(twoTo52))), twoTo52);
+        const __m128d divisors = _mm_loadh_pd(_mm_load_sd(&first.divisor), &second.divisor);
+        const __m128d signs = _mm_loadh_pd(_mm_load_sd(reinterpret_cast<const double*>(&first.bits)),
+                                           reinterpret_cast<const double*>(&second.bits));
+        _mm_storeu_pd(reinterpret_cast<double*>(out), _mm_xor_pd(_mm_div_pd(values, divisors), signs));
+    }
+#endif
+
+    // `FieldNumber` of the field from start to end of the text; out of the loops, which take
+    // most fields another way.
+    [[gnu::noinline]] void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
+                                     Decimal& decimal) {
+        const double value = FieldNumber(text, readable, start, end);
+        std::memcpy(&decimal.bits, &value, 8);
+        decimal.divisor = 0;
+        m_anyReadGenerally = true;
+    }
+
+    // `ReadField` of a field whose last sixteen bytes may be read.
+    void ReadNearField(std::string_view text, size_t start, size_t end, Decimal& decimal) {
+        if (!ReadNearDecimal(text.data() + end, end - start, decimal))
+            ReadField(text, text.data() + end - 16, start, end, decimal);
+    }
+
+    // The field of `length` (1 or more) bytes before `fieldEnd`, whose last sixteen bytes may be
+    // read, when it is a plain decimal of at most fifteen digits with one before any point (what
+    // `PlainDecimalDigits` takes): its digits; false, `decimal` as it was, for any other field.
+    static bool ReadNearDecimal(const char* fieldEnd, size_t length, Decimal& decimal) {
+#if defined(__SSE2__)
+        if (length > 16)
+            return false;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
+        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        const auto digitBits = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+        const auto pointBits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
+        // The field's bytes but a leading sign; those of them that are no digit must be one
+        // point, with a digit before it.
+        const unsigned fieldBits = 0x10000u - (0x10000u >> length);
+        const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
+        const unsigned numberBits = fieldBits & (fieldBits << negative);
+        const unsigned point = numberBits & ~digitBits;
+        const size_t digitCount = length - negative - (point != 0 ? 1 : 0);
+        if (((point & (point - 1)) | (point & ~pointBits)) != 0 || (numberBits & (point - 1)) == 0 ||
+            digitCount > 15)
+            return false;
+        // The digits before the point move up by one byte, over it.
+        const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
+        const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
+        __m128i digits =
+            _mm_or_si128(_mm_and_si128(_mm_slli_si128(values, 1), upTo), _mm_andnot_si128(upTo, values));
+        digits = _mm_and_si128(digits,
+                               _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
+        _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
+        decimal.divisor = kPowersByPointPlace[place];
+        decimal.bits = negative != 0 ? kSignBit : 0;
+        return true;
+#else
+        (void)fieldEnd, (void)length, (void)decimal;
+        return false;
+#endif
+    }
+
+    static uint64_t BlanksOf64(const char* bytes, bool lineBreaksAreBlanks) {
+        uint64_t mask = 0;
+#if defined(__SSE2__)
+        const __m128i blank = _mm_set1_epi8(' ');
+        // Without line breaks as blanks, both compare with a blank again.
+        const __m128i carriageReturn = _mm_set1_epi8(lineBreaksAreBlanks ? '\r' : ' ');
+        const __m128i lineFeed = _mm_set1_epi8(lineBreaksAreBlanks ? '\n' : ' ');
+        for (int part = 0; part < 4; ++part) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+            const __m128i blanks =
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, blank), _mm_or_si128(_mm_cmpeq_epi8(chunk, carriageReturn),
+                                                                        _mm_cmpeq_epi8(chunk, lineFeed)));
+            mask |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(blanks))) << (16 * part);
+        }
+#else
+        for (int bit = 0; bit < 64; ++bit) {
+            const char c = bytes[bit];
+            mask |= static_cast<uint64_t>(c == ' ' || (lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                    << bit;
+        }
+#endif
+        return mask;
+    }
+
+    std::vector<Decimal> m_decimals;
+    size_t m_count = 0;
+    // Whether a field of the last text read was read the general way.
+    bool m_anyReadGenerally = false;
+};
+
+} // namespace AttText
