@@ -63,6 +63,12 @@ void EnhancedMetafile::Clear() {
     m_pixelHeight = 0;
 }
 
+std::vector<uint8_t> EnhancedMetafile::ReleaseRecording() {
+    std::vector<uint8_t> bytes = std::move(m_bytes);
+    Clear();
+    return bytes;
+}
+
 void EnhancedMetafile::TakeRecording(std::vector<uint8_t> bytes, bool boundsCover) {
     m_bytes = std::move(bytes);
     m_boundsCover = boundsCover;

@@ -43,6 +43,8 @@ public:
     // of its drawing records are known to cover what they draw (as the recording canvas writes
     // them).
     void TakeRecording(std::vector<uint8_t> bytes, bool boundsCover = false);
+    // Hands the recording over and leaves none, as `Clear` does.
+    std::vector<uint8_t> ReleaseRecording();
     bool BoundsCover() const { return m_boundsCover; }
 
     // The file bytes: the recording, or a blank recording of the page size when there is none.

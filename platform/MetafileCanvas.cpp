@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -87,8 +88,45 @@ void MetafileCanvas::Close() {
     m_target.TakeRecording(std::move(out.Bytes()), true);
 }
 
+namespace {
+
+std::mutex KeptRoomLock;
+std::vector<uint8_t> KeptRoom;
+
+// The kept room when it holds at least the bytes, emptied; else none.
+std::vector<uint8_t> TakeKeptRoom(size_t bytes) {
+    std::vector<uint8_t> room;
+    {
+        const std::lock_guard<std::mutex> lock(KeptRoomLock);
+        if (KeptRoom.capacity() < bytes || KeptRoom.capacity() == 0)
+            return room;
+        room.swap(KeptRoom);
+    }
+    room.clear();
+    return room;
+}
+
+} // namespace
+
+void MetafileCanvas::KeepRoom(std::vector<uint8_t> bytes) {
+    if (bytes.capacity() == 0 || bytes.capacity() > kLargestKeptRoom)
+        return;
+    std::vector<uint8_t> dropped;
+    const std::lock_guard<std::mutex> lock(KeptRoomLock);
+    dropped.swap(KeptRoom);
+    KeptRoom.swap(bytes);
+}
+
 void MetafileCanvas::ReserveBytes(size_t bytes) {
     std::vector<uint8_t>& body = m_body.Bytes();
+    if (bytes > body.capacity()) {
+        std::vector<uint8_t> room = TakeKeptRoom(bytes);
+        if (room.capacity() != 0) {
+            room.assign(body.begin(), body.end());
+            body.swap(room);
+            return;
+        }
+    }
     body.reserve(bytes);
 #ifdef __linux__
     // A recording this large is written from its start to its end: the system is asked to back

@@ -30,8 +30,15 @@ public:
     // Ends the recording and hands it to the metafile; later calls do nothing.
     void Close();
     // Makes room for a recording of about this many bytes, so that a large one grows without
-    // being moved from place to place.
+    // being moved from place to place. The room kept from an earlier recording (`KeepRoom`) is
+    // taken when it is large enough.
     void ReserveBytes(size_t bytes);
+    // The bytes of a finished recording that nobody needs any more, kept as the room of the next
+    // recording that reserves no more than they hold: a drawing recorded again and again then
+    // writes into memory it already has, instead of memory the system must first clear and map.
+    // One room is kept, the latest, and none of more than `kLargestKeptRoom` bytes. Any thread.
+    static void KeepRoom(std::vector<uint8_t> bytes);
+    static constexpr size_t kLargestKeptRoom = size_t(256) << 20;
     bool Closed() const { return m_closed; }
     // Records written so far, without the header and the end record.
     uint32_t RecordCount() const { return m_records; }

@@ -307,6 +307,10 @@ void MapViewDown(platform::DeviceContext& dc, const platform::CanvasRect& rect);
 class TpixelMetafile {
 public:
     explicit TpixelMetafile(const platform::CanvasRect& local);
+    // The recording's bytes are kept as the room of the next one.
+    ~TpixelMetafile();
+    TpixelMetafile(const TpixelMetafile&) = delete;
+    TpixelMetafile& operator=(const TpixelMetafile&) = delete;
     platform::DeviceContext& Canvas() { return *m_canvas; }
     // Ends the recording; the metafile holds what was drawn.
     platform::EnhancedMetafile& Close();

@@ -147,6 +147,7 @@ public:
         m_metafile->EndPage();
         LastIntermediateBytes = m_metafile->Metafile().ByteSize();
         m_metafile->StretchDraw(m_dc, m_rect);
+        platform::MetafileCanvas::KeepRoom(m_metafile->Metafile().ReleaseRecording());
         m_metafile.reset();
         DeleteFileIfThere(IntermediateFile());
     }

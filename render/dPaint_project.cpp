@@ -97,6 +97,11 @@ TpixelMetafile::TpixelMetafile(const platform::CanvasRect& local) : m_local(loca
     MapViewUp(*m_canvas, local);
 }
 
+TpixelMetafile::~TpixelMetafile() {
+    m_canvas.reset();
+    platform::MetafileCanvas::KeepRoom(m_metafile.ReleaseRecording());
+}
+
 platform::EnhancedMetafile& TpixelMetafile::Close() {
     m_canvas->Close();
     LastLayerRecordingBytes = m_metafile.ByteSize();

@@ -116,6 +116,54 @@ TEST(MetafileCanvas, PlayingARecordingDrawsWhatTheCallsDrawDirectly) {
     EXPECT_EQ(played.pixelColor(56, 150), QColor(255, 255, 255)) << "the hole of the poly-polygon";
 }
 
+// The room of a recording kept when it is done serves the next recording that reserves no more:
+// the next is made in that memory, and holds the same bytes as one made in new memory. A room
+// larger than the limit is not kept.
+TEST(MetafileCanvas, ARecordingInTheRoomOfAnEarlierOneIsTheSame) {
+    testsupport::QtTestApp();
+    const DeviceCapabilities screen = ScreenCapabilities();
+    const auto recorded = [&](EnhancedMetafile& metafile, size_t reserve) {
+        metafile.SetHundredthMmWidth(kPageWidth * 10);
+        metafile.SetHundredthMmHeight(kPageHeight * 10);
+        MetafileCanvas recorder(metafile, screen);
+        recorder.ReserveBytes(reserve);
+        MapTenthsOfMillimetre(recorder, screen);
+        DrawScene(recorder);
+    };
+    EnhancedMetafile fresh;
+    recorded(fresh, 0);
+    const std::vector<uint8_t> expected = fresh.FileBytes();
+
+    std::vector<uint8_t> room;
+    room.reserve(1 << 20);
+    room.assign(300, 0xAB);
+    const uint8_t* const kept = room.data();
+    MetafileCanvas::KeepRoom(std::move(room));
+    EnhancedMetafile again;
+    recorded(again, expected.size());
+    std::vector<uint8_t> bytes = again.ReleaseRecording();
+    EXPECT_EQ(bytes.data(), kept);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_TRUE(again.Empty());
+
+    // Given back, the room serves once; a third recording gets memory of its own.
+    MetafileCanvas::KeepRoom(std::move(bytes));
+    EnhancedMetafile third, fourth;
+    recorded(third, expected.size());
+    recorded(fourth, expected.size());
+    EXPECT_EQ(third.FileBytes().size(), expected.size());
+    EXPECT_EQ(third.ReleaseRecording().data(), kept);
+    EXPECT_EQ(fourth.FileBytes(), expected);
+
+    std::vector<uint8_t> huge;
+    huge.reserve(MetafileCanvas::kLargestKeptRoom + 1);
+    const uint8_t* const notKept = huge.data();
+    MetafileCanvas::KeepRoom(std::move(huge));
+    EnhancedMetafile fifth;
+    recorded(fifth, expected.size());
+    EXPECT_NE(fifth.ReleaseRecording().data(), notKept);
+}
+
 TEST(MetafileCanvas, ObjectsAreRecordedOnceAndDeletedWhenNoStateCanBringThemBack) {
     testsupport::QtTestApp();
     EnhancedMetafile metafile;
