@@ -190,6 +190,19 @@ std::optional<QRectF> AxisRectangleOf(const QPainterPath& path) {
     return box;
 }
 
+// Raster operations work on images; other targets fall back to plain painting.
+QPainter::CompositionMode CompositionOf(bool onImage, int mix) {
+    if (onImage && mix == MixNot)
+        return QPainter::RasterOp_NotDestination;
+    if (onImage && mix == MixMaskPen)
+        return QPainter::RasterOp_SourceAndDestination;
+    if (onImage && mix == MixXorPen)
+        return QPainter::RasterOp_SourceXorDestination;
+    if (onImage && mix == MixMergePen)
+        return QPainter::RasterOp_SourceOrDestination;
+    return QPainter::CompositionMode_SourceOver;
+}
+
 bool WholePixels(const QRectF& rect) {
     const auto whole = [](double value) { return value == std::floor(value) && std::abs(value) < 1e9; };
     return whole(rect.left()) && whole(rect.top()) && whole(rect.right()) && whole(rect.bottom());
@@ -228,6 +241,12 @@ struct PainterCanvas::PainterState {
     std::optional<BackgroundMode> background;
     std::optional<ColourRef> backgroundColour;
     std::optional<QPainter::CompositionMode> composition;
+};
+
+struct PainterCanvas::GlyphPlace {
+    const GlyphMasks::Mask* mask;
+    int left;
+    int top;
 };
 
 struct PainterCanvas::SavedPainter {
@@ -418,16 +437,7 @@ void PainterCanvas::Prepare(bool withPen, bool withBrush) {
         m_painter->setBackground(QBrush(QColorOf(m_backgroundColour)));
         state.backgroundColour = m_backgroundColour;
     }
-    // Raster operations work on images; other targets fall back to plain painting.
-    QPainter::CompositionMode composition = QPainter::CompositionMode_SourceOver;
-    if (m_onImage && m_mix == MixNot)
-        composition = QPainter::RasterOp_NotDestination;
-    else if (m_onImage && m_mix == MixMaskPen)
-        composition = QPainter::RasterOp_SourceAndDestination;
-    else if (m_onImage && m_mix == MixXorPen)
-        composition = QPainter::RasterOp_SourceXorDestination;
-    else if (m_onImage && m_mix == MixMergePen)
-        composition = QPainter::RasterOp_SourceOrDestination;
+    const QPainter::CompositionMode composition = CompositionOf(m_onImage, m_mix);
     if (state.composition != composition) {
         m_painter->setCompositionMode(composition);
         state.composition = composition;
@@ -526,7 +536,9 @@ void PainterCanvas::AddFigures(const CanvasPoint* points, const int* counts, int
     // and end in the same elements.
     QTransform device;
     DeviceTransform(device);
-    QPolygonF mapped;
+    if (!m_figure)
+        m_figure = std::make_unique<QPolygonF>();
+    QPolygonF& mapped = *m_figure;
     int first = 0;
     for (int figure = 0; figure < figures; ++figure) {
         const int count = counts[figure];
@@ -593,6 +605,8 @@ void PainterCanvas::TextOut(int x, int y, const std::string& text) {
         return;
     }
     if (SimilarityOf(glyph)) {
+        if (BlendPlainText(glyph, loaded, line))
+            return;
         PrepareText(glyph, loaded, line, placement.width);
         m_painter->setPen(QColorOf(m_textColour));
         m_painterState->pen.reset();
@@ -668,6 +682,130 @@ bool PainterCanvas::DrawPlainText(const QTransform& glyph, const LoadedFont& fon
     m_painter->drawGlyphRun(QPointF(0, 0), run);
     if (antialiased)
         m_painter->setRenderHint(QPainter::Antialiasing, false);
+    return true;
+}
+
+bool PainterCanvas::BlendPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line) {
+    // The painter draws the glyphs of such a text from its cache of their masks, blending the pen
+    // colour through each mask into the pixels; the clip only bounds which pixels. Here the masks
+    // are those the painter draws (platform/GlyphMasks.h) and are blended alike, without the
+    // painter's work around every glyph: which it would do the same way only for a pen that
+    // hides nothing below it, drawn over what is there (no raster operation, no opacity), on an
+    // image of 32-bit pixels taken as they are (no device pixel ratio).
+    if (m_targetImage == nullptr || m_background == BackgroundMode::Opaque || font.Font().underline() ||
+        font.Font().strikeOut() || font.Font().overline())
+        return false;
+    if (glyph.m11() != 1 || glyph.m12() != 0 || glyph.m21() != 0 || glyph.m22() != 1)
+        return false;
+    const QImage::Format format = m_targetImage->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        m_targetImage->devicePixelRatio() != 1.0)
+        return false;
+    if (CompositionOf(m_onImage, m_mix) != QPainter::CompositionMode_SourceOver || m_painter->opacity() != 1.0)
+        return false;
+    const QRgb colour = QColorOf(m_textColour).rgba();
+    if (qAlpha(colour) != 255)
+        return false;
+    // The painter takes glyphs above some size from their outlines instead of its cache.
+    static const double largestCachedGlyph = []() {
+        const int size = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return size > 0 ? size : 64;
+    }();
+    const double pixelSize = font.Font().pixelSize();
+    constexpr double kWithinCachedSize = 0.75;
+    if (!(pixelSize > 0 && pixelSize < kWithinCachedSize * largestCachedGlyph))
+        return false;
+    // Pen positions in 64ths of a pixel must stay well within the painter's integers.
+    constexpr double kFarthest = 1 << 20;
+    if (!(std::fabs(glyph.dx()) < kFarthest && std::fabs(glyph.dy()) < kFarthest))
+        return false;
+    QRect kept;
+    if (!UnclippedPixels(kept))
+        return false;
+    double advance = 0;
+    if (!font.PlainGlyphs(line, m_glyphs, m_glyphPositions, advance) || m_glyphs.empty())
+        return false;
+    GlyphMasks& masks = font.Masks();
+    if (!masks.Usable(m_painter->renderHints(), m_glyphs.data(), m_glyphs.size()))
+        return false;
+    // The pen positions as `DrawPlainText` hands them to the painter, and as the painter takes
+    // them: in 64ths of a pixel, cut towards zero; a mask goes at the pen's whole pixel across
+    // and at the baseline rounded to the nearest row.
+    const double x = std::trunc(glyph.dx() * 64), y = std::trunc(glyph.dy() * 64);
+    const int baseline64 = static_cast<int>((y / 64) * 64);
+    const int row = (baseline64 + 32) >> 6;
+    m_glyphPlaces.clear();
+    for (size_t i = 0; i < m_glyphs.size(); ++i) {
+        const double along = (x + m_glyphPositions[i].x() * 64) / 64;
+        if (!(std::fabs(along) < kFarthest))
+            return false;
+        const int pen64 = static_cast<int>(along * 64);
+        const GlyphMasks::Mask* mask = masks.Find(m_glyphs[i], pen64 & 63);
+        if (mask == nullptr)
+            return false;
+        if (mask->width == 0)
+            continue;
+        const int left = (pen64 >> 6) + mask->left, top = row + mask->top;
+        if (left < kept.left() || top < kept.top() || left + mask->width - 1 > kept.right() ||
+            top + mask->height - 1 > kept.bottom())
+            return false;
+        m_glyphPlaces.push_back(GlyphPlace{mask, left, top});
+    }
+    // The pixels are written where the painter writes them (never through a copy of the image).
+    uint8_t* const pixels = const_cast<uint8_t*>(m_targetImage->constBits());
+    const qsizetype bytesPerLine = m_targetImage->bytesPerLine();
+    // The glyphs' rows are asked for all at once: they lie apart in memory, and waiting for
+    // each in turn would take longer than blending.
+    int top = m_glyphPlaces.empty() ? 0 : m_glyphPlaces.front().top, bottom = top;
+    int left = m_glyphPlaces.empty() ? 0 : m_glyphPlaces.front().left, right = left;
+    for (const GlyphPlace& place : m_glyphPlaces) {
+        top = std::min(top, place.top);
+        bottom = std::max(bottom, place.top + place.mask->height);
+        left = std::min(left, place.left);
+        right = std::max(right, place.left + place.mask->width);
+    }
+    constexpr int kCacheLine = 64;
+    for (int pixelRow = top; pixelRow < bottom; ++pixelRow) {
+        const uint8_t* line = pixels + pixelRow * bytesPerLine;
+        for (int at = left * 4 & ~(kCacheLine - 1); at < right * 4; at += kCacheLine)
+            __builtin_prefetch(line + at, 1);
+    }
+    for (const GlyphPlace& place : m_glyphPlaces) {
+        // The columns of a mask's rows past the glyph cover nothing and leave the pixels as they
+        // are: they are blended too where the clip keeps them, in whole steps.
+        const GlyphMasks::Mask& mask = *place.mask;
+        const int width = place.left + mask.stride - 1 <= kept.right() ? mask.stride : mask.width;
+        BlendCoverage(pixels + place.top * bytesPerLine + place.left * 4, bytesPerLine, masks.Coverage(mask),
+                      mask.stride, width, mask.height, colour);
+    }
+    return true;
+}
+
+bool PainterCanvas::UnclippedPixels(QRect& pixels) const {
+    double left = 0, top = 0, right = m_device->width(), bottom = m_device->height();
+    // A clip rectangle keeps every pixel it covers whole, whatever way the painter rounds it.
+    const auto within = [&](const std::optional<QPainterPath>& path, const std::optional<QRectF>& rect) {
+        if (!path)
+            return true;
+        const std::optional<QRectF> box = rect ? rect : AxisRectangleOf(*path);
+        if (!box)
+            return false;
+        left = std::max(left, std::ceil(box->left()));
+        top = std::max(top, std::ceil(box->top()));
+        right = std::min(right, std::floor(box->right()));
+        bottom = std::min(bottom, std::floor(box->bottom()));
+        return true;
+    };
+    if (!within(m_clip->meta, m_clip->metaRect) || !within(m_clip->region, m_clip->regionRect))
+        return false;
+    if (m_keptToRows) {
+        top = std::max<double>(top, m_rowsTop);
+        bottom = std::min<double>(bottom, m_rowsBottom);
+    }
+    if (!(right > left && bottom > top))
+        return false;
+    pixels = QRect(QPoint(static_cast<int>(left), static_cast<int>(top)),
+                   QPoint(static_cast<int>(right) - 1, static_cast<int>(bottom) - 1));
     return true;
 }
 
@@ -911,7 +1049,11 @@ bool PainterCanvas::FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures
 
 void PainterCanvas::BeginPath() {
     DeviceContext::BeginPath();
-    m_path = std::make_unique<QPainterPath>();
+    if (m_sparePath) {
+        m_path = std::move(m_sparePath);
+    } else {
+        m_path = std::make_unique<QPainterPath>();
+    }
     m_path->setFillRule(Qt::OddEvenFill);
     m_figureOpen = false;
 }
@@ -940,8 +1082,15 @@ void PainterCanvas::DrawPath(bool stroke, bool fill) {
         m_painterState->pen.reset();
     }
     m_painter->drawPath(*m_path);
-    m_path.reset();
+    DropPath();
     m_inPath = false;
+}
+
+void PainterCanvas::DropPath() {
+    if (!m_path)
+        return;
+    m_path->clear();
+    m_sparePath = std::move(m_path);
 }
 
 void PainterCanvas::StrokePath() {
@@ -1010,7 +1159,7 @@ void PainterCanvas::SelectClipPath(ClipCombine combine) {
         return;
     QPainterPath shape = *m_path;
     shape.setFillRule(FillRuleOf(m_polyFill));
-    m_path.reset();
+    DropPath();
     m_inPath = false;
     CombineClip(shape, combine);
 }

@@ -16,6 +16,8 @@ class QPaintDevice;
 class QPainter;
 class QPainterPath;
 class QPointF;
+class QPolygonF;
+class QRect;
 class QString;
 class QTransform;
 
@@ -457,6 +459,14 @@ private:
     // Draws a text of plain characters as its glyphs, with the pen set; false for another text,
     // which is then left to be drawn.
     bool DrawPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line);
+    // Blends a text of plain characters that is only moved into the image from its glyphs'
+    // masks, as the painter would draw it, when nothing of the painter's state but the text
+    // colour bears on it and the clip takes none of its pixels; false, with nothing drawn, for
+    // any other text.
+    bool BlendPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line);
+    // The whole device pixels the clip in force leaves to be drawn, when the clip is made of
+    // rectangles along the axes (or there is none); false for a clip of another shape.
+    bool UnclippedPixels(QRect& pixels) const;
     void ApplyClip();
     void CombineClip(const QPainterPath& deviceShape, ClipCombine combine);
     void AddToPath(const QPainterPath& logicalShape);
@@ -465,11 +475,17 @@ private:
     // The points as the painter takes them, in a buffer kept between calls.
     const QPointF* ScratchPoints(const CanvasPoint* points, int count);
     void DrawPath(bool stroke, bool fill);
+    // Ends the path, keeping its room for the next.
+    void DropPath();
 
     QPaintDevice* m_device;
     std::unique_ptr<QPainter> m_painter;
     // The path being built, already in device coordinates (as each figure was added).
     std::unique_ptr<QPainterPath> m_path;
+    // The last path used up, kept empty for the next: a path's room is then made once.
+    std::unique_ptr<QPainterPath> m_sparePath;
+    // A figure being added to the path, kept between figures.
+    std::unique_ptr<QPolygonF> m_figure;
     std::unique_ptr<Clip> m_clip;
     std::vector<Clip> m_savedClips;
     // The clip last handed to the painter.
@@ -491,6 +507,9 @@ private:
     // The glyphs of the plain text being drawn, kept between texts.
     std::vector<uint32_t> m_glyphs;
     std::vector<QPointF> m_glyphPositions;
+    // Where each glyph of the text being blended goes.
+    struct GlyphPlace;
+    std::vector<GlyphPlace> m_glyphPlaces;
     std::vector<QPointF> m_points;
 };
 

@@ -125,6 +125,14 @@ double LoadedFont::UnitAdvance(QChar unit) const {
     return advance;
 }
 
+LoadedFont::~LoadedFont() = default;
+
+GlyphMasks& LoadedFont::Masks() const {
+    if (!m_masks)
+        m_masks = std::make_unique<GlyphMasks>(m_raw);
+    return *m_masks;
+}
+
 bool LoadedFont::PlainGlyphs(const QString& text, std::vector<uint32_t>& glyphs,
                              std::vector<QPointF>& positions, double& advance) const {
     double width = 0;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/GlyphMasks.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -38,6 +39,9 @@ QFont QtFontOf(const FontSpec& logical);
 class LoadedFont {
 public:
     explicit LoadedFont(const FontSpec& logical);
+    ~LoadedFont();
+    LoadedFont(const LoadedFont&) = delete;
+    LoadedFont& operator=(const LoadedFont&) = delete;
     const FontSpec& Logical() const { return m_logical; }
     const QFont& Font() const { return m_font; }
     const QFontMetricsF& Metrics() const { return m_metrics; }
@@ -54,6 +58,9 @@ public:
                      double& advance) const;
     // The first face of the font, whose glyphs `PlainGlyphs` gives.
     const QRawFont& RawFont() const { return m_raw; }
+    // The coverage masks of the glyphs of `RawFont` as the painter draws them, taken as they are
+    // asked for (by the thread that loaded the font).
+    GlyphMasks& Masks() const;
     // A box holding all the ink of the text and its origin, from its baseline's start, y down:
     // for a text of plain characters the characters' boxes at their pen positions, widened by a
     // pixel each way; for any other text the toolkit's box of the laid-out text.
@@ -74,6 +81,7 @@ private:
     std::array<uint32_t, kAscii> m_glyphs{};
     std::array<double, kAscii> m_glyphAdvances{};
     std::array<bool, kAscii> m_plain{};
+    mutable std::unique_ptr<GlyphMasks> m_masks;
 };
 
 // The loaded font of the logical font: made on its first use and kept among the fonts used last
