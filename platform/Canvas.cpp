@@ -2,6 +2,7 @@
 #include "platform/Canvas.h"
 
 #include "platform/CanvasFont.h"
+#include "platform/Hairlines.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -484,8 +485,77 @@ void PainterCanvas::Polyline(const CanvasPoint* points, int count) {
         m_figureOpen = false;
         return;
     }
+    if (DrawHairline(points, count))
+        return;
     Prepare(true, false);
     m_painter->drawPolyline(ScratchPoints(points, count), count);
+}
+
+bool PainterCanvas::DrawHairline(const CanvasPoint* points, int count) {
+    // The painter draws a solid pen of one pixel without antialiasing by stepping from pixel to
+    // pixel and setting each to the pen's colour, when nothing else of its state bears on the
+    // pixels: no raster operation or opacity, an image of 32-bit pixels taken as they are, and a
+    // clip of one rectangle of whole pixels, if any. That is done here
+    // (platform/Hairlines.h), without the painter's work around every line.
+    if (m_targetImage == nullptr || m_pen.style != PenStyle::Solid)
+        return false;
+    const QImage::Format format = m_targetImage->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        m_targetImage->devicePixelRatio() != 1.0)
+        return false;
+    QTransform device;
+    DeviceTransform(device);
+    if (!(m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0) || device.type() == QTransform::TxProject)
+        return false;
+    if (CompositionOf(m_onImage, m_mix) != QPainter::CompositionMode_SourceOver || m_painter->opacity() != 1.0 ||
+        m_painter->testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QRgb colour = QColorOf(m_pen.colour).rgba();
+    if (qAlpha(colour) != 255)
+        return false;
+    HairlineTarget target;
+    target.device = QRect(0, 0, m_device->width(), m_device->height());
+    target.clip = target.device;
+    bool rectangles = true;
+    const auto within = [&](const std::optional<QPainterPath>& path, const std::optional<QRectF>& rect) {
+        if (path && rect && WholePixels(*rect))
+            target.clip &= rect->toRect();
+        else if (path)
+            rectangles = false;
+    };
+    within(m_clip->meta, m_clip->metaRect);
+    within(m_clip->region, m_clip->regionRect);
+    if (m_keptToRows)
+        target.clip &= QRect(0, m_rowsTop, m_device->width(), m_rowsBottom - m_rowsTop);
+    if (!rectangles) {
+        // A clip of another shape is taken pixel by pixel in a way of the painter's own: the line
+        // is drawn here only when it keeps to the pixels the clip leaves whole, which it then
+        // takes nothing from.
+        QRect kept;
+        if (!UnclippedPixels(kept))
+            return false;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        for (int i = 0; i < count; ++i) {
+            double x, y;
+            device.map(static_cast<double>(points[i].x), static_cast<double>(points[i].y), &x, &y);
+            left = i == 0 ? x : std::min(left, x);
+            right = i == 0 ? x : std::max(right, x);
+            top = i == 0 ? y : std::min(top, y);
+            bottom = i == 0 ? y : std::max(bottom, y);
+        }
+        // A line reaches a pixel beyond its ends (its caps, the pixel its end rounds to).
+        constexpr double kReach = 2;
+        if (!(left - kReach >= kept.left() && right + kReach <= kept.right() && top - kReach >= kept.top() &&
+              bottom + kReach <= kept.bottom()))
+            return false;
+    }
+    // The pixels are written where the painter writes them (never through a copy of the image).
+    target.pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(m_targetImage->constBits()));
+    target.pixelsPerLine = m_targetImage->bytesPerLine() / 4;
+    target.colour = colour;
+    target.caps = m_pen.cap != PenCap::Flat;
+    DrawHairlinePolyline(target, ScratchPoints(points, count), count, device);
+    return true;
 }
 
 void PainterCanvas::Polygon(const CanvasPoint* points, int count) {
@@ -695,7 +765,10 @@ bool PainterCanvas::BlendPlainText(const QTransform& glyph, const LoadedFont& fo
     if (m_targetImage == nullptr || m_background == BackgroundMode::Opaque || font.Font().underline() ||
         font.Font().strikeOut() || font.Font().overline())
         return false;
-    if (glyph.m11() != 1 || glyph.m12() != 0 || glyph.m21() != 0 || glyph.m22() != 1)
+    // Moved, or scaled along the axes (as a picture recorded in other units is played): turned
+    // texts are left to the painter, since each angle would need masks of its own.
+    const bool moveOnly = glyph.m11() == 1 && glyph.m12() == 0 && glyph.m21() == 0 && glyph.m22() == 1;
+    if (!moveOnly && !(glyph.m12() == 0 && glyph.m21() == 0 && glyph.m11() > 0 && glyph.m22() > 0))
         return false;
     const QImage::Format format = m_targetImage->format();
     if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
@@ -713,7 +786,8 @@ bool PainterCanvas::BlendPlainText(const QTransform& glyph, const LoadedFont& fo
     }();
     const double pixelSize = font.Font().pixelSize();
     constexpr double kWithinCachedSize = 0.75;
-    if (!(pixelSize > 0 && pixelSize < kWithinCachedSize * largestCachedGlyph))
+    if (!(pixelSize > 0 && pixelSize * pixelSize * std::fabs(glyph.determinant()) <
+                               std::pow(kWithinCachedSize * largestCachedGlyph, 2)))
         return false;
     // Pen positions in 64ths of a pixel must stay well within the painter's integers.
     constexpr double kFarthest = 1 << 20;
@@ -725,27 +799,33 @@ bool PainterCanvas::BlendPlainText(const QTransform& glyph, const LoadedFont& fo
     double advance = 0;
     if (!font.PlainGlyphs(line, m_glyphs, m_glyphPositions, advance) || m_glyphs.empty())
         return false;
+    // A scaled text is drawn with antialiasing on (`DrawPlainText`).
+    QPainter::RenderHints hints = m_painter->renderHints();
+    if (!moveOnly)
+        hints |= QPainter::Antialiasing;
     GlyphMasks& masks = font.Masks();
-    if (!masks.Usable(m_painter->renderHints(), m_glyphs.data(), m_glyphs.size()))
+    if (!masks.Usable(hints, glyph.m11(), glyph.m22(), m_glyphs.data(), m_glyphs.size()))
         return false;
     // The pen positions as `DrawPlainText` hands them to the painter, and as the painter takes
-    // them: in 64ths of a pixel, cut towards zero; a mask goes at the pen's whole pixel across
-    // and at the baseline rounded to the nearest row.
+    // them: on the device, in 64ths of a pixel cut towards zero; a mask goes at the pen's whole
+    // pixel across and at the baseline rounded to the nearest row. A text only moved has its
+    // move put into 64ths first; a scaled one has its positions in glyph space mapped by the
+    // glyph transform.
     const double x = std::trunc(glyph.dx() * 64), y = std::trunc(glyph.dy() * 64);
-    const int baseline64 = static_cast<int>((y / 64) * 64);
-    const int row = (baseline64 + 32) >> 6;
     m_glyphPlaces.clear();
     for (size_t i = 0; i < m_glyphs.size(); ++i) {
-        const double along = (x + m_glyphPositions[i].x() * 64) / 64;
-        if (!(std::fabs(along) < kFarthest))
+        const QPointF device = moveOnly ? QPointF((x + m_glyphPositions[i].x() * 64) / 64, y / 64)
+                                        : glyph.map(QPointF(0, 0) + m_glyphPositions[i]);
+        if (!(std::fabs(device.x()) < kFarthest && std::fabs(device.y()) < kFarthest))
             return false;
-        const int pen64 = static_cast<int>(along * 64);
+        const int pen64 = static_cast<int>(device.x() * 64);
+        const int baseline64 = static_cast<int>(device.y() * 64);
         const GlyphMasks::Mask* mask = masks.Find(m_glyphs[i], pen64 & 63);
         if (mask == nullptr)
             return false;
         if (mask->width == 0)
             continue;
-        const int left = (pen64 >> 6) + mask->left, top = row + mask->top;
+        const int left = (pen64 >> 6) + mask->left, top = ((baseline64 + 32) >> 6) + mask->top;
         if (left < kept.left() || top < kept.top() || left + mask->width - 1 > kept.right() ||
             top + mask->height - 1 > kept.bottom())
             return false;

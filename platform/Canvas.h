@@ -464,6 +464,9 @@ private:
     // colour bears on it and the clip takes none of its pixels; false, with nothing drawn, for
     // any other text.
     bool BlendPlainText(const QTransform& glyph, const LoadedFont& font, const QString& line);
+    // Draws a polyline of a pen of one pixel as the painter would, when nothing of the painter's
+    // state but the pen's colour and caps bears on it; false, with nothing drawn, otherwise.
+    bool DrawHairline(const CanvasPoint* points, int count);
     // The whole device pixels the clip in force leaves to be drawn, when the clip is made of
     // rectangles along the axes (or there is none); false for a clip of another shape.
     bool UnclippedPixels(QRect& pixels) const;

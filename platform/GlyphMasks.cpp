@@ -151,6 +151,9 @@ void BlendCoverage(uint8_t* pixels, ptrdiff_t bytesPerLine, const uint8_t* cover
 // The masks taken under one set of render hints.
 struct GlyphMasks::Taken {
     QPainter::RenderHints hints;
+    // The painter's scale across and down.
+    double scaleX = 1;
+    double scaleY = 1;
     bool usable = false;
     // Open addressing: key glyph * 64 + step + 1 (0 marks a free slot), and the mask's index
     // (-1: none can be taken).
@@ -163,8 +166,8 @@ struct GlyphMasks::Taken {
 
 namespace {
 
-// Render hints met by a font before the oldest set of masks is dropped.
-constexpr size_t kMostHintSets = 4;
+// Sets of render hints and scales met by a font before the oldest set of masks is dropped.
+constexpr size_t kMostSets = 8;
 
 size_t FirstSlot(uint32_t key, size_t places) {
     return (key * 2654435761u) & (places - 1);
@@ -180,21 +183,35 @@ const uint8_t* GlyphMasks::Coverage(const Mask& mask) const {
     return m_current->coverage.data() + mask.offset;
 }
 
-bool GlyphMasks::Usable(QPainter::RenderHints hints, const uint32_t* glyphs, size_t count) {
-    if (m_current != nullptr && m_current->hints == hints)
+size_t GlyphMasks::MaskCount() const {
+    size_t count = 0;
+    for (const std::unique_ptr<Taken>& taken : m_taken)
+        count += taken->masks.size();
+    return count;
+}
+
+bool GlyphMasks::Usable(QPainter::RenderHints hints, double scaleX, double scaleY, const uint32_t* glyphs,
+                        size_t count) {
+    const auto same = [&](const Taken& taken) {
+        return taken.hints == hints && taken.scaleX == scaleX && taken.scaleY == scaleY;
+    };
+    if (m_current != nullptr && same(*m_current))
         return m_current->usable;
     for (const std::unique_ptr<Taken>& taken : m_taken) {
-        if (taken->hints == hints) {
+        if (same(*taken)) {
             m_current = taken.get();
             return m_current->usable;
         }
     }
-    if (m_taken.size() == kMostHintSets)
+    if (m_taken.size() == kMostSets)
         m_taken.erase(m_taken.begin());
     m_taken.push_back(std::make_unique<Taken>());
     m_current = m_taken.back().get();
     m_current->hints = hints;
-    m_current->usable = m_font.isValid() && count > 0 && BlendsAsThePainter(glyphs, count);
+    m_current->scaleX = scaleX;
+    m_current->scaleY = scaleY;
+    m_current->usable = m_font.isValid() && count > 0 && scaleX > 0 && scaleY > 0 &&
+                        BlendsAsThePainter(glyphs, count);
     return m_current->usable;
 }
 
@@ -243,7 +260,7 @@ const GlyphMasks::Mask* GlyphMasks::Find(uint32_t glyph, int step) {
 }
 
 bool GlyphMasks::Capture(uint32_t glyph, int step, Mask& mask) {
-    const double size = m_font.pixelSize();
+    const double size = m_font.pixelSize() * std::max(m_current->scaleX, m_current->scaleY);
     if (!(size > 0 && size < 1000))
         return false;
     const int room = static_cast<int>(std::ceil(size)) + kCaptureRoom;
@@ -256,8 +273,11 @@ bool GlyphMasks::Capture(uint32_t glyph, int step, Mask& mask) {
         painter.setRenderHints(~m_current->hints, false);
         painter.setRenderHints(m_current->hints, true);
         painter.setPen(QColor(255, 255, 255));
+        // The glyph at the glyph space's origin, which the transform places at the step.
+        painter.setTransform(
+            QTransform(m_current->scaleX, 0, 0, m_current->scaleY, originX + step / 64.0, originY));
         const quint32 index = glyph;
-        const QPointF position(originX + step / 64.0, originY);
+        const QPointF position(0, 0);
         QGlyphRun run;
         run.setRawFont(m_font);
         run.setRawData(&index, &position, 1);
@@ -307,7 +327,8 @@ bool GlyphMasks::Capture(uint32_t glyph, int step, Mask& mask) {
 bool GlyphMasks::BlendsAsThePainter(const uint32_t* glyphs, size_t count) {
     // Four rows of the glyphs, each row's pen at other steps of the pixel, drawn by the painter
     // and blended from the masks onto the same picture of many colours.
-    const double size = m_font.pixelSize();
+    const QTransform scale(m_current->scaleX, 0, 0, m_current->scaleY, 0, 0);
+    const double size = m_font.pixelSize() * std::max(m_current->scaleX, m_current->scaleY);
     if (!(size > 0 && size < 1000))
         return false;
     const size_t shown = std::min<size_t>(count, 16);
@@ -325,11 +346,12 @@ bool GlyphMasks::BlendsAsThePainter(const uint32_t* glyphs, size_t count) {
     QImage blended = expected.copy();
     std::vector<quint32> indexes;
     std::vector<QPointF> positions;
+    // Positions in glyph space, which the painter's scale takes to the device.
     for (int line = 0; line < kRows; ++line) {
         for (size_t i = 0; i < shown; ++i) {
             indexes.push_back(glyphs[i]);
-            positions.emplace_back(room + line * 13 / 64.0 + static_cast<double>(i) * advance,
-                                   2 * room + line * 2 * room + line * 7 / 64.0);
+            positions.emplace_back((room + line * 13 / 64.0 + static_cast<double>(i) * advance) / m_current->scaleX,
+                                   (2 * room + line * 2 * room + line * 7 / 64.0) / m_current->scaleY);
         }
     }
     const QRgb colour = qRgb(31, 160, 233);
@@ -338,6 +360,7 @@ bool GlyphMasks::BlendsAsThePainter(const uint32_t* glyphs, size_t count) {
         painter.setRenderHints(~m_current->hints, false);
         painter.setRenderHints(m_current->hints, true);
         painter.setPen(QColor(colour));
+        painter.setTransform(scale);
         QGlyphRun run;
         run.setRawFont(m_font);
         run.setRawData(indexes.data(), positions.data(), static_cast<int>(indexes.size()));
@@ -346,7 +369,8 @@ bool GlyphMasks::BlendsAsThePainter(const uint32_t* glyphs, size_t count) {
     uint8_t* const pixels = blended.bits();
     const ptrdiff_t bytesPerLine = blended.bytesPerLine();
     for (size_t i = 0; i < indexes.size(); ++i) {
-        const int x = static_cast<int>(positions[i].x() * 64), y = static_cast<int>(positions[i].y() * 64);
+        const QPointF device = scale.map(positions[i]);
+        const int x = static_cast<int>(device.x() * 64), y = static_cast<int>(device.y() * 64);
         const Mask* mask = Find(indexes[i], x & 63);
         if (mask == nullptr)
             return false;

@@ -14,11 +14,11 @@
 // from the painter itself, so that a text of the glyphs can be blended into an image pixel for
 // pixel as the painter would blend it, without the painter's work for every glyph.
 //
-// The painter draws a glyph from a coverage mask that depends on the glyph and on where its pen
-// position falls within a pixel along the baseline, in 64ths of a pixel, and places the mask at
-// the pen's whole pixel across and at the baseline rounded to a whole pixel down: each mask is
-// taken once by drawing the glyph alone at such a step onto a clear image and keeping what it
-// covered (`Find`). A glyph the painter gives coverage of more than one colour (a mask for
+// The painter draws a glyph from a coverage mask that depends on the glyph, on the scale of its
+// transform and on where its pen position falls within a pixel along the baseline, in 64ths of a
+// pixel, and places the mask at the pen's whole pixel across and at the baseline rounded to a
+// whole pixel down: each mask is taken once by drawing the glyph alone at such a step onto a
+// clear image and keeping what it covered (`Find`). A glyph the painter gives coverage of more than one colour (a mask for
 // screens of coloured subpixels) has no mask here.
 //
 // Whether the painter blends a mask as `BlendCoverage` does (it may correct the gamma of its
@@ -50,15 +50,18 @@ public:
     GlyphMasks& operator=(const GlyphMasks&) = delete;
 
     // Whether texts of the font may be blended from masks where the painter has these render
-    // hints, which `Find` then takes its masks under; the first call for the hints draws the
-    // glyphs given both ways to find out.
-    bool Usable(QPainter::RenderHints hints, const uint32_t* glyphs, size_t count);
+    // hints and scales glyph space by these factors across and down (each above 0), which `Find`
+    // then takes its masks under; the first call for them draws the glyphs given both ways to
+    // find out.
+    bool Usable(QPainter::RenderHints hints, double scaleX, double scaleY, const uint32_t* glyphs, size_t count);
     // The mask of the glyph with its pen at the step (0 to 63) of a pixel, taken on first use
-    // under the render hints of the last `Usable`; null when it cannot be taken. A mask stays
-    // where it is for the object's life.
+    // under the render hints and scale of the last `Usable`; null when it cannot be taken. A mask
+    // stays where it is until eight other sets of hints and scales have been used since.
     const Mask* Find(uint32_t glyph, int step);
     // The coverage rows of a mask `Find` gave under the same hints.
     const uint8_t* Coverage(const Mask& mask) const;
+    // How many masks are kept, under every set of hints and scales.
+    size_t MaskCount() const;
 
 private:
     struct Taken;

@@ -46,11 +46,12 @@ struct TextPlace {
     ColourRef colour;
     int x;
     int y;
+    float scale = 1; // of the world transform, both ways
 };
 
 void DrawnByCanvas(PainterCanvas& canvas, const TextPlace& place) {
     canvas.SetGraphicsMode(GraphicsMode::Advanced);
-    ASSERT_TRUE(canvas.SetWorldTransform(WorldTransform{1, 0, 0, 1, place.dx, place.dy}));
+    ASSERT_TRUE(canvas.SetWorldTransform(WorldTransform{place.scale, 0, 0, place.scale, place.dx, place.dy}));
     canvas.SelectFont(place.font);
     canvas.SetTextAlign(AlignBaseline | AlignLeft);
     canvas.SetBackgroundMode(BackgroundMode::Transparent);
@@ -59,8 +60,11 @@ void DrawnByCanvas(PainterCanvas& canvas, const TextPlace& place) {
 }
 
 void DrawnByPainter(QPainter& painter, const TextPlace& place) {
-    // The world transform's move is kept in single precision, as the canvas keeps it.
-    painter.setTransform(QTransform::fromTranslate(place.x + double(place.dx), place.y + double(place.dy)));
+    // The world transform is kept in single precision, as the canvas keeps it.
+    const QTransform world(place.scale, 0, 0, place.scale, place.dx, place.dy);
+    const QPointF origin = world.map(QPointF(place.x, place.y));
+    painter.setTransform(QTransform(place.scale, 0, 0, place.scale, 0, 0) *
+                         QTransform::fromTranslate(origin.x(), origin.y()));
     painter.setFont(QtFontOf(place.font));
     painter.setPen(QColorOf(place.colour));
     painter.drawText(QPointF(0, 0), QString::fromUtf8(place.text));
@@ -96,6 +100,11 @@ TEST(GlyphMasks, BlendedTextsAreThePaintersPixelsOnAnyGround) {
          QImage::Format_RGB32},
         {"premultiplied image", {Font("Liberation Serif", -17), "Axe 42", 0.65625f, 0.0f, RgbColour(0, 90, 0), 7, 38},
          QImage::Format_ARGB32_Premultiplied},
+        // A picture recorded in tenths of a millimetre and played at 3.5 pixels a millimetre.
+        {"scaled down", {Font("Liberation Sans", -43), "Q31415", 0.2f, 0.6f, RgbColour(0, 0, 0), 30, 110, 0.35f},
+         QImage::Format_RGB32},
+        {"scaled up", {Font("DejaVu Sans", -8), "Pq7", 0.3f, 0.1f, RgbColour(120, 40, 200), 3, 18, 2.25f},
+         QImage::Format_RGB32},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -112,13 +121,18 @@ TEST(GlyphMasks, BlendedTextsAreThePaintersPixelsOnAnyGround) {
         }
         EXPECT_GT(ChangedPixels(ground, expected), 20);
         EXPECT_EQ(testsupport::DifferingPixelShare(drawn, expected, 0), 0.0);
-        // The glyphs were blended from masks, not drawn by the painter.
+        // The glyphs were blended from masks, not drawn by the painter: the canvas took masks,
+        // under hints and a scale for which they blend as the painter does.
         const std::shared_ptr<const LoadedFont> font = LoadFont(row.place.font);
+        EXPECT_GT(font->Masks().MaskCount(), 0u);
         std::vector<uint32_t> glyphs;
         std::vector<QPointF> positions;
         double advance = 0;
         ASSERT_TRUE(font->PlainGlyphs(QString::fromUtf8(row.place.text), glyphs, positions, advance));
-        EXPECT_TRUE(font->Masks().Usable(QPainter::TextAntialiasing, glyphs.data(), glyphs.size()));
+        const QPainter::RenderHints hints =
+            row.place.scale == 1 ? QPainter::TextAntialiasing : QPainter::TextAntialiasing | QPainter::Antialiasing;
+        EXPECT_TRUE(
+            font->Masks().Usable(hints, row.place.scale, row.place.scale, glyphs.data(), glyphs.size()));
     }
 }
 
@@ -216,7 +230,7 @@ TEST(GlyphMasks, MasksHoldTheGlyphsCoverage) {
     double advance = 0;
     ASSERT_TRUE(font->PlainGlyphs("W ", glyphs, positions, advance));
     GlyphMasks& masks = font->Masks();
-    ASSERT_TRUE(masks.Usable(QPainter::TextAntialiasing, glyphs.data(), glyphs.size()));
+    ASSERT_TRUE(masks.Usable(QPainter::TextAntialiasing, 1, 1, glyphs.data(), glyphs.size()));
     const GlyphMasks::Mask* wide = masks.Find(glyphs[0], 17);
     ASSERT_NE(wide, nullptr);
     EXPECT_GT(wide->width, 10);
