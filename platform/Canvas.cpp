@@ -3,6 +3,7 @@
 
 #include "platform/CanvasFont.h"
 #include "platform/Hairlines.h"
+#include "platform/PolygonFill.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
@@ -515,40 +516,17 @@ bool PainterCanvas::DrawHairline(const CanvasPoint* points, int count) {
         return false;
     HairlineTarget target;
     target.device = QRect(0, 0, m_device->width(), m_device->height());
-    target.clip = target.device;
-    bool rectangles = true;
-    const auto within = [&](const std::optional<QPainterPath>& path, const std::optional<QRectF>& rect) {
-        if (path && rect && WholePixels(*rect))
-            target.clip &= rect->toRect();
-        else if (path)
-            rectangles = false;
-    };
-    within(m_clip->meta, m_clip->metaRect);
-    within(m_clip->region, m_clip->regionRect);
-    if (m_keptToRows)
-        target.clip &= QRect(0, m_rowsTop, m_device->width(), m_rowsBottom - m_rowsTop);
-    if (!rectangles) {
-        // A clip of another shape is taken pixel by pixel in a way of the painter's own: the line
-        // is drawn here only when it keeps to the pixels the clip leaves whole, which it then
-        // takes nothing from.
-        QRect kept;
-        if (!UnclippedPixels(kept))
-            return false;
-        double left = 0, top = 0, right = 0, bottom = 0;
-        for (int i = 0; i < count; ++i) {
-            double x, y;
-            device.map(static_cast<double>(points[i].x), static_cast<double>(points[i].y), &x, &y);
-            left = i == 0 ? x : std::min(left, x);
-            right = i == 0 ? x : std::max(right, x);
-            top = i == 0 ? y : std::min(top, y);
-            bottom = i == 0 ? y : std::max(bottom, y);
-        }
-        // A line reaches a pixel beyond its ends (its caps, the pixel its end rounds to).
-        constexpr double kReach = 2;
-        if (!(left - kReach >= kept.left() && right + kReach <= kept.right() && top - kReach >= kept.top() &&
-              bottom + kReach <= kept.bottom()))
-            return false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        double x, y;
+        device.map(static_cast<double>(points[i].x), static_cast<double>(points[i].y), &x, &y);
+        left = i == 0 ? x : std::min(left, x);
+        right = i == 0 ? x : std::max(right, x);
+        top = i == 0 ? y : std::min(top, y);
+        bottom = i == 0 ? y : std::max(bottom, y);
     }
+    if (!DirectClip(target.clip, QRectF(QPointF(left, top), QPointF(right, bottom))))
+        return false;
     // The pixels are written where the painter writes them (never through a copy of the image).
     target.pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(m_targetImage->constBits()));
     target.pixelsPerLine = m_targetImage->bytesPerLine() / 4;
@@ -1148,6 +1126,12 @@ void PainterCanvas::CloseFigure() {
 void PainterCanvas::DrawPath(bool stroke, bool fill) {
     if (!m_path)
         return;
+    m_path->setFillRule(FillRuleOf(m_polyFill));
+    if (fill && !stroke && FillDirectly(*m_path)) {
+        DropPath();
+        m_inPath = false;
+        return;
+    }
     // The path is in device units already; the pen keeps its logical width.
     QTransform device;
     DeviceTransform(device);
@@ -1164,6 +1148,61 @@ void PainterCanvas::DrawPath(bool stroke, bool fill) {
     m_painter->drawPath(*m_path);
     DropPath();
     m_inPath = false;
+}
+
+bool PainterCanvas::FillDirectly(const QPainterPath& path) {
+    // The painter fills a path of straight lines with a solid brush and no antialiasing by
+    // setting the pixels whose centres lie inside it to the brush's colour, when nothing else of
+    // its state bears on the pixels (as for `DrawHairline`). That is done here
+    // (platform/PolygonFill.h), without the painter's work around every path.
+    if (m_targetImage == nullptr || m_brush.style != BrushStyle::Solid)
+        return false;
+    const QImage::Format format = m_targetImage->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
+        m_targetImage->devicePixelRatio() != 1.0)
+        return false;
+    if (CompositionOf(m_onImage, m_mix) != QPainter::CompositionMode_SourceOver || m_painter->opacity() != 1.0 ||
+        m_painter->testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QRgb colour = QColorOf(m_brush.colour).rgba();
+    if (qAlpha(colour) != 255)
+        return false;
+    FillTarget target;
+    target.device = QRect(0, 0, m_device->width(), m_device->height());
+    if (!DirectClip(target.clip, path.controlPointRect()))
+        return false;
+    target.pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(m_targetImage->constBits()));
+    target.pixelsPerLine = m_targetImage->bytesPerLine() / 4;
+    target.colour = colour;
+    if (!m_polygonFill)
+        m_polygonFill = std::make_unique<PolygonFill>();
+    return m_polygonFill->FillPath(target, path);
+}
+
+bool PainterCanvas::DirectClip(QRect& clip, const QRectF& reach) const {
+    clip = QRect(0, 0, m_device->width(), m_device->height());
+    bool rectangles = true;
+    const auto within = [&](const std::optional<QPainterPath>& path, const std::optional<QRectF>& rect) {
+        if (path && rect && WholePixels(*rect))
+            clip &= rect->toRect();
+        else if (path)
+            rectangles = false;
+    };
+    within(m_clip->meta, m_clip->metaRect);
+    within(m_clip->region, m_clip->regionRect);
+    if (m_keptToRows)
+        clip &= QRect(0, m_rowsTop, m_device->width(), m_rowsBottom - m_rowsTop);
+    if (rectangles)
+        return true;
+    // A clip of another shape is taken pixel by pixel in a way of the painter's own: the drawing
+    // is done here only when it keeps to the pixels the clip leaves whole, which it then takes
+    // nothing from. Strokes and rounding reach a pixel or so beyond what they are drawn from.
+    QRect kept;
+    if (!UnclippedPixels(kept))
+        return false;
+    constexpr double kReach = 2;
+    return reach.left() - kReach >= kept.left() && reach.right() + kReach <= kept.right() &&
+           reach.top() - kReach >= kept.top() && reach.bottom() + kReach <= kept.bottom();
 }
 
 void PainterCanvas::DropPath() {

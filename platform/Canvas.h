@@ -18,6 +18,7 @@ class QPainterPath;
 class QPointF;
 class QPolygonF;
 class QRect;
+class QRectF;
 class QString;
 class QTransform;
 
@@ -36,6 +37,7 @@ class QTransform;
 namespace platform {
 
 class LoadedFont;
+class PolygonFill;
 
 using ColourRef = uint32_t;
 
@@ -467,6 +469,13 @@ private:
     // Draws a polyline of a pen of one pixel as the painter would, when nothing of the painter's
     // state but the pen's colour and caps bears on it; false, with nothing drawn, otherwise.
     bool DrawHairline(const CanvasPoint* points, int count);
+    // Fills the path (device units) as the painter would with the brush, when nothing of the
+    // painter's state but the brush's colour bears on it; false, with nothing drawn, otherwise.
+    bool FillDirectly(const QPainterPath& path);
+    // The pixels that drawing done without the painter may set: the device's, cut to a clip of
+    // rectangles of whole pixels; false for a clip of another shape unless what is drawn, reaching
+    // no further than `reach` (device units), keeps to the pixels it leaves whole.
+    bool DirectClip(QRect& clip, const QRectF& reach) const;
     // The whole device pixels the clip in force leaves to be drawn, when the clip is made of
     // rectangles along the axes (or there is none); false for a clip of another shape.
     bool UnclippedPixels(QRect& pixels) const;
@@ -489,6 +498,8 @@ private:
     std::unique_ptr<QPainterPath> m_sparePath;
     // A figure being added to the path, kept between figures.
     std::unique_ptr<QPolygonF> m_figure;
+    // Fills paths without the painter, its room kept between paths.
+    std::unique_ptr<PolygonFill> m_polygonFill;
     std::unique_ptr<Clip> m_clip;
     std::vector<Clip> m_savedClips;
     // The clip last handed to the painter.
