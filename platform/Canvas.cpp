@@ -192,6 +192,10 @@ std::optional<QRectF> AxisRectangleOf(const QPainterPath& path) {
     return box;
 }
 
+// Drawing done without the painter keeps to this many pixels from the origin, the range of the
+// painter's own fixed-point numbers: what reaches further is left to the painter.
+constexpr double kFarthestDrawn = 1 << 23;
+
 // Raster operations work on images; other targets fall back to plain painting.
 QPainter::CompositionMode CompositionOf(bool onImage, int mix) {
     if (onImage && mix == MixNot)
@@ -492,24 +496,25 @@ void PainterCanvas::Polyline(const CanvasPoint* points, int count) {
     m_painter->drawPolyline(ScratchPoints(points, count), count);
 }
 
+bool PainterCanvas::SetsPixelsPlainly() const {
+    if (m_targetImage == nullptr)
+        return false;
+    const QImage::Format format = m_targetImage->format();
+    return (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
+           m_targetImage->devicePixelRatio() == 1.0 &&
+           CompositionOf(m_onImage, m_mix) == QPainter::CompositionMode_SourceOver && m_painter->opacity() == 1.0;
+}
+
 bool PainterCanvas::DrawHairline(const CanvasPoint* points, int count) {
     // The painter draws a solid pen of one pixel without antialiasing by stepping from pixel to
     // pixel and setting each to the pen's colour, when nothing else of its state bears on the
-    // pixels: no raster operation or opacity, an image of 32-bit pixels taken as they are, and a
-    // clip of one rectangle of whole pixels, if any. That is done here
-    // (platform/Hairlines.h), without the painter's work around every line.
-    if (m_targetImage == nullptr || m_pen.style != PenStyle::Solid)
-        return false;
-    const QImage::Format format = m_targetImage->format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        m_targetImage->devicePixelRatio() != 1.0)
+    // pixels (`SetsPixelsPlainly`) and the clip is one rectangle of whole pixels, if any. That is
+    // done here (platform/Hairlines.h), without the painter's work around every line.
+    if (m_pen.style != PenStyle::Solid || !SetsPixelsPlainly() || m_painter->testRenderHint(QPainter::Antialiasing))
         return false;
     QTransform device;
     DeviceTransform(device);
     if (!(m_pen.width <= 0 || m_pen.width * ScaleOf(device) <= 1.0) || device.type() == QTransform::TxProject)
-        return false;
-    if (CompositionOf(m_onImage, m_mix) != QPainter::CompositionMode_SourceOver || m_painter->opacity() != 1.0 ||
-        m_painter->testRenderHint(QPainter::Antialiasing))
         return false;
     const QRgb colour = QColorOf(m_pen.colour).rgba();
     if (qAlpha(colour) != 255)
@@ -525,6 +530,8 @@ bool PainterCanvas::DrawHairline(const CanvasPoint* points, int count) {
         top = i == 0 ? y : std::min(top, y);
         bottom = i == 0 ? y : std::max(bottom, y);
     }
+    if (!(left > -kFarthestDrawn && right < kFarthestDrawn && top > -kFarthestDrawn && bottom < kFarthestDrawn))
+        return false;
     if (!DirectClip(target.clip, QRectF(QPointF(left, top), QPointF(right, bottom))))
         return false;
     // The pixels are written where the painter writes them (never through a copy of the image).
@@ -737,22 +744,15 @@ bool PainterCanvas::BlendPlainText(const QTransform& glyph, const LoadedFont& fo
     // The painter draws the glyphs of such a text from its cache of their masks, blending the pen
     // colour through each mask into the pixels; the clip only bounds which pixels. Here the masks
     // are those the painter draws (platform/GlyphMasks.h) and are blended alike, without the
-    // painter's work around every glyph: which it would do the same way only for a pen that
-    // hides nothing below it, drawn over what is there (no raster operation, no opacity), on an
-    // image of 32-bit pixels taken as they are (no device pixel ratio).
-    if (m_targetImage == nullptr || m_background == BackgroundMode::Opaque || font.Font().underline() ||
-        font.Font().strikeOut() || font.Font().overline())
+    // painter's work around every glyph, for a pen that hides nothing below it and nothing else
+    // of the painter's state bearing on the pixels (`SetsPixelsPlainly`).
+    if (m_background == BackgroundMode::Opaque || font.Font().underline() || font.Font().strikeOut() ||
+        font.Font().overline() || !SetsPixelsPlainly())
         return false;
     // Moved, or scaled along the axes (as a picture recorded in other units is played): turned
     // texts are left to the painter, since each angle would need masks of its own.
     const bool moveOnly = glyph.m11() == 1 && glyph.m12() == 0 && glyph.m21() == 0 && glyph.m22() == 1;
     if (!moveOnly && !(glyph.m12() == 0 && glyph.m21() == 0 && glyph.m11() > 0 && glyph.m22() > 0))
-        return false;
-    const QImage::Format format = m_targetImage->format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        m_targetImage->devicePixelRatio() != 1.0)
-        return false;
-    if (CompositionOf(m_onImage, m_mix) != QPainter::CompositionMode_SourceOver || m_painter->opacity() != 1.0)
         return false;
     const QRgb colour = QColorOf(m_textColour).rgba();
     if (qAlpha(colour) != 255)
@@ -814,20 +814,10 @@ bool PainterCanvas::BlendPlainText(const QTransform& glyph, const LoadedFont& fo
     const qsizetype bytesPerLine = m_targetImage->bytesPerLine();
     // The glyphs' rows are asked for all at once: they lie apart in memory, and waiting for
     // each in turn would take longer than blending.
-    int top = m_glyphPlaces.empty() ? 0 : m_glyphPlaces.front().top, bottom = top;
-    int left = m_glyphPlaces.empty() ? 0 : m_glyphPlaces.front().left, right = left;
-    for (const GlyphPlace& place : m_glyphPlaces) {
-        top = std::min(top, place.top);
-        bottom = std::max(bottom, place.top + place.mask->height);
-        left = std::min(left, place.left);
-        right = std::max(right, place.left + place.mask->width);
-    }
-    constexpr int kCacheLine = 64;
-    for (int pixelRow = top; pixelRow < bottom; ++pixelRow) {
-        const uint8_t* line = pixels + pixelRow * bytesPerLine;
-        for (int at = left * 4 & ~(kCacheLine - 1); at < right * 4; at += kCacheLine)
-            __builtin_prefetch(line + at, 1);
-    }
+    QRect reach;
+    for (const GlyphPlace& place : m_glyphPlaces)
+        reach |= QRect(place.left, place.top, place.mask->width, place.mask->height);
+    PrefetchPixels(reach);
     for (const GlyphPlace& place : m_glyphPlaces) {
         // The columns of a mask's rows past the glyph cover nothing and leave the pixels as they
         // are: they are blended too where the clip keeps them, in whole steps.
@@ -1107,11 +1097,7 @@ bool PainterCanvas::FlattenedPath(std::vector<std::vector<CanvasPoint>>& figures
 
 void PainterCanvas::BeginPath() {
     DeviceContext::BeginPath();
-    if (m_sparePath) {
-        m_path = std::move(m_sparePath);
-    } else {
-        m_path = std::make_unique<QPainterPath>();
-    }
+    m_path = m_sparePath ? std::move(m_sparePath) : std::make_unique<QPainterPath>();
     m_path->setFillRule(Qt::OddEvenFill);
     m_figureOpen = false;
 }
@@ -1138,7 +1124,6 @@ void PainterCanvas::DrawPath(bool stroke, bool fill) {
     const double scale = ScaleOf(device);
     Prepare(stroke, fill);
     SetPainterTransform(QTransform());
-    m_path->setFillRule(FillRuleOf(m_polyFill));
     if (stroke && m_pen.style != PenStyle::Null && m_pen.width > 0 && m_pen.width * scale > 1.0) {
         QPen pen = m_painter->pen();
         pen.setWidthF(m_pen.width * scale);
@@ -1153,30 +1138,46 @@ void PainterCanvas::DrawPath(bool stroke, bool fill) {
 bool PainterCanvas::FillDirectly(const QPainterPath& path) {
     // The painter fills a path of straight lines with a solid brush and no antialiasing by
     // setting the pixels whose centres lie inside it to the brush's colour, when nothing else of
-    // its state bears on the pixels (as for `DrawHairline`). That is done here
+    // its state bears on the pixels (`SetsPixelsPlainly`). That is done here
     // (platform/PolygonFill.h), without the painter's work around every path.
-    if (m_targetImage == nullptr || m_brush.style != BrushStyle::Solid)
-        return false;
-    const QImage::Format format = m_targetImage->format();
-    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied) ||
-        m_targetImage->devicePixelRatio() != 1.0)
-        return false;
-    if (CompositionOf(m_onImage, m_mix) != QPainter::CompositionMode_SourceOver || m_painter->opacity() != 1.0 ||
-        m_painter->testRenderHint(QPainter::Antialiasing))
+    if (m_brush.style != BrushStyle::Solid || !SetsPixelsPlainly() || m_painter->testRenderHint(QPainter::Antialiasing))
         return false;
     const QRgb colour = QColorOf(m_brush.colour).rgba();
     if (qAlpha(colour) != 255)
         return false;
     FillTarget target;
     target.device = QRect(0, 0, m_device->width(), m_device->height());
-    if (!DirectClip(target.clip, path.controlPointRect()))
+    const QRectF reach = path.controlPointRect();
+    if (!DirectClip(target.clip, reach))
         return false;
+    // The rows of a small path are asked for at once, while its edges are worked out: the
+    // pixels of shapes strewn over an image lie apart in memory.
+    if (reach.left() > -kFarthestDrawn && reach.right() < kFarthestDrawn && reach.top() > -kFarthestDrawn &&
+        reach.bottom() < kFarthestDrawn)
+        PrefetchPixels(QRect(QPoint(static_cast<int>(std::floor(reach.left())) - 1,
+                                    static_cast<int>(std::floor(reach.top())) - 1),
+                             QPoint(static_cast<int>(std::ceil(reach.right())) + 1,
+                                    static_cast<int>(std::ceil(reach.bottom())) + 1)));
     target.pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(m_targetImage->constBits()));
     target.pixelsPerLine = m_targetImage->bytesPerLine() / 4;
     target.colour = colour;
     if (!m_polygonFill)
         m_polygonFill = std::make_unique<PolygonFill>();
     return m_polygonFill->FillPath(target, path);
+}
+
+void PainterCanvas::PrefetchPixels(const QRect& area) const {
+    constexpr int kMostRows = 64, kMostColumns = 128, kCacheLine = 64;
+    const QRect pixels = area & QRect(0, 0, m_device->width(), m_device->height());
+    if (pixels.isEmpty() || pixels.height() > kMostRows || pixels.width() > kMostColumns)
+        return;
+    const uint8_t* const first = m_targetImage->constBits();
+    const qsizetype bytesPerLine = m_targetImage->bytesPerLine();
+    for (int row = pixels.top(); row <= pixels.bottom(); ++row) {
+        const uint8_t* const line = first + row * bytesPerLine;
+        for (int at = pixels.left() * 4 & ~(kCacheLine - 1); at <= pixels.right() * 4; at += kCacheLine)
+            __builtin_prefetch(line + at, 1);
+    }
 }
 
 bool PainterCanvas::DirectClip(QRect& clip, const QRectF& reach) const {

@@ -476,6 +476,13 @@ private:
     // rectangles of whole pixels; false for a clip of another shape unless what is drawn, reaching
     // no further than `reach` (device units), keeps to the pixels it leaves whole.
     bool DirectClip(QRect& clip, const QRectF& reach) const;
+    // Asks for the image's pixels of a small area to be fetched from memory ahead of drawing
+    // there; nothing for a large area, which is read in order.
+    void PrefetchPixels(const QRect& area) const;
+    // Whether drawing sets the image's pixels as they are, with nothing of the painter's state
+    // but the colour bearing on them: an image of 32-bit pixels without a device pixel ratio, no
+    // raster operation and no opacity.
+    bool SetsPixelsPlainly() const;
     // The whole device pixels the clip in force leaves to be drawn, when the clip is made of
     // rectangles along the axes (or there is none); false for a clip of another shape.
     bool UnclippedPixels(QRect& pixels) const;

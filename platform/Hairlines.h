@@ -38,7 +38,8 @@ struct HairlineTarget {
 };
 
 // Draws the polyline of the points, mapped to device pixels by the transform as the painter maps
-// them; nothing for fewer than two points.
+// them (to within 2^23 pixels of the origin, the painter's fixed-point range); nothing for fewer
+// than two points.
 void DrawHairlinePolyline(const HairlineTarget& target, const QPointF* points, int count,
                           const QTransform& toDevice);
 
