@@ -1157,7 +1157,8 @@ bool PainterCanvas::FillDirectly(const QPainterPath& path) {
         PrefetchPixels(QRect(QPoint(static_cast<int>(std::floor(reach.left())) - 1,
                                     static_cast<int>(std::floor(reach.top())) - 1),
                              QPoint(static_cast<int>(std::ceil(reach.right())) + 1,
-                                    static_cast<int>(std::ceil(reach.bottom())) + 1)));
+                                    static_cast<int>(std::ceil(reach.bottom())) + 1)) &
+                       target.clip);
     target.pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(m_targetImage->constBits()));
     target.pixelsPerLine = m_targetImage->bytesPerLine() / 4;
     target.colour = colour;

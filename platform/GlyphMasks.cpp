@@ -192,6 +192,10 @@ size_t GlyphMasks::MaskCount() const {
 
 bool GlyphMasks::Usable(QPainter::RenderHints hints, double scaleX, double scaleY, const uint32_t* glyphs,
                         size_t count) {
+    if (m_texts < kTextsBeforeMasks) {
+        ++m_texts;
+        return false;
+    }
     const auto same = [&](const Taken& taken) {
         return taken.hints == hints && taken.scaleX == scaleX && taken.scaleY == scaleY;
     };

@@ -49,10 +49,14 @@ public:
     GlyphMasks(const GlyphMasks&) = delete;
     GlyphMasks& operator=(const GlyphMasks&) = delete;
 
+    // Texts of a font are left to the painter until this many have been asked about: a font
+    // drawn only now and then (one of many a map keeps loading anew) is not worth its masks.
+    static constexpr int kTextsBeforeMasks = 16;
+
     // Whether texts of the font may be blended from masks where the painter has these render
     // hints and scales glyph space by these factors across and down (each above 0), which `Find`
-    // then takes its masks under; the first call for them draws the glyphs given both ways to
-    // find out.
+    // then takes its masks under; the first call for them (after `kTextsBeforeMasks` calls) draws
+    // the glyphs given both ways to find out.
     bool Usable(QPainter::RenderHints hints, double scaleX, double scaleY, const uint32_t* glyphs, size_t count);
     // The mask of the glyph with its pen at the step (0 to 63) of a pixel, taken on first use
     // under the render hints and scale of the last `Usable`; null when it cannot be taken. A mask
@@ -69,6 +73,7 @@ private:
     bool BlendsAsThePainter(const uint32_t* glyphs, size_t count);
 
     QRawFont m_font;
+    int m_texts = 0;
     // The masks taken under each set of render hints met, and the set in use.
     std::vector<std::unique_ptr<Taken>> m_taken;
     Taken* m_current = nullptr;

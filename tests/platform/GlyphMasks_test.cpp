@@ -70,6 +70,14 @@ void DrawnByPainter(QPainter& painter, const TextPlace& place) {
     painter.drawText(QPointF(0, 0), QString::fromUtf8(place.text));
 }
 
+// A font's first texts are left to the painter: the font is asked about as many first, so that
+// the texts drawn next are blended from masks where they may be.
+void PassFirstTexts(const FontSpec& font) {
+    const std::shared_ptr<const LoadedFont> loaded = LoadFont(font);
+    for (int text = 0; text < GlyphMasks::kTextsBeforeMasks; ++text)
+        loaded->Masks().Usable(QPainter::TextAntialiasing, 1, 1, nullptr, 0);
+}
+
 int ChangedPixels(const QImage& before, const QImage& after) {
     int changed = 0;
     for (int y = 0; y < before.height(); ++y) {
@@ -109,6 +117,13 @@ TEST(GlyphMasks, BlendedTextsAreThePaintersPixelsOnAnyGround) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         const QImage ground = ManyColouredGround(150, 60, row.format);
+        // A font's first texts are left to the painter.
+        QImage scratch = ground;
+        for (int text = 0; text < GlyphMasks::kTextsBeforeMasks; ++text) {
+            PainterCanvas canvas(&scratch);
+            DrawnByCanvas(canvas, row.place);
+        }
+        EXPECT_EQ(LoadFont(row.place.font)->Masks().MaskCount(), 0u);
         QImage drawn = ground;
         {
             PainterCanvas canvas(&drawn);
@@ -142,6 +157,7 @@ TEST(GlyphMasks, BlendedTextsAreThePaintersPixelsOnAnyGround) {
 TEST(GlyphMasks, TextsCutByTheClipOrTheImageEdgeAreThePaintersPixels) {
     testsupport::QtTestApp();
     const TextPlace place{Font("Liberation Sans", -17), "Q4711 cut", 0.28125f, 0.5f, RgbColour(10, 10, 160), 0, 0};
+    PassFirstTexts(place.font);
     const struct {
         const char* label;
         int x;
@@ -198,8 +214,9 @@ TEST(GlyphMasks, ACanvasOfSomeRowsDrawsOnlyItsRows) {
     testsupport::QtTestApp();
     const QImage ground = ManyColouredGround(150, 80, QImage::Format_RGB32);
     QImage whole = ground;
-    const TextPlace within{Font("DejaVu Sans", -13), "inside 12", 0.125f, 0, RgbColour(240, 0, 0), 10, 36};
-    const TextPlace across{Font("DejaVu Sans", -13), "across 34", 0.625f, 0, RgbColour(0, 0, 0), 70, 48};
+    const TextPlace within{Font("Liberation Sans", -14), "Q1234", 0.125f, 0, RgbColour(240, 0, 0), 10, 36};
+    const TextPlace across{Font("Liberation Sans", -14), "Q5678", 0.625f, 0, RgbColour(0, 0, 0), 70, 48};
+    PassFirstTexts(within.font);
     QImage rows = ground;
     {
         PainterCanvas canvas(&whole);
@@ -209,6 +226,8 @@ TEST(GlyphMasks, ACanvasOfSomeRowsDrawsOnlyItsRows) {
         DrawnByCanvas(*band, within);
         DrawnByCanvas(*band, across);
     }
+    // The text within the rows was blended from masks.
+    EXPECT_GT(LoadFont(within.font)->Masks().MaskCount(), 0u);
     QImage expected = ground;
     {
         QPainter painter(&expected);
@@ -230,6 +249,8 @@ TEST(GlyphMasks, MasksHoldTheGlyphsCoverage) {
     double advance = 0;
     ASSERT_TRUE(font->PlainGlyphs("W ", glyphs, positions, advance));
     GlyphMasks& masks = font->Masks();
+    for (int text = 0; text < GlyphMasks::kTextsBeforeMasks; ++text)
+        EXPECT_FALSE(masks.Usable(QPainter::TextAntialiasing, 1, 1, glyphs.data(), glyphs.size()));
     ASSERT_TRUE(masks.Usable(QPainter::TextAntialiasing, 1, 1, glyphs.data(), glyphs.size()));
     const GlyphMasks::Mask* wide = masks.Find(glyphs[0], 17);
     ASSERT_NE(wide, nullptr);
