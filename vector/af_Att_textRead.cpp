@@ -482,6 +482,13 @@ private:
     // know, or one that runs past the part); each leaves the scanner as that way would.
     size_t QuickTag(std::string_view text, size_t at);
     size_t QuickValue(std::string_view text, size_t at);
+    // `QuickTag` of the two kinds, from a "<" outside any tag with nothing gathered for a tag.
+    size_t QuickOpeningTag(std::string_view text, size_t at);
+    size_t QuickClosingTag(std::string_view text, size_t at);
+    // The quick ways one after another from a "<" while they take the text: tags, the values
+    // between them, and the line breaks (and indentation) right after tags, which add nothing.
+    // The position after the last thing taken, or npos when the first tag is not taken.
+    size_t QuickElements(std::string_view text, size_t at);
     // The value of a list element that was just opened, read where it stands in the part.
     size_t QuickList(std::string_view text, size_t at);
     // `readableEnd`: how far past the tag bytes may be read.
@@ -555,22 +562,27 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
     // Only from outside any tag, where a "<" opens one with nothing gathered for a tag.
     if (m_inTag || m_inClosingTag || m_inQuotes || !m_tag.empty() || at + 1 >= text.size())
         return std::string_view::npos;
-    if (text[at + 1] == '/') {
-        // A closing tag: its name plays no part, only whether anything but blanks stands in it.
-        const size_t close = NextTextStop(text, at + 2);
-        if (close >= text.size() || text[close] != '>')
-            return std::string_view::npos;
-        if (!m_data.empty())
-            TakeValue();
-        if (m_failed)
-            return close + 1;
-        const std::string_view name = text.substr(at + 2, close - at - 2);
-        if (name.find_first_not_of(' ') != std::string_view::npos)
-            m_atLineStart = false;
-        CloseElement();
-        m_data.clear();
+    return text[at + 1] == '/' ? QuickClosingTag(text, at) : QuickOpeningTag(text, at);
+}
+
+size_t TattTextScanner::QuickClosingTag(std::string_view text, size_t at) {
+    // Its name plays no part, only whether anything but blanks stands in it.
+    const size_t close = NextTextStop(text, at + 2);
+    if (close >= text.size() || text[close] != '>')
+        return std::string_view::npos;
+    if (!m_data.empty())
+        TakeValue();
+    if (m_failed)
         return close + 1;
-    }
+    if (close > at + 2 &&
+        (text[at + 2] != ' ' || text.substr(at + 2, close - at - 2).find_first_not_of(' ') != std::string_view::npos))
+        m_atLineStart = false;
+    CloseElement();
+    m_data.clear();
+    return close + 1;
+}
+
+size_t TattTextScanner::QuickOpeningTag(std::string_view text, size_t at) {
     // An opening tag without "/" that begins with a name and leaves no quote open: the slow way
     // gathers it as it stands.
     bool oddQuotes = false;
@@ -593,6 +605,46 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
         return close + 1;
     const size_t afterList = QuickList(text, close + 1);
     return afterList != std::string_view::npos ? afterList : close + 1;
+}
+
+size_t TattTextScanner::QuickElements(std::string_view text, size_t at) {
+    if (m_inTag || m_inClosingTag || m_inQuotes || !m_tag.empty() || !m_data.empty())
+        return QuickTag(text, at);
+    // Nothing is gathered from here on: every tag is taken from outside any tag.
+    const char* const data = text.data();
+    const size_t size = text.size();
+    const auto taken = [at](size_t position) { return position == at ? std::string_view::npos : position; };
+    size_t p = at;
+    for (;;) {
+        if (p + 1 >= size)
+            return taken(p);
+        const size_t after = data[p + 1] == '/' ? QuickClosingTag(text, p) : QuickOpeningTag(text, p);
+        if (after == std::string_view::npos)
+            return taken(p);
+        p = after;
+        if (m_failed)
+            return p;
+        // A line break right after a tag, its LF there to see after a CR.
+        if (data[p - 1] == '>' && p + 1 < size && (data[p] == '\r' || data[p] == '\n')) {
+            p += data[p] == '\r' && data[p + 1] == '\n' ? 2 : 1;
+            m_atLineStart = true;
+            while (p < size && data[p] == ' ')
+                ++p;
+        }
+        if (p >= size)
+            return p;
+        const char c = data[p];
+        if (c == '<')
+            continue;
+        if (c == '>' || c == ' ' || c == '\r' || c == '\n')
+            return p;
+        const size_t stop = QuickValue(text, p);
+        if (stop == std::string_view::npos)
+            return p;
+        p = stop;
+        if (m_failed)
+            return p;
+    }
 }
 
 size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
@@ -655,7 +707,7 @@ bool TattTextScanner::Feed(std::string_view text) {
             continue;
         }
         if (c == '<') {
-            if (const size_t after = QuickTag(text, i); after != std::string_view::npos) {
+            if (const size_t after = QuickElements(text, i); after != std::string_view::npos) {
                 before = text[after - 1] == '\r' ? '\n' : text[after - 1];
                 i = after;
                 continue;
