@@ -556,38 +556,38 @@ private:
     }
 
     // The field of `length` (1 or more) bytes before `fieldEnd`, whose last sixteen bytes may be
-    // read, when it is a plain decimal of at most fifteen digits with one before any point (what
-    // `PlainDecimalDigits` takes): its digits; false, `decimal` as it was, for any other field.
+    // read, when it is a plain decimal of at most fifteen bytes with a digit before any point (what
+    // `PlainDecimalDigits` takes, whose other fields give the same value the general way): its
+    // digits; false, `decimal` as it was, for any other field.
     static bool ReadNearDecimal(const char* fieldEnd, size_t length, Decimal& decimal) {
 #if defined(__SSE2__)
-        if (length > 16)
+        if (length - 1 >= 15)
             return false;
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
         const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const auto digitBits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+        const __m128i digitBytes = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        const auto digitBits = static_cast<unsigned>(_mm_movemask_epi8(digitBytes));
         const auto pointBits =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-        // The field's bytes but a leading sign; those of them that are no digit must be one
-        // point, with a digit before it.
-        const unsigned fieldBits = 0x10000u - (0x10000u >> length);
+        // The field's bytes, the first of them, and the sign's among them.
+        const auto shift = static_cast<unsigned>(16 - length);
+        const unsigned first = 1u << shift;
+        const unsigned fieldBits = 0x10000u - first;
         const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
-        const unsigned numberBits = fieldBits & (fieldBits << negative);
-        const unsigned point = numberBits & ~digitBits;
-        const size_t digitCount = length - negative - (point != 0 ? 1 : 0);
-        if (((point & (point - 1)) | (point & ~pointBits)) != 0 || (numberBits & (point - 1)) == 0 ||
-            digitCount > 15)
+        const unsigned point = fieldBits & pointBits;
+        // Digits but the sign and one point, and a digit after the sign: one before any point.
+        if (((fieldBits & ~(digitBits | pointBits | (negative << shift))) | (point & (point - 1))) != 0 ||
+            (digitBits & (first << negative)) == 0)
             return false;
-        // The digits before the point move up by one byte, over it.
+        // The digits of the field alone, those before the point moved up by one byte, over it.
         const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
         const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
-        __m128i digits =
-            _mm_or_si128(_mm_and_si128(_mm_slli_si128(values, 1), upTo), _mm_andnot_si128(upTo, values));
-        digits = _mm_and_si128(digits,
-                               _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
+        __m128i digits = _mm_and_si128(_mm_and_si128(values, digitBytes),
+                                       _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[length])));
+        digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
         _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
         decimal.divisor = kPowersByPointPlace[place];
-        decimal.bits = negative != 0 ? kSignBit : 0;
+        decimal.bits = kSignBit * negative;
         return true;
 #else
         (void)fieldEnd, (void)length, (void)decimal;

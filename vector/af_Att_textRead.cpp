@@ -195,43 +195,72 @@ inline size_t FindEither(const char* data, size_t at, size_t size, const char* r
     return std::min(at, size);
 }
 
+// The attribute that starts at `at` (past any blanks before it) as `ForEachAttribute` reads it, to
+// `take`; the position after it.
+template <typename Take>
+size_t TakeNextAttribute(const char* data, size_t at, size_t size, const char* readableEnd, Take& take) {
+    const size_t keyStart = at;
+    at = FindEither(data, at, size, readableEnd, ' ', '=');
+    const std::string_view key(data + keyStart, at - keyStart);
+    std::string_view value;
+    // Whether the value may hold a reference: only when its end was not found before an "&".
+    bool mayHoldReference = false;
+    if (at < size && data[at] == '=') {
+        ++at;
+        const bool quoted = at < size && data[at] == '"';
+        const size_t valueStart = quoted ? at + 1 : at;
+        size_t valueEnd = FindEither(data, valueStart, size, readableEnd, quoted ? '"' : ' ', '&');
+        if (valueEnd < size && data[valueEnd] == '&') {
+            mayHoldReference = true;
+            while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
+                ++valueEnd;
+        }
+        value = std::string_view(data + valueStart, valueEnd - valueStart);
+        // Past the closing quote (or past the end, where none closes the value).
+        at = quoted ? valueEnd + 1 : valueEnd;
+    }
+    if (mayHoldReference && value.find('&') != std::string_view::npos)
+        take(key, UnescapedText(std::string(value)));
+    else
+        take(key, value);
+    return at;
+}
+
 // The attributes of a tag after its name, in order, to `take` (key, value): key=value pairs at
 // blanks; a value in double quotes keeps its blanks. The bytes up to `readableEnd` may be read.
 template <typename Take> void ForEachAttribute(std::string_view text, const char* readableEnd, Take take) {
     const char* const data = text.data();
     const size_t size = text.size();
     size_t at = 0;
-    std::string unescaped;
     while (at < size) {
+#if defined(__SSE2__)
+        // The usual shape, one blank, a key, "=" and a quoted value without "&", found in the
+        // sixteen bytes after the blank where they stand in them.
+        if (data[at] == ' ' && readableEnd - (data + at) >= 17) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+            const auto bitsOf = [&bytes](char c) {
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+            };
+            const unsigned equals = bitsOf('=');
+            const unsigned quotes = bitsOf('"');
+            const auto keyLength = static_cast<unsigned>(std::countr_zero(equals | bitsOf(' ') | 0x10000u));
+            const unsigned afterQuote = (quotes >> (keyLength + 1)) >> 1;
+            const unsigned valueLength = std::countr_zero(afterQuote | 0x10000u);
+            const size_t valueStart = at + keyLength + 3;
+            if (keyLength < 14 && ((equals & quotes >> 1) >> keyLength & 1) != 0 &&
+                valueStart + valueLength < size && valueLength < 14 - keyLength &&
+                ((bitsOf('&') >> (keyLength + 2)) & ((1u << valueLength) - 1)) == 0) {
+                take(std::string_view(data + at + 1, keyLength), std::string_view(data + valueStart, valueLength));
+                at = valueStart + valueLength + 1;
+                continue;
+            }
+        }
+#endif
         while (at < size && data[at] == ' ')
             ++at;
         if (at >= size)
             break;
-        const size_t keyStart = at;
-        at = FindEither(data, at, size, readableEnd, ' ', '=');
-        const std::string_view key(data + keyStart, at - keyStart);
-        std::string_view value;
-        // Whether the value may hold a reference: only when its end was not found before an "&".
-        bool mayHoldReference = false;
-        if (at < size && data[at] == '=') {
-            ++at;
-            const bool quoted = at < size && data[at] == '"';
-            const size_t valueStart = quoted ? at + 1 : at;
-            size_t valueEnd = FindEither(data, valueStart, size, readableEnd, quoted ? '"' : ' ', '&');
-            if (valueEnd < size && data[valueEnd] == '&') {
-                mayHoldReference = true;
-                while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
-                    ++valueEnd;
-            }
-            value = std::string_view(data + valueStart, valueEnd - valueStart);
-            // Past the closing quote (or past the end, where none closes the value).
-            at = quoted ? valueEnd + 1 : valueEnd;
-        }
-        if (mayHoldReference && value.find('&') != std::string_view::npos) {
-            unescaped = UnescapedText(std::string(value));
-            value = unescaped;
-        }
-        take(key, value);
+        at = TakeNextAttribute(data, at, size, readableEnd, take);
     }
 }
 
@@ -398,8 +427,8 @@ bool IsPlainElementName(std::string_view element) {
 }
 
 // The node name of an element name, as `NameOfElement` gives it, without its work for the names
-// that need none.
-void AssignNodeName(std::string& name, std::string_view element) {
+// that need none. Out of line: the names that need decoding are few.
+[[gnu::noinline]] void AssignNodeName(std::string& name, std::string_view element) {
     if (IsPlainElementName(element))
         name = std::string(element);
     else
@@ -493,6 +522,9 @@ private:
     size_t QuickList(std::string_view text, size_t at);
     // `readableEnd`: how far past the tag bytes may be read.
     void OpenElement(std::string_view tag, const char* readableEnd);
+    // `OpenElement` once the tag is split into the element name and the attributes after it.
+    void OpenNamedElement(std::string_view element, bool plainName, std::string_view attributes,
+                          const char* readableEnd);
     // The parts of opening an element: the node, then each attribute.
     void StartElement(std::string_view element, bool plainName);
     void TakeAttribute(std::string_view key, std::string_view value);
@@ -585,11 +617,50 @@ size_t TattTextScanner::QuickClosingTag(std::string_view text, size_t at) {
 size_t TattTextScanner::QuickOpeningTag(std::string_view text, size_t at) {
     // An opening tag without "/" that begins with a name and leaves no quote open: the slow way
     // gathers it as it stands.
+    const size_t tagStart = at + 1;
+    size_t close = std::string_view::npos;
     bool oddQuotes = false;
-    const size_t close = NextTagStop(text, at + 1, oddQuotes);
+    // The name's length where the loads that found the tag's end tell it (the tag then has
+    // nothing to trim), and whether the name needs decoding.
+    size_t nameLength = std::string_view::npos;
+    bool plainName = true;
+#if defined(__SSE2__)
+    // A tag of fewer than thirty-two bytes is found in two loads.
+    if (text.size() - tagStart >= 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + tagStart));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + tagStart + 16));
+        const auto stopsOf = [](__m128i bytes) {
+            // "<" and ">" differ only in the bit of 2.
+            const __m128i lessOrGreater = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+            const __m128i stops = _mm_or_si128(
+                _mm_or_si128(lessOrGreater, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))),
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            return static_cast<unsigned>(_mm_movemask_epi8(stops));
+        };
+        const auto bitsOf = [](__m128i bytes, char c) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        };
+        if (const unsigned stops = stopsOf(first) | stopsOf(second) << 16; stops != 0) {
+            const auto length = static_cast<unsigned>(std::countr_zero(stops));
+            close = tagStart + length;
+            const unsigned quotes = (bitsOf(first, '"') | bitsOf(second, '"') << 16) & ((1u << length) - 1);
+            oddQuotes = __builtin_parity(quotes) != 0;
+            if (length > 0 && static_cast<unsigned char>(text[tagStart]) > ' ' &&
+                static_cast<unsigned char>(text[close - 1]) > ' ') {
+                const auto blank = static_cast<unsigned>(std::countr_zero(bitsOf(first, ' ') | 0x10000u));
+                if (const unsigned name = std::min(blank, length); name < 16) {
+                    nameLength = name;
+                    plainName = ((bitsOf(first, '_') | bitsOf(first, '&')) & ((1u << name) - 1)) == 0;
+                }
+            }
+        }
+    }
+#endif
+    if (close == std::string_view::npos)
+        close = NextTagStop(text, tagStart, oddQuotes);
     if (close >= text.size() || text[close] != '>')
         return std::string_view::npos;
-    const std::string_view tag = text.substr(at + 1, close - at - 1);
+    const std::string_view tag = text.substr(tagStart, close - tagStart);
     if (tag.empty() || tag[0] == ' ' || tag[0] == '"' || oddQuotes)
         return std::string_view::npos;
     if (!m_data.empty())
@@ -600,7 +671,11 @@ size_t TattTextScanner::QuickOpeningTag(std::string_view text, size_t at) {
     if (tag == kRootElement)
         return close + 1;
     const Tatt* parent = m_current;
-    OpenElement(tag, text.data() + text.size());
+    const char* const readableEnd = text.data() + text.size();
+    if (nameLength != std::string_view::npos)
+        OpenNamedElement(tag.substr(0, nameLength), plainName, tag.substr(nameLength), readableEnd);
+    else
+        OpenElement(tag, readableEnd);
     if (m_failed || m_current == parent || LayoutOf(m_current->type) == nullptr)
         return close + 1;
     const size_t afterList = QuickList(text, close + 1);
@@ -825,8 +900,12 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
                 plainName = false;
         }
     }
-    const std::string_view element(tag.data() + begin, nameEnd - begin);
-    const std::string_view attributes(tag.data() + nameEnd, end - nameEnd);
+    OpenNamedElement(std::string_view(tag.data() + begin, nameEnd - begin), plainName,
+                     std::string_view(tag.data() + nameEnd, end - nameEnd), readableEnd);
+}
+
+void TattTextScanner::OpenNamedElement(std::string_view element, bool plainName, std::string_view attributes,
+                                       const char* readableEnd) {
     try {
         StartElement(element, plainName);
         ForEachAttribute(attributes, readableEnd,
@@ -912,6 +991,10 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
         }
         break;
     case AttType::Integer:
+        if (int32_t whole = 0; PlainWhole(written, whole)) {
+            platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), whole);
+            return;
+        }
         if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
             platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), WholeOf(number));
             return;
