@@ -532,6 +532,10 @@ private:
     void TakeValue();
     // `readable`: where the bytes that may be read before the value begin.
     void SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable);
+    // The parts of `SetValue`: the commonest shapes (false, the node as it was, for any other),
+    // and the others.
+    bool SetCommonValue(Tatt& node, std::string_view written, const char* readable);
+    void SetOtherValue(Tatt& node, std::string_view written, int64_t count, const char* readable);
 
     Tatt& m_root;
     Tatt* m_current;
@@ -597,7 +601,7 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
     return text[at + 1] == '/' ? QuickClosingTag(text, at) : QuickOpeningTag(text, at);
 }
 
-size_t TattTextScanner::QuickClosingTag(std::string_view text, size_t at) {
+[[gnu::always_inline]] inline size_t TattTextScanner::QuickClosingTag(std::string_view text, size_t at) {
     // Its name plays no part, only whether anything but blanks stands in it.
     const size_t close = NextTextStop(text, at + 2);
     if (close >= text.size() || text[close] != '>')
@@ -749,7 +753,7 @@ size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
     return end;
 }
 
-size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
+[[gnu::always_inline]] inline size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
     // A value that stands alone before the next tag is taken as it stands, without gathering.
     if (m_inTag || m_inClosingTag || !m_data.empty())
         return std::string_view::npos;
@@ -758,8 +762,11 @@ size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
         return std::string_view::npos;
     m_atLineStart = false;
     m_dataEndsWithBreak = false;
-    if (m_current != &m_root)
-        SetValue(*m_current, text.substr(at, stop - at), m_open.back().count, text.data());
+    if (m_current != &m_root) {
+        const std::string_view written = text.substr(at, stop - at);
+        if (!SetCommonValue(*m_current, written, text.data()))
+            SetOtherValue(*m_current, written, m_open.back().count, text.data());
+    }
     return stop;
 }
 
@@ -904,7 +911,7 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
                      std::string_view(tag.data() + nameEnd, end - nameEnd), readableEnd);
 }
 
-void TattTextScanner::OpenNamedElement(std::string_view element, bool plainName, std::string_view attributes,
+[[gnu::always_inline]] inline void TattTextScanner::OpenNamedElement(std::string_view element, bool plainName, std::string_view attributes,
                                        const char* readableEnd) {
     try {
         StartElement(element, plainName);
@@ -916,7 +923,7 @@ void TattTextScanner::OpenNamedElement(std::string_view element, bool plainName,
     }
 }
 
-void TattTextScanner::StartElement(std::string_view element, bool plainName) {
+[[gnu::always_inline]] inline void TattTextScanner::StartElement(std::string_view element, bool plainName) {
     if (static_cast<int>(m_open.size()) >= kMaxAttDepth)
         throw ReadFailure("too deep");
     Tatt& node = m_current->AppendNamed(plainName ? element : std::string_view());
@@ -927,7 +934,7 @@ void TattTextScanner::StartElement(std::string_view element, bool plainName) {
     node.type = AttType::Text;
 }
 
-void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value) {
+[[gnu::always_inline]] inline void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value) {
     Tatt& node = *m_current;
     OpenElementState& open = m_open.back();
     if (key == "type") {
@@ -953,7 +960,7 @@ void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value
     }
 }
 
-void TattTextScanner::CloseElement() {
+[[gnu::always_inline]] inline void TattTextScanner::CloseElement() {
     // Never above the node the file is read into, whatever closing tags the file holds.
     if (m_current == &m_root)
         return;
@@ -978,6 +985,12 @@ void TattTextScanner::TakeValue() {
 }
 
 void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable) {
+    if (!SetCommonValue(node, written, readable))
+        SetOtherValue(node, written, count, readable);
+}
+
+[[gnu::always_inline]] inline bool TattTextScanner::SetCommonValue(Tatt& node, std::string_view written,
+                                                                   const char* readable) {
     // The commonest values are set in place, in shapes that hold no reference: plain ASCII texts,
     // plain decimals, "yes" and "no" (which `TextIsTrue` reads as they stand).
     double number = 0;
@@ -987,40 +1000,44 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
             uint8_t* room = node.ValueRoom(AttType::Text, written.size());
             if (!written.empty())
                 std::memcpy(room, written.data(), written.size());
-            return;
+            return true;
         }
         break;
     case AttType::Integer:
         if (int32_t whole = 0; PlainWhole(written, whole)) {
             platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), whole);
-            return;
+            return true;
         }
         if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
             platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), WholeOf(number));
-            return;
+            return true;
         }
         break;
     case AttType::Word:
         if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
             platform::WriteU16LE(node.ValueRoom(AttType::Word, 2), static_cast<uint16_t>(WholeOf(number)));
-            return;
+            return true;
         }
         break;
     case AttType::Double:
         if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
             StoreF64LE(node.ValueRoom(AttType::Double, 8), number);
-            return;
+            return true;
         }
         break;
     case AttType::Boolean:
         if (written == "yes" || written == "no") {
             node.ValueRoom(AttType::Boolean, 1)[0] = written.size() == 3 ? 1 : 0;
-            return;
+            return true;
         }
         break;
     default:
         break;
     }
+    return false;
+}
+
+void TattTextScanner::SetOtherValue(Tatt& node, std::string_view written, int64_t count, const char* readable) {
     const bool plain = written.find('&') == std::string_view::npos;
     // Numbers read as `TextNumber` reads them.
     if (plain) {
