@@ -548,6 +548,9 @@ private:
     std::vector<OpenElementState> m_open;
     // The numbers of the list being read, kept for the next.
     NumberFields m_numbers;
+    // A gathered list's text between blanks that may be read, kept for the next.
+    static constexpr size_t kListCopyRoom = 64;
+    std::string m_listCopy;
     std::string m_tag;
     std::string m_data;
     bool m_inTag = false;
@@ -1126,7 +1129,13 @@ void TattTextScanner::SetOtherValue(Tatt& node, std::string_view written, int64_
         // Numbers stand between blanks; several blanks count as one.
         const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
         const bool integers = node.type == AttType::IntList;
-        m_numbers.Read(text, text.data(), text.data() + text.size(), false, static_cast<size_t>(numbers));
+        // Read from a copy with room to read before and after it, as a list that stands in the
+        // file is, rather than field by field the general way.
+        m_listCopy.assign(kListCopyRoom, ' ');
+        m_listCopy.append(text);
+        m_listCopy.append(kListCopyRoom, ' ');
+        m_numbers.Read(std::string_view(m_listCopy).substr(kListCopyRoom, text.size()), m_listCopy.data(),
+                       m_listCopy.data() + m_listCopy.size(), false, static_cast<size_t>(numbers));
         m_numbers.Write(numbers, integers,
                         node.ValueRoom(node.type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
         return;
