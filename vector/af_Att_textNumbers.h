@@ -282,7 +282,8 @@ constexpr SixteenBytes SixteenOf(char c) {
     return sixteen;
 }
 constexpr SixteenBytes kZeroDigits = SixteenOf('0'), kNines = SixteenOf(9), kPoints = SixteenOf('.'),
-                       kBlanks = SixteenOf(' '), kCarriageReturns = SixteenOf('\r'), kLineFeeds = SixteenOf('\n');
+                       kBlanks = SixteenOf(' '), kCarriageReturns = SixteenOf('\r'),
+                       kLineFeeds = SixteenOf('\n');
 inline __m128i Sixteen(const SixteenBytes& sixteen) {
     return _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen.bytes));
 }
@@ -608,9 +609,9 @@ private:
 #if defined(__x86_64__)
     // The bits of a field of each length (up to fifteen) among those of the sixteen bytes that end
     // with it.
-    static constexpr uint16_t kFieldBitsByLength[16] = {
-        0,      0x8000, 0xC000, 0xE000, 0xF000, 0xF800, 0xFC00, 0xFE00,
-        0xFF00, 0xFF80, 0xFFC0, 0xFFE0, 0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
+    static constexpr uint16_t kFieldBitsByLength[16] = {0,      0x8000, 0xC000, 0xE000, 0xF000, 0xF800,
+                                                        0xFC00, 0xFE00, 0xFF00, 0xFF80, 0xFFC0, 0xFFE0,
+                                                        0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
 
     // Whether the processor has the 256-bit integer instructions (and the system keeps their
     // registers).
@@ -621,8 +622,8 @@ private:
 
     // `Read` of a text whose fields' last sixteen bytes may be read, with the 256-bit
     // instructions; the fields are found as there.
-    [[gnu::target("avx2")]] size_t ReadWide(std::string_view text, const char* readableEnd, bool lineBreaksAreBlanks,
-                                            size_t limit) {
+    [[gnu::target("avx2")]] size_t ReadWide(std::string_view text, const char* readableEnd,
+                                            bool lineBreaksAreBlanks, size_t limit) {
         Decimal* const decimals = m_decimals.data();
         const char* const data = text.data();
         const size_t size = text.size();
@@ -662,7 +663,8 @@ private:
                 const auto fieldEnd = static_cast<unsigned>(__builtin_ctzll(edges));
                 edges &= edges - 1;
                 if (!ReadNearDecimalWide(block + fieldEnd, fieldEnd - fieldStart, decimals[count]))
-                    ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd, decimals[count]);
+                    ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd,
+                              decimals[count]);
                 ++count;
             }
             if (edges != 0) {
@@ -677,17 +679,19 @@ private:
     // to the end of the register, zeros before them, and the field is taken when all sixteen
     // are then digit values. The shuffle of a field whose point has no digit before it keeps
     // the point, and that of a sign alone the sign, so that neither is taken.
-    [[gnu::target("avx2")]] static bool ReadNearDecimalWide(const char* fieldEnd, size_t length, Decimal& decimal) {
+    [[gnu::target("avx2")]] static bool ReadNearDecimalWide(const char* fieldEnd, size_t length,
+                                                            Decimal& decimal) {
         if (length - 1 >= 15)
             return false;
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
         const __m128i values = _mm_sub_epi8(bytes, Sixteen(kZeroDigits));
-        const auto pointBits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, Sixteen(kPoints))));
+        const auto pointBits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, Sixteen(kPoints))));
         const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
         const auto place =
             static_cast<unsigned>(__builtin_ctz((pointBits & kFieldBitsByLength[length]) | 0x10000u));
-        const __m128i digits = _mm_shuffle_epi8(
-            values, _mm_load_si128(reinterpret_cast<const __m128i*>(kCompactions.of[place][length - negative])));
+        const __m128i digits = _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                            kCompactions.of[place][length - negative])));
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, Sixteen(kNines)), digits)) != 0xFFFF)
             return false;
         _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
@@ -700,7 +704,8 @@ private:
         const __m256i blank = _mm256_broadcastsi128_si256(Sixteen(kBlanks));
         const __m256i carriageReturn =
             lineBreaksAreBlanks ? _mm256_broadcastsi128_si256(Sixteen(kCarriageReturns)) : blank;
-        const __m256i lineFeed = lineBreaksAreBlanks ? _mm256_broadcastsi128_si256(Sixteen(kLineFeeds)) : blank;
+        const __m256i lineFeed =
+            lineBreaksAreBlanks ? _mm256_broadcastsi128_si256(Sixteen(kLineFeeds)) : blank;
         uint64_t mask = 0;
         for (int part = 0; part < 2; ++part) {
             const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
@@ -715,8 +720,9 @@ private:
     // The sixteen bytes at `low` (16-byte aligned) in the low half of a register, those at `high`
     // in the high half.
     [[gnu::target("avx2")]] static __m256i Halves(const void* low, const void* high) {
-        return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_load_si128(static_cast<const __m128i*>(low))),
-                                       _mm_load_si128(static_cast<const __m128i*>(high)), 1);
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(static_cast<const __m128i*>(low))),
+            _mm_load_si128(static_cast<const __m128i*>(high)), 1);
     }
 
     // The values of the first decimals read, up to `present` and up to the first read the general
@@ -726,8 +732,8 @@ private:
         size_t i = 0;
         for (; i + 4 <= present; i += 4, out += 32) {
             const Decimal* const four = decimals + i;
-            if (m_anyReadGenerally &&
-                (four[0].divisor == 0 || four[1].divisor == 0 || four[2].divisor == 0 || four[3].divisor == 0))
+            if (m_anyReadGenerally && (four[0].divisor == 0 || four[1].divisor == 0 || four[2].divisor == 0 ||
+                                       four[3].divisor == 0))
                 break;
             StoreFour(four, out);
         }
@@ -741,24 +747,27 @@ private:
         const __m256i hundredAndOne = _mm256_set1_epi32(0x00010064);
         const __m256i firstAndThird = Halves(four[0].digits, four[2].digits);
         const __m256i secondAndFourth = Halves(four[1].digits, four[3].digits);
-        const __m256i fours =
-            _mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(firstAndThird, tenAndOne), hundredAndOne),
-                                _mm256_madd_epi16(_mm256_maddubs_epi16(secondAndFourth, tenAndOne), hundredAndOne));
+        const __m256i fours = _mm256_packus_epi32(
+            _mm256_madd_epi16(_mm256_maddubs_epi16(firstAndThird, tenAndOne), hundredAndOne),
+            _mm256_madd_epi16(_mm256_maddubs_epi16(secondAndFourth, tenAndOne), hundredAndOne));
         const __m256i eights = _mm256_madd_epi16(fours, _mm256_set1_epi32(0x00012710));
-        const __m256i wholes =
-            _mm256_add_epi64(_mm256_mul_epu32(eights, _mm256_set1_epi32(100000000)), _mm256_srli_epi64(eights, 32));
+        const __m256i wholes = _mm256_add_epi64(_mm256_mul_epu32(eights, _mm256_set1_epi32(100000000)),
+                                                _mm256_srli_epi64(eights, 32));
         const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
-        const __m256d values =
-            _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(wholes, _mm256_castpd_si256(twoTo52))), twoTo52);
+        const __m256d values = _mm256_sub_pd(
+            _mm256_castsi256_pd(_mm256_or_si256(wholes, _mm256_castpd_si256(twoTo52))), twoTo52);
         // Each decimal's divisor and sign bits, which stand side by side.
         const __m256d firstAndThirdTails = _mm256_castsi256_pd(Halves(&four[0].divisor, &four[2].divisor));
         const __m256d secondAndFourthTails = _mm256_castsi256_pd(Halves(&four[1].divisor, &four[3].divisor));
         const __m256d divisors = _mm256_unpacklo_pd(firstAndThirdTails, secondAndFourthTails);
         const __m256d signs = _mm256_unpackhi_pd(firstAndThirdTails, secondAndFourthTails);
-        _mm256_storeu_pd(reinterpret_cast<double*>(out), _mm256_xor_pd(_mm256_div_pd(values, divisors), signs));
+        _mm256_storeu_pd(reinterpret_cast<double*>(out),
+                         _mm256_xor_pd(_mm256_div_pd(values, divisors), signs));
     }
 #else
-    static bool WideVectorsAvailable() { return false; }
+    static bool WideVectorsAvailable() {
+        return false;
+    }
 #endif
 
     // `FieldNumber` of the field from start to end of the text; out of the loops, which take
@@ -804,8 +813,9 @@ private:
         // The digits of the field alone, those before the point moved up by one byte, over it.
         const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
         const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
-        __m128i digits = _mm_and_si128(_mm_and_si128(values, digitBytes),
-                                       _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[length])));
+        __m128i digits =
+            _mm_and_si128(_mm_and_si128(values, digitBytes),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[length])));
         digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
         _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
         decimal.divisor = kPowersByPointPlace[place];

@@ -250,7 +250,8 @@ template <typename Take> void ForEachAttribute(std::string_view text, const char
             if (keyLength < 14 && ((equals & quotes >> 1) >> keyLength & 1) != 0 &&
                 valueStart + valueLength < size && valueLength < 14 - keyLength &&
                 ((bitsOf('&') >> (keyLength + 2)) & ((1u << valueLength) - 1)) == 0) {
-                take(std::string_view(data + at + 1, keyLength), std::string_view(data + valueStart, valueLength));
+                take(std::string_view(data + at + 1, keyLength),
+                     std::string_view(data + valueStart, valueLength));
                 at = valueStart + valueLength + 1;
                 continue;
             }
@@ -516,7 +517,8 @@ private:
     size_t QuickClosingTag(std::string_view text, size_t at);
     // The quick ways one after another from a "<" while they take the text: tags, the values
     // between them, and the line breaks (and indentation) right after tags, which add nothing.
-    // The position after the last thing taken, or npos when the first tag is not taken.
+    // The position after the last thing taken, or npos when the first tag is not taken. The
+    // steps it takes for every element are inlined into it: a call costs about what they do.
     size_t QuickElements(std::string_view text, size_t at);
     // The value of a list element that was just opened, read where it stands in the part.
     size_t QuickList(std::string_view text, size_t at);
@@ -614,7 +616,8 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
     if (m_failed)
         return close + 1;
     if (close > at + 2 &&
-        (text[at + 2] != ' ' || text.substr(at + 2, close - at - 2).find_first_not_of(' ') != std::string_view::npos))
+        (text[at + 2] != ' ' ||
+         text.substr(at + 2, close - at - 2).find_first_not_of(' ') != std::string_view::npos))
         m_atLineStart = false;
     CloseElement();
     m_data.clear();
@@ -638,10 +641,12 @@ size_t TattTextScanner::QuickOpeningTag(std::string_view text, size_t at) {
         const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + tagStart + 16));
         const auto stopsOf = [](__m128i bytes) {
             // "<" and ">" differ only in the bit of 2.
-            const __m128i lessOrGreater = _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
-            const __m128i stops = _mm_or_si128(
-                _mm_or_si128(lessOrGreater, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))),
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            const __m128i lessOrGreater =
+                _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(lessOrGreater, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
             return static_cast<unsigned>(_mm_movemask_epi8(stops));
         };
         const auto bitsOf = [](__m128i bytes, char c) {
@@ -914,8 +919,9 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
                      std::string_view(tag.data() + nameEnd, end - nameEnd), readableEnd);
 }
 
-[[gnu::always_inline]] inline void TattTextScanner::OpenNamedElement(std::string_view element, bool plainName, std::string_view attributes,
-                                       const char* readableEnd) {
+[[gnu::always_inline]] inline void TattTextScanner::OpenNamedElement(std::string_view element, bool plainName,
+                                                                     std::string_view attributes,
+                                                                     const char* readableEnd) {
     try {
         StartElement(element, plainName);
         ForEachAttribute(attributes, readableEnd,
@@ -937,7 +943,8 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
     node.type = AttType::Text;
 }
 
-[[gnu::always_inline]] inline void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value) {
+[[gnu::always_inline]] inline void TattTextScanner::TakeAttribute(std::string_view key,
+                                                                  std::string_view value) {
     Tatt& node = *m_current;
     OpenElementState& open = m_open.back();
     if (key == "type") {
@@ -1040,7 +1047,8 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
     return false;
 }
 
-void TattTextScanner::SetOtherValue(Tatt& node, std::string_view written, int64_t count, const char* readable) {
+void TattTextScanner::SetOtherValue(Tatt& node, std::string_view written, int64_t count,
+                                    const char* readable) {
     const bool plain = written.find('&') == std::string_view::npos;
     // Numbers read as `TextNumber` reads them.
     if (plain) {

@@ -511,8 +511,8 @@ void ExpectListReadAsTextNumberReadsIt(const std::vector<std::string>& fields) {
     for (const bool wide : {false, true}) {
         for (const size_t before : {0, 16}) {
             for (const size_t after : {0, 64}) {
-                SCOPED_TRACE(testing::Message() << "wide " << wide << ", " << before << " bytes before, " << after
-                                                << " after");
+                SCOPED_TRACE(testing::Message()
+                             << "wide " << wide << ", " << before << " bytes before, " << after << " after");
                 const std::string buffer = std::string(before, ' ') + text + std::string(after, ' ');
                 AttText::NumberFields reader(wide);
                 ASSERT_EQ(reader.Read(std::string_view(buffer.data() + before, text.size()), buffer.data(),
