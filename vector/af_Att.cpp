@@ -46,8 +46,6 @@ std::string Utf8Of(const std::u16string& wide) {
 
 } // namespace
 
-Tatt::Tatt() = default;
-
 Tatt::~Tatt() {
     if (m_store != nullptr && m_store->Sweeping()) {
         // A node of a tree that goes whole: the store frees its blocks, and only what lies
@@ -67,10 +65,8 @@ Tatt::~Tatt() {
     }
 }
 
-TattStore& Tatt::Store() {
-    // Only a root is without one, until its first child.
-    if (m_store == nullptr)
-        m_store = new TattStore(sizeof(Tatt));
+TattStore& Tatt::MakeStore() {
+    m_store = new TattStore(sizeof(Tatt));
     return *m_store;
 }
 
@@ -169,7 +165,7 @@ Tatt& Tatt::AppendNamed(std::string_view childName) {
     return *child;
 }
 
-uint8_t* Tatt::ValueRoom(int32_t typeCode, size_t size) {
+uint8_t* Tatt::ValueRoomInCell(int32_t typeCode, size_t size) {
     uint8_t* room = nullptr;
     if (size <= sizeof m_valueWord) {
         FreeValue();

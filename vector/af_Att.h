@@ -80,7 +80,7 @@ inline constexpr int kMaxAttDepth = 1000;
 // (Windows-1252), value length, value, then the children's records.
 class Tatt {
 public:
-    Tatt();
+    Tatt() = default;
     ~Tatt();
     Tatt(const Tatt&) = delete;
     Tatt& operator=(const Tatt&) = delete;
@@ -213,7 +213,9 @@ private:
     };
 
     bool IsRoot() const { return m_parent == nullptr; }
-    TattStore& Store();
+    TattStore& Store() { return m_store != nullptr ? *m_store : MakeStore(); }
+    // Only a root is without a store, until its first child.
+    TattStore& MakeStore();
     // Room for at least `count` children without another list.
     void ReserveChildren(int count);
     void AppendChild(ChildLink link);
@@ -228,7 +230,18 @@ private:
     // child with the given name, and room for a value of `size` bytes of the type (what the room
     // holds is to be written).
     Tatt& AppendNamed(std::string_view childName);
-    uint8_t* ValueRoom(int32_t typeCode, size_t size);
+    uint8_t* ValueRoom(int32_t typeCode, size_t size) {
+        // Up to eight bytes where up to eight were: in the node itself, with no cell to give back.
+        if (size <= sizeof m_valueWord && m_valueSize <= sizeof m_valueWord) {
+            m_valueWord = 0;
+            m_valueSize = size;
+            type = typeCode;
+            return reinterpret_cast<uint8_t*>(&m_valueWord);
+        }
+        return ValueRoomInCell(typeCode, size);
+    }
+    // `ValueRoom` where the value has or needs a cell of the store.
+    uint8_t* ValueRoomInCell(int32_t typeCode, size_t size);
     friend class TattTextScanner;
     void SetValueBytes(int32_t typeCode, const void* bytes, size_t size);
     // Empties the value, giving its cell back.

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/NumberFormat.h"
+#include "base/nOS.h"
 #include "vector/af_Att.h"
 #include "vector/af_Att_textLists.h"
 
@@ -22,6 +23,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace AttText {
@@ -265,6 +269,50 @@ struct ByteMasks {
 };
 constexpr ByteMasks kByteMasks;
 
+#if defined(__x86_64__)
+// Sixteen times one byte, loaded where the compiler would otherwise build the constant anew for
+// every field.
+struct alignas(16) SixteenBytes {
+    uint8_t bytes[16];
+};
+constexpr SixteenBytes SixteenOf(char c) {
+    SixteenBytes sixteen{};
+    for (uint8_t& byte : sixteen.bytes)
+        byte = static_cast<uint8_t>(c);
+    return sixteen;
+}
+constexpr SixteenBytes kZeroDigits = SixteenOf('0'), kNines = SixteenOf(9), kPoints = SixteenOf('.'),
+                       kBlanks = SixteenOf(' '), kCarriageReturns = SixteenOf('\r'),
+                       kLineFeeds = SixteenOf('\n');
+inline __m128i Sixteen(const SixteenBytes& sixteen) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(sixteen.bytes));
+}
+#endif
+
+// Shuffles of the sixteen bytes that end at a field's end, by the place of its point (16: none)
+// and the length of the field without its sign: the bytes after the sign but the point, moved to the
+// end, and zeros before them. Where the point is the first of those bytes, or there are none, the
+// first byte stays in (the point, or the sign).
+struct Compactions {
+    alignas(16) uint8_t of[17][16][16] = {};
+    constexpr Compactions() {
+        for (int place = 0; place <= 16; ++place) {
+            for (int length = 0; length < 16; ++length) {
+                const int first = 16 - length;
+                const bool dropsPoint = place > first && place < 16;
+                for (int k = 0; k < 16; ++k) {
+                    int source = k;
+                    if (dropsPoint)
+                        source = k > place ? k : k - 1;
+                    const int lowest = length == 0 ? 15 : dropsPoint ? first + 1 : first;
+                    of[place][length][k] = k >= lowest ? static_cast<uint8_t>(source) : 0x80;
+                }
+            }
+        }
+    }
+};
+constexpr Compactions kCompactions;
+
 // The digits and the decimals of the field of `length` (1 to 16) bytes that ends at `end`, when
 // it is a plain decimal of at most fifteen digits with one before any point; false for any other.
 // The digits come as byte values 0 to 9, right-aligned in sixteen bytes with zeros before them:
@@ -352,8 +400,16 @@ inline double FieldNumber(std::string_view text, const char* readable, size_t st
 // waiting for the reading of the next field. In a value's text read where it stands in the file,
 // CR and LF count as blanks too (gathered, each line break would be one); in a gathered value
 // they are characters a reference gave.
+//
+// Where the processor has the 256-bit instructions (and `mayUseWideVectors` allows them), the
+// blanks are found thirty-two bytes at a time, a field's digits are taken out of its bytes in one
+// shuffle, and the values are made four at a time; the values are those of the 128-bit way, which
+// any other processor takes.
 class NumberFields {
 public:
+    explicit NumberFields(bool mayUseWideVectors = true)
+        : m_wide(mayUseWideVectors && WideVectorsAvailable()) {}
+
     // Reads the first fields of the text, `limit` at most, whose bytes from `readable` to
     // `readableEnd` may be read (the text lies between them); the number read.
     size_t Read(std::string_view text, const char* readable, const char* readableEnd,
@@ -368,10 +424,16 @@ public:
         const size_t size = text.size();
         // The sixteen bytes that end at any field's end may be read.
         const bool backReadable = data - readable >= 15;
+        m_anyReadGenerally = false;
+#if defined(__x86_64__)
+        if (m_wide && backReadable) {
+            m_count = ReadWide(text, readableEnd, lineBreaksAreBlanks, limit);
+            return m_count;
+        }
+#endif
         size_t count = 0;
         bool inField = false;
         size_t start = 0;
-        m_anyReadGenerally = false;
         for (size_t base = 0; base <= size && count < limit; base += 64) {
             uint64_t blanks = ~uint64_t{0};
             if (base + 64 <= size) {
@@ -441,6 +503,11 @@ public:
         const auto present = static_cast<size_t>(std::min<uint64_t>(static_cast<uint64_t>(numbers), m_count));
         const Decimal* const decimals = m_decimals.data();
         size_t i = 0;
+#if defined(__x86_64__)
+        if (m_wide && !integers)
+            i = WriteFourAtATime(present, out);
+        out += 8 * i;
+#endif
 #if defined(__SSE2__)
         if (!integers && std::endian::native == std::endian::little) {
             if (m_anyReadGenerally) {
@@ -539,6 +606,170 @@ private:
     }
 #endif
 
+#if defined(__x86_64__)
+    // The bits of a field of each length (up to fifteen) among those of the sixteen bytes that end
+    // with it.
+    static constexpr uint16_t kFieldBitsByLength[16] = {0,      0x8000, 0xC000, 0xE000, 0xF000, 0xF800,
+                                                        0xFC00, 0xFE00, 0xFF00, 0xFF80, 0xFFC0, 0xFFE0,
+                                                        0xFFF0, 0xFFF8, 0xFFFC, 0xFFFE};
+
+    // Whether the processor has the 256-bit integer instructions (and the system keeps their
+    // registers).
+    static bool WideVectorsAvailable() {
+        static const bool available = __builtin_cpu_supports("avx2");
+        return available;
+    }
+
+    // `Read` of a text whose fields' last sixteen bytes may be read, with the 256-bit
+    // instructions; the fields are found as there.
+    [[gnu::target("avx2")]] size_t ReadWide(std::string_view text, const char* readableEnd,
+                                            bool lineBreaksAreBlanks, size_t limit) {
+        Decimal* const decimals = m_decimals.data();
+        const char* const data = text.data();
+        const size_t size = text.size();
+        size_t count = 0;
+        bool inField = false;
+        size_t start = 0;
+        for (size_t base = 0; base <= size && count < limit; base += 64) {
+            uint64_t blanks = ~uint64_t{0};
+            if (base + 64 <= size) {
+                blanks = BlanksOf64Wide(data + base, lineBreaksAreBlanks);
+            } else if (readableEnd - (data + base) >= 64) {
+                blanks = BlanksOf64Wide(data + base, lineBreaksAreBlanks) | (~uint64_t{0} << (size - base));
+            } else {
+                for (size_t bit = 0; base + bit < size; ++bit) {
+                    const char c = text[base + bit];
+                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                        blanks &= ~(uint64_t{1} << bit);
+                }
+            }
+            const uint64_t others = ~blanks;
+            const uint64_t before = (others << 1) | (inField ? 1 : 0);
+            uint64_t edges = (others & ~before) | (blanks & before);
+            if (edges == 0)
+                continue;
+            if (inField) {
+                const size_t end = base + static_cast<size_t>(__builtin_ctzll(edges));
+                if (!ReadNearDecimalWide(data + end, end - start, decimals[count]))
+                    ReadField(text, data + end - 16, start, end, decimals[count]);
+                ++count;
+                edges &= edges - 1;
+                inField = false;
+            }
+            const char* const block = data + base;
+            while ((edges & (edges - 1)) != 0) {
+                const auto fieldStart = static_cast<unsigned>(__builtin_ctzll(edges));
+                edges &= edges - 1;
+                const auto fieldEnd = static_cast<unsigned>(__builtin_ctzll(edges));
+                edges &= edges - 1;
+                if (!ReadNearDecimalWide(block + fieldEnd, fieldEnd - fieldStart, decimals[count]))
+                    ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd,
+                              decimals[count]);
+                ++count;
+            }
+            if (edges != 0) {
+                start = base + static_cast<size_t>(__builtin_ctzll(edges));
+                inField = true;
+            }
+        }
+        return std::min(count, limit);
+    }
+
+    // `ReadNearDecimal` with one shuffle: the field's bytes but its sign and its first point go
+    // to the end of the register, zeros before them, and the field is taken when all sixteen
+    // are then digit values. The shuffle of a field whose point has no digit before it keeps
+    // the point, and that of a sign alone the sign, so that neither is taken.
+    [[gnu::target("avx2")]] static bool ReadNearDecimalWide(const char* fieldEnd, size_t length,
+                                                            Decimal& decimal) {
+        if (length - 1 >= 15)
+            return false;
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
+        const __m128i values = _mm_sub_epi8(bytes, Sixteen(kZeroDigits));
+        const auto pointBits =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, Sixteen(kPoints))));
+        const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
+        const auto place =
+            static_cast<unsigned>(__builtin_ctz((pointBits & kFieldBitsByLength[length]) | 0x10000u));
+        const __m128i digits = _mm_shuffle_epi8(values, _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                                            kCompactions.of[place][length - negative])));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(digits, Sixteen(kNines)), digits)) != 0xFFFF)
+            return false;
+        _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
+        decimal.divisor = kPowersByPointPlace[place];
+        decimal.bits = kSignBit * negative;
+        return true;
+    }
+
+    [[gnu::target("avx2")]] static uint64_t BlanksOf64Wide(const char* bytes, bool lineBreaksAreBlanks) {
+        const __m256i blank = _mm256_broadcastsi128_si256(Sixteen(kBlanks));
+        const __m256i carriageReturn =
+            lineBreaksAreBlanks ? _mm256_broadcastsi128_si256(Sixteen(kCarriageReturns)) : blank;
+        const __m256i lineFeed =
+            lineBreaksAreBlanks ? _mm256_broadcastsi128_si256(Sixteen(kLineFeeds)) : blank;
+        uint64_t mask = 0;
+        for (int part = 0; part < 2; ++part) {
+            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + 32 * part));
+            const __m256i blanks = _mm256_or_si256(_mm256_cmpeq_epi8(chunk, blank),
+                                                   _mm256_or_si256(_mm256_cmpeq_epi8(chunk, carriageReturn),
+                                                                   _mm256_cmpeq_epi8(chunk, lineFeed)));
+            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(blanks))) << (32 * part);
+        }
+        return mask;
+    }
+
+    // The sixteen bytes at `low` (16-byte aligned) in the low half of a register, those at `high`
+    // in the high half.
+    [[gnu::target("avx2")]] static __m256i Halves(const void* low, const void* high) {
+        return _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_load_si128(static_cast<const __m128i*>(low))),
+            _mm_load_si128(static_cast<const __m128i*>(high)), 1);
+    }
+
+    // The values of the first decimals read, up to `present` and up to the first read the general
+    // way, made four at a time as `StorePair` makes two, to `out`; how many.
+    [[gnu::target("avx2")]] size_t WriteFourAtATime(size_t present, uint8_t* out) const {
+        const Decimal* const decimals = m_decimals.data();
+        size_t i = 0;
+        for (; i + 4 <= present; i += 4, out += 32) {
+            const Decimal* const four = decimals + i;
+            if (m_anyReadGenerally && (four[0].divisor == 0 || four[1].divisor == 0 || four[2].divisor == 0 ||
+                                       four[3].divisor == 0))
+                break;
+            StoreFour(four, out);
+        }
+        return i;
+    }
+
+    [[gnu::target("avx2")]] static void StoreFour(const Decimal* four, uint8_t* out) {
+        // The first and third in one register, the second and fourth in another: packed
+        // together, the wholes come in their order.
+        const __m256i tenAndOne = _mm256_set1_epi16(0x010A);
+        const __m256i hundredAndOne = _mm256_set1_epi32(0x00010064);
+        const __m256i firstAndThird = Halves(four[0].digits, four[2].digits);
+        const __m256i secondAndFourth = Halves(four[1].digits, four[3].digits);
+        const __m256i fours = _mm256_packus_epi32(
+            _mm256_madd_epi16(_mm256_maddubs_epi16(firstAndThird, tenAndOne), hundredAndOne),
+            _mm256_madd_epi16(_mm256_maddubs_epi16(secondAndFourth, tenAndOne), hundredAndOne));
+        const __m256i eights = _mm256_madd_epi16(fours, _mm256_set1_epi32(0x00012710));
+        const __m256i wholes = _mm256_add_epi64(_mm256_mul_epu32(eights, _mm256_set1_epi32(100000000)),
+                                                _mm256_srli_epi64(eights, 32));
+        const __m256d twoTo52 = _mm256_set1_pd(4503599627370496.0);
+        const __m256d values = _mm256_sub_pd(
+            _mm256_castsi256_pd(_mm256_or_si256(wholes, _mm256_castpd_si256(twoTo52))), twoTo52);
+        // Each decimal's divisor and sign bits, which stand side by side.
+        const __m256d firstAndThirdTails = _mm256_castsi256_pd(Halves(&four[0].divisor, &four[2].divisor));
+        const __m256d secondAndFourthTails = _mm256_castsi256_pd(Halves(&four[1].divisor, &four[3].divisor));
+        const __m256d divisors = _mm256_unpacklo_pd(firstAndThirdTails, secondAndFourthTails);
+        const __m256d signs = _mm256_unpackhi_pd(firstAndThirdTails, secondAndFourthTails);
+        _mm256_storeu_pd(reinterpret_cast<double*>(out),
+                         _mm256_xor_pd(_mm256_div_pd(values, divisors), signs));
+    }
+#else
+    static bool WideVectorsAvailable() {
+        return false;
+    }
+#endif
+
     // `FieldNumber` of the field from start to end of the text; out of the loops, which take
     // most fields another way.
     [[gnu::noinline]] void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
@@ -556,38 +787,39 @@ private:
     }
 
     // The field of `length` (1 or more) bytes before `fieldEnd`, whose last sixteen bytes may be
-    // read, when it is a plain decimal of at most fifteen digits with one before any point (what
-    // `PlainDecimalDigits` takes): its digits; false, `decimal` as it was, for any other field.
+    // read, when it is a plain decimal of at most fifteen bytes with a digit before any point (what
+    // `PlainDecimalDigits` takes, whose other fields give the same value the general way): its
+    // digits; false, `decimal` as it was, for any other field.
     static bool ReadNearDecimal(const char* fieldEnd, size_t length, Decimal& decimal) {
 #if defined(__SSE2__)
-        if (length > 16)
+        if (length - 1 >= 15)
             return false;
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fieldEnd - 16));
         const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-        const auto digitBits = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
+        const __m128i digitBytes = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+        const auto digitBits = static_cast<unsigned>(_mm_movemask_epi8(digitBytes));
         const auto pointBits =
             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))));
-        // The field's bytes but a leading sign; those of them that are no digit must be one
-        // point, with a digit before it.
-        const unsigned fieldBits = 0x10000u - (0x10000u >> length);
+        // The field's bytes, the first of them, and the sign's among them.
+        const auto shift = static_cast<unsigned>(16 - length);
+        const unsigned first = 1u << shift;
+        const unsigned fieldBits = 0x10000u - first;
         const unsigned negative = fieldEnd[-static_cast<ptrdiff_t>(length)] == '-' ? 1 : 0;
-        const unsigned numberBits = fieldBits & (fieldBits << negative);
-        const unsigned point = numberBits & ~digitBits;
-        const size_t digitCount = length - negative - (point != 0 ? 1 : 0);
-        if (((point & (point - 1)) | (point & ~pointBits)) != 0 || (numberBits & (point - 1)) == 0 ||
-            digitCount > 15)
+        const unsigned point = fieldBits & pointBits;
+        // Digits but the sign and one point, and a digit after the sign: one before any point.
+        if (((fieldBits & ~(digitBits | pointBits | (negative << shift))) | (point & (point - 1))) != 0 ||
+            (digitBits & (first << negative)) == 0)
             return false;
-        // The digits before the point move up by one byte, over it.
+        // The digits of the field alone, those before the point moved up by one byte, over it.
         const auto place = static_cast<unsigned>(__builtin_ctz(point | 0x10000u));
         const __m128i upTo = _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.upTo[place]));
         __m128i digits =
-            _mm_or_si128(_mm_and_si128(_mm_slli_si128(values, 1), upTo), _mm_andnot_si128(upTo, values));
-        digits = _mm_and_si128(digits,
-                               _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[digitCount])));
+            _mm_and_si128(_mm_and_si128(values, digitBytes),
+                          _mm_load_si128(reinterpret_cast<const __m128i*>(kByteMasks.last[length])));
+        digits = _mm_or_si128(_mm_and_si128(_mm_slli_si128(digits, 1), upTo), _mm_andnot_si128(upTo, digits));
         _mm_store_si128(reinterpret_cast<__m128i*>(decimal.digits), digits);
         decimal.divisor = kPowersByPointPlace[place];
-        decimal.bits = negative != 0 ? kSignBit : 0;
+        decimal.bits = kSignBit * negative;
         return true;
 #else
         (void)fieldEnd, (void)length, (void)decimal;
@@ -619,6 +851,7 @@ private:
         return mask;
     }
 
+    const bool m_wide;
     std::vector<Decimal> m_decimals;
     size_t m_count = 0;
     // Whether a field of the last text read was read the general way.

@@ -195,43 +195,73 @@ inline size_t FindEither(const char* data, size_t at, size_t size, const char* r
     return std::min(at, size);
 }
 
+// The attribute that starts at `at` (past any blanks before it) as `ForEachAttribute` reads it, to
+// `take`; the position after it.
+template <typename Take>
+size_t TakeNextAttribute(const char* data, size_t at, size_t size, const char* readableEnd, Take& take) {
+    const size_t keyStart = at;
+    at = FindEither(data, at, size, readableEnd, ' ', '=');
+    const std::string_view key(data + keyStart, at - keyStart);
+    std::string_view value;
+    // Whether the value may hold a reference: only when its end was not found before an "&".
+    bool mayHoldReference = false;
+    if (at < size && data[at] == '=') {
+        ++at;
+        const bool quoted = at < size && data[at] == '"';
+        const size_t valueStart = quoted ? at + 1 : at;
+        size_t valueEnd = FindEither(data, valueStart, size, readableEnd, quoted ? '"' : ' ', '&');
+        if (valueEnd < size && data[valueEnd] == '&') {
+            mayHoldReference = true;
+            while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
+                ++valueEnd;
+        }
+        value = std::string_view(data + valueStart, valueEnd - valueStart);
+        // Past the closing quote (or past the end, where none closes the value).
+        at = quoted ? valueEnd + 1 : valueEnd;
+    }
+    if (mayHoldReference && value.find('&') != std::string_view::npos)
+        take(key, UnescapedText(std::string(value)));
+    else
+        take(key, value);
+    return at;
+}
+
 // The attributes of a tag after its name, in order, to `take` (key, value): key=value pairs at
 // blanks; a value in double quotes keeps its blanks. The bytes up to `readableEnd` may be read.
 template <typename Take> void ForEachAttribute(std::string_view text, const char* readableEnd, Take take) {
     const char* const data = text.data();
     const size_t size = text.size();
     size_t at = 0;
-    std::string unescaped;
     while (at < size) {
+#if defined(__SSE2__)
+        // The usual shape, one blank, a key, "=" and a quoted value without "&", found in the
+        // sixteen bytes after the blank where they stand in them.
+        if (data[at] == ' ' && readableEnd - (data + at) >= 17) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + 1));
+            const auto bitsOf = [&bytes](char c) {
+                return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+            };
+            const unsigned equals = bitsOf('=');
+            const unsigned quotes = bitsOf('"');
+            const auto keyLength = static_cast<unsigned>(std::countr_zero(equals | bitsOf(' ') | 0x10000u));
+            const unsigned afterQuote = (quotes >> (keyLength + 1)) >> 1;
+            const unsigned valueLength = std::countr_zero(afterQuote | 0x10000u);
+            const size_t valueStart = at + keyLength + 3;
+            if (keyLength < 14 && ((equals & quotes >> 1) >> keyLength & 1) != 0 &&
+                valueStart + valueLength < size && valueLength < 14 - keyLength &&
+                ((bitsOf('&') >> (keyLength + 2)) & ((1u << valueLength) - 1)) == 0) {
+                take(std::string_view(data + at + 1, keyLength),
+                     std::string_view(data + valueStart, valueLength));
+                at = valueStart + valueLength + 1;
+                continue;
+            }
+        }
+#endif
         while (at < size && data[at] == ' ')
             ++at;
         if (at >= size)
             break;
-        const size_t keyStart = at;
-        at = FindEither(data, at, size, readableEnd, ' ', '=');
-        const std::string_view key(data + keyStart, at - keyStart);
-        std::string_view value;
-        // Whether the value may hold a reference: only when its end was not found before an "&".
-        bool mayHoldReference = false;
-        if (at < size && data[at] == '=') {
-            ++at;
-            const bool quoted = at < size && data[at] == '"';
-            const size_t valueStart = quoted ? at + 1 : at;
-            size_t valueEnd = FindEither(data, valueStart, size, readableEnd, quoted ? '"' : ' ', '&');
-            if (valueEnd < size && data[valueEnd] == '&') {
-                mayHoldReference = true;
-                while (valueEnd < size && data[valueEnd] != (quoted ? '"' : ' '))
-                    ++valueEnd;
-            }
-            value = std::string_view(data + valueStart, valueEnd - valueStart);
-            // Past the closing quote (or past the end, where none closes the value).
-            at = quoted ? valueEnd + 1 : valueEnd;
-        }
-        if (mayHoldReference && value.find('&') != std::string_view::npos) {
-            unescaped = UnescapedText(std::string(value));
-            value = unescaped;
-        }
-        take(key, value);
+        at = TakeNextAttribute(data, at, size, readableEnd, take);
     }
 }
 
@@ -398,8 +428,8 @@ bool IsPlainElementName(std::string_view element) {
 }
 
 // The node name of an element name, as `NameOfElement` gives it, without its work for the names
-// that need none.
-void AssignNodeName(std::string& name, std::string_view element) {
+// that need none. Out of line: the names that need decoding are few.
+[[gnu::noinline]] void AssignNodeName(std::string& name, std::string_view element) {
     if (IsPlainElementName(element))
         name = std::string(element);
     else
@@ -482,10 +512,21 @@ private:
     // know, or one that runs past the part); each leaves the scanner as that way would.
     size_t QuickTag(std::string_view text, size_t at);
     size_t QuickValue(std::string_view text, size_t at);
+    // `QuickTag` of the two kinds, from a "<" outside any tag with nothing gathered for a tag.
+    size_t QuickOpeningTag(std::string_view text, size_t at);
+    size_t QuickClosingTag(std::string_view text, size_t at);
+    // The quick ways one after another from a "<" while they take the text: tags, the values
+    // between them, and the line breaks (and indentation) right after tags, which add nothing.
+    // The position after the last thing taken, or npos when the first tag is not taken. The
+    // steps it takes for every element are inlined into it: a call costs about what they do.
+    size_t QuickElements(std::string_view text, size_t at);
     // The value of a list element that was just opened, read where it stands in the part.
     size_t QuickList(std::string_view text, size_t at);
     // `readableEnd`: how far past the tag bytes may be read.
     void OpenElement(std::string_view tag, const char* readableEnd);
+    // `OpenElement` once the tag is split into the element name and the attributes after it.
+    void OpenNamedElement(std::string_view element, bool plainName, std::string_view attributes,
+                          const char* readableEnd);
     // The parts of opening an element: the node, then each attribute.
     void StartElement(std::string_view element, bool plainName);
     void TakeAttribute(std::string_view key, std::string_view value);
@@ -493,6 +534,10 @@ private:
     void TakeValue();
     // `readable`: where the bytes that may be read before the value begin.
     void SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable);
+    // The parts of `SetValue`: the commonest shapes (false, the node as it was, for any other),
+    // and the others.
+    bool SetCommonValue(Tatt& node, std::string_view written, const char* readable);
+    void SetOtherValue(Tatt& node, std::string_view written, int64_t count, const char* readable);
 
     Tatt& m_root;
     Tatt* m_current;
@@ -505,6 +550,9 @@ private:
     std::vector<OpenElementState> m_open;
     // The numbers of the list being read, kept for the next.
     NumberFields m_numbers;
+    // A gathered list's text between blanks that may be read, kept for the next.
+    static constexpr size_t kListCopyRoom = 64;
+    std::string m_listCopy;
     std::string m_tag;
     std::string m_data;
     bool m_inTag = false;
@@ -555,29 +603,76 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
     // Only from outside any tag, where a "<" opens one with nothing gathered for a tag.
     if (m_inTag || m_inClosingTag || m_inQuotes || !m_tag.empty() || at + 1 >= text.size())
         return std::string_view::npos;
-    if (text[at + 1] == '/') {
-        // A closing tag: its name plays no part, only whether anything but blanks stands in it.
-        const size_t close = NextTextStop(text, at + 2);
-        if (close >= text.size() || text[close] != '>')
-            return std::string_view::npos;
-        if (!m_data.empty())
-            TakeValue();
-        if (m_failed)
-            return close + 1;
-        const std::string_view name = text.substr(at + 2, close - at - 2);
-        if (name.find_first_not_of(' ') != std::string_view::npos)
-            m_atLineStart = false;
-        CloseElement();
-        m_data.clear();
-        return close + 1;
-    }
-    // An opening tag without "/" that begins with a name and leaves no quote open: the slow way
-    // gathers it as it stands.
-    bool oddQuotes = false;
-    const size_t close = NextTagStop(text, at + 1, oddQuotes);
+    return text[at + 1] == '/' ? QuickClosingTag(text, at) : QuickOpeningTag(text, at);
+}
+
+[[gnu::always_inline]] inline size_t TattTextScanner::QuickClosingTag(std::string_view text, size_t at) {
+    // Its name plays no part, only whether anything but blanks stands in it.
+    const size_t close = NextTextStop(text, at + 2);
     if (close >= text.size() || text[close] != '>')
         return std::string_view::npos;
-    const std::string_view tag = text.substr(at + 1, close - at - 1);
+    if (!m_data.empty())
+        TakeValue();
+    if (m_failed)
+        return close + 1;
+    if (close > at + 2 &&
+        (text[at + 2] != ' ' ||
+         text.substr(at + 2, close - at - 2).find_first_not_of(' ') != std::string_view::npos))
+        m_atLineStart = false;
+    CloseElement();
+    m_data.clear();
+    return close + 1;
+}
+
+size_t TattTextScanner::QuickOpeningTag(std::string_view text, size_t at) {
+    // An opening tag without "/" that begins with a name and leaves no quote open: the slow way
+    // gathers it as it stands.
+    const size_t tagStart = at + 1;
+    size_t close = std::string_view::npos;
+    bool oddQuotes = false;
+    // The name's length where the loads that found the tag's end tell it (the tag then has
+    // nothing to trim), and whether the name needs decoding.
+    size_t nameLength = std::string_view::npos;
+    bool plainName = true;
+#if defined(__SSE2__)
+    // A tag of fewer than thirty-two bytes is found in two loads.
+    if (text.size() - tagStart >= 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + tagStart));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + tagStart + 16));
+        const auto stopsOf = [](__m128i bytes) {
+            // "<" and ">" differ only in the bit of 2.
+            const __m128i lessOrGreater =
+                _mm_cmpeq_epi8(_mm_or_si128(bytes, _mm_set1_epi8(2)), _mm_set1_epi8('>'));
+            const __m128i stops =
+                _mm_or_si128(_mm_or_si128(lessOrGreater, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('/'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            return static_cast<unsigned>(_mm_movemask_epi8(stops));
+        };
+        const auto bitsOf = [](__m128i bytes, char c) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+        };
+        if (const unsigned stops = stopsOf(first) | stopsOf(second) << 16; stops != 0) {
+            const auto length = static_cast<unsigned>(std::countr_zero(stops));
+            close = tagStart + length;
+            const unsigned quotes = (bitsOf(first, '"') | bitsOf(second, '"') << 16) & ((1u << length) - 1);
+            oddQuotes = __builtin_parity(quotes) != 0;
+            if (length > 0 && static_cast<unsigned char>(text[tagStart]) > ' ' &&
+                static_cast<unsigned char>(text[close - 1]) > ' ') {
+                const auto blank = static_cast<unsigned>(std::countr_zero(bitsOf(first, ' ') | 0x10000u));
+                if (const unsigned name = std::min(blank, length); name < 16) {
+                    nameLength = name;
+                    plainName = ((bitsOf(first, '_') | bitsOf(first, '&')) & ((1u << name) - 1)) == 0;
+                }
+            }
+        }
+    }
+#endif
+    if (close == std::string_view::npos)
+        close = NextTagStop(text, tagStart, oddQuotes);
+    if (close >= text.size() || text[close] != '>')
+        return std::string_view::npos;
+    const std::string_view tag = text.substr(tagStart, close - tagStart);
     if (tag.empty() || tag[0] == ' ' || tag[0] == '"' || oddQuotes)
         return std::string_view::npos;
     if (!m_data.empty())
@@ -588,11 +683,55 @@ size_t TattTextScanner::QuickTag(std::string_view text, size_t at) {
     if (tag == kRootElement)
         return close + 1;
     const Tatt* parent = m_current;
-    OpenElement(tag, text.data() + text.size());
+    const char* const readableEnd = text.data() + text.size();
+    if (nameLength != std::string_view::npos)
+        OpenNamedElement(tag.substr(0, nameLength), plainName, tag.substr(nameLength), readableEnd);
+    else
+        OpenElement(tag, readableEnd);
     if (m_failed || m_current == parent || LayoutOf(m_current->type) == nullptr)
         return close + 1;
     const size_t afterList = QuickList(text, close + 1);
     return afterList != std::string_view::npos ? afterList : close + 1;
+}
+
+size_t TattTextScanner::QuickElements(std::string_view text, size_t at) {
+    if (m_inTag || m_inClosingTag || m_inQuotes || !m_tag.empty() || !m_data.empty())
+        return QuickTag(text, at);
+    // Nothing is gathered from here on: every tag is taken from outside any tag.
+    const char* const data = text.data();
+    const size_t size = text.size();
+    const auto taken = [at](size_t position) { return position == at ? std::string_view::npos : position; };
+    size_t p = at;
+    for (;;) {
+        if (p + 1 >= size)
+            return taken(p);
+        const size_t after = data[p + 1] == '/' ? QuickClosingTag(text, p) : QuickOpeningTag(text, p);
+        if (after == std::string_view::npos)
+            return taken(p);
+        p = after;
+        if (m_failed)
+            return p;
+        // A line break right after a tag, its LF there to see after a CR.
+        if (data[p - 1] == '>' && p + 1 < size && (data[p] == '\r' || data[p] == '\n')) {
+            p += data[p] == '\r' && data[p + 1] == '\n' ? 2 : 1;
+            m_atLineStart = true;
+            while (p < size && data[p] == ' ')
+                ++p;
+        }
+        if (p >= size)
+            return p;
+        const char c = data[p];
+        if (c == '<')
+            continue;
+        if (c == '>' || c == ' ' || c == '\r' || c == '\n')
+            return p;
+        const size_t stop = QuickValue(text, p);
+        if (stop == std::string_view::npos)
+            return p;
+        p = stop;
+        if (m_failed)
+            return p;
+    }
 }
 
 size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
@@ -622,7 +761,7 @@ size_t TattTextScanner::QuickList(std::string_view text, size_t at) {
     return end;
 }
 
-size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
+[[gnu::always_inline]] inline size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
     // A value that stands alone before the next tag is taken as it stands, without gathering.
     if (m_inTag || m_inClosingTag || !m_data.empty())
         return std::string_view::npos;
@@ -631,8 +770,11 @@ size_t TattTextScanner::QuickValue(std::string_view text, size_t at) {
         return std::string_view::npos;
     m_atLineStart = false;
     m_dataEndsWithBreak = false;
-    if (m_current != &m_root)
-        SetValue(*m_current, text.substr(at, stop - at), m_open.back().count, text.data());
+    if (m_current != &m_root) {
+        const std::string_view written = text.substr(at, stop - at);
+        if (!SetCommonValue(*m_current, written, text.data()))
+            SetOtherValue(*m_current, written, m_open.back().count, text.data());
+    }
     return stop;
 }
 
@@ -655,7 +797,7 @@ bool TattTextScanner::Feed(std::string_view text) {
             continue;
         }
         if (c == '<') {
-            if (const size_t after = QuickTag(text, i); after != std::string_view::npos) {
+            if (const size_t after = QuickElements(text, i); after != std::string_view::npos) {
                 before = text[after - 1] == '\r' ? '\n' : text[after - 1];
                 i = after;
                 continue;
@@ -773,8 +915,13 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
                 plainName = false;
         }
     }
-    const std::string_view element(tag.data() + begin, nameEnd - begin);
-    const std::string_view attributes(tag.data() + nameEnd, end - nameEnd);
+    OpenNamedElement(std::string_view(tag.data() + begin, nameEnd - begin), plainName,
+                     std::string_view(tag.data() + nameEnd, end - nameEnd), readableEnd);
+}
+
+[[gnu::always_inline]] inline void TattTextScanner::OpenNamedElement(std::string_view element, bool plainName,
+                                                                     std::string_view attributes,
+                                                                     const char* readableEnd) {
     try {
         StartElement(element, plainName);
         ForEachAttribute(attributes, readableEnd,
@@ -785,7 +932,7 @@ void TattTextScanner::OpenElement(std::string_view tag, const char* readableEnd)
     }
 }
 
-void TattTextScanner::StartElement(std::string_view element, bool plainName) {
+[[gnu::always_inline]] inline void TattTextScanner::StartElement(std::string_view element, bool plainName) {
     if (static_cast<int>(m_open.size()) >= kMaxAttDepth)
         throw ReadFailure("too deep");
     Tatt& node = m_current->AppendNamed(plainName ? element : std::string_view());
@@ -796,7 +943,8 @@ void TattTextScanner::StartElement(std::string_view element, bool plainName) {
     node.type = AttType::Text;
 }
 
-void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value) {
+[[gnu::always_inline]] inline void TattTextScanner::TakeAttribute(std::string_view key,
+                                                                  std::string_view value) {
     Tatt& node = *m_current;
     OpenElementState& open = m_open.back();
     if (key == "type") {
@@ -822,7 +970,7 @@ void TattTextScanner::TakeAttribute(std::string_view key, std::string_view value
     }
 }
 
-void TattTextScanner::CloseElement() {
+[[gnu::always_inline]] inline void TattTextScanner::CloseElement() {
     // Never above the node the file is read into, whatever closing tags the file holds.
     if (m_current == &m_root)
         return;
@@ -847,6 +995,12 @@ void TattTextScanner::TakeValue() {
 }
 
 void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t count, const char* readable) {
+    if (!SetCommonValue(node, written, readable))
+        SetOtherValue(node, written, count, readable);
+}
+
+[[gnu::always_inline]] inline bool TattTextScanner::SetCommonValue(Tatt& node, std::string_view written,
+                                                                   const char* readable) {
     // The commonest values are set in place, in shapes that hold no reference: plain ASCII texts,
     // plain decimals, "yes" and "no" (which `TextIsTrue` reads as they stand).
     double number = 0;
@@ -856,36 +1010,45 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
             uint8_t* room = node.ValueRoom(AttType::Text, written.size());
             if (!written.empty())
                 std::memcpy(room, written.data(), written.size());
-            return;
+            return true;
         }
         break;
     case AttType::Integer:
+        if (int32_t whole = 0; PlainWhole(written, whole)) {
+            platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), whole);
+            return true;
+        }
         if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
             platform::WriteI32LE(node.ValueRoom(AttType::Integer, 4), WholeOf(number));
-            return;
+            return true;
         }
         break;
     case AttType::Word:
         if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
             platform::WriteU16LE(node.ValueRoom(AttType::Word, 2), static_cast<uint16_t>(WholeOf(number)));
-            return;
+            return true;
         }
         break;
     case AttType::Double:
         if (PlainFieldNumber(written, readable, 0, written.size(), number)) {
             StoreF64LE(node.ValueRoom(AttType::Double, 8), number);
-            return;
+            return true;
         }
         break;
     case AttType::Boolean:
         if (written == "yes" || written == "no") {
             node.ValueRoom(AttType::Boolean, 1)[0] = written.size() == 3 ? 1 : 0;
-            return;
+            return true;
         }
         break;
     default:
         break;
     }
+    return false;
+}
+
+void TattTextScanner::SetOtherValue(Tatt& node, std::string_view written, int64_t count,
+                                    const char* readable) {
     const bool plain = written.find('&') == std::string_view::npos;
     // Numbers read as `TextNumber` reads them.
     if (plain) {
@@ -974,7 +1137,13 @@ void TattTextScanner::SetValue(Tatt& node, std::string_view written, int64_t cou
         // Numbers stand between blanks; several blanks count as one.
         const int64_t numbers = items * LayoutOf(node.type)->numbersPerItem;
         const bool integers = node.type == AttType::IntList;
-        m_numbers.Read(text, text.data(), text.data() + text.size(), false, static_cast<size_t>(numbers));
+        // Read from a copy with room to read before and after it, as a list that stands in the
+        // file is, rather than field by field the general way.
+        m_listCopy.assign(kListCopyRoom, ' ');
+        m_listCopy.append(text);
+        m_listCopy.append(kListCopyRoom, ' ');
+        m_numbers.Read(std::string_view(m_listCopy).substr(kListCopyRoom, text.size()), m_listCopy.data(),
+                       m_listCopy.data() + m_listCopy.size(), false, static_cast<size_t>(numbers));
         m_numbers.Write(numbers, integers,
                         node.ValueRoom(node.type, static_cast<size_t>(numbers) * (integers ? 4 : 8)));
         return;

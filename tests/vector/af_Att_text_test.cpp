@@ -8,6 +8,7 @@
 #include "tests/support/TempFolder.h"
 #include "tests/vector/AttributeSample.h"
 #include "tests/vector/AttributeTrees.h"
+#include "vector/af_Att_textNumbers.h"
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -494,6 +496,80 @@ TEST(TattXMLReading, NumbersReadAsTheLibraryReadsThem) {
         std::from_chars(numbers[i], numbers[i] + std::strlen(numbers[i]), expected);
         const double read = platform::ReadF64LE(list.Value().Data() + 8 * i);
         EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << numbers[i] << " read as " << read;
+    }
+}
+
+// The fields, between blanks and line breaks of every kind, read as a list where it stands (with
+// and without bytes to read before and after it), and written as doubles and as whole numbers.
+void ExpectListReadAsTextNumberReadsIt(const std::vector<std::string>& fields) {
+    const char* const separators[] = {" ", "  ", "\r\n", "\n", "\r", " \r\n "};
+    std::string text;
+    for (size_t i = 0; i < fields.size(); ++i)
+        text += (i > 0 ? separators[i % std::size(separators)] : "") + fields[i];
+    // Three more than the fields: those read as an empty field.
+    const size_t numbers = fields.size() + 3;
+    for (const bool wide : {false, true}) {
+        for (const size_t before : {0, 16}) {
+            for (const size_t after : {0, 64}) {
+                SCOPED_TRACE(testing::Message()
+                             << "wide " << wide << ", " << before << " bytes before, " << after << " after");
+                const std::string buffer = std::string(before, ' ') + text + std::string(after, ' ');
+                AttText::NumberFields reader(wide);
+                ASSERT_EQ(reader.Read(std::string_view(buffer.data() + before, text.size()), buffer.data(),
+                                      buffer.data() + buffer.size(), true, numbers),
+                          fields.size());
+                std::vector<double> values(numbers);
+                reader.Write(static_cast<int64_t>(numbers), false, reinterpret_cast<uint8_t*>(values.data()));
+                std::vector<int32_t> wholes(numbers);
+                reader.Write(static_cast<int64_t>(numbers), true, reinterpret_cast<uint8_t*>(wholes.data()));
+                for (size_t i = 0; i < numbers; ++i) {
+                    const std::string_view field = i < fields.size() ? std::string_view(fields[i]) : "";
+                    const double expected = AttText::TextNumber(field);
+                    EXPECT_EQ(std::memcmp(&values[i], &expected, sizeof expected), 0)
+                        << field << " read as " << values[i];
+                    EXPECT_EQ(wholes[i], AttText::WholeOf(expected)) << field;
+                }
+            }
+        }
+    }
+}
+
+TEST(TattXMLReading, ListFieldsOfEveryShapeReadAsTextNumberReadsThemWithOrWithoutWideVectors) {
+    // Decimals of one to sixteen digits with the point at every place, at the end and without
+    // one, with and without a sign.
+    std::vector<std::string> decimals[17];
+    for (int digits = 1; digits <= 16; ++digits) {
+        for (int point = 0; point <= digits; ++point) {
+            std::string field;
+            for (int d = 0; d < digits; ++d)
+                field += static_cast<char>('0' + (d * 7 + digits) % 10);
+            if (point < digits)
+                field.insert(static_cast<size_t>(point), ".");
+            else
+                field += '.';
+            decimals[digits].push_back(field);
+            decimals[digits].push_back("-" + field);
+            decimals[digits].push_back(field.substr(0, field.size() - 1));
+        }
+    }
+    // Up to fifteen digits every field is read the quick way, and every value is made in groups;
+    // sixteen digits from 2^52 on, in front of such fields, are not. Among fields of other
+    // shapes, in an order that puts every kind on both sides of a 64-byte block's end and of a
+    // group of values, each is read as it stands.
+    std::vector<std::string> quick;
+    for (int digits = 1; digits <= 15; ++digits)
+        quick.insert(quick.end(), decimals[digits].begin(), decimals[digits].end());
+    std::vector<std::string> longFirst = {"4503599627370497", "6307418529630741", "9007199254740993"};
+    longFirst.insert(longFirst.end(), quick.begin(), quick.end());
+    std::vector<std::string> mixed = longFirst;
+    mixed.insert(mixed.end(), decimals[16].begin(), decimals[16].end());
+    for (const char* odd : {"-", ".", "-.", "-.5", "1.2.3", "1e5", "1,5", "+3", "--1", "12-", "0x1F", "1.5x"})
+        mixed.emplace_back(odd);
+    std::mt19937 random(7);
+    std::shuffle(mixed.begin(), mixed.end(), random);
+    for (const auto* fields : {&quick, &longFirst, &mixed}) {
+        SCOPED_TRACE(fields == &quick ? "quick" : fields == &longFirst ? "long first" : "mixed");
+        ExpectListReadAsTextNumberReadsIt(*fields);
     }
 }
 
