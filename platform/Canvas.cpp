@@ -196,6 +196,32 @@ std::optional<QRectF> AxisRectangleOf(const QPainterPath& path) {
 // painter's own fixed-point numbers: what reaches further is left to the painter.
 constexpr double kFarthestDrawn = 1 << 23;
 
+bool WithinFarthestDrawn(double left, double top, double right, double bottom) {
+    return left > -kFarthestDrawn && right < kFarthestDrawn && top > -kFarthestDrawn &&
+           bottom < kFarthestDrawn;
+}
+
+// The painter draws a text's underline, overline and strike-out by ways of their own.
+bool HasLines(const QFont& font) {
+    return font.underline() || font.strikeOut() || font.overline();
+}
+
+// Whether the painter takes the glyphs of a text of the size under the transform from its cache
+// of glyph masks: above some size it draws them from their outlines instead.
+bool GlyphsFromCache(double pixelSize, const QTransform& glyph) {
+    static const double largestCachedGlyph = []() {
+        const int size = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
+        return size > 0 ? size : 64;
+    }();
+    constexpr double kWithinCachedSize = 0.75;
+    return pixelSize * pixelSize * std::fabs(glyph.determinant()) <
+           std::pow(kWithinCachedSize * largestCachedGlyph, 2);
+}
+
+bool OnlyMoves(const QTransform& transform) {
+    return transform.m11() == 1 && transform.m12() == 0 && transform.m21() == 0 && transform.m22() == 1;
+}
+
 // Raster operations work on images; other targets fall back to plain painting.
 QPainter::CompositionMode CompositionOf(bool onImage, int mix) {
     if (onImage && mix == MixNot)
@@ -502,7 +528,8 @@ bool PainterCanvas::SetsPixelsPlainly() const {
     const QImage::Format format = m_targetImage->format();
     return (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied) &&
            m_targetImage->devicePixelRatio() == 1.0 &&
-           CompositionOf(m_onImage, m_mix) == QPainter::CompositionMode_SourceOver && m_painter->opacity() == 1.0;
+           CompositionOf(m_onImage, m_mix) == QPainter::CompositionMode_SourceOver &&
+           m_painter->opacity() == 1.0;
 }
 
 bool PainterCanvas::DrawHairline(const CanvasPoint* points, int count) {
@@ -510,7 +537,8 @@ bool PainterCanvas::DrawHairline(const CanvasPoint* points, int count) {
     // pixel and setting each to the pen's colour, when nothing else of its state bears on the
     // pixels (`SetsPixelsPlainly`) and the clip is one rectangle of whole pixels, if any. That is
     // done here (platform/Hairlines.h), without the painter's work around every line.
-    if (m_pen.style != PenStyle::Solid || !SetsPixelsPlainly() || m_painter->testRenderHint(QPainter::Antialiasing))
+    if (m_pen.style != PenStyle::Solid || !SetsPixelsPlainly() ||
+        m_painter->testRenderHint(QPainter::Antialiasing))
         return false;
     QTransform device;
     DeviceTransform(device);
@@ -530,9 +558,8 @@ bool PainterCanvas::DrawHairline(const CanvasPoint* points, int count) {
         top = i == 0 ? y : std::min(top, y);
         bottom = i == 0 ? y : std::max(bottom, y);
     }
-    if (!(left > -kFarthestDrawn && right < kFarthestDrawn && top > -kFarthestDrawn && bottom < kFarthestDrawn))
-        return false;
-    if (!DirectClip(target.clip, QRectF(QPointF(left, top), QPointF(right, bottom))))
+    if (!WithinFarthestDrawn(left, top, right, bottom) ||
+        !DirectClip(target.clip, QRectF(QPointF(left, top), QPointF(right, bottom))))
         return false;
     // The pixels are written where the painter writes them (never through a copy of the image).
     target.pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(m_targetImage->constBits()));
@@ -693,23 +720,13 @@ bool PainterCanvas::DrawPlainText(const QTransform& glyph, const LoadedFont& fon
     // lays out plainly is drawn as its glyphs instead, at the positions the painter's own layout
     // gives them, which draws the same pixels. The painter fills an opaque text's cell and draws
     // its lines, and draws large glyphs as outlines, by other ways: those texts are left to it.
-    if (m_background == BackgroundMode::Opaque || font.Font().underline() || font.Font().strikeOut() ||
-        font.Font().overline())
-        return false;
-    static const double largestCachedGlyph = []() {
-        const int size = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
-        return size > 0 ? size : 64;
-    }();
-    const double pixelSize = font.Font().pixelSize();
-    constexpr double kWithinCachedSize = 0.75;
-    if (!(pixelSize * pixelSize * std::fabs(glyph.determinant()) <
-          std::pow(kWithinCachedSize * largestCachedGlyph, 2)))
+    if (m_background == BackgroundMode::Opaque || HasLines(font.Font()) ||
+        !GlyphsFromCache(font.Font().pixelSize(), glyph))
         return false;
     double advance = 0;
     if (!font.PlainGlyphs(line, m_glyphs, m_glyphPositions, advance))
         return false;
-    const bool moveOnly = glyph.m11() == 1 && glyph.m12() == 0 && glyph.m21() == 0 && glyph.m22() == 1;
-    if (moveOnly) {
+    if (OnlyMoves(glyph)) {
         // The painter's layout puts the move into 1/64 pixel steps first, dropping the rest
         // towards zero, and adds the glyphs' advances to that: the positions are given so.
         const double x = std::trunc(glyph.dx() * 64), y = std::trunc(glyph.dy() * 64);
@@ -746,26 +763,18 @@ bool PainterCanvas::BlendPlainText(const QTransform& glyph, const LoadedFont& fo
     // are those the painter draws (platform/GlyphMasks.h) and are blended alike, without the
     // painter's work around every glyph, for a pen that hides nothing below it and nothing else
     // of the painter's state bearing on the pixels (`SetsPixelsPlainly`).
-    if (m_background == BackgroundMode::Opaque || font.Font().underline() || font.Font().strikeOut() ||
-        font.Font().overline() || !SetsPixelsPlainly())
+    if (m_background == BackgroundMode::Opaque || HasLines(font.Font()) || !SetsPixelsPlainly())
         return false;
     // Moved, or scaled along the axes (as a picture recorded in other units is played): turned
     // texts are left to the painter, since each angle would need masks of its own.
-    const bool moveOnly = glyph.m11() == 1 && glyph.m12() == 0 && glyph.m21() == 0 && glyph.m22() == 1;
+    const bool moveOnly = OnlyMoves(glyph);
     if (!moveOnly && !(glyph.m12() == 0 && glyph.m21() == 0 && glyph.m11() > 0 && glyph.m22() > 0))
         return false;
     const QRgb colour = QColorOf(m_textColour).rgba();
     if (qAlpha(colour) != 255)
         return false;
-    // The painter takes glyphs above some size from their outlines instead of its cache.
-    static const double largestCachedGlyph = []() {
-        const int size = qEnvironmentVariableIntValue("QT_MAX_CACHED_GLYPH_SIZE");
-        return size > 0 ? size : 64;
-    }();
     const double pixelSize = font.Font().pixelSize();
-    constexpr double kWithinCachedSize = 0.75;
-    if (!(pixelSize > 0 && pixelSize * pixelSize * std::fabs(glyph.determinant()) <
-                               std::pow(kWithinCachedSize * largestCachedGlyph, 2)))
+    if (!(pixelSize > 0 && GlyphsFromCache(pixelSize, glyph)))
         return false;
     // Pen positions in 64ths of a pixel must stay well within the painter's integers.
     constexpr double kFarthest = 1 << 20;
@@ -1140,7 +1149,8 @@ bool PainterCanvas::FillDirectly(const QPainterPath& path) {
     // setting the pixels whose centres lie inside it to the brush's colour, when nothing else of
     // its state bears on the pixels (`SetsPixelsPlainly`). That is done here
     // (platform/PolygonFill.h), without the painter's work around every path.
-    if (m_brush.style != BrushStyle::Solid || !SetsPixelsPlainly() || m_painter->testRenderHint(QPainter::Antialiasing))
+    if (m_brush.style != BrushStyle::Solid || !SetsPixelsPlainly() ||
+        m_painter->testRenderHint(QPainter::Antialiasing))
         return false;
     const QRgb colour = QColorOf(m_brush.colour).rgba();
     if (qAlpha(colour) != 255)
@@ -1152,8 +1162,7 @@ bool PainterCanvas::FillDirectly(const QPainterPath& path) {
         return false;
     // The rows of a small path are asked for at once, while its edges are worked out: the
     // pixels of shapes strewn over an image lie apart in memory.
-    if (reach.left() > -kFarthestDrawn && reach.right() < kFarthestDrawn && reach.top() > -kFarthestDrawn &&
-        reach.bottom() < kFarthestDrawn)
+    if (WithinFarthestDrawn(reach.left(), reach.top(), reach.right(), reach.bottom()))
         PrefetchPixels(QRect(QPoint(static_cast<int>(std::floor(reach.left())) - 1,
                                     static_cast<int>(std::floor(reach.top())) - 1),
                              QPoint(static_cast<int>(std::ceil(reach.right())) + 1,

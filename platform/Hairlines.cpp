@@ -44,6 +44,18 @@ struct Pixel {
     int y;
 };
 
+// The axis a line is stepped along, rows (y) or columns (x), and the other one across it.
+template <bool AlongRows> struct Axis {
+    static int Of(const Pixel& pixel) { return AlongRows ? pixel.y : pixel.x; }
+    static int& Across(Pixel& pixel) { return AlongRows ? pixel.x : pixel.y; }
+    static Pixel PixelAt(int along, int across) {
+        return AlongRows ? Pixel{across, along} : Pixel{along, across};
+    }
+    static constexpr int kForwards = AlongRows ? Downwards : Rightwards;
+    static constexpr int kBackwards = AlongRows ? Upwards : Leftwards;
+    static constexpr int kBothWays = AlongRows ? VerticalDirections : HorizontalDirections;
+};
+
 // One polyline's drawing: what the last line drew decides how the next one starts.
 class HairlineStroker {
 public:
@@ -64,10 +76,13 @@ private:
     bool Cut(double& x1, double& y1, double& x2, double& y2);
     // The direction and last pixel of the line, as drawing it would leave them, without drawing.
     void EndOf(double x1, double y1, double x2, double y2);
+    // `EndOf` of the line in 64ths, stepped along rows or along columns.
+    template <bool AlongRows> void EndAlong(int along1, int across1, int along2, int across2);
     // Draws the line; false when it was shorter than a pixel and drew nothing.
     bool Line(double x1, double y1, double x2, double y2, int caps);
-    bool Steep(int x1, int y1, int x2, int y2, int caps, Pixel last, bool& drew);
-    bool Flat(int x1, int y1, int x2, int y2, int caps, Pixel last, bool& drew);
+    // Draws the line in 64ths, stepped along rows or along columns.
+    template <bool AlongRows>
+    bool Stepped(int along1, int across1, int along2, int across2, int caps, Pixel last, bool& drew);
 
     const HairlineTarget& m_target;
     const double m_left, m_right, m_top, m_bottom;
@@ -131,53 +146,36 @@ void HairlineStroker::EndOf(double rx1, double ry1, double rx2, double ry2) {
     m_lastPixel = Pixel{INT_MIN, INT_MIN};
     if (Cut(rx1, ry1, rx2, ry2))
         return;
-    int x1 = InSixtyFourths(rx1), y1 = InSixtyFourths(ry1);
-    int x2 = InSixtyFourths(rx2), y2 = InSixtyFourths(ry2);
-    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
-    if (dx < dy) {
-        const bool reversed = y1 > y2;
-        if (reversed) {
-            std::swap(y1, y2);
-            std::swap(x1, x2);
-        }
-        const Fine step = StepOf(x2 - x1, y2 - y1);
-        Fine x = Fine(x1) * (1 << 10);
-        const int y = (y1 + 32) >> 6;
-        const int stop = (y2 + 32) >> 6;
-        const int round = step > 0 ? 32 : 0;
-        if (y != stop) {
-            x += ((y * (1 << 6)) + round - y1) * step >> 6;
-            if (reversed) {
-                m_lastPixel = Pixel{static_cast<int>(x >> 16), y};
-                m_lastDirection = Upwards;
-            } else {
-                m_lastPixel = Pixel{static_cast<int>((x + (stop - y - 1) * step) >> 16), stop - 1};
-                m_lastDirection = Downwards;
-            }
-            m_lastAlongAxis = std::abs(step) < (1 << 14);
-        }
+    const int x1 = InSixtyFourths(rx1), y1 = InSixtyFourths(ry1);
+    const int x2 = InSixtyFourths(rx2), y2 = InSixtyFourths(ry2);
+    if (std::abs(x2 - x1) < std::abs(y2 - y1))
+        EndAlong<true>(y1, x1, y2, x2);
+    else
+        EndAlong<false>(x1, y1, x2, y2);
+}
+
+template <bool AlongRows> void HairlineStroker::EndAlong(int along1, int across1, int along2, int across2) {
+    using Along = Axis<AlongRows>;
+    if (along1 == along2)
         return;
-    }
-    if (dx == 0)
-        return;
-    const bool reversed = x1 > x2;
+    const bool reversed = along1 > along2;
     if (reversed) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
+        std::swap(along1, along2);
+        std::swap(across1, across2);
     }
-    const Fine step = StepOf(y2 - y1, x2 - x1);
-    Fine y = Fine(y1) * (1 << 10);
-    const int x = (x1 + 32) >> 6;
-    const int stop = (x2 + 32) >> 6;
+    const Fine step = StepOf(across2 - across1, along2 - along1);
+    Fine across = Fine(across1) * (1 << 10);
+    const int at = (along1 + 32) >> 6;
+    const int stop = (along2 + 32) >> 6;
     const int round = step > 0 ? 32 : 0;
-    if (x != stop) {
-        y += ((x * (1 << 6)) + round - x1) * step >> 6;
+    if (at != stop) {
+        across += ((at * (1 << 6)) + round - along1) * step >> 6;
         if (reversed) {
-            m_lastPixel = Pixel{x, static_cast<int>(y >> 16)};
-            m_lastDirection = Leftwards;
+            m_lastPixel = Along::PixelAt(at, static_cast<int>(across >> 16));
+            m_lastDirection = Along::kBackwards;
         } else {
-            m_lastPixel = Pixel{stop - 1, static_cast<int>((y + (stop - x - 1) * step) >> 16)};
-            m_lastDirection = Rightwards;
+            m_lastPixel = Along::PixelAt(stop - 1, static_cast<int>((across + (stop - at - 1) * step) >> 16));
+            m_lastDirection = Along::kForwards;
         }
         m_lastAlongAxis = std::abs(step) < (1 << 14);
     }
@@ -190,43 +188,49 @@ bool HairlineStroker::Line(double rx1, double ry1, double rx2, double ry2, int c
     const int x1 = InSixtyFourths(rx1), y1 = InSixtyFourths(ry1);
     const int x2 = InSixtyFourths(rx2), y2 = InSixtyFourths(ry2);
     const Pixel last = m_lastPixel;
+    // Lines that go further down (or up) than across are stepped row by row, the others column
+    // by column.
     if (std::abs(x2 - x1) < std::abs(y2 - y1))
-        return Steep(x1, y1, x2, y2, caps, last, drew);
-    return Flat(x1, y1, x2, y2, caps, last, drew);
+        return Stepped<true>(y1, x1, y2, x2, caps, last, drew);
+    return Stepped<false>(x1, y1, x2, y2, caps, last, drew);
 }
 
-// Lines that go further down (or up) than across, stepped row by row.
-bool HairlineStroker::Steep(int x1, int y1, int x2, int y2, int caps, Pixel last, bool& drew) {
-    int direction = Downwards;
-    const bool reversed = y1 > y2;
+template <bool AlongRows>
+bool HairlineStroker::Stepped(int along1, int across1, int along2, int across2, int caps, Pixel last,
+                              bool& drew) {
+    using Along = Axis<AlongRows>;
+    if (along2 == along1)
+        return true;
+    int direction = Along::kForwards;
+    const bool reversed = along1 > along2;
     if (reversed) {
-        std::swap(y1, y2);
-        std::swap(x1, x2);
+        std::swap(along1, along2);
+        std::swap(across1, across2);
         caps = SwappedCaps(caps);
-        direction = Upwards;
+        direction = Along::kBackwards;
     }
-    const Fine step = StepOf(x2 - x1, y2 - y1);
-    Fine x = Fine(x1) * (1 << 10);
+    const Fine step = StepOf(across2 - across1, along2 - along1);
+    Fine across = Fine(across1) * (1 << 10);
     // Turning back the way the last line came caps the start.
-    if ((m_lastDirection ^ VerticalDirections) == direction)
+    if ((m_lastDirection ^ Along::kBothWays) == direction)
         caps |= reversed ? CapAtEnd : CapAtStart;
     // A cap reaches half a pixel further.
     if (caps & CapAtStart) {
-        y1 -= 32;
-        x -= step >> 1;
+        along1 -= 32;
+        across -= step >> 1;
     }
     if (caps & CapAtEnd)
-        y2 += 32;
-    int y = (y1 + 32) >> 6;
-    int stop = (y2 + 32) >> 6;
+        along2 += 32;
+    int at = (along1 + 32) >> 6;
+    int stop = (along2 + 32) >> 6;
     const int round = step > 0 ? 32 : 0;
     // A cap must not round away from the pixel the last line ended on.
-    if ((caps & CapAtStart) && m_lastPixel.y == y + 1)
-        ++y;
-    if (y != stop) {
-        x += ((y * (1 << 6)) + round - y1) * step >> 6;
-        Pixel first{static_cast<int>(x >> 16), y};
-        last = Pixel{static_cast<int>((x + (stop - y - 1) * step) >> 16), stop - 1};
+    if ((caps & CapAtStart) && Along::Of(m_lastPixel) == at + 1)
+        ++at;
+    if (at != stop) {
+        across += ((at * (1 << 6)) + round - along1) * step >> 6;
+        Pixel first = Along::PixelAt(at, static_cast<int>(across >> 16));
+        last = Along::PixelAt(stop - 1, static_cast<int>((across + (stop - at - 1) * step) >> 16));
         if (reversed)
             std::swap(first, last);
         const bool alongAxis = std::abs(step) < (1 << 14);
@@ -236,106 +240,36 @@ bool HairlineStroker::Steep(int x1, int y1, int x2, int y2, int caps, Pixel last
                 if (reversed) {
                     --stop;
                 } else {
-                    ++y;
-                    x += step;
+                    ++at;
+                    across += step;
                 }
             } else if (m_lastDirection != direction &&
-                       (((alongAxis && m_lastAlongAxis) && m_lastPixel.x != first.x && m_lastPixel.y != first.y) ||
+                       (((alongAxis && m_lastAlongAxis) && m_lastPixel.x != first.x &&
+                         m_lastPixel.y != first.y) ||
                         (std::abs(m_lastPixel.x - first.x) > 1 || std::abs(m_lastPixel.y - first.y) > 1))) {
                 // The corner pixel between the two lines is drawn.
                 if (reversed) {
                     ++stop;
                 } else {
-                    --y;
-                    x -= step;
+                    --at;
+                    across -= step;
                 }
             } else if (m_lastDirection == direction &&
                        (std::abs(m_lastPixel.x - first.x) <= 1 && std::abs(m_lastPixel.y - first.y) > 1)) {
-                x += step >> 1;
-                if (reversed)
-                    last.x = static_cast<int>(x >> 16);
-                else
-                    last.x = static_cast<int>((x + (stop - y - 1) * step) >> 16);
+                // The painter asks this of columns and rows as they are, whichever way the line
+                // is stepped.
+                across += step >> 1;
+                Along::Across(last) =
+                    static_cast<int>((reversed ? across : across + (stop - at - 1) * step) >> 16);
             }
         }
         m_lastDirection = direction;
         m_lastAlongAxis = alongAxis;
         do {
-            Set(static_cast<int>(x >> 16), y);
-            x += step;
-        } while (++y < stop);
-        drew = true;
-    }
-    m_lastPixel = last;
-    return drew;
-}
-
-// Lines that go further across than down, stepped column by column.
-bool HairlineStroker::Flat(int x1, int y1, int x2, int y2, int caps, Pixel last, bool& drew) {
-    if (x2 == x1)
-        return true;
-    int direction = Rightwards;
-    const bool reversed = x1 > x2;
-    if (reversed) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-        caps = SwappedCaps(caps);
-        direction = Leftwards;
-    }
-    const Fine step = StepOf(y2 - y1, x2 - x1);
-    Fine y = Fine(y1) * (1 << 10);
-    if ((m_lastDirection ^ HorizontalDirections) == direction)
-        caps |= reversed ? CapAtEnd : CapAtStart;
-    if (caps & CapAtStart) {
-        x1 -= 32;
-        y -= step >> 1;
-    }
-    if (caps & CapAtEnd)
-        x2 += 32;
-    int x = (x1 + 32) >> 6;
-    int stop = (x2 + 32) >> 6;
-    const int round = step > 0 ? 32 : 0;
-    if ((caps & CapAtStart) && m_lastPixel.x == x + 1)
-        ++x;
-    if (x != stop) {
-        y += ((x * (1 << 6)) + round - x1) * step >> 6;
-        Pixel first{x, static_cast<int>(y >> 16)};
-        last = Pixel{stop - 1, static_cast<int>((y + (stop - x - 1) * step) >> 16)};
-        if (reversed)
-            std::swap(first, last);
-        const bool alongAxis = std::abs(step) < (1 << 14);
-        if (m_lastPixel.x > INT_MIN) {
-            if (first.x == m_lastPixel.x && first.y == m_lastPixel.y) {
-                if (reversed) {
-                    --stop;
-                } else {
-                    ++x;
-                    y += step;
-                }
-            } else if (m_lastDirection != direction &&
-                       (((alongAxis && m_lastAlongAxis) && m_lastPixel.x != first.x && m_lastPixel.y != first.y) ||
-                        (std::abs(m_lastPixel.x - first.x) > 1 || std::abs(m_lastPixel.y - first.y) > 1))) {
-                if (reversed) {
-                    ++stop;
-                } else {
-                    --x;
-                    y -= step;
-                }
-            } else if (m_lastDirection == direction &&
-                       (std::abs(m_lastPixel.x - first.x) <= 1 && std::abs(m_lastPixel.y - first.y) > 1)) {
-                y += step >> 1;
-                if (reversed)
-                    last.y = static_cast<int>(y >> 16);
-                else
-                    last.y = static_cast<int>((y + (stop - x - 1) * step) >> 16);
-            }
-        }
-        m_lastDirection = direction;
-        m_lastAlongAxis = alongAxis;
-        do {
-            Set(x, static_cast<int>(y >> 16));
-            y += step;
-        } while (++x < stop);
+            const Pixel pixel = Along::PixelAt(at, static_cast<int>(across >> 16));
+            Set(pixel.x, pixel.y);
+            across += step;
+        } while (++at < stop);
         drew = true;
     }
     m_lastPixel = last;

@@ -419,80 +419,18 @@ public:
         const size_t most = std::min(limit, text.size() / 2 + 1);
         if (m_decimals.size() < most + kFieldsPerBlock)
             m_decimals.resize(most + kFieldsPerBlock);
-        Decimal* const decimals = m_decimals.data();
-        const char* const data = text.data();
-        const size_t size = text.size();
         // The sixteen bytes that end at any field's end may be read.
-        const bool backReadable = data - readable >= 15;
+        const bool backReadable = text.data() - readable >= 15;
         m_anyReadGenerally = false;
 #if defined(__x86_64__)
         if (m_wide && backReadable) {
-            m_count = ReadWide(text, readableEnd, lineBreaksAreBlanks, limit);
+            m_count = ReadWide(text, readable, readableEnd, lineBreaksAreBlanks, limit);
             return m_count;
         }
 #endif
-        size_t count = 0;
-        bool inField = false;
-        size_t start = 0;
-        for (size_t base = 0; base <= size && count < limit; base += 64) {
-            uint64_t blanks = ~uint64_t{0};
-            if (base + 64 <= size) {
-                blanks = BlanksOf64(data + base, lineBreaksAreBlanks);
-            } else if (readableEnd - (data + base) >= 64) {
-                // The bits past the end are set, as if blanks followed the text.
-                blanks = BlanksOf64(data + base, lineBreaksAreBlanks) | (~uint64_t{0} << (size - base));
-            } else {
-                for (size_t bit = 0; base + bit < size; ++bit) {
-                    const char c = text[base + bit];
-                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
-                        blanks &= ~(uint64_t{1} << bit);
-                }
-            }
-            // The first byte of every field and the first blank after it, which alternate: a
-            // field a word begins in ends at its first edge.
-            const uint64_t others = ~blanks;
-            const uint64_t before = (others << 1) | (inField ? 1 : 0);
-            uint64_t edges = (others & ~before) | (blanks & before);
-            if (edges == 0)
-                continue;
-            if (inField) {
-                const size_t end = base + static_cast<size_t>(__builtin_ctzll(edges));
-                if (backReadable)
-                    ReadNearField(text, start, end, decimals[count++]);
-                else
-                    ReadField(text, readable, start, end, decimals[count++]);
-                edges &= edges - 1;
-                inField = false;
-            }
-            // Pairs of a field's first byte and the blank after it (the mask is not empty where
-            // its lowest bit is asked for), by their places in the block.
-            if (backReadable) {
-                const char* const block = data + base;
-                while ((edges & (edges - 1)) != 0) {
-                    const auto fieldStart = static_cast<unsigned>(__builtin_ctzll(edges));
-                    edges &= edges - 1;
-                    const auto fieldEnd = static_cast<unsigned>(__builtin_ctzll(edges));
-                    edges &= edges - 1;
-                    if (!ReadNearDecimal(block + fieldEnd, fieldEnd - fieldStart, decimals[count]))
-                        ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd,
-                                  decimals[count]);
-                    ++count;
-                }
-            } else {
-                while ((edges & (edges - 1)) != 0) {
-                    const size_t fieldStart = base + static_cast<size_t>(__builtin_ctzll(edges));
-                    edges &= edges - 1;
-                    const size_t fieldEnd = base + static_cast<size_t>(__builtin_ctzll(edges));
-                    edges &= edges - 1;
-                    ReadField(text, readable, fieldStart, fieldEnd, decimals[count++]);
-                }
-            }
-            if (edges != 0) {
-                start = base + static_cast<size_t>(__builtin_ctzll(edges));
-                inField = true;
-            }
-        }
-        m_count = std::min(count, limit);
+        m_count = backReadable
+                      ? SplitFields<false, true>(text, readable, readableEnd, lineBreaksAreBlanks, limit)
+                      : SplitFields<false, false>(text, readable, readableEnd, lineBreaksAreBlanks, limit);
         return m_count;
     }
 
@@ -621,58 +559,13 @@ private:
     }
 
     // `Read` of a text whose fields' last sixteen bytes may be read, with the 256-bit
-    // instructions; the fields are found as there.
-    [[gnu::target("avx2")]] size_t ReadWide(std::string_view text, const char* readableEnd,
-                                            bool lineBreaksAreBlanks, size_t limit) {
-        Decimal* const decimals = m_decimals.data();
-        const char* const data = text.data();
-        const size_t size = text.size();
-        size_t count = 0;
-        bool inField = false;
-        size_t start = 0;
-        for (size_t base = 0; base <= size && count < limit; base += 64) {
-            uint64_t blanks = ~uint64_t{0};
-            if (base + 64 <= size) {
-                blanks = BlanksOf64Wide(data + base, lineBreaksAreBlanks);
-            } else if (readableEnd - (data + base) >= 64) {
-                blanks = BlanksOf64Wide(data + base, lineBreaksAreBlanks) | (~uint64_t{0} << (size - base));
-            } else {
-                for (size_t bit = 0; base + bit < size; ++bit) {
-                    const char c = text[base + bit];
-                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
-                        blanks &= ~(uint64_t{1} << bit);
-                }
-            }
-            const uint64_t others = ~blanks;
-            const uint64_t before = (others << 1) | (inField ? 1 : 0);
-            uint64_t edges = (others & ~before) | (blanks & before);
-            if (edges == 0)
-                continue;
-            if (inField) {
-                const size_t end = base + static_cast<size_t>(__builtin_ctzll(edges));
-                if (!ReadNearDecimalWide(data + end, end - start, decimals[count]))
-                    ReadField(text, data + end - 16, start, end, decimals[count]);
-                ++count;
-                edges &= edges - 1;
-                inField = false;
-            }
-            const char* const block = data + base;
-            while ((edges & (edges - 1)) != 0) {
-                const auto fieldStart = static_cast<unsigned>(__builtin_ctzll(edges));
-                edges &= edges - 1;
-                const auto fieldEnd = static_cast<unsigned>(__builtin_ctzll(edges));
-                edges &= edges - 1;
-                if (!ReadNearDecimalWide(block + fieldEnd, fieldEnd - fieldStart, decimals[count]))
-                    ReadField(text, block + fieldEnd - 16, base + fieldStart, base + fieldEnd,
-                              decimals[count]);
-                ++count;
-            }
-            if (edges != 0) {
-                start = base + static_cast<size_t>(__builtin_ctzll(edges));
-                inField = true;
-            }
-        }
-        return std::min(count, limit);
+    // instructions; the fields are found as there. Everything it calls is inlined into it (but
+    // the general field reading), its 256-bit steps too, which a function without them cannot
+    // take in.
+    [[gnu::target("avx2"), gnu::flatten]] size_t ReadWide(std::string_view text, const char* readable,
+                                                          const char* readableEnd, bool lineBreaksAreBlanks,
+                                                          size_t limit) {
+        return SplitFields<true, true>(text, readable, readableEnd, lineBreaksAreBlanks, limit);
     }
 
     // `ReadNearDecimal` with one shuffle: the field's bytes but its sign and its first point go
@@ -770,6 +663,85 @@ private:
     }
 #endif
 
+    // The fields of the text, `limit` at most, into the decimals; the number read. `Wide`: with
+    // the 256-bit instructions; `BackReadable`: the sixteen bytes that end at any field's end may
+    // be read, and plain decimals are read from them. Always inlined, so that the instructions
+    // are those its caller may use.
+    template <bool Wide, bool BackReadable>
+    [[gnu::always_inline]] size_t SplitFields(std::string_view text, const char* readable,
+                                              const char* readableEnd, bool lineBreaksAreBlanks,
+                                              size_t limit) {
+        Decimal* const decimals = m_decimals.data();
+        const char* const data = text.data();
+        const size_t size = text.size();
+        const auto blanksOf64 = [lineBreaksAreBlanks](const char* bytes) {
+#if defined(__x86_64__)
+            if constexpr (Wide)
+                return BlanksOf64Wide(bytes, lineBreaksAreBlanks);
+#endif
+            return BlanksOf64(bytes, lineBreaksAreBlanks);
+        };
+        const auto nearDecimal = [](const char* fieldEnd, size_t length, Decimal& decimal) {
+#if defined(__x86_64__)
+            if constexpr (Wide)
+                return ReadNearDecimalWide(fieldEnd, length, decimal);
+#endif
+            return ReadNearDecimal(fieldEnd, length, decimal);
+        };
+        const auto readField = [&](size_t fieldStart, size_t fieldEnd, Decimal& decimal) {
+            if constexpr (BackReadable) {
+                if (!nearDecimal(data + fieldEnd, fieldEnd - fieldStart, decimal))
+                    ReadField(text, data + fieldEnd - 16, fieldStart, fieldEnd, decimal);
+            } else {
+                ReadField(text, readable, fieldStart, fieldEnd, decimal);
+            }
+        };
+        size_t count = 0;
+        bool inField = false;
+        size_t start = 0;
+        for (size_t base = 0; base <= size && count < limit; base += 64) {
+            uint64_t blanks = ~uint64_t{0};
+            if (base + 64 <= size) {
+                blanks = blanksOf64(data + base);
+            } else if (readableEnd - (data + base) >= 64) {
+                // The bits past the end are set, as if blanks followed the text.
+                blanks = blanksOf64(data + base) | (~uint64_t{0} << (size - base));
+            } else {
+                for (size_t bit = 0; base + bit < size; ++bit) {
+                    const char c = text[base + bit];
+                    if (c != ' ' && !(lineBreaksAreBlanks && (c == '\r' || c == '\n')))
+                        blanks &= ~(uint64_t{1} << bit);
+                }
+            }
+            // The first byte of every field and the first blank after it, which alternate: a
+            // field a word begins in ends at its first edge.
+            const uint64_t others = ~blanks;
+            const uint64_t before = (others << 1) | (inField ? 1 : 0);
+            uint64_t edges = (others & ~before) | (blanks & before);
+            if (edges == 0)
+                continue;
+            if (inField) {
+                readField(start, base + static_cast<size_t>(__builtin_ctzll(edges)), decimals[count++]);
+                edges &= edges - 1;
+                inField = false;
+            }
+            // Pairs of a field's first byte and the blank after it (the mask is not empty where
+            // its lowest bit is asked for), by their places in the block.
+            while ((edges & (edges - 1)) != 0) {
+                const size_t fieldStart = base + static_cast<size_t>(__builtin_ctzll(edges));
+                edges &= edges - 1;
+                const size_t fieldEnd = base + static_cast<size_t>(__builtin_ctzll(edges));
+                edges &= edges - 1;
+                readField(fieldStart, fieldEnd, decimals[count++]);
+            }
+            if (edges != 0) {
+                start = base + static_cast<size_t>(__builtin_ctzll(edges));
+                inField = true;
+            }
+        }
+        return std::min(count, limit);
+    }
+
     // `FieldNumber` of the field from start to end of the text; out of the loops, which take
     // most fields another way.
     [[gnu::noinline]] void ReadField(std::string_view text, const char* readable, size_t start, size_t end,
@@ -778,12 +750,6 @@ private:
         std::memcpy(&decimal.bits, &value, 8);
         decimal.divisor = 0;
         m_anyReadGenerally = true;
-    }
-
-    // `ReadField` of a field whose last sixteen bytes may be read.
-    void ReadNearField(std::string_view text, size_t start, size_t end, Decimal& decimal) {
-        if (!ReadNearDecimal(text.data() + end, end - start, decimal))
-            ReadField(text, text.data() + end - 16, start, end, decimal);
     }
 
     // The field of `length` (1 or more) bytes before `fieldEnd`, whose last sixteen bytes may be
