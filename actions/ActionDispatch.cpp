@@ -145,6 +145,12 @@ void AddParameterLines(const char* parameterLines) {
 int Answer(const TactionEntry& entry, int kind, TactionStep& step) {
     switch (kind) {
     case kActionRun:
+        if (entry.waitsFor) {
+            // Never answered as done: the user learns what the program still lacks.
+            step.failure = NotCarriedOutText(entry);
+            ShowError(step.failure);
+            return kActionFailed;
+        }
         return entry.run ? entry.run(step) : kActionDone;
     case kActionTitle:
         TitleText = entry.title;

@@ -17,7 +17,7 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
         for (const auto group :
              {EngineActions(), StyleActions(), DataQueryActions(), DatabaseActions(), InheritActions(),
               SystemActions(), DialogueActions(), FileActions(), PrintActions(), VectorActions(),
-              CommunicationActions(), CellActions()})
+              CommunicationActions(), CellActions(), PolygonActions(), TransformActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;
@@ -62,6 +62,11 @@ bool ActionIsKnown(int32_t code) {
     return FindAction(code) != nullptr;
 }
 
+bool ActionRuns(int32_t code) {
+    const TactionEntry* row = FindAction(code);
+    return row && !row->waitsFor;
+}
+
 void RegisterActions(std::span<const TactionEntry> rows) {
     auto& table = Table();
     for (const TactionEntry& row : rows)
@@ -81,4 +86,16 @@ void UnregisterActions(std::span<const TactionEntry> rows) {
         else
             table.erase(found);
     }
+}
+
+std::string NotCarriedOutText(const TactionEntry& entry) {
+    return std::to_string(entry.code) + " not carried out: waits for " +
+           (entry.waitsFor ? entry.waitsFor : "");
+}
+
+std::vector<int32_t> ListedActionCodes() {
+    std::vector<int32_t> codes;
+    for (const auto& [code, row] : Table())
+        codes.push_back(code);
+    return codes;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 // The table of numbered actions the dispatcher answers from. Each action group registers its
 // rows (one per code); the built-in groups are registered on the first look-up. A row gives what
@@ -50,11 +51,22 @@ struct TactionEntry {
     TactionDialogue dialogue = nullptr;
     // Progress steps (kind 7).
     int subSteps = 1;
+    // For an action whose routine this build does not have yet: that routine's name. Such an
+    // action answers every catalogue kind, and a run is refused as not carried out, naming it.
+    const char* waitsFor = nullptr;
 };
+
+// The text of a refused run of an action that waits: "<code> not carried out: waits for <routine>".
+std::string NotCarriedOutText(const TactionEntry& entry);
+
+// Every code the table holds, in ascending order.
+std::vector<int32_t> ListedActionCodes();
 
 // The row of the code, or nullptr for a code no action has.
 const TactionEntry* FindAction(int32_t code);
 bool ActionIsKnown(int32_t code);
+// Known and not waiting for its routine.
+bool ActionRuns(int32_t code);
 // Adds rows (a later row of a code replaces an earlier one) and removes them again; a removed
 // row that replaced a built-in row gives the code back to it. The rows must outlive their
 // registration.
@@ -74,3 +86,5 @@ std::span<const TactionEntry> FileActions();
 std::span<const TactionEntry> PrintActions();
 std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();
+std::span<const TactionEntry> PolygonActions();
+std::span<const TactionEntry> TransformActions();

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The actions of the engine's own settings (category 0) and the communication actions that
-// manage custom actions (category 1100).
+// The actions of the engine's own settings and the data chart manager (category 0) and the communication
+// actions that manage custom actions (category 1100).
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
 #include "base/bbase.h"
+#include "data/nDlgChart.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
@@ -88,8 +89,14 @@ int DeregisterCustomAction(TactionStep& step) {
     return kActionDone;
 }
 
+int DataChartManager(TactionStep&) {
+    OpenChartSetUp();
+    return kActionDone;
+}
+
 constexpr TactionEntry kSystemActions[] = {
     {.code = 0, .title = "Initialize", .run = Initialize},
+    {.code = 100, .title = "Data chart manager", .run = DataChartManager},
     {.code = 1106,
      .title = "Register custom action",
      .updated = "5/2/2001",

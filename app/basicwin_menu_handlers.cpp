@@ -27,6 +27,8 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
+#include "data/nDlgLabel.h"
+#include "data/ndDataPick.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
 #include "live/TFlood.h"
@@ -39,6 +41,7 @@
 #include "live/nDlgLive2.h"
 #include "live/nDlgSelect.h"
 #include "live/nCells.h"
+#include "live/nDataTemplate.h"
 #include "live/nDlgCutter.h"
 #include "live/nDlgNew.h"
 #include "live/nDlgSave.h"
@@ -67,12 +70,15 @@ constexpr int32_t kExtentWithLive = 2;
 constexpr int32_t kDataTableCommands = 8501;
 constexpr int32_t kEditDatabase = 8491;
 constexpr int32_t kGenerateDatabase = 6027;
+constexpr int32_t kDatabaseExtractForDrawing = 6028;
 constexpr int32_t kQuickStyleCommand = 1151;
 constexpr int32_t kEditProjectStyleSet = 1134;
 // With 0 a drawing, with 1 an image is chosen and transformed by a catalogue action.
 constexpr int32_t kTransformFile = 1999;
 // The picker slot of the live layer's files.
 constexpr int kSelectionPickerSlot = 5;
+// The picker slot of data tables.
+constexpr int kTablePickerSlot = 0;
 
 // An item that posts a command with a fixed argument.
 struct TpostingItem {
@@ -98,6 +104,7 @@ constexpr TpostingItem kPostingItems[] = {
     {"babyUndo", kUndoLive, 0},
     {"EditDatabase", kDataTableCommands, kEditDatabase},
     {"GenerateDatabaseFromDRA", kDataTableCommands, kGenerateDatabase},
+    {"MakeDatabaseExtractForDRA", kDataTableCommands, kDatabaseExtractForDrawing},
     // The quick style of new objects of a kind: 3 symbols, 1 lines, 2 polygons, 5 arrows.
     {"babySettingsSymbol", kQuickStyleCommand, 3},
     {"babySettingsLine", kQuickStyleCommand, 1},
@@ -137,7 +144,7 @@ constexpr ToptionItem kOptionItems[] = {
 };
 
 // An item that runs a numbered action with a parameter text. It is enabled once the program
-// holds the action (its action group registers it).
+// holds the action (its action group registers it) and the action does not wait for its routine.
 struct TactionItem {
     const char* name;
     int32_t code;
@@ -234,6 +241,25 @@ void RunInheritItem(TMapFrame& frame, bool fromLayers) {
     PostCommand(kLiveRepaint, 0);
 }
 
+// Save data, Clear data and Save fields as data template of the live layer's data menu.
+void LiveDataItemClick(const std::string& name, TliveLay& live) {
+    nDataRead::TdataRead* table = live.LiveTable();
+    if (!table)
+        return;
+    if (name == "SaveData") {
+        std::string file, tableName;
+        if (ChooseTableToWrite(kTablePickerSlot, file, tableName) && !table->SaveAs(file, tableName))
+            InformUser("The live data could not be saved to " + file);
+    } else if (name == "ClearData") {
+        // The object and data linker, which would be closed here, is not part of the program.
+        if (!table->EmptyTable())
+            InformUser("The live data could not be cleared");
+        PostCommand(kLiveRepaint, 0);
+    } else {
+        SaveTableFieldsAsDataTemplate(*table);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -289,6 +315,10 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "EditData",
         "DefineDataFields",
         "UseAccessTableForLiveData",
+        "SaveData",
+        "ClearData",
+        "SaveFieldsAsDataTemplate",
+        "LiveLayerLabelOptions",
         "Cut",
         "Copy",
         "Paste",
@@ -317,7 +347,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         TMapFrame::IsSnapMenuItem(name))
         return true;
     if (const TactionItem* item = ActionItem(name))
-        return ActionIsKnown(item->code);
+        return ActionRuns(item->code);
     return std::find_if(std::begin(kDirect), std::end(kDirect),
                         [&](const char* each) { return name == each; }) != std::end(kDirect);
 }
@@ -410,6 +440,16 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             else
                 OpenLiveFieldsDialog(*editing);
         }
+        return true;
+    }
+    if (name == "SaveData" || name == "ClearData" || name == "SaveFieldsAsDataTemplate") {
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr)
+            LiveDataItemClick(name, *live);
+        return true;
+    }
+    if (name == "LiveLayerLabelOptions") {
+        if (TliveLay* live = m_mapFrame ? m_mapFrame->LiveLayer() : nullptr)
+            OpenLiveLabelOptions(live->ProjectFile());
         return true;
     }
     if (name == "UseAccessTableForLiveData") {

@@ -242,8 +242,9 @@ void TKartolo::RefreshLiveDataMenu() {
     const bool inherit = records && m_mapFrame->WriteDataLayers() > 0;
     AllowItem("LiveLayerInheritDataFromLayers", inherit);
     AllowItem("LayersInheritDataFromLiveLayer", inherit);
-    AllowItem("MergeDataTableWithLiveData", records);
-    AllowItem("EditData", records);
+    for (const char* name :
+         {"MergeDataTableWithLiveData", "EditData", "SaveData", "ClearData", "SaveFieldsAsDataTemplate"})
+        AllowItem(name, records);
     AllowItem("DefineDataFields", PreferenceSwitches.useLiveData && !records);
 }
 

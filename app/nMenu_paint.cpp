@@ -4,12 +4,15 @@
 #include "app/nMenu_parts.h"
 
 #include "base/nUtils.h"
+#include "platform/Canvas.h"
 #include "platform/CanvasFont.h"
 #include "platform/Screen.h"
+#include "render/nSetPoly.h"
 
 #include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
 #include <QKeySequence>
 #include <QPainter>
 
@@ -343,6 +346,33 @@ void MeasureMenuItem(QAction* item, QPainter& canvas, int& width, int mode, int&
         width += a;
 }
 
+namespace {
+
+// The style kind of a quick-style item: -400 symbols, -401 lines, -402 polygons, -403 arrows.
+int QuickStyleKindOfTag(int32_t tag) {
+    static constexpr int kKinds[] = {3, 1, 2, 5};
+    return kKinds[-400 - tag];
+}
+
+// The sample square is painted on a picture of its own, since the menu's painter holds the
+// screen: a square of the item's height ending 24 pixels inside the item's right edge.
+void DrawQuickStyleItemSample(QPainter& canvas, int32_t tag, const QRect& rectangle) {
+    constexpr int kInset = 24;
+    const int size = rectangle.height();
+    if (size <= 0 || rectangle.width() < size + kInset)
+        return;
+    QImage picture(size + kInset, size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    {
+        platform::PainterCanvas sampleCanvas(&picture);
+        DrawQuickStyleSample(sampleCanvas, QuickStyleKindOfTag(tag), TRect{0, 0, size + kInset, size});
+    }
+    canvas.drawImage(QPoint(rectangle.left() + rectangle.width() - kInset - size, rectangle.top()), picture,
+                     QRect(0, 0, size, size));
+}
+
+} // namespace
+
 void DrawMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, int mode, uint32_t state) {
     const nmenu::TMenuFont font = nmenu::MenuFontOf(item);
     canvas.setFont(font.font);
@@ -421,6 +451,6 @@ void DrawMenuItem(QAction* item, QPainter& canvas, const QRect& rectangle, int m
     }
     if (!subMenuWay)
         DrawShortcut(canvas, item, rectangle, textTop);
-    // The quick-style items (-400 to -403) end with a sample of the current quick style; the
-    // style sample painter is not part of the program yet, so they show their caption only.
+    if (IsQuickStyleTag(tag))
+        DrawQuickStyleItemSample(canvas, tag, rectangle);
 }

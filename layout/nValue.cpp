@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout/nValue.h"
 
+#include "app/nMapFrame.h"
 #include "base/nKTdlg.h"
 #include "base/nTypes.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "layout/nScale.h"
+#include "platform/Canvas.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +18,36 @@ namespace {
 
 constexpr int kFrameWidth = 300;
 constexpr int kFrameHeight = 37;
+constexpr int kScaleBarFrameHeight = 77;
+constexpr int kDoubleLineBar = 1;
+constexpr int kScaleBarFontHeight = 10;
+
+// The live scale bar of the current map under the value, so that a distance can be judged
+// against the map.
+class ScaleBarPicture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        platform::PainterCanvas canvas(this);
+        DrawValueScaleBar(canvas, width(), height());
+    }
+};
 
 } // namespace
+
+void DrawValueScaleBar(platform::DeviceContext& canvas, int width, int height) {
+    TScaleBarParams params;
+    params.fontName = "Arial";
+    params.fontHeight = kScaleBarFontHeight;
+    params.width = width;
+    params.height = height;
+    params.top = 0;
+    params.unitsPerMM = PixelsPerMM();
+    params.scale = PixelsPerMM() * MapMetresPerPixel * 1000;
+    DrawScaleBar(canvas, kDoubleLineBar, 0, params);
+}
 
 TValue::TValue(QWidget* owner, int kind, double value, int decimals)
     : QWidget(owner), m_kind(kind), m_decimals(decimals) {
@@ -40,6 +71,12 @@ TValue::TValue(QWidget* owner, int kind, double value, int decimals)
         break;
     default:
         break;
+    }
+    if (kind == ValueGroundDistanceWithScaleBar) {
+        resize(kFrameWidth, kScaleBarFrameHeight);
+        Image1 = new ScaleBarPicture(this);
+        Image1->setObjectName("Image1");
+        Image1->setGeometry(4, kFrameHeight, kFrameWidth - 8, kScaleBarFrameHeight - kFrameHeight - 2);
     }
     Edit1->setText(QString::fromStdString(TextOf(value)));
 }
@@ -106,6 +143,10 @@ bool AskInteger(int& value, const std::string& caption, const std::string& promp
 
 bool AskDistance(double& metres, const std::string& caption, const std::string& prompt) {
     return AskValue(metres, caption, prompt, ValueGroundDistance, 0);
+}
+
+bool AskDistanceWithScaleBar(double& metres, const std::string& caption, const std::string& prompt) {
+    return AskValue(metres, caption, prompt, ValueGroundDistanceWithScaleBar, 0);
 }
 
 bool AskArea(double& squareMetres, const std::string& caption, const std::string& prompt) {

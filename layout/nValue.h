@@ -7,6 +7,9 @@
 
 class QLabel;
 class QLineEdit;
+namespace platform {
+class DeviceContext;
+}
 
 // Asking for one number: a plain number, a ground distance, an area or a paper length. The value
 // goes in and comes out in the program's base units (metres, square metres, millimetres of
@@ -32,11 +35,17 @@ public:
     QLabel* Label1 = nullptr; // the prompt
     QLineEdit* Edit1 = nullptr;
     QLabel* Units1 = nullptr;
+    // Kind 2 only: the scale bar of the current map.
+    QWidget* Image1 = nullptr;
 
 private:
     int m_kind;
     int m_decimals;
 };
+
+// The picture of kind 2: a double-line scale bar at the current map's scale (the screen's pixels
+// per millimetre x the map's metres per pixel x 1000), in canvas pixels.
+void DrawValueScaleBar(platform::DeviceContext& canvas, int width, int height);
 
 // The dialog: true when it ended with OK and the text was accepted; the value is then replaced.
 bool AskValue(double& value, const std::string& caption, const std::string& prompt, int kind, int decimals);
@@ -44,5 +53,7 @@ bool AskNumber(double& value, const std::string& caption, const std::string& pro
 // The result is rounded to the nearest integer.
 bool AskInteger(int& value, const std::string& caption, const std::string& prompt);
 bool AskDistance(double& metres, const std::string& caption, const std::string& prompt);
+// A ground distance with the current map's scale bar shown under it.
+bool AskDistanceWithScaleBar(double& metres, const std::string& caption, const std::string& prompt);
 bool AskArea(double& squareMetres, const std::string& caption, const std::string& prompt);
 bool AskPaperLength(double& millimetres, const std::string& caption, const std::string& prompt);

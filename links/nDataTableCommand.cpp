@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "links/nDataTableCommand.h"
 
+#include "base/aError.h"
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
 #include "data/nDataRead.h"
@@ -21,6 +22,19 @@ void EditCsvWorkTable(const std::string& workTable, const std::string& csv) {
     nDataRead::TdataRead edited;
     if (edited.Open(workTable))
         edited.SaveAs(csv, "");
+}
+
+// The user chooses a drawing, its data table and link column, and a dBase file to write; the
+// records of the drawing's objects are extracted into it.
+void ExtractForChosenDrawing() {
+    std::string drawing, dataFile, table, linkColumn, target;
+    if (!ChooseFile(kDrawingSlot, drawing, "dra") ||
+        !ChooseLinkedTable(kTableChooserSlot, dataFile, table, linkColumn, false) ||
+        !ChooseSaveFile(kTableChooserSlot, target, "dbf"))
+        return;
+    std::string failure;
+    if (!ExtractDataForDrawing(drawing, target, dataFile, table, linkColumn, failure))
+        ShowError(failure);
 }
 
 } // namespace
@@ -59,6 +73,9 @@ bool RunDataTableCommand(int code, int mode, const std::string& argument) {
             GenerateDatabaseDialog(drawing);
         return false;
     }
+    case 104:
+        ExtractForChosenDrawing();
+        return false;
     default:
         return false;
     }

@@ -16,5 +16,8 @@
 //   102  the table opens as an extract: mode -1 one that can be saved under another name, other
 //        modes captioned "Data extract"; the editor's result
 //   103  the user chooses a drawing file, for which "Generate database for" opens; false
-// Every other code (the extract for a drawing, 104, among them) does nothing and answers false.
+//   104  the user chooses a drawing file, a data file with its table and link column, and a
+//        dBase file to write; the records of the drawing's objects are extracted into it (a
+//        failure is shown); false
+// Every other code does nothing and answers false.
 bool RunDataTableCommand(int code, int mode, const std::string& argument);

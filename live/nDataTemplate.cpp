@@ -2,7 +2,9 @@
 #include "live/nDataTemplate.h"
 
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nFilePick.h"
 #include "data/nDataRead.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
@@ -12,6 +14,7 @@ namespace {
 constexpr const char* kLiveFields = "live fields";
 constexpr const char* kDefaultLiveFields = "default live fields";
 constexpr const char* kTemplateSection = "fields";
+constexpr int kTemplateSlot = 5;
 const char* const kAutomaticKeys[] = {"automatic area", "automatic length", "automatic style"};
 
 std::string FieldKey(int n) {
@@ -52,6 +55,38 @@ bool LoadDataTemplateFrom(const std::string& templateFile) {
     if (count <= 0)
         return false;
     CopyFields(templateFile, kTemplateSection, PathOfConfigFile(), kLiveFields, count);
+    return true;
+}
+
+namespace {
+
+// The name picker opens in the configuration folder, where the templates are kept; a new name
+// may be typed.
+bool NameDataTemplate(std::string& file) {
+    file = ConfigFolder;
+    return SaveAsNamedNoCheck(kTemplateSlot, file, "dtp|Name data template");
+}
+
+} // namespace
+
+bool SaveDataTemplate() {
+    std::string file;
+    if (!NameDataTemplate(file))
+        return false;
+    SaveDataTemplateTo(file);
+    return true;
+}
+
+bool LoadDataTemplate() {
+    std::string file = ConfigFolder;
+    return ChooseFile(kTemplateSlot, file, "dtp|Choose data template") && LoadDataTemplateFrom(file);
+}
+
+bool SaveTableFieldsAsDataTemplate(nDataRead::TdataRead& table) {
+    std::string file;
+    if (!NameDataTemplate(file))
+        return false;
+    WriteFieldsFromTable(&table, file, kTemplateSection);
     return true;
 }
 

@@ -20,6 +20,16 @@ void SaveDataTemplateTo(const std::string& templateFile);
 // template holds no "fields" count above 0.
 bool LoadDataTemplateFrom(const std::string& templateFile);
 
+// The pickers over the configuration folder: "Name data template" (a new name may be typed) for
+// `SaveDataTemplateTo`, "Choose data template" for `LoadDataTemplateFrom`. False when nothing was
+// chosen, or for the load when the template defines no field.
+bool SaveDataTemplate();
+bool LoadDataTemplate();
+// "Save fields as data template" of the main menu: the live table's columns written as field
+// definitions into the [fields] section of a template named with the "Name data template"
+// picker. False when nothing was named.
+bool SaveTableFieldsAsDataTemplate(nDataRead::TdataRead& table);
+
 // Copies "fields", the field keys, "link" (default "ID") and the automatic column names between
 // two sections of the main configuration file; nothing when the source names no field.
 void CopyLiveFieldSection(const std::string& fromSection, const std::string& toSection);

@@ -29,7 +29,6 @@ namespace {
 
 constexpr int kFrameWidth = 460;
 constexpr int kFrameHeight = 330;
-constexpr int kTemplateSlot = 5;
 constexpr const char* kSection = "live fields";
 
 nDataRead::TdataRead* TableOf(Tlive& editing) {
@@ -240,14 +239,11 @@ void TDlgLive2::Button6Click() {
     if (!table)
         return;
     WriteLiveFieldKeys(*table, std::max(m_oldCount, FieldCount()));
-    std::string file = ConfigFolder;
-    if (ChooseOrNameFile(kTemplateSlot, file, "dtp|Name data template"))
-        SaveDataTemplateTo(file);
+    SaveDataTemplate();
 }
 
 void TDlgLive2::Button7Click() {
-    std::string file = ConfigFolder;
-    if (!ChooseFile(kTemplateSlot, file, "dtp|Choose data template") || !LoadDataTemplateFrom(file))
+    if (!LoadDataTemplate())
         return;
     TliveLay* live = m_editing.live;
     if (!live)

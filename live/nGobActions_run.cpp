@@ -140,9 +140,10 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return false;
     }
     default:
-        // Every other action asks in its parameter dialogue, which cannot be asked here, so
-        // nothing runs.
-        TellUser("The settings of \"" + ActionCaption(number, 0) + "\" cannot be asked for here.");
+        // Every other action asks in its parameter dialogue, which is not part of the program
+        // yet, so nothing runs.
+        TellUser("The settings of \"" + ActionCaption(number, 0) +
+                 "\" cannot be asked for here: not carried out, waits for ShowActionParameters.");
         return false;
     }
 }

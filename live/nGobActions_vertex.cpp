@@ -3,6 +3,7 @@
 #include "live/nGobActions.h"
 
 #include "base/nDefault.h"
+#include "layout/nValue.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nDlgMarker.h"
@@ -24,6 +25,59 @@ void WriteNewLine(TliveLay& live, gobRecPtr line) {
     StampNewObject(line.get(), false, true);
     RecalcObjectExtents(line.get());
     live.WriteObject(line.get(), -1);
+}
+
+// The point an action works from: a point symbol's first digitised point, or with none the first
+// vertex of the object in edit; a marker; for other kinds the digitised point of the index, or
+// with none that vertex of the object in edit. False when there is no such point.
+bool WorkingPoint(const Tlive& editing, int index, int kind, double& x, double& y) {
+    const TliveLay& live = *editing.live;
+    if (kind == kMarkerActionKind) {
+        x = live.markers[static_cast<size_t>(index)].x;
+        y = live.markers[static_cast<size_t>(index)].y;
+        return true;
+    }
+    const int wanted = kind == ObjectPoint ? 0 : index;
+    if (editing.HasPoints()) {
+        if (wanted < 0 || wanted >= editing.PointCount())
+            return false;
+        x = editing.points[static_cast<size_t>(wanted)].x;
+        y = editing.points[static_cast<size_t>(wanted)].y;
+        return true;
+    }
+    int at = 0;
+    for (const gobNodeRec* vertex = live.current ? live.current->first.get() : nullptr; vertex;
+         vertex = vertex->next.get(), ++at)
+        if (at == wanted) {
+            x = vertex->x.ToDouble();
+            y = vertex->y.ToDouble();
+            return true;
+        }
+    return false;
+}
+
+// 308 on the line in edit: its digitised points, or with none the vertices of the object in edit
+// (the moved end written back into the object).
+bool ExtendEndOfEditedLine(Tlive& editing, int index, double distance) {
+    if (editing.HasPoints())
+        return ExtendLineEnd(editing.points, index == 0, distance);
+    gobRec* object = editing.live->current.get();
+    if (!object)
+        return false;
+    TliveList vertices;
+    for (const gobNodeRec* vertex = object->first.get(); vertex; vertex = vertex->next.get())
+        vertices.push_back({vertex->x.ToDouble(), vertex->y.ToDouble(), vertex->flag});
+    const bool atStart = index == 0;
+    if (!ExtendLineEnd(vertices, atStart, distance))
+        return false;
+    gobNodeRec* end = object->first.get();
+    while (!atStart && end->next)
+        end = end->next.get();
+    const TlivePoint& moved = atStart ? vertices.front() : vertices.back();
+    end->x = moved.x;
+    end->y = moved.y;
+    RecalcObjectExtents(object);
+    return true;
 }
 
 } // namespace
@@ -110,9 +164,32 @@ bool RunVertexAction(int number, int index, int kind, Tlive& editing) {
         WriteNewLine(*live, std::move(line));
         return true;
     }
+    case 305: {
+        double x = 0, y = 0, radius = 0;
+        if (!WorkingPoint(editing, index, kind, x, y) ||
+            !AskDistanceWithScaleBar(radius, "Add a circle around the vertex", "Radius") || radius <= 0)
+            return false;
+        WriteNewLine(*live, CircleAround(x, y, radius));
+        return true;
+    }
+    case 306: {
+        double x = 0, y = 0, bearing = 0, length = 0;
+        if (!WorkingPoint(editing, index, kind, x, y) ||
+            !AskNumber(bearing, "Enter compass bearing of line from vertex", "Degrees", 2) ||
+            !AskDistance(length, "Enter length of the line", "Length") || length <= 0)
+            return false;
+        WriteNewLine(*live, LineAlongBearing(x, y, bearing, length));
+        return true;
+    }
+    case 308: {
+        double distance = 0;
+        if (!AskDistance(distance, "Extend end of line", "Distance") || distance == 0)
+            return false;
+        return ExtendEndOfEditedLine(editing, index, distance);
+    }
     default:
-        // 304 and 307 wait for the snap to lines and vertices of the layers, 305, 306 and 308
-        // for the distance question with its scale bar.
+        // 304 and 307 wait for the snap of a point to the lines and vertices of the layers
+        // (SnapPointToLayers).
         return false;
     }
 }

@@ -2,6 +2,9 @@
 #include "actions/ActionScripts.h"
 
 #include "tests/actions/ActionFixture.h"
+#include "tests/support/ModalDialog.h"
+
+#include <QDialog>
 
 namespace {
 
@@ -17,6 +20,18 @@ TEST_F(SystemActions, InitializeSetsTheConfigurationAndTemporaryFolders) {
     EXPECT_TRUE(IsFolder(Path("other temp"))) << "a missing folder is made";
     ASSERT_EQ(Run({"code=0\n"}), kActionDone);
     EXPECT_EQ(ConfigFolder, Path("other config/")) << "keys left out change nothing";
+}
+
+TEST_F(SystemActions, TheDataChartManagerShowsItsDialogue) {
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    EXPECT_EQ(Run({"code=100\n"}), kActionDone);
+    EXPECT_EQ(caption, "Data chart set-up");
+    ASSERT_EQ(DispatchAction(100, "", "", kActionParameterLines), kActionDone);
+    EXPECT_TRUE(ParamListLines.empty()) << "the manager writes no parameter lines";
 }
 
 TEST_F(SystemActions, InitializeFromAnotherProgramStaysInsideItsFolders) {

@@ -30,6 +30,7 @@
 #include "styles/nLstStLT.h"
 #include "styles/nStyles.h"
 #include "tests/app/AppFixture.h"
+#include "tests/base/FilePickFixture.h"
 #include "tests/support/ModalDialog.h"
 
 #include <QApplication>
@@ -779,7 +780,8 @@ constexpr TactionEntry kMenuActions[] = {
 // Items that run a numbered action wait while the program lacks the action and run it through
 // the engine, with the item's parameters, once its group registers it.
 TEST_F(MainMenuTest, ActionItemsRunTheirActionOnceTheProgramHasIt) {
-    for (const char* name : {"DataCharts", "CommaSeparatedText", "WorldMap", "LiveGPSData"})
+    EXPECT_TRUE(m_window->MenuItemRuns("DataCharts")) << "the chart manager is part of the program";
+    for (const char* name : {"CommaSeparatedText", "WorldMap", "LiveGPSData"})
         EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
     RegisterActions(kMenuActions);
     RanActions().clear();
@@ -1231,6 +1233,73 @@ TEST_F(MainMenuTest, InheritItemsNeedLiveRecordsAndADataLayer) {
     EXPECT_EQ(IniDoubleOr(ConfigFolder + "data layers.txt", "layers", "layers", 0), 1);
     PreferenceSwitches.useLiveData = false;
     EXPECT_FALSE(enabled()) << "live data not in use";
+}
+
+// The live layer's data items: enabled with live records; Clear data empties the live table,
+// Save fields as data template writes its columns into the template named, and Live layer label
+// options opens the label dialogue of the live layer's project.
+TEST_F(MainMenuTest, LiveDataItemsActOnTheLiveTable) {
+    m_window->OpenProject(m_roads, true);
+    apptest::Drain();
+    TliveLay* live = LiveLayerWithAPoint();
+    ASSERT_NE(live, nullptr);
+    live->SetLiveTable(OpenLiveTable());
+    ASSERT_NE(live->LiveTable(), nullptr);
+    ASSERT_GT(live->LiveTable()->ColumnCount(), 0);
+    PreferenceSwitches.useLiveData = true;
+    const std::vector<const char*> items = {"SaveData", "ClearData", "SaveFieldsAsDataTemplate"};
+    const auto opened = [&] {
+        Item("LiveLayerData")->menu()->aboutToShow();
+        std::vector<bool> enabled;
+        for (const char* name : items)
+            enabled.push_back(Item(name)->isEnabled());
+        return enabled;
+    };
+    EXPECT_EQ(opened(), std::vector<bool>(3, false)) << "no records yet";
+    live->LiveTable()->AppendRecord();
+    EXPECT_EQ(opened(), std::vector<bool>(3, true));
+
+    const std::string templateFile = m_folder.write("parish.dtp", "");
+    testsupport::AcceptNextPicker("parish.dtp");
+    Item("SaveFieldsAsDataTemplate")->trigger();
+    apptest::Drain();
+    const int columns = live->LiveTable()->ColumnCount();
+    EXPECT_EQ(IniDoubleOr(templateFile, "fields", "fields", 0), columns);
+    std::string first;
+    IniTextOr(templateFile, "fields", "field 1", first, "");
+    std::string name;
+    live->LiveTable()->ColumnName(0, name);
+    EXPECT_EQ(first.substr(0, first.find(',')), name);
+
+    Item("ClearData")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(live->LiveTable()->RecordCount(), 0);
+    EXPECT_EQ(live->LiveTable()->ColumnCount(), columns) << "the fields stay";
+
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
+    Item("LiveLayerLabelOptions")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(caption, "Live layer labels");
+    PreferenceSwitches.useLiveData = false;
+}
+
+// Make database extract for DRA asks the data-table commands for the extract of a drawing,
+// which starts by choosing the drawing.
+TEST_F(MainMenuTest, DatabaseExtractForADrawingStartsWithTheDrawingPicker) {
+    ASSERT_TRUE(Item("MakeDatabaseExtractForDRA")->isEnabled());
+    Item("MakeDatabaseExtractForDRA")->trigger();
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{8501, 6028}}));
+    bool picked = false;
+    testsupport::WhenModalShows([&picked](QWidget* modal) {
+        picked = testsupport::PickerFrameOf(modal) != nullptr;
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
+    DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 8501, 6028, 0, "");
+    EXPECT_TRUE(picked);
 }
 
 } // namespace

@@ -334,6 +334,33 @@ struct MeasureCase {
     int height;     // 0: the item height
 };
 
+// The quick-style items end with a white square holding a sample of the current quick style of
+// their kind; other items have none.
+TEST_F(MenuPainting, QuickStyleItemsShowASampleOfTheirStyle) {
+    const auto square = [](const QImage& image) {
+        int white = 0, other = 0;
+        const int side = image.height();
+        for (int y = 0; y < side; ++y)
+            for (int x = image.width() - 24 - side; x < image.width() - 24; ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour == QColor(Qt::white))
+                    ++white;
+                else if (colour != Face())
+                    ++other;
+            }
+        return std::make_pair(white, other);
+    };
+    for (int32_t tag : {-400, -401, -402, -403}) {
+        QAction item("Settings");
+        SetMenuTag(&item, tag);
+        const auto [white, other] = square(Paint(item));
+        EXPECT_GT(white, 0) << tag;
+        EXPECT_GT(other, 0) << tag << ": the sample is drawn in the square";
+    }
+    QAction plain("Settings");
+    EXPECT_EQ(square(Paint(plain)).first, 0);
+}
+
 TEST_F(MenuPainting, MeasuringAddsRoomForWhatTheItemShows) {
     const int h = ItemHeight();
     const int a = static_cast<int>(std::lround(0.75 * h));

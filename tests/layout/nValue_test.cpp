@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout/nValue.h"
 
+#include "app/nMapFrame.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "tests/support/ModalDialog.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -63,6 +65,37 @@ TEST_F(ValueEntry, CancelKeepsTheValueAndIntegersAreRounded) {
     Answer("7.6", true);
     EXPECT_TRUE(AskInteger(count, "Count", "Items"));
     EXPECT_EQ(count, 8);
+}
+
+// A distance asked with the scale bar shows the current map's bar under the value, in a frame
+// 77 pixels high; the plain distance question has no picture.
+TEST_F(ValueEntry, TheScaleBarKindShowsTheMapsScaleBar) {
+    const double savedScale = MapMetresPerPixel;
+    MapMetresPerPixel = 2;
+    int height = 0;
+    bool inked = false;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        auto* frame = static_cast<TValue*>(shell->HostedFrame);
+        height = frame->height();
+        ASSERT_NE(frame->Image1, nullptr);
+        const QImage picture = frame->Image1->grab().toImage();
+        const QRgb background = picture.pixel(picture.width() - 1, picture.height() - 1);
+        for (int y = 0; y < picture.height() && !inked; ++y)
+            for (int x = 0; x < picture.width() && !inked; ++x)
+                inked = picture.pixel(x, y) != background;
+        frame->Edit1->setText("25");
+        shell->OKBut->click();
+    });
+    double metres = 10;
+    EXPECT_TRUE(AskDistanceWithScaleBar(metres, "Add a circle around the vertex", "Radius"));
+    EXPECT_EQ(height, 77);
+    EXPECT_TRUE(inked) << "the bar is drawn";
+    EXPECT_GT(metres, 0);
+    TValue plain(nullptr, ValueGroundDistance, 10, 0);
+    EXPECT_EQ(plain.Image1, nullptr);
+    EXPECT_EQ(plain.height(), 37);
+    MapMetresPerPixel = savedScale;
 }
 
 } // namespace

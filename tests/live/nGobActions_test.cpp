@@ -3,6 +3,8 @@
 
 #include "base/bPolyIni.h"
 #include "base/nKTdlg.h"
+#include "base/nUnits.h"
+#include "layout/nValue.h"
 #include "live/nUndo.h"
 
 #include "actions/ActionDispatch.h"
@@ -20,6 +22,7 @@
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -308,6 +311,78 @@ TEST_F(LiveActions, AMarkerIsDeletedByItsFlag) {
     EXPECT_EQ(live.markers[0].flags & 128, 0);
     EXPECT_FALSE(RunVertexAction(320, 5, kMarkerActionKind, editing));
     EXPECT_FALSE(RunVertexAction(309, 0, ObjectLine, editing));
+}
+
+// Answers the value dialogs as they come up, in order; after the last one the next dialog is
+// cancelled.
+void AnswerValues(std::vector<std::string> answers) {
+    testsupport::WhenModalShows([answers](QWidget* modal) mutable {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        if (answers.empty()) {
+            shell->CancelBut->click();
+            return;
+        }
+        static_cast<TValue*>(shell->HostedFrame)->Edit1->setText(QString::fromStdString(answers.front()));
+        answers.erase(answers.begin());
+        if (!answers.empty())
+            AnswerValues(answers);
+        shell->OKBut->click();
+    });
+}
+
+// The vertex actions that ask for a distance: a circle round the vertex (305), a line along a
+// bearing from it (306) and a line end moved along the line (308).
+TEST_F(LiveActions, DistanceVertexActionsAskAndDrawFromTheWorkingPoint) {
+    const int savedUnit = LinearUnit;
+    LinearUnit = 0;
+    editing.points = {{0, 0, 0x10}, {3, 4, 0x10}};
+    AnswerValues({"90", "10"});
+    ASSERT_TRUE(RunVertexAction(306, 1, ObjectLine, editing));
+    EXPECT_EQ(Objects(), std::vector<std::string>{"1: 3 4, 13 4"}) << "bearing 90 runs east";
+
+    AnswerValues({"5"});
+    ASSERT_TRUE(RunVertexAction(308, 1, ObjectLine, editing));
+    EXPECT_EQ(editing.points[1].x, 6);
+    EXPECT_EQ(editing.points[1].y, 8);
+    AnswerValues({"-5"});
+    ASSERT_TRUE(RunVertexAction(308, 0, ObjectLine, editing)) << "a negative distance shortens";
+    EXPECT_NEAR(editing.points[0].x, 3, 1e-12);
+    EXPECT_NEAR(editing.points[0].y, 4, 1e-12);
+
+    AnswerValues({"2"});
+    ASSERT_TRUE(RunVertexAction(305, 0, ObjectLine, editing));
+    ASSERT_EQ(Objects().size(), 2u);
+    EXPECT_EQ(Objects()[1].rfind("1: 3 6, ", 0), 0u) << "the circle starts north of the vertex";
+
+    // Cancelled, a length of 0 or a distance of 0 run nothing.
+    AnswerValues({});
+    EXPECT_FALSE(RunVertexAction(305, 0, ObjectLine, editing));
+    AnswerValues({"45", "0"});
+    EXPECT_FALSE(RunVertexAction(306, 0, ObjectLine, editing));
+    AnswerValues({"0"});
+    EXPECT_FALSE(RunVertexAction(308, 1, ObjectLine, editing));
+    EXPECT_EQ(Objects().size(), 2u);
+    LinearUnit = savedUnit;
+}
+
+// Without digitised points the line end of the object in edit moves.
+TEST_F(LiveActions, ExtendingTheObjectInEditMovesItsEndVertex) {
+    live.current = MakeObject(ObjectLine, "L1", "0 0, 0 10");
+    AnswerValues({"10"});
+    ASSERT_TRUE(RunVertexAction(308, 1, ObjectLine, editing));
+    EXPECT_EQ(Shape(*live.current), "0 0, 0 20");
+}
+
+// An action that asks in its own parameter dialogue (3631 among them) runs nothing from here and
+// says which routine it waits for.
+TEST_F(LiveActions, AnActionAskingInItsParameterDialogueSaysWhatItWaitsFor) {
+    const std::string source = m_folder.write("parcels.dra", "drawing");
+    platform::ClearRecordedMessages();
+    EXPECT_FALSE(RunActionOnFile(3631, source, "", nullptr, "dra"));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("waits for ShowActionParameters"),
+              std::string::npos);
+    EXPECT_EQ(m_folder.read("parcels.dra"), "drawing");
 }
 
 TEST_F(LiveActions, TheVertexDialogHooksAnswerTheRefusal) {

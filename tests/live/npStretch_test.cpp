@@ -6,6 +6,8 @@
 #include "actions/nAction.h"
 #include "base/bPolyIni.h"
 #include "base/nUnits.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
@@ -118,6 +120,29 @@ TEST_F(StretchFrame, AFailedRunKeepsTheDialogOpenAndIsNoSuccess) {
     testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->OKBut->click(); });
     EXPECT_TRUE(ShiftVectors(source, source));
     EXPECT_EQ(StepKeys[0], "3406");
+}
+
+// The program's own rows of the three actions wait for the coordinate transforms: the frame's
+// run is refused, the user is told which routine is missing, and the file stays as it was.
+TEST_F(StretchFrame, TheProgramsRowsTellWhichTransformTheyWaitFor) {
+    UnregisterActions(kCoordinateActions);
+    const auto before = platform::ReadWholeFile(source);
+    struct Row {
+        int mode;
+        const char* message;
+    };
+    const Row rows[] = {{1, "3406 not carried out: waits for ShiftVectorFile"},
+                        {2, "3405 not carried out: waits for TransformVectorFile"},
+                        {3, "3407 not carried out: waits for RotateVectorFile"}};
+    for (const Row& row : rows) {
+        platform::ClearRecordedMessages();
+        TpStretch frame(nullptr, row.mode, source, source);
+        EXPECT_FALSE(frame.Run()) << row.mode;
+        ASSERT_FALSE(platform::RecordedMessages().empty()) << row.mode;
+        EXPECT_EQ(platform::RecordedMessages().front().request.text, row.message);
+    }
+    EXPECT_EQ(platform::ReadWholeFile(source), before);
+    RegisterActions(kCoordinateActions);
 }
 
 TEST_F(StretchFrame, FrameLooksAsBefore) {

@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The coordinate, coordinate-label and buffer zone actions: their catalogue entries, and a run
+// that is refused while their routines are missing.
+#include "actions/ActionCatalogue.h"
+
+#include "tests/actions/ActionFixture.h"
+
+#include <sstream>
+
+namespace {
+
+using actiontest::ActionTest;
+
+class WaitingVectorActions : public ActionTest {};
+
+TEST_F(WaitingVectorActions, TheCatalogueListsTheirEntries) {
+    struct Row {
+        int32_t code;
+        const char* title;
+        const char* updated;
+        std::vector<std::string> dialogue;
+        const char* lastParameter;
+    };
+    const Row rows[] = {
+        {3405,
+         "Multiply coordinates of vectors",
+         "5/2/2001",
+         {"Centre x,x,R,0", "Centre y,y,R,0", "Factor,factor,R,1"},
+         "factor=  !required"},
+        {3406,
+         "Shift coordinates of vectors",
+         "5/2/2001",
+         {"Shift x,x,R,0", "Shift y,y,R,0"},
+         "y=  !required"},
+        {3407,
+         "Rotate coordinates of vectors",
+         "5/2/2001",
+         {"Centre x,x,R,0", "Centre y,y,R,0", "Clockwise rotation,angle,R,0"},
+         "angle=  !required"},
+        {3507,
+         "Generate Display labels based on coordinate",
+         "11/2/2001",
+         {},
+         "rounded to closest=  !optional"},
+        {3812,
+         "Generate buffer zones",
+         "5/2/2001",
+         {"Number of buffers,buffers,I,1", "Width of buffer,width,R,0",
+          "Orientation of buffer zone,orientation,L,0,right,left,both sides"},
+         "keep originals=yes  !optional default yes"},
+    };
+    ASSERT_TRUE(WriteActionCatalogue(Path("codes.txt")));
+    const std::string codes = ConfigFolder + "codes.ini";
+    const std::string catalogue = m_folder.read("codes.txt");
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.code);
+        const std::string code = std::to_string(row.code);
+        EXPECT_NE(catalogue.find(code + ",yes," + row.title + "\r\n"), std::string::npos);
+        EXPECT_EQ(Read(codes, "live", code), row.title);
+        EXPECT_EQ(Read(codes, "vector", code), row.title);
+        EXPECT_EQ(Read(codes, "Action " + code, "params"),
+                  row.dialogue.empty() ? "(missing)" : std::to_string(row.dialogue.size()));
+        for (size_t n = 0; n < row.dialogue.size(); ++n)
+            EXPECT_EQ(Read(codes, "Action " + code, "param " + std::to_string(n + 1)), row.dialogue[n]);
+        ASSERT_TRUE(WriteActionParameterList(row.code, Path("list.txt")));
+        std::istringstream list(m_folder.read("list.txt"));
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(list, line);)
+            lines.push_back(line.substr(0, line.find('\r')));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0], std::string("Last updated: ") + row.updated);
+        EXPECT_EQ(lines[1], "source=  !required");
+        EXPECT_EQ(lines.back(), row.lastParameter);
+    }
+}
+
+TEST_F(WaitingVectorActions, AScriptStepIsRefusedNamingTheMissingRoutine) {
+    const std::string source = Write("roads.dra", "drawing");
+    EXPECT_EQ(Run({"code=3812\nsource=" + source + "\ntarget=" + Path("zones.dra") + "\nwidth=10\n"}),
+              kActionFailed);
+    EXPECT_EQ(MessageText, "3812 not carried out: waits for BufferZones");
+    EXPECT_FALSE(std::filesystem::exists(Path("zones.dra")));
+    EXPECT_EQ(m_folder.read("roads.dra"), "drawing");
+}
+
+} // namespace
