@@ -10,6 +10,7 @@
 #include "base/nKTdlg.h"
 #include "base/nOS.h"
 #include "base/nScale.h"
+#include "data/nDataRead.h"
 #include "data/nDlgLabel.h"
 #include "data/nDlgLink.h"
 #include "data/ndDataPick.h"
@@ -125,7 +126,27 @@ TLayStyle::TLayStyle(QWidget* owner) : QWidget(owner) {
 }
 
 TLayStyle::~TLayStyle() {
+    // The frames hold the table: they go first.
+    delete LinkFrame;
+    delete LabelFrame;
     platform::RemoveFile(EmbeddedCopy());
+}
+
+nDataRead::TdataRead* TLayStyle::LayerTable() {
+    // Once open the table stays for the frame's life: the frames keep pointers to it.
+    if (m_table)
+        return m_table.get();
+    const std::string database = ProjectDatabase(m_projectFile, m_section);
+    if (database.empty())
+        return nullptr;
+    auto reader = std::make_unique<nDataRead::TdataRead>();
+    if (!reader->Open(database))
+        return nullptr;
+    const std::string table = LayerKey("table");
+    if (!table.empty() && LowerText(table) != "none")
+        reader->SelectTable(table);
+    m_table = std::move(reader);
+    return m_table.get();
 }
 
 std::string TLayStyle::LayerKey(const std::string& key) const {
@@ -255,6 +276,13 @@ void TLayStyle::LoadLayer(const std::string& section) {
     SetBoxClick();
     LabelFrame->SetProjectFile(m_projectFile);
     LabelFrame->LoadLayer(m_section);
+    // A data kind chosen later may first pick the table: the frame asks again then.
+    LabelFrame->OnDataRequest = [this] {
+        nDataRead::TdataRead* table = LayerTable();
+        if (table && table->ColumnCount() > 0)
+            LabelFrame->SetDataReader(table);
+    };
+    LabelFrame->SetDataReader(LayerTable());
 
     const int choice = StyleChoiceOfText(LayerKey("style choice"), DatabaseExists(), StyleList->Count());
     if (choice < 1000)
@@ -375,6 +403,7 @@ void TLayStyle::SetStyleChoice(int choice) {
         LinkFrame = new TDlgLink(this, m_projectFile, m_section);
         const std::string filter = ReadProjectFile(m_projectFile, m_section, "filter");
         LinkFrame->SetFilterFile(!filter.empty() && FileIsThere(filter) ? filter : std::string());
+        LinkFrame->Bind(LayerTable());
         PlaceUnderStyleBox(LinkFrame);
     }
     if (choice == kChoiceLookUp) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ class TLookUp;
 class TLstStLT;
 class TownerDrawCombo;
 class TownerDrawTabs;
+namespace nDataRead {
+class TdataRead;
+}
 
 // How the objects of a layer get their styles: a style number 0-999 puts every object in that
 // style; the codes above 1000 name the other ways.
@@ -117,6 +121,10 @@ private:
     bool DatabaseExists() const;
     void EmbedIntoFiles(const std::string& styleSet);
     int SelectedTab() const;
+    // The layer's table ("database" and "table" of its section), opened on first need and kept;
+    // nullptr while they name none that opens. The data link and data-label frames list its
+    // columns.
+    nDataRead::TdataRead* LayerTable();
 
     std::string m_projectFile;
     std::string m_section;
@@ -125,6 +133,7 @@ private:
     std::string m_chosenFile;
     int m_choice = kChoiceInternal;
     bool m_embedded = false;
+    std::unique_ptr<nDataRead::TdataRead> m_table;
 };
 
 // The polygon-boundary options of a layer: whether polygon line styles are overridden, for

@@ -8,6 +8,7 @@
 #include "base/nUtils.h"
 #include "data/nDlgLabel.h"
 #include "data/nDlgLink.h"
+#include "data/ndDBF.h"
 #include "platform/FileOperations.h"
 #include "styles/nLstStLT.h"
 #include "styles/nStyleFile.h"
@@ -173,6 +174,27 @@ TEST_F(LayStyleTest, TheLabelsTabHoldsTheLabelFrameWhichLosesItsDataKindWithTheT
     std::filesystem::remove(table);
     ShowTab(*page, kTabAssign);
     EXPECT_EQ(Stored("label"), "Display label");
+}
+
+// The set-up has written the layer's "database" and "table": the data link and the data-label
+// frames list that table's columns as the program opens them, without a test handing them over.
+TEST_F(LayStyleTest, TheLinkAndLabelFramesListTheColumnsOfTheLayersTable) {
+    const std::string fields = m_folder.write("fields.txt", "TOWN,12,C,0\r\nPOP,8,N,0\r\nKIND,4,N,0\r\n");
+    const std::string table = m_folder.file("towns.dbf");
+    std::string error;
+    ASSERT_GT(WriteDbfHeader(table, fields, &error), 0) << error;
+    const auto names = [](const QListWidget& list) {
+        std::vector<std::string> texts;
+        for (int i = 0; i < list.count(); ++i)
+            texts.push_back(list.item(i)->text().toStdString());
+        return texts;
+    };
+    const std::vector<std::string> columns = {"TOWN", "POP", "KIND"};
+    auto page = Page("style choice=data\r\nlabel=Data value\r\ndatabase=" + table + "\r\ntable=default\r\n");
+    ASSERT_NE(page->LinkFrame, nullptr);
+    EXPECT_EQ(names(*page->LinkFrame->List), columns);
+    ASSERT_NE(page->LabelFrame, nullptr);
+    EXPECT_EQ(names(*page->LabelFrame->DataBox), columns);
 }
 
 TEST_F(LayStyleTest, ABrowsedFileIsRememberedAndALibrarySetShowsAsItsEntry) {
