@@ -410,7 +410,9 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
         view->Greyscale = layer.maskMode == MaskDarkened || GreyDrawing ||
                           ProjectYesNo(project, section, "grayscale", false);
     }
-    view->OpaqueCopy = ProjectYesNo(project, section, "opaque", false);
+    // A photograph has no white to see through: JPEG layers are opaque unless set otherwise (a
+    // blend below 100 draws translucent in any case).
+    view->OpaqueCopy = ProjectYesNo(project, section, "opaque", layer.fileType == FileTypeJpeg);
     view->OneBitMode = ProjectColourOr(project, section, "zoom mode", 0);
     try {
         DrawBitmapLayer(target.Canvas(), view);

@@ -359,3 +359,39 @@ TEST_F(LayerPainterTest, RelativeLayerPathsCountFromTheProjectsFolder) {
     std::filesystem::current_path(before);
 }
 
+// A photograph is drawn over the layers below it as it is, not combined with them, unless its
+// layer asks for a blend or says it is not opaque.
+TEST_F(LayerPainterTest, JpegLayersAreOpaqueUnlessTheLayerSaysOtherwise) {
+    QImage picture(60, 60, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 200, 250));
+    TbmRead writer;
+    const std::string photo = m_fixture.write("photo.jpg", "");
+    ASSERT_TRUE(writer.SaveBitmap(picture, photo, 40, 40, 100, 100, 1.0, TbmRead::SaveWorldFile));
+    const QColor green = ColourOf(kFieldGreen);
+    const struct {
+        const char* label;
+        std::string keys;
+        QColor expected;
+    } rows[] = {
+        {"by default", "", QColor(200, 200, 250)},
+        {"blended", "blend=50\n",
+         QColor((200 + green.red()) / 2, (200 + green.green()) / 2, (250 + green.blue()) / 2)},
+        // Drawn through the layers below: each channel the lesser bits of both.
+        {"said not opaque", "opaque=no\n",
+         QColor(200 & green.red(), 200 & green.green(), 250 & green.blue())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        platform::ClearRecordedMessages();
+        const QImage drawn =
+            Drawn(m_fixture.write("photo.geo", m_fixture.MapSection(2) + m_fixture.Layer(1, m_field) +
+                                                   m_fixture.Layer(2, photo, row.keys, "internal", "jpg")),
+                  true);
+        EXPECT_TRUE(platform::RecordedMessages().empty());
+        const QColor at = At(drawn, 70, 70);
+        EXPECT_LE(std::abs(at.red() - row.expected.red()), 4) << at.name().toStdString();
+        EXPECT_LE(std::abs(at.green() - row.expected.green()), 4) << at.name().toStdString();
+        EXPECT_LE(std::abs(at.blue() - row.expected.blue()), 4) << at.name().toStdString();
+        EXPECT_EQ(At(drawn, 20, 20), green);
+    }
+}
