@@ -36,9 +36,7 @@ private:
 };
 
 std::string Number(double x) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.9f", x);
-    return text;
+    return FormatFixed(x, 9);
 }
 
 // A key of the request; empty when it is missing.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The objects of the NTF converter: names, points, lines, polygons of collections, and the
 // attribute records that name them.
+#include "base/NumberFormat.h"
 #include "base/Real48.h"
 #include "base/bbase.h"
 #include "formats/niReadNTF.h"
@@ -16,15 +17,11 @@ namespace {
 constexpr uint8_t kEndVertex = 16;
 
 std::string NoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
+    return FormatFixed(value, 0);
 }
 
 std::string TwoDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
+    return FormatFixed(value, 2);
 }
 
 bool Blank(std::string_view text) {

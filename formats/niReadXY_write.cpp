@@ -175,9 +175,13 @@ std::string Treadxy::FormatNumber(double value) const {
     const long long minutesPart = hundredths / 6000 % 60;
     const double seconds = static_cast<double>(hundredths % 6000) / 100.0;
     char tail[16];
-    std::snprintf(tail, sizeof tail, ":%02lld:%05.2f", minutesPart, seconds);
+    std::snprintf(tail, sizeof tail, ":%02lld:", minutesPart);
+    // Seconds as "05.20": zero-padded to five characters, with a point in every locale.
+    std::string secondsText = FormatFixed(seconds, 2);
+    if (secondsText.size() < 5)
+        secondsText.insert(0, 5 - secondsText.size(), '0');
     const std::string whole = (value < 0 && hundredths > 0 ? "-" : "") + std::to_string(degrees);
-    return RightAligned(whole, 4) + tail;
+    return RightAligned(whole, 4) + tail + secondsText;
 }
 
 std::string Treadxy::NumberPair(const gobNodeRec& vertex, const gobNodeRec* previous) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/Tinherit.h"
 
+#include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/dates.h"
@@ -67,9 +68,7 @@ std::string TodayText() {
 }
 
 std::string NumberText(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    std::string result = text;
+    std::string result = FormatFixed(value, 6);
     // Trailing zeros say nothing in a text column.
     while (!result.empty() && result.back() == '0')
         result.pop_back();

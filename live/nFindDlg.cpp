@@ -2,6 +2,7 @@
 #include "live/nFindDlg.h"
 
 #include "actions/nAction.h"
+#include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nOS.h"
@@ -39,9 +40,7 @@ constexpr int kFindCrossed = 24;
 constexpr const char* kScriptStep = "step 1";
 
 std::string SixDecimals(double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    return text;
+    return FormatFixed(value, 6);
 }
 
 bool Contains(const ThitList& list, int32_t position) {

@@ -13,6 +13,7 @@
 #include "platform/Profile.h"
 #include "project/nLaySetUp.h"
 #include "project/nProjectLayers.h"
+#include "raster/LargeBitmap.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
@@ -76,10 +77,20 @@ std::string LayerNameOfFile(const std::string& file) {
     return name.size() > 4 ? name.substr(0, name.size() - 4) : std::string();
 }
 
-bool LayerFileIsUsable(const std::string& file) {
+bool LayerFileIsUsable(const std::string& file, std::string& fault) {
     if (!FileIsThere(file) || SizeOfFile(file) <= 0)
         return false;
-    if (!IsVectorFileType(FileTypeOf(file)))
+    const int32_t type = FileTypeOf(file);
+    // An image is opened as the map will draw it (its headers, not its pixels), so that one the
+    // reader cannot open never becomes a layer that fails on every redraw. ECW and MrSID images
+    // depend on plugins installed later and are taken as they are.
+    if (IsImageFileType(type) && type != FileTypeEcw && type != FileTypeMrSid) {
+        TLargeBitmap image;
+        image.Open(file);
+        fault = image.ErrorText();
+        return image.IsOpen();
+    }
+    if (!IsVectorFileType(type))
         return true;
     Tvector front;
     if (!front.Open(file))
@@ -88,6 +99,11 @@ bool LayerFileIsUsable(const std::string& file) {
     const bool holdsObjects = front.ReadObject(object.get());
     front.Close();
     return holdsObjects;
+}
+
+bool LayerFileIsUsable(const std::string& file) {
+    std::string fault;
+    return LayerFileIsUsable(file, fault);
 }
 
 int AddLayerToProject(const std::string& projectFile, const std::string& file, const std::string& keyList,
@@ -110,8 +126,8 @@ int AddLayerToProject(const std::string& projectFile, const std::string& file, c
             return 0;
         }
     }
-    if (!LayerFileIsUsable(layerFile)) {
-        ShowError(layerFile + " is an invalid file");
+    if (std::string fault; !LayerFileIsUsable(layerFile, fault)) {
+        ShowError(layerFile + " is an invalid file" + (fault.empty() ? std::string() : "\r" + fault));
         return 0;
     }
 

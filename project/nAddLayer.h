@@ -30,9 +30,11 @@ std::vector<std::pair<std::string, std::string>> KeyListItems(const std::string&
 // The layer name of a file: its name without folder and without its last four characters.
 std::string LayerNameOfFile(const std::string& file);
 
-// Whether the file can be a layer: it is there and not empty, and a vector file whose front
-// reads at least one object from it (a file of another kind under a vector extension gives
-// none). Files of other kinds are taken as they are.
+// Whether the file can be a layer: it is there and not empty, a vector file whose front reads
+// at least one object from it (a file of another kind under a vector extension gives none), and
+// an image (other than ECW and MrSID, whose plugins may come later) that opens for drawing; its
+// reader's reason, naming the file, goes into `fault`. Files of other kinds are taken as they are.
+bool LayerFileIsUsable(const std::string& file, std::string& fault);
 bool LayerFileIsUsable(const std::string& file);
 
 // Adds one layer to the project. Without a file the key list's "filename" is the file; a key

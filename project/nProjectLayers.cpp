@@ -96,7 +96,7 @@ int32_t AddLayerFile(const std::string& projectFile, const std::string& filePath
         code = FileTypeOf(filePath);
         if (code == FileTypeBitmap || code == FileTypeTiff)
             IniWriteInteger(projectFile, section, "colour depth", ImageBitDepth(filePath));
-        if (code == FileTypeEcw || code == FileTypeJpeg2000 || code == FileTypeMrSid)
+        if (code == FileTypeJpeg || code == FileTypeEcw || code == FileTypeJpeg2000 || code == FileTypeMrSid)
             IniWriteInteger(projectFile, section, "colour depth", 24);
     } else {
         code = FileTypeOf("layer." + storedType);

@@ -3,6 +3,7 @@
 #include "raster/LargeBitmap.h"
 
 #include "base/aError.h"
+#include "base/bbase.h"
 #include "base/nOS.h"
 #include "base/nTypes.h"
 #include "platform/ByteOrder.h"
@@ -14,7 +15,10 @@
 #include "raster/ab_BMP.h"
 #include "raster/nBlend.h"
 
+#include <QImageReader>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -29,7 +33,11 @@ constexpr ColourRef kLightGrey = platform::RgbColour(192, 192, 192); // the base
 constexpr ColourRef kShadowGrey = platform::RgbColour(128, 128, 128);
 constexpr int kShadowPixels = 12;
 constexpr uint32_t kCompressionNone = 0;
+constexpr uint32_t kCompressionRle8 = 1;
+constexpr uint32_t kCompressionRle4 = 2;
 constexpr uint32_t kCompressionBitfields = 3;
+// Run-length images are decoded whole: up to 256 MB of pixels.
+constexpr int kRunLengthAllocationMegabytes = 256;
 constexpr uint32_t kGreenMask565 = 0x07E0;
 
 int Rounded(double value) {
@@ -190,6 +198,14 @@ void TLargeBitmap::Open(const std::string& fileName) {
             fileName + (m_kind == FileTypeEcw || m_kind == FileTypeMrSid
                             ? ": the image cannot be read: its plugin is not installed or does not read it"
                             : ": the image's size cannot be read");
+        // The reader of the kind says why, where it can.
+        if (!platform::StatPath(fileName).exists)
+            m_error = fileName + ": the file is not there";
+        else if (m_kind == FileTypeBitmap)
+            OpenBitmapFile();
+        else if (DrawsThroughReader(m_kind))
+            OpenReader();
+        Close();
         return;
     }
     m_width = width;
@@ -222,7 +238,9 @@ void TLargeBitmap::Open(const std::string& fileName) {
         return;
     }
     m_format = FormatOfDepth(m_bitsPerPixel);
-    m_rowLength = static_cast<int64_t>(platform::DibRowLength(m_width, m_bitsPerPixel));
+    // 5-5-5 pixels are stored in 16 bits like 5-6-5 ones.
+    m_rowLength =
+        static_cast<int64_t>(platform::DibRowLength(m_width, m_bitsPerPixel == 15 ? 16 : m_bitsPerPixel));
     if (m_ecw || m_mrSid) {
         // They draw a view at a time through their readers: no block buffer.
         m_open = true;
@@ -246,9 +264,25 @@ bool TLargeBitmap::OpenBitmapFile() {
         m_error = bitmap.ErrorText();
         return false;
     }
+    const uint32_t compression = bitmap.RowBuffer().Header.info.compression;
+    if (compression == kCompressionRle8 || compression == kCompressionRle4) {
+        // Run-length rows are decoded once into a plain bitmap file of the temporary folder,
+        // which every drawing then reads as it reads any other; it goes when the file is
+        // released (it is unlinked as soon as it is open).
+        const std::string decoded = DecodeRunLengthFile();
+        if (decoded.empty())
+            return false;
+        bitmap.Open(decoded);
+        platform::RemoveFile(decoded);
+        if (!bitmap.IsOpen()) {
+            m_error = m_fileName + ": the decoded rows cannot be read again";
+            return false;
+        }
+    }
     const TbitmapInfoHeader& info = bitmap.RowBuffer().Header.info;
     if (info.compression != kCompressionNone && info.compression != kCompressionBitfields) {
-        m_error = m_fileName + ": compressed bitmap files are not drawn";
+        m_error = m_fileName + ": bitmap files of compression " + std::to_string(info.compression) +
+                  " are not drawn";
         return false;
     }
     m_bitsPerPixel = info.bitCount;
@@ -288,6 +322,27 @@ bool TLargeBitmap::OpenBitmapFile() {
     }
     m_fileSize = platform::HandleLength(m_file.Get());
     return true;
+}
+
+std::string TLargeBitmap::DecodeRunLengthFile() {
+    QImageReader reader(QString::fromStdString(platform::NativePath(m_fileName)), "BMP");
+    reader.setAllocationLimit(kRunLengthAllocationMegabytes);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        m_error = m_fileName + ": the run-length rows cannot be decoded (" +
+                  reader.errorString().toStdString() + ")";
+        return {};
+    }
+    static std::atomic<int> serial{0};
+    // The temporary folder is this instance's own.
+    const std::string decoded = TempFolder() + "decoded-" + std::to_string(++serial) + ".bmp";
+    ab_BMP::Tbmp writer;
+    if (!writer.SaveBitmap(decoded, image)) {
+        platform::RemoveFile(decoded);
+        m_error = m_fileName + ": the decoded rows cannot be written to the temporary folder";
+        return {};
+    }
+    return decoded;
 }
 
 bool TLargeBitmap::OpenReader() {

@@ -57,8 +57,8 @@ public:
     //     light grey for others), with the drop shadow grey bands follow the image's right and
     //     bottom edges.
     // Nothing for a closed object or a view beside the image. A block that cannot be read or
-    // drawn beeps, shows its last column, first column and rows, and ends the drawing (what was
-    // drawn stays); false then.
+    // drawn ends the drawing (what was drawn stays), false then: `ErrorText` names the file and
+    // why, shown once for the file as it is (`ShowImageFaultOnce`).
     bool DrawView(platform::DeviceContext& canvas, int width, int height);
     // `DrawView` onto the object's own bitmap at its own size, when it has a size.
     void Redraw();
@@ -175,10 +175,13 @@ private:
     // A shrunk view stretched straight in colour-on-colour mode: only the rows under the canvas
     // rows' centres are read.
     bool DrawSampled(platform::DeviceContext& canvas, const Plan& plan, const QList<QRgb>& palette);
-    // The beep and the three numbers of a block that could not be read or drawn.
+    // The message of a block that could not be read or drawn.
     void ReportBlockFailure(const Plan& plan, int rows);
     void ResetOptions();
     bool OpenBitmapFile();
+    // The run-length rows of the bitmap file decoded into a plain bitmap file in the temporary
+    // folder; its name, empty (with `m_error`) when they cannot be decoded or written.
+    std::string DecodeRunLengthFile();
     bool OpenReader();
     // ECW and JPEG 2000 images draw through the view reader, MrSID images through the MrSID
     // facade; their rows for saving come through the raster reader front (ECW, JPEG 2000).
@@ -245,7 +248,8 @@ std::unique_ptr<TLargeBitmap> BeginImageView(platform::DeviceContext& dc, const 
                                              const platform::CanvasRect& rectangle, double viewXMin,
                                              double viewYMin, double viewXMax, double viewYMax,
                                              double viewMetresPerPixel);
-// A failed drawing shows "Bitmap refresh failed"; the context is restored in every case. False
+// A failed drawing that gave no reason of its own shows "Bitmap refresh failed" (once for the
+// file as it is); the context is restored in every case. False
 // when the drawing failed; nothing for no view.
 bool EndImageView(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view);
 // Both, with the opacity in between.
@@ -256,10 +260,17 @@ void DrawImageView(platform::DeviceContext& dc, const std::string& file,
 // A raster layer of the map: `BeginImageView` of the file onto the rectangle for the view box
 // (left, bottom, right, top) at the view's metres per pixel; the caller sets the layer's display
 // options. `DrawBitmapLayer` draws it (`EndImageView`) and frees it; false when the drawing failed.
+// Nothing is shown here: none with `fault` empty for an image beside the view box (nothing to
+// draw), none with `fault` naming the file and what is wrong for an image that cannot be read.
 std::unique_ptr<TLargeBitmap> OpenBitmapLayer(platform::DeviceContext& dc, const std::string& file,
                                               const platform::CanvasRect& rectangle, double leftX,
                                               double bottomY, double rightX, double topY,
-                                              double metresPerPixel);
+                                              double metresPerPixel, std::string& fault);
+
+// Shows the text of a fault of an image file once for the file as it is on disk (its size and
+// modification time): later faults of the same file are not shown, so that a drawing repeated on
+// every pan reports a broken image once. True when it was shown.
+bool ShowImageFaultOnce(const std::string& file, const std::string& text);
 bool DrawBitmapLayer(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view);
 
 // The whole image fitted into a canvas of width x height pixels, centred on its extent (metres

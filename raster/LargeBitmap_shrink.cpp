@@ -215,8 +215,15 @@ private:
 } // namespace
 
 void TLargeBitmap::ReportBlockFailure(const Plan& plan, int rows) {
-    ErrorBeep();
-    ShowValues3(plan.endColumn, plan.firstColumn, rows);
+    const af_Tiff::TreadTiff* tiff = m_reader ? m_reader->TiffReader() : nullptr;
+    if (tiff != nullptr && !tiff->ErrorText().empty())
+        m_error = tiff->ErrorText();
+    else
+        m_error = m_fileName + ": " + std::to_string(rows) + " rows of the image from row " +
+                  std::to_string(plan.firstRow + 1) + " cannot be read" +
+                  (m_kind == FileTypeBitmap ? " (the file ends before them)" : "");
+    // Drawn again on every pan: said once.
+    ShowImageFaultOnce(m_fileName, m_error);
 }
 
 // Spans of rows up to this many keep their column sums in 16 bits.

@@ -11,15 +11,29 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <map>
+#include <mutex>
 
-std::unique_ptr<TLargeBitmap> BeginImageView(platform::DeviceContext& dc, const std::string& file,
-                                             const platform::CanvasRect& rectangle, double viewXMin,
-                                             double viewYMin, double viewXMax, double viewYMax,
-                                             double viewMetresPerPixel) {
+namespace {
+
+// The view opened on the image, or none: beside the view box (no fault), or a fault, which goes
+// into `fault` when the caller takes it and is shown otherwise.
+std::unique_ptr<TLargeBitmap> OpenView(platform::DeviceContext& dc, const std::string& file,
+                                       const platform::CanvasRect& rectangle, double viewXMin,
+                                       double viewYMin, double viewXMax, double viewYMax,
+                                       double viewMetresPerPixel, std::string* fault) {
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     const double metresPerPixel = ImageExtent(file, xmin, ymin, xmax, ymax);
     if (!(metresPerPixel > 0) || !std::isfinite(metresPerPixel)) {
-        ShowErrorValues4("Prepare bitmap view:\r" + file, xmin, ymin, xmax, ymax);
+        if (fault == nullptr) {
+            ShowErrorValues4("Prepare bitmap view:\r" + file, xmin, ymin, xmax, ymax);
+        } else {
+            // The image's own reader says what is wrong with it.
+            TLargeBitmap probe;
+            probe.Open(file);
+            *fault = probe.ErrorText().empty() ? file + ": the image's size or position cannot be read"
+                                               : probe.ErrorText();
+        }
         return nullptr;
     }
     if (!(xmin < viewXMax && xmax > viewXMin && ymin < viewYMax && ymax > viewYMin) ||
@@ -27,8 +41,11 @@ std::unique_ptr<TLargeBitmap> BeginImageView(platform::DeviceContext& dc, const 
         return nullptr;
     auto view = std::make_unique<TLargeBitmap>();
     view->Open(file);
-    if (!view->IsOpen())
+    if (!view->IsOpen()) {
+        if (fault != nullptr)
+            *fault = view->ErrorText().empty() ? file + ": the image does not open" : view->ErrorText();
         return nullptr;
+    }
     view->CentreX = (viewXMin + viewXMax) / 2;
     view->CentreY = (viewYMin + viewYMax) / 2;
     view->Zoom = metresPerPixel / viewMetresPerPixel;
@@ -36,6 +53,49 @@ std::unique_ptr<TLargeBitmap> BeginImageView(platform::DeviceContext& dc, const 
     dc.SaveState();
     dc.SelectBrush(platform::DeviceContext::WhiteBrush());
     return view;
+}
+
+// The size and modification time of each image whose fault was reported, so that a file put
+// right and broken again is reported anew.
+struct ReportedFault {
+    uint64_t size = 0;
+    int64_t modified = 0;
+};
+
+std::mutex& ReportedFaultsLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, ReportedFault>& ReportedFaults() {
+    static std::map<std::string, ReportedFault> faults;
+    return faults;
+}
+
+} // namespace
+
+std::unique_ptr<TLargeBitmap> BeginImageView(platform::DeviceContext& dc, const std::string& file,
+                                             const platform::CanvasRect& rectangle, double viewXMin,
+                                             double viewYMin, double viewXMax, double viewYMax,
+                                             double viewMetresPerPixel) {
+    return OpenView(dc, file, rectangle, viewXMin, viewYMin, viewXMax, viewYMax, viewMetresPerPixel, nullptr);
+}
+
+bool ShowImageFaultOnce(const std::string& file, const std::string& text) {
+    const platform::FileStatus status = platform::StatPath(file);
+    const ReportedFault fault{status.exists ? status.size : 0,
+                              status.exists ? status.modifiedNanoseconds : 0};
+    {
+        std::lock_guard<std::mutex> hold(ReportedFaultsLock());
+        auto& faults = ReportedFaults();
+        const auto known = faults.find(file);
+        if (known != faults.end() && known->second.size == fault.size &&
+            known->second.modified == fault.modified)
+            return false;
+        faults[file] = fault;
+    }
+    ShowError(text);
+    return true;
 }
 
 bool EndImageView(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view) {
@@ -47,8 +107,9 @@ bool EndImageView(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& vi
     } catch (const std::exception&) {
         drawn = false;
     }
-    if (!drawn)
-        ShowError("Bitmap refresh failed");
+    // A block that could not be read has said what is wrong already.
+    if (!drawn && view->ErrorText().empty())
+        ShowImageFaultOnce(view->FileName(), "Bitmap refresh failed");
     dc.RestoreState(-1);
     view.reset();
     return drawn;
@@ -68,8 +129,9 @@ void DrawImageView(platform::DeviceContext& dc, const std::string& file,
 std::unique_ptr<TLargeBitmap> OpenBitmapLayer(platform::DeviceContext& dc, const std::string& file,
                                               const platform::CanvasRect& rectangle, double leftX,
                                               double bottomY, double rightX, double topY,
-                                              double metresPerPixel) {
-    return BeginImageView(dc, file, rectangle, leftX, bottomY, rightX, topY, metresPerPixel);
+                                              double metresPerPixel, std::string& fault) {
+    fault.clear();
+    return OpenView(dc, file, rectangle, leftX, bottomY, rightX, topY, metresPerPixel, &fault);
 }
 
 bool DrawBitmapLayer(platform::DeviceContext& dc, std::unique_ptr<TLargeBitmap>& view) {

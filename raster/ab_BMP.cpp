@@ -57,7 +57,9 @@ void Tbmp::Open(const std::string& fileName) {
     }
     const uint32_t pixelOffset = platform::ReadU32LE(start + 10);
     const uint32_t headerSize = platform::ReadU32LE(start + FileHeaderBytes);
-    if (headerSize < InfoHeaderBytes) {
+    // The 12-byte core header of the oldest files holds 16-bit sizes and 3-byte palette entries.
+    const bool coreHeader = headerSize == kCoreHeaderBytes;
+    if (headerSize < InfoHeaderBytes && !coreHeader) {
         Fail("information headers of " + std::to_string(headerSize) + " bytes are not read");
         return;
     }
@@ -65,13 +67,22 @@ void Tbmp::Open(const std::string& fileName) {
         Fail("the information header runs past the end of the file");
         return;
     }
-    uint8_t headerBytes[InfoHeaderBytes];
-    if (platform::ReadHandleAt(m_file.Get(), headerBytes, InfoHeaderBytes, FileHeaderBytes) !=
-        InfoHeaderBytes) {
+    uint8_t headerBytes[InfoHeaderBytes] = {};
+    const int64_t headerRead = coreHeader ? kCoreHeaderBytes : InfoHeaderBytes;
+    if (platform::ReadHandleAt(m_file.Get(), headerBytes, headerRead, FileHeaderBytes) != headerRead) {
         Fail("the information header cannot be read");
         return;
     }
-    const TbitmapInfoHeader header = TbitmapInfoHeader::FromBytes(headerBytes);
+    TbitmapInfoHeader header;
+    if (coreHeader) {
+        header.size = InfoHeaderBytes;
+        header.width = platform::ReadU16LE(headerBytes + 4);
+        header.height = platform::ReadU16LE(headerBytes + 6);
+        header.planes = platform::ReadU16LE(headerBytes + 8);
+        header.bitCount = platform::ReadU16LE(headerBytes + 10);
+    } else {
+        header = TbitmapInfoHeader::FromBytes(headerBytes);
+    }
     if (header.width <= 0 || header.height == 0 || header.height == INT32_MIN) {
         Fail("the image has no pixels");
         return;
@@ -91,25 +102,34 @@ void Tbmp::Open(const std::string& fileName) {
         paletteEnd += 12;
     if (header.bitCount <= 8) {
         const uint32_t entries = 1u << header.bitCount;
-        const uint32_t stored =
+        uint32_t stored =
             header.coloursUsed > 0 && header.coloursUsed < entries ? header.coloursUsed : entries;
-        std::vector<uint8_t> bytes(size_t{stored} * 4);
+        const int64_t entryBytes = coreHeader ? 3 : 4;
+        // Core files list as many entries as fit before their rows.
+        if (coreHeader && pixelOffset > paletteEnd)
+            stored = static_cast<uint32_t>(std::min<int64_t>(entries, (pixelOffset - paletteEnd) / 3));
+        std::vector<uint8_t> bytes(size_t{stored} * static_cast<size_t>(entryBytes));
         const int64_t paletteStart = paletteEnd;
-        paletteEnd += int64_t{stored} * 4;
-        if (paletteEnd > fileSize || platform::ReadHandleAt(m_file.Get(), bytes.data(), int64_t{stored} * 4,
-                                                            paletteStart) != int64_t{stored} * 4) {
+        paletteEnd += int64_t{stored} * entryBytes;
+        if (paletteEnd > fileSize ||
+            platform::ReadHandleAt(m_file.Get(), bytes.data(), int64_t{stored} * entryBytes, paletteStart) !=
+                int64_t{stored} * entryBytes) {
             Fail("the palette runs past the end of the file");
             return;
         }
-        for (uint32_t i = 0; i < stored; ++i)
-            palette[i] = {bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]};
+        for (uint32_t i = 0; i < stored; ++i) {
+            const uint8_t* entry = bytes.data() + i * entryBytes;
+            palette[i] = {entry[0], entry[1], entry[2], coreHeader ? uint8_t{0} : entry[3]};
+        }
     }
     // Writers that leave the offset at 0 mean the rows follow the palette.
     const int64_t rowsStart = pixelOffset == 0 ? paletteEnd : int64_t{pixelOffset};
     const int64_t rows = std::abs(int64_t{header.height});
     const bool uncompressed = header.compression == 0 || header.compression == kCompressionBitfields;
-    if (rowsStart >= fileSize || (uncompressed && rowsStart + rowBytes * rows > fileSize)) {
-        Fail("the rows run past the end of the file");
+    // (Divided, not multiplied: the rows of a 2^31 - 1 square image overflow 64 bits.)
+    if (rowsStart >= fileSize || (uncompressed && rowBytes > (fileSize - rowsStart) / rows)) {
+        Fail("the rows of its " + std::to_string(header.width) + " x " + std::to_string(rows) +
+             " pixels run past the end of the file");
         return;
     }
 

@@ -18,14 +18,18 @@
 //
 // The file: a 14-byte file header ("BM", file size, two reserved words, offset of the pixel
 // data), an information header whose first field is its own size (40 bytes, or 108 and 124 for
-// the later versions that add colour masks and colour spaces), an optional palette of 4-byte
-// entries (blue, green, red, 0) right after the information header, then the rows, padded to
-// multiples of 4 bytes, bottom row first unless the height is negative.
+// the later versions that add colour masks and colour spaces, or the 12-byte core header of the
+// oldest files), an optional palette of 4-byte entries (blue, green, red, 0; 3-byte ones after a
+// core header) right after the information header, then the rows, padded to multiples of 4
+// bytes, bottom row first unless the height is negative. A core header is described as the
+// 40-byte header it amounts to.
 namespace ab_BMP {
 
 // Bytes of the file header and of the smallest information header.
 inline constexpr int FileHeaderBytes = 14;
 inline constexpr int InfoHeaderBytes = TbitmapInfoHeader::kBytes;
+// The core header of the oldest files (16-bit width and height, 3-byte palette entries).
+inline constexpr int kCoreHeaderBytes = 12;
 
 // One opened bitmap file. `Open` puts the first 40 bytes of its information header, its bit
 // count, its resolution and its palette into the row buffer, and keeps the file open (read

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster/ab_File.h"
 
+#include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "platform/FileSystem.h"
+#include "platform/StagedFileSet.h"
 #include "raster/ImageCalibration.h"
 
 #include <cmath>
@@ -194,7 +196,8 @@ void TbitmapFile::OpenFile(const std::string& fileName) {
         m_bmp->Open(fileName);
         if (m_bmp->IsOpen()) {
             Width = m_bmp->Width();
-            Height = m_bmp->Height();
+            // Rows stored from the top give a negative height; the header keeps its sign.
+            Height = std::abs(m_bmp->Height());
             Resolution = m_bmp->RowBuffer().Resolution;
         }
         FindCalibration();
@@ -234,19 +237,30 @@ bool TbitmapFile::FindCalibration() {
     return true;
 }
 
-bool TbitmapFile::WriteWorldFile(const std::string& image, int, double metresPerPixel, double lowerY,
-                                 double leftX, int height) {
-    const char* extension = WrittenWorldExtension(FileTypeOf(image));
-    if (extension == nullptr || !std::isfinite(metresPerPixel) || !std::isfinite(lowerY) ||
-        !std::isfinite(leftX))
-        return false;
+namespace {
+
+// The six lines of a world file: each number right-aligned in 20 columns with 8 decimals and a
+// point whatever the user's locale; empty for a number that is not finite.
+std::string WorldFileText(double metresPerPixel, double lowerY, double leftX, int height) {
     const double values[6] = {metresPerPixel, 0, 0, -metresPerPixel, leftX, lowerY + height * metresPerPixel};
     std::string text;
     for (double value : values) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%20.8f\r\n", value);
-        text += line;
+        if (!std::isfinite(value))
+            return {};
+        const std::string number = FormatFixed(value, 8);
+        text += std::string(number.size() < 20 ? 20 - number.size() : 0, ' ') + number + "\r\n";
     }
+    return text;
+}
+
+} // namespace
+
+bool TbitmapFile::WriteWorldFile(const std::string& image, int, double metresPerPixel, double lowerY,
+                                 double leftX, int height) {
+    const char* extension = WrittenWorldExtension(FileTypeOf(image));
+    const std::string text = WorldFileText(metresPerPixel, lowerY, leftX, height);
+    if (extension == nullptr || text.empty())
+        return false;
     return platform::ReplaceFileContent(WithExtension(image, extension), text);
 }
 
@@ -264,32 +278,10 @@ bool TbitmapFile::SaveImage(const std::string& fileName, const QImage& bitmap, i
     const int32_t kind = FileTypeOf(fileName);
     const int width = bitmap.width();
     const int height = bitmap.height();
-    bool written = false;
     bool worldFile = mode == WorldFileMode || mode == WorldOrGeoTiffMode;
-    bool georeferenced = false;
+    if (kind == FileTypeTiff && (mode == GeoTiffMode || mode == WorldOrGeoTiffMode))
+        worldFile = false;
     switch (kind) {
-    case FileTypeBitmap:
-        if (!m_bmpWriter)
-            m_bmpWriter = std::make_unique<ab_BMP::TbmpWrite>();
-        m_bmpWriter->SetBitmap(bitmap);
-        written = m_bmpWriter->SaveToFile(fileName);
-        break;
-    case FileTypeTiff:
-        if (!m_writeTiff)
-            m_writeTiff = std::make_unique<ab_Tiff2::TwriteTiff>();
-        if (mode == GeoTiffMode || mode == WorldOrGeoTiffMode) {
-            written = m_writeTiff->SaveGeoBitmap(fileName, bitmap, metresPerPixel, lowerY, leftX);
-            georeferenced = true;
-            worldFile = false;
-        } else {
-            written = m_writeTiff->SaveBitmap(fileName, bitmap);
-        }
-        break;
-    case FileTypeJpeg: {
-        ab_jpeg::Tjpeg jpeg;
-        written = jpeg.SaveBitmap(fileName, bitmap);
-        break;
-    }
     case FileTypeIdrisiRaster:
     case FileTypeIdrisiImage: {
         ab_RST::Tidrisi idrisi;
@@ -300,11 +292,57 @@ bool TbitmapFile::SaveImage(const std::string& fileName, const QImage& bitmap, i
         if (!m_ecw)
             m_ecw = std::make_unique<ab_ECW::Tecw>();
         return m_ecw->SaveBitmap(fileName, bitmap, metresPerPixel, lowerY, leftX);
+    case FileTypeBitmap:
+    case FileTypeTiff:
+    case FileTypeJpeg:
+        break;
     default:
         return false;
     }
-    // Nothing written: the old image keeps its old world file and trailer.
-    if (!written)
+    const std::string worldText = worldFile ? WorldFileText(metresPerPixel, lowerY, leftX, height) : "";
+    if (worldFile && worldText.empty())
+        return false;
+
+    // The image and its world file are one set: both are written under temporary names and put
+    // in place together, so that a run killed midway leaves the old pair or the new one, never a
+    // new image beside an old world file.
+    platform::StagedFileSet files;
+    const int imageMember = files.Add(fileName);
+    const int worldMember = worldFile ? files.Add(WithExtension(fileName, WrittenWorldExtension(kind))) : -1;
+    if (imageMember < 0 || (worldFile && worldMember < 0))
+        return false;
+    const std::string staged = files.TemporaryPath(imageMember);
+    bool written = false;
+    switch (kind) {
+    case FileTypeBitmap:
+        if (!m_bmpWriter)
+            m_bmpWriter = std::make_unique<ab_BMP::TbmpWrite>();
+        m_bmpWriter->SetBitmap(bitmap);
+        written = m_bmpWriter->SaveToFile(staged);
+        break;
+    case FileTypeTiff:
+        if (!m_writeTiff)
+            m_writeTiff = std::make_unique<ab_Tiff2::TwriteTiff>();
+        if (mode == GeoTiffMode || mode == WorldOrGeoTiffMode)
+            written = m_writeTiff->SaveGeoBitmap(staged, bitmap, metresPerPixel, lowerY, leftX);
+        else
+            written = m_writeTiff->SaveBitmap(staged, bitmap);
+        break;
+    default: {
+        ab_jpeg::Tjpeg jpeg;
+        written = jpeg.SaveBitmap(staged, bitmap);
+        break;
+    }
+    }
+    const bool trailer =
+        !worldFile && !(kind == FileTypeTiff && (mode == GeoTiffMode || mode == WorldOrGeoTiffMode));
+    if (written && worldFile)
+        written = platform::WriteHandle(files.Handle(worldMember), worldText.data(),
+                                        static_cast<int64_t>(worldText.size()));
+    if (written && trailer)
+        written = AppendTrailer(staged, width, metresPerPixel, lowerY, leftX, height);
+    // Nothing put in place: the old image keeps its old world file and trailer.
+    if (!written || !files.Commit())
         return false;
     // Every world file the readers would take before the new trailer or tags goes: the one of
     // the written name and the second name of bitmaps ("bmw") and JPEGs ("jpw").
@@ -316,9 +354,5 @@ bool TbitmapFile::SaveImage(const std::string& fileName, const QImage& bitmap, i
         if (kind == FileTypeJpeg)
             DeleteFileIfThere(WithExtension(fileName, "jpw"));
     }
-    if (georeferenced)
-        return true;
-    if (worldFile)
-        return WriteWorldFile(fileName, width, metresPerPixel, lowerY, leftX, height);
-    return AppendTrailer(fileName, width, metresPerPixel, lowerY, leftX, height);
+    return true;
 }

@@ -54,11 +54,12 @@ public:
     // Writes the bitmap as the kind its name gives, with the georeference of the mode: for BMP
     // and JPEG a world file for modes 2 and 5, else the trailer; for TIFF a world file for mode
     // 2, GeoTIFF tags for modes 3 and 5, else the trailer; Idrisi and ECW images carry their
-    // position themselves. The image replaces the old file whole; only once it is written are the
-    // old world files of the kind removed (for a trailer or tags: every name the readers would
-    // take first) and the new georeference written, so a failed save leaves the old image with
-    // its old georeference. False when the image or its georeference
-    // could not be written, or for a kind not written here.
+    // position themselves. The image and its world file are replaced as one set (a run killed
+    // midway leaves the old pair or the new one). The image replaces the old file whole; only once it is
+    // written are the old world files of the kind removed (for a trailer or tags: every name the readers
+    // would take first) and the new georeference written, so a failed save leaves the old image with its old
+    // georeference. False when the image or its georeference could not be written, or for a kind not written
+    // here.
     bool SaveImage(const std::string& fileName, const QImage& bitmap, int mode, double metresPerPixel,
                    double lowerY, double leftX);
     // The world file ("bpw", "tfw", "jgw") of a BMP, TIFF or JPEG image: six lines, each number

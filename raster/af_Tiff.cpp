@@ -23,6 +23,10 @@ constexpr int64_t kLargestBlockBytes = int64_t{1} << 30;
 constexpr int64_t kSmallestBlockLimit = int64_t{16} << 20;
 constexpr int64_t kCompressedExpansion = 4096;
 constexpr int kUncompressed = 1;
+// Decoded pixels of a compressed image are at most this many times its file's bytes, beyond the
+// size any image may have.
+constexpr int64_t kLargestCompressionRatio = 1000;
+constexpr int64_t kPlainImageBytes = int64_t{64} << 20;
 constexpr uint16_t kIgnoredSamplesFrom = 32000;
 constexpr uint16_t kIgnoredSamplesTo = 33000;
 
@@ -110,7 +114,9 @@ void TreadTiff::ResetDescription() {
     m_isGeoTiff = false;
     m_leftX = m_lowerY = m_rightX = m_upperY = 0;
     m_pixelSize = 1;
-    m_is48Bit = m_is16BitGrey = m_isGrey = m_whiteIsZero = false;
+    m_is48Bit = m_is16BitGrey = m_isGrey = m_whiteIsZero = m_isGreyAlpha = m_isFloatGrey = false;
+    m_floatRangeKnown = false;
+    m_floatLow = m_floatHigh = 0;
     m_palette.clear();
     m_lineSize = 0;
     m_rowsPerBlock = m_tilesAcross = 0;
@@ -172,6 +178,8 @@ void TreadTiff::Open(const std::string& fileName) {
     if (TIFFGetField(tif, TIFFTAG_SAMPLESPERPIXEL, &samples) == 1)
         m_bitsPerPixel = bitsPerSample * samples;
     m_samplesPerPixel = samples;
+    uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
     m_compression = compression;
     m_planar = planar;
     TIFFGetField(tif, TIFFTAG_TILEWIDTH, &m_tileWidth);
@@ -195,14 +203,28 @@ void TreadTiff::Open(const std::string& fileName) {
     m_rightX = leftX + m_width * pixelSize;
     m_lowerY = topY - m_height * pixelSize;
 
+    const bool greyPhotometric =
+        m_photometric == PHOTOMETRIC_MINISWHITE || m_photometric == PHOTOMETRIC_MINISBLACK;
     // The layout of the delivered rows.
-    switch (m_bitsPerPixel) {
+    switch (sampleFormat == SAMPLEFORMAT_IEEEFP ? 0 : m_bitsPerPixel) {
+    case 0:
+        // Floating-point grey levels come as grey pixels scaled by the image's range.
+        m_isFloatGrey = samples == 1 && (bitsPerSample == 32 || bitsPerSample == 64);
+        m_bitsPerPixel = 24;
+        m_deliveredBits = m_isFloatGrey ? 24 : 0;
+        break;
     case 1:
     case 4:
     case 8:
         m_deliveredBits = samples == 1 ? m_bitsPerPixel : 0;
         break;
     case 16:
+        // Grey levels with an alpha sample are shown as their grey levels.
+        m_isGreyAlpha = bitsPerSample == 8 && samples == 2 && greyPhotometric;
+        if (m_isGreyAlpha) {
+            m_bitsPerPixel = m_deliveredBits = 8;
+            break;
+        }
         m_is16BitGrey = bitsPerSample == 16 && samples == 1;
         m_bitsPerPixel = 24;
         m_deliveredBits = m_is16BitGrey ? 24 : 0;
@@ -222,8 +244,15 @@ void TreadTiff::Open(const std::string& fileName) {
     default:
         m_deliveredBits = 0;
     }
-    m_isGrey = bitsPerSample * samples >= 2 &&
-               (m_photometric == PHOTOMETRIC_MINISWHITE || m_photometric == PHOTOMETRIC_MINISBLACK);
+    // Lab colour is no red, green and blue: nothing is delivered rather than wrong colours.
+    if (m_photometric == PHOTOMETRIC_CIELAB || m_photometric == PHOTOMETRIC_ICCLAB ||
+        m_photometric == PHOTOMETRIC_ITULAB)
+        m_deliveredBits = 0;
+    if (m_deliveredBits == 0) {
+        Refuse(LayoutName(sampleFormat) + " are not shown");
+        return;
+    }
+    m_isGrey = bitsPerSample * samples >= 2 && greyPhotometric;
     m_whiteIsZero = m_photometric == PHOTOMETRIC_MINISWHITE && m_deliveredBits > 0 && m_deliveredBits <= 8;
 
     if (!DescribeLayout(fileSize))
@@ -279,6 +308,22 @@ bool TreadTiff::DescribeLayout(int64_t fileSize) {
         return Refuse("a block of the image is larger than the file can hold");
     if (codec.tiled && codec.tileRowBytes * m_tilesAcross > limit)
         return Refuse("a row of tiles is larger than the file can hold");
+    // Every stored block lies within the file: a block past its end is a file cut short.
+    const uint32_t blocks = TIFFNumberOfStrips(tif);
+    for (uint32_t i = 0; i < blocks; ++i) {
+        const uint64_t offset = TIFFGetStrileOffset(tif, i);
+        const uint64_t bytes = TIFFGetStrileByteCount(tif, i);
+        if (bytes > 0 && (offset > static_cast<uint64_t>(fileSize) || bytes > fileSize - offset))
+            return Refuse(std::string(codec.tiled ? "tile " : "strip ") + std::to_string(i + 1) + " of " +
+                          std::to_string(blocks) + " lies past the end of the file (the file is cut short)");
+    }
+    // Compressed data expands by a bounded ratio in any real image; pixels beyond it would take
+    // minutes to decode from a small file made to do just that.
+    const int64_t imageBytes = codec.rawRowBytes * m_height;
+    if (m_compression != kUncompressed && imageBytes > kPlainImageBytes &&
+        imageBytes / kLargestCompressionRatio > fileSize)
+        return Refuse("its " + std::to_string(imageBytes >> 20) + " MB of pixels cannot come from " +
+                      std::to_string(fileSize >> 10) + " KB of compressed data");
     codec.buffers.assign(static_cast<size_t>(buffers), {});
     for (auto& buffer : codec.buffers)
         buffer.resize(static_cast<size_t>(codec.blockBytes));
@@ -331,6 +376,18 @@ void TreadTiff::ReadPalette() {
 }
 
 bool TreadTiff::LoadBlock(int64_t block) {
+    if (!DecodeBlock(block)) {
+        const std::string& fault = m_codec->tiff->Fault();
+        m_error = m_fileName + ": " + (m_codec->tiled ? "the tiles of rows " : "the strip of rows ") +
+                  std::to_string(block * m_rowsPerBlock + 1) + " to " +
+                  std::to_string(std::min<int64_t>((block + 1) * m_rowsPerBlock, m_height)) +
+                  " cannot be decoded" + (fault.empty() ? std::string() : ": " + fault);
+        return false;
+    }
+    return true;
+}
+
+bool TreadTiff::DecodeBlock(int64_t block) {
     Codec& codec = *m_codec;
     TIFF* tif = codec.tiff->Get();
     m_block = -1;
@@ -457,6 +514,18 @@ std::span<const uint8_t> TreadTiff::Deliver(const uint8_t* raw) {
     const auto width = static_cast<size_t>(std::min(m_width, m_endColumn));
     const auto firstX = static_cast<size_t>(std::max(0, m_firstColumn));
     uint8_t* out = codec.delivered.data();
+    if (m_isGreyAlpha) {
+        for (size_t x = firstX; x < width; ++x)
+            out[x] = raw[2 * x];
+        return codec.delivered;
+    }
+    if (m_isFloatGrey) {
+        for (size_t x = firstX; x < width; ++x) {
+            const uint8_t level = ScaledFloat(FloatSample(raw, x));
+            out[3 * x] = out[3 * x + 1] = out[3 * x + 2] = level;
+        }
+        return codec.delivered;
+    }
     if (m_deliveredBits <= 8 || (m_deliveredBits == 32 && m_samplesPerPixel == 1))
         return {raw, static_cast<size_t>(m_lineSize)};
     if (m_is48Bit || m_is16BitGrey) {
@@ -505,6 +574,9 @@ std::span<const uint8_t> TreadTiff::ReadLine(int row) {
         return ReadPlanarLine(row);
     if (!m_codec || m_deliveredBits == 0 || row < 0 || row >= m_height)
         return {};
+    // (The range is found before the row is read: finding it reads every block.)
+    if (m_isFloatGrey)
+        FindFloatRange();
     const uint8_t* raw = RawRow(row);
     return raw == nullptr ? std::span<const uint8_t>() : Deliver(raw);
 }
@@ -512,8 +584,73 @@ std::span<const uint8_t> TreadTiff::ReadLine(int row) {
 std::span<const uint8_t> TreadTiff::ReadPlanarLine(int row) {
     if (!m_codec || m_deliveredBits == 0 || row < 0 || row >= m_height)
         return {};
+    // (The range is found before the row is read: finding it reads every block.)
+    if (m_isFloatGrey)
+        FindFloatRange();
     const uint8_t* raw = RawRow(row);
     return raw == nullptr ? std::span<const uint8_t>() : Deliver(raw);
+}
+
+std::string TreadTiff::LayoutName(int sampleFormat) const {
+    if (m_photometric == PHOTOMETRIC_CIELAB || m_photometric == PHOTOMETRIC_ICCLAB ||
+        m_photometric == PHOTOMETRIC_ITULAB)
+        return "images of CIELab colour";
+    const char* kind = sampleFormat == SAMPLEFORMAT_IEEEFP ? " floating-point"
+                       : sampleFormat == SAMPLEFORMAT_INT  ? " signed"
+                                                           : "";
+    return "images of " + std::to_string(m_samplesPerPixel) +
+           (m_samplesPerPixel == 1 ? " sample" : " samples") + " of " + std::to_string(m_bitsPerSample) +
+           kind + " bits a pixel";
+}
+
+double TreadTiff::FloatSample(const uint8_t* raw, size_t x) const {
+    if (m_bitsPerSample == 64) {
+        double value;
+        std::memcpy(&value, raw + 8 * x, 8);
+        return value;
+    }
+    float value;
+    std::memcpy(&value, raw + 4 * x, 4);
+    return value;
+}
+
+uint8_t TreadTiff::ScaledFloat(double value) const {
+    if (!std::isfinite(value) || !(m_floatHigh > m_floatLow))
+        return 0;
+    return Rounded((value - m_floatLow) / (m_floatHigh - m_floatLow) * 255);
+}
+
+void TreadTiff::FindFloatRange() {
+    if (m_floatRangeKnown || !m_codec)
+        return;
+    m_floatRangeKnown = true;
+    // Every row and column counts, whatever window the rows are delivered for.
+    const uint32_t firstTile = m_firstTile, lastTile = m_lastTile;
+    const int32_t firstColumn = m_firstColumn, endColumn = m_endColumn;
+    SetColumnWindow(-1, -1);
+    m_block = -1;
+    double low = INFINITY, high = -INFINITY;
+    for (int row = 0; row < m_height; ++row) {
+        const uint8_t* raw = RawRow(row);
+        if (raw == nullptr)
+            break;
+        for (int32_t x = 0; x < m_width; ++x) {
+            const double value = FloatSample(raw, static_cast<size_t>(x));
+            if (std::isfinite(value)) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        }
+    }
+    if (low <= high) {
+        m_floatLow = low;
+        m_floatHigh = high;
+    }
+    m_firstTile = firstTile;
+    m_lastTile = lastTile;
+    m_firstColumn = firstColumn;
+    m_endColumn = endColumn;
+    m_block = -1;
 }
 
 std::string TreadTiff::MaxCacheFile() const {

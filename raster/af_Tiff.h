@@ -71,13 +71,19 @@ struct TiffPaletteEntry {
 // grey levels) as stored; 24 bits, blue, green, red (images of three 8-bit samples, of three
 // 16-bit samples scaled by the largest sample of the image, and 16-bit grey images scaled the
 // same way, all three bytes grey); 32 bits, four 8-bit samples with the first and third
-// exchanged as for 24 bits, or one 32-bit sample as stored. Other sample layouts are described
-// but give no rows. Images stored as separate planes are delivered interleaved.
+// exchanged as for 24 bits, or one 32-bit sample as stored. Grey levels with an alpha sample
+// (two 8-bit samples) come as 8-bit grey levels, floating-point grey levels (32 or 64 bits) as
+// 24-bit grey scaled from the smallest to the largest finite sample of the image. Any other
+// layout (CIELab colour among them) is refused at open with a message naming it. Images stored
+// as separate planes are delivered interleaved.
 //
 // The image is read a block at a time (a strip, or a row of tiles) and the last block is kept,
 // so reading the rows in order decodes each block once. A file libtiff cannot open leaves the
-// reader empty (width and height 0); a block whose size the file cannot account for is refused
-// at open, before anything is allocated for it. `ErrorText` names the file and the fault.
+// reader empty (width and height 0); a block whose size the file cannot account for, a stored
+// block that runs past the end of the file, and a compressed image whose pixels would be more
+// than 1,000 times its file's bytes (and over 64 MB) are refused at open, before anything is
+// allocated for them. `ErrorText` names the file and the fault (after a block that cannot be
+// decoded, its rows and libtiff's complaint).
 class TreadTiff {
 public:
     TreadTiff();
@@ -172,13 +178,28 @@ private:
     bool Refuse(const std::string& fault);
     bool DescribeLayout(int64_t fileSize);
     void ReadPalette();
+    // Decodes the block; on failure `ErrorText` names its rows and libtiff's complaint.
     bool LoadBlock(int64_t block);
+    bool DecodeBlock(int64_t block);
+    // "images of 4 samples of 16 bits a pixel", for a layout that is not shown.
+    std::string LayoutName(int sampleFormat) const;
+    // Floating-point grey: a sample, the smallest and largest finite sample of the image (found
+    // once, at the first row delivered), and a sample on the 8-bit scale of that range (0 for
+    // samples that are not finite).
+    double FloatSample(const uint8_t* raw, size_t x) const;
+    void FindFloatRange();
+    uint8_t ScaledFloat(double value) const;
     // The row's samples as stored, interleaved; null when its block cannot be decoded.
     const uint8_t* RawRow(int row);
     std::span<const uint8_t> Deliver(const uint8_t* raw);
     std::string MaxCacheFile() const;
 
     bool m_largestSampleAtOpen = true;
+    bool m_isGreyAlpha = false;
+    bool m_isFloatGrey = false;
+    bool m_floatRangeKnown = false;
+    double m_floatLow = 0;
+    double m_floatHigh = 0;
     std::unique_ptr<Codec> m_codec;
     std::string m_fileName;
     std::string m_error;

@@ -35,13 +35,25 @@ int Rounded(double value) {
     return rounded >= 0 && rounded <= INT32_MAX ? static_cast<int>(rounded) : -1;
 }
 
-// The bit count a bitmap file stores its pixels with; 0 when its header cannot be read.
+// The bit count a bitmap file stores its pixels with; 0 when its header cannot be read. 16-bit
+// pixels whose colour masks give green six bits (5-6-5) count as 565.
+constexpr int kBits565 = 565;
+constexpr uint32_t kCompressionBitfields = 3;
+constexpr uint32_t kGreenMask565 = 0x07E0;
+
 int StoredBitCount(const std::string& file) {
     platform::FileHandle handle(file, platform::OpenMode::Read);
-    uint8_t bytes[2] = {0, 0};
-    if (!handle || platform::ReadHandleAt(handle.Get(), bytes, 2, 28) != 2)
+    uint8_t bytes[34] = {};
+    if (!handle || platform::ReadHandleAt(handle.Get(), bytes, 34, 0) != 34)
         return 0;
-    return platform::ReadU16LE(bytes);
+    const int bits = platform::ReadU16LE(bytes + 28);
+    uint8_t green[4] = {};
+    // The masks follow a 40-byte header, and stand at the same place inside the later ones.
+    if (bits == 16 && platform::ReadU32LE(bytes + 30) == kCompressionBitfields &&
+        platform::ReadHandleAt(handle.Get(), green, 4, 58) == 4 &&
+        platform::ReadU32LE(green) == kGreenMask565)
+        return kBits565;
+    return bits;
 }
 
 // The systems on which a 1-bit bitmap whose first palette entry is white showed inverted.
@@ -111,9 +123,13 @@ void Tmapbits::LoadImage(const std::string& file) {
             return;
         }
         // The file's own depth is kept, so that a saved copy has it too.
-        switch (StoredBitCount(file)) {
+        const int stored = StoredBitCount(file);
+        switch (stored) {
         case 16:
             image = image.convertToFormat(QImage::Format_RGB555);
+            break;
+        case kBits565:
+            image = image.convertToFormat(QImage::Format_RGB16);
             break;
         case 24:
             image = image.convertToFormat(QImage::Format_RGB888);
@@ -122,7 +138,7 @@ void Tmapbits::LoadImage(const std::string& file) {
             break;
         }
         Replace(std::move(image));
-        m_bitsPerPixel = platform::DibBitsOf(*this);
+        m_bitsPerPixel = stored == kBits565 ? 16 : platform::DibBitsOf(*this);
         InvertOneBit = false;
         if (m_bitsPerPixel == 1 && InvertsMonochromeBitmaps()) {
             platform::FileHandle handle(file, platform::OpenMode::Read);

@@ -379,11 +379,15 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
     const TmyIniFile& project = run.project;
     const std::string& section = layer.section;
     target.MapDown();
+    std::string fault;
     std::unique_ptr<TLargeBitmap> view =
         OpenBitmapLayer(target.Canvas(), path, target.Local(), run.leftX, run.bottomY, run.rightX, run.topY,
-                        run.metresPerPixel);
+                        run.metresPerPixel, fault);
     if (!view) {
-        ShowError("redraw failed [4a]: " + path);
+        // An image beside the view has nothing to draw; one that cannot be read is reported the
+        // first time it is drawn, not on every pan.
+        if (!fault.empty())
+            ShowImageFaultOnce(path, "redraw failed [4a]: " + path + "\r" + fault);
         target.MapUp();
         return;
     }
@@ -406,7 +410,9 @@ void DrawRasterLayerFile(const TlayerRun& run, const TlayerState& layer, TlayerT
         view->Greyscale = layer.maskMode == MaskDarkened || GreyDrawing ||
                           ProjectYesNo(project, section, "grayscale", false);
     }
-    view->OpaqueCopy = ProjectYesNo(project, section, "opaque", false);
+    // A photograph has no white to see through: JPEG layers are opaque unless set otherwise (a
+    // blend below 100 draws translucent in any case).
+    view->OpaqueCopy = ProjectYesNo(project, section, "opaque", layer.fileType == FileTypeJpeg);
     view->OneBitMode = ProjectColourOr(project, section, "zoom mode", 0);
     try {
         DrawBitmapLayer(target.Canvas(), view);

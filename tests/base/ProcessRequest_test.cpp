@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -39,6 +40,10 @@ TEST(RunProcessRequest, FileExtentIsWrittenAsFourCommaSeparatedNumbers) {
     IniWriteText(processIni, "process", "file name", drawing);
     RunProcessRequest(processIni);
     EXPECT_EQ(ProcessKey(processIni, "extent"), ExtentText(-12.5, 100, 2000, 1000.25));
+    EXPECT_EQ(ExtentText(-12.5, 100, 2000, 1000.25),
+              "-12.500000000,100.000000000,2000.000000000,1000.250000000");
+    // A comma locale changes nothing: the numbers stay readable by the other program.
+    testsupport::GermanLocale german;
     EXPECT_EQ(ExtentText(-12.5, 100, 2000, 1000.25),
               "-12.500000000,100.000000000,2000.000000000,1000.250000000");
 }

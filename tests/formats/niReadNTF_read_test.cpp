@@ -3,8 +3,10 @@
 #include "formats/breadNTF.h"
 #include "formats/niReadNTF.h"
 
+#include "base/NumberFormat.h"
 #include "platform/KeyState.h"
 #include "platform/Profile.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/NtfFixture.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
@@ -36,10 +38,8 @@ struct Object {
 Object Describe(const gobRec& obj) {
     Object out{obj.kind, obj.styleNumber, GetObjectString(obj.id), GetObjectString(obj.name), {}, {}};
     for (const gobNodeRec* v = obj.first.get(); v != nullptr; v = v->next.get()) {
-        char text[80];
-        std::snprintf(text, sizeof text, "%s%.2f %.2f", out.vertices.empty() ? "" : ",",
-                      static_cast<double>(v->x), static_cast<double>(v->y));
-        out.vertices += text;
+        out.vertices += (out.vertices.empty() ? "" : ",") + FormatFixed(static_cast<double>(v->x), 2) + " " +
+                        FormatFixed(static_cast<double>(v->y), 2);
         out.flags.push_back(v->flag);
     }
     return out;
@@ -356,6 +356,8 @@ TEST(TreadNTF, AddressPointsAreNamedByTheirAttributesInEachMode) {
 }
 
 TEST(TreadNTF, ContourLinesAreNamedByHeightAndTheProfileFlagIsEachReadersOwn) {
+    // Heights are named with a point under a comma locale too.
+    testsupport::GermanLocale german;
     testsupport::TempFolder folder;
     Reader profile(folder);
     profile.ntf.OpenNtfFile(folder.write("a.ntf", Contours("L-F_PROFILE_CON")));

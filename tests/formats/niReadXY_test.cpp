@@ -3,6 +3,7 @@
 
 #include "base/nUnits.h"
 #include "platform/ByteOrder.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
 
@@ -249,6 +250,8 @@ TEST(XyWrite, CompassTraverseOfASquare) {
 }
 
 TEST(XyWrite, CoordinatesWithMinutesRoundTripIncludingSignsAtZeroDegrees) {
+    // Seconds keep their point under a comma locale.
+    testsupport::GermanLocale german;
     testsupport::TempFolder folder;
     Treadxy writer;
     ASSERT_TRUE(writer.CreateOutput(folder.file("dms.xy")));

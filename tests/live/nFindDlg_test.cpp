@@ -14,6 +14,7 @@
 #include "live/nFind.h"
 #include "platform/InputQuery.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/ModalDialog.h"
 
 #include <QCheckBox>
@@ -202,6 +203,9 @@ TEST_F(FindDialogs, CriteriaOfTheSearches) {
     EXPECT_EQ(FindSearchCriterion(2, "", 1.5), "area>=1.500000");
     EXPECT_EQ(FindSearchCriterion(23, "", 250), "distance<=250.000000");
     EXPECT_EQ(FindSearchCriterion(24, "", 0), "on");
+    // The criteria go into a script that is read back with a point, whatever the locale.
+    testsupport::GermanLocale german;
+    EXPECT_EQ(FindSearchCriterion(2, "", 1.5), "area>=1.500000");
 }
 
 class FindPage : public FindDialogs {

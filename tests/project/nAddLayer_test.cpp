@@ -5,13 +5,17 @@
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageService.h"
+#include "raster/nbRead.h"
 #include "tests/project/ProjectFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/QtTestApp.h"
 
 #include "vector/bPoly.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
+#include <QImage>
 #include <QPushButton>
 
 #include <algorithm>
@@ -217,9 +221,51 @@ TEST_F(AddLayerTest, FilesThatHoldNoLayerAreRefusedAndTheProjectStaysAsItWas) {
             EXPECT_EQ(m_folder.read(each.name), each.bytes) << "the file itself is left alone";
         }
     }
-    // Files of kinds the vector fronts do not read are taken as they come.
-    EXPECT_TRUE(LayerFileIsUsable(m_folder.write("photo.tif", "II*")));
+    // Files of kinds no front reads are taken as they come.
+    EXPECT_TRUE(LayerFileIsUsable(m_folder.write("notes.txt", "a few lines")));
     EXPECT_TRUE(LayerFileIsUsable(Drawing("roads.dra")));
+}
+
+// An image the reader cannot open is refused with one message that names the file and says
+// why; the project stays as it was. A whole image of the same kind is taken.
+TEST_F(AddLayerTest, ImagesTheReaderCannotOpenAreRefusedWithTheirReason) {
+    testsupport::QtTestApp();
+    QImage picture(64, 64, QImage::Format_RGB32);
+    picture.fill(qRgb(10, 200, 30));
+    TbmRead writer;
+    const std::string whole = m_folder.file("whole.tif");
+    ASSERT_TRUE(writer.SaveBitmap(picture, whole, 0, 0, 64, 64, 1.0, TbmRead::SaveWorldFile));
+    const std::string bytes = m_folder.read("whole.tif");
+    std::string noise(3000, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>((i * 7919 + 13) % 251);
+    const struct {
+        const char* label;
+        const char* name;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"random bytes", "noise.tif", noise, "noise.tif: "},
+        {"cut short", "short.tif", bytes.substr(0, bytes.size() / 2), "short.tif: "},
+    };
+    const std::string before = projecttest::ThreeLayers();
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        platform::ClearRecordedMessages();
+        m_steps.clear();
+        const std::string project = Project(before);
+        const std::string file = m_folder.write(each.name, each.bytes);
+        EXPECT_EQ(AddLayerToProject(project, file, "", true, true, Recording()), 0);
+        EXPECT_EQ(m_folder.read("KT1.geo"), before);
+        EXPECT_TRUE(m_steps.empty());
+        ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+        const std::string& text = platform::RecordedMessages()[0].request.text;
+        EXPECT_EQ(text.rfind(file + " is an invalid file\r" + m_folder.file(each.reason), 0), 0u) << text;
+        EXPECT_GT(text.size(), (file + " is an invalid file\r" + file + ": ").size()) << "a reason follows";
+    }
+    platform::ClearRecordedMessages();
+    EXPECT_EQ(AddLayerToProject(Project(before), whole, "", false, true, Recording()), 4);
+    EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
 TEST_F(AddLayerTest, ListFileMakesOneLayerNamedAfterTheFolder) {

@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -711,3 +712,94 @@ TEST_F(LargeBitmapTest, KindsWithoutAReaderStayClosed) {
 }
 
 } // namespace
+
+namespace {
+
+// A bitmap file of another program drawn whole at zoom 1 onto a white canvas of its size.
+QImage DrawnWhole(const std::string& file) {
+    TLargeBitmap image;
+    image.Open(file);
+    EXPECT_TRUE(image.IsOpen()) << image.ErrorText();
+    if (!image.IsOpen())
+        return {};
+    image.OpaqueCopy = true;
+    return DrawnView(image, image.ImageWidth() / 2.0, image.ImageHeight() / 2.0, 1, image.ImageWidth(),
+                     image.ImageHeight());
+}
+
+} // namespace
+
+// Bitmap files as other programs write them (tests/data/raster/README.md says how) draw as a
+// reference reader reads them: run-length rows, the 12-byte core header, 5-6-5 and 5-5-5 bit
+// fields.
+TEST_F(LargeBitmapTest, BitmapFilesOfOtherProgramsDrawAsTheReferenceReadsThem) {
+    testsupport::QtTestApp();
+    for (const char* name : {"rle8.bmp", "os2.bmp", "rgb565.bmp", "rgb555.bmp"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(KTX_RASTER_TEST_DATA) + "/" + name;
+        const QImage reference = QImageReader(QString::fromStdString(file)).read();
+        ASSERT_FALSE(reference.isNull());
+        const QImage drawn = DrawnWhole(file);
+        ASSERT_EQ(drawn.size(), reference.size());
+        // (A 5-bit channel widens to 8 bits by its top bits repeated, or without them: 248 or 255.)
+        for (int y = 0; y < reference.height(); ++y)
+            for (int x = 0; x < reference.width(); ++x) {
+                const QRgb a = drawn.pixel(x, y), b = reference.pixel(x, y);
+                ASSERT_LE(std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b)),
+                          24)
+                    << x << ", " << y << ": " << QColor(a).name().toStdString() << " "
+                    << QColor(b).name().toStdString();
+            }
+    }
+    // The fixtures' colours as written, so that the reference cannot agree by losing them too.
+    EXPECT_EQ(QColor(DrawnWhole(std::string(KTX_RASTER_TEST_DATA) + "/rgb565.bmp").pixel(7, 5)),
+              QColor(0, 4, 0));
+    EXPECT_EQ(QColor(DrawnWhole(std::string(KTX_RASTER_TEST_DATA) + "/rle8.bmp").pixel(4, 3)),
+              QColor(0, 0, 255));
+}
+
+// A header no file can hold (2^31 - 1 pixels square) and a block that cannot be read say which
+// file and why, once however often the view is drawn.
+TEST_F(LargeBitmapTest, ImagesThatCannotBeReadSayWhichAndWhyOnce) {
+    testsupport::QtTestApp();
+    platform::ByteWriter out;
+    out.U8('B');
+    out.U8('M');
+    out.U32(0);
+    out.U32(0);
+    out.U32(54);
+    out.U32(40);
+    out.I32(INT32_MAX);
+    out.I32(INT32_MAX);
+    out.U16(1);
+    out.U16(24);
+    out.Zeros(24);
+    out.Zeros(64);
+    const std::string huge = m_folder.write("huge.bmp", std::string(out.Bytes().begin(), out.Bytes().end()));
+    TLargeBitmap image;
+    image.Open(huge);
+    EXPECT_FALSE(image.IsOpen());
+    EXPECT_EQ(image.ErrorText().rfind(huge + ": the rows of its 2147483647 x 2147483647 pixels run past", 0),
+              0u)
+        << image.ErrorText();
+
+    // A bitmap file cut short after it was opened: its rows are gone when the view is drawn.
+    TbmRead writer;
+    const std::string file = m_folder.file("shrinking.bmp");
+    ASSERT_TRUE(writer.SaveBitmap(RampPicture(40, 30), file, 0, 0, 40, 30, 1.0, TbmRead::SaveWorldFile));
+    TLargeBitmap shrinking;
+    shrinking.Open(file);
+    ASSERT_TRUE(shrinking.IsOpen()) << shrinking.ErrorText();
+    std::filesystem::resize_file(file, 100);
+    platform::ClearRecordedMessages();
+    for (int pan = 0; pan < 3; ++pan) {
+        QImage canvasImage = testsupport::WhiteImage(40, 30);
+        PainterCanvas canvas(&canvasImage);
+        EXPECT_FALSE(shrinking.DrawView(canvas, 40, 30));
+    }
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    const std::string& text = platform::RecordedMessages()[0].request.text;
+    EXPECT_EQ(text.rfind(file + ": ", 0), 0u) << text;
+    EXPECT_NE(text.find("cannot be read"), std::string::npos) << text;
+}

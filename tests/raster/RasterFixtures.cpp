@@ -32,6 +32,7 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
     TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<uint32_t>(spec.rowsPerStrip));
     TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<uint16_t>(spec.sampleFormat));
     if (!spec.colourMap.empty()) {
         const size_t entries = spec.colourMap.size() / 3;
         std::vector<uint16_t> map = spec.colourMap;
@@ -43,7 +44,7 @@ bool WriteTiff(const std::string& path, const TiffSpec& spec) {
     for (int y = 0; y < spec.height && written; ++y) {
         std::fill(row.begin(), row.end(), 0);
         size_t bit = 0;
-        for (int x = 0; x < spec.width; ++x)
+        for (int x = 0; x < spec.width && spec.sample; ++x)
             for (int s = 0; s < spec.samples; ++s) {
                 const uint32_t value = spec.sample(x, y, s);
                 if (spec.bits == 16) {

@@ -24,7 +24,9 @@ namespace rasterfixtures {
 QRgb PatternColour(int x, int y);
 
 // Writes an uncompressed, striped TIFF of `samples` samples of `bits` bits per pixel whose sample
-// s of pixel (x, y) is `sample(x, y, s)`; a colour map when given (3 x 2^bits values).
+// s of pixel (x, y) is `sample(x, y, s)` (the bits of a float for 32-bit floating-point samples;
+// every byte 0 without a sample function, for any layout); a colour map when given (3 x 2^bits
+// values).
 struct TiffSpec {
     int width = 0;
     int height = 0;
@@ -32,6 +34,7 @@ struct TiffSpec {
     int samples = 3;
     int photometric = 2;
     int rowsPerStrip = 16;
+    int sampleFormat = 1;
     std::function<uint32_t(int x, int y, int s)> sample;
     std::vector<uint16_t> colourMap;
 };

@@ -4,16 +4,19 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nTypes.h"
+#include "platform/ByteOrder.h"
 #include "raster/ImageCalibration.h"
 #include "raster/af_Tiff.h"
 #include "tests/raster/EcwFixture.h"
 #include "tests/raster/RasterFixtures.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/QtTestApp.h"
 
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -246,4 +249,46 @@ TEST_F(BitmapFileTest, WorldFilesHoldTheTopEdgeAndAFailedImageKeepsTheOldGeorefe
     EXPECT_FALSE(front.SaveImage(m_folder.file("view.png"), Picture(8, 4), 1, 1, 0, 0));
     EXPECT_FALSE(front.SaveImage(m_folder.file("view.ecw"), Picture(8, 4), 1, 1, 0, 0));
     EXPECT_FALSE(fs::exists(m_folder.file("view.ecw")));
+}
+
+// Rows stored from the top (a negative height) open with the height as a count of rows.
+TEST_F(BitmapFileTest, TopDownBitmapsOpenWithTheirRowCount) {
+    const std::string bytes = m_folder.read(FileNameOf(Bmp("up.bmp", 6, 4)));
+    std::string flipped = bytes;
+    platform::WriteU32LE(reinterpret_cast<uint8_t*>(flipped.data()) + 22, static_cast<uint32_t>(-4));
+    TbitmapFile front;
+    front.OpenFile(m_folder.write("down.bmp", flipped));
+    EXPECT_FALSE(front.OpenFailed);
+    EXPECT_EQ(front.Width, 6);
+    EXPECT_EQ(front.Height, 4);
+    ASSERT_NE(front.RowBuffer(), nullptr);
+    EXPECT_EQ(front.RowBuffer()->Header.info.height, -4) << "the header keeps its sign";
+}
+
+// The image and its world file are one set: a world file that cannot be written keeps the old
+// image too, and no temporary file stays. Numbers are written with a point under any locale.
+TEST_F(BitmapFileTest, ImageAndWorldFileAreReplacedTogetherInAnyLocale) {
+    TbitmapFile front;
+    ASSERT_TRUE(front.SaveImage(m_folder.file("pair.bmp"), Picture(8, 4), 2, 2.5, 100, 300));
+    const std::string oldImage = m_folder.read("pair.bmp");
+    const std::string oldWorld = m_folder.read("pair.bpw");
+    EXPECT_FALSE(front.SaveImage(m_folder.file("pair.bmp"), Picture(16, 8), 2, NAN, 0, 0));
+    EXPECT_EQ(m_folder.read("pair.bmp"), oldImage);
+    EXPECT_EQ(m_folder.read("pair.bpw"), oldWorld);
+    ASSERT_TRUE(front.SaveImage(m_folder.file("pair.bmp"), Picture(16, 8), 2, 5, 0, 0));
+    EXPECT_NE(m_folder.read("pair.bmp"), oldImage);
+    EXPECT_NE(m_folder.read("pair.bpw"), oldWorld);
+    for (const auto& entry : fs::directory_iterator(m_folder.path()))
+        EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
+
+    {
+        testsupport::GermanLocale german;
+        ASSERT_TRUE(front.SaveImage(m_folder.file("pair.bmp"), Picture(8, 4), 2, 2.5, 100, 300));
+    }
+    EXPECT_EQ(m_folder.read("pair.bpw"), oldWorld);
+    EXPECT_NE(oldWorld.find("2.50000000"), std::string::npos);
+    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
+    ASSERT_TRUE(ReadImageCalibration(m_folder.file("pair.bmp"), xmin, ymin, xmax, ymax, 8, 4));
+    EXPECT_DOUBLE_EQ(xmin, 300);
+    EXPECT_DOUBLE_EQ(ymax, 110);
 }

@@ -11,7 +11,9 @@
 
 #include <tiffio.h>
 
+#include <bit>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 using af_Tiff::TreadTiff;
@@ -357,3 +359,183 @@ TEST_F(TiffReaderTest, BlocksLargerThanTheFileCanHoldAreRefusedAtOpen) {
 }
 
 } // namespace
+
+namespace {
+
+// A little-endian TIFF written field by field: one directory of the entries (tag, type, count
+// and a value or an offset), whatever bytes follow at their offsets, padded with zeros to the
+// size.
+struct TiffEntry {
+    uint16_t tag;
+    uint16_t type;
+    uint32_t count;
+    uint32_t value;
+};
+
+std::string HandMadeTiff(const std::vector<TiffEntry>& entries, size_t size,
+                         const std::vector<std::pair<size_t, std::string>>& blocks = {}) {
+    platform::ByteWriter out;
+    out.Raw("II*\0", 4);
+    out.U32(8);
+    out.U16(static_cast<uint16_t>(entries.size()));
+    for (const TiffEntry& entry : entries) {
+        out.U16(entry.tag);
+        out.U16(entry.type);
+        out.U32(entry.count);
+        if (entry.type == 3 && entry.count == 1) {
+            out.U16(static_cast<uint16_t>(entry.value));
+            out.U16(0);
+        } else {
+            out.U32(entry.value);
+        }
+    }
+    out.U32(0);
+    std::string bytes(out.Bytes().begin(), out.Bytes().end());
+    bytes.resize(size, '\0');
+    for (const auto& [offset, block] : blocks)
+        bytes.replace(offset, block.size(), block);
+    return bytes;
+}
+
+// A 64 x 64 grey image of one strip of the byte count at the offset, compressed as given.
+std::string OneStripGrey(uint32_t offset, uint32_t byteCount, uint16_t compression, size_t size,
+                         const std::string& strip = "") {
+    return HandMadeTiff({{256, 3, 1, 64},
+                         {257, 3, 1, 64},
+                         {258, 3, 1, 8},
+                         {259, 3, 1, compression},
+                         {262, 3, 1, 1},
+                         {273, 4, 1, offset},
+                         {277, 3, 1, 1},
+                         {278, 3, 1, 64},
+                         {279, 4, 1, byteCount}},
+                        size,
+                        strip.empty() ? std::vector<std::pair<size_t, std::string>>{}
+                                      : std::vector<std::pair<size_t, std::string>>{{offset, strip}});
+}
+
+} // namespace
+
+// What the file cannot hold is refused when it opens, naming the file and the reason: a strip
+// past the end of a file cut short, and a small compressed file whose declared pixels would take
+// minutes to decode.
+TEST_F(TiffReaderTest, FilesThatCannotHoldTheirImageAreRefusedAtOpen) {
+    // 20000 x 20000 grey pixels in 1250 LZW strips of 16 rows, each strip 4 bytes: 400 MB from
+    // 15 KB.
+    constexpr uint32_t strips = 1250;
+    std::string offsets, counts;
+    for (uint32_t i = 0; i < strips; ++i) {
+        platform::ByteWriter offset, count;
+        offset.U32(200 + 2 * strips * 4 + 4 * i);
+        count.U32(4);
+        offsets += std::string(offset.Bytes().begin(), offset.Bytes().end());
+        counts += std::string(count.Bytes().begin(), count.Bytes().end());
+    }
+    const std::string bomb = HandMadeTiff({{256, 4, 1, 20000},
+                                           {257, 4, 1, 20000},
+                                           {258, 3, 1, 8},
+                                           {259, 3, 1, 5},
+                                           {262, 3, 1, 1},
+                                           {273, 4, strips, 200},
+                                           {277, 3, 1, 1},
+                                           {278, 3, 1, 16},
+                                           {279, 4, strips, 200 + strips * 4}},
+                                          200 + 3 * strips * 4, {{200, offsets}, {200 + strips * 4, counts}});
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"strip past the end", OneStripGrey(200, 4096, 1, 300), "strip 1 of 1 lies past the end of the file"},
+        {"strip starting past the end", OneStripGrey(5000, 10, 1, 300), "past the end of the file"},
+        {"decompression far beyond the file", bomb,
+         "381 MB of pixels cannot come from 14 KB of compressed data"},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.label);
+        const std::string file = m_folder.write("refused.tif", each.bytes);
+        TreadTiff reader;
+        reader.Open(file);
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.ErrorText().rfind(file + ": ", 0), 0u) << reader.ErrorText();
+        EXPECT_NE(reader.ErrorText().find(each.reason), std::string::npos) << reader.ErrorText();
+    }
+    // The same strip within the file opens.
+    TreadTiff whole;
+    whole.Open(m_folder.write("whole.tif", OneStripGrey(200, 4096, 1, 200 + 4096)));
+    EXPECT_TRUE(whole.IsOpen()) << whole.ErrorText();
+    EXPECT_EQ(whole.ReadLine(63).size(), 64u);
+}
+
+// A strip whose data do not decode names its rows and libtiff's complaint.
+TEST_F(TiffReaderTest, AStripThatDoesNotDecodeSaysWhich) {
+    const std::string file =
+        m_folder.write("garbled.tif", OneStripGrey(200, 64, 5, 264, std::string(64, '\xFF')));
+    TreadTiff reader;
+    reader.Open(file);
+    ASSERT_TRUE(reader.IsOpen()) << reader.ErrorText();
+    EXPECT_TRUE(reader.ReadLine(0).empty());
+    EXPECT_EQ(reader.ErrorText().rfind(file + ": the strip of rows 1 to 64 cannot be decoded", 0), 0u)
+        << reader.ErrorText();
+}
+
+// Layouts that convert are shown: grey with alpha as its grey, floating-point grey scaled from
+// its smallest to its largest sample; the others are refused at open, naming the layout.
+TEST_F(TiffReaderTest, LayoutsThatConvertAreShownAndTheOthersRefusedByName) {
+    rasterfixtures::TiffSpec greyAlpha{8, 4, 8, 2, PHOTOMETRIC_MINISBLACK, 16, 1, {}, {}};
+    greyAlpha.sample = [](int x, int, int s) { return s == 0 ? 30u * x : 128u; };
+    ASSERT_TRUE(rasterfixtures::WriteTiff(m_folder.file("greyalpha.tif"), greyAlpha));
+    TreadTiff grey;
+    grey.Open(m_folder.file("greyalpha.tif"));
+    ASSERT_TRUE(grey.IsOpen()) << grey.ErrorText();
+    EXPECT_EQ(grey.DeliveredBits(), 8);
+    const auto greyRow = grey.ReadLine(2);
+    ASSERT_EQ(greyRow.size(), 8u);
+    for (int x = 0; x < 8; ++x)
+        EXPECT_EQ(greyRow[x], 30 * x) << x;
+    ASSERT_EQ(grey.Palette().size(), 256u);
+    EXPECT_EQ(grey.Palette()[255].red, 255);
+
+    // -1 .. 3 scaled to 0 .. 255 (as gdal_translate -scale does), a NaN shown black.
+    const float levels[] = {-1.0f, 0.0f, 1.0f, 3.0f, NAN};
+    rasterfixtures::TiffSpec floating{5, 3, 32, 1, PHOTOMETRIC_MINISBLACK, 16, SAMPLEFORMAT_IEEEFP, {}, {}};
+
+    floating.sample = [&](int x, int, int) { return std::bit_cast<uint32_t>(levels[x]); };
+    ASSERT_TRUE(rasterfixtures::WriteTiff(m_folder.file("float.tif"), floating));
+    TreadTiff scaled;
+    scaled.Open(m_folder.file("float.tif"));
+    ASSERT_TRUE(scaled.IsOpen()) << scaled.ErrorText();
+    const auto floatRow = scaled.ReadLine(1);
+    ASSERT_EQ(floatRow.size(), 15u);
+    const int expected[] = {0, 64, 128, 255, 0};
+    for (int x = 0; x < 5; ++x) {
+        EXPECT_EQ(floatRow[3 * x], expected[x]) << x;
+        EXPECT_EQ(floatRow[3 * x + 2], expected[x]) << x;
+    }
+
+    const struct {
+        const char* label;
+        int bits, samples, photometric, format;
+        const char* layout;
+    } refused[] = {
+        {"64-bit RGBA", 16, 4, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT, "images of 4 samples of 16 bits a pixel"},
+        {"12-bit grey", 12, 1, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_UINT, "images of 1 sample of 12 bits"},
+        {"36-bit colour", 12, 3, PHOTOMETRIC_RGB, SAMPLEFORMAT_UINT, "images of 3 samples of 12 bits"},
+        {"many bands", 8, 6, PHOTOMETRIC_MINISBLACK, SAMPLEFORMAT_UINT, "images of 6 samples of 8 bits"},
+        {"float colour", 32, 3, PHOTOMETRIC_RGB, SAMPLEFORMAT_IEEEFP,
+         "images of 3 samples of 32 floating-point bits"},
+        {"CIELab", 8, 3, PHOTOMETRIC_CIELAB, SAMPLEFORMAT_UINT, "images of CIELab colour"},
+    };
+    for (const auto& each : refused) {
+        SCOPED_TRACE(each.label);
+        rasterfixtures::TiffSpec spec{4,           4,  each.bits, each.samples, each.photometric, 16,
+                                      each.format, {}, {}};
+        const std::string file = m_folder.file("layout.tif");
+        ASSERT_TRUE(rasterfixtures::WriteTiff(file, spec));
+        TreadTiff reader;
+        reader.Open(file);
+        EXPECT_FALSE(reader.IsOpen());
+        EXPECT_EQ(reader.ErrorText().rfind(file + ": " + each.layout, 0), 0u) << reader.ErrorText();
+        EXPECT_NE(reader.ErrorText().find("are not shown"), std::string::npos) << reader.ErrorText();
+    }
+}

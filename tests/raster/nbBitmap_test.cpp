@@ -560,3 +560,25 @@ TEST_F(TmapbitsTest, AnAbortedProgressWindowStopsEveryOperation) {
 }
 
 } // namespace
+
+// 16-bit bitmap files keep the colours their bit fields give: six bits of green in a 5-6-5 file.
+TEST_F(TmapbitsTest, SixteenBitBitmapsAreReadAsTheirBitFieldsSay) {
+    testsupport::QtTestApp();
+    const struct {
+        const char* name;
+        QColor corner;
+        QImage::Format format;
+    } cases[] = {
+        {"rgb565.bmp", QColor(0, 4, 0), QImage::Format_RGB16},
+        {"rgb555.bmp", QColor(0, 8, 0), QImage::Format_RGB555},
+    };
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        Tmapbits bitmap;
+        bitmap.LoadImage(std::string(KTX_RASTER_TEST_DATA) + "/" + each.name);
+        ASSERT_FALSE(bitmap.isNull());
+        EXPECT_EQ(bitmap.format(), each.format);
+        EXPECT_EQ(bitmap.BitsPerPixel(), 16);
+        EXPECT_EQ(QColor(bitmap.pixel(7, 5)), each.corner);
+    }
+}

@@ -266,13 +266,43 @@ TEST_F(LayerPainterTest, RasterLayersDrawTheirImageWhereItLiesWithTheLayersDispl
             EXPECT_EQ(At(drawn, 100, 120), kWhite);
         }
     }
-    platform::ClearRecordedMessages();
-    Drawn(m_fixture.write("missing.geo",
-                          m_fixture.MapSection(1) +
-                              m_fixture.Layer(1, m_fixture.write("gone.txt", ""), "", "internal", "bmp")),
-          true);
-    ASSERT_FALSE(platform::RecordedMessages().empty());
-    EXPECT_EQ(platform::RecordedMessages().back().request.text.rfind("redraw failed [4a]: ", 0), 0u);
+}
+
+// An image beside the view is simply not drawn, and the layers over it are; an image that
+// cannot be read is reported once, naming the file and the fault, however often it is drawn.
+TEST_F(LayerPainterTest, RasterLayersBesideTheViewDrawNothingAndBrokenImagesAreReportedOnce) {
+    QImage picture(10, 10, QImage::Format_RGB32);
+    picture.fill(qRgb(255, 0, 0));
+    TbmRead writer;
+    const std::string away = m_fixture.write("away.bmp", "");
+    ASSERT_TRUE(writer.SaveBitmap(picture, away, 5000, 5000, 5010, 5010, 1.0, TbmRead::SaveWorldFile));
+    const std::string beside = m_fixture.write(
+        "beside.geo", m_fixture.MapSection(2) + m_fixture.Layer(1, away, "", "internal", "bmp") +
+                          m_fixture.Layer(2, m_field));
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "recorded");
+        platform::ClearRecordedMessages();
+        const QImage drawn = Drawn(beside, direct);
+        EXPECT_TRUE(m_result);
+        EXPECT_TRUE(platform::RecordedMessages().empty())
+            << platform::RecordedMessages().front().request.text;
+        EXPECT_EQ(At(drawn, 100, 100), ColourOf(kFieldGreen));
+        EXPECT_EQ(At(drawn, 100, 140), ColourOf(kFieldGreen));
+    }
+
+    const std::string gone = m_fixture.file("gone.bmp");
+    const std::string noise = m_fixture.write("noise.bmp", "BM this is no bitmap at all, only words");
+    for (const std::string& broken : {gone, noise}) {
+        SCOPED_TRACE(broken);
+        platform::ClearRecordedMessages();
+        const std::string project = m_fixture.write(
+            "broken.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, broken, "", "internal", "bmp"));
+        for (int pan = 0; pan < 3; ++pan)
+            Drawn(project, pan % 2 == 0);
+        ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+        const std::string& text = platform::RecordedMessages().front().request.text;
+        EXPECT_EQ(text.rfind("redraw failed [4a]: " + broken + "\r" + broken + ": ", 0), 0u) << text;
+    }
 }
 
 // A layer that leaves no hit records leaves no work file: neither an empty one of its own nor
@@ -327,4 +357,41 @@ TEST_F(LayerPainterTest, RelativeLayerPathsCountFromTheProjectsFolder) {
         EXPECT_EQ(At(Drawn(project, true), 50, 75), ColourOf(kFieldGreen)) << row.label;
     }
     std::filesystem::current_path(before);
+}
+
+// A photograph is drawn over the layers below it as it is, not combined with them, unless its
+// layer asks for a blend or says it is not opaque.
+TEST_F(LayerPainterTest, JpegLayersAreOpaqueUnlessTheLayerSaysOtherwise) {
+    QImage picture(60, 60, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 200, 250));
+    TbmRead writer;
+    const std::string photo = m_fixture.write("photo.jpg", "");
+    ASSERT_TRUE(writer.SaveBitmap(picture, photo, 40, 40, 100, 100, 1.0, TbmRead::SaveWorldFile));
+    const QColor green = ColourOf(kFieldGreen);
+    const struct {
+        const char* label;
+        std::string keys;
+        QColor expected;
+    } rows[] = {
+        {"by default", "", QColor(200, 200, 250)},
+        {"blended", "blend=50\n",
+         QColor((200 + green.red()) / 2, (200 + green.green()) / 2, (250 + green.blue()) / 2)},
+        // Drawn through the layers below: each channel the lesser bits of both.
+        {"said not opaque", "opaque=no\n",
+         QColor(200 & green.red(), 200 & green.green(), 250 & green.blue())},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        platform::ClearRecordedMessages();
+        const QImage drawn =
+            Drawn(m_fixture.write("photo.geo", m_fixture.MapSection(2) + m_fixture.Layer(1, m_field) +
+                                                   m_fixture.Layer(2, photo, row.keys, "internal", "jpg")),
+                  true);
+        EXPECT_TRUE(platform::RecordedMessages().empty());
+        const QColor at = At(drawn, 70, 70);
+        EXPECT_LE(std::abs(at.red() - row.expected.red()), 4) << at.name().toStdString();
+        EXPECT_LE(std::abs(at.green() - row.expected.green()), 4) << at.name().toStdString();
+        EXPECT_LE(std::abs(at.blue() - row.expected.blue()), 4) << at.name().toStdString();
+        EXPECT_EQ(At(drawn, 20, 20), green);
+    }
 }
