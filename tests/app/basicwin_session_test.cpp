@@ -348,6 +348,7 @@ TEST_F(NewUserSession, TheStartUpFileOpensWhatItCanAndSaysWhyNotOtherwise) {
         {"a drawing", "roads.dra", "<kept>", 1, ""},
         {"a DXF plan", "plan.dxf", "<kept>", 1, ""},
         {"a shapefile", "sites.shp", "<kept>", 1, ""},
+        {"a CSV point file", "wells.csv", "x,y,name\n100,100,North well\n300,250,South well\n", 1, ""},
         // Two regions as ogr2ogr -f "MapInfo File" -dsco FORMAT=MIF writes them.
         {"a MapInfo pair of regions", "parcels.mif",
          "Version 300\nCharset \"Neutral\"\nDelimiter \",\"\nColumns 0\nData\n\n"
