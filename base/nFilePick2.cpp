@@ -254,7 +254,7 @@ std::string LayerFileTypes() {
     std::string types;
     IniText(PathOfConfigFile(), "defaults", "layer types", types);
     if (types == "none")
-        types = std::string("*.dra,*.loc,") + "*.shp,*.dxf," + "*.bmp,*.tif,*.jpg";
+        types = std::string("*.dra,*.loc,") + "*.shp,*.dxf,*.csv," + "*.bmp,*.tif,*.jpg";
     types += ",*.ecw,*.jp2";
     if (MrSidAvailable())
         types += ",*.sid";

@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/DxfAsciiGroups.h"
 
+#include "base/NumberFormat.h"
 #include "formats/DxfCommon.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace dxf {
@@ -168,12 +172,179 @@ bool TfileLines::Next(std::string_view& line) {
     }
 }
 
+bool TfileLines::ReadBytes(void* out, size_t count) {
+    if (!m_handle) {
+        return false;
+    }
+    m_afterCarriageReturn = false;
+    while (m_end - m_begin < count) {
+        if (!Fill()) {
+            return false;
+        }
+    }
+    std::memcpy(out, m_buffer.data() + m_begin, count);
+    m_begin += count;
+    return true;
+}
+
+bool TfileLines::NextZeroEnded(std::string_view& text) {
+    text = {};
+    if (!m_handle) {
+        return false;
+    }
+    m_afterCarriageReturn = false;
+    size_t searched = 0;
+    for (;;) {
+        const char* from = m_buffer.data() + m_begin + searched;
+        const char* to = m_buffer.data() + m_end;
+        const char* end = std::find(from, to, '\0');
+        if (end < to) {
+            text = std::string_view(m_buffer.data() + m_begin,
+                                    static_cast<size_t>(end - (m_buffer.data() + m_begin)));
+            m_begin = static_cast<size_t>(end - m_buffer.data()) + 1;
+            return true;
+        }
+        searched = m_end - m_begin;
+        if (!Fill()) {
+            m_begin = m_end;
+            return false;
+        }
+    }
+}
+
+std::string TfileLines::Peek(int64_t offset, size_t count) const {
+    if (!m_handle || offset < 0 || offset >= m_size) {
+        return {};
+    }
+    std::string bytes(static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), m_size - offset)),
+                      '\0');
+    const int64_t got =
+        platform::ReadHandleAt(m_handle.Get(), bytes.data(), static_cast<int64_t>(bytes.size()), offset);
+    bytes.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+    return bytes;
+}
+
+void TgroupReader::DetectForm() {
+    const std::string start = m_lines.Peek(0, BinarySentinel.size() + 2);
+    m_form = Form::Ascii;
+    if (start.size() >= BinarySentinel.size() &&
+        std::string_view(start).substr(0, BinarySentinel.size()) == BinarySentinel) {
+        // The first group is the code 0 of a SECTION: a second zero byte tells two-byte codes.
+        const bool shortCodes = start.size() == BinarySentinel.size() + 2 &&
+                                start[BinarySentinel.size()] == 0 && start[BinarySentinel.size() + 1] != 0;
+        m_form = shortCodes ? Form::BinaryShortCodes : Form::Binary;
+        if (m_lines.Position() < static_cast<int64_t>(BinarySentinel.size())) {
+            m_lines.Seek(static_cast<int64_t>(BinarySentinel.size()));
+        }
+    }
+}
+
+bool TgroupReader::NextBinary() {
+    m_groupStart = m_lines.Position();
+    uint8_t bytes[8];
+    if (m_form == Form::BinaryShortCodes) {
+        if (!m_lines.ReadBytes(bytes, 1)) {
+            return false;
+        }
+        code = bytes[0];
+        if (code == 255) {
+            if (!m_lines.ReadBytes(bytes, 2)) {
+                return false;
+            }
+            code = platform::ReadU16LE(bytes);
+        }
+    } else {
+        if (!m_lines.ReadBytes(bytes, 2)) {
+            return false;
+        }
+        code = platform::ReadU16LE(bytes);
+    }
+    m_haveNumber = false;
+    m_binaryValue.clear();
+    const auto number = [&](double read) {
+        m_number = std::isfinite(read) ? read : 0.0;
+        m_haveNumber = true;
+        m_binaryValue = FormatFixed(m_number, 8);
+    };
+    switch (BinaryValueType(code)) {
+    case ValueType::Real:
+        if (!m_lines.ReadBytes(bytes, 8)) {
+            return false;
+        }
+        number(platform::ReadF64LE(bytes));
+        break;
+    case ValueType::Int16:
+        if (!m_lines.ReadBytes(bytes, 2)) {
+            return false;
+        }
+        number(platform::ReadI16LE(bytes));
+        m_binaryValue = std::to_string(platform::ReadI16LE(bytes));
+        break;
+    case ValueType::Int32:
+        if (!m_lines.ReadBytes(bytes, 4)) {
+            return false;
+        }
+        number(platform::ReadI32LE(bytes));
+        m_binaryValue = std::to_string(platform::ReadI32LE(bytes));
+        break;
+    case ValueType::Int64:
+        if (!m_lines.ReadBytes(bytes, 8)) {
+            return false;
+        }
+        number(static_cast<double>(platform::ReadI64LE(bytes)));
+        m_binaryValue = std::to_string(platform::ReadI64LE(bytes));
+        break;
+    case ValueType::Byte:
+        if (!m_lines.ReadBytes(bytes, 1)) {
+            return false;
+        }
+        number(bytes[0]);
+        m_binaryValue = std::to_string(bytes[0]);
+        break;
+    case ValueType::Binary: {
+        if (!m_lines.ReadBytes(bytes, 1)) {
+            return false;
+        }
+        std::string skipped(bytes[0], '\0');
+        if (!m_lines.ReadBytes(skipped.data(), skipped.size())) {
+            return false;
+        }
+        break;
+    }
+    case ValueType::Text: {
+        std::string_view text;
+        if (!m_lines.NextZeroEnded(text)) {
+            return false;
+        }
+        text = TrimControl(text);
+        m_binaryValue.assign(text.substr(0, std::min(text.size(), MaxValueLength)));
+        break;
+    }
+    }
+    if (code == 0) {
+        for (char& c : m_binaryValue) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+    }
+    value = m_binaryValue;
+    m_read = true;
+    return true;
+}
+
 bool TgroupReader::Next() {
     if (m_pushed) {
         m_pushed = false;
         return true;
     }
     m_read = false;
+    if (m_form == Form::Unknown) {
+        DetectForm();
+    }
+    if (m_form != Form::Ascii) {
+        return NextBinary();
+    }
     std::string_view line;
     if (!m_lines.Next(line)) {
         return false;
@@ -212,11 +383,12 @@ void TgroupReader::Seek(int64_t groupStart) {
 }
 
 double TgroupReader::Real() const {
-    return ReadReal(value);
+    return m_haveNumber ? m_number : ReadReal(value);
 }
 
 int32_t TgroupReader::Integer() const {
-    return ParseInteger(value);
+    return m_haveNumber && m_number >= INT32_MIN && m_number <= INT32_MAX ? static_cast<int32_t>(m_number)
+                                                                          : ParseInteger(value);
 }
 
 std::string TgroupReader::Text() const {

@@ -36,8 +36,14 @@ public:
     int64_t LineStart() const { return m_lineStart; }
     // The offset of the first byte not yet read.
     int64_t Position() const { return m_bufferStart + static_cast<int64_t>(m_begin); }
-    // Reads on from the offset, which must be the start of a line.
+    // Reads on from the offset, which must be the start of a line (or of a binary group).
     void Seek(int64_t offset);
+    // Binary reading from the position: exactly `count` bytes (false, with nothing read, when
+    // the file holds fewer), and a text up to its zero byte (false when the file ends first).
+    bool ReadBytes(void* out, size_t count);
+    bool NextZeroEnded(std::string_view& text);
+    // Up to `count` bytes from the offset, without moving the position.
+    std::string Peek(int64_t offset, size_t count) const;
 
 private:
     // Keeps the unread bytes, moved to the front of the buffer, and reads more behind them;
@@ -59,6 +65,9 @@ private:
 // control characters and blanks at both ends removed and is cut to `MaxValueLength`; the value
 // of a group 0 (an entity or section marker) is lower-cased. A code that is no number reads as
 // -1. `value` stays valid until the next group is read.
+// A file that starts with the binary sentinel is read as binary DXF from byte 22 instead: group
+// codes of two bytes, or of one byte (255 and two more for a larger code) as release 12 and older
+// write them, each value typed by its code (`BinaryValueType`); a number's `value` is its text.
 class TgroupReader {
 public:
     explicit TgroupReader(TfileLines& lines) : m_lines(lines) {}
@@ -79,7 +88,16 @@ public:
     std::string_view value;
 
 private:
+    // Decides ASCII or binary from the first bytes of the file, once.
+    void DetectForm();
+    bool NextBinary();
+
     TfileLines& m_lines;
+    enum class Form { Unknown, Ascii, Binary, BinaryShortCodes };
+    Form m_form = Form::Unknown;
+    double m_number = 0;
+    bool m_haveNumber = false;
+    std::string m_binaryValue;
     std::string m_lower;
     int64_t m_groupStart = 0;
     bool m_pushed = false;

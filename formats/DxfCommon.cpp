@@ -140,6 +140,19 @@ double TdxfPlacement::LengthScale() const {
     return std::hypot(m_a, m_c);
 }
 
+TdxfPlacement TinsertArray::CopyPlacement(int64_t copy, double baseX, double baseY, double insertX,
+                                          double insertY, double scaleX, double scaleY,
+                                          double rotationDegrees) const {
+    const int64_t perRow = std::max(columns, 1);
+    const double alongX = static_cast<double>(copy % perRow) * columnSpacing;
+    const double alongY = static_cast<double>(copy / perRow) * rowSpacing;
+    const double angle = rotationDegrees * std::numbers::pi / 180.0;
+    const double offsetX = alongX * std::cos(angle) - alongY * std::sin(angle);
+    const double offsetY = alongX * std::sin(angle) + alongY * std::cos(angle);
+    return TdxfPlacement::Insert(baseX, baseY, insertX + offsetX, insertY + offsetY, scaleX, scaleY,
+                                 rotationDegrees);
+}
+
 void CirclePoints(double centreX, double centreY, double radius,
                   const std::function<void(double, double)>& add) {
     for (int degrees = 0; degrees <= 360; degrees += 4) {

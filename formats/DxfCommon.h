@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -130,6 +131,21 @@ public:
 private:
     // x' = a x + b y + e, y' = c x + d y + f.
     double m_a = 1, m_b = 0, m_c = 0, m_d = 1, m_e = 0, m_f = 0;
+};
+
+// The copies of an array insert (MINSERT): columns x rows of the block, the grid spacing along
+// the insert's own axes (turned by its rotation, not scaled). A plain insert is one copy.
+struct TinsertArray {
+    int32_t columns = 1;
+    int32_t rows = 1;
+    double columnSpacing = 0;
+    double rowSpacing = 0;
+
+    // At least one copy: counts below 1 read as 1.
+    int64_t Copies() const { return int64_t{std::max(columns, 1)} * std::max(rows, 1); }
+    // The placement of copy `copy` (row by row) of an insert of the block.
+    TdxfPlacement CopyPlacement(int64_t copy, double baseX, double baseY, double insertX, double insertY,
+                                double scaleX, double scaleY, double rotationDegrees) const;
 };
 
 // The 91 outline points of a circle: at bearings 0, 4, 8 ... 360 degrees from north towards

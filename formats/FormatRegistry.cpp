@@ -19,6 +19,7 @@
 #include "formats/av_fileLandLine.h"
 #include "formats/av_fileMif.h"
 #include "formats/av_fileShape.h"
+#include "formats/niReadCSV.h"
 #include "formats/niReadDXF.h"
 #include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
@@ -42,6 +43,7 @@ constexpr TvectorFormatRow VectorFormats[] = {
     {FileTypeMif, "MIF", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadMif>},
     {FileTypeNtf, "NTF", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadNTF>},
     {FileTypeSurvey, "XY survey text", VectorFormatReads, MakeConverterFile<Treadxy>},
+    {FileTypeCsv, "CSV point file", VectorFormatReads | VectorFormatListed, MakeConverterFile<TreadCSV>},
     // Land-Line NTF, as the picker names it: read as any NTF file.
     {FileTypeNtfLandLine, "Land-Line NTF", VectorFormatReads | VectorFormatListed,
      MakeConverterFile<TreadNTF>},

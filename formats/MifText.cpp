@@ -68,6 +68,12 @@ Column ParseColumn(std::string_view line) {
         column.letter = 'A';
     } else if (type == "float") {
         column.letter = 'F';
+    } else if (type == "largeint") {
+        column.letter = 'L';
+    } else if (type == "time") {
+        column.letter = 'H';
+    } else if (type == "datetime") {
+        column.letter = 'M';
     } else if (type == "logical") {
         column.letter = 'B';
     } else if (type == "date") {
@@ -81,6 +87,93 @@ Column ParseColumn(std::string_view line) {
         BracketNumbers(type, column.width, column.decimals);
     }
     return column;
+}
+
+namespace {
+
+// `count` digits at `at` as a number; false when any is no digit or the text is too short.
+bool Digits(std::string_view text, size_t at, size_t count, int& value) {
+    if (at + count > text.size())
+        return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+bool DateInRange(const DateTimeParts& parts) {
+    return parts.month >= 1 && parts.month <= 12 && parts.day >= 1 && parts.day <= 31;
+}
+
+bool TimeInRange(const DateTimeParts& parts) {
+    return parts.hour <= 23 && parts.minute <= 59 && parts.second <= 60 && parts.millisecond <= 999;
+}
+
+} // namespace
+
+bool ParseMidDate(std::string_view text, DateTimeParts& parts) {
+    text = Trimmed(text);
+    if (text.size() == 8)
+        return Digits(text, 0, 4, parts.year) && Digits(text, 4, 2, parts.month) &&
+               Digits(text, 6, 2, parts.day) && DateInRange(parts);
+    if (text.size() == 10 && (text[4] == '/' || text[4] == '-') && text[7] == text[4])
+        return Digits(text, 0, 4, parts.year) && Digits(text, 5, 2, parts.month) &&
+               Digits(text, 8, 2, parts.day) && DateInRange(parts);
+    return false;
+}
+
+bool ParseMidTime(std::string_view text, DateTimeParts& parts) {
+    text = Trimmed(text);
+    parts.millisecond = 0;
+    if (text.size() == 9 || text.size() == 6)
+        return Digits(text, 0, 2, parts.hour) && Digits(text, 2, 2, parts.minute) &&
+               Digits(text, 4, 2, parts.second) &&
+               (text.size() == 6 || Digits(text, 6, 3, parts.millisecond)) && TimeInRange(parts);
+    if ((text.size() == 8 || text.size() == 12) && text[2] == ':' && text[5] == ':')
+        return Digits(text, 0, 2, parts.hour) && Digits(text, 3, 2, parts.minute) &&
+               Digits(text, 6, 2, parts.second) &&
+               (text.size() == 8 || (text[8] == '.' && Digits(text, 9, 3, parts.millisecond))) &&
+               TimeInRange(parts);
+    return false;
+}
+
+bool ParseMidDateTime(std::string_view text, DateTimeParts& parts) {
+    text = Trimmed(text);
+    const size_t blank = text.find(' ');
+    if (blank != std::string_view::npos)
+        return ParseMidDate(text.substr(0, blank), parts) && ParseMidTime(text.substr(blank + 1), parts);
+    if (text.size() == 17 || text.size() == 14)
+        return ParseMidDate(text.substr(0, 8), parts) && ParseMidTime(text.substr(8), parts);
+    return ParseMidDate(text, parts);
+}
+
+bool IsMidTrue(std::string_view text) {
+    text = Trimmed(text);
+    return !text.empty() &&
+           (text[0] == 'T' || text[0] == 't' || text[0] == 'Y' || text[0] == 'y' || text[0] == '1');
+}
+
+bool ReadMidRow(const std::function<bool(std::string&)>& nextLine, std::string& row) {
+    // A row longer than this is a quote that never closes: it ends there.
+    constexpr size_t MostRowBytes = size_t(1) << 20;
+    row.clear();
+    if (!nextLine(row))
+        return false;
+    const auto quoteOpen = [](std::string_view text) {
+        // A doubled quote inside a value counts twice: the parity tells.
+        return std::count(text.begin(), text.end(), '"') % 2 != 0;
+    };
+    bool open = quoteOpen(row);
+    std::string more;
+    while (open && row.size() < MostRowBytes && nextLine(more)) {
+        row += '\n';
+        row += more;
+        open = open != quoteOpen(more);
+    }
+    return true;
 }
 
 char DelimiterOf(const std::string& rest) {

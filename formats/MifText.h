@@ -26,9 +26,10 @@ struct Words {
 };
 Words SplitWords(std::string_view line);
 
-// A column of a "Columns" list, its type told by its letter: I integer, A smallint, F float,
-// B logical, T date, S char (width from the number in brackets), D decimal (width and
-// decimals); 0 for a type not known. Types are compared in lower case with blanks removed.
+// A column of a "Columns" list, its type told by its letter: I integer, A smallint, L largeint,
+// F float, B logical, T date, H time, M datetime, S char (width from the number in brackets), D
+// decimal (width and decimals); 0 for a type not known. Types are compared in lower case with
+// blanks removed.
 struct Column {
     char letter = 0;
     std::string name;
@@ -37,6 +38,26 @@ struct Column {
     std::string type; // the type as written, lower case, without blanks
 };
 Column ParseColumn(std::string_view line);
+
+// Dates and times of MID rows: a date "20230115" (or "2023/01/15", "2023-01-15"), a time
+// "123000000" (hours, minutes, seconds, milliseconds; or "12:30:00", "12:30:00.250"), a date
+// and time "20230115123000000" (or the two forms with a blank between). False for a text that
+// is none, or for a value out of range (month 13, minute 60).
+struct DateTimeParts {
+    int year = 0, month = 0, day = 0;
+    int hour = 0, minute = 0, second = 0, millisecond = 0;
+};
+bool ParseMidDate(std::string_view text, DateTimeParts& parts);
+bool ParseMidTime(std::string_view text, DateTimeParts& parts);
+bool ParseMidDateTime(std::string_view text, DateTimeParts& parts);
+// A logical of a MID row: "T", "Y", "1" (any case) are true.
+bool IsMidTrue(std::string_view text);
+
+// One row of a ".mid": the next line, joined with the lines after it while a double quote is
+// open, so that a quoted value holding a line end is read whole (a line end inside a value
+// becomes LF). False when there is no further line. A quote that never closes ends the row at
+// the end of the file.
+bool ReadMidRow(const std::function<bool(std::string&)>& nextLine, std::string& row);
 
 // The "Delimiter" value: the character after the opening quote; TAB for a value too short.
 char DelimiterOf(const std::string& rest);

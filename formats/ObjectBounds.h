@@ -25,12 +25,13 @@ inline void Widen(const TxyRec& point, bool& first, double& minX, double& minY, 
 
 // Reads objects with `reader.ReadObject(geometry)` until one meets the box: its bounds overlap
 // the box strictly (touching is not meeting). With minX = maxX there is no box: the next object
-// is taken. False at the end of the file.
+// is taken, one without geometry (no chains) too; such an object meets no box. False at the end
+// of the file.
 template <typename Reader>
 bool ReadObjectInBox(Reader& reader, shapeRec& geometry, double minX, double minY, double maxX, double maxY) {
     while (reader.ReadObject(geometry)) {
-        if (minX == maxX ||
-            (geometry.minX < maxX && geometry.minY < maxY && geometry.maxX > minX && geometry.maxY > minY))
+        if (minX == maxX || (!geometry.chains.empty() && geometry.minX < maxX && geometry.minY < maxY &&
+                             geometry.maxX > minX && geometry.maxY > minY))
             return true;
     }
     return false;

@@ -2,6 +2,7 @@
 #include "formats/av_DXFin.h"
 
 #include "base/bbase.h"
+#include "formats/DxfHatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,14 +15,14 @@ constexpr int32_t KindPolygon = 6;
 constexpr int32_t KindText = 20;
 
 // The entity names read; the others are passed over.
-enum class EntityName { Point, Line, Polyline, LwPolyline, Circle, Text, Insert, Vertex, Other };
+enum class EntityName { Point, Line, Polyline, LwPolyline, Circle, Text, Insert, Hatch, Vertex, Other };
 
 EntityName EntityNamed(std::string_view name) {
     static constexpr std::pair<std::string_view, EntityName> names[] = {
         {"point", EntityName::Point},       {"line", EntityName::Line},
         {"polyline", EntityName::Polyline}, {"lwpolyline", EntityName::LwPolyline},
         {"circle", EntityName::Circle},     {"text", EntityName::Text},
-        {"insert", EntityName::Insert},
+        {"insert", EntityName::Insert},     {"hatch", EntityName::Hatch},
     };
     for (const auto& [text, entity] : names) {
         if (name == text) {
@@ -42,6 +43,35 @@ void CloseRing(Txyvalues& chain) {
     if (!chain.empty() && (chain.front().x != chain.back().x || chain.front().y != chain.back().y)) {
         chain.push_back(chain.front());
     }
+}
+
+// The boundary paths of a HATCH up to the next group 0, which is left for the caller: a polygon
+// of one chain per path.
+void ReadHatch(dxf::TgroupReader& groups, Tentity& entity) {
+    dxf::ThatchBoundary boundary;
+    while (groups.Next()) {
+        if (groups.code == 0) {
+            groups.PushBack();
+            break;
+        }
+        if (groups.code == 8) {
+            entity.layer = groups.Text();
+        }
+        const dxf::ValueType type = dxf::BinaryValueType(groups.code);
+        if (type == dxf::ValueType::Real) {
+            boundary.Take(groups.code, groups.Real(), 0);
+        } else if (type != dxf::ValueType::Text) {
+            boundary.Take(groups.code, 0, groups.Integer());
+        }
+    }
+    TpolyXyValues rings = boundary.Rings();
+    if (rings.empty()) {
+        return;
+    }
+    entity.kind = KindPolygon;
+    entity.chain = std::move(rings.front());
+    entity.moreChains.assign(std::make_move_iterator(rings.begin() + 1),
+                             std::make_move_iterator(rings.end()));
 }
 
 // Reads the groups of one entity up to the next group 0, which is left for the caller.
@@ -111,6 +141,16 @@ void ReadEntity(dxf::TgroupReader& groups, EntityName name, Tentity& entity) {
             break;
         case 70:
             flags = groups.Integer();
+            entity.array.columns = flags;
+            break;
+        case 71:
+            entity.array.rows = groups.Integer();
+            break;
+        case 44:
+            entity.array.columnSpacing = groups.Real();
+            break;
+        case 45:
+            entity.array.rowSpacing = groups.Real();
             break;
         case 90:
             vertexCount = groups.Integer();
@@ -191,6 +231,7 @@ void Tentity::Clear() {
     layer.clear();
     text.clear();
     chain.clear();
+    moreChains.clear();
     height = 0;
     angle = 0;
     blockName.clear();
@@ -198,6 +239,7 @@ void Tentity::Clear() {
     y = 0;
     scaleX = 1;
     scaleY = 1;
+    array = dxf::TinsertArray{};
 }
 
 std::unique_ptr<TdxfIn> TdxfIn::CreateReader(const std::string& path) {
@@ -218,7 +260,7 @@ void TdxfIn::Twalk::Log(const std::string& line) {
 }
 
 dxf::TdxfPlacement TdxfIn::HeaderPlacement() const {
-    return dxf::TdxfPlacement::Insert(0, 0, m_insertX, m_insertY, m_scale, m_scale, 0);
+    return dxf::TdxfPlacement::Insert(0, 0, m_insertX, m_insertY, 1, 1, 0);
 }
 
 void TdxfIn::ReadThrough(const std::string& path) {
@@ -233,7 +275,7 @@ void TdxfIn::ReadThrough(const std::string& path) {
     Twalk walk(*this, true);
     bool started = false;
     size_t blocksAtStart = 0;
-    double insertX = 0, insertY = 0, scale = 1;
+    double insertX = 0, insertY = 0;
     Tentity entity;
     Tresolved next;
     while (NextTopLevel(pass, entity)) {
@@ -245,7 +287,6 @@ void TdxfIn::ReadThrough(const std::string& path) {
             blocksAtStart = m_blocks.size();
             insertX = m_insertX;
             insertY = m_insertY;
-            scale = m_scale;
             walk.Restart();
         }
         walk.Begin(entity);
@@ -258,8 +299,7 @@ void TdxfIn::ReadThrough(const std::string& path) {
         Log("reading stopped at byte " + std::to_string(pass.lines.Position()) +
             ": the file ends without its EOF group");
     }
-    const bool changed =
-        m_blocks.size() != blocksAtStart || m_insertX != insertX || m_insertY != insertY || m_scale != scale;
+    const bool changed = m_blocks.size() != blocksAtStart || m_insertX != insertX || m_insertY != insertY;
     if (!started || changed) {
         WeighBlocks();
         m_global = HeaderPlacement();
@@ -290,8 +330,6 @@ void TdxfIn::ReadHeaderVariable(Tpass& pass) {
             m_insertX = groups.Real();
         } else if (variable == "$insbase" && groups.code == 20) {
             m_insertY = groups.Real();
-        } else if (variable == "$dimlfac" && groups.code == 40) {
-            m_scale = groups.Real();
         }
     }
     groups.PushBack();
@@ -365,7 +403,11 @@ bool TdxfIn::NextTopLevel(Tpass& pass, Tentity& entity) {
         Tentity& read = pass.block >= 0 ? pass.scratch : entity;
         read.Clear();
         read.block = pass.block;
-        ReadEntity(groups, kind, read);
+        if (kind == EntityName::Hatch) {
+            ReadHatch(groups, read);
+        } else {
+            ReadEntity(groups, kind, read);
+        }
         if (kind == EntityName::Polyline) {
             ReadVertices(groups, read);
             if (read.kind == KindPolygon) {
@@ -414,7 +456,7 @@ void TdxfIn::WeighBlocks() {
                 inserts[i].push_back(BlockIndex(entity.blockName));
             } else {
                 ++own[i].objects;
-                own[i].vertices += static_cast<int64_t>(entity.chain.size());
+                own[i].vertices += entity.VertexCount();
             }
         }
     }
@@ -463,7 +505,9 @@ bool TdxfIn::Twalk::Next(Tresolved& next) {
         Frame& frame = m_frames.back();
         const std::vector<int32_t>& list = m_owner.m_blocks[static_cast<size_t>(frame.block)].entities;
         if (frame.next >= list.size()) {
-            m_frames.pop_back();
+            if (!NextCopy(frame)) {
+                m_frames.pop_back();
+            }
             continue;
         }
         const Tentity& entity = m_owner.m_blockEntities[static_cast<size_t>(list[frame.next++])];
@@ -480,7 +524,7 @@ bool TdxfIn::Twalk::Visit(const Tentity& entity, const dxf::TdxfPlacement& place
     if (entity.kind != InsertKind) {
         if (depth > 1) {
             ++m_expanded.objects;
-            m_expanded.vertices += static_cast<int64_t>(entity.chain.size());
+            m_expanded.vertices += entity.VertexCount();
         }
         next = {&entity, placement};
         return true;
@@ -519,10 +563,33 @@ bool TdxfIn::Twalk::Visit(const Tentity& entity, const dxf::TdxfPlacement& place
         return false;
     }
     const Tblock& block = m_owner.m_blocks[static_cast<size_t>(target)];
-    const dxf::TdxfPlacement insert = dxf::TdxfPlacement::Insert(block.baseX, block.baseY, entity.x, entity.y,
-                                                                 entity.scaleX, entity.scaleY, entity.angle);
-    m_frames.push_back({target, 0, placement.Then(insert)});
+    const dxf::TdxfPlacement insert = entity.array.CopyPlacement(
+        0, block.baseX, block.baseY, entity.x, entity.y, entity.scaleX, entity.scaleY, entity.angle);
+    m_frames.push_back({target, 0, placement.Then(insert), &entity, placement, 0});
     return false;
+}
+
+bool TdxfIn::Twalk::NextCopy(Frame& frame) {
+    const Tentity& entity = *frame.insert;
+    if (frame.copy + 1 >= entity.array.Copies()) {
+        return false;
+    }
+    const bool admitted = m_frames.size() == 1 ? m_weights.Admit(frame.block, m_owner.expansionLimit)
+                                               : !m_expanded.Exceeds(m_owner.expansionLimit);
+    if (!admitted) {
+        if (!m_budgetLogged) {
+            Log(dxf::ExpansionRefusedText(entity.blockName, m_owner.expansionLimit));
+            m_budgetLogged = true;
+        }
+        return false;
+    }
+    ++frame.copy;
+    frame.next = 0;
+    const Tblock& block = m_owner.m_blocks[static_cast<size_t>(frame.block)];
+    frame.placement =
+        frame.outer.Then(entity.array.CopyPlacement(frame.copy, block.baseX, block.baseY, entity.x, entity.y,
+                                                    entity.scaleX, entity.scaleY, entity.angle));
+    return true;
 }
 
 bool TdxfIn::NextResolved(Tresolved& next) {
@@ -540,17 +607,21 @@ bool TdxfIn::NextResolved(Tresolved& next) {
 }
 
 void TdxfIn::Tbox::Add(const Tresolved& resolved) {
-    for (TxyRec p : resolved.entity->chain) {
-        resolved.placement.Apply(p.x, p.y);
-        if (!any) {
-            minX = maxX = p.x;
-            minY = maxY = p.y;
-            any = true;
+    // Further chains (the holes of a hatch) lie inside the first, or widen the box as it does.
+    const Tentity& entity = *resolved.entity;
+    for (size_t c = 0; c <= entity.moreChains.size(); ++c) {
+        for (TxyRec p : c == 0 ? entity.chain : entity.moreChains[c - 1]) {
+            resolved.placement.Apply(p.x, p.y);
+            if (!any) {
+                minX = maxX = p.x;
+                minY = maxY = p.y;
+                any = true;
+            }
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
         }
-        minX = std::min(minX, p.x);
-        minY = std::min(minY, p.y);
-        maxX = std::max(maxX, p.x);
-        maxY = std::max(maxY, p.y);
     }
 }
 
@@ -595,26 +666,32 @@ bool TdxfIn::ReadObject(double x1, double y1, double x2, double y2) {
     while (NextResolved(next)) {
         ++m_returned;
         const Tentity& entity = *next.entity;
-        Txyvalues chain = entity.chain;
+        TpolyXyValues chains;
+        chains.reserve(1 + entity.moreChains.size());
+        chains.push_back(entity.chain);
+        chains.insert(chains.end(), entity.moreChains.begin(), entity.moreChains.end());
         double minX = 0, minY = 0, maxX = 0, maxY = 0;
-        for (size_t i = 0; i < chain.size(); ++i) {
-            next.placement.Apply(chain[i].x, chain[i].y);
-            if (i == 0) {
-                minX = maxX = chain[i].x;
-                minY = maxY = chain[i].y;
+        bool first = true;
+        for (Txyvalues& chain : chains) {
+            for (TxyRec& p : chain) {
+                next.placement.Apply(p.x, p.y);
+                if (first) {
+                    minX = maxX = p.x;
+                    minY = maxY = p.y;
+                    first = false;
+                }
+                minX = std::min(minX, p.x);
+                minY = std::min(minY, p.y);
+                maxX = std::max(maxX, p.x);
+                maxY = std::max(maxY, p.y);
             }
-            minX = std::min(minX, chain[i].x);
-            minY = std::min(minY, chain[i].y);
-            maxX = std::max(maxX, chain[i].x);
-            maxY = std::max(maxY, chain[i].y);
         }
         if (x1 != x2 && !BoxesOverlapStrictly(minX, minY, maxX, maxY, x1, y1, x2, y2)) {
             continue;
         }
         geometry->kind = entity.kind;
         geometry->id = static_cast<int32_t>(m_returned);
-        geometry->chains.clear();
-        geometry->chains.push_back(std::move(chain));
+        geometry->chains = std::move(chains);
         geometry->minX = minX;
         geometry->minY = minY;
         geometry->maxX = maxX;

@@ -18,40 +18,52 @@
 // `Tblock`, for the inserts), the layers, and the extent of every resolved entity. Each read
 // then hands out the next resolved entity (an entity outside a block, or an entity of an
 // inserted block placed by its inserts) as `shapeRec` geometry in the record the owner points it
-// at (`geometry`, not owned), parsing the file on from where the last read stopped. Binary DXF
-// is not read.
+// at (`geometry`, not owned), parsing the file on from where the last read stopped. ASCII and
+// binary DXF are read alike (`dxf::TgroupReader`).
 //
 //   entity               geometry kind
 //   POINT                1 point
 //   LINE, LWPOLYLINE,    2 line (a closed LWPOLYLINE or POLYLINE: 6 polygon, closed with its
 //   POLYLINE, CIRCLE       first point); a CIRCLE is its 91 outline points
 //   TEXT                 20 text at its insertion point; `textHeight` and `textAngle` are set
+//   HATCH                6 polygon of one chain per boundary path (`dxf::ThatchBoundary`)
 //
 // An inserted entity lands at insertion + rotation x scale x (point - block base point),
-// composed over nested inserts without recursion. A block is never expanded inside itself, nor
+// composed over nested inserts without recursion; an array insert (MINSERT) places its block once
+// per copy, each copy within the bound of expansion. A block is never expanded inside itself, nor
 // past 32 levels; an insert outside any block is weighed before it is expanded
 // (`dxf::TblockWeights`), and one that would take the file's expansion past `expansionLimit`,
 // all levels counted, is not expanded at all. A log line names the file and the block (once per
 // reading for the bound and the depth, once per block for a block inside itself or not found),
-// and reading goes on. "$INSBASE" and "$DIMLFAC" of the header move and scale every entity
-// outside a block. Blocks and header may stand anywhere in the file, also behind the entities.
-// Layer, id text and base are the layer; the caption is a text's text, else the layer. A read
-// passes an entity whose box overlaps the search box (strict comparisons); a box whose x1 equals
-// its x2 passes every entity.
+// and reading goes on. "$INSBASE" of the header moves every entity outside a block;
+// "$DIMLFAC" scales only the measurements dimensions show, and no dimension is read. Blocks and header may
+// stand anywhere in the file, also behind the entities. Layer, id text and base are the layer; the caption is
+// a text's text, else the layer. A read passes an entity whose box overlaps the search box (strict
+// comparisons); a box whose x1 equals its x2 passes every entity.
 struct Tentity {
     // Back to a new record, keeping what the texts and the chain have allocated.
     void Clear();
+    int64_t VertexCount() const {
+        int64_t count = static_cast<int64_t>(chain.size());
+        for (const Txyvalues& more : moreChains) {
+            count += static_cast<int64_t>(more.size());
+        }
+        return count;
+    }
 
     int32_t kind = 0;   // geometry kind, or InsertKind
     int32_t block = -1; // owning block, -1 outside blocks
     std::string layer;
     std::string text;
     Txyvalues chain;
+    // The chains after the first: the further boundary paths of a HATCH.
+    TpolyXyValues moreChains;
     double height = 0;
     double angle = 0; // degrees
     // Inserts: the block's name, insertion point, scales and rotation (degrees).
     std::string blockName;
     double x = 0, y = 0, scaleX = 1, scaleY = 1;
+    dxf::TinsertArray array; // the copies of an array insert (MINSERT)
 };
 
 struct Tblock {
@@ -120,6 +132,10 @@ private:
         int32_t block = -1;
         size_t next = 0;
         dxf::TdxfPlacement placement;
+        // The insert that opened the block, the placement it stands in and its copy read.
+        const Tentity* insert = nullptr;
+        dxf::TdxfPlacement outer;
+        int64_t copy = 0;
     };
 
     // The walk through what one reading's entities outside blocks resolve to, inserts expanded
@@ -139,6 +155,9 @@ private:
         // The entity met at the stack depth (1: outside blocks): true with `next` set for an
         // entity to hand out; an insert to expand is put on the stack.
         bool Visit(const Tentity& entity, const dxf::TdxfPlacement& placement, size_t depth, Tresolved& next);
+        // Opens the next copy of the array insert of the innermost frame, when it has one the
+        // bound admits.
+        bool NextCopy(Frame& frame);
         void Log(const std::string& line);
 
         TdxfIn& m_owner;
@@ -189,8 +208,8 @@ private:
     std::vector<std::string> m_log;
     std::unordered_map<std::string, int32_t> m_blockIndex; // upper-cased names
     dxf::TblockWeights m_weights;
-    // The header's "$INSBASE" and "$DIMLFAC", and the placement they give.
-    double m_insertX = 0, m_insertY = 0, m_scale = 1;
+    // The header's "$INSBASE", and the placement it gives.
+    double m_insertX = 0, m_insertY = 0;
     dxf::TdxfPlacement m_global;
     // Where the first entity outside blocks starts, and the section it is in; -1: none.
     int64_t m_firstEntity = -1;

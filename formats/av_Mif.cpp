@@ -10,7 +10,10 @@
 #include "vector/DelimitedText.h"
 #include "vector/av_base.h"
 
+#include "base/DateTime.h"
+
 #include <algorithm>
+#include <charconv>
 
 namespace av_Mif {
 
@@ -27,7 +30,14 @@ std::string DefinitionOf(const mif::Column& column) {
         break;
     case 'I':
     case 'A':
+    case 'L':
         type = "integer";
+        break;
+    case 'H':
+        type = "time";
+        break;
+    case 'M':
+        type = "date/time";
         break;
     case 'F':
     case 'D':
@@ -76,6 +86,41 @@ std::string ColumnLine(const TcolumnRec& column) {
     return "  " + mif::ToDisk(name) + " " + type;
 }
 
+// A MID value of a declared column: dates, times and logicals in the format's own forms, a
+// largeint to all its digits; other types as the column model reads a text.
+TVariant ValueOf(const Tcolumns& columns, int index, char letter, const std::string& field) {
+    mif::DateTimeParts parts;
+    switch (letter) {
+    case 'B':
+        return TVariant::Boolean(mif::IsMidTrue(field));
+    case 'T':
+        return mif::ParseMidDate(field, parts)
+                   ? TVariant::Date(EncodeDate(parts.year, parts.month, parts.day))
+                   : TVariant();
+    case 'H':
+        return mif::ParseMidTime(field, parts)
+                   ? TVariant::Date(EncodeTime(parts.hour, parts.minute, parts.second, parts.millisecond))
+                   : TVariant();
+    case 'M':
+        return mif::ParseMidDateTime(field, parts)
+                   ? TVariant::Date(EncodeDate(parts.year, parts.month, parts.day) +
+                                    EncodeTime(parts.hour, parts.minute, parts.second, parts.millisecond))
+                   : TVariant();
+    case 'L': {
+        int64_t value = 0;
+        const std::string word = mif::SplitWords(field).first;
+        const std::string_view text = word;
+        const char* begin = text.data() + (text.starts_with('+') ? 1 : 0);
+        const auto result = std::from_chars(begin, text.data() + text.size(), value);
+        if (result.ec == std::errc() && result.ptr == text.data() + text.size())
+            return TVariant::Integer(value);
+        return columns.TextToValue(index, field);
+    }
+    default:
+        return columns.TextToValue(index, field);
+    }
+}
+
 } // namespace
 
 Tmif::Tmif() = default;
@@ -86,6 +131,7 @@ Tmif::~Tmif() {
 
 void Tmif::OnOpen() {
     m_columns.Clear();
+    m_letters.clear();
     m_delimiter = '\t';
     m_hasBounds = false;
     m_mid.reset();
@@ -110,6 +156,7 @@ void Tmif::OnOpen() {
             // One line per declared column: the count only bounds the loop, the file ends it.
             for (long long i = 0; i < count && ReadLine(line); ++i) {
                 const mif::Column column = mif::ParseColumn(mif::FromDisk(line));
+                m_letters.push_back(column.letter);
                 const int index = m_columns.Count();
                 m_columns.SetCount(index + 1);
                 m_columns.ParseDefinition(index, DefinitionOf(column));
@@ -177,12 +224,13 @@ void Tmif::TakeRow() {
     if (counterIds || !m_mid)
         return;
     std::string row;
-    m_mid->ReadLine(row);
+    mif::ReadMidRow([this](std::string& line) { return m_mid->ReadLine(line); }, row);
     const std::vector<std::string> fields = delimited::SplitRow(mif::FromDisk(row), m_delimiter);
     for (int i = 0; i < m_columns.Count(); ++i) {
         const std::string field =
             static_cast<size_t>(i) < fields.size() ? fields[static_cast<size_t>(i)] : "";
-        m_values[static_cast<size_t>(i)] = m_columns.TextToValue(i, field);
+        const char letter = static_cast<size_t>(i) < m_letters.size() ? m_letters[static_cast<size_t>(i)] : 0;
+        m_values[static_cast<size_t>(i)] = ValueOf(m_columns, i, letter, field);
         if (i == m_idColumn)
             m_id = field;
         if (i == m_captionColumn)
@@ -207,14 +255,22 @@ bool Tmif::ReadObject(shapeRec& geometry) {
             break;
         // Every object, also one passed over, takes its MID row.
         TakeRow();
+        // An object without geometry ("none") is still a record of the table: it is read, with
+        // no chains, so that a file of records alone is not empty.
         if (object.keyword == "point" || object.keyword == "line" || object.keyword == "pline" ||
-            object.keyword == "region") {
+            object.keyword == "region" || object.keyword == "none") {
             m_sectionId = objectCounter++;
             break;
         }
         ++objectCounter;
     }
     geometry.id = m_sectionId;
+    if (object.keyword == "none") {
+        geometry.kind = 0;
+        geometry.chains.clear();
+        geometry.minX = geometry.minY = geometry.maxX = geometry.maxY = 0;
+        return true;
+    }
     geometry.kind = object.keyword == "point"    ? VecKind::Point
                     : object.keyword == "region" ? VecKind::Polygon
                                                  : VecKind::Line;
@@ -308,6 +364,8 @@ bool Tmif::WriteGeometry(const shapeRec& geometry, const std::string& idText, co
         mif::AppendPline(m_body, chains, decimals);
     else if (geometry.kind == VecKind::Polygon)
         mif::AppendRegion(m_body, chains, decimals);
+    else if (geometry.kind == 0 && chains.empty())
+        m_body += "none\r\n"; // a record without geometry
     else
         return false;
     m_rows += mif::ToDisk(RowOf(idText, caption, values));
@@ -340,10 +398,11 @@ bool Tmif::Finish() {
         mif::CoordSysLine(m_coordSys, m_bounds[0], m_bounds[1], m_bounds[2], m_bounds[3], decimals),
         columnLines);
     const int mifMember = m_writeFailed ? -1 : m_outputs.Add(m_path);
-    const bool written =
-        mifMember >= 0 &&
-        platform::WriteHandle(m_outputs.Handle(mifMember), header.data(), static_cast<int64_t>(header.size())) &&
-        platform::WriteHandle(m_outputs.Handle(mifMember), m_body.data(), static_cast<int64_t>(m_body.size()));
+    const bool written = mifMember >= 0 &&
+                         platform::WriteHandle(m_outputs.Handle(mifMember), header.data(),
+                                               static_cast<int64_t>(header.size())) &&
+                         platform::WriteHandle(m_outputs.Handle(mifMember), m_body.data(),
+                                               static_cast<int64_t>(m_body.size()));
     m_body.clear();
     if (!written) {
         m_outputs.Abandon();

@@ -17,22 +17,25 @@
 // model.
 //
 // Reading: `Open` reads the header: the columns go into the column model ("char" as "string",
-// "smallint" as "integer", "float" as "decimal", "logical" as "boolean"), the bounds of a
+// "smallint" and "largeint" as "integer", "float" as "decimal", "logical" as "boolean", "time"
+// and "datetime" as "time" and "date/time"), the bounds of a
 // "CoordSys ... Bounds" line become the extents, and the ".mid" beside the file (found without
 // regard to case when the exact name is missing) is opened when columns were declared. Then one
 // object at a time: points (kind 1), lines and polylines (kind 2, each section of a multiple
-// polyline an object of its own) and regions (kind 6, one chain per polygon); texts, arcs,
-// rectangles, rounded rectangles, ellipses and "none" objects are passed over but take their MID
-// row. The geometry's id is the object counter; each object's MID row, cut at the declared
-// delimiter (TAB until one is declared), gives the values, and the id and caption columns, set
-// by name, the id text and the caption. An object the file ends inside, or a vertex line without
-// two numbers, shows the keyword and the point count and ends the reading.
+// polyline an object of its own), regions (kind 6, one chain per polygon) and "none" objects
+// (kind 0 without chains: records without geometry, which meet no box); texts, arcs, rectangles,
+// rounded rectangles and ellipses are passed over but take their MID row. The geometry's id is the object
+// counter; each object's MID row, cut at the declared delimiter (TAB until one is declared), gives the
+// values, and the id and caption columns, set by name, the id text and the caption. Dates, times, date-times
+// and logicals are read in the format's forms ("20230115", "123000000", "T"), a largeint to all its digits; a
+// quoted value may hold line ends (`mif::ReadMidRow`). An object the file ends inside, or a vertex line
+// without two numbers, shows the keyword and the point count and ends the reading.
 //
 // Writing: `CreateFile`, `WriteGeometry` per object, `Finish` (or freeing the writer): the
 // ".mif" is written when the writer finishes, with the bounds the front set and the columns of
 // the model (none: "ID char(20)" and "Label char(35)", with the id text and the caption as
-// values), then the body; the ".mid" beside it. Both are put in place together when both are
-// complete, all or none: a write that fails leaves the old pair as it was.
+// values), then the body (an object of kind 0 without chains as "none"); the ".mid" beside it. Both are put
+// in place together when both are complete, all or none: a write that fails leaves the old pair as it was.
 // Numbers are written with a point and `decimals` decimals, text as Windows-1252.
 namespace av_Mif {
 
@@ -81,6 +84,7 @@ private:
                       const std::vector<TVariant>& values) const;
 
     Tcolumns m_columns;
+    std::vector<char> m_letters; // the declared type of each column (`mif::Column` letters)
     char m_delimiter = '\t';
     bool m_hasBounds = false;
     double m_bounds[4] = {0, 0, 0, 0};

@@ -4,6 +4,7 @@
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "formats/DxfHatch.h"
 #include "platform/ByteOrder.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -36,7 +37,7 @@ int64_t VerticesBesidesGroups(const std::string& entity) {
 
 bool IsObjectEntity(const std::string& entity) {
     return entity == "POLYLINE" || entity == "LWPOLYLINE" || entity == "LINE" || entity == "POINT" ||
-           entity == "CIRCLE" || entity == "TEXT";
+           entity == "CIRCLE" || entity == "TEXT" || entity == "HATCH";
 }
 
 // Polyline vertex flags.
@@ -88,11 +89,21 @@ bool TreadDXF::ReadGroup() {
         std::string first;
         ReadLine(first);
         m_mode = dxf::TrimControl(first) == dxf::BinarySentinelLine ? 1 : 0;
+        if (m_mode == 1) {
+            // Drawings of release 12 and before write each group code as one byte (255 and
+            // two more bytes for a larger code); later ones as two. The first group is the
+            // code 0 of a SECTION: a second zero byte tells the two-byte form.
+            uint8_t start[2] = {1, 1};
+            Seek(static_cast<int64_t>(dxf::BinarySentinel.size()));
+            if (ReadBytes(start, 2) && start[0] == 0 && start[1] != 0) {
+                m_mode = 2;
+            }
+        }
         DxfRewind();
     }
     m_groupStart = Position();
     m_haveNumber = false;
-    const bool read = m_mode == 1 ? ReadBinaryGroup() : ReadAsciiGroup();
+    const bool read = m_mode >= 1 ? ReadBinaryGroup() : ReadAsciiGroup();
     m_lastRead = read;
     if (!read) {
         // A drawing ends with its EOF group: one that runs out before it was cut short.
@@ -145,10 +156,23 @@ bool TreadDXF::ReadAsciiGroup() {
 
 bool TreadDXF::ReadBinaryGroup() {
     uint8_t bytes[8];
-    if (!ReadBytes(bytes, 2)) {
-        return false;
+    if (m_mode == 2) {
+        if (!ReadBytes(bytes, 1)) {
+            return false;
+        }
+        groupCode = bytes[0];
+        if (groupCode == 255) {
+            if (!ReadBytes(bytes, 2)) {
+                return false;
+            }
+            groupCode = platform::ReadU16LE(bytes);
+        }
+    } else {
+        if (!ReadBytes(bytes, 2)) {
+            return false;
+        }
+        groupCode = platform::ReadU16LE(bytes);
     }
-    groupCode = platform::ReadU16LE(bytes);
     switch (dxf::BinaryValueType(groupCode)) {
     case dxf::ValueType::Real:
         if (!ReadBytes(bytes, 8)) {
@@ -217,7 +241,7 @@ void TreadDXF::DxfRewind() {
     m_inserts.clear();
     m_pushed = false;
     m_lastRead = false;
-    if (m_mode == 1) {
+    if (m_mode >= 1) {
         Seek(static_cast<int64_t>(dxf::BinarySentinel.size()));
     }
 }
@@ -235,7 +259,8 @@ void TreadDXF::ReadBlocks() {
                 continue;
             }
             Block& block = m_blocks[current];
-            if (groupCode == 10 && (entity == "POLYLINE" || entity == "VERTEX" || entity == "LWPOLYLINE")) {
+            if (groupCode == 10 &&
+                (entity == "POLYLINE" || entity == "VERTEX" || entity == "LWPOLYLINE" || entity == "HATCH")) {
                 ++block.own.vertices;
             } else if (groupCode == 2 && entity == "INSERT") {
                 block.inserts.push_back(groupValue.substr(0, std::min(groupValue.size(), BlockNameLength)));
@@ -301,10 +326,9 @@ void TreadDXF::ScanHeader() {
             break;
         }
     }
-    m_headerExtentsFound = haveMin;
     // Writers start their extents at +-1e20 or +-9.9e32 and leave them there for an empty or
-    // never-measured drawing: only a true box filters.
-    m_filterByExtents = haveMin && haveMax && m_extMinX < m_extMaxX && m_extMinY < m_extMaxY;
+    // never-measured drawing: only a true box counts.
+    m_headerBox = haveMin && haveMax && m_extMinX < m_extMaxX && m_extMinY < m_extMaxY;
     m_inserts.clear();
     WeighBlocks();
 }
@@ -341,37 +365,42 @@ void TreadDXF::ReadHeader() {
     attributeValues.clear();
     DxfRewind();
     ScanHeader();
-    if (!m_filterByExtents) {
-        // No usable box in the header: the extents are those of the objects.
-        double foundMinX = FoundExtentMin, foundMinY = FoundExtentMin;
-        double foundMaxX = FoundExtentMax, foundMaxY = FoundExtentMax;
-        m_headerDone = true;
-        // The objects are read again afterwards: their faults are told then, once.
-        m_quiet = true;
-        gobRecPtr obj = NewObjectRecord();
-        while (ReadObject(obj.get())) {
-            if (obj->kind >= ObjectLine && obj->kind <= ObjectText) {
-                foundMinX = std::min(foundMinX, static_cast<double>(obj->xmin));
-                foundMinY = std::min(foundMinY, static_cast<double>(obj->ymin));
-                foundMaxX = std::max(foundMaxX, static_cast<double>(obj->xmax));
-                foundMaxY = std::max(foundMaxY, static_cast<double>(obj->ymax));
-            }
-        }
-        attributeTags.clear();
-        attributeValues.clear();
-        m_quiet = false;
-        m_expansionLogged = false;
-        m_entityCounter = 0;
-        m_expanded = dxf::TexpansionCost{};
-        m_expandedGroups = 0;
-        DxfRewind();
-        ScanHeader();
-        m_filterByExtents = false;
-        m_extMinX = foundMinX;
-        m_extMinY = foundMinY;
-        m_extMaxX = foundMaxX;
-        m_extMaxY = foundMaxY;
+    // The header box is often stale (objects added after it was measured): every object is
+    // read all the same, and the extents are the header box widened to the objects, or the
+    // objects' own when the header has no box.
+    double foundMinX = FoundExtentMin, foundMinY = FoundExtentMin;
+    double foundMaxX = FoundExtentMax, foundMaxY = FoundExtentMax;
+    if (m_headerBox) {
+        foundMinX = m_extMinX;
+        foundMinY = m_extMinY;
+        foundMaxX = m_extMaxX;
+        foundMaxY = m_extMaxY;
     }
+    m_headerDone = true;
+    // The objects are read again afterwards: their faults are told then, once.
+    m_quiet = true;
+    gobRecPtr obj = NewObjectRecord();
+    while (ReadObject(obj.get())) {
+        if (obj->kind >= ObjectLine && obj->kind <= ObjectText) {
+            foundMinX = std::min(foundMinX, static_cast<double>(obj->xmin));
+            foundMinY = std::min(foundMinY, static_cast<double>(obj->ymin));
+            foundMaxX = std::max(foundMaxX, static_cast<double>(obj->xmax));
+            foundMaxY = std::max(foundMaxY, static_cast<double>(obj->ymax));
+        }
+    }
+    attributeTags.clear();
+    attributeValues.clear();
+    m_quiet = false;
+    m_expansionLogged = false;
+    m_entityCounter = 0;
+    m_expanded = dxf::TexpansionCost{};
+    m_expandedGroups = 0;
+    DxfRewind();
+    ScanHeader();
+    m_extMinX = foundMinX;
+    m_extMinY = foundMinY;
+    m_extMaxX = foundMaxX;
+    m_extMaxY = foundMaxY;
     m_headerDone = true;
     m_highestPercent = std::max(m_highestPercent, 1.0);
     ProgressPercent(1);
@@ -510,6 +539,34 @@ bool TreadDXF::ReadLwPolyline(gobRec* obj) {
     if ((flags & 1) != 0 && obj->first != nullptr) {
         AddObjectNodeFlagged(obj, 0, obj->first->x, obj->first->y);
         obj->kind = ObjectPolygon;
+    }
+    return true;
+}
+
+bool TreadDXF::ReadHatch(gobRec* obj) {
+    obj->kind = ObjectPolygon;
+    dxf::ThatchBoundary boundary;
+    while (ReadGroup() && groupCode != 0) {
+        if (groupCode == 8) {
+            currentLayer = groupValue;
+        }
+        const dxf::ValueType type = dxf::BinaryValueType(groupCode);
+        if (type == dxf::ValueType::Real) {
+            boundary.Take(groupCode, Real(), 0);
+        } else if (type != dxf::ValueType::Text) {
+            boundary.Take(groupCode, 0, dxf::ParseInteger(groupValue));
+        }
+    }
+    PushBack();
+    const TpolyXyValues rings = boundary.Rings();
+    for (size_t r = 0; r < rings.size(); ++r) {
+        for (size_t i = 0; i < rings[r].size(); ++i) {
+            const bool endsPart = i + 1 == rings[r].size() && r + 1 < rings.size();
+            AddVertex(obj, rings[r][i].x, rings[r][i].y, endsPart ? NodePenUp : 0);
+        }
+    }
+    if (rings.size() > 1) {
+        obj->flags |= ObjectSeveralParts;
     }
     return true;
 }
@@ -685,6 +742,18 @@ bool TreadDXF::StartInsert(gobRec* /*obj*/) {
         case 66:
             m_attributesFollow = groupValue != "0";
             break;
+        case 70:
+            insert.array.columns = dxf::ParseInteger(groupValue);
+            break;
+        case 71:
+            insert.array.rows = dxf::ParseInteger(groupValue);
+            break;
+        case 44:
+            insert.array.columnSpacing = Real();
+            break;
+        case 45:
+            insert.array.rowSpacing = Real();
+            break;
         default:
             break;
         }
@@ -741,14 +810,45 @@ bool TreadDXF::StartInsert(gobRec* /*obj*/) {
         }
         return true;
     }
-    const dxf::TdxfPlacement own =
-        dxf::TdxfPlacement::Insert(block->baseX, block->baseY, insert.x, insert.y, scaleX, scaleY, rotation);
-    insert.placement = m_inserts.empty() ? own : m_inserts.back().placement.Then(own);
+    insert.scaleX = scaleX;
+    insert.scaleY = scaleY;
+    insert.rotation = rotation;
+    insert.block = static_cast<size_t>(block - m_blocks.begin());
+    insert.outer = m_inserts.empty() ? dxf::TdxfPlacement() : m_inserts.back().placement;
+    const dxf::TdxfPlacement own = insert.array.CopyPlacement(0, block->baseX, block->baseY, insert.x,
+                                                              insert.y, scaleX, scaleY, rotation);
+    insert.placement = insert.outer.Then(own);
     if (!m_inserts.empty()) {
         insert.z += m_inserts.back().z;
     }
     m_inserts.push_back(std::move(insert));
     Seek(block->position);
+    m_pushed = false;
+    return true;
+}
+
+bool TreadDXF::AdmitCopy(size_t block, const std::string& blockName) {
+    const bool admitted = m_inserts.size() == 1
+                              ? m_weights.Admit(static_cast<int32_t>(block), expansionLimit)
+                              : !m_expanded.Exceeds(expansionLimit) && m_expandedGroups < MaxExpandedGroups;
+    if (!admitted && !m_expansionLogged && !m_quiet) {
+        Report(dxf::ExpansionRefusedText(blockName, expansionLimit));
+        m_expansionLogged = true;
+    }
+    return admitted;
+}
+
+bool TreadDXF::NextCopy() {
+    Insert& insert = m_inserts.back();
+    if (insert.copy + 1 >= insert.array.Copies() || !AdmitCopy(insert.block, insert.blockName)) {
+        return false;
+    }
+    ++insert.copy;
+    const Block& block = m_blocks[insert.block];
+    insert.placement = insert.outer.Then(insert.array.CopyPlacement(insert.copy, block.baseX, block.baseY,
+                                                                    insert.x, insert.y, insert.scaleX,
+                                                                    insert.scaleY, insert.rotation));
+    Seek(block.position);
     m_pushed = false;
     return true;
 }
@@ -762,15 +862,6 @@ bool TreadDXF::Accept(gobRec* obj) {
         return false;
     }
     RecalcObjectExtents(obj);
-    if (m_filterByExtents) {
-        // Objects touching the header box are kept. Their extents are 6-byte reals: the box is
-        // rounded the same way, or a vertex on its edge could round to just outside it.
-        const long double minX = Real48(m_extMinX), minY = Real48(m_extMinY);
-        const long double maxX = Real48(m_extMaxX), maxY = Real48(m_extMaxY);
-        if (obj->xmax < minX || obj->xmin > maxX || obj->ymax < minY || obj->ymin > maxY) {
-            return false;
-        }
-    }
     return true;
 }
 
@@ -834,6 +925,9 @@ bool TreadDXF::ReadObject(gobRec* obj) {
                 }
                 return false;
             }
+            if (NextCopy()) {
+                continue;
+            }
             Seek(m_inserts.back().resume);
             m_pushed = false;
             m_inserts.pop_back();
@@ -855,6 +949,8 @@ bool TreadDXF::ReadObject(gobRec* obj) {
             ReadCircle(obj);
         } else if (name == "TEXT") {
             ReadText(obj);
+        } else if (name == "HATCH") {
+            ReadHatch(obj);
         } else {
             read = false;
         }

@@ -13,8 +13,9 @@ class Tvector;
 // DXF drawings for the vector front `Tvector` and the import tools: ASCII and binary DXF read
 // entity by entity into drawing objects, block inserts expanded, and R12 ASCII DXF written.
 //
-// Reading. A file whose first line is "AutoCAD Binary DXF" is binary (2-byte group codes from
-// byte 22, values typed by their code); any other is ASCII (a code line and a value line, values
+// Reading. A file whose first line is "AutoCAD Binary DXF" is binary (from byte 22, values typed
+// by their code; group codes of 2 bytes, or of one byte, 255 and two more for a larger code, as
+// release 12 and older write them); any other is ASCII (a code line and a value line, values
 // over 255 characters cut to 255). A value starting with "." reads as "0." and every value but a
 // text string (code 1) is upper-cased.
 //   POLYLINE / VERTEX    a line (kind 1); closed: a polygon (kind 2) ending on its first vertex;
@@ -23,14 +24,18 @@ class Tvector;
 //   LINE, POINT          a line of two vertices, a point symbol (kind 3)
 //   CIRCLE               a line of 91 outline vertices (bearings 0, 4 ... 360 degrees)
 //   TEXT                 a text (kind 4) of two vertices along its angle, height x 1.3
+//   HATCH                a polygon (kind 2) of its boundary paths, one part each
+//                        (`dxf::ThatchBoundary`)
 //   INSERT               the block's entities, placed at insertion + rotation x scale x (point -
-//                        block base point), composed over nested inserts
+//                        block base point), composed over nested inserts; an array insert
+//                        (MINSERT: groups 70, 71 columns and rows, 44, 45 their spacing) places
+//                        them once per copy, each copy within the bound of expansion
 // Objects are named after their layer (upper-cased, as every value); ids count the objects
-// returned. The header's "$EXTMIN"/"$EXTMAX" filter the objects (an object is kept when its box
-// overlaps them strictly) only when they form a box (min < max both ways) and `ignoreHeaderExtents`
-// is off; otherwise the extents are found by reading the file. A layer list filters by layer
-// (without regard to case). A block that is already being expanded is not expanded again, nor one
-// past 32 levels of inserts; an insert outside any block is weighed before it is expanded
+// returned. Every object is read, wherever it lies: the extents are the header's
+// "$EXTMIN"/"$EXTMAX" box (when they form one, min < max both ways, and `ignoreHeaderExtents` is
+// off) widened to every object outside it, found by reading the file at opening. A layer list filters by
+// layer (without regard to case). A block that is already being expanded is not expanded again, nor one past
+// 32 levels of inserts; an insert outside any block is weighed before it is expanded
 // (`dxf::TblockWeights`), and one that would take the file's expansion past `expansionLimit`,
 // all levels counted, is not expanded at all. The first such insert of a reading leaves a log
 // line naming the file and the block, and reading goes on. A block that does not exist ends the
@@ -97,6 +102,12 @@ private:
         std::string layer;
         double x = 0, y = 0, z = 0;
         dxf::TdxfPlacement placement; // of the entities of its block, nested inserts included
+        // An array (MINSERT): the copies, row by row, and the one being read.
+        dxf::TinsertArray array;
+        int64_t copy = 0;
+        size_t block = 0;
+        double scaleX = 1, scaleY = 1, rotation = 0;
+        dxf::TdxfPlacement outer; // of the block this insert stands in
     };
 
     bool ReadGroup();
@@ -111,12 +122,18 @@ private:
     void WeighBlocks();
     void Transform(double& x, double& y) const;
     bool StartInsert(gobRec* obj);
+    // The next copy of the innermost array insert, when it has one the bound admits: true with
+    // the reading moved to its block.
+    bool NextCopy();
+    // Whether the bound admits one more copy of a block from the insert stack as it stands.
+    bool AdmitCopy(size_t block, const std::string& blockName);
     void AddVertex(gobRec* obj, double x, double y, uint8_t flag = 0);
     bool ReadPolyline(gobRec* obj);
     bool ReadLwPolyline(gobRec* obj);
     bool ReadLineOrPoint(gobRec* obj, bool point);
     bool ReadCircle(gobRec* obj);
     bool ReadText(gobRec* obj);
+    bool ReadHatch(gobRec* obj);
     bool Accept(gobRec* obj);
     void Finish(gobRec* obj);
     void SkipEntity();
@@ -124,7 +141,7 @@ private:
     void Flush();
     void ShowPercent();
 
-    int m_mode = -1; // -1 not known, 0 ASCII, 1 binary
+    int m_mode = -1; // -1 not known, 0 ASCII, 1 binary, 2 binary of one-byte group codes
     std::string m_line;
     bool m_pushed = false;
     bool m_lastRead = false;
@@ -132,8 +149,7 @@ private:
     bool m_haveNumber = false;
     int64_t m_groupStart = 0;
     bool m_headerDone = false;
-    bool m_headerExtentsFound = false;
-    bool m_filterByExtents = false;
+    bool m_headerBox = false; // the header gave a box (min < max both ways)
     double m_extMinX = 0, m_extMinY = 0, m_extMaxX = 0, m_extMaxY = 0;
     std::vector<Block> m_blocks;
     std::vector<Insert> m_inserts;

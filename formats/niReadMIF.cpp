@@ -38,6 +38,12 @@ Field FieldOf(const mif::Column& column) {
     case 'I':
     case 'A':
         return {'N', 10, 0};
+    case 'L':
+        return {'N', 20, 0};
+    case 'H':
+        return {'C', 12, 0}; // "12:30:00", with ".250" for milliseconds
+    case 'M':
+        return {'C', 23, 0}; // "2023/01/15 12:30:00", milliseconds as for a time
     case 'B':
         return {'L', 1, 0};
     case 'D':
@@ -51,11 +57,55 @@ Field FieldOf(const mif::Column& column) {
     }
 }
 
+std::string TwoDigits(int value) {
+    return std::string(1, static_cast<char>('0' + value / 10 % 10)) + static_cast<char>('0' + value % 10);
+}
+
+std::string TimeText(const mif::DateTimeParts& parts) {
+    std::string text = TwoDigits(parts.hour) + ":" + TwoDigits(parts.minute) + ":" + TwoDigits(parts.second);
+    if (parts.millisecond != 0)
+        text += "." + std::to_string(parts.millisecond / 100) + TwoDigits(parts.millisecond % 100);
+    return text;
+}
+
+std::string DateText(const mif::DateTimeParts& parts, char separator) {
+    std::string year = std::to_string(parts.year);
+    year.insert(0, year.size() < 4 ? 4 - year.size() : 0, '0');
+    const std::string between = separator == 0 ? "" : std::string(1, separator);
+    return year + between + TwoDigits(parts.month) + between + TwoDigits(parts.day);
+}
+
+// A MID value as its dBase field holds it: dates as "yyyymmdd", times and dates with times as
+// text, logicals as "T" or "F"; a value that is no date or time is left empty.
+std::string FieldText(const mif::Column& column, const std::string& value) {
+    mif::DateTimeParts parts;
+    switch (column.letter) {
+    case 'T':
+        return mif::ParseMidDate(value, parts) ? DateText(parts, 0) : std::string();
+    case 'H':
+        return mif::ParseMidTime(value, parts) ? TimeText(parts) : std::string();
+    case 'M':
+        return mif::ParseMidDateTime(value, parts) ? DateText(parts, '/') + " " + TimeText(parts)
+                                                   : std::string();
+    case 'B':
+        return mif::IsMidTrue(value) ? "T" : "F";
+    default:
+        return value;
+    }
+}
+
 } // namespace
 
 TreadMif::TreadMif() = default;
 
 TreadMif::~TreadMif() = default;
+
+bool TreadMif::NextMidLine(niRead::Tread& mid, std::string& line) {
+    if (mid.AtEnd())
+        return false;
+    mid.ReadLine(line);
+    return true;
+}
 
 bool TreadMif::NextLine(std::string& line) {
     if (AtEnd())
@@ -111,8 +161,7 @@ std::string TreadMif::TakeRow() {
     if (counterIds || !m_mid)
         return std::to_string(objectCounter);
     std::string row;
-    if (!m_mid->AtEnd())
-        m_mid->ReadLine(row);
+    mif::ReadMidRow([this](std::string& line) { return NextMidLine(*m_mid, line); }, row);
     return delimited::FirstField(mif::FromDisk(row), delimiter);
 }
 
@@ -210,9 +259,8 @@ bool TreadMif::ImportMidTable(const std::string& tablePath) {
     if (!mid.OpenFile(mif::MidPathOf(Path())))
         return true;
     std::string row;
-    while (!mid.AtEnd()) {
+    while (mif::ReadMidRow([&mid](std::string& line) { return NextMidLine(mid, line); }, row)) {
         // Every line that holds anything is a row, the last one too.
-        mid.ReadLine(row);
         if (row.empty())
             continue;
         const int32_t record = table.AppendBlankRecord();
@@ -223,7 +271,8 @@ bool TreadMif::ImportMidTable(const std::string& tablePath) {
             table.WriteText(column++, record, std::to_string(record));
         const std::vector<std::string> fields = delimited::SplitRow(mif::FromDisk(row), delimiter);
         for (size_t i = 0; i < columns.size(); ++i, ++column)
-            table.WriteText(column, record, i < fields.size() ? fields[i] : std::string());
+            table.WriteText(column, record,
+                            i < fields.size() ? FieldText(columns[i], fields[i]) : std::string());
     }
     return true;
 }
@@ -280,7 +329,8 @@ void TreadMif::WriteMifHeader(const std::string& coordSys, double x1, double y1,
     // The MID rows go beside the MIF file and are put in place with it, all or none: a reader
     // never meets new objects with old rows.
     m_midRows.clear();
-    m_midMember = IsWriting() && Path().size() >= 3 ? StageCompanion(Path().substr(0, Path().size() - 3) + "mid") : -1;
+    m_midMember =
+        IsWriting() && Path().size() >= 3 ? StageCompanion(Path().substr(0, Path().size() - 3) + "mid") : -1;
     if (m_midMember < 0)
         Report("the MID file cannot be made");
 }

@@ -29,7 +29,9 @@ class Tvector;
 //
 // `ImportMidTable` writes the rows of the ".mid" into a new dBase table: with counter ids a first
 // column "KT_ID" holding the record number (from 0, as the object ids), then one column per
-// declared column.
+// declared column (largeint as a number of 20 digits, dates as dates, times and dates with times
+// as text "12:30:00" and "2023/01/15 12:30:00", logicals as logicals). A quoted MID value that
+// holds a line end is one value of one row.
 //
 // Writing: the header (coordinate system, the attribute table's columns or "ID" and "Label"),
 // then per object its geometry and its MID row: the attribute table's row whose id column holds
@@ -76,6 +78,7 @@ public:
 
 private:
     bool NextLine(std::string& line);
+    static bool NextMidLine(niRead::Tread& mid, std::string& line);
     std::string TakeRow();
     std::string RowOf(gobRec* obj);
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzz entry for the newer DXF reader: the input is parsed as ASCII DXF, its extents are asked
+// Fuzz entry for the newer DXF reader: the input is parsed as ASCII DXF (binary DXF when it
+// starts with the binary sentinel, with two-byte or one-byte group codes), its extents are asked
 // and its resolved entities read with no box and with a box. Inserts may nest and repeat without
 // bound in the input: the reader must weigh them and stop expanding, never recurse, hang or
 // crash. The bound of block expansion is lowered, so that an input just within it still reads

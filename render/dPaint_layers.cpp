@@ -49,7 +49,11 @@ constexpr int kIntermediateScale = 10; // logical units per millimetre: one unit
 size_t LastIntermediateBytes = 0;
 constexpr size_t kMostIntermediateRoom = size_t(256) << 20;
 
+// The data layers, and every file the vector front reads: a layer that Add layer takes (a MIF,
+// a line list) is drawn as the others are.
 bool IsVectorType(int32_t type) {
+    if (IsVectorFileType(type))
+        return true;
     switch (type) {
     case FileTypeDrawing:
     case FileTypeLocation:

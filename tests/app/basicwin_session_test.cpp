@@ -348,6 +348,14 @@ TEST_F(NewUserSession, TheStartUpFileOpensWhatItCanAndSaysWhyNotOtherwise) {
         {"a drawing", "roads.dra", "<kept>", 1, ""},
         {"a DXF plan", "plan.dxf", "<kept>", 1, ""},
         {"a shapefile", "sites.shp", "<kept>", 1, ""},
+        {"a CSV point file", "wells.csv", "x,y,name\n100,100,North well\n300,250,South well\n", 1, ""},
+        // Two regions as ogr2ogr -f "MapInfo File" -dsco FORMAT=MIF writes them.
+        {"a MapInfo pair of regions", "parcels.mif",
+         "Version 300\nCharset \"Neutral\"\nDelimiter \",\"\nColumns 0\nData\n\n"
+         "Region 1\n  5\n10 10\n60 10\n60 60\n10 60\n10 10\n    Pen (1,2,0)\n    Brush (1,0,16777215)\n"
+         "Region 1\n  5\n120 20\n180 20\n180 120\n120 120\n120 20\n    Pen (1,2,0)\n"
+         "    Brush (1,0,16777215)\n",
+         1, ""},
         {"a missing file", "gone.geo", "<none>", 0, "is an invalid file"},
         {"an empty project", "empty.geo", "", 0, "Start up: start up file failed"},
         {"a project of plain text", "letter.geo", "Dear reader,\nthis is no map.\n", 0,

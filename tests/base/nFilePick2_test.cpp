@@ -84,10 +84,10 @@ TEST(TypesCaption, IsTakenOffTheTypes) {
 
 TEST_F(FilePickTest, LayerFileTypesByConfigurationAndPicker) {
     const std::string tail = ",*.ecw,*.jp2,NTF_LL,NTF_Contours,NTF_oscar,*.emf,*.dbf,*.mdb,*.xls,*.ter";
-    EXPECT_EQ(LayerFileTypes(), "*.dra,*.loc,*.shp,*.dxf,*.bmp,*.tif,*.jpg" + tail);
+    EXPECT_EQ(LayerFileTypes(), "*.dra,*.loc,*.shp,*.dxf,*.csv,*.bmp,*.tif,*.jpg" + tail);
     PreferenceSwitches.useWindowsFilePicker = true;
     EXPECT_EQ(LayerFileTypes(),
-              "*.dra,*.loc,*.shp,*.dxf,*.bmp,*.tif,*.jpg,*.ecw,*.jp2,*.ntf,*.emf,*.dbf,*.mdb,"
+              "*.dra,*.loc,*.shp,*.dxf,*.csv,*.bmp,*.tif,*.jpg,*.ecw,*.jp2,*.ntf,*.emf,*.dbf,*.mdb,"
               "*.xls,*.ter");
     PreferenceSwitches.useWindowsFilePicker = false;
     m_root.write("config/ktd.ini", "[defaults]\nlayer types=*.dra,*.mif\n");

@@ -17,6 +17,7 @@
 #include "formats/av_fileLandLine.h"
 #include "formats/av_fileMif.h"
 #include "formats/av_fileShape.h"
+#include "formats/niReadCSV.h"
 #include "formats/niReadDXF.h"
 #include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
@@ -69,7 +70,7 @@ const FrontRow Expected[] = {
     {FileTypeAccess, &typeid(TpointTableVectorFile), nullptr, nullptr},
     {FileTypeSurvey, ConverterOf<Treadxy>(), nullptr, nullptr},
     {FileTypeExcel, &typeid(TpointTableVectorFile), nullptr, nullptr},
-    {FileTypeCsv, nullptr, &typeid(av_file::TcsvReader), nullptr},
+    {FileTypeCsv, ConverterOf<TreadCSV>(), &typeid(av_file::TcsvReader), nullptr},
     {FileTypeNtfLandLine, ConverterOf<TreadNTF>(), nullptr, nullptr},
     {FileTypeArcInfoExport, nullptr, &typeid(av_e00::TE00FormatReader), nullptr},
     {FileTypeDigitalLineGraph, nullptr, &typeid(av_DLG::TDLGFormatReader), nullptr},

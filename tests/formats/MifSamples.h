@@ -85,6 +85,18 @@ inline const std::string NewerMid = "\"r1\";1;12.5;\"Two parts; \"\"quoted\"\"\"
 
 // Objects of each kind through the older front into a MIF/MID pair: a polygon with a hole, a
 // line, a point and a text (which is not written, nor is its row).
+// A pair of every column type, in the forms ogr2ogr writes them (its MID dates "20230115",
+// times "123000000" and date-times "20230115123000000"), and a quoted value of two lines: two
+// points, two rows.
+inline const std::string TypedMif =
+    "Version 300\r\nCharset \"Neutral\"\r\nDelimiter \",\"\r\n"
+    "Columns 7\r\n  big LargeInt\r\n  t Time\r\n  dt DateTime\r\n"
+    "  ok Logical\r\n  d Date\r\n  note Char(40)\r\n  n Integer\r\nData\r\n\r\n"
+    "Point 1 2\r\n    Symbol (35,0,12)\r\nPoint 3 4\r\n    Symbol (35,0,12)\r\n";
+inline const std::string TypedMid =
+    "123456789012345,123000250,20230115123000000,T,20230115,\"two\r\nlines\",7\r\n"
+    "-5,010203000,20200229000001000,F,19991231,\"plain\",8\r\n";
+
 inline void WriteOlderSample(const std::string& path, const std::string& table = "") {
     Tvector front;
     front.attributeTable = table;

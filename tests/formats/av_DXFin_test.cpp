@@ -19,6 +19,7 @@ struct Entity {
     Txyvalues chain;
     std::string layer;
     std::string caption;
+    size_t chains;
 };
 
 std::vector<Entity> ReadAll(TdxfIn& reader, double x1 = 0, double y1 = 0, double x2 = 0, double y2 = 0) {
@@ -26,7 +27,8 @@ std::vector<Entity> ReadAll(TdxfIn& reader, double x1 = 0, double y1 = 0, double
     reader.geometry = &geometry;
     std::vector<Entity> entities;
     while (reader.ReadObject(x1, y1, x2, y2)) {
-        entities.push_back({geometry.kind, geometry.chains.at(0), reader.layer, reader.caption});
+        entities.push_back(
+            {geometry.kind, geometry.chains.at(0), reader.layer, reader.caption, geometry.chains.size()});
     }
     return entities;
 }
@@ -96,6 +98,29 @@ TEST(TdxfIn, SearchBoxAndExtents) {
     EXPECT_EQ(ReadAll(*reader, 5, 5, 15, 15).size(), 1u);
     reader->Rewind();
     EXPECT_EQ(ReadAll(*reader, 3, 0, 3, 100).size(), 2u);
+}
+
+// "$DIMLFAC" is the factor of the lengths dimensions show, not of the drawing: coordinates stay
+// as they stand; "$INSBASE" still moves them.
+TEST(TdxfIn, DimensionLengthFactorLeavesCoordinatesAlone) {
+    testsupport::TempFolder folder;
+    const std::string header = Groups({{0, "SECTION"},
+                                       {2, "HEADER"},
+                                       {9, "$INSBASE"},
+                                       {10, "5"},
+                                       {20, "0"},
+                                       {9, "$DIMLFAC"},
+                                       {40, "100"},
+                                       {0, "ENDSEC"}});
+    const std::string line = Groups({{0, "LINE"}, {8, "A"}, {10, "1"}, {20, "1"}, {11, "2"}, {21, "3"}});
+    auto reader = TdxfIn::CreateReader(folder.write("dimlfac.dxf", header + Drawing("", line)));
+    double minX, minY, maxX, maxY;
+    reader->GetExtents(minX, minY, maxX, maxY);
+    EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), std::vector<double>({6, 1, 7, 3}));
+    const auto read = ReadAll(*reader);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].chain.at(1).x, 7);
+    EXPECT_EQ(read[0].chain.at(1).y, 3);
 }
 
 // A reading stopped midway starts again from the first entity; the progress runs from 0 to 100.
@@ -260,6 +285,118 @@ TEST(TdxfIn, EzdxfDrawingGivesGdalCoordinates) {
     }
     EXPECT_EQ(read[0].kind, 6);
     EXPECT_EQ(read[3].caption, "Hello World");
+}
+
+// The box of every chain of an entity as read.
+std::vector<double> BoxOf(const std::vector<Txyvalues>& chains) {
+    double minX = 1e300, minY = 1e300, maxX = -1e300, maxY = -1e300;
+    for (const Txyvalues& chain : chains) {
+        for (const TxyRec& p : chain) {
+            minX = std::min(minX, p.x);
+            minY = std::min(minY, p.y);
+            maxX = std::max(maxX, p.x);
+            maxY = std::max(maxY, p.y);
+        }
+    }
+    return {minX, minY, maxX, maxY};
+}
+
+// Filled polygons written as HATCH entities are polygons of one chain per boundary path; their
+// boxes are GDAL's, within the sag of the 4-degree steps of an arc.
+TEST(TdxfIn, HatchBoundaryPathsArePolygons) {
+    testsupport::TempFolder folder;
+    if (!dxffixtures::MakeEzdxfFixtures(folder.path())) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    auto reader = TdxfIn::CreateReader(folder.file("hatches.dxf"));
+    shapeRec geometry;
+    reader->geometry = &geometry;
+    std::vector<std::vector<Txyvalues>> read;
+    while (reader->ReadObject(0, 0, 0, 0)) {
+        EXPECT_EQ(geometry.kind, 6);
+        read.push_back(geometry.chains);
+    }
+    ASSERT_EQ(read.size(), 5u);
+    EXPECT_EQ(read[0].size(), 2u) << "the square and its hole";
+    EXPECT_EQ(BoxOf({read[0][1]}), (std::vector<double>{4, 4, 6, 6}));
+    EXPECT_NEAR(BoxOf(read[1])[1], -5, 0.01) << "the half circle of the bulge";
+    EXPECT_NEAR(BoxOf(read[2])[3], 5, 0.01) << "the half circle of the edge path";
+    EXPECT_EQ(BoxOf(read[4]), (std::vector<double>{200, 0, 202, 2})) << "the block's hatch, scaled by 2";
+    double minX, minY, maxX, maxY;
+    reader->GetExtents(minX, minY, maxX, maxY);
+    EXPECT_EQ(std::vector<double>({minX, maxX, maxY}), std::vector<double>({0, 202, 10}));
+    EXPECT_NEAR(minY, -5, 0.01);
+
+    const auto features = peers::Features(folder.file("hatches.dxf"));
+    if (!features) {
+        GTEST_SKIP() << "ogr2ogr is not installed";
+    }
+    ASSERT_EQ(features->size(), read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        const auto ours = BoxOf(read[i]);
+        const auto theirs = BoxOf((*features)[i].parts);
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_NEAR(ours[k], theirs[k], 5 * (1 - std::cos(2 * 3.14159265358979 / 180)) + 1e-9)
+                << "hatch " << i;
+        }
+    }
+}
+
+// An array insert places its block once per copy along the insert's turned axes; the copies
+// count against the bound of expansion, with one log line when it stops them.
+TEST(TdxfIn, ArrayInsertsPlaceEveryCopy) {
+    testsupport::TempFolder folder;
+    if (!dxffixtures::MakeEzdxfFixtures(folder.path())) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    auto reader = TdxfIn::CreateReader(folder.file("minsert.dxf"));
+    const auto read = ReadAll(*reader);
+    ASSERT_EQ(read.size(), 51u) << "5 rows of 10 lines, then the point";
+    EXPECT_EQ(read[0].chain.at(0).x, 100);
+    EXPECT_EQ(read[0].chain.at(1).y, 201);
+    EXPECT_EQ(read[1].chain.at(0).y, 202) << "the next column, 2 along the turned x axis";
+    EXPECT_EQ(read[10].chain.at(0).x, 97) << "the next row, 3 along the turned y axis";
+    EXPECT_EQ(read[49].chain.at(0).x, 88);
+    EXPECT_EQ(read[49].chain.at(0).y, 218);
+    EXPECT_EQ(read[50].layer, "After");
+
+    auto bounded = TdxfIn::CreateReader(folder.file("minsert.dxf"));
+    bounded->expansionLimit = {10, 1000}; // a copy is the insert and its line: five copies
+    bounded->Rewind();
+    EXPECT_EQ(ReadAll(*bounded).size(), 6u);
+    ASSERT_EQ(bounded->LogLines().size(), 1u);
+    EXPECT_EQ(bounded->LogLines()[0].rfind("minsert.dxf: block POST not expanded", 0), 0u)
+        << bounded->LogLines()[0];
+}
+
+// Binary DXF, with two-byte group codes and with the one-byte codes of release 12, reads as its
+// ASCII twin.
+TEST(TdxfIn, BinaryDrawingsReadAsTheirAsciiTwins) {
+    testsupport::TempFolder folder;
+    if (!dxffixtures::MakeEzdxfFixtures(folder.path())) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    for (const auto& [asciiName, binaryName] :
+         {std::pair{"entities.dxf", "entities_bin.dxf"}, std::pair{"r12.dxf", "r12_bin.dxf"}}) {
+        SCOPED_TRACE(binaryName);
+        auto asciiReader = TdxfIn::CreateReader(folder.file(asciiName));
+        auto binaryReader = TdxfIn::CreateReader(folder.file(binaryName));
+        const auto ascii = ReadAll(*asciiReader);
+        const auto binary = ReadAll(*binaryReader);
+        ASSERT_GE(ascii.size(), 5u);
+        ASSERT_EQ(binary.size(), ascii.size());
+        for (size_t i = 0; i < ascii.size(); ++i) {
+            EXPECT_EQ(binary[i].kind, ascii[i].kind) << i;
+            EXPECT_EQ(binary[i].layer, ascii[i].layer) << i;
+            EXPECT_EQ(binary[i].caption, ascii[i].caption) << i;
+            ASSERT_EQ(binary[i].chain.size(), ascii[i].chain.size()) << i;
+            for (size_t p = 0; p < ascii[i].chain.size(); ++p) {
+                EXPECT_NEAR(binary[i].chain[p].x, ascii[i].chain[p].x, 1e-9) << i;
+                EXPECT_NEAR(binary[i].chain[p].y, ascii[i].chain[p].y, 1e-9) << i;
+            }
+        }
+        EXPECT_TRUE(binaryReader->LogLines().empty()) << binaryReader->LogLines().front();
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_Mif.h"
 
+#include "base/DateTime.h"
 #include "data/ColumnTypes.h"
 #include "tests/formats/MifSamples.h"
 #include "tests/support/OgrTool.h"
@@ -87,6 +88,37 @@ TEST(TmifTest, ReadsObjectsWithTheirRowsAndPassesOverOthers) {
         EXPECT_EQ(objects[i].caption, expected[i].caption) << i;
     }
     EXPECT_EQ(VarToReal(reader.Values()[2]), 1.25);
+}
+
+// Every column type of the format is typed in the column model and its values read in the
+// format's own forms; a quoted value holding a line end is one value of one row.
+TEST(TmifTest, TypesEveryColumnAndReadsValuesSpanningLines) {
+    testsupport::TempFolder folder;
+    folder.write("typed.mid", mifsamples::TypedMid);
+    Tmif reader;
+    ASSERT_TRUE(reader.Open(folder.write("typed.mif", mifsamples::TypedMif)));
+    const Tcolumns& columns = reader.Columns();
+    ASSERT_EQ(columns.Count(), 7);
+    const int types[] = {ColumnTypeInteger, ColumnTypeTime, ColumnTypeDateTime, ColumnTypeYesNo,
+                         ColumnTypeDate,    ColumnTypeText, ColumnTypeInteger};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(columns.Column(i)->type, types[i]) << columns.Column(i)->name;
+    reader.SetIdColumn("note");
+    shapeRec geometry;
+    ASSERT_TRUE(reader.ReadObject(geometry));
+    const std::vector<TVariant>& values = reader.Values();
+    EXPECT_EQ(VarToInteger(values[0]), 123456789012345);
+    EXPECT_DOUBLE_EQ(VarToDate(values[1]), EncodeTime(12, 30, 0, 250));
+    EXPECT_DOUBLE_EQ(VarToDate(values[2]), EncodeDate(2023, 1, 15) + EncodeTime(12, 30, 0));
+    EXPECT_TRUE(VarToBoolean(values[3]));
+    EXPECT_DOUBLE_EQ(VarToDate(values[4]), EncodeDate(2023, 1, 15));
+    EXPECT_EQ(reader.IdText(), "two\nlines");
+    EXPECT_EQ(VarToInteger(values[6]), 7);
+    ASSERT_TRUE(reader.ReadObject(geometry));
+    EXPECT_EQ(reader.IdText(), "plain") << "the row after the value of two lines is its own";
+    EXPECT_EQ(VarToInteger(reader.Values()[0]), -5);
+    EXPECT_FALSE(VarToBoolean(reader.Values()[3]));
+    EXPECT_DOUBLE_EQ(VarToDate(reader.Values()[2]), EncodeDate(2020, 2, 29) + EncodeTime(0, 0, 1));
 }
 
 TEST(TmifTest, WrittenPairReadsBack) {

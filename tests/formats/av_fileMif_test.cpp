@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,7 +48,8 @@ TEST_F(MifFront, WrittenPairReadsBackWithTheGrownExtentAsBounds) {
 }
 
 TEST_F(MifFront, ExtentComesFromTheObjectsWithoutBounds) {
-    const std::string head = "Version 300\r\nCharset \"WindowsLatin1\"\r\nColumns 1\r\n  Id Char(5)\r\nData\r\n\r\n";
+    const std::string head =
+        "Version 300\r\nCharset \"WindowsLatin1\"\r\nColumns 1\r\n  Id Char(5)\r\nData\r\n\r\n";
     TvectorFile front;
     ASSERT_TRUE(front.Open(folder.write("a.mif", head + "Point 5 6\r\nLine 1 2 3 -4\r\nPoint 7 8\r\n")));
     EXPECT_DOUBLE_EQ(front.minX, 1);
@@ -59,6 +61,34 @@ TEST_F(MifFront, ExtentComesFromTheObjectsWithoutBounds) {
         ++read;
     EXPECT_EQ(read, 3);
     EXPECT_FALSE(front.Open(folder.write("b.mif", std::string(100, ' '))));
+}
+
+// A pair of records without geometry (as ogr2ogr writes a table without geometry: every object
+// "None") opens, and each record is read with its row; a box meets none of them.
+TEST_F(MifFront, RecordsWithoutGeometryAreRead) {
+    folder.write("records.mid", "\"north\",1\n\"south\",2\n\"east\",3\n");
+    const std::string path = folder.write("records.mif", "Version 300\nCharset \"Neutral\"\nDelimiter \",\"\n"
+                                                         "Columns 2\n  name Char(254)\n  n Integer\nData\n\n"
+                                                         "None\nNone\nNone\n");
+    TvectorFile front;
+    ASSERT_TRUE(front.Open(path));
+    std::vector<std::string> ids;
+    while (front.NextObjectInBox(0, 0, 0, 0)) {
+        EXPECT_TRUE(front.CurrentShape().chains.empty());
+        ids.push_back(front.CurrentObject().idText);
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"0", "1", "2"}));
+    ASSERT_TRUE(front.Open(path));
+    EXPECT_FALSE(front.NextObjectInBox(-10, -10, 10, 10));
+
+    av_Mif::Tmif reader;
+    ASSERT_TRUE(reader.Open(path));
+    reader.SetIdColumn("name");
+    shapeRec geometry;
+    std::vector<std::string> names;
+    while (reader.ReadObject(geometry))
+        names.push_back(reader.IdText());
+    EXPECT_EQ(names, (std::vector<std::string>{"north", "south", "east"}));
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 #include "formats/niReadDXF.h"
 
 #include "platform/MessageService.h"
+#include "project/nAddLayer.h"
 #include "tests/formats/DxfFixtures.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -94,7 +96,10 @@ TEST(TreadDXF, EdgeCasesAsTable) {
          false,
          {"2 WALLS 0 (0 0)(4 0)(4 4)(0 4)(0 0)"}},
         {"\".5\" reads 0.5", Drawing("", near), false, {"3 A 0 (0.5 1)"}},
-        {"the header box filters", Header + Drawing("", far + near), false, {"3 A 0 (0.5 1)"}},
+        {"a stale header box drops no object",
+         Header + Drawing("", far + near),
+         false,
+         {"3 A 0 (500 500)", "3 A 1 (0.5 1)"}},
         {"ignoring the header box keeps every object",
          Header + Drawing("", far + near),
          true,
@@ -107,13 +112,6 @@ TEST(TreadDXF, EdgeCasesAsTable) {
          Drawing("", text),
          false,
          {"4 Mixed Case LABELS (1 2)(1 8.5)"}},
-        {"objects on the header box are inside it, whatever the rounding of their extents",
-         Groups({{0, "SECTION"}, {2, "HEADER"}, {9, "$EXTMIN"}, {10, "0.7"}, {20, "0.7"}, {9, "$EXTMAX"},
-                 {10, "1.1"}, {20, "1.1"}, {0, "ENDSEC"}}) +
-             Drawing("", Groups({{0, "POINT"}, {8, "A"}, {10, "0.7"}, {20, "0.7"}, {0, "POINT"}, {8, "A"},
-                                 {10, "1.1"}, {20, "1.1"}, {0, "POINT"}, {8, "A"}, {10, "1.2"}, {20, "1"}})),
-         false,
-         {"3 A 0 (0.7 0.7)", "3 A 1 (1.1 1.1)"}},
         {"a value over 255 characters is cut, not the end of the file",
          Drawing("", longValue + near),
          false,
@@ -176,6 +174,43 @@ TEST(TreadDXF, ExtentsWithoutAHeaderBoxAreThoseOfTheObjects) {
         ++count;
     }
     EXPECT_EQ(count, 2);
+}
+
+// A header box measured before objects were added drops none of them: the extents grow to hold
+// every object, and a box larger than the objects stays as it is.
+TEST(TreadDXF, AStaleHeaderBoxIsWidenedToTheObjects) {
+    testsupport::TempFolder folder;
+    std::string entities;
+    for (int i = 0; i < 18; ++i) {
+        const std::string at = std::to_string(i * 40 - 200);
+        entities += Groups({{0, "POINT"}, {8, "A"}, {10, at}, {20, at}});
+    }
+    const struct Case {
+        const char* label;
+        std::string text;
+        std::vector<double> extents;
+        size_t objects;
+    } cases[] = {
+        {"objects outside the box", Header + Drawing("", entities), {-200, -200, 480, 480}, 18},
+        {"a box larger than the objects",
+         Header + Drawing("", Groups({{0, "POINT"}, {8, "A"}, {10, "10"}, {20, "20"}})),
+         {0, 0, 100, 100},
+         1},
+    };
+    for (const Case& c : cases) {
+        Tvector front;
+        ASSERT_TRUE(front.Open(folder.write("stale.dxf", c.text))) << c.label;
+        double minX, minY, maxX, maxY;
+        front.GetExtents(minX, minY, maxX, maxY);
+        EXPECT_EQ(std::vector<double>({minX, minY, maxX, maxY}), c.extents) << c.label;
+        gobRecPtr obj = NewObjectRecord();
+        size_t count = 0;
+        while (front.ReadObject(obj.get())) {
+            ++count;
+        }
+        EXPECT_EQ(count, c.objects) << c.label;
+        front.Close();
+    }
 }
 
 TEST(TreadDXF, ListLayersWithoutATableListsTheEntitiesLayers) {
@@ -327,6 +362,135 @@ TEST(TreadDXF, AttributesOfAnInsertFillTheTagsValues) {
     ASSERT_TRUE(reader.ReadObject(obj.get()));
     EXPECT_EQ(obj->count, 91);
     EXPECT_EQ(reader.attributeValues, (std::vector<std::string>{"Pump 1", "7.5"}));
+}
+
+struct Box {
+    double minX, minY, maxX, maxY;
+};
+
+Box BoxOf(const Read& read) {
+    Box box{1e300, 1e300, -1e300, -1e300};
+    for (const auto& [x, y] : read.vertices) {
+        box = {std::min(box.minX, x), std::min(box.minY, y), std::max(box.maxX, x), std::max(box.maxY, y)};
+    }
+    return box;
+}
+
+// Drawing programs write filled polygons as HATCH entities: each boundary path is one part of
+// a polygon, arcs and bulges as points along them; such a file is a layer.
+TEST(TreadDXF, HatchBoundaryPathsArePolygons) {
+    testsupport::TempFolder folder;
+    if (!dxffixtures::MakeEzdxfFixtures(folder.path())) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    const std::string path = folder.file("hatches.dxf");
+    TreadDXF reader;
+    ASSERT_TRUE(reader.OpenFile(path));
+    std::vector<Read> read;
+    std::vector<std::vector<uint8_t>> vertexFlags;
+    std::vector<uint8_t> objectFlags;
+    gobRecPtr obj = NewObjectRecord();
+    while (reader.ReadObject(obj.get())) {
+        Read r{obj->kind, GetObjectLongString(obj->name), GetObjectLongString(obj->id), {}};
+        std::vector<uint8_t> flags;
+        for (const gobNodeRec* v = obj->first.get(); v != nullptr; v = v->next.get()) {
+            r.vertices.emplace_back(static_cast<double>(v->x), static_cast<double>(v->y));
+            flags.push_back(v->flag);
+        }
+        read.push_back(std::move(r));
+        vertexFlags.push_back(std::move(flags));
+        objectFlags.push_back(obj->flags);
+    }
+    ASSERT_EQ(read.size(), 5u);
+    for (size_t i = 0; i < read.size(); ++i) {
+        EXPECT_EQ(read[i].kind, ObjectPolygon) << read[i].name;
+        if (i > 0) {
+            EXPECT_EQ(read[i].vertices.front(), read[i].vertices.back())
+                << read[i].name << ": the ring is closed";
+        }
+    }
+    // The square with its hole: two parts, the first ending with the pen lifted.
+    EXPECT_EQ(read[0].name, "PARCELS");
+    EXPECT_EQ(read[0].vertices,
+              (std::vector<std::pair<double, double>>{
+                  {0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}, {4, 4}, {6, 4}, {6, 6}, {4, 6}, {4, 4}}));
+    EXPECT_NE(vertexFlags[0][4] & NodePenUp, 0);
+    EXPECT_EQ(vertexFlags[0][9] & NodePenUp, 0);
+    EXPECT_NE(objectFlags[0] & ObjectSeveralParts, 0);
+    // A bulge of 1 is a half circle below its chord, points at most 4 degrees apart.
+    const Box pond = BoxOf(read[1]);
+    EXPECT_NEAR(pond.minY, -5, 0.01);
+    EXPECT_EQ(pond.maxY, 10);
+    EXPECT_GE(read[1].vertices.size(), 45u + 4u);
+    EXPECT_EQ(objectFlags[1] & ObjectSeveralParts, 0);
+    // An edge path of a line and a half circle above it.
+    const Box field = BoxOf(read[2]);
+    EXPECT_EQ(read[2].name, "FIELDS");
+    EXPECT_NEAR(field.maxY, 5, 0.01);
+    EXPECT_EQ(field.minY, 0);
+    EXPECT_EQ(field.minX, 40);
+    EXPECT_EQ(field.maxX, 50);
+    // A hatch of a block, placed by each insert.
+    EXPECT_EQ(read[3].vertices.at(2), std::make_pair(101.0, 1.0));
+    EXPECT_EQ(read[4].vertices.at(2), std::make_pair(202.0, 2.0));
+    EXPECT_EQ(read[4].name, "TILES");
+    EXPECT_TRUE(LayerFileIsUsable(path)) << "Add layer takes a drawing of hatches";
+}
+
+// An array insert places its block once per copy, row by row, along the insert's turned axes;
+// the copies count against the bound of expansion like any insert.
+TEST(TreadDXF, ArrayInsertsPlaceEveryCopy) {
+    testsupport::TempFolder folder;
+    if (!dxffixtures::MakeEzdxfFixtures(folder.path())) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    const std::string path = folder.file("minsert.dxf");
+    const auto read = ReadFile(path);
+    ASSERT_EQ(read.size(), 51u) << "5 rows of 10 lines, then the point";
+    EXPECT_EQ(read[0].name, "FENCE");
+    EXPECT_EQ(read[0].vertices, (std::vector<std::pair<double, double>>{{100, 200}, {100, 201}}));
+    EXPECT_EQ(read[1].vertices.at(0), std::make_pair(100.0, 202.0))
+        << "the next column, 2 along the turned x axis";
+    EXPECT_EQ(read[10].vertices.at(0), std::make_pair(97.0, 200.0))
+        << "the next row, 3 along the turned y axis";
+    EXPECT_EQ(read[49].vertices.at(0), std::make_pair(88.0, 218.0));
+    EXPECT_EQ(read[50].name, "AFTER");
+
+    ClearVectorLogLines();
+    TreadDXF bounded;
+    bounded.expansionLimit = {10, 1000}; // a copy is the insert and its line: five copies
+    ASSERT_TRUE(bounded.OpenFile(path));
+    const auto cut = ReadAll(bounded);
+    ASSERT_EQ(cut.size(), 6u);
+    EXPECT_EQ(cut.back().name, "AFTER");
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_EQ(VectorLogLines()[0].rfind("minsert.dxf: block POST not expanded", 0), 0u)
+        << VectorLogLines()[0];
+    ClearVectorLogLines();
+}
+
+// Release 12 writes binary DXF with one-byte group codes: it reads as its ASCII twin.
+TEST(TreadDXF, ReleaseTwelveBinaryReadsAsItsAsciiTwin) {
+    testsupport::TempFolder folder;
+    if (!dxffixtures::MakeEzdxfFixtures(folder.path())) {
+        GTEST_SKIP() << "python3-ezdxf is not installed";
+    }
+    const auto ascii = ReadFile(folder.file("r12.dxf"));
+    const auto binary = ReadFile(folder.file("r12_bin.dxf"));
+    ASSERT_EQ(ascii.size(), 5u);
+    ASSERT_EQ(binary.size(), ascii.size());
+    for (size_t i = 0; i < ascii.size(); ++i) {
+        EXPECT_EQ(binary[i].kind, ascii[i].kind) << i;
+        EXPECT_EQ(binary[i].name, ascii[i].name) << i;
+        ASSERT_EQ(binary[i].vertices.size(), ascii[i].vertices.size()) << i;
+        for (size_t p = 0; p < ascii[i].vertices.size(); ++p) {
+            EXPECT_NEAR(binary[i].vertices[p].first, ascii[i].vertices[p].first, 1e-6) << i;
+            EXPECT_NEAR(binary[i].vertices[p].second, ascii[i].vertices[p].second, 1e-6) << i;
+        }
+    }
+    EXPECT_EQ(ascii[1].kind, ObjectPolygon) << "the closed polyline";
+    EXPECT_EQ(ascii[3].name, "Station");
+    EXPECT_EQ(ascii[4].vertices.at(1), std::make_pair(32.0, 32.0)) << "the insert, scaled by 2";
 }
 
 // Writing through the front, as the export tools do.

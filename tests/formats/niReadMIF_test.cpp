@@ -146,6 +146,43 @@ TEST(TreadMifTest, ImportsEveryMidRowIntoATable) {
     }
 }
 
+// Every column type of the format comes into the table typed and whole, and a quoted value
+// holding a line end is one value: the row after it stays its own.
+TEST(TreadMifTest, ImportsEveryColumnTypeAndValuesSpanningLines) {
+    testsupport::TempFolder folder;
+    folder.write("typed.mid", mifsamples::TypedMid);
+    const std::string table = folder.file("typed.dbf");
+    Tvector front;
+    front.midTable = table;
+    ASSERT_TRUE(front.Open(folder.write("typed.mif", mifsamples::TypedMif)));
+    const auto objects = ReadAll(front);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(objects[0].id, "123456789012345");
+    EXPECT_EQ(objects[1].id, "-5") << "the second object takes the second row";
+    ndDBF::Tdbf dbf;
+    ASSERT_TRUE(dbf.OpenTable(table));
+    ASSERT_EQ(dbf.RecordCount(), 2);
+    ASSERT_EQ(dbf.ColumnCount(), 7);
+    const struct {
+        int column;
+        const char* first;
+        const char* second;
+    } cells[] = {
+        {0, "123456789012345", "-5"},
+        {1, "12:30:00.250", "01:02:03"},
+        {2, "2023/01/15 12:30:00", "2020/02/29 00:00:01"},
+        {4, "20230115", "19991231"},
+        {5, "two\nlines", "plain"},
+        {6, "7", "8"},
+    };
+    for (const auto& cell : cells) {
+        EXPECT_EQ(dbf.ReadText(cell.column, 0), cell.first) << dbf.ColumnName(cell.column);
+        EXPECT_EQ(dbf.ReadText(cell.column, 1), cell.second) << dbf.ColumnName(cell.column);
+    }
+    EXPECT_TRUE(dbf.ReadLogical(3, 0));
+    EXPECT_FALSE(dbf.ReadLogical(3, 1));
+}
+
 TEST(TreadMifTest, WritesHeaderGeometryAndQuotedRows) {
     testsupport::TempFolder folder;
     WriteOlderSample(folder.file("out.mif"));

@@ -307,6 +307,27 @@ TEST_F(LayerPainterTest, RasterLayersBesideTheViewDrawNothingAndBrokenImagesAreR
 
 // A layer that leaves no hit records leaves no work file: neither an empty one of its own nor
 // the records of an earlier drawing, which would point the cursor at objects no longer drawn.
+// A MIF/MID pair as another program writes it (the text of ogr2ogr -f "MapInfo File" -dsco
+// FORMAT=MIF for two polygons) is a layer like the other vector files: its regions are drawn.
+TEST_F(LayerPainterTest, MapInfoLayersDrawTheirRegions) {
+    const std::string regions = "Region 1\n  5\n10 10\n60 10\n60 60\n10 60\n10 10\n    Pen (1,2,0)\n"
+                                "    Brush (1,0,16777215)\n"
+                                "Region 1\n  5\n120 20\n180 20\n180 120\n120 120\n120 20\n    Pen (1,2,0)\n"
+                                "    Brush (1,0,16777215)\n";
+    const std::string mif =
+        m_fixture.write("parcels.mif", "Version 300\nCharset \"Neutral\"\nDelimiter \",\"\n"
+                                       "Columns 1\n  name Char(254)\nData\n\n" +
+                                           regions);
+    m_fixture.write("parcels.mid", "\"west\"\n\"east\"\n");
+    const std::string project =
+        m_fixture.write("mif.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, mif, "", "1", "mif"));
+    const QImage image = Drawn(project, true);
+    EXPECT_TRUE(m_result);
+    EXPECT_EQ(At(image, 35, 35), ColourOf(kFieldGreen)) << "inside the first region";
+    EXPECT_EQ(At(image, 150, 100), ColourOf(kFieldGreen)) << "inside the second region";
+    EXPECT_EQ(At(image, 90, 140), kWhite) << "outside both";
+}
+
 TEST_F(LayerPainterTest, LayersWithoutHitRecordsLeaveNoWorkFile) {
     const std::string project = m_fixture.write(
         "work.geo", m_fixture.MapSection(3) + m_fixture.Layer(1, m_field) +

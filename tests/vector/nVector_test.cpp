@@ -440,6 +440,7 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
         {16, "Access point table", true, false, false, true, true},
         {22, "XY survey text", true, false, false, false, true},
         {24, "Excel point table", true, false, false, true, true},
+        {27, "CSV point file", true, false, false, true, true},
         {28, "Land-Line NTF", true, false, false, true, true},
         {53, "Idrisi vector", true, true, false, false, true},
         {54, "export file", true, true, false, true, true},
