@@ -50,6 +50,7 @@
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
+#include "prefs/nPrefer.h"
 #include "project/nPackage.h"
 #include "project/nProjMan.h"
 #include "styles/nStyles.h"
@@ -275,6 +276,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ProjectManager",
         "CurrentProjectProjectManager",
         "ToolsProjectManager",
+        "Preferences",
         "babyClearMyLayer",
         "babySaveMyLayer",
         "babyDeleteMyLayer",
@@ -508,6 +510,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ProjectManager" || name == "CurrentProjectProjectManager" || name == "ToolsProjectManager") {
         ProjectManagerClick();
+        return true;
+    }
+    if (name == "Preferences") {
+        OpenPreferences(0, PathOfConfigFile());
         return true;
     }
     if (name == "HiddenScreenSave") {
