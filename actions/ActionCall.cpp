@@ -2,6 +2,7 @@
 #include "actions/ActionCall.h"
 
 #include "actions/ActionDispatch.h"
+#include "actions/CommandEntry.h"
 #include "base/af_OS.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -72,6 +73,13 @@ int ActionLibraryEntry(platform::WindowId caller, int32_t code, const std::strin
 }
 
 int RunOneAction(platform::WindowId caller, int32_t code, const std::string& parameters) {
+    // Each parameter becomes a line of the action's step file: a line break inside one would
+    // add keys the caller never gave.
+    if (HoldsLineBreakOrNul(parameters)) {
+        MessageText = "action " + std::to_string(code) +
+                      " refused: a value holds a line break or a NUL character; nothing of it ran";
+        return kActionFailed;
+    }
     FlushIniCache();
     std::string lines;
     if (code == kSendCommand) {

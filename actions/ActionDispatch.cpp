@@ -34,6 +34,8 @@ constexpr int32_t kLastSurfaceAction = 7999;
 
 // The folders of the confinement in force; empty for none.
 std::vector<std::string> g_confinedFolders;
+// The report file the program chose when none was named.
+std::string g_ownReportFile;
 
 bool IsNone(const std::string& text) {
     return text.empty() || text == "none";
@@ -109,10 +111,15 @@ bool PrepareRun(TactionStep& step) {
         step.namedSource = source;
         CreateFolderPath(WithoutTrailingSeparator(FolderPart(target)));
     }
-    if (ReportFile.empty())
+    if (ReportFile.empty()) {
         ReportFile = TempDataFolder + "reportback.ini";
+        g_ownReportFile = ReportFile;
+    }
+    // The report file the program picked itself is its own, wherever the temporary folder was
+    // when it was picked; one a script or a caller named is held to the folders as the rest.
+    const bool ownReport = ReportFile == g_ownReportFile;
     for (const std::string* file : {&source, &target, &ReportFile}) {
-        if (*file != "none" && !ActionPathAllowed(*file)) {
+        if (*file != "none" && !(file == &ReportFile && ownReport) && !ActionPathAllowed(*file)) {
             step.failure = *file + " lies outside the folders this request may use";
             return false;
         }

@@ -145,8 +145,30 @@ std::vector<std::string> CommandSectionNames(const std::string& file) {
     return names;
 }
 
+bool HoldsLineBreakOrNul(const std::string& text) {
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+std::string CommandWordOfText(const std::string& text) {
+    const std::string lower = LowerText(text);
+    size_t start = lower.find("command=");
+    if (start == std::string::npos)
+        return text.substr(0, std::min(text.find_first_of(std::string(",\r\n\0", 4)), size_t(40)));
+    start += 8;
+    const size_t end = text.find_first_of(std::string(",\r\n\0", 4), start);
+    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
 bool RunCommandText(TMapFrame& frame, const std::string& text, std::string* error) {
     CommandSilent = false;
+    // A line break in a value would start a line of its own in the commands file written below,
+    // a command the sender never gave; such a text is refused whole.
+    if (HoldsLineBreakOrNul(text)) {
+        if (error)
+            *error = "command \"" + CommandWordOfText(text) +
+                     "\" refused: a value holds a line break or a NUL character; nothing of it ran";
+        return false;
+    }
     if (text.empty())
         return true;
     if (text.find('=') == std::string::npos)

@@ -41,7 +41,15 @@ bool WriteCommandTextFile(const std::string& text, const std::string& file, bool
 // The sections of a commands file in the order they are carried out.
 std::vector<std::string> CommandSectionNames(const std::string& file);
 
-// Runs, queues or follows the command text (above). False when "macro.ini" or "pending
+// Whether the text holds a CR, LF or NUL character, which no value of a command text, a macro
+// or an action call may hold: each would start a line of its own in the file the value is
+// written to.
+bool HoldsLineBreakOrNul(const std::string& text);
+// The command word a command text names ("command=zoom,..." gives "zoom"), for messages.
+std::string CommandWordOfText(const std::string& text);
+
+// Runs, queues or follows the command text (above). A text holding a CR, LF or NUL is refused
+// whole (false, `error` names its command word). False when "macro.ini" or "pending
 // macros.txt" could not be written (then nothing of the text ran; `error` names the file) or
 // when a section failed (`error` says why).
 bool RunCommandText(TMapFrame& frame, const std::string& text, std::string* error = nullptr);

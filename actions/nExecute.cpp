@@ -51,6 +51,38 @@ double ScaleToMetresPerPixel(double scale) {
     return scale / (PixelsPerMM() * 1000);
 }
 
+// The scale denominators the view takes from its own scale question: whole numbers from 1 to
+// the largest it can hold.
+constexpr double kSmallestScale = 1;
+constexpr double kLargestScale = 9.0e18;
+
+bool ScaleInViewRange(double scale) {
+    return std::isfinite(scale) && scale >= kSmallestScale && scale <= kLargestScale;
+}
+
+// The metres per pixel of the scale, or false (with the reason) when the view takes no such scale.
+bool CommandScale(const std::string& word, double scale, double& metresPerPixel, std::string* error) {
+    if (ScaleInViewRange(scale)) {
+        metresPerPixel = ScaleToMetresPerPixel(scale);
+        return true;
+    }
+    if (error)
+        *error = "command \"" + word + "\" refused: the scale is not a number from 1 to 9e18";
+    return false;
+}
+
+bool CommandFactor(TMapFrame& frame, double factor, double& metresPerPixel, std::string* error) {
+    const double result = frame.MetresPerPixel() * factor;
+    if (std::isfinite(factor) && factor > 0 && ScaleInViewRange(result * PixelsPerMM() * 1000)) {
+        metresPerPixel = result;
+        return true;
+    }
+    if (error)
+        *error = "command \"zoom relative\" refused: the factor is not a positive number that leaves a "
+                 "scale from 1 to 9e18";
+    return false;
+}
+
 void AddMarkerAtCentre(TMapFrame& frame, const std::string& name) {
     if (name.empty() || !frame.LiveLayer())
         return;
@@ -231,23 +263,35 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         frame.UpdateViewExtent();
         frame.Redraw();
         return true;
-    case CommandZoomAndGoto:
+    case CommandZoomAndGoto: {
+        double metresPerPixel = 0;
+        if (!CommandScale("zoom and goto", keys.Real("scale"), metresPerPixel, error))
+            return false;
         CentreOn(frame, keys);
-        frame.SetMetresPerPixel(ScaleToMetresPerPixel(keys.Real("scale")));
+        frame.SetMetresPerPixel(metresPerPixel);
         frame.UpdateViewExtent();
         AddMarkerAtCentre(frame, keys.TextOrEmpty("marker"));
         frame.Redraw();
         return true;
-    case CommandZoom:
-        frame.SetMetresPerPixel(ScaleToMetresPerPixel(keys.Real("scale")));
+    }
+    case CommandZoom: {
+        double metresPerPixel = 0;
+        if (!CommandScale("zoom", keys.Real("scale"), metresPerPixel, error))
+            return false;
+        frame.SetMetresPerPixel(metresPerPixel);
         frame.UpdateViewExtent();
         frame.Redraw();
         return true;
-    case CommandZoomRelative:
-        frame.SetMetresPerPixel(frame.MetresPerPixel() * keys.Real("factor"));
+    }
+    case CommandZoomRelative: {
+        double metresPerPixel = 0;
+        if (!CommandFactor(frame, keys.Real("factor"), metresPerPixel, error))
+            return false;
+        frame.SetMetresPerPixel(metresPerPixel);
         frame.UpdateViewExtent();
         frame.Redraw();
         return true;
+    }
     case CommandTrack:
         frame.TrackPoint(keys.Real("x"), keys.Real("y"));
         return true;
@@ -336,10 +380,21 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         return true;
     }
     case CommandSaveProject: {
-        const std::string target = keys.Text("filename");
+        // Without a file name the project is saved to its own file.
+        const std::string named = keys.Text("filename");
+        const bool ownFile = named.empty() || named == "none";
+        const std::string target = ownFile ? frame.projectFile : named;
+        if (ownFile && (target.empty() || target == "none")) {
+            if (error)
+                *error = "command \"save project\": no project is open to save";
+            return false;
+        }
         if (!CommandMayWrite(target, error))
             return false;
-        PostWithAtom(kSaveProject, target.substr(0, kAtomFileName));
+        if (ownFile)
+            PostCommand(kSaveProject, 0);
+        else
+            PostWithAtom(kSaveProject, target.substr(0, kAtomFileName));
         return true;
     }
     case CommandMoveLayerToLive:

@@ -8,6 +8,7 @@
 #include "actions/nLaunch.h"
 #include "app/MapCommands.h"
 #include "app/MapKeys.h"
+#include "app/OutsideCommandGate.h"
 #include "app/nBanner.h"
 #include "app/nGrid.h"
 #include "app/nMapFrame.h"
@@ -41,6 +42,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -57,9 +59,6 @@ constexpr int kGrabPickerSlot = 10;
 constexpr int kFixedScreenConfiguration = 1004;
 constexpr intptr_t kRunCommandsFile = 1156;
 constexpr intptr_t kAddOnCommandText = 1162;
-// Whether command texts, commands files and fleet lines of other programs are taken; off until
-// the user switches it on, as every program of the user could otherwise drive this one.
-constexpr char kAcceptOutsideCommands[] = "Miscellaneous:Accept commands from other programs";
 
 // The atom's text, cut to the read buffer, and the atom deleted before the text is used.
 std::string TakeAtomText(platform::MessageLong lParam) {
@@ -208,8 +207,37 @@ void TKartolo::RefreshCaption() {
     setWindowTitle(QString::fromStdString("Kartolo - " + CaptionProjectText()));
 }
 
+bool TKartolo::OutsideMessagePassesGate(uint32_t message, platform::MessageParam wParam,
+                                        platform::MessageLong lParam) {
+    ToutsideKind kind;
+    int64_t parameter = 0;
+    if (message == platform::kCopyDataMessage) {
+        kind = ToutsideKind::CopyData;
+    } else if (OutsideCommandMessage != 0 && message == OutsideCommandMessage) {
+        kind = ToutsideKind::CommandMessage;
+        parameter = static_cast<int64_t>(wParam);
+    } else if (InternalCommandMessage != 0 && message == InternalCommandMessage) {
+        kind = ToutsideKind::InternalCommand;
+        parameter = static_cast<int64_t>(static_cast<intptr_t>(wParam));
+    } else {
+        // The window has nothing for any other message of another program.
+        return false;
+    }
+    if (OutsideMessagePasses(kind, parameter, OutsideCommandsAccepted()))
+        return true;
+    // The atom was left for this window to delete; refused, its text is never read.
+    const ToutsideRow* row = FindOutsideRow(kind, parameter);
+    if (row && row->carriesAtom)
+        platform::GlobalDeleteAtom(static_cast<uint16_t>(lParam));
+    return false;
+}
+
 platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::MessageParam wParam,
                                                 platform::MessageLong lParam) {
+    // Every message of another process passes the one gate first; a refused one is answered 0
+    // and leaves everything, the last command result too, as it was.
+    if (platform::MessageFromOtherProcess() && !OutsideMessagePassesGate(message, wParam, lParam))
+        return 0;
     platform::MessageLong result = 0;
     if (message == platform::kCopyDataMessage) {
         if (lParam == 0 || !AcceptsOutsideCommands())
@@ -219,7 +247,7 @@ platform::MessageLong TKartolo::WindowProcedure(uint32_t message, platform::Mess
         return 1;
     }
     if (OutsideCommandMessage != 0 && message == OutsideCommandMessage)
-        OutsideCommand(wParam, lParam);
+        result = OutsideCommand(wParam, lParam);
     if (InternalCommandMessage != 0 && message == InternalCommandMessage) {
         if (InternalCommand(static_cast<intptr_t>(wParam), lParam, result))
             return result;
@@ -235,54 +263,73 @@ void TKartolo::QueueCommandText(std::string text) {
         m_timer2.start();
 }
 
-void TKartolo::OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam) {
+platform::MessageLong TKartolo::OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam) {
+    const bool fromOtherProgram = platform::MessageFromOtherProcess();
     switch (wParam) {
     case 0: {
         std::string text = TakeAtomText(lParam);
-        if (AcceptsOutsideCommands())
-            QueueCommandText(std::move(text));
-        break;
+        if (!AcceptsOutsideCommands())
+            return 0;
+        QueueCommandText(std::move(text));
+        return 1;
     }
     case 1:
         SendCommand(1001, lParam);
-        break;
+        return 1;
     case 2:
         if (m_mapFrame)
             m_mapFrame->Redraw();
-        break;
+        return 1;
     case 3:
         SendCommand(8637, 3);
-        break;
+        return 1;
     case 4:
         SendCommand(static_cast<int32_t>(lParam), 0);
-        break;
+        return 1;
     case 5:
         SendCommand(1020, 0);
-        break;
+        return 1;
     case 8: {
         const std::string file = TakeAtomText(lParam);
         OpenProject(file, false);
-        break;
+        return 1;
     }
     case 9: {
         const std::string file = TakeAtomText(lParam);
-        if (platform::MessageFromOtherProcess() && m_mapFrame) {
+        if (fromOtherProgram && m_mapFrame) {
             const TotherProgramCommands outside(*m_mapFrame);
             OpenMediaFile(file);
         } else {
             OpenMediaFile(file);
         }
-        break;
+        return 1;
     }
     case 10:
         TrackerCommand(TakeAtomText(lParam));
-        break;
+        return 1;
     case 11:
+        // Another program may save the project into its own folder or the temporary folders
+        // only; 0 saves it to its own file.
+        if (fromOtherProgram && lParam != 0 && !OutsideSaveTargetAllowed(lParam))
+            return 0;
         SendCommand(1004, lParam);
-        break;
+        return 1;
     default:
-        break;
+        return 0;
     }
+}
+
+bool TKartolo::OutsideSaveTargetAllowed(platform::MessageLong lParam) {
+    const auto atom = static_cast<uint16_t>(lParam);
+    const std::optional<std::string> target = platform::GlobalGetAtomName(atom);
+    if (!target || !m_mapFrame)
+        return !target.has_value();
+    const TotherProgramCommands outside(*m_mapFrame);
+    if (ActionPathAllowed(*target))
+        return true;
+    platform::GlobalDeleteAtom(atom);
+    ShowError(*target + " lies outside the folders this request may use");
+    return false;
 }
 
 bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
@@ -323,6 +370,11 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         return false;
     case kRunCommandsFile:
         if (m_mapFrame) {
+            // The file another program wrote runs confined as its command texts do; the
+            // program's own menus write it too, and theirs is the user's own.
+            std::optional<TotherProgramCommands> outside;
+            if (platform::MessageFromOtherProcess())
+                outside.emplace(*m_mapFrame);
             std::string error;
             if (!RunCommandsFile(*m_mapFrame, DdeCommandsFile(), &error))
                 ShowError(error);
@@ -607,7 +659,13 @@ void TKartolo::closeEvent(QCloseEvent* event) {
 }
 
 bool TKartolo::AcceptsOutsideCommands() {
-    return ReadPreference(kAcceptOutsideCommands) == "yes";
+    return OutsideCommandsAccepted();
+}
+
+bool TKartolo::OutsideTopicPasses(const char* topic) {
+    if (platform::MessageFromOtherProcess())
+        return OutsideMessagePasses(ToutsideKind::DdeTopic, 0, OutsideCommandsAccepted(), topic);
+    return OutsideCommandsAccepted();
 }
 
 void TKartolo::RunText(const std::string& text) {
@@ -626,7 +684,7 @@ void TKartolo::RunOtherProgramText(const std::string& text) {
 }
 
 bool TKartolo::fleetExecuteMacro(const std::vector<std::string>& lines) {
-    if (!AcceptsOutsideCommands())
+    if (!OutsideTopicPasses("fleet"))
         return false;
     if (!m_fleet) {
         m_fleet = std::make_unique<Tfleet>();
@@ -668,7 +726,7 @@ void TKartolo::DrawFleet(TDC& dc) {
 }
 
 bool TKartolo::ddeMapRequestExecuteMacro(const std::vector<std::string>& lines) {
-    if (!AcceptsOutsideCommands() || !m_mapFrame)
+    if (!OutsideTopicPasses("ddeMapRequest") || !m_mapFrame)
         return false;
     const TotherProgramCommands outside(*m_mapFrame);
     bool carriedOut = true;

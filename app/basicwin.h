@@ -231,7 +231,18 @@ protected:
 private:
     platform::MessageLong WindowProcedure(uint32_t message, platform::MessageParam wParam,
                                           platform::MessageLong lParam);
-    void OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam);
+    // Whether a message of another process passes the gate of app/OutsideCommandGate.h; the
+    // atom of a refused row is deleted unread.
+    bool OutsideMessagePassesGate(uint32_t message, platform::MessageParam wParam,
+                                  platform::MessageLong lParam);
+    // A "wm_kartolo_command": 1 when the row was carried out or its text queued, else 0.
+    platform::MessageLong OutsideCommand(platform::MessageParam wParam, platform::MessageLong lParam);
+    // Whether the file that a save of another program names (an atom) lies in the project's
+    // folder or the temporary folders; a refused one is told and its atom deleted.
+    bool OutsideSaveTargetAllowed(platform::MessageLong lParam);
+    // Whether a DDE execute request of the topic is taken: through the gate when another
+    // process made it, else while the preference is on.
+    static bool OutsideTopicPasses(const char* topic);
     // Answers false when the message goes on to the default handling.
     bool InternalCommand(intptr_t command, platform::MessageLong lParam, platform::MessageLong& result);
     void QueueCommandText(std::string text);

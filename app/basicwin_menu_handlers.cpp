@@ -53,6 +53,7 @@
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
+#include "prefs/nPrefer.h"
 #include "project/nPackage.h"
 #include "project/nProjMan.h"
 #include "styles/nStyles.h"
@@ -301,6 +302,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ProjectManager",
         "CurrentProjectProjectManager",
         "ToolsProjectManager",
+        "Preferences",
         "babyClearMyLayer",
         "babySaveMyLayer",
         "babyDeleteMyLayer",
@@ -548,6 +550,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ProjectManager" || name == "CurrentProjectProjectManager" || name == "ToolsProjectManager") {
         ProjectManagerClick();
+        return true;
+    }
+    if (name == "Preferences") {
+        OpenPreferences(0, PathOfConfigFile());
         return true;
     }
     if (name == "HiddenScreenSave") {

@@ -7,12 +7,15 @@
 // Optional outside libraries and programs (plugins) that add a file format when they are
 // installed. They are taken only from the installation's own plugin folder, by absolute path,
 // never through the system's library search or the working folder, and only when nobody but
-// the installation's owner can have put them there:
-// - the plugin and its folder are owned by root or by the owner of the running program file
-//   (whoever can replace those can replace the program itself);
-// - neither is writable by group or others;
-// - the plugin is a regular file, not a symbolic link.
-// A plugin that is missing or fails these checks is absent: only its format is unavailable.
+// root can have put them there:
+// - the plugin and every folder from / down to it are owned by root;
+// - none is writable by group or others (a folder with the sticky bit, such as /tmp, may be:
+//   nobody can then move or replace what root owns in it);
+// - no step of the path is a symbolic link.
+// The checks are made on the opened folders and file themselves (each opened without following
+// links, its status read from the descriptor), and a library is loaded from the descriptor
+// checked, so nothing can be swapped in between. A plugin that is missing or fails these checks
+// is absent: only its format is unavailable.
 //
 // Names are given as the Windows names of the plugins: "name.dll" is looked for as
 // "libname.so"; a program name "name.exe" as "name".
@@ -22,8 +25,10 @@ namespace platform {
 std::string PluginFileName(const std::string& name);
 
 // The absolute path of the plugin in the folder when it is there and passes the checks above
-// (a program must also be executable); empty otherwise. Nothing is loaded or started.
-std::string TrustedPluginPath(const std::string& folder, const std::string& name);
+// (a program must also be executable); empty otherwise, with the reason in `reason` when given.
+// Nothing is loaded or started.
+std::string TrustedPluginPath(const std::string& folder, const std::string& name,
+                              std::string* reason = nullptr);
 
 // A loaded plugin library. Freed (unloaded) with the object.
 class PluginLibrary {
@@ -33,8 +38,9 @@ public:
     PluginLibrary& operator=(const PluginLibrary&) = delete;
 
     // Loads the library "name.dll" of the folder; empty when it is absent, untrusted or cannot
-    // be loaded (all its references resolved at once).
-    static std::unique_ptr<PluginLibrary> Load(const std::string& folder, const std::string& name);
+    // be loaded (all its references resolved at once), with the reason in `reason` when given.
+    static std::unique_ptr<PluginLibrary> Load(const std::string& folder, const std::string& name,
+                                               std::string* reason = nullptr);
 
     // The address of an entry; nullptr when the library has none of that name.
     void* Entry(const char* name) const;

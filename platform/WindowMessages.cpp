@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/WindowMessages.h"
+#include "platform/WindowPing.h"
 
 #include "platform/PrivateFiles.h"
 
@@ -699,6 +700,17 @@ MessageLong SendCopyData(WindowId window, WindowId sender, uintptr_t data, const
     frame.data = data;
     frame.bytes = bytes;
     return static_cast<MessageLong>(SendFrame(window, frame, true).value_or(0));
+}
+
+bool WindowAnswers(WindowId window) {
+    if (window == 0)
+        return false;
+    if (IsLocalHandle(window))
+        return LocalWindows().count(window) != 0;
+    Frame frame;
+    frame.kind = FrameSend;
+    frame.message = kNullMessage;
+    return SendFrame(window, frame, true).has_value();
 }
 
 bool MessageFromOtherProcess() {

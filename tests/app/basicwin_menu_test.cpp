@@ -34,6 +34,7 @@
 #include "tests/support/ModalDialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QGuiApplication>
@@ -318,17 +319,9 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name : {"SendCurrentProject",
-                             "Print",
-                             "PrintPreview",
-                             "Preferences",
-                             "QueryOptions",
-                             "AboutKartolo",
-                             "babyAboutAbout",
-                             "ViewInGoogleEarth",
-                             "AsBitmap",
-                             "DraftMode",
-                             "LibraryManager"}) {
+    for (const char* name :
+         {"SendCurrentProject", "Print", "PrintPreview", "QueryOptions", "AboutKartolo", "babyAboutAbout",
+          "ViewInGoogleEarth", "AsBitmap", "DraftMode", "LibraryManager"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -701,6 +694,26 @@ TEST_F(MainMenuTest, FloodFillOptionsOpenTheirDialog) {
     });
     item->trigger();
     EXPECT_EQ(caption, "Flood fill options");
+}
+
+// Preferences opens the set-up on the main configuration file: there the user lets other
+// programs in.
+TEST_F(MainMenuTest, PreferencesOpenTheSetUpWhereOtherProgramsAreLetIn) {
+    Preference("Miscellaneous:Accept commands from other programs", "boolean,no");
+    QAction* item = Item("Preferences");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        for (QCheckBox* box : modal->findChildren<QCheckBox*>())
+            if (box->text() == "Accept commands from other programs")
+                box->click();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Set up");
+    EXPECT_EQ(ReadPreference("Miscellaneous:Accept commands from other programs"), "yes");
 }
 
 TEST_F(MainMenuTest, EditingOptionItemsOpenTheirDialogs) {

@@ -6,6 +6,7 @@
 #include "actions/CommandEntry.h"
 #include "actions/au_Fleet.h"
 #include "app/MapKeys.h"
+#include "app/OutsideCommandGate.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
@@ -13,6 +14,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "geodesy/ngLL.h"
+#include "live/TliveLay.h"
 #include "platform/CanvasTable.h"
 #include "platform/DdeConversation.h"
 #include "platform/KeyState.h"
@@ -39,6 +41,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -210,6 +213,25 @@ TEST_F(MainWindowTest, ActionCallRunsTheActionAndKeepsItToTheProjectAndTemporary
     EXPECT_FALSE(std::filesystem::exists(outside));
     EXPECT_EQ(send("1501,target=" + path("maps/../../escaped.stl")), 2);
     EXPECT_EQ(send("3350,x=1"), 0) << "an unknown code";
+
+    // The report file is the program's own, also when it was picked while the temporary folder
+    // lay elsewhere: an action of another program still deletes a temporary file and reports.
+    ReportFile.clear();
+    LastTarget.clear();
+    TempDataFolder = m_runtime.path() + "earlier/";
+    std::filesystem::create_directories(TempDataFolder);
+    EXPECT_EQ(RunActionCode(1301, "source=none"), 1);
+    const std::string report = m_runtime.path() + "earlier/reportback.ini";
+    EXPECT_EQ(ReportFile, report);
+    TempDataFolder = path("data/");
+    const std::string scratch = m_folder.write("scratch.txt", "scratch");
+    EXPECT_EQ(send("1301,source=" + scratch), 1) << MessageText;
+    EXPECT_FALSE(std::filesystem::exists(scratch));
+    EXPECT_EQ(platform::ReadProfileValue(report, "params", "target").value_or("<missing>"), scratch);
+    const std::string kept = m_runtime.path() + "kept.txt";
+    ASSERT_TRUE(platform::ReplaceFileContent(kept, "kept"));
+    EXPECT_EQ(send("1301,source=" + kept), 2) << "a file outside stays out of reach";
+    EXPECT_TRUE(std::filesystem::exists(kept));
     EXPECT_EQ(RunActionCode(1501, "target=" + outside), 1);
     EXPECT_TRUE(std::filesystem::exists(outside));
     ReportFile.clear();
@@ -711,24 +733,209 @@ TEST_F(MainWindowTest, FleetRequestsMakeTheFleetAndItsPinsAreDrawnOnThePanel) {
     EXPECT_EQ(m_window->Fleet()->Pins().size(), 1u);
 }
 
-// As shipped, the program takes no command text, add-on text or map request of another
-// program: atoms are deleted unread and nothing is queued.
-TEST_F(MainWindowTest, OutsideCommandsAreDroppedUntilTheUserAcceptsThem) {
+namespace {
+
+// Every file of the test folder (the project's, the temporary and configuration folders) with
+// its bytes.
+std::map<std::string, std::string> FolderContent(const std::string& folder) {
+    std::map<std::string, std::string> content;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            content[entry.path().string()] = platform::ReadWholeFile(entry.path().string()).value_or("?");
+    return content;
+}
+
+} // namespace
+
+// As shipped, another program may find the window and bring it to the front, and nothing else:
+// every other way in is answered 0, runs nothing, deletes the atom it brought unread and leaves
+// the project, the live layer and every file as they were; the log names each refused kind.
+TEST_F(MainWindowTest, WithThePreferenceOffAnotherProgramOnlyFindsAndRaisesTheWindow) {
     Open(m_roads);
+    ASSERT_TRUE(m_window->MapFrame()->LiveLayer());
+    gobRecPtr point = NewObjectRecord();
+    point->kind = ObjectPoint;
+    AddObjectNode(point.get(), 500, 500);
+    m_window->MapFrame()->LiveLayer()->AddObject(point.get());
+    ASSERT_TRUE(m_window->MapFrame()->LiveLayer()->HasContent());
     Preference(kAcceptOutside, "boolean,no");
-    const std::string pending = TempFolder() + "pending macros.txt";
-    const std::string atom =
-        RunPeer({"postatom", "TKartolo", "wm_kartolo_command", "0", "pending command=a"});
-    const std::string addOn = RunPeer({"postatom", "TKartolo", "wm_kartolo", "1162", "pending command=b"});
-    EXPECT_EQ(RunPeer({"copydata", "TKartolo", "3"}), "0");
+    const std::string doomed = m_folder.write("doomed.txt", "still here");
+    m_folder.write("dde.ini", "[command]\ncommand=zoom\nscale=4000\n");
+    const std::string commands = m_folder.write("maps/zoom.ini", "[command]\ncommand=zoom\nscale=4000\n");
+    RecordCommands();
+    const auto before = FolderContent(m_folder.path());
+    const double metresPerPixel = m_window->MapFrame()->MetresPerPixel();
+    const size_t views = m_window->MapFrame()->zoomHistory.size();
+    const QString service = QString::fromStdString(platform::DdeServiceName());
+
+    struct Row {
+        QStringList peer;
+        const char* answer;
+        const char* logged; // the start of the row's log line; none for the rows that pass
+    };
+    const std::vector<Row> rows = {
+        {{"ping", "TKartolo"}, "answered", nullptr},
+        {{"sendnumber", "TKartolo", "wm_kartolo", "-1", "0"}, "0", nullptr},
+        {{"send", "TKartolo", "wm_kartolo_command", "0", "command=zoom,scale=5000"},
+         "0",
+         "refused wm_kartolo_command 0 (command text)"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "1", "0"},
+         "0",
+         "refused wm_kartolo_command 1 (close)"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "2", "0"},
+         "0",
+         "refused wm_kartolo_command 2 (redraw)"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "3", "0"}, "0", "refused wm_kartolo_command 3"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "4", "1020"}, "0", "refused wm_kartolo_command 4"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "5", "0"},
+         "0",
+         "refused wm_kartolo_command 5 (clear live layer)"},
+        {{"send", "TKartolo", "wm_kartolo_command", "8", QString::fromStdString(m_rivers)},
+         "0",
+         "refused wm_kartolo_command 8 (open file)"},
+        {{"send", "TKartolo", "wm_kartolo_command", "9", QString::fromStdString(doomed)},
+         "0",
+         "refused wm_kartolo_command 9"},
+        {{"send", "TKartolo", "wm_kartolo_command", "10", "command=start"},
+         "0",
+         "refused wm_kartolo_command 10"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "11", "0"},
+         "0",
+         "refused wm_kartolo_command 11 (save project)"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "7", "0"}, "0", "refused wm_kartolo_command 7 from another program: it is no command"},
+        {{"copytext", "TKartolo", "command=zoom,scale=5000"}, "0", "refused WM_COPYDATA"},
+        {{"send", "TKartolo", "wm_kartolo", "-2", QString::fromStdString("1301,source=" + doomed)},
+         "0",
+         "refused wm_kartolo -2 (action call)"},
+        {{"sendnumber", "TKartolo", "wm_kartolo", "1156", "0"}, "0", "refused wm_kartolo 1156"},
+        {{"send", "TKartolo", "wm_kartolo", "1162", "command=zoom,scale=5000"},
+         "0",
+         "refused wm_kartolo 1162"},
+        {{"sendnumber", "TKartolo", "wm_kartolo", "1001", "0"}, "0", "refused wm_kartolo 1001 from another"},
+        {{"sendnumber", "TKartolo", "wm_kartolo", "1020", "0"}, "0", "refused wm_kartolo 1020 from another"},
+        {{"dde", service, "ddeMapRequest", QString::fromStdString(commands)},
+         "refused",
+         "refused DDE topic \"ddeMapRequest\""},
+        {{"dde", service, "fleet", "command=add,id=7,lat=0,long=57"},
+         "refused",
+         "refused DDE topic \"fleet\""},
+    };
+    for (const Row& row : rows) {
+        const size_t logged = OutsideRefusalLog().size();
+        TKartolo::LastCommandResult = 77;
+        EXPECT_EQ(RunPeer(row.peer), row.answer) << row.peer.join(' ').toStdString();
+        ProcessFor(20);
+        const std::vector<std::string>& log = OutsideRefusalLog();
+        if (!row.logged) {
+            EXPECT_EQ(log.size(), logged) << row.peer.join(' ').toStdString() << " passes unlogged";
+            continue;
+        }
+        EXPECT_EQ(TKartolo::LastCommandResult, 77) << row.peer.join(' ').toStdString() << " left it";
+        ASSERT_EQ(log.size(), logged + 1) << row.peer.join(' ').toStdString() << ": one line";
+        EXPECT_TRUE(log.back().starts_with(row.logged)) << log.back();
+    }
     ProcessFor(150);
+    for (uint32_t atom = platform::kFirstRegisteredMessage; atom <= platform::kLastRegisteredMessage; ++atom)
+        ASSERT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(atom)).has_value())
+            << "an atom was left";
+    EXPECT_FALSE(m_window->Closed());
+    EXPECT_EQ(m_window->MapFrame()->projectFile, m_roads);
+    EXPECT_TRUE(m_window->MapFrame()->LiveLayer()->HasContent());
+    EXPECT_EQ(m_window->MapFrame()->MetresPerPixel(), metresPerPixel);
+    EXPECT_EQ(m_window->MapFrame()->zoomHistory.size(), views);
     EXPECT_TRUE(m_window->PendingCommandTexts().empty());
-    EXPECT_FALSE(std::filesystem::exists(pending));
-    for (const std::string& number : {atom, addOn})
-        EXPECT_FALSE(platform::GlobalGetAtomName(static_cast<uint16_t>(std::stoi(number))).has_value());
+    EXPECT_EQ(m_window->Fleet(), nullptr);
+    EXPECT_FALSE(Tracker().tracking);
+    std::vector<std::pair<intptr_t, intptr_t>> sent = PostedCommands();
+    std::erase_if(sent, [](const std::pair<intptr_t, intptr_t>& command) { return command.first == 1157; });
+    EXPECT_TRUE(sent.empty()) << "no internal command was given";
+    EXPECT_EQ(FolderContent(m_folder.path()), before);
+
+    // An internal number that is no outside command is logged the first time only.
+    const size_t logged = OutsideRefusalLog().size();
+    EXPECT_EQ(RunPeer({"sendnumber", "TKartolo", "wm_kartolo", "1001", "0"}), "0");
+    EXPECT_EQ(OutsideRefusalLog().size(), logged);
+    Preference(kAcceptOutside, "boolean,yes");
+    EXPECT_EQ(RunPeer({"sendnumber", "TKartolo", "wm_kartolo", "1001", "0"}), "0") << "not even when on";
+    EXPECT_FALSE(m_window->Closed());
+}
+
+// With the preference on, each row answers 1 when it was carried out or its text queued.
+TEST_F(MainWindowTest, WithThePreferenceOnTheRowsAnswerThatTheyWereTaken) {
+    Open(m_roads);
+    RecordCommands();
+    EXPECT_EQ(RunPeer({"sendnumber", "TKartolo", "wm_kartolo_command", "5", "0"}), "1");
+    EXPECT_EQ(RunPeer({"send", "TKartolo", "wm_kartolo_command", "10", "command=stop"}), "1");
+    EXPECT_EQ(RunPeer({"copytext", "TKartolo", "command=redraw"}), "1");
+    EXPECT_EQ(RunPeer({"sendnumber", "TKartolo", "wm_kartolo_command", "6", "0"}), "0") << "does nothing";
+    std::vector<std::pair<intptr_t, intptr_t>> sent = PostedCommands();
+    std::erase_if(sent, [](const std::pair<intptr_t, intptr_t>& command) { return command.first == 1157; });
+    EXPECT_EQ(sent, (std::vector<std::pair<intptr_t, intptr_t>>{{1020, 0}}));
+}
+
+// Values that hold a line break or a NUL would write lines of their own into the commands or
+// step file; scales from outside must be ones the view takes. Each is refused and nothing runs.
+TEST_F(MainWindowTest, LineBreaksNulsAndImpossibleScalesFromOutsideAreRefused) {
+    Open(m_roads);
+    const double metresPerPixel = m_window->MapFrame()->MetresPerPixel();
+    platform::ClearRecordedMessages();
+    const std::string pending = TempFolder() + "pending macros.txt";
     EXPECT_EQ(
-        RunPeer({"dde", QString::fromStdString(platform::DdeServiceName()), "ddeMapRequest", "one.ini"}),
-        "refused");
+        RunPeer({"send", "TKartolo", "wm_kartolo", "1162", "pending command=zoom,title=x\ncommand=exit"}),
+        "0");
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_FALSE(m_window->Closed());
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text,
+              "command \"zoom\" refused: a value holds a line break or a NUL character; nothing of it ran");
+
+    std::string error;
+    EXPECT_FALSE(
+        RunCommandText(*m_window->MapFrame(), std::string("command=zoom,scale=4000\0x", 25), &error));
+    EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+
+    for (const char* scale : {"inf", "nan", "-5000", "0", "1e30"}) {
+        platform::ClearRecordedMessages();
+        RunPeer({"send", "TKartolo", "wm_kartolo", "1162", QString("command=zoom,scale=") + scale});
+        EXPECT_EQ(m_window->MapFrame()->MetresPerPixel(), metresPerPixel) << scale;
+        ASSERT_FALSE(platform::RecordedMessages().empty()) << scale;
+        EXPECT_NE(platform::RecordedMessages().back().request.text.find("the scale is not"),
+                  std::string::npos);
+    }
+    for (const char* factor : {"inf", "0", "-2", "1e300"}) {
+        RunPeer(
+            {"send", "TKartolo", "wm_kartolo", "1162", QString("command=zoom relative,factor=") + factor});
+        EXPECT_EQ(m_window->MapFrame()->MetresPerPixel(), metresPerPixel) << factor;
+    }
+    RunPeer({"send", "TKartolo", "wm_kartolo", "1162", "command=zoom relative,factor=0.5"});
+    EXPECT_DOUBLE_EQ(m_window->MapFrame()->MetresPerPixel(), metresPerPixel * 0.5) << "a sound factor works";
+
+    EXPECT_EQ(RunActionCode(1301, "source=" + m_folder.file("x") + "\ncode=1501"), kActionFailed);
+    EXPECT_NE(MessageText.find("line break"), std::string::npos) << MessageText;
+}
+
+// 1156 runs "dde.ini" of the temporary folder: from another program its commands write only
+// into the project's and the temporary folders, as that program's texts do.
+TEST_F(MainWindowTest, CommandsFileOfAnotherProgramRunsConfined) {
+    Open(m_roads);
+    const std::string outside = m_runtime.path() + "planted.dra";
+    const std::string inside = m_folder.file("maps/markers.dra");
+    std::string given;
+    m_window->MapFrame()->LiveLayer()->AddMarker("here", given, 500, 500);
+    m_folder.write("dde.ini", "[command]\ncommand=save markers\nfilename=" + outside + "\n");
+    platform::ClearRecordedMessages();
+    RunPeer({"sendnumber", "TKartolo", "wm_kartolo", "1156", "0"});
+    EXPECT_FALSE(std::filesystem::exists(outside));
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text,
+              outside + " lies outside the folders this request may use");
+    m_folder.write("dde.ini", "[command]\ncommand=save markers\nfilename=" + inside + "\n");
+    RunPeer({"sendnumber", "TKartolo", "wm_kartolo", "1156", "0"});
+    EXPECT_TRUE(std::filesystem::exists(inside));
+    SendCommand(1156, 0);
+    m_folder.write("dde.ini", "[command]\ncommand=save markers\nfilename=" + outside + "\n");
+    SendCommand(1156, 0);
+    EXPECT_TRUE(std::filesystem::exists(outside)) << "the program's own menus are the user's";
 }
 
 TEST_F(MainWindowTest, CloseWithArgumentOneStartsTheUpdaterWithTheProcessId) {

@@ -3,6 +3,7 @@
 // to it, then prints what happened; or is the receiving window itself.
 #include "platform/DdeConversation.h"
 #include "platform/WindowMessages.h"
+#include "platform/WindowPing.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -44,6 +45,14 @@ int main(int argc, char** argv) {
         std::cout << "no window" << std::endl;
         return 1;
     }
+    if (mode == "ping") {
+        std::cout << (platform::WindowAnswers(window) ? "answered" : "silent") << std::endl;
+        return 0;
+    }
+    if (mode == "copytext" && argc >= 4) {
+        std::cout << platform::SendCopyData(window, 0, 0, argv[3]) << std::endl;
+        return 0;
+    }
     if (mode == "copydata" && argc >= 4) {
         const std::string text(static_cast<size_t>(std::stoul(argv[3])), 'c');
         std::cout << platform::SendCopyData(window, 0, 1, text + "!") << std::endl;
@@ -53,6 +62,11 @@ int main(int argc, char** argv) {
         return 2;
     const uint32_t message = platform::RegisterWindowMessage(argv[3]);
     const auto wParam = static_cast<platform::MessageParam>(std::stoll(argv[4]));
+    if (mode == "sendnumber") {
+        const auto number = static_cast<platform::MessageLong>(std::stoll(argv[5]));
+        std::cout << platform::SendMessage(window, message, wParam, number) << std::endl;
+        return 0;
+    }
     if (mode == "postnumber") {
         const auto number = static_cast<platform::MessageLong>(std::stoll(argv[5]));
         std::cout << (platform::PostMessage(window, message, wParam, number) ? "posted" : "refused")

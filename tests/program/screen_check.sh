@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Starts the program on the demo project under a virtual X server, on fresh user folders whose
-# "ktd.ini" fixes the window's place and size; the main window must come up there and, once the
+# "ktd.ini" fixes the window's place and size and accepts commands from other programs; the main window must come up there and, once the
 # screen is still, its map panel must match the golden picture within a tolerance. Then
 # "wm_kartolo_command" 1 closes the program, which must exit with 0 and leave no instance folder.
 # With the mode "home" the map is zoomed to its extent first (command 1144, as the Home key and
@@ -22,7 +22,9 @@ export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 config="$XDG_DATA_HOME/Kartolo/Configuration"
 mkdir -p "$config" "$work/demo"
-printf '[screen]\nmaximized=no\nleft=20\ntop=10\nwidth=800\nheight=600\n' > "$config/ktd.ini"
+# The close and the zoom to the extent come from another program: the preference lets them in.
+printf '[screen]\nmaximized=no\nleft=20\ntop=10\nwidth=800\nheight=600\n[preferences]\n%s\n' \
+    'Miscellaneous:Accept commands from other programs=boolean,yes' > "$config/ktd.ini"
 project=$("$demo_maker" "$work/demo")
 
 # The map panel within the main window of 800 x 600: below the menu bar, right of the layer

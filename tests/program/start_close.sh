@@ -18,6 +18,10 @@ for round in settled early; do
     export HOME=$home XDG_CONFIG_HOME=$home/config XDG_DATA_HOME=$home/data XDG_CACHE_HOME=$home/cache
     export XDG_RUNTIME_DIR=$home/run
     mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+    # The close comes from another program: the preference lets it in.
+    mkdir -p "$XDG_DATA_HOME/Kartolo/Configuration"
+    printf '[preferences]\nMiscellaneous:Accept commands from other programs=boolean,yes\n' \
+        > "$XDG_DATA_HOME/Kartolo/Configuration/ktd.ini"
     project=$("$demo_maker" "$home/demo")
     QT_QPA_PLATFORM=offscreen "$ktx" "$project" > "$home/out.txt" 2>&1 &
     program=$!

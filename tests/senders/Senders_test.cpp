@@ -32,7 +32,12 @@ struct Arrival {
 struct SenderRun {
     int exitCode = -1;
     std::string errorOutput;
+    std::string output;
 };
+
+constexpr char kRefusal[] = "the program does not accept commands from other programs; turn on "
+                            "Preferences > Miscellaneous > Accept commands from other programs\n";
+constexpr char kNoProgram[] = "no running program took the text (is ktx running, for this user?)\n";
 
 class SendersTest : public ::testing::Test {
 protected:
@@ -46,11 +51,13 @@ protected:
         ::unsetenv("XDG_RUNTIME_DIR");
     }
 
-    // A main window stand-in: atoms are read and deleted as the main window does.
-    void StartReceiver() {
+    // A main window stand-in: atoms are read and deleted as the main window does; one that
+    // does not accept the texts answers 0, as the main window does with the preference off.
+    void StartReceiver(bool accepting = true) {
         const uint32_t command = RegisterWindowMessage("wm_kartolo_command");
         m_receiver = std::make_unique<MessageWindow>(
-            "TKartolo", [this, command](uint32_t message, MessageParam wParam, MessageLong lParam) {
+            "TKartolo",
+            [this, command, accepting](uint32_t message, MessageParam wParam, MessageLong lParam) {
                 if (message == kCopyDataMessage) {
                     const auto* block = reinterpret_cast<const CopyDataBlock*>(lParam);
                     arrivals.push_back({"copy data", wParam, block->bytes});
@@ -60,7 +67,7 @@ protected:
                     arrivals.push_back({"atom", wParam, GlobalGetAtomName(atom).value_or("<no atom>")});
                     GlobalDeleteAtom(atom);
                 }
-                return MessageLong(1);
+                return MessageLong(accepting ? 1 : 0);
             });
     }
 
@@ -77,7 +84,8 @@ protected:
         for (int i = 0; i < 200 && arrivals.size() < expectedArrivals; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
-        return {sender.exitCode(), sender.readAllStandardError().toStdString()};
+        return {sender.exitCode(), sender.readAllStandardError().toStdString(),
+                sender.readAllStandardOutput().toStdString()};
     }
 
     std::vector<Arrival> arrivals;
@@ -114,15 +122,53 @@ TEST_F(SendersTest, KTmacroSendsShortTextsAsAtomsAndLongOnesAsCopiedDataInOrder)
         ASSERT_FALSE(GlobalGetAtomName(static_cast<uint16_t>(atom)).has_value()) << "an atom was left";
 }
 
-TEST_F(SendersTest, KTmacroBeepsWithoutAWindowOrWithoutAParameter) {
+TEST_F(SendersTest, KTmacroBeepsAndFailsWithoutAWindowOrWithoutAParameter) {
     SenderRun run = Start(KTMACRO_PATH, {"command=redraw"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errorOutput, "\a") << "no main window";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorOutput, std::string("\aKTmacro: ") + kNoProgram) << "no main window";
 
     StartReceiver();
     run = Start(KTMACRO_PATH, {});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errorOutput, "\a") << "no parameter, even with the window running";
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errorOutput, "\aKTmacro: nothing to send; see --help\n")
+        << "no parameter, even with the window running";
+    EXPECT_TRUE(arrivals.empty());
+}
+
+// A program that refuses the first text is sent no more, and the user is told how to let it
+// take them; the refused atom is left to the receiver, which deletes it.
+TEST_F(SendersTest, SendersSayWhenTheProgramRefusesAndStopThere) {
+    StartReceiver(false);
+    struct Case {
+        const char* program;
+        const char* name;
+        MessageParam wParam;
+        QString first;
+    };
+    for (const Case& item : {Case{KTMACRO_PATH, "KTmacro", 0, "command=redraw"},
+                             Case{KTMACRO_PATH, "KTmacro", 0, Repeated('l', 200)},
+                             Case{PATHPOST_PATH, "Pathpost", 10, "command=refresh"}}) {
+        arrivals.clear();
+        const SenderRun run = Start(item.program, {item.first, "command=second"}, 1);
+        EXPECT_EQ(run.exitCode, 3) << item.name;
+        EXPECT_EQ(run.errorOutput, std::string(item.name) + ": " + kRefusal) << item.name;
+        ASSERT_EQ(arrivals.size(), 1u) << item.name << ": nothing after the refused text";
+        EXPECT_EQ(arrivals[0].wParam, item.wParam);
+        EXPECT_EQ(arrivals[0].text, item.first.toStdString());
+    }
+    for (uint32_t atom = kFirstRegisteredMessage; atom <= kLastRegisteredMessage; ++atom)
+        ASSERT_FALSE(GlobalGetAtomName(static_cast<uint16_t>(atom)).has_value()) << "an atom was left";
+}
+
+TEST_F(SendersTest, HelpPrintsTheUsageAndSendsNothing) {
+    StartReceiver();
+    for (const char* program : {KTMACRO_PATH, PATHPOST_PATH}) {
+        const SenderRun run = Start(program, {"--help"});
+        EXPECT_EQ(run.exitCode, 0) << program;
+        EXPECT_EQ(run.errorOutput, "") << program;
+        EXPECT_NE(run.output.find("usage: "), std::string::npos) << program;
+        EXPECT_NE(run.output.find("Accept commands from other programs"), std::string::npos) << program;
+    }
     EXPECT_TRUE(arrivals.empty());
 }
 
@@ -141,14 +187,14 @@ TEST_F(SendersTest, PathpostPostsTrackerCommandsCutTo255Characters) {
     EXPECT_EQ(arrivals, expected);
 }
 
-TEST_F(SendersTest, PathpostEndsSilentlyWithoutAWindowOrAParameter) {
+TEST_F(SendersTest, PathpostFailsWithoutASoundWithoutAWindowOrAParameter) {
     SenderRun run = Start(PATHPOST_PATH, {"update=van 7"});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errorOutput, "") << "no sound";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.errorOutput, std::string("Pathpost: ") + kNoProgram) << "no sound";
     StartReceiver();
     run = Start(PATHPOST_PATH, {});
-    EXPECT_EQ(run.exitCode, 0);
-    EXPECT_EQ(run.errorOutput, "");
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.errorOutput, "Pathpost: nothing to send; see --help\n");
     EXPECT_TRUE(arrivals.empty());
 }
 
