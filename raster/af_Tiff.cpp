@@ -2,6 +2,7 @@
 #include "raster/af_Tiff.h"
 
 #include "base/bbase.h"
+#include "base/npWait.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileHandle.h"
 #include "raster/TiffFile.h"
@@ -27,6 +28,8 @@ constexpr int kUncompressed = 1;
 // size any image may have.
 constexpr int64_t kLargestCompressionRatio = 1000;
 constexpr int64_t kPlainImageBytes = int64_t{64} << 20;
+// Rows measured between two calls of the progress window.
+constexpr int kRowsBetweenProgress = 256;
 constexpr uint16_t kIgnoredSamplesFrom = 32000;
 constexpr uint16_t kIgnoredSamplesTo = 33000;
 
@@ -117,6 +120,7 @@ void TreadTiff::ResetDescription() {
     m_is48Bit = m_is16BitGrey = m_isGrey = m_whiteIsZero = m_isGreyAlpha = m_isFloatGrey = false;
     m_floatRangeKnown = false;
     m_floatLow = m_floatHigh = 0;
+    m_measureAborted = false;
     m_palette.clear();
     m_lineSize = 0;
     m_rowsPerBlock = m_tilesAcross = 0;
@@ -258,8 +262,11 @@ void TreadTiff::Open(const std::string& fileName) {
     if (!DescribeLayout(fileSize))
         return;
     ReadPalette();
-    if (m_largestSampleAtOpen && (m_is48Bit || m_is16BitGrey))
+    if (m_largestSampleAtOpen && (m_is48Bit || m_is16BitGrey)) {
         MaxSampleValue();
+        if (m_measureAborted)
+            Refuse("reading the image was aborted");
+    }
 }
 
 bool TreadTiff::DescribeLayout(int64_t fileSize) {
@@ -631,6 +638,10 @@ void TreadTiff::FindFloatRange() {
     m_block = -1;
     double low = INFINITY, high = -INFINITY;
     for (int row = 0; row < m_height; ++row) {
+        if (row % kRowsBetweenProgress == 0 && !ProgressFraction(row, m_height)) {
+            m_measureAborted = true;
+            break;
+        }
         const uint8_t* raw = RawRow(row);
         if (raw == nullptr)
             break;
@@ -687,7 +698,13 @@ uint16_t TreadTiff::MaxSampleValue() {
     m_block = -1;
     uint16_t largest = 0;
     const int64_t samples = int64_t{m_width} * m_samplesPerPixel;
+    bool aborted = false;
     for (int row = 2; row <= m_height - 2; ++row) {
+        // A large image takes a while: the progress window answers, and Abort ends the search.
+        if (row % kRowsBetweenProgress == 0 && !ProgressFraction(row, m_height)) {
+            aborted = true;
+            break;
+        }
         const uint8_t* raw = RawRow(row);
         if (raw == nullptr)
             break;
@@ -706,6 +723,11 @@ uint16_t TreadTiff::MaxSampleValue() {
     m_firstColumn = firstColumn;
     m_endColumn = endColumn;
     m_block = -1;
+    // A search cut short is not kept: the next open measures the whole image again.
+    if (aborted) {
+        m_measureAborted = true;
+        return m_maxSample;
+    }
     platform::ByteWriter cache;
     cache.U16(largest);
     cache.Raw(key.Bytes().data(), key.Size());

@@ -123,7 +123,9 @@ public:
     // out the first two rows, the last row, the first and last sample of each row, and the
     // values 32000 to 33000. Found once per image and kept in the temporary folder under the
     // image's name with ".max", keyed by the image's full path, size and modification time, so
-    // that another image of the same name, or the image changed, is measured anew.
+    // that another image of the same name, or the image changed, is measured anew. The search
+    // keeps an open progress window answering; its Abort ends the search, which is then not
+    // kept, and an open that measures refuses the image ("reading the image was aborted").
     uint16_t MaxSampleValue();
 
     bool IsOpen() const;
@@ -197,6 +199,8 @@ private:
     bool m_largestSampleAtOpen = true;
     bool m_isGreyAlpha = false;
     bool m_isFloatGrey = false;
+    // The progress window's Abort ended a measurement of the image's samples.
+    bool m_measureAborted = false;
     bool m_floatRangeKnown = false;
     double m_floatLow = 0;
     double m_floatHigh = 0;

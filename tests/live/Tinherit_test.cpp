@@ -9,6 +9,7 @@
 #include "live/nLiveFields.h"
 #include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/ModalDialog.h"
 #include "vector/nVector.h"
 
@@ -208,6 +209,16 @@ TEST_F(DataRules, AmendWritesOnlyTheColumnsWithRules) {
     rules->AmendFromDrawing(changed);
     EXPECT_DOUBLE_EQ(m_table->GetNumber(Column("AREA"), 0), 20);
     EXPECT_EQ(m_table->RecordCount(), 1);
+}
+
+// An area written into a text column keeps its point under a comma locale.
+TEST_F(DataRules, AreasInTextColumnsAreWrittenWithAPointInAnyLocale) {
+    Plots({{"1a1", "Ann"}});
+    IniWriteText(m_rules, "plots-amend", "OWNER", "metres");
+    const auto rules = Rules();
+    testsupport::GermanLocale german;
+    rules->AmendRecord(Record("1a1"), 75.5);
+    EXPECT_EQ(Text("OWNER", 0), "75.5");
 }
 
 TEST_F(DataRules, DeletedRecordsAreAnnotatedOrDeleted) {

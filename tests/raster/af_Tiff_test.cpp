@@ -2,9 +2,11 @@
 #include "raster/af_Tiff.h"
 
 #include "base/bbase.h"
+#include "base/npWait.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileSystem.h"
 #include "tests/raster/RasterFixtures.h"
+#include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -538,4 +540,28 @@ TEST_F(TiffReaderTest, LayoutsThatConvertAreShownAndTheOthersRefusedByName) {
         EXPECT_EQ(reader.ErrorText().rfind(file + ": " + each.layout, 0), 0u) << reader.ErrorText();
         EXPECT_NE(reader.ErrorText().find("are not shown"), std::string::npos) << reader.ErrorText();
     }
+}
+
+// Measuring a large image keeps the progress window answering; Abort refuses the image and keeps
+// no measurement, so that the next open measures again.
+TEST_F(TiffReaderTest, AbortWhileMeasuringRefusesTheImageAndKeepsNothing) {
+    testsupport::QtTestApp();
+    rasterfixtures::TiffSpec spec{4, 600, 16, 1, PHOTOMETRIC_MINISBLACK, 16, SAMPLEFORMAT_UINT, {}, {}};
+    spec.sample = [](int x, int y, int) { return static_cast<uint32_t>(100 * x + y); };
+    const std::string file = m_folder.file("tall.tif");
+    ASSERT_TRUE(rasterfixtures::WriteTiff(file, spec));
+    ProgressStart(nullptr, "Image", 1);
+    ProgressWindow()->aborted = true;
+    TreadTiff aborted;
+    aborted.Open(file);
+    ProgressClose();
+    EXPECT_FALSE(aborted.IsOpen());
+    EXPECT_EQ(aborted.ErrorText(), file + ": reading the image was aborted");
+    EXPECT_FALSE(FileIsThere(TempFolder() + "tall.max"));
+
+    TreadTiff measured;
+    measured.Open(file);
+    ASSERT_TRUE(measured.IsOpen()) << measured.ErrorText();
+    EXPECT_EQ(measured.MaxSampleValue(), 100 * 2 + 598);
+    EXPECT_TRUE(FileIsThere(TempFolder() + "tall.max"));
 }
