@@ -574,6 +574,11 @@ bool TdxfIn::Twalk::NextCopy(Frame& frame) {
     if (frame.copy + 1 >= entity.array.Copies()) {
         return false;
     }
+    // Each copy is one object of work, as each insert is, so that copies of an empty block
+    // inside blocks end at the bound too.
+    if (m_frames.size() > 1) {
+        ++m_expanded.objects;
+    }
     const bool admitted = m_frames.size() == 1 ? m_weights.Admit(frame.block, m_owner.expansionLimit)
                                                : !m_expanded.Exceeds(m_owner.expansionLimit);
     if (!admitted) {

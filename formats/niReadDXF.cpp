@@ -828,6 +828,11 @@ bool TreadDXF::StartInsert(gobRec* /*obj*/) {
 }
 
 bool TreadDXF::AdmitCopy(size_t block, const std::string& blockName) {
+    // Each copy is one object of work, as each insert is, so that copies of an empty block
+    // inside blocks end at the bound too.
+    if (m_inserts.size() > 1) {
+        ++m_expanded.objects;
+    }
     const bool admitted = m_inserts.size() == 1
                               ? m_weights.Admit(static_cast<int32_t>(block), expansionLimit)
                               : !m_expanded.Exceeds(expansionLimit) && m_expandedGroups < MaxExpandedGroups;

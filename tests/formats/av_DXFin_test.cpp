@@ -369,6 +369,40 @@ TEST(TdxfIn, ArrayInsertsPlaceEveryCopy) {
         << bounded->LogLines()[0];
 }
 
+// Copies of an array insert inside a block count as work even when their block is empty: a
+// billion of them end at the bound, with its log line.
+TEST(TdxfIn, ArraysOfEmptyBlocksEndAtTheBound) {
+    testsupport::TempFolder folder;
+    const std::string blocks =
+        Groups({{0, "BLOCK"}, {8, "0"}, {2, "EMPTY"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}}) +
+        Groups({{0, "BLOCK"},
+                {8, "0"},
+                {2, "GRID"},
+                {10, "0"},
+                {20, "0"},
+                {0, "INSERT"},
+                {8, "L"},
+                {2, "EMPTY"},
+                {10, "0"},
+                {20, "0"},
+                {70, "32000"},
+                {71, "32000"},
+                {44, "1"},
+                {45, "1"},
+                {0, "ENDBLK"}});
+    const std::string text =
+        Drawing(blocks, Groups({{0, "INSERT"}, {8, "L"}, {2, "GRID"}, {10, "0"}, {20, "0"}}) +
+                            Groups({{0, "POINT"}, {8, "After"}, {10, "5"}, {20, "5"}}));
+    auto reader = TdxfIn::CreateReader(folder.write("empty_array.dxf", text));
+    reader->expansionLimit = {1000, 1000};
+    reader->Rewind();
+    const auto read = ReadAll(*reader);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].layer, "After");
+    ASSERT_EQ(reader->LogLines().size(), 1u);
+    EXPECT_NE(reader->LogLines()[0].find("EMPTY not expanded"), std::string::npos) << reader->LogLines()[0];
+}
+
 // Binary DXF, with two-byte group codes and with the one-byte codes of release 12, reads as its
 // ASCII twin.
 TEST(TdxfIn, BinaryDrawingsReadAsTheirAsciiTwins) {

@@ -469,6 +469,42 @@ TEST(TreadDXF, ArrayInsertsPlaceEveryCopy) {
     ClearVectorLogLines();
 }
 
+// Copies of an array insert inside a block count as work even when their block is empty: a
+// billion of them end at the bound, with its log line.
+TEST(TreadDXF, ArraysOfEmptyBlocksEndAtTheBound) {
+    testsupport::TempFolder folder;
+    const std::string blocks =
+        Groups({{0, "BLOCK"}, {8, "0"}, {2, "EMPTY"}, {10, "0"}, {20, "0"}, {0, "ENDBLK"}}) +
+        Groups({{0, "BLOCK"},
+                {8, "0"},
+                {2, "GRID"},
+                {10, "0"},
+                {20, "0"},
+                {0, "INSERT"},
+                {8, "L"},
+                {2, "EMPTY"},
+                {10, "0"},
+                {20, "0"},
+                {70, "32000"},
+                {71, "32000"},
+                {44, "1"},
+                {45, "1"},
+                {0, "ENDBLK"}});
+    const std::string text =
+        Drawing(blocks, Groups({{0, "INSERT"}, {8, "L"}, {2, "GRID"}, {10, "0"}, {20, "0"}}) +
+                            Groups({{0, "POINT"}, {8, "After"}, {10, "5"}, {20, "5"}}));
+    ClearVectorLogLines();
+    TreadDXF reader;
+    reader.expansionLimit = {1000, 1000};
+    ASSERT_TRUE(reader.OpenFile(folder.write("empty_array.dxf", text)));
+    const auto read = ReadAll(reader);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].name, "AFTER");
+    ASSERT_EQ(VectorLogLines().size(), 1u);
+    EXPECT_NE(VectorLogLines()[0].find("EMPTY not expanded"), std::string::npos) << VectorLogLines()[0];
+    ClearVectorLogLines();
+}
+
 // Release 12 writes binary DXF with one-byte group codes: it reads as its ASCII twin.
 TEST(TreadDXF, ReleaseTwelveBinaryReadsAsItsAsciiTwin) {
     testsupport::TempFolder folder;
