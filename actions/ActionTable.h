@@ -74,3 +74,5 @@ std::span<const TactionEntry> FileActions();
 std::span<const TactionEntry> PrintActions();
 std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();
+std::span<const TactionEntry> ExtentActions();
+std::span<const TactionEntry> FindActions();
