@@ -17,7 +17,7 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
         for (const auto group :
              {EngineActions(), StyleActions(), DataQueryActions(), DatabaseActions(), InheritActions(),
               SystemActions(), DialogueActions(), FileActions(), PrintActions(), VectorActions(),
-              CommunicationActions(), CellActions(), ExtentActions(), FindActions()})
+              CommunicationActions(), CellActions(), ExtentActions(), FindActions(), ProjectionActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;

@@ -76,3 +76,4 @@ std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();
 std::span<const TactionEntry> ExtentActions();
 std::span<const TactionEntry> FindActions();
+std::span<const TactionEntry> ProjectionActions();
