@@ -77,3 +77,4 @@ std::span<const TactionEntry> CellActions();
 std::span<const TactionEntry> ExtentActions();
 std::span<const TactionEntry> FindActions();
 std::span<const TactionEntry> ProjectionActions();
+std::span<const TactionEntry> TrackerActions();
