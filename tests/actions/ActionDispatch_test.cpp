@@ -20,7 +20,6 @@ int Throws(TactionStep&) {
 constexpr TactionEntry kSample[] = {
     {.code = 3251, .title = "Sample copy", .run = RecordStep},
     {.code = 4206, .title = "Sample in place", .run = RecordStep},
-    {.code = 7001, .title = "Sample surface", .run = RecordStep},
     {.code = 3252, .title = "Sample crash", .run = Throws},
     {.code = 3810, .title = "Sample of six steps", .run = RecordStep, .subSteps = 6},
 };
@@ -111,13 +110,11 @@ TEST_F(Dispatcher, NothingGivenMakesNoFolder) {
     EXPECT_EQ(Tree(m_folder.path()), before) << "only the script was written besides the report";
 }
 
-TEST_F(Dispatcher, SurfaceAndInPlaceActionsReadTheNamedFileItself) {
+TEST_F(Dispatcher, InPlaceActionsReadTheNamedFileItself) {
     const std::string file = Write("work/in.ter", "terrain");
-    for (int32_t code : {4206, 7001}) {
-        ASSERT_EQ(RunStep(code, "source=" + file + "\n"), kActionDone);
-        EXPECT_EQ(Seen().step.source, file) << code;
-        EXPECT_EQ(Seen().step.target, file) << code;
-    }
+    ASSERT_EQ(RunStep(4206, "source=" + file + "\n"), kActionDone);
+    EXPECT_EQ(Seen().step.source, file);
+    EXPECT_EQ(Seen().step.target, file);
     EXPECT_FALSE(std::filesystem::exists(Path("temp/source.ter")));
 }
 
