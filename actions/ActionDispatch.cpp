@@ -146,10 +146,28 @@ void AddParameterLines(const char* parameterLines) {
         ParamListLines.push_back(line);
 }
 
+bool ProgressAborted() {
+    return ProgressWindow() != nullptr && ProgressWindow()->aborted;
+}
+
+// An action the user stopped in the progress window is cancelled, whatever its routine made of
+// the abort.
+int RunAction(const TactionEntry& entry, TactionStep& step) {
+    if (!entry.run)
+        return kActionDone;
+    const bool abortedBefore = ProgressAborted();
+    const int result = entry.run(step);
+    if (result == kActionDone && !abortedBefore && ProgressAborted()) {
+        step.failure = std::to_string(step.code) + ": cancelled";
+        return kActionFailed;
+    }
+    return result;
+}
+
 int Answer(const TactionEntry& entry, int kind, TactionStep& step) {
     switch (kind) {
     case kActionRun:
-        return entry.run ? entry.run(step) : kActionDone;
+        return RunAction(entry, step);
     case kActionTitle:
         TitleText = entry.title;
         return kActionDone;
