@@ -3,6 +3,7 @@
 
 #include "actions/ActionDispatch.h"
 #include "actions/ActionScripts.h"
+#include "actions/SurfaceActionEntry.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
@@ -145,9 +146,13 @@ void WriteCatalogueKey(const std::string& key, const std::string& value) {
 }
 
 bool WriteActionParameterList(int32_t code, const std::string& target) {
-    if (code >= 7000 && code <= 7999 && code != kSurfaceListsOwnEntry)
-        return false;
     ParamListFile = target;
+    if (code >= 7000 && code <= 7999 && code != kSurfaceListsOwnEntry) {
+        // The surface action entry writes the list itself; a code it does not know writes none.
+        DispatchAction(code, "", "", kActionParameterLines);
+        ParamListFile.clear();
+        return SurfaceActionIsKnown(code) && FileIsThere(target);
+    }
     ParamListLines.clear();
     DispatchAction(code, "", "", kActionDate);
     std::string text = "Last updated: " + DateText + kLineEnd;

@@ -27,8 +27,9 @@ void WriteDialogueSpecLine(const std::string& line);
 void WriteCatalogueKey(const std::string& key, const std::string& value);
 
 // Writes the parameter list of one action ("Last updated: " and the date, then its
-// parameter lines) to the target. False when it cannot be written, and for the surface
-// actions, whose lists their own entry writes.
+// parameter lines) to the target; the surface action entry writes the lists of its own
+// actions. False when it cannot be written, and for a code that no action has among the
+// surface actions.
 bool WriteActionParameterList(int32_t code, const std::string& target);
 
 // The title to show for an action: the user's own from "actions.ini", else the action's, which

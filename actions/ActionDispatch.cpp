@@ -4,9 +4,12 @@
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionScripts.h"
 #include "actions/ActionTable.h"
+#include "actions/SurfaceActionEntry.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nUtils.h"
+#include "base/npWait.h"
 #include "geometry/ag_Trig.h"
 #include "platform/Profile.h"
 
@@ -31,6 +34,7 @@ namespace {
 constexpr int32_t kReadsItsTargetInPlace = 4206;
 constexpr int32_t kFirstSurfaceAction = 7000;
 constexpr int32_t kLastSurfaceAction = 7999;
+constexpr int32_t kContoursToPolygons = 7202;
 
 // The folders of the confinement in force; empty for none.
 std::vector<std::string> g_confinedFolders;
@@ -149,6 +153,24 @@ void AddParameterLines(const char* parameterLines) {
         ParamListLines.push_back(line);
 }
 
+bool ProgressAborted() {
+    return ProgressWindow() != nullptr && ProgressWindow()->aborted;
+}
+
+// An action the user stopped in the progress window is cancelled, whatever its routine made of
+// the abort.
+int RunAction(const TactionEntry& entry, TactionStep& step) {
+    if (!entry.run)
+        return kActionDone;
+    const bool abortedBefore = ProgressAborted();
+    const int result = entry.run(step);
+    if (result == kActionDone && !abortedBefore && ProgressAborted()) {
+        step.failure = std::to_string(step.code) + ": cancelled";
+        return kActionFailed;
+    }
+    return result;
+}
+
 int Answer(const TactionEntry& entry, int kind, TactionStep& step) {
     switch (kind) {
     case kActionRun:
@@ -158,7 +180,7 @@ int Answer(const TactionEntry& entry, int kind, TactionStep& step) {
             ShowError(step.failure);
             return kActionFailed;
         }
-        return entry.run ? entry.run(step) : kActionDone;
+        return RunAction(entry, step);
     case kActionTitle:
         TitleText = entry.title;
         return kActionDone;
@@ -179,6 +201,41 @@ int Answer(const TactionEntry& entry, int kind, TactionStep& step) {
         return kActionDone;
     case kActionSubSteps:
         return entry.subSteps;
+    default:
+        return kActionDone;
+    }
+}
+
+bool IsSurfaceEntryCode(int32_t code) {
+    return code >= kFirstSurfaceAction && code <= kLastSurfaceAction && code != kContoursToPolygons;
+}
+
+// Hands the kind to the surface action entry and turns its text answer into the result. The
+// entry learns the report file from the script; a parameter list goes to `ParamListFile`.
+int SurfaceActionCall(TactionStep& step, int kind) {
+    if (kind == kActionRun)
+        IniWriteText(step.scriptFile, "script", "report file", ReportFile);
+    const std::string& target = kind == kActionParameterLines ? ParamListFile : step.target;
+    std::string answer;
+    SurfaceActionEntry(answer, MainFormWindow(), step.code, kind, step.source, target, step.scriptFile,
+                       step.section, ProgressWindow());
+    switch (kind) {
+    case kActionRun:
+        if (answer == "yes")
+            return kActionDone;
+        step.failure = SurfaceActionIsKnown(step.code)
+                           ? std::to_string(step.code) + ": the surface action answered \"" + answer + "\""
+                           : std::to_string(step.code) + " is not a recognised action code";
+        return kActionFailed;
+    case kActionTitle:
+        TitleText = answer;
+        return answer.empty() || answer == "no" ? kActionUnknown : kActionDone;
+    case kActionDate:
+        DateText = answer;
+        return kActionDone;
+    case kActionAppliesTo:
+        AppliesTo = answer;
+        return kActionDone;
     default:
         return kActionDone;
     }
@@ -206,9 +263,14 @@ int DispatchAction(int32_t code, const std::string& scriptFile, const std::strin
             result = kActionDone;
             AppliesTo.clear();
             DialogueCounter = 0;
-            const TactionEntry* entry = FindAction(code);
-            known = entry != nullptr;
-            result = known ? Answer(*entry, kind, step) : kActionUnknown;
+            if (IsSurfaceEntryCode(code)) {
+                result = SurfaceActionCall(step, kind);
+                known = result != kActionUnknown;
+            } else {
+                const TactionEntry* entry = FindAction(code);
+                known = entry != nullptr;
+                result = known ? Answer(*entry, kind, step) : kActionUnknown;
+            }
         }
     } catch (const std::exception& error) {
         // A crashed action never counts as done: the script stops and the user is told.

@@ -17,7 +17,8 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
         for (const auto group :
              {EngineActions(), StyleActions(), DataQueryActions(), DatabaseActions(), InheritActions(),
               SystemActions(), DialogueActions(), FileActions(), PrintActions(), VectorActions(),
-              CommunicationActions(), CellActions(), PolygonActions(), TransformActions()})
+              CommunicationActions(), CellActions(), PolygonActions(), TransformActions(), ExtentActions(),
+              FindActions(), ProjectionActions(), TrackerActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;

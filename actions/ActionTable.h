@@ -88,3 +88,7 @@ std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();
 std::span<const TactionEntry> PolygonActions();
 std::span<const TactionEntry> TransformActions();
+std::span<const TactionEntry> ExtentActions();
+std::span<const TactionEntry> FindActions();
+std::span<const TactionEntry> ProjectionActions();
+std::span<const TactionEntry> TrackerActions();

@@ -2,6 +2,7 @@
 #include "actions/ActionDispatch.h"
 
 #include "actions/ActionScripts.h"
+#include "base/npWait.h"
 #include "tests/actions/ActionFixture.h"
 
 #include <algorithm>
@@ -17,11 +18,17 @@ int Throws(TactionStep&) {
     throw std::runtime_error("disk went away");
 }
 
+// A routine that carries on to the end after the user pressed Abort, and says it is done.
+int IgnoresTheAbort(TactionStep& step) {
+    ProgressWindow()->aborted = true;
+    return RecordStep(step);
+}
+
 constexpr TactionEntry kSample[] = {
     {.code = 3251, .title = "Sample copy", .run = RecordStep},
     {.code = 4206, .title = "Sample in place", .run = RecordStep},
-    {.code = 7001, .title = "Sample surface", .run = RecordStep},
     {.code = 3252, .title = "Sample crash", .run = Throws},
+    {.code = 3253, .title = "Sample stopped", .run = IgnoresTheAbort},
     {.code = 3810, .title = "Sample of six steps", .run = RecordStep, .subSteps = 6},
 };
 
@@ -111,13 +118,11 @@ TEST_F(Dispatcher, NothingGivenMakesNoFolder) {
     EXPECT_EQ(Tree(m_folder.path()), before) << "only the script was written besides the report";
 }
 
-TEST_F(Dispatcher, SurfaceAndInPlaceActionsReadTheNamedFileItself) {
+TEST_F(Dispatcher, InPlaceActionsReadTheNamedFileItself) {
     const std::string file = Write("work/in.ter", "terrain");
-    for (int32_t code : {4206, 7001}) {
-        ASSERT_EQ(RunStep(code, "source=" + file + "\n"), kActionDone);
-        EXPECT_EQ(Seen().step.source, file) << code;
-        EXPECT_EQ(Seen().step.target, file) << code;
-    }
+    ASSERT_EQ(RunStep(4206, "source=" + file + "\n"), kActionDone);
+    EXPECT_EQ(Seen().step.source, file);
+    EXPECT_EQ(Seen().step.target, file);
     EXPECT_FALSE(std::filesystem::exists(Path("temp/source.ter")));
 }
 
@@ -159,6 +164,15 @@ TEST_F(Dispatcher, ACrashedActionIsAFailureNotSuccess) {
     EXPECT_EQ(MessageText, "action failed: 3252 (disk went away)");
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(Texts()[0], MessageText);
+}
+
+TEST_F(Dispatcher, AnActionTheUserStoppedIsCancelledNotDone) {
+    {
+        const TprogressScope progress("Sample", 1);
+        EXPECT_EQ(RunStep(3253, ""), kActionFailed);
+    }
+    EXPECT_EQ(MessageText, "3253: cancelled");
+    EXPECT_EQ(Seen().runs, 1);
 }
 
 TEST_F(Dispatcher, KindsAndCategoryTitles) {

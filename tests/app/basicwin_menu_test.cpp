@@ -790,17 +790,26 @@ constexpr TactionEntry kMenuActions[] = {
 
 } // namespace
 
+// The world map item runs the globe dialogue's action, which first needs the world map.
+TEST_F(MainMenuTest, WorldMapItemAsksForTheWorldMapFile) {
+    ASSERT_TRUE(Item("WorldMap")->isEnabled());
+    Item("WorldMap")->trigger();
+    apptest::Drain();
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("\"llworld.dra\""), std::string::npos);
+}
+
 // Items that run a numbered action wait while the program lacks the action and run it through
 // the engine, with the item's parameters, once its group registers it.
 TEST_F(MainMenuTest, ActionItemsRunTheirActionOnceTheProgramHasIt) {
     EXPECT_TRUE(m_window->MenuItemRuns("DataCharts")) << "the chart manager is part of the program";
-    for (const char* name : {"CommaSeparatedText", "WorldMap", "LiveGPSData"})
+    for (const char* name : {"CommaSeparatedText", "LiveGPSData"})
         EXPECT_FALSE(m_window->MenuItemRuns(name)) << name;
     RegisterActions(kMenuActions);
     RanActions().clear();
     Start();
     EXPECT_TRUE(Item("DataCharts")->isEnabled());
-    EXPECT_FALSE(Item("WorldMap")->isEnabled()) << "action 5230 is not part of the program";
+    EXPECT_FALSE(Item("LiveGPSData")->isEnabled()) << "action 5420 is not part of the program";
     Item("DataCharts")->trigger();
     Item("TabSeparatedText")->trigger();
     apptest::Drain();

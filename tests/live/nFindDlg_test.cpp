@@ -275,19 +275,6 @@ TEST_F(FindPage, SelectionSearchesNeedASelection) {
     EXPECT_EQ(live.selection.size(), 3u) << "nothing changed";
 }
 
-// A stand-in for the catalogue's "Find objects": the engine's find of the step, reported into
-// the step section of its target.
-int FindObjectsOfTheStep(TactionStep& step) {
-    return FindByActionStep(step.scriptFile, step.section, step.target, "step 1") ? kActionDone
-                                                                                  : kActionFailed;
-}
-constexpr TactionEntry kFindObjects[] = {
-    {.code = 3610, .title = "Find objects", .run = FindObjectsOfTheStep}};
-struct FindObjectsRegistered {
-    FindObjectsRegistered() { RegisterActions(kFindObjects); }
-    ~FindObjectsRegistered() { UnregisterActions(kFindObjects); }
-};
-
 // Answers the next modal dialog: its hosted frame, when it is a `Frame`, gets `answer`, then OK
 // (or Cancel when `answer` says false).
 template <typename Frame, typename Answer> void AnswerNextDialog(Answer answer) {
@@ -304,7 +291,6 @@ template <typename Frame, typename Answer> void AnswerNextDialog(Answer answer) 
 }
 
 TEST_F(FindPage, SearchesAskTheirCriteriaAndRunTheFindAction) {
-    const FindObjectsRegistered registered;
     for (const auto& [id, corners] :
          {std::pair{"Q1", "0 0, 2 0, 2 2, 0 2, 0 0"}, std::pair{"Q2", "0 0, 10 0, 10 10, 0 10, 0 0"}}) {
         gobRecPtr polygon = MakeObject(ObjectPolygon, id, corners);

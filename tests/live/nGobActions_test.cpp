@@ -5,6 +5,7 @@
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "layout/nValue.h"
+#include "base/nUtils.h"
 #include "live/nUndo.h"
 
 #include "actions/ActionDispatch.h"
@@ -16,6 +17,7 @@
 #include "live/nFind.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
+#include "platform/WindowMessages.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
@@ -23,10 +25,12 @@
 #include "vector/nVector.h"
 
 #include <QLineEdit>
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -442,15 +446,6 @@ TEST_F(LiveActions, ARunReportsWhatTheActionReported) {
     EXPECT_FALSE(FileIsThere(TempFolder() + "process.tfw"));
 }
 
-// A stand-in for the catalogue's "Find objects": the engine's find of the step into its target
-// (a drawing of the found objects, or a report in the step section of any other file).
-int FindObjectsOfTheStep(TactionStep& step) {
-    return FindByActionStep(step.scriptFile, step.section, step.target, "step 1") ? kActionDone
-                                                                                  : kActionFailed;
-}
-constexpr TactionEntry kFindObjects[] = {
-    {.code = 3610, .title = "Find objects", .run = FindObjectsOfTheStep}};
-
 // The criteria dialog gets the statement and OK, or Cancel when the statement is empty.
 void AnswerCriteria(const std::string& statement) {
     testsupport::WhenModalShows([statement](QWidget* modal) {
@@ -467,7 +462,6 @@ void AnswerCriteria(const std::string& statement) {
 }
 
 TEST_F(LiveActions, FindObjectsAsksItsCriteriaAndOnTheLiveLayerSelects) {
-    Register(kFindObjects);
     for (const char* id : {"A1", "B1", "A2"}) {
         gobRecPtr point = MakeObject(ObjectPoint, id, "1 1");
         live.AddObject(point.get());
@@ -475,10 +469,23 @@ TEST_F(LiveActions, FindObjectsAsksItsCriteriaAndOnTheLiveLayerSelects) {
     const std::string drawing = live.LiveDrawing();
     const std::string before = platform::ReadWholeFile(drawing).value_or("");
 
-    // On the live layer the finds become the selection; the drawing stays, and no success is
-    // reported, so nothing replaces it.
+    // On the live layer the finds become the selection and the map is redrawn; the drawing
+    // stays, and no success is reported, so nothing replaces it.
+    RegisterCommandMessages();
+    std::vector<intptr_t> commands;
+    platform::MessageWindow mainForm("", [&commands](uint32_t message, platform::MessageParam wParam,
+                                                     platform::MessageLong) {
+        if (message == InternalCommandMessage)
+            commands.push_back(static_cast<intptr_t>(wParam));
+        return platform::MessageLong(0);
+    });
+    SetMainFormWindow(mainForm.Handle());
     AnswerCriteria("id=A*");
     EXPECT_FALSE(RunActionOnFile(3610, drawing, drawing, &live, "dra"));
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    SetMainFormWindow(0);
+    EXPECT_NE(std::find(commands.begin(), commands.end(), 8637), commands.end()) << "the redraw is asked";
     std::vector<std::string> selected;
     for (const ThitRec& entry : live.selection)
         selected.push_back(entry.id);
