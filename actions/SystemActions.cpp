@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The actions of the engine's own settings and the data chart manager (category 0) and the communication
-// actions that manage custom actions (category 1100).
+// The actions of the engine's own settings and the data chart manager (category 0), and the
+// communication actions that show an action's parameter dialogue and manage custom actions
+// (category 1100).
+#include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
 #include "base/bbase.h"
 #include "data/nDlgChart.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "vectortools/nActParam.h"
 
 namespace {
 
@@ -94,9 +97,27 @@ int DataChartManager(TactionStep&) {
     return kActionDone;
 }
 
+// The parameter dialogue of the action `action`, built from the catalogue, its answers written
+// into section `target group` ("results" when missing) of the target; 1 after OK, else 0.
+int ActionParametersDialogue(TactionStep& step) {
+    const int32_t code = step.Integer("action");
+    std::string group = step.Text("target group");
+    if (group.empty() || group == "none")
+        group = "results";
+    std::string title;
+    UserActionTitle(code, title);
+    return EditActionParameters(code, title, CatalogueIniPath(), step.target, group) ? kActionDone
+                                                                                     : kActionUnknown;
+}
+
 constexpr TactionEntry kSystemActions[] = {
     {.code = 0, .title = "Initialize", .run = Initialize},
     {.code = 100, .title = "Data chart manager", .run = DataChartManager},
+    {.code = 1105,
+     .title = "Action parameters dialogue",
+     .updated = "5/2/2001",
+     .parameterLines = "action=  !required\ntarget=  !required\ngroup=  !optional",
+     .run = ActionParametersDialogue},
     {.code = 1106,
      .title = "Register custom action",
      .updated = "5/2/2001",

@@ -16,6 +16,7 @@ std::string ActionTitleCache;
 
 namespace {
 
+constexpr int32_t kParametersDialogue = 1105;
 constexpr int32_t kRunScript = 1104;
 constexpr const char* kStep = "step 1";
 
@@ -87,6 +88,12 @@ void SetScriptStepText(const std::string& key, const std::string& text) {
 int RunOneStepScript() {
     // The path goes in quotes: a comma in a folder name would otherwise split the item.
     return RunActionCode(kRunScript, "source=\"" + OneStepScriptPath + "\"");
+}
+
+bool ShowActionParameters(int32_t code, int step) {
+    return RunActionCode(kParametersDialogue, "action=" + std::to_string(code) + ",target=\"" +
+                                                  OneStepScriptPath + "\",target group=step " +
+                                                  std::to_string(step)) == 1;
 }
 
 std::string ActionTitle(int32_t code) {

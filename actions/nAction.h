@@ -23,6 +23,9 @@ void SetScriptStepInteger(const std::string& key, int64_t value);
 void SetScriptStepText(const std::string& key, const std::string& text);
 // Runs the current script through action 1104 and answers its result (1 success).
 int RunOneStepScript();
+// Lets the user fill [step <step>] of the current script in the action's parameter dialogue
+// (action 1105); true after OK, and when the action asks nothing.
+bool ShowActionParameters(int32_t code, int step);
 
 // The catalogue's title of the code ("codes.ini" [Titles]); "none" when it has none.
 std::string ActionTitle(int32_t code);

@@ -140,11 +140,11 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
         return false;
     }
     default:
-        // Every other action asks in its parameter dialogue, which is not part of the program
-        // yet, so nothing runs.
-        TellUser("The settings of \"" + ActionCaption(number, 0) +
-                 "\" cannot be asked for here: not carried out, waits for ShowActionParameters.");
-        return false;
+        // Every other action asks in its own parameter dialogue.
+        WriteOneStepScript(number, source, target);
+        if (!ShowActionParameters(number, 1))
+            return false;
+        return RunOneStepScript() == 1;
     }
 }
 

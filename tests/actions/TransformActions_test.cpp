@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The coordinate, coordinate-label and buffer zone actions: their catalogue entries, and a run
-// that is refused while their routines are missing.
+// The coordinate, id, label and buffer zone actions: their catalogue entries, the id and caption
+// copies, and a run that is refused while an action's routine is missing.
 #include "actions/ActionCatalogue.h"
 
 #include "tests/actions/ActionFixture.h"
+#include "vector/bPoly.h"
+#include "vector/nVector.h"
 
 #include <sstream>
 
@@ -11,9 +13,9 @@ namespace {
 
 using actiontest::ActionTest;
 
-class WaitingVectorActions : public ActionTest {};
+class TransformAndLabelActions : public ActionTest {};
 
-TEST_F(WaitingVectorActions, TheCatalogueListsTheirEntries) {
+TEST_F(TransformAndLabelActions, TheCatalogueListsTheirEntries) {
     struct Row {
         int32_t code;
         const char* title;
@@ -74,13 +76,45 @@ TEST_F(WaitingVectorActions, TheCatalogueListsTheirEntries) {
     }
 }
 
-TEST_F(WaitingVectorActions, AScriptStepIsRefusedNamingTheMissingRoutine) {
+TEST_F(TransformAndLabelActions, AScriptStepIsRefusedNamingTheMissingRoutine) {
     const std::string source = Write("roads.dra", "drawing");
     EXPECT_EQ(Run({"code=3812\nsource=" + source + "\ntarget=" + Path("zones.dra") + "\nwidth=10\n"}),
               kActionFailed);
     EXPECT_EQ(MessageText, "3812 not carried out: waits for BufferZones");
     EXPECT_FALSE(std::filesystem::exists(Path("zones.dra")));
     EXPECT_EQ(m_folder.read("roads.dra"), "drawing");
+}
+
+// The two name copies run: ids become captions and captions ids, written to the target.
+TEST_F(TransformAndLabelActions, IdsAndCaptionsAreCopiedIntoTheTarget) {
+    const std::string source = Path("roads.dra");
+    {
+        Tvector writer;
+        ASSERT_TRUE(writer.CreateFile(source));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        AddObjectNode(line.get(), 0, 0);
+        AddObjectNode(line.get(), 10, 0);
+        SetObjectString(line->id, "L1");
+        SetObjectString(line->name, "Bridge");
+        ASSERT_TRUE(writer.WriteObject(line.get()));
+        writer.Close();
+    }
+    const auto names = [](const std::string& file) {
+        Tvector reader;
+        EXPECT_TRUE(reader.Open(file));
+        gobRecPtr object = NewObjectRecord();
+        std::string both;
+        while (reader.ReadObject(object.get()))
+            both += GetObjectString(object->id) + "/" + GetObjectString(object->name);
+        return both;
+    };
+    ASSERT_EQ(Run({"code=3502\nsource=" + source + "\ntarget=" + Path("ids.dra") + "\n"}), kActionDone);
+    EXPECT_EQ(names(Path("ids.dra")), "Bridge/Bridge");
+    ASSERT_EQ(Run({"code=3503\nsource=" + source + "\ntarget=" + Path("captions.dra") + "\n"}), kActionDone);
+    EXPECT_EQ(names(Path("captions.dra")), "L1/L1");
+    EXPECT_EQ(Run({"code=3503\nsource=" + Path("missing.dra") + "\ntarget=" + Path("out.dra") + "\n"}),
+              kActionFailed);
 }
 
 } // namespace

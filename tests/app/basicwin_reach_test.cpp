@@ -10,6 +10,7 @@
 #include "actions/ActionTable.h"
 #include "app/nMenu.h"
 #include "base/bbase.h"
+#include "base/nDefault.h"
 #include "platform/MessageService.h"
 #include "tests/app/AppFixture.h"
 
@@ -237,6 +238,8 @@ class ReachWalk : public apptest::AppTest {
 protected:
     void SetUp() override {
         AppTest::SetUp();
+        // The walk flips every option item once: the switches are put back afterwards.
+        m_savedSwitches = PreferenceSwitches;
         platform::ClearRecordedMessages();
         m_savedBase = BaseFolder;
         BaseFolder = m_folder.path() + "program/";
@@ -254,6 +257,7 @@ protected:
         m_window.reset();
         platform::ClearRecordedMessages();
         BaseFolder = m_savedBase;
+        PreferenceSwitches = m_savedSwitches;
         AppTest::TearDown();
     }
 
@@ -273,6 +277,7 @@ protected:
 
     std::unique_ptr<TKartolo> m_window;
     std::string m_savedBase;
+    TpreferenceSwitches m_savedSwitches;
 
 private:
     static void AddLeaves(QAction* item, const std::string& path,

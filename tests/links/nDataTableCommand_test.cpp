@@ -9,6 +9,7 @@
 #include "data/ndDataTab.h"
 #include "tests/base/FilePickFixture.h"
 #include "tests/support/ModalDialog.h"
+#include "vector/bReadDRA.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -43,7 +44,6 @@ TEST_F(DataTableCommands, CodesWithoutWorkAnswerAsTheirTableSays) {
     EXPECT_TRUE(RunDataTableCommand(0, 0, "anything"));
     EXPECT_FALSE(RunDataTableCommand(90, 1, ""));
     EXPECT_FALSE(RunDataTableCommand(91, 0, ""));
-    EXPECT_FALSE(RunDataTableCommand(104, 0, ""));
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
@@ -87,6 +87,40 @@ TEST_F(DataTableCommands, EditDatabaseCommandAsksForATableFirst) {
     EXPECT_TRUE(picked) << "the table chooser's file picker";
     // Sub-commands that the table does not hold do nothing.
     DoMenuCommand(nullptr, nullptr, "", 8501, 1, 0, "");
+    EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
+// The extract for a drawing asks for the drawing first, then for its linked table; a choice
+// cancelled on the way writes nothing and says nothing.
+TEST_F(DataTableCommands, TheExtractForADrawingAsksForTheDrawingThenItsTable) {
+    RememberLocation(5, Maps());
+    RememberLocation(0, Maps());
+    draFileRecPtr drawing;
+    ASSERT_TRUE(CreateDrawingFile(drawing, Maps() + "parcels.dra"));
+    ASSERT_TRUE(CloseDrawingFile(drawing));
+    std::vector<std::string> pickers;
+    const std::function<void(QWidget*)> record = [&pickers](QWidget* modal) {
+        pickers.push_back(modal->windowTitle().toStdString());
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    };
+    WhenModalShows(record);
+    EXPECT_FALSE(RunDataTableCommand(104, 0, ""));
+    EXPECT_EQ(pickers.size(), 1u) << "cancelled at the drawing";
+
+    pickers.clear();
+    WhenModalShows([&record](QWidget* modal) {
+        auto* frame = testsupport::PickerFrameOf(modal);
+        ASSERT_NE(frame, nullptr);
+        frame->Timer1Timer();
+        for (int i = 0; i < frame->FileView->topLevelItemCount(); ++i)
+            if (frame->FileView->topLevelItem(i)->text(0) == "parcels.dra")
+                frame->FileViewClick(frame->FileView->topLevelItem(i));
+        // The next dialogue is recorded and cancelled.
+        WhenModalShows(record);
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    EXPECT_FALSE(RunDataTableCommand(104, 0, ""));
+    EXPECT_EQ(pickers.size(), 1u) << "the table chooser came next and was cancelled";
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 

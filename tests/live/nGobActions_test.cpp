@@ -8,6 +8,7 @@
 #include "base/nUtils.h"
 #include "live/nUndo.h"
 
+#include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
 #include "actions/nAction.h"
@@ -23,7 +24,10 @@
 #include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
+#include "vectortools/nActParam.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QCoreApplication>
 #include <QListWidget>
@@ -32,6 +36,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -377,16 +382,48 @@ TEST_F(LiveActions, ExtendingTheObjectInEditMovesItsEndVertex) {
     EXPECT_EQ(Shape(*live.current), "0 0, 0 20");
 }
 
-// An action that asks in its own parameter dialogue (3631 among them) runs nothing from here and
-// says which routine it waits for.
-TEST_F(LiveActions, AnActionAskingInItsParameterDialogueSaysWhatItWaitsFor) {
+// Keeps the keys of the step it is run with.
+std::map<std::string, std::string> KeptKeys;
+int KeepInheritKeys(TactionStep& step) {
+    KeptKeys.clear();
+    for (const char* key : {"code", "other file", "inherit style", "inherit label"})
+        KeptKeys[key] = step.Straight(key);
+    return kActionDone;
+}
+constexpr TactionEntry kInheritKeeper[] = {{.code = 3631, .title = "Inherit", .run = KeepInheritKeys}};
+
+// An action that asks in its own parameter dialogue (3631 among them) shows the dialogue the
+// catalogue describes, runs with the answers after OK and keeps them as the next defaults.
+TEST_F(LiveActions, AnActionAsksInItsParameterDialogueAndRunsWithTheAnswers) {
+    ASSERT_TRUE(WriteActionCatalogue(m_folder.file("codes.txt")));
+    Register(kInheritKeeper);
     const std::string source = m_folder.write("parcels.dra", "drawing");
-    platform::ClearRecordedMessages();
-    EXPECT_FALSE(RunActionOnFile(3631, source, "", nullptr, "dra"));
-    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
-    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("waits for ShowActionParameters"),
-              std::string::npos);
-    EXPECT_EQ(m_folder.read("parcels.dra"), "drawing");
+    int rows = 0;
+    testsupport::WhenModalShows([&rows](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TActParam*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        rows = static_cast<int>(frame->Rows.size());
+        ASSERT_EQ(rows, 3);
+        frame->Rows[0].fileLabel->setText("fields.dra");
+        EXPECT_TRUE(frame->Rows[1].check->isChecked()) << "Inherit styles starts ticked";
+        frame->Rows[2].check->setChecked(true);
+        shell->OKBut->click();
+    });
+    EXPECT_TRUE(RunActionOnFile(3631, source, m_folder.file("out.dra"), nullptr, "dra"));
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(KeptKeys, (std::map<std::string, std::string>{{"code", "3631"},
+                                                            {"other file", "fields.dra"},
+                                                            {"inherit style", "yes"},
+                                                            {"inherit label", "yes"}}));
+    std::string entry;
+    IniText(CatalogueIniPath(), "Action 3631", "param 3", entry);
+    EXPECT_EQ(entry, "Inherit label,inherit label,B,yes");
+
+    KeptKeys.clear();
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_FALSE(RunActionOnFile(3631, source, m_folder.file("out.dra"), nullptr, "dra"));
+    EXPECT_TRUE(KeptKeys.empty()) << "a cancelled dialogue runs nothing";
 }
 
 TEST_F(LiveActions, TheVertexDialogHooksAnswerTheRefusal) {
