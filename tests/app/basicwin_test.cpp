@@ -802,7 +802,7 @@ TEST_F(MainWindowTest, WithThePreferenceOffAnotherProgramOnlyFindsAndRaisesTheWi
         {{"sendnumber", "TKartolo", "wm_kartolo_command", "11", "0"},
          "0",
          "refused wm_kartolo_command 11 (save project)"},
-        {{"sendnumber", "TKartolo", "wm_kartolo_command", "7", "0"}, "0", "refused wm_kartolo_command 7 from another program: it is no command"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "77", "0"}, "0", "refused wm_kartolo_command 77 from another program: it is no command"},
         {{"copytext", "TKartolo", "command=zoom,scale=5000"}, "0", "refused WM_COPYDATA"},
         {{"send", "TKartolo", "wm_kartolo", "-2", QString::fromStdString("1301,source=" + doomed)},
          "0",
