@@ -77,16 +77,18 @@ constexpr int kLastReducedChoice = 1005;
 // the two DDE server conversations and its timers. Internal commands ("wm_kartolo") arrive at
 // its message window; the few numbers it keeps are handled here, the rest go on through
 // `HandleCommand` to the menu-command dispatcher. Other programs of the same user drive it with
-// "wm_kartolo_command" and `WM_COPYDATA`; the message layer checks that every peer is one.
+// "wm_kartolo_command" and `WM_COPYDATA`; the message layer checks that every peer is one, and
+// every message of another process passes the gate of app/OutsideCommandGate.h first.
 //
 // Command texts received by `WM_COPYDATA` and atoms that carry text queue in arrival order and
 // are taken off one per firing of `Timer2`, so a text is never replaced by a later one and never
 // runs inside the message that brought it; each then goes to `RunCommandText`. Texts, add-on
 // texts (1162) and "ddeMapRequest" macros of other programs are taken only while the preference
 // "Miscellaneous:Accept commands from other programs" is on (off as shipped); otherwise their
-// atoms are deleted unread; a taken `WM_COPYDATA` is answered 1, and a "ddeMapRequest" macro
-// true when every commands file it named ran to its end. Commands of other programs run under
-// `TotherProgramCommands` (the files they write stay in the project and temporary folders).
+// atoms are deleted unread; a taken "wm_kartolo_command" or `WM_COPYDATA` is answered 1, and a
+// "ddeMapRequest" macro true when every commands file it named ran to its end. Commands of
+// other programs run under `TotherProgramCommands` (the files they write stay in the project
+// and temporary folders).
 // User-interface thread only.
 // A command text waiting for `Timer2`, with the time it arrived.
 struct TpendingCommand {

@@ -39,6 +39,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -772,6 +773,8 @@ TEST_F(MainWindowTest, WithThePreferenceOffAnotherProgramOnlyFindsAndRaisesTheWi
         QStringList peer;
         const char* answer;
         const char* logged; // the start of the row's log line; none for the rows that pass
+        // A message that is no outside command is logged the first time in the run only.
+        bool onceOnly = false;
     };
     const std::vector<Row> rows = {
         {{"ping", "TKartolo"}, "answered", nullptr},
@@ -802,7 +805,10 @@ TEST_F(MainWindowTest, WithThePreferenceOffAnotherProgramOnlyFindsAndRaisesTheWi
         {{"sendnumber", "TKartolo", "wm_kartolo_command", "11", "0"},
          "0",
          "refused wm_kartolo_command 11 (save project)"},
-        {{"sendnumber", "TKartolo", "wm_kartolo_command", "7", "0"}, "0", "refused wm_kartolo_command 7 from another program: it is no command"},
+        {{"sendnumber", "TKartolo", "wm_kartolo_command", "77", "0"},
+         "0",
+         "refused wm_kartolo_command 77 from another program: it is no command",
+         true},
         {{"copytext", "TKartolo", "command=zoom,scale=5000"}, "0", "refused WM_COPYDATA"},
         {{"send", "TKartolo", "wm_kartolo", "-2", QString::fromStdString("1301,source=" + doomed)},
          "0",
@@ -811,8 +817,14 @@ TEST_F(MainWindowTest, WithThePreferenceOffAnotherProgramOnlyFindsAndRaisesTheWi
         {{"send", "TKartolo", "wm_kartolo", "1162", "command=zoom,scale=5000"},
          "0",
          "refused wm_kartolo 1162"},
-        {{"sendnumber", "TKartolo", "wm_kartolo", "1001", "0"}, "0", "refused wm_kartolo 1001 from another"},
-        {{"sendnumber", "TKartolo", "wm_kartolo", "1020", "0"}, "0", "refused wm_kartolo 1020 from another"},
+        {{"sendnumber", "TKartolo", "wm_kartolo", "1001", "0"},
+         "0",
+         "refused wm_kartolo 1001 from another",
+         true},
+        {{"sendnumber", "TKartolo", "wm_kartolo", "1020", "0"},
+         "0",
+         "refused wm_kartolo 1020 from another",
+         true},
         {{"dde", service, "ddeMapRequest", QString::fromStdString(commands)},
          "refused",
          "refused DDE topic \"ddeMapRequest\""},
@@ -831,6 +843,12 @@ TEST_F(MainWindowTest, WithThePreferenceOffAnotherProgramOnlyFindsAndRaisesTheWi
             continue;
         }
         EXPECT_EQ(TKartolo::LastCommandResult, 77) << row.peer.join(' ').toStdString() << " left it";
+        if (row.onceOnly && log.size() == logged) {
+            EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& line) {
+                return line.starts_with(row.logged);
+            })) << row.logged;
+            continue;
+        }
         ASSERT_EQ(log.size(), logged + 1) << row.peer.join(' ').toStdString() << ": one line";
         EXPECT_TRUE(log.back().starts_with(row.logged)) << log.back();
     }
