@@ -51,7 +51,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"SaveVectorPolygonsAsDRAFile", "SaveimageClick (map command 1014)"},
     {"Print", "Print2Click"},
     {"PrintPreview", "Print2Click"},
-    {"Preferences", "Preferences2Click (menu command 1109)"},
     {"EditDefaultStyleSet", "Preferences2Click (menu command 1109)"},
     {"EditDefaultLegend", "Preferences2Click (menu command 1109)"},
     {"StylesLibrary", "Preferences2Click (menu command 1109)"},
