@@ -89,7 +89,12 @@ bool TdataRead::Open(const std::string& fileName) {
         break;
     case FileTypeCsv:
         m_csv = nCSV::Tcsv::CreateAsDbf();
-        m_csv->OpenCsv(fileName);
+        // A missing file is the caller's to report, as for dBase tables.
+        if (!m_csv->OpenCsv(fileName)) {
+            if (FileIsThere(fileName))
+                LogLine(m_csv->LoadError());
+        } else if (!m_csv->LoadWarning().empty())
+            LogLine(m_csv->LoadWarning());
         break;
     case FileTypeAccess:
         m_access = std::make_unique<ad_Access::TAccess>();

@@ -255,6 +255,17 @@ TEST_F(nDataReadTest, CsvFilesAreEditedAndWrittenBackOnClose) {
     EXPECT_EQ(folder.read("towns.csv"), "\"TOWN\",\"POP\"\r\nAsh,120\r\nBirch,45\r\n");
 }
 
+TEST_F(nDataReadTest, ACsvFileThatCannotLoadOrHasRaggedLinesSaysSo) {
+    TdataRead reader;
+    EXPECT_TRUE(reader.Open(folder.write("ragged.csv", "1,a\n2,b,c\n")));
+    EXPECT_EQ(reader.RecordCount(), 2);
+    EXPECT_FALSE(reader.Open(folder.write("empty.csv", "\n")));
+    ASSERT_EQ(DataReadLogLines().size(), 2u);
+    EXPECT_EQ(DataReadLogLines()[0].rfind("ragged.csv: line 2 does not hold 2 cells", 0), 0u)
+        << DataReadLogLines()[0];
+    EXPECT_EQ(DataReadLogLines()[1], "empty.csv: the file holds no line");
+}
+
 TEST_F(nDataReadTest, AFailedWriteBackIsLoggedAndTheEditsKept) {
     const std::string file = folder.write("lost.csv", "\"A\"\r\nx\r\n");
     TdataRead reader;
