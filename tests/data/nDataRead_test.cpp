@@ -494,6 +494,13 @@ TEST_F(nDataReadTest, WorkbooksAreReadAndEditedBySheet) {
     ASSERT_TRUE(older.Open(folder.file("places.xls")));
     older.SelectTable("Places");
     EXPECT_TRUE(older.IsReadOnly());
+    // Typed from their cells: whole numbers, numbers with the longest fraction, dates, text.
+    EXPECT_EQ(older.ColumnKind(0), 1);
+    EXPECT_EQ(older.ColumnKind(1), 3);
+    EXPECT_EQ(older.ColumnKind(2), 6);
+    EXPECT_EQ(older.ColumnDecimals(2), 3);
+    EXPECT_EQ(older.ColumnKind(3), 9);
+    EXPECT_EQ(older.ColumnKind(4), 6);
     EXPECT_FALSE(older.SetText(0, 0, "x"));
     EXPECT_EQ(older.AppendRecord(), 2) << "the last existing record";
     EXPECT_EQ(older.RecordCount(), 3);
