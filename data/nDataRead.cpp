@@ -112,9 +112,13 @@ bool TdataRead::Open(const std::string& fileName) {
         if (m_xls) {
             // A file that is no workbook is not made into one.
             if (!FileIsThere(fileName) || !m_xls->OpenWorkbook(fileName)) {
-                ShowError("excel ouch");
-                if (!m_xls->LastError.empty())
-                    LogLine(m_xls->LastError);
+                const std::string why =
+                    !FileIsThere(fileName) ? FileNameOf(fileName) + ": there is no such file"
+                    : m_xls->LastError.empty()
+                        ? FileNameOf(fileName) + ": the file is no workbook that can be read"
+                        : m_xls->LastError;
+                ShowError(why);
+                LogLine(why);
                 m_xls.reset();
                 return false;
             }
@@ -159,9 +163,15 @@ void TdataRead::Close() {
     if (m_csv && m_csv->IsOpen() && !m_csv->CloseCsv())
         LogLine(FileNameOf(m_csv->CsvFileName()) + ": the changes cannot be written back; they are kept in " +
                 m_csv->WorkTableName());
-    if (m_xls && m_xls->HasWorkbook() && !m_xls->CloseWorkbook()) {
-        ShowError("excel close ouch");
-        LogLine(m_xls->LastError);
+    if (m_xls && m_xls->HasWorkbook()) {
+        const std::string name = FileNameOf(m_xls->FileName);
+        if (!m_xls->CloseWorkbook()) {
+            const std::string why = m_xls->LastError.empty()
+                                        ? name + ": the changes cannot be saved into the workbook"
+                                        : m_xls->LastError;
+            ShowError(why);
+            LogLine(why);
+        }
     }
     m_dbf.reset();
     m_csv.reset();

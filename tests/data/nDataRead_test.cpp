@@ -334,9 +334,34 @@ TEST_F(nDataReadTest, FilesThatCannotBeReadGiveNeutralResults) {
             EXPECT_FALSE(FileIsThere(file)) << row.name; // opening made nothing
         }
     }
-    // The two workbooks that cannot be opened say so.
+    // The two workbooks that cannot be opened say so, naming the file and why.
     ASSERT_EQ(platform::RecordedMessages().size(), 2u);
-    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "excel ouch");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text.rfind("sheet.xls: the file is no workbook", 0), 0u)
+        << platform::RecordedMessages()[0].request.text;
+    EXPECT_EQ(platform::RecordedMessages()[1].request.text.rfind("sheet.xlsx: the file is no", 0), 0u)
+        << platform::RecordedMessages()[1].request.text;
+}
+
+TEST_F(nDataReadTest, AWorkbookOfMarkupThatUnpacksFarBeyondItsFileIsRefusedByName) {
+    // 24 MB of styled empty cells that pack into some 30 KB.
+    const std::string path = folder.file("bomb.xlsx");
+    if (!testsupport::RunWorkbookScript(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr("xl/workbook.xml", '<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
+    row = '<row>' + '<c s="1"/>' * 1000 + '</row>'
+    z.writestr("xl/worksheets/sheet1.xml", '<worksheet><sheetData>' + row * 2400 + '</sheetData></worksheet>')
+)",
+                                        {path}))
+        GTEST_SKIP() << "no python3 with openpyxl, xlwt and xlrd";
+    TdataRead reader;
+    EXPECT_FALSE(reader.Open(path));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text.rfind(
+                  "bomb.xlsx: xl/worksheets/sheet1.xml would unpack to", 0),
+              0u)
+        << platform::RecordedMessages()[0].request.text;
 }
 
 TEST_F(nDataReadTest, FreeRoutinesByKind) {
@@ -344,7 +369,7 @@ TEST_F(nDataReadTest, FreeRoutinesByKind) {
     EXPECT_EQ(ListDataTables(places, ""), (std::vector<std::string>{"default"}));
     EXPECT_TRUE(ListDataTables(folder.write("book.xls", "x"), "").empty());
     ASSERT_EQ(platform::RecordedMessages().size(), 2u);
-    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "excel ouch");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text.rfind("book.xls: the file is no workbook", 0), 0u);
     EXPECT_EQ(platform::RecordedMessages()[1].request.text, "Cannot open database");
     platform::ClearRecordedMessages();
     EXPECT_TRUE(ListDataTables(folder.write("broken.dbf", "no table"), "").empty());
