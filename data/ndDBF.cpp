@@ -196,6 +196,7 @@ bool Tdbf::OpenTable(const std::string& fileName) {
     // The ".cpg" beside the table the caller named, also when a read-only table is worked on
     // through a copy.
     m_namedCodePage = NamedTableCodePage(fileName, 0);
+    m_preferredCodePage = PreferredTableCodePage();
     std::string name = fileName;
     if (!FileIsThere(name) || platform::StatPath(name).size == 0)
         name.clear();
@@ -226,7 +227,7 @@ bool Tdbf::OpenTable(const std::string& fileName) {
 }
 
 TableCodePage Tdbf::CodePage() const {
-    return m_namedCodePage.value_or(DbaseOemText ? TableCodePage::Oem850 : TableCodePage::Windows1252);
+    return m_namedCodePage.value_or(m_preferredCodePage);
 }
 
 int Tdbf::ColumnCount() const {
