@@ -709,6 +709,7 @@ void AccessPassword(const std::string& file, std::string& password) {
     if (FileTypeOf(file) != FileTypeAccess)
         return;
     ad_Access::TAccess access;
+    access.AskForPassword = false; // only whether one is needed
     access.Open(file);
     password = access.Password;
 }

@@ -5,6 +5,7 @@
 #include "base/nOS.h"
 #include "base/nScale.h"
 #include "platform/FileSystem.h"
+#include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 
 #include "tests/base/RecordingCanvas.h"
@@ -542,6 +543,12 @@ TEST_F(nDataReadTest, DatabasesAreReadByTable) {
     TdataRead locked;
     EXPECT_FALSE(locked.Open(path));
     EXPECT_TRUE(locked.Tables.empty());
+    // Opened as a user opens it, the reader asks for the password.
+    platform::SetNextInputAnswer(std::string("secret"));
+    TdataRead asked;
+    ASSERT_TRUE(asked.Open(path));
+    EXPECT_EQ(asked.Tables, (std::vector<std::string>{"Towns"}));
+    EXPECT_EQ(asked.Password, "");
     EXPECT_EQ(ListDataTables(path, "secret"), (std::vector<std::string>{"Towns"}));
 
     TdataRead reader;
