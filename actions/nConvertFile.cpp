@@ -6,6 +6,7 @@
 #include "base/nTypes.h"
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
+#include "platform/DeadRunLeftovers.h"
 #include "platform/FileSystem.h"
 #include "platform/PlainText.h"
 #include "raster/nbBitmap.h"
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -300,10 +302,16 @@ void AddDbfField(ndDBF::TdbfMake& make, const TlayerColumn& column) {
     }
 }
 
+constexpr char kWorkTableEnding[] = ".work.dbf";
+
+// The work table carries this run's id: a save of the same target by a later run removes
+// those that killed runs left.
 std::string WorkNameBeside(const std::string& target) {
     const std::string folder = FolderPart(target);
     const std::string name = target.substr(folder.size());
-    return folder + "." + name + "." + std::to_string(::getpid()) + ".work.dbf";
+    platform::RemoveLeftoversOfDeadRuns(folder.empty() ? "." : folder, "." + name + ".",
+                                        [](std::string_view rest) { return rest == kWorkTableEnding; });
+    return folder + "." + name + "." + std::to_string(::getpid()) + kWorkTableEnding;
 }
 
 bool ExportDbf(const std::string& drawing, const std::string& target, TlayerTable& table,

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nStartUp.h"
 
-#include "data/nDatabase.h"
 #include "app/basicwin.h"
 #include "app/nInstall.h"
 #include "app/nMenuCommand.h"
@@ -14,6 +13,7 @@
 #include "base/nOS.h"
 #include "base/nUtils.h"
 #include "data/nDatabase.h"
+#include "platform/DeadRunLeftovers.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
@@ -192,6 +192,7 @@ int RunProgram(int argc, char** argv) {
     QApplication application(argc, argv);
     platform::SetMessagePresenter(platform::WidgetMessagePresenter());
     platform::SetInputPresenter(platform::WidgetInputPresenter());
+    platform::RemoveWorkbookScratchOfDeadRuns();
 
     TstartState state;
     state.programFile = platform::ProgramFilePath();

@@ -3,6 +3,7 @@
 
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
+#include "base/nDefault.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
@@ -267,7 +268,8 @@ int32_t TdbfRecords::AppendRecords(const std::vector<uint8_t>& records) {
         return -1;
     const int64_t count = static_cast<int64_t>(records.size()) / m_recordLength;
     const int64_t physical = m_physicalCount;
-    if (!m_file.Seek(StartOf(physical)) || !m_file.WriteBytes(records.data(), static_cast<int64_t>(records.size())))
+    if (!m_file.Seek(StartOf(physical)) ||
+        !m_file.WriteBytes(records.data(), static_cast<int64_t>(records.size())))
         return -1;
     m_physicalCount += count;
     if (m_mapped)
@@ -428,6 +430,19 @@ std::optional<TableCodePage> NamedTableCodePage(const std::string& tableFile, ui
     if (languageDriver == 0x02)
         return TableCodePage::Oem850;
     return std::nullopt;
+}
+
+TableCodePage PreferredTableCodePage() {
+    const std::string choice = ReadPreference("Miscellaneous:Code page of tables that name none");
+    if (choice == "1")
+        return TableCodePage::Oem850;
+    if (choice == "2")
+        return TableCodePage::Utf8;
+    return TableCodePage::Windows1252;
+}
+
+TableCodePage TableCodePageOf(const std::string& tableFile, uint8_t languageDriver) {
+    return NamedTableCodePage(tableFile, languageDriver).value_or(PreferredTableCodePage());
 }
 
 uint8_t LanguageDriverOf(TableCodePage codePage) {

@@ -108,6 +108,12 @@ enum class TableCodePage { Oem850, Windows1252, Utf8 };
 // The code page the table names; nothing when neither the ".cpg" beside the file nor the
 // language driver byte names one.
 std::optional<TableCodePage> NamedTableCodePage(const std::string& tableFile, uint8_t languageDriver);
+// The code page of a table that names none, the same for every table reader: the preference
+// "Miscellaneous:Code page of tables that name none" (0 Windows-1252, the default; 1 OEM 850;
+// 2 UTF-8).
+TableCodePage PreferredTableCodePage();
+// The code page the table names, else the preferred one.
+TableCodePage TableCodePageOf(const std::string& tableFile, uint8_t languageDriver);
 // The ".cpg" beside a table: its path with the extension replaced.
 std::string CpgFileOf(const std::string& tableFile);
 // The header byte that names the code page; UTF-8 has none (only a ".cpg" names it).

@@ -5,7 +5,9 @@
 #include "base/aError.h"
 #include "base/bbase.h"
 #include "base/nUtils.h"
+#include "platform/InputQuery.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ad_Access {
@@ -87,6 +89,24 @@ bool TAccess::Open(const std::string& fileName) {
     }
     platform::DatabaseOpenResult result = platform::DatabaseOpenResult::Failed;
     m_database = platform::AccessDatabase::Open(fileName, Password, result, LastError);
+    // A database that holds a password the caller does not know: the user is asked, for this
+    // file and this open only. What is typed lives in this loop alone, never in a field or file.
+    bool asked = false;
+    for (int attempt = 0; !m_database && AskForPassword && attempt < kPasswordAttempts &&
+                          (result == platform::DatabaseOpenResult::NeedsPassword ||
+                           (asked && result == platform::DatabaseOpenResult::WrongPassword));
+         ++attempt) {
+        std::string typed;
+        const std::string prompt = asked ? "That password is not the database's. Enter its password"
+                                         : "Enter the password of the database";
+        if (!platform::InputSecret("Password of " + FileNameOf(fileName), prompt, typed) || typed.empty()) {
+            result = platform::DatabaseOpenResult::NeedsPassword;
+            break;
+        }
+        asked = true;
+        m_database = platform::AccessDatabase::Open(fileName, typed, result, LastError);
+        std::fill(typed.begin(), typed.end(), '\0');
+    }
     if (!m_database) {
         if (result == platform::DatabaseOpenResult::NeedsPassword)
             Password = "invalid";

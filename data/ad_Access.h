@@ -20,9 +20,11 @@
 // answers false or -1 and leaves the reason in `LastError`.
 //
 // Passwords: `Password` is set by the caller before `Open`. A database that holds a password
-// opens only with it; opened without one it ends with `Password` "invalid", no message and no
-// tables; opened with a wrong one it shows "Database open failure". The password is kept in
-// memory only.
+// opens only with it. Opened without one, the user is asked for it (while `AskForPassword`, up
+// to three times when what is typed is not right); a password typed is used for that open only
+// and kept nowhere. Left without one (cancelled, or not asked) it ends with `Password`
+// "invalid", no message and no tables; opened with a wrong one it shows "Database open
+// failure". The password is kept in memory only.
 namespace ad_Access {
 
 // A value read from a database as a variant; a null value gives the empty variant.
@@ -71,6 +73,9 @@ public:
     std::string TableName;
     std::string DatabaseFile;
     std::string Password;
+    // Whether `Open` asks the user for the password of a database that needs one.
+    bool AskForPassword = true;
+    static constexpr int kPasswordAttempts = 3;
     bool OpenFailed = false;
     bool AccessAvailable = true;
     int32_t RecordCount = 0;

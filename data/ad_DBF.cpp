@@ -53,7 +53,7 @@ bool Tdbf::OpenTableFile(const std::string& fileName) {
     m_records.Clear();
     m_error.clear();
     m_file.CloseFile();
-    m_codePage = TableCodePage::Windows1252;
+    m_codePage = PreferredTableCodePage();
     std::string name = fileName;
     nOS::Tos& os = nOS::OS();
     if (os.FileSizeOfName(name) == 0)
@@ -78,8 +78,8 @@ bool Tdbf::OpenTableFile(const std::string& fileName) {
         return false;
     }
     // The ".cpg" beside the table the caller named, also when a read-only one is worked on
-    // through a copy; else the header's language driver; else Windows-1252.
-    m_codePage = NamedTableCodePage(fileName, m_records.LanguageDriver()).value_or(TableCodePage::Windows1252);
+    // through a copy; else the header's language driver; else the preferred code page.
+    m_codePage = TableCodePageOf(fileName, m_records.LanguageDriver());
     const columnSet& columns = m_records.Columns();
     m_columns.SetCount(static_cast<int>(columns.size()));
     for (size_t i = 0; i < columns.size(); ++i) {

@@ -269,6 +269,7 @@ void TcolumnRec::SetType(int typeCode) {
 // ---- the list
 
 void Tcolumns::SetCount(int count) {
+    m_namesKnown = false;
     if (count < 0)
         count = 0;
     if (count < Count()) {
@@ -288,8 +289,15 @@ TcolumnRec* Tcolumns::Column(int index) {
         return nullptr;
     if (index >= Count()) {
         m_columns.resize(static_cast<size_t>(index) + 1);
+        m_namesKnown = false;
         return nullptr;
     }
+    // The caller may rename the column it is given. Past one note per column, counting all
+    // names again at the next add costs no more than looking at the notes.
+    if (m_handedOut.size() >= m_columns.size())
+        m_namesKnown = false;
+    if (m_namesKnown)
+        m_handedOut.push_back(index);
     return m_columns[static_cast<size_t>(index)].get();
 }
 
@@ -299,12 +307,45 @@ const TcolumnRec* Tcolumns::Column(int index) const {
     return m_columns[static_cast<size_t>(index)].get();
 }
 
+void Tcolumns::KnowNames() {
+    auto countName = [this](const std::string& name, int step) {
+        auto found = m_nameCounts.find(name);
+        if (step > 0)
+            ++m_nameCounts[name];
+        else if (found != m_nameCounts.end() && --found->second <= 0)
+            m_nameCounts.erase(found);
+    };
+    if (!m_namesKnown) {
+        m_handedOut.clear();
+        m_nameCounts.clear();
+        m_countedNames.assign(m_columns.size(), std::string());
+        for (size_t i = 0; i < m_columns.size(); ++i)
+            if (m_columns[i]) {
+                m_countedNames[i] = m_columns[i]->name;
+                countName(m_countedNames[i], 1);
+            }
+        m_namesKnown = true;
+    } else {
+        for (int index : m_handedOut) {
+            const auto at = static_cast<size_t>(index);
+            if (at >= m_columns.size() || !m_columns[at] || m_columns[at]->name == m_countedNames[at])
+                continue;
+            countName(m_countedNames[at], -1);
+            m_countedNames[at] = m_columns[at]->name;
+            countName(m_countedNames[at], 1);
+        }
+    }
+    m_handedOut.clear();
+}
+
 bool Tcolumns::AddColumn(std::unique_ptr<TcolumnRec> column) {
     if (!column)
         return false;
-    for (const auto& present : m_columns)
-        if (present && present->name == column->name)
-            return false;
+    KnowNames();
+    if (m_nameCounts.contains(column->name))
+        return false;
+    ++m_nameCounts[column->name];
+    m_countedNames.push_back(column->name);
     column->owner = this;
     column->displayOrder = Count();
     m_columns.push_back(std::move(column));
@@ -811,6 +852,7 @@ std::unique_ptr<TcolumnRec> Tcolumns::CloneColumn(const TcolumnRec& source) cons
 
 void Tcolumns::Assign(const Tcolumns& other) {
     m_columns.clear();
+    m_namesKnown = false;
     for (const auto& column : other.m_columns) {
         std::unique_ptr<TcolumnRec> clone = column ? CloneColumn(*column) : nullptr;
         if (clone)

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The typed column model: a list of columns, each with a type code, name and caption, sizes,
@@ -143,13 +144,17 @@ public:
 class Tcolumns {
 public:
     int Count() const { return static_cast<int>(m_columns.size()); }
-    void Clear() { m_columns.clear(); }
+    void Clear() {
+        m_columns.clear();
+        m_namesKnown = false;
+    }
     void SetCount(int count);
     // The column at the index; an index at or past the end extends the list with empty places
     // and gives nil.
     TcolumnRec* Column(int index);
     const TcolumnRec* Column(int index) const;
-    // Appends the column unless one has exactly the same name; true when appended.
+    // Appends the column unless one has exactly the same name; true when appended. The names
+    // are looked up in a set, so that adding n columns takes time in proportion to n.
     bool AddColumn(std::unique_ptr<TcolumnRec> column);
     bool AddNamedColumn(const std::string& name);
     std::string ColumnName(int index) const;
@@ -179,5 +184,14 @@ public:
     void Assign(const Tcolumns& other);
 
 private:
+    void KnowNames();
+
     std::vector<std::unique_ptr<TcolumnRec>> m_columns;
+    // How many columns bear each name, as of the last add. A column handed out for writing may
+    // be renamed, so its index is noted and its name looked at again at the next add; a new
+    // count, a clear or an assignment has all names counted again.
+    std::unordered_map<std::string, int> m_nameCounts;
+    std::vector<std::string> m_countedNames;
+    std::vector<int> m_handedOut;
+    bool m_namesKnown = false;
 };

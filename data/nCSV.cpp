@@ -33,11 +33,18 @@ public:
     bool Rewind() {
         m_used = 0;
         m_filled = 0;
+        m_lineNumber = 0;
         return IsOpen() && SeekTo(m_handle.Get(), 0);
     }
 
+    // The number of the line read last, counting empty lines, from 1.
+    int LineNumber() const { return m_lineNumber; }
+
     bool ReadLine(std::string& line) {
         line.clear();
+        if (m_used == m_filled && !Fill())
+            return false;
+        ++m_lineNumber;
         bool any = false;
         for (;;) {
             if (m_used == m_filled && !Fill())
@@ -83,6 +90,7 @@ private:
     std::vector<char> m_buffer;
     size_t m_used = 0;
     size_t m_filled = 0;
+    int m_lineNumber = 0;
 };
 
 // The cells of the first lines as they stand, nothing trimmed or unquoted; as in the data
@@ -106,15 +114,81 @@ std::vector<std::string> RawCells(const std::string& line, char separator) {
     return cells;
 }
 
-// The cells of a data line: a separator inside double quotes does not split, cells are trimmed
-// and lose their quotes, and a line ending with a separator has a last, empty cell.
+// The cells of a data line: a separator inside double quotes does not split, and inside a quoted
+// cell two double quotes stand for one; cells are trimmed and lose their quotes, and a line
+// ending with a separator has a last, empty cell. A double quote inside an unquoted cell is
+// part of it.
 std::vector<std::string> DataCells(const std::string& line, char separator) {
     std::vector<std::string> cells;
-    std::string rest = line + separator;
-    while (!rest.empty())
-        cells.push_back(SplitFirstField(rest, separator));
-    return cells;
+    size_t at = 0;
+    for (;;) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+            ++at;
+        std::string cell;
+        if (at < line.size() && line[at] == '"') {
+            ++at;
+            while (at < line.size()) {
+                if (line[at] == '"') {
+                    if (at + 1 < line.size() && line[at + 1] == '"') {
+                        cell += '"';
+                        at += 2;
+                        continue;
+                    }
+                    ++at;
+                    break;
+                }
+                cell += line[at++];
+            }
+            // Text after the closing quote, up to the separator, still belongs to the cell.
+            const size_t end = std::min(line.find(separator, at), line.size());
+            cell += BasicTrimBlanks(line.substr(at, end - at));
+            at = end;
+        } else {
+            const size_t end = std::min(line.find(separator, at), line.size());
+            cell = BasicTrimBlanks(line.substr(at, end - at));
+            at = end;
+        }
+        cells.push_back(std::move(cell));
+        if (at >= line.size())
+            return cells;
+        ++at; // the separator
+    }
 }
+
+// The lines whose cell count differs from the first line's, for one message.
+class RaggedLines {
+public:
+    explicit RaggedLines(size_t columnCount) : m_columnCount(columnCount) {}
+
+    void Note(int lineNumber, size_t cellCount) {
+        if (cellCount == m_columnCount)
+            return;
+        if (m_lines.size() < kListed)
+            m_lines.push_back(lineNumber);
+        ++m_count;
+    }
+
+    // Empty when every line has the first line's cell count.
+    std::string Message() const {
+        if (m_count == 0)
+            return {};
+        std::string text = m_count == 1 ? "line " : "lines ";
+        for (size_t i = 0; i < m_lines.size(); ++i)
+            text += (i ? ", " : "") + std::to_string(m_lines[i]);
+        if (m_count > m_lines.size())
+            text += " and " + std::to_string(m_count - m_lines.size()) + " more";
+        text += (m_count == 1 ? " does" : " do") + std::string(" not hold ") + std::to_string(m_columnCount) +
+                " cells as the first line does: cells past the last column are left out, missing cells "
+                "are empty";
+        return text;
+    }
+
+private:
+    static constexpr size_t kListed = 10;
+    size_t m_columnCount;
+    std::vector<int> m_lines;
+    size_t m_count = 0;
+};
 
 // Characters, as the one-byte code pages of table files count them.
 int CharacterCount(const std::string& text) {
@@ -236,6 +310,7 @@ bool Tcsv::OpenCsv(const std::string& fileName) {
         return false;
     m_csvName = fileName;
     m_loadError.clear();
+    m_loadWarning.clear();
     return Load();
 }
 
@@ -283,8 +358,8 @@ bool Tcsv::Load() {
         }
     }
 
-    // The cells are counted across the whole file, as the filling below takes them, so that a
-    // line with more or fewer cells than the first one measures the columns it fills.
+    // Each line fills one record: a cell past the last column is left out, a missing one is
+    // empty, and the lines that differ are reported once.
     auto skipHeader = [&] {
         std::string header;
         return reader.Rewind() && (!HasHeader || reader.ReadDataLine(header));
@@ -292,15 +367,15 @@ bool Tcsv::Load() {
     if (!skipHeader())
         return Fail("the file cannot be read again");
     std::string line;
-    size_t cellNumber = 0;
-    int lineNumber = 0;
+    RaggedLines ragged(columnCount);
     while (reader.ReadDataLine(line)) {
-        ++lineNumber;
-        for (const std::string& cell : DataCells(line, m_separator)) {
-            const size_t column = cellNumber++ % columnCount;
+        const std::vector<std::string> cells = DataCells(line, m_separator);
+        ragged.Note(reader.LineNumber(), cells.size());
+        for (size_t column = 0; column < std::min(cells.size(), columnCount); ++column) {
+            const std::string& cell = cells[column];
             const int length = CharacterCount(cell);
             if (length + 2 > kMaximumWidth)
-                return Fail("a cell of data line " + std::to_string(lineNumber) + " has " +
+                return Fail("a cell of line " + std::to_string(reader.LineNumber()) + " has " +
                             std::to_string(length) + " characters; a field holds at most " +
                             std::to_string(kMaximumWidth - 2));
             widths[column] = std::max(widths[column], length + 2);
@@ -346,14 +421,14 @@ bool Tcsv::Load() {
 
     if (!skipHeader())
         return Fail("the file cannot be read again");
-    cellNumber = 0;
-    int32_t record = -1;
     while (reader.ReadDataLine(line)) {
-        for (const std::string& cell : DataCells(line, m_separator)) {
-            const size_t column = cellNumber++ % columnCount;
+        const std::vector<std::string> cells = DataCells(line, m_separator);
+        const int32_t record = AppendBlankRecord();
+        if (record < 0)
+            return Fail(LastError());
+        for (size_t column = 0; column < std::min(cells.size(), columnCount); ++column) {
+            const std::string& cell = cells[column];
             const int index = static_cast<int>(column);
-            if (column == 0)
-                record = AppendBlankRecord();
             const columnRec& c = m_loading[column];
             switch (ColumnKindOf(c.letter, c.decimals)) {
             case ColumnTypeInteger:
@@ -372,6 +447,8 @@ bool Tcsv::Load() {
     }
     m_loading.clear();
     SetChanged(false);
+    if (const std::string message = ragged.Message(); !message.empty())
+        m_loadWarning = FileNameOf(m_csvName) + ": " + message;
     return true;
 }
 

@@ -24,6 +24,10 @@
 // read as UTF-8 when valid, else as Windows-1252; the work table holds Windows-1252 text (a
 // character outside that code page is stored as "?").
 //
+// Inside a quoted cell two double quotes stand for one. Each line is one record: a cell past the
+// first line's count is left out and a missing one is empty, and `LoadWarning` names those
+// lines.
+//
 // A file that cannot be read, holds no line, or has a cell too long for a field (a field is at
 // most 255 characters) loads nothing: `OpenCsv` answers false and `LoadError` names the file
 // and the fault.
@@ -54,6 +58,9 @@ public:
     // The work table: the temporary folder, a random number below 9999999 and ".dbf".
     const std::string& WorkTableName() const { return m_tableName; }
     const std::string& LoadError() const { return m_loadError; }
+    // After a load that succeeded: the lines whose cell count differs from the first line's,
+    // named by their line numbers in the file, with the file name; empty when all agree.
+    const std::string& LoadWarning() const { return m_loadWarning; }
 
 private:
     bool Load();
@@ -65,6 +72,7 @@ private:
     std::string m_tableName;
     char m_separator = ',';
     std::string m_loadError;
+    std::string m_loadWarning;
 };
 
 } // namespace nCSV

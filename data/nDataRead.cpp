@@ -89,7 +89,12 @@ bool TdataRead::Open(const std::string& fileName) {
         break;
     case FileTypeCsv:
         m_csv = nCSV::Tcsv::CreateAsDbf();
-        m_csv->OpenCsv(fileName);
+        // A missing file is the caller's to report, as for dBase tables.
+        if (!m_csv->OpenCsv(fileName)) {
+            if (FileIsThere(fileName))
+                LogLine(m_csv->LoadError());
+        } else if (!m_csv->LoadWarning().empty())
+            LogLine(m_csv->LoadWarning());
         break;
     case FileTypeAccess:
         m_access = std::make_unique<ad_Access::TAccess>();
@@ -107,9 +112,13 @@ bool TdataRead::Open(const std::string& fileName) {
         if (m_xls) {
             // A file that is no workbook is not made into one.
             if (!FileIsThere(fileName) || !m_xls->OpenWorkbook(fileName)) {
-                ShowError("excel ouch");
-                if (!m_xls->LastError.empty())
-                    LogLine(m_xls->LastError);
+                const std::string why =
+                    !FileIsThere(fileName) ? FileNameOf(fileName) + ": there is no such file"
+                    : m_xls->LastError.empty()
+                        ? FileNameOf(fileName) + ": the file is no workbook that can be read"
+                        : m_xls->LastError;
+                ShowError(why);
+                LogLine(why);
                 m_xls.reset();
                 return false;
             }
@@ -154,9 +163,15 @@ void TdataRead::Close() {
     if (m_csv && m_csv->IsOpen() && !m_csv->CloseCsv())
         LogLine(FileNameOf(m_csv->CsvFileName()) + ": the changes cannot be written back; they are kept in " +
                 m_csv->WorkTableName());
-    if (m_xls && m_xls->HasWorkbook() && !m_xls->CloseWorkbook()) {
-        ShowError("excel close ouch");
-        LogLine(m_xls->LastError);
+    if (m_xls && m_xls->HasWorkbook()) {
+        const std::string name = FileNameOf(m_xls->FileName);
+        if (!m_xls->CloseWorkbook()) {
+            const std::string why = m_xls->LastError.empty()
+                                        ? name + ": the changes cannot be saved into the workbook"
+                                        : m_xls->LastError;
+            ShowError(why);
+            LogLine(why);
+        }
     }
     m_dbf.reset();
     m_csv.reset();
@@ -694,6 +709,7 @@ void AccessPassword(const std::string& file, std::string& password) {
     if (FileTypeOf(file) != FileTypeAccess)
         return;
     ad_Access::TAccess access;
+    access.AskForPassword = false; // only whether one is needed
     access.Open(file);
     password = access.Password;
 }

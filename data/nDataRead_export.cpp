@@ -10,6 +10,7 @@
 #include "base/npWait.h"
 #include "data/ad_Access.h"
 #include "data/nAdo.h"
+#include "data/nExcel2.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
@@ -154,7 +155,7 @@ bool CopyIntoPlace(const std::string& source, const std::string& target) {
 // or "COL" and its number; whole characters within 11 bytes, blanks as "_".
 std::string FieldListName(std::string name, int column) {
     if (name.empty())
-        name = "COL" + std::to_string(column);
+        name = nExcel2::UnnamedColumnName(column);
     name = CutToWholeCharacters(name, kStoredNameBytes);
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;

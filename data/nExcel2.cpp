@@ -36,6 +36,10 @@ ColumnShape ShapeOfFormat(const std::string& format, char decimalSeparator) {
     return shape;
 }
 
+std::string UnnamedColumnName(int column) {
+    return "COL" + std::to_string(column);
+}
+
 int WidthOfShape(const ColumnShape& shape, double columnWidth) {
     switch (shape.kind) {
     case 3:
@@ -215,11 +219,13 @@ void Txls::SelectSheet(int index) {
     m_sheetIndex = index;
     const platform::WorkbookSheet& sheet = *Sheet();
     m_range = sheet.UsedRange();
-    int columns = m_range.columns;
-    auto nameCell = [&](int column) { return sheet.Cell(m_range.firstRow, m_range.firstColumn + column); };
-    while (columns > 1 && CellText(nameCell(columns - 1)).empty())
-        --columns;
-    DefineColumns(columns);
+    // Only columns that hold nothing are dropped: a column without a name cell still holds
+    // data (a sheet whose name row is shorter than its records, or opens with a title line).
+    int lastFilled = m_range.firstColumn;
+    for (const auto& [address, cell] : sheet.Cells())
+        if (!CellText(&cell).empty() || !cell.formula.empty())
+            lastFilled = std::max(lastFilled, address.second);
+    DefineColumns(std::min(m_range.columns, lastFilled - m_range.firstColumn + 1));
     m_recordCount = m_range.rows - 1;
     while (m_recordCount > 0) {
         bool empty = true;
@@ -263,8 +269,11 @@ const platform::WorkbookCell* Txls::CellOf(int column, int32_t record) const {
 
 void Txls::ColumnName(int column, std::string& name) const {
     name.clear();
-    if (Sheet() && column >= 0 && column < m_columnCount)
+    if (Sheet() && column >= 0 && column < m_columnCount) {
         name = CellText(Sheet()->Cell(m_range.firstRow, AbsoluteColumn(column)));
+        if (name.empty())
+            name = UnnamedColumnName(column);
+    }
 }
 
 void Txls::SetColumnName(int column, const std::string& name) {

@@ -33,6 +33,9 @@ ColumnShape ShapeOfFormat(const std::string& format, char decimalSeparator);
 // 4 for integers, 1 for yes/no, 8 for decimal numbers and dates, the sheet's column width for
 // text.
 int WidthOfShape(const ColumnShape& shape, double columnWidth);
+// The name of a column whose name cell is empty, as the table reader names such a column when
+// it writes a table: "COL" and the column's number from 0.
+std::string UnnamedColumnName(int column);
 // A cell's raw value as text: numbers in their shortest form, "True" or "False", texts as they
 // stand, error codes; trimmed.
 std::string CellText(const platform::WorkbookCell* cell);
@@ -63,8 +66,9 @@ public:
     bool HasWorkbook() const { return m_workbook != nullptr; }
     int SheetCount() const;
     void SheetName(int index, std::string& name) const;
-    // Selects and measures the sheet: trailing columns without a name are dropped (never the
-    // first), then trailing records whose cells are all empty.
+    // Selects and measures the sheet: trailing columns that hold no value are dropped (never
+    // the first), then trailing records whose cells are all empty; nothing that holds a value is
+    // left out. A column without a name cell is named by `UnnamedColumnName`.
     void SelectSheet(int index);
     int SelectedSheet() const { return m_sheetIndex; }
 

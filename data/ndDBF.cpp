@@ -196,6 +196,7 @@ bool Tdbf::OpenTable(const std::string& fileName) {
     // The ".cpg" beside the table the caller named, also when a read-only table is worked on
     // through a copy.
     m_namedCodePage = NamedTableCodePage(fileName, 0);
+    m_preferredCodePage = PreferredTableCodePage();
     std::string name = fileName;
     if (!FileIsThere(name) || platform::StatPath(name).size == 0)
         name.clear();
@@ -226,7 +227,7 @@ bool Tdbf::OpenTable(const std::string& fileName) {
 }
 
 TableCodePage Tdbf::CodePage() const {
-    return m_namedCodePage.value_or(DbaseOemText ? TableCodePage::Oem850 : TableCodePage::Windows1252);
+    return m_namedCodePage.value_or(m_preferredCodePage);
 }
 
 int Tdbf::ColumnCount() const {
@@ -495,11 +496,16 @@ bool Tdbf::ExportCsv(const std::string& fileName, bool withHeader) {
     }
     for (int32_t record = 0; record < RecordCount(); ++record) {
         for (int i = 0; i < ColumnCount(); ++i) {
-            // A comma inside a field would split it in two when the file is read again:
-            // such a field goes in double quotes, which the CSV readers take as one cell.
+            // A comma inside a field would split it in two when the file is read again, and a
+            // double quote would end it: such a field goes in double quotes, its own quotes
+            // doubled, which the CSV reader takes as one cell.
             std::string field = ReadText(i, record);
-            if (field.find(',') != std::string::npos)
-                field = "\"" + field + "\"";
+            if (field.find_first_of(",\"") != std::string::npos) {
+                std::string quoted = "\"";
+                for (char c : field)
+                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+                field = quoted + "\"";
+            }
             text += (i ? "," : "") + field;
         }
         text += "\r\n";

@@ -15,13 +15,12 @@
 // dBase III tables: the empty-table writer, the older table builder and the older table class,
 // which most of the program uses to read and write attribute fields.
 //
-// Text on disk: while the OEM-text switch `DbaseOemText` of nUtils is on (it starts on) the
-// older table class keeps the text in the OEM code page 850 and converts at the file boundary;
-// while it is off the file holds Windows-1252. A table that names its code page is read and
-// written in that one whatever the switch says: a ".cpg" file beside it ("CP1252", "UTF-8",
-// "850" and their usual spellings, as other programs write them), else the header's language
-// driver (87 or 3 for Windows-1252, 2 for OEM 850). A UTF-8 table's fields are cut to their
-// width between characters. In memory text is UTF-8.
+// Text on disk: a table that names its code page is read and written in that one: a ".cpg"
+// file beside it ("CP1252", "UTF-8", "850" and their usual spellings, as other programs write
+// them), else the header's language driver (87 or 3 for Windows-1252, 2 for OEM 850); any other
+// table in the code page of the preference that every table reader reads
+// (`PreferredTableCodePage`, Windows-1252 unless the user chose another). A UTF-8 table's fields are cut to
+// their width between characters. In memory text is UTF-8.
 
 // Creates (replacing) the table file with the header, descriptors and terminator for the lines
 // of the field list; the result is the record length, 0 when nothing was written. A list
@@ -163,6 +162,8 @@ private:
     bool m_readValid = false;
     std::string m_error;
     std::optional<TableCodePage> m_namedCodePage;
+    // Read when the table is opened, so that no field read looks up the preference.
+    TableCodePage m_preferredCodePage = TableCodePage::Windows1252;
 };
 
 } // namespace ndDBF

@@ -175,12 +175,19 @@ bool PickOrTypeInList(const std::string& caption, TTaggedList& items, std::strin
 
 // ---- data file types
 
-std::string DataFileTypesFor(bool driversPresent) {
-    return driversPresent ? "dbf,mdb,xls,csv" : "dbf,csv";
+std::string DataFileTypesFor(bool driversPresent, bool toWrite) {
+    if (!driversPresent)
+        return "dbf,csv";
+    // Workbooks of the older format are read, never written.
+    return toWrite ? "dbf,mdb,xlsx,csv" : "dbf,mdb,xls,xlsx,csv";
 }
 
 void DataFileTypes(std::string& text) {
-    text = DataFileTypesFor(IsAdoxRegistered() && IsJetRegistered());
+    text = DataFileTypesFor(IsAdoxRegistered() && IsJetRegistered(), false);
+}
+
+void DataFileTypesToWrite(std::string& text) {
+    text = DataFileTypesFor(IsAdoxRegistered() && IsJetRegistered(), true);
 }
 
 // ---- TDataPick
@@ -347,7 +354,7 @@ bool ChooseTableToWrite(int slot, std::string& file, std::string& table) {
 
 bool ChooseTableToWriteFrom(int slot, std::string& file, std::string& table) {
     std::string types;
-    DataFileTypes(types);
+    DataFileTypesToWrite(types);
     if (!SaveAsNamedNoCheck(slot, file, types))
         return false;
     ProcessPendingMessages();

@@ -52,10 +52,12 @@ bool PickOrTypeInList(const std::string& caption, TTaggedList& items, std::strin
 
 // ---- data choosers
 
-// The extensions the data choosers offer: "dbf,mdb,xls,csv" with the database drivers (the
-// classes root holds both "ADOX.Catalog" and "Microsoft.Jet.OLEDB.4.0"), else "dbf,csv".
+// The extensions the data choosers offer to read: "dbf,mdb,xls,xlsx,csv" with the database
+// drivers (the classes root holds both "ADOX.Catalog" and "Microsoft.Jet.OLEDB.4.0"), else
+// "dbf,csv"; to write the same less "xls", a workbook format that is read only.
 void DataFileTypes(std::string& text);
-std::string DataFileTypesFor(bool driversPresent);
+void DataFileTypesToWrite(std::string& text);
+std::string DataFileTypesFor(bool driversPresent, bool toWrite);
 
 // The frame of the table and column chooser. In one-step mode the user chooses or names a table
 // in `TableList`; in two-step mode the user chooses a table in `TableList1` (step 0), presses OK

@@ -46,7 +46,7 @@ TnoteLayout NoteLayout(int noteType) {
         break;
     case NoteDataTable:
         layout.file = true;
-        layout.fileTypes = "dbf,mdb,xls";
+        layout.fileTypes = "dbf,mdb,xls,xlsx";
         break;
     case NoteDocument:
     case NoteAudioVideo:

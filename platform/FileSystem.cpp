@@ -322,7 +322,8 @@ void RemoveStaleTemporariesWhenFolderChanged(const std::string& native);
 int OpenFileHandle(const std::string& path, OpenMode mode) {
     if (path.empty())
         return -1;
-    const std::string native = mode == OpenMode::CreateTruncate ? NativePathForCreate(path) : NativePath(path);
+    const std::string native =
+        mode == OpenMode::CreateTruncate ? NativePathForCreate(path) : NativePath(path);
     CompleteFileSetOf(native);
     int flags = O_CLOEXEC;
     switch (mode) {
@@ -505,12 +506,21 @@ std::string StagedNameOf(const std::string& entry) {
     return entry.substr(1, entry.size() - fixed);
 }
 
+// The file a temporary file is finally for: a writer whose target is itself a temporary file
+// (a set of files staged inside a staged save) nests one name in another.
+std::string InnermostStagedNameOf(const std::string& entry) {
+    std::string name = StagedNameOf(entry);
+    for (std::string inner = StagedNameOf(name); !inner.empty(); inner = StagedNameOf(name))
+        name = std::move(inner);
+    return name;
+}
+
 // Removes the temporary files that writers of the target killed while writing left beside it:
 // those no living writer holds the lock of (a writer locks its temporary file for as long as it
 // writes, and the lock goes with the process).
 void RemoveAbandonedTemporaries(const std::string& folder, const std::string& name) {
     for (const std::string& entry : FolderEntries(folder)) {
-        if (StagedNameOf(entry) != name)
+        if (StagedNameOf(entry) != name && InnermostStagedNameOf(entry) != name)
             continue;
         const std::string path = folder + "/" + entry;
         FdCloser candidate(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -566,8 +576,10 @@ void RemoveStaleTemporariesWhenFolderChanged(const std::string& native) {
         look.stagedNames.clear();
         for (const std::string& entry : FolderEntries(folder)) {
             std::string staged = StagedNameOf(entry);
-            if (!staged.empty())
-                look.stagedNames.insert(std::move(staged));
+            if (staged.empty())
+                continue;
+            look.stagedNames.insert(InnermostStagedNameOf(entry));
+            look.stagedNames.insert(std::move(staged));
         }
     }
     if (look.stagedNames.erase(name) > 0)
@@ -611,7 +623,8 @@ int DuplicateHandle(int handle) {
 void RemoveStaleTemporariesOf(const std::string& path) {
     const std::string native = NativePath(path);
     const size_t slash = native.rfind('/');
-    RemoveAbandonedTemporaries(FolderOfNative(native), slash == std::string::npos ? native : native.substr(slash + 1));
+    RemoveAbandonedTemporaries(FolderOfNative(native),
+                               slash == std::string::npos ? native : native.substr(slash + 1));
 }
 
 bool StagedFile::Open(const std::string& target) {

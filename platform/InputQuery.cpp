@@ -22,10 +22,7 @@ InputState& State() {
     return state;
 }
 
-} // namespace
-
-bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
-    const InputRequest request{caption, prompt, value};
+bool Ask(const InputRequest& request, std::string& value) {
     InputPresenter presenter;
     std::optional<std::string> answer;
     {
@@ -47,6 +44,16 @@ bool InputQuery(const std::string& caption, const std::string& prompt, std::stri
     return true;
 }
 
+} // namespace
+
+bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value) {
+    return Ask(InputRequest{caption, prompt, value, false}, value);
+}
+
+bool InputSecret(const std::string& caption, const std::string& prompt, std::string& value) {
+    return Ask(InputRequest{caption, prompt, std::string(), true}, value);
+}
+
 void SetInputPresenter(InputPresenter presenter) {
     auto& state = State();
     std::lock_guard lock(state.mutex);
@@ -56,10 +63,10 @@ void SetInputPresenter(InputPresenter presenter) {
 InputPresenter WidgetInputPresenter() {
     return [](const InputRequest& request) -> std::optional<std::string> {
         bool accepted = false;
-        const QString text =
-            QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(request.caption),
-                                  QString::fromStdString(request.prompt), QLineEdit::Normal,
-                                  QString::fromStdString(request.value), &accepted);
+        const QString text = QInputDialog::getText(
+            QApplication::activeWindow(), QString::fromStdString(request.caption),
+            QString::fromStdString(request.prompt), request.secret ? QLineEdit::Password : QLineEdit::Normal,
+            QString::fromStdString(request.value), &accepted);
         if (!accepted)
             return std::nullopt;
         return text.toStdString();

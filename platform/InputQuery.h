@@ -15,7 +15,8 @@ namespace platform {
 struct InputRequest {
     std::string caption;
     std::string prompt;
-    std::string value; // what the box offers at first
+    std::string value;   // what the box offers at first
+    bool secret = false; // a password: the box shows no character of it
 };
 
 // Answers the text entered, or nothing when the user cancelled.
@@ -23,6 +24,10 @@ using InputPresenter = std::function<std::optional<std::string>(const InputReque
 
 // Asks; true with `value` replaced by the text entered, false (value unchanged) on cancel.
 bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);
+
+// Asks for a password: the box offers nothing and hides what is typed; true with `value` set to
+// the text entered. The caller keeps it in memory only, for as long as it needs it.
+bool InputSecret(const std::string& caption, const std::string& prompt, std::string& value);
 
 void SetInputPresenter(InputPresenter presenter);
 // The presenter that asks with the widget toolkit.

@@ -3,6 +3,8 @@
 // replaces the target only once it is whole.
 #include "platform/Workbook.h"
 
+#include "platform/DeadRunLeftovers.h"
+
 #include "platform/FileSystem.h"
 
 #include <xlsxwriter.h>
@@ -86,7 +88,9 @@ bool SaveWorkbookAs(const Workbook& workbook, const std::string& path, std::stri
     // The writer wants a file name of its own: it writes into the temporary folder, and the
     // whole package is then put in the target's place through a staged file, which keeps the
     // old file until the new one is complete and clears what a killed save left.
-    std::string temporary = SystemTempFolder() + "ktx-workbook-XXXXXX";
+    // The name carries this run's id, so that a later run removes what a killed save left.
+    RemoveWorkbookScratchOfDeadRuns();
+    std::string temporary = SystemTempFolder() + WorkbookScratchPrefix() + "XXXXXX";
     const int handle = mkstemp(temporary.data());
     if (handle < 0) {
         error = NameOf(path) + ": the temporary folder cannot be written";

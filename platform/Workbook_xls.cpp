@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading ".xls" workbooks (the older binary format) through the FreeXL library. It gives each
 // cell's value and whether it is a date, a time or both, but no number formats and no formulas:
-// a date cell gets a day-month-year format here so that it still reads as a date, every other
-// cell the general format. Such workbooks are read only: nothing here writes the format.
+// a date cell gets a day-month-year format here so that it still reads as a date, and the other
+// number cells of a column get the format their values need, "0" when all are whole and else
+// "0." with as many zeros as the longest fraction, so that the column reads as numbers. Such workbooks are
+// read only: nothing here writes the format.
 #include "platform/Workbook.h"
 
 #include "platform/IsolatedCall.h"
 
 #include <freexl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -38,6 +43,40 @@ double SerialOfText(const char* text, unsigned char type) {
     else
         std::sscanf(text, "%d-%d-%d", &year, &month, &day);
     return WorkbookDateSerial(year, month, day, hour, minute, second);
+}
+
+// The digits after the point in the shortest text of the number, at most kMostDecimals.
+constexpr int kMostDecimals = 10;
+
+int DecimalsOf(double number) {
+    const std::string text = WorkbookNumberText(number);
+    if (text.find_first_of("Ee") != std::string::npos)
+        return kMostDecimals;
+    const size_t point = text.find('.');
+    return point == std::string::npos ? 0
+                                      : std::min(kMostDecimals, static_cast<int>(text.size() - point - 1));
+}
+
+// Gives the number cells without a format the format of their column (see above).
+void FormatNumberColumns(WorkbookSheet& sheet) {
+    std::map<int, int> decimals;
+    auto plainNumber = [](const WorkbookCell& cell) {
+        return cell.type == WorkbookCell::Type::Number && cell.format.empty();
+    };
+    for (const auto& [address, cell] : sheet.Cells())
+        if (plainNumber(cell)) {
+            int& most = decimals[address.second];
+            most = std::max(most, DecimalsOf(cell.number));
+        }
+    std::map<int, std::string> formats;
+    for (const auto& [column, places] : decimals)
+        formats[column] = places == 0 ? "0" : "0." + std::string(static_cast<size_t>(places), '0');
+    std::vector<std::pair<int, int>> addresses;
+    for (const auto& [address, cell] : sheet.Cells())
+        if (plainNumber(cell))
+            addresses.push_back(address);
+    for (const auto& [row, column] : addresses)
+        sheet.CellAt(row, column).format = formats[column];
 }
 
 // In the child (see LoadXlsFile).
@@ -125,6 +164,7 @@ std::unique_ptr<Workbook> ReadXls(const std::string& path, std::string& error) {
                 }
             }
         }
+        FormatNumberColumns(sheet);
     }
     return workbook;
 }

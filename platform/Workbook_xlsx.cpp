@@ -7,11 +7,13 @@
 #include <pugixml.hpp>
 #include <zip.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace platform {
 
@@ -36,6 +38,29 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A sheet of values packs to a tenth or so of its text; the markup of empty cells repeated
+// packs up to a thousandth. Parts below kPartBytesAlwaysRead are read whatever their ratio.
+constexpr zip_uint64_t kMaxPartPackRatio = 200;
+constexpr zip_uint64_t kPartBytesAlwaysRead = 16u << 20;
+
+// The elements of the local name in the text, counted without parsing it, so that a sheet of
+// too many cells is refused before its document is built (which takes about ten times its
+// text in memory).
+size_t CountElements(const std::string& text, const std::string& localName) {
+    size_t count = 0;
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        size_t end = at + 1;
+        while (end < text.size() && text[end] != ' ' && text[end] != '>' && text[end] != '/' &&
+               text[end] != '\t' && text[end] != '\r' && text[end] != '\n')
+            ++end;
+        const std::string_view name(text.data() + at + 1, end - at - 1);
+        const size_t colon = name.rfind(':');
+        if ((colon == std::string_view::npos ? name : name.substr(colon + 1)) == localName)
+            ++count;
+    }
+    return count;
+}
+
 // The whole part, or nothing when it is missing; a part bigger than the limit is an error.
 std::optional<std::string> ReadPart(zip_t* archive, const std::string& part, std::string& fault) {
     zip_stat_t stat;
@@ -44,6 +69,15 @@ std::optional<std::string> ReadPart(zip_t* archive, const std::string& part, std
         return std::nullopt;
     if ((stat.valid & ZIP_STAT_SIZE) == 0 || stat.size > kMaxWorkbookPartBytes) {
         fault = part + " is too large";
+        return std::nullopt;
+    }
+    // Text that packs far tighter than any sheet of values is a bomb of repeated markup: it is
+    // refused before it is unpacked, when unpacking and parsing it would take long.
+    if (stat.size > kPartBytesAlwaysRead && (stat.valid & ZIP_STAT_COMP_SIZE) != 0 &&
+        stat.size / std::max<zip_uint64_t>(stat.comp_size, 1) > kMaxPartPackRatio) {
+        fault = part + " would unpack to " + std::to_string(stat.size) + " bytes from " +
+                std::to_string(stat.comp_size) + ", more than " + std::to_string(kMaxPartPackRatio) +
+                " times its size in the file: it holds no sheet that can be read";
         return std::nullopt;
     }
     std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen(archive, part.c_str(), 0));
@@ -301,8 +335,21 @@ private:
 
     bool ReadSheet(const std::string& part, WorkbookSheet& sheet) {
         pugi::xml_document document;
-        if (!Document(part, document, true))
+        std::string fault;
+        const auto bytes = ReadPart(m_archive, part, fault);
+        if (!bytes) {
+            m_fault = fault.empty() ? part + " is missing" : fault;
             return false;
+        }
+        if (const size_t cells = CountElements(*bytes, "c"); cells > kMaxWorkbookCells) {
+            m_fault = part + " holds " + std::to_string(cells) + " cells, more than the " +
+                      std::to_string(kMaxWorkbookCells) + " that can be read";
+            return false;
+        }
+        if (!ParseXml(*bytes, document)) {
+            m_fault = part + " is no well-formed XML";
+            return false;
+        }
         const pugi::xml_node root = Child(document, "worksheet");
         EachChild(Child(root, "cols"), "col", [&](const pugi::xml_node& col) {
             const int first = ToInt(col.attribute("min").value(), 0);

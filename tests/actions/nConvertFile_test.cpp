@@ -10,6 +10,9 @@
 
 #include <QImage>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -101,6 +104,21 @@ TEST_F(ConvertFileTest, DrawingToDbfPutsEveryColumnInItsOwnField) {
     EXPECT_EQ(table.ReadInteger(3, 1), 7);
     EXPECT_EQ(table.ReadText(1, 0), "") << "no record for P1";
     EXPECT_EQ(table.ReadText(1, 2), "Jones");
+}
+
+TEST_F(ConvertFileTest, AnExportRemovesTheWorkTablesKilledExportsOfItsTargetLeft) {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string left = "temp/.a.dbf." + std::to_string(child) + ".work.dbf";
+    m_folder.write(left, "torn");
+    std::string error;
+    ASSERT_TRUE(ConvertFile(Drawing(), m_folder.file("temp/a.dbf"), "CAPTION", &error)) << error;
+    EXPECT_FALSE(FileIsThere(m_folder.file(left)));
+    for (const std::string& entry : platform::FolderEntries(m_folder.file("temp")))
+        EXPECT_FALSE(entry.ends_with(".work.dbf")) << entry;
 }
 
 TEST_F(ConvertFileTest, PairsWithoutAConversionWriteNothing) {

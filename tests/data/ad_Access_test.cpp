@@ -2,6 +2,8 @@
 #include "data/ad_Access.h"
 
 #include "base/DateTime.h"
+#include "platform/FileSystem.h"
+#include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "tests/data/DbfTestTables.h"
 #include "tests/support/MdbFixture.h"
@@ -144,7 +146,8 @@ TEST_F(TAccessTest, WritesAreRefusedAndChangeNothing) {
 
 TEST_F(TAccessTest, PasswordProtectedDatabase) {
     const std::string path = folder.write("locked.mdb", PlacesDatabase("pass word"));
-    TAccess without;
+    platform::ClearRecordedInputs();
+    TAccess without; // asked, and the question cancelled
     EXPECT_FALSE(without.Open(path));
     EXPECT_EQ(without.Password, "invalid");
     EXPECT_TRUE(without.OpenFailed);
@@ -162,6 +165,40 @@ TEST_F(TAccessTest, PasswordProtectedDatabase) {
     right.Password = "pass word";
     ASSERT_TRUE(right.Open(path));
     EXPECT_EQ(right.Tables.size(), 2u);
+    EXPECT_EQ(platform::RecordedInputs().size(), 1u)
+        << "a caller's password, right or wrong, is not asked for";
+}
+
+TEST_F(TAccessTest, TheUserIsAskedForAPasswordThatIsKeptNowhere) {
+    const std::string path = folder.write("locked.mdb", PlacesDatabase("pass word"));
+    platform::ClearRecordedInputs();
+    platform::SetNextInputAnswer(std::string("pass word"));
+    TAccess asked;
+    ASSERT_TRUE(asked.Open(path)) << asked.LastError;
+    EXPECT_EQ(asked.Tables.size(), 2u);
+    EXPECT_EQ(asked.Password, "");
+    ASSERT_EQ(platform::RecordedInputs().size(), 1u);
+    EXPECT_EQ(platform::RecordedInputs()[0].caption, "Password of locked.mdb");
+    EXPECT_TRUE(platform::RecordedInputs()[0].secret);
+    EXPECT_EQ(platform::RecordedInputs()[0].value, "");
+    for (const std::string& file : platform::FolderEntries(folder.path()))
+        EXPECT_EQ(folder.read(file).find("pass word"), std::string::npos) << file;
+
+    // A wrong answer is asked again, saying so; the next question, unanswered, ends it.
+    platform::ClearRecordedInputs();
+    platform::SetNextInputAnswer(std::string("pass"));
+    TAccess wrong;
+    EXPECT_FALSE(wrong.Open(path));
+    ASSERT_EQ(platform::RecordedInputs().size(), 2u);
+    EXPECT_EQ(platform::RecordedInputs()[1].prompt.rfind("That password is not the database's", 0), 0u);
+    EXPECT_EQ(wrong.Password, "invalid");
+
+    // A probe of whether a password is needed asks nothing.
+    platform::ClearRecordedInputs();
+    TAccess probe;
+    probe.AskForPassword = false;
+    EXPECT_FALSE(probe.Open(path));
+    EXPECT_TRUE(platform::RecordedInputs().empty());
 }
 
 } // namespace

@@ -25,6 +25,25 @@ TEST(Tcolumns, TypeAndRuleNames) {
     EXPECT_TRUE(Tcolumns::DefaultValueOfType(15).IsNull());
 }
 
+TEST(Tcolumns, NamesStayUniqueThroughRenamesCountsAndAssignments) {
+    Tcolumns columns;
+    ASSERT_TRUE(columns.AddNamedColumn("A"));
+    ASSERT_TRUE(columns.AddNamedColumn("B"));
+    columns.Column(0)->name = "C"; // renamed through the column handed out
+    EXPECT_FALSE(columns.AddNamedColumn("C"));
+    EXPECT_TRUE(columns.AddNamedColumn("A")); // the old name is free again
+    columns.SetCount(1);
+    EXPECT_TRUE(columns.AddNamedColumn("B"));
+    EXPECT_FALSE(columns.AddNamedColumn("C"));
+
+    Tcolumns copy;
+    copy.Assign(columns);
+    EXPECT_FALSE(copy.AddNamedColumn("B"));
+    copy.Clear();
+    EXPECT_TRUE(copy.AddNamedColumn("B"));
+    EXPECT_EQ(columns.Count(), 2);
+}
+
 TEST(Tcolumns, ListRules) {
     Tcolumns columns;
     EXPECT_TRUE(columns.AddNamedColumn("ID"));

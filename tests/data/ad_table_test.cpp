@@ -201,11 +201,12 @@ TEST_F(TtableIETest, ImportsWorkbookSheetsAsNumberedColumnsWithCaptions) {
     EXPECT_EQ(import.Kind, 24);
     import.SetTable("Places");
     ASSERT_EQ(import.Table.Columns.Count(), 7);
-    // The older format's reader knows only which cells are dates.
+    // The older format's reader knows which cells are dates; number columns are typed from their
+    // cells (flags come as whole numbers).
     const struct {
         const char* caption;
         int type;
-    } columns[] = {{"Name", 1}, {"Count", 1}, {"Area", 1}, {"When", 9}, {"Share", 1}, {"Born", 9}, {"Ok", 1}};
+    } columns[] = {{"Name", 1}, {"Count", 3}, {"Area", 6}, {"When", 9}, {"Share", 6}, {"Born", 9}, {"Ok", 3}};
     for (int c = 0; c < 7; ++c) {
         const TcolumnRec* column = import.Table.Columns.Column(c);
         EXPECT_EQ(column->name, std::to_string(c));

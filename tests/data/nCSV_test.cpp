@@ -130,13 +130,22 @@ TEST_F(nCSVTest, LaterCellsThatAreNoWholeNumbersKeepTheirValues) {
     EXPECT_EQ(folder.read("mixed.csv"), "3.00,12,5.000\r\n2.75,n/a,6.000\r\n0.00,8,-0.125\r\n");
 }
 
-TEST_F(nCSVTest, CellsAreCountedAcrossLinesAndWholeNumbersTakeTheWholePart) {
-    // The second line has a cell too many: it opens the next record, which the third line
-    // completes; a line ending with a separator gives an empty last cell.
+TEST_F(nCSVTest, EachLineIsOneRecordAndRaggedLinesAreReportedOnce) {
+    // Line 3 has a cell too many, line 5 one too few; a line ending with a separator gives an
+    // empty last cell and is no ragged line. No cell moves to another record.
     Tcsv table;
-    ASSERT_TRUE(table.OpenCsv(folder.write("ragged.csv", "1,a\n2,b,3\nc,\n4,\n")));
-    EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|a", "2|b", "3|c", "0|4", "0|"}));
+    ASSERT_TRUE(table.OpenCsv(folder.write("ragged.csv", "1,a\n2,b,3\n\n4,\n5\n6,f\n")));
+    EXPECT_EQ(Rows(table), (std::vector<std::string>{"1|a", "2|b", "4|", "5|", "6|f"}));
+    EXPECT_EQ(table.LoadWarning(),
+              "ragged.csv: lines 2, 5 do not hold 2 cells as the first line does: cells past "
+              "the last column are left out, missing cells are empty");
 
+    Tcsv even;
+    ASSERT_TRUE(even.OpenCsv(folder.write("even.csv", "1,a\n2,\n")));
+    EXPECT_EQ(even.LoadWarning(), "");
+}
+
+TEST_F(nCSVTest, WholeNumbersTakeTheWholePart) {
     Tcsv numbers;
     ASSERT_TRUE(numbers.OpenCsv(folder.write("whole.csv", "10,1e3\n1e3,12abc\n-7,5\n")));
     EXPECT_EQ(numbers.ColumnKind(0), 3);
@@ -170,7 +179,7 @@ TEST_F(nCSVTest, FilesThatCannotLoadSayWhy) {
     const Row rows[] = {
         {"missing.csv", nullptr, "missing.csv: the file cannot be read"},
         {"empty.csv", "\r\n\r\n", "empty.csv: the file holds no line"},
-        {"long.csv", tooLong.c_str(), "long.csv: a cell of data line 2 has 254 characters"},
+        {"long.csv", tooLong.c_str(), "long.csv: a cell of line 2 has 254 characters"},
     };
     for (const Row& row : rows) {
         const std::string file = row.content ? folder.write(row.name, row.content) : folder.file(row.name);
@@ -230,6 +239,24 @@ TEST_F(nCSVTest, ACellHoldingACommaSurvivesTheWriteBack) {
     Tcsv again;
     ASSERT_TRUE(again.OpenCsv(file));
     EXPECT_EQ(Rows(again), (std::vector<std::string>{"Smith, J|2"}));
+}
+
+TEST_F(nCSVTest, DoubledQuotesInAQuotedCellAreOneQuoteAndSurviveTheWriteBack) {
+    // As other programs write them: the doubled quote must neither end the cell nor shift the
+    // records after it.
+    const std::string content =
+        "\"NAME\",\"KIND\"\r\n\"rectsymbol\"\"x\",1\r\n\"say \"\"hi\"\", twice\",2\r\n"
+        "plain,3\r\n";
+    const std::string file = folder.write("symbols.csv", content);
+    Tcsv table;
+    ASSERT_TRUE(table.OpenCsv(file)) << table.LoadError();
+    EXPECT_EQ(Rows(table), (std::vector<std::string>{"rectsymbol\"x|1", "say \"hi\", twice|2", "plain|3"}));
+    EXPECT_EQ(table.LoadWarning(), "");
+    ASSERT_TRUE(table.WriteInteger(1, 2, 4));
+    ASSERT_TRUE(table.CloseCsv());
+    EXPECT_EQ(folder.read("symbols.csv"),
+              "\"NAME\",\"KIND\"\r\n\"rectsymbol\"\"x\",1\r\n\"say \"\"hi\"\", twice\",2\r\n"
+              "plain,4\r\n");
 }
 
 TEST_F(nCSVTest, ColumnChangesWorkOnTheTableAndReachTheFile) {

@@ -5,6 +5,7 @@
 #include "base/nOS.h"
 #include "base/nScale.h"
 #include "platform/FileSystem.h"
+#include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 
 #include "tests/base/RecordingCanvas.h"
@@ -255,6 +256,17 @@ TEST_F(nDataReadTest, CsvFilesAreEditedAndWrittenBackOnClose) {
     EXPECT_EQ(folder.read("towns.csv"), "\"TOWN\",\"POP\"\r\nAsh,120\r\nBirch,45\r\n");
 }
 
+TEST_F(nDataReadTest, ACsvFileThatCannotLoadOrHasRaggedLinesSaysSo) {
+    TdataRead reader;
+    EXPECT_TRUE(reader.Open(folder.write("ragged.csv", "1,a\n2,b,c\n")));
+    EXPECT_EQ(reader.RecordCount(), 2);
+    EXPECT_FALSE(reader.Open(folder.write("empty.csv", "\n")));
+    ASSERT_EQ(DataReadLogLines().size(), 2u);
+    EXPECT_EQ(DataReadLogLines()[0].rfind("ragged.csv: line 2 does not hold 2 cells", 0), 0u)
+        << DataReadLogLines()[0];
+    EXPECT_EQ(DataReadLogLines()[1], "empty.csv: the file holds no line");
+}
+
 TEST_F(nDataReadTest, AFailedWriteBackIsLoggedAndTheEditsKept) {
     const std::string file = folder.write("lost.csv", "\"A\"\r\nx\r\n");
     TdataRead reader;
@@ -323,9 +335,34 @@ TEST_F(nDataReadTest, FilesThatCannotBeReadGiveNeutralResults) {
             EXPECT_FALSE(FileIsThere(file)) << row.name; // opening made nothing
         }
     }
-    // The two workbooks that cannot be opened say so.
+    // The two workbooks that cannot be opened say so, naming the file and why.
     ASSERT_EQ(platform::RecordedMessages().size(), 2u);
-    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "excel ouch");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text.rfind("sheet.xls: the file is no workbook", 0), 0u)
+        << platform::RecordedMessages()[0].request.text;
+    EXPECT_EQ(platform::RecordedMessages()[1].request.text.rfind("sheet.xlsx: the file is no", 0), 0u)
+        << platform::RecordedMessages()[1].request.text;
+}
+
+TEST_F(nDataReadTest, AWorkbookOfMarkupThatUnpacksFarBeyondItsFileIsRefusedByName) {
+    // 24 MB of styled empty cells that pack into some 30 KB.
+    const std::string path = folder.file("bomb.xlsx");
+    if (!testsupport::RunWorkbookScript(R"(
+import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED, compresslevel=9) as z:
+    z.writestr("xl/workbook.xml", '<workbook xmlns:r="r"><sheets><sheet name="S" r:id="rId1"/></sheets></workbook>')
+    z.writestr("xl/_rels/workbook.xml.rels", '<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/></Relationships>')
+    row = '<row>' + '<c s="1"/>' * 1000 + '</row>'
+    z.writestr("xl/worksheets/sheet1.xml", '<worksheet><sheetData>' + row * 2400 + '</sheetData></worksheet>')
+)",
+                                        {path}))
+        GTEST_SKIP() << "no python3 with openpyxl, xlwt and xlrd";
+    TdataRead reader;
+    EXPECT_FALSE(reader.Open(path));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text.rfind(
+                  "bomb.xlsx: xl/worksheets/sheet1.xml would unpack to", 0),
+              0u)
+        << platform::RecordedMessages()[0].request.text;
 }
 
 TEST_F(nDataReadTest, FreeRoutinesByKind) {
@@ -333,7 +370,7 @@ TEST_F(nDataReadTest, FreeRoutinesByKind) {
     EXPECT_EQ(ListDataTables(places, ""), (std::vector<std::string>{"default"}));
     EXPECT_TRUE(ListDataTables(folder.write("book.xls", "x"), "").empty());
     ASSERT_EQ(platform::RecordedMessages().size(), 2u);
-    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "excel ouch");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text.rfind("book.xls: the file is no workbook", 0), 0u);
     EXPECT_EQ(platform::RecordedMessages()[1].request.text, "Cannot open database");
     platform::ClearRecordedMessages();
     EXPECT_TRUE(ListDataTables(folder.write("broken.dbf", "no table"), "").empty());
@@ -483,6 +520,13 @@ TEST_F(nDataReadTest, WorkbooksAreReadAndEditedBySheet) {
     ASSERT_TRUE(older.Open(folder.file("places.xls")));
     older.SelectTable("Places");
     EXPECT_TRUE(older.IsReadOnly());
+    // Typed from their cells: whole numbers, numbers with the longest fraction, dates, text.
+    EXPECT_EQ(older.ColumnKind(0), 1);
+    EXPECT_EQ(older.ColumnKind(1), 3);
+    EXPECT_EQ(older.ColumnKind(2), 6);
+    EXPECT_EQ(older.ColumnDecimals(2), 3);
+    EXPECT_EQ(older.ColumnKind(3), 9);
+    EXPECT_EQ(older.ColumnKind(4), 6);
     EXPECT_FALSE(older.SetText(0, 0, "x"));
     EXPECT_EQ(older.AppendRecord(), 2) << "the last existing record";
     EXPECT_EQ(older.RecordCount(), 3);
@@ -499,6 +543,12 @@ TEST_F(nDataReadTest, DatabasesAreReadByTable) {
     TdataRead locked;
     EXPECT_FALSE(locked.Open(path));
     EXPECT_TRUE(locked.Tables.empty());
+    // Opened as a user opens it, the reader asks for the password.
+    platform::SetNextInputAnswer(std::string("secret"));
+    TdataRead asked;
+    ASSERT_TRUE(asked.Open(path));
+    EXPECT_EQ(asked.Tables, (std::vector<std::string>{"Towns"}));
+    EXPECT_EQ(asked.Password, "");
     EXPECT_EQ(ListDataTables(path, "secret"), (std::vector<std::string>{"Towns"}));
 
     TdataRead reader;

@@ -123,13 +123,14 @@ TEST_F(TxlsTest, SheetsColumnsAndCellsOfAWorkbook) {
     EXPECT_EQ(xls.SelectedSheet(), 2);
 }
 
-TEST_F(TxlsTest, TrimsTrailingColumnsWithoutNamesAndEmptyRecordsButNeverTheFirstColumn) {
-    // Sheet "Named": names in A and C only, values below B and D, records 3 and 4 empty but
-    // formatted. Sheet "Unnamed": no name cells at all.
+TEST_F(TxlsTest, TrimsTrailingColumnsAndRecordsThatHoldNoValueButNeverTheFirstColumn) {
+    // Sheet "Named": names in A and C only, values below B and D, column E and record 4
+    // formatted but empty. Sheet "Unnamed": no name cells at all. Sheet "Blank": formats only.
     platform::Workbook book;
-    book.sheets.resize(2);
+    book.sheets.resize(3);
     book.sheets[0].name = "Named";
     book.sheets[1].name = "Unnamed";
+    book.sheets[2].name = "Blank";
     auto put = [](platform::WorkbookSheet& sheet, int row, int column, const std::string& text) {
         nExcel2::PutCellText(sheet.CellAt(row, column), text);
     };
@@ -138,19 +139,59 @@ TEST_F(TxlsTest, TrimsTrailingColumnsWithoutNamesAndEmptyRecordsButNeverTheFirst
     put(book.sheets[0], 2, 2, "x");
     put(book.sheets[0], 3, 4, "7");
     book.sheets[0].CellAt(5, 1).format = "0.00";
+    book.sheets[0].CellAt(1, 5).format = "0";
     book.sheets[1].CellAt(1, 1).format = "0";
     put(book.sheets[1], 2, 1, "1");
     put(book.sheets[1], 2, 3, "3");
+    book.sheets[2].CellAt(1, 2).format = "0";
+    book.sheets[2].CellAt(3, 3).format = "0";
     std::string error;
     ASSERT_TRUE(platform::SaveWorkbookAs(book, folder.file("names.xlsx"), error)) << error;
 
     Txls xls;
     ASSERT_TRUE(xls.OpenWorkbook(folder.file("names.xlsx")));
-    EXPECT_EQ(xls.ColumnCount(), 3);
-    EXPECT_EQ(xls.RecordCount(), 1) << "the record holding only a value past the columns is empty";
+    EXPECT_EQ(xls.ColumnCount(), 4) << "a column without a name that holds a value stays";
+    EXPECT_EQ(xls.RecordCount(), 2);
+    EXPECT_EQ(Text(xls, 3, 1), "7");
+    std::string name;
+    xls.ColumnName(1, name);
+    EXPECT_EQ(name, "COL1");
     xls.SelectSheet(1);
-    EXPECT_EQ(xls.ColumnCount(), 1);
+    EXPECT_EQ(xls.ColumnCount(), 3);
     EXPECT_EQ(xls.RecordCount(), 1);
+    xls.SelectSheet(2);
+    EXPECT_EQ(xls.ColumnCount(), 1);
+    EXPECT_EQ(xls.RecordCount(), 0);
+}
+
+TEST_F(TxlsTest, ColumnsPastTheNameRowAndEveryRecordAreRead) {
+    // As other programs' sheets often stand: a name row shorter than the records, and a last
+    // column filled in one record only.
+    const std::string path = folder.file("survey.xlsx");
+    ASSERT_TRUE(testsupport::RunWorkbookScript(R"(
+import sys, openpyxl
+book = openpyxl.Workbook()
+sheet = book.active
+sheet.append(["Site", "Count"])
+for i in range(1500):
+    sheet.append(["S%d" % i, i, i / 2])
+sheet.cell(row=1501, column=5, value="last")
+book.save(sys.argv[1])
+)",
+                                               {path}));
+    Txls xls;
+    ASSERT_TRUE(xls.OpenWorkbook(path)) << xls.LastError;
+    EXPECT_EQ(xls.ColumnCount(), 5);
+    EXPECT_EQ(xls.RecordCount(), 1500);
+    std::string name;
+    xls.ColumnName(1, name);
+    EXPECT_EQ(name, "Count");
+    xls.ColumnName(2, name);
+    EXPECT_EQ(name, "COL2");
+    EXPECT_EQ(xls.ColumnIndex("COL3"), 3);
+    EXPECT_EQ(Text(xls, 2, 1499), "749.5");
+    EXPECT_EQ(Text(xls, 4, 1499), "last");
+    EXPECT_EQ(Text(xls, 4, 0), "");
 }
 
 TEST_F(TxlsTest, OlderFormatIsReadOnly) {

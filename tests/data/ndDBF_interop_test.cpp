@@ -48,10 +48,11 @@ protected:
 
 TEST_F(InteropTest, OgrinfoListsOurFieldsAndValues) {
     REQUIRE_TOOL(ogrinfo);
+    // The table names no code page: its text is in the preferred one, Windows-1252 by default.
     const std::string path = WriteSampleTable("ours.dbf");
     std::string output;
     ASSERT_TRUE(RunTool(ogrinfoPath,
-                        {"-ro", "-al", "--config", "SHAPE_ENCODING", "CP850", QString::fromStdString(path)},
+                        {"-ro", "-al", "--config", "SHAPE_ENCODING", "CP1252", QString::fromStdString(path)},
                         output))
         << output;
     for (const char* expected :

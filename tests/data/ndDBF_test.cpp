@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/ndDBF.h"
 
+#include "base/nDefault.h"
+#include "data/ad_DBF.h"
+#include "platform/Profile.h"
+
 #include "base/nUtils.h"
 
 #include "tests/data/DbfTestTables.h"
@@ -396,32 +400,48 @@ TEST_F(ndDBFTest, PartialTrailingRecordIsIgnored) {
     EXPECT_EQ(dbf.HeaderRecordCount(), 5);
 }
 
-TEST_F(ndDBFTest, TextCodePageBothWays) {
+TEST_F(ndDBFTest, TablesThatNameNoCodePageAreInThePreferredOneForEveryReader) {
+    // Header byte 0 and no ".cpg", as many programs write tables: the older and the newer table
+    // class read the same text, in the code page of the one preference.
     const std::string path = MakeTable("cp.dbf", "T,6,C,0\n");
-    const bool saved = DbaseOemText;
+    ASSERT_EQ(folder.read("cp.dbf")[29], 0);
+    const std::string savedConfig = ConfigFileOverride;
+    ConfigFileOverride = folder.file("ktd.ini");
     struct Row {
-        bool oem;
+        const char* preference; // nullptr: not set
         std::string bytes;
     };
-    const Row rows[] = {{true, std::string("\x8E\x9C\x82", 3)}, {false, std::string("\xC4\xA3\xE9", 3)}};
+    const Row rows[] = {{nullptr, std::string("\xC4\xA3\xE9", 3)},
+                        {"list,1,Windows-1252,OEM 850,UTF-8", std::string("\x8E\x9C\x82", 3)},
+                        {"list,0,Windows-1252,OEM 850,UTF-8", std::string("\xC4\xA3\xE9", 3)}};
     for (const Row& row : rows) {
-        DbaseOemText = row.oem;
-        Tdbf dbf;
-        ASSERT_TRUE(dbf.OpenTable(path));
-        if (dbf.RecordCount() == 0)
-            dbf.AppendBlankRecord();
-        ASSERT_TRUE(dbf.WriteText(0, 0, "Ä£é"));
-        EXPECT_EQ(dbf.ReadText(0, 0), "Ä£é");
-        dbf.CloseFile();
+        SCOPED_TRACE(row.preference ? row.preference : "not set");
+        if (row.preference)
+            platform::WritePrivateProfileString("preferences",
+                                                "Miscellaneous:Code page of tables that name none",
+                                                row.preference, ConfigFileOverride);
+        {
+            Tdbf dbf;
+            ASSERT_TRUE(dbf.OpenTable(path));
+            if (dbf.RecordCount() == 0)
+                dbf.AppendBlankRecord();
+            ASSERT_TRUE(dbf.WriteText(0, 0, "Ä£é"));
+            EXPECT_EQ(dbf.ReadText(0, 0), "Ä£é");
+        }
         const std::string bytes = folder.read("cp.dbf");
-        EXPECT_EQ(bytes.substr(Word(bytes, 8) + 1, 3), row.bytes) << row.oem;
+        EXPECT_EQ(bytes.substr(Word(bytes, 8) + 1, 3), row.bytes);
+        ad_DBF::Tdbf newer;
+        ASSERT_TRUE(newer.OpenTableFile(path)) << newer.LastError();
+        EXPECT_EQ(newer.FieldAsText(0, 0), "Ä£é");
     }
-    // A file of the other code page reads as its bytes say in the current one.
-    DbaseOemText = true;
+    // A file of the other code page reads as its bytes say in the preferred one.
     Tdbf dbf;
     ASSERT_TRUE(dbf.OpenTable(path));
+    platform::WritePrivateProfileString("preferences", "Miscellaneous:Code page of tables that name none",
+                                        "list,1,Windows-1252,OEM 850,UTF-8", ConfigFileOverride);
+    ASSERT_TRUE(dbf.OpenTable(path));
     EXPECT_EQ(dbf.ReadText(0, 0), "─úÚ");
-    DbaseOemText = saved;
+    ConfigFileOverride = savedConfig;
 }
 
 TEST_F(ndDBFTest, ExportCsvWritesTrimmedFieldsAndHeader) {

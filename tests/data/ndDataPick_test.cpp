@@ -3,6 +3,7 @@
 
 #include "base/nFilePick2.h"
 #include "base/nKTdlg.h"
+#include "base/nTypes.h"
 #include "platform/InputQuery.h"
 #include "tests/base/FilePickFixture.h"
 #include "tests/support/ImageCompare.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -293,11 +295,39 @@ TEST_F(TableChooser, ColumnStepLooksAsKept) {
 }
 
 TEST(DataFileTypes, DatabaseKindsOnlyWithTheDrivers) {
-    EXPECT_EQ(DataFileTypesFor(true), "dbf,mdb,xls,csv");
-    EXPECT_EQ(DataFileTypesFor(false), "dbf,csv");
+    EXPECT_EQ(DataFileTypesFor(true, false), "dbf,mdb,xls,xlsx,csv");
+    EXPECT_EQ(DataFileTypesFor(true, true), "dbf,mdb,xlsx,csv");
+    EXPECT_EQ(DataFileTypesFor(false, false), "dbf,csv");
+    EXPECT_EQ(DataFileTypesFor(false, true), "dbf,csv");
     std::string types;
     DataFileTypes(types);
-    EXPECT_EQ(types, "dbf,mdb,xls,csv") << "the data components are part of this program";
+    EXPECT_EQ(types, "dbf,mdb,xls,xlsx,csv") << "the data components are part of this program";
+}
+
+TEST_F(TableChooser, BothWorkbookKindsAreOfferedToReadAndOnlyTheNewerToWrite) {
+    auto offeredTypes = [](std::vector<int>& codes) {
+        WhenModalShows([&codes](QWidget* modal) {
+            auto* frame = testsupport::PickerFrameOf(modal);
+            ASSERT_NE(frame, nullptr);
+            for (int row = 0; row < frame->TypeList->count(); ++row)
+                codes.push_back(TagAt(frame->TypeList, row));
+            static_cast<TKTdlg*>(modal)->CancelBut->click();
+        });
+    };
+    std::vector<int> toRead, toWrite;
+    std::string file, table;
+    offeredTypes(toRead);
+    EXPECT_FALSE(ChooseTableToRead(5, file, table));
+    offeredTypes(toWrite);
+    EXPECT_FALSE(ChooseTableToWriteFrom(5, file, table));
+    auto offers = [](const std::vector<int>& codes, int code) {
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
+    };
+    EXPECT_TRUE(offers(toRead, FileTypeExcel));
+    EXPECT_TRUE(offers(toRead, FileTypeExcel2007));
+    EXPECT_FALSE(offers(toWrite, FileTypeExcel));
+    EXPECT_TRUE(offers(toWrite, FileTypeExcel2007));
+    EXPECT_TRUE(offers(toWrite, FileTypeDbase));
 }
 
 } // namespace

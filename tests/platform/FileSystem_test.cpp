@@ -199,6 +199,23 @@ TEST(FileSystem, OpeningAFileRemovesTheTemporariesKilledWritersLeftOfIt) {
     EXPECT_EQ(folder.read(".roads.dra.backup"), "the user's own");
 }
 
+TEST(FileSystem, TemporariesNestedInAKilledWritersTemporaryGoWithIt) {
+    // A set of files staged inside a staged save of "live.shp": the inner writer's temporary is
+    // named after the outer one's.
+    TempFolder folder;
+    const std::string live = folder.write("live.shp", "old");
+    folder.write("..live.shp.Ab12Cd.part.Ef34Gh.part", "torn inner");
+    folder.write("...live.shp.Ab12Cd.part.Ef34Gh.part.Ij56Kl.part", "torn innermost");
+    folder.write("..other.shp.Ab12Cd.part.Ef34Gh.part", "another file's");
+    StagedFile save;
+    ASSERT_TRUE(save.Open(live));
+    ASSERT_TRUE(WriteHandle(save.Handle(), "new", 3));
+    ASSERT_TRUE(save.Commit());
+    auto entries = FolderEntries(folder.path());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"..other.shp.Ab12Cd.part.Ef34Gh.part", "live.shp"}));
+}
+
 TEST(FileSystem, ReplaceByRenamePutsTheFileInPlace) {
     TempFolder folder;
     const std::string target = folder.write("a.dbf", "old");

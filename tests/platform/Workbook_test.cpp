@@ -116,6 +116,10 @@ TEST_F(WorkbookTest, ReadsXlsValuesAsXlrdAndKeepsTheFileReadOnly) {
     // The library gives no formats; date cells still read as dates.
     EXPECT_TRUE(platform::IsDateFormat(SheetNamed(*book, "Places")->Cell(2, 4)->format));
     EXPECT_FALSE(platform::IsDateFormat(SheetNamed(*book, "Places")->Cell(2, 3)->format));
+    // Other number cells take the format their column's values need.
+    EXPECT_EQ(SheetNamed(*book, "Places")->Cell(3, 2)->format, "0");
+    EXPECT_EQ(SheetNamed(*book, "Places")->Cell(2, 3)->format, "0.000");
+    EXPECT_EQ(SheetNamed(*book, "Places")->Cell(1, 1)->format, "");
 }
 
 TEST_F(WorkbookTest, SavedWorkbookReadsBackInOpenpyxlAndHere) {

@@ -71,6 +71,16 @@ std::optional<std::vector<OracleLine>> MakeWorkbooks(const std::string& folder) 
     return Lines(oracle);
 }
 
+bool RunWorkbookScript(const std::string& script, const std::vector<std::string>& arguments) {
+    const std::string python = WorkbookPython();
+    if (python.empty())
+        return false;
+    QStringList list{"-c", QString::fromStdString(script)};
+    for (const std::string& argument : arguments)
+        list << QString::fromStdString(argument);
+    return Run(python, list).has_value();
+}
+
 std::optional<std::vector<OracleLine>> ReadWithOpenpyxl(const std::string& file) {
     const std::string python = WorkbookPython();
     if (python.empty())

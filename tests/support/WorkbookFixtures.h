@@ -20,6 +20,9 @@ std::string WorkbookPython();
 // Writes places.xlsx and places.xls into the folder; the oracle's lines, or nothing when the
 // maker cannot run.
 std::optional<std::vector<OracleLine>> MakeWorkbooks(const std::string& folder);
+// Runs the Python text with the arguments in the maker's python3; false when it cannot run or
+// fails.
+bool RunWorkbookScript(const std::string& script, const std::vector<std::string>& arguments);
 // What openpyxl reads in an ".xlsx" file.
 std::optional<std::vector<OracleLine>> ReadWithOpenpyxl(const std::string& file);
 
