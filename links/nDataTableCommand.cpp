@@ -3,7 +3,6 @@
 
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
-#include "data/nDataRead.h"
 #include "data/ndData.h"
 #include "data/ndDataEdit.h"
 #include "data/ndDataPick.h"
@@ -13,15 +12,6 @@ namespace {
 constexpr size_t kArgumentCut = 255;
 constexpr int kTableChooserSlot = 0;
 constexpr int kDrawingSlot = 5;
-
-// Edits the CSV file's working dBase table and writes it back to the CSV file on OK.
-void EditCsvWorkTable(const std::string& workTable, const std::string& csv) {
-    if (!EditDbfTable(workTable, csv, 1))
-        return;
-    nDataRead::TdataRead edited;
-    if (edited.Open(workTable))
-        edited.SaveAs(csv, "");
-}
 
 } // namespace
 
@@ -43,7 +33,7 @@ bool RunDataTableCommand(int code, int mode, const std::string& argument) {
     }
     case 101:
         if (bar != std::string::npos && FileTypeOf(table) == FileTypeCsv)
-            EditCsvWorkTable(file, table);
+            EditCsvWorkTable(file, table, 1);
         else if (bar != std::string::npos)
             EditDataFile(file, table, 1);
         else if (FileTypeOf(file) == FileTypeDbase)
