@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nStartUp.h"
 
-#include "data/nDatabase.h"
 #include "app/basicwin.h"
 #include "app/nInstall.h"
 #include "app/nMenuCommand.h"
@@ -102,6 +101,11 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                      [] { return Message("step 8"); },
                      [&state] {
                          CountInstances(state.mainIni);
+                         return true;
+                     }});
+    // The catalogue is rebuilt once the instance's temporary folder exists.
+    steps.push_back({"8a", "", StartExit::GoOn, nullptr, [&state] {
+                         RebuildActionCatalogue(state.programFile, state.stepMessages);
                          return true;
                      }});
     steps.push_back({"10", "Install: Start up failed", StartExit::EndAtOnce,
