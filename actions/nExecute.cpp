@@ -51,6 +51,23 @@ double ScaleToMetresPerPixel(double scale) {
     return scale / (PixelsPerMM() * 1000);
 }
 
+bool PositiveFinite(double value) {
+    return std::isfinite(value) && value > 0;
+}
+
+// The metres per pixel a zoom word asks for; a scale or factor that gives no positive finite
+// value (a negative or zero scale, one too large for a number) is refused with the reason and the
+// view left alone, so that no such value reaches the project.
+bool ZoomAllowed(double metresPerPixel, const std::string& word, const std::string& given,
+                 std::string* error) {
+    if (PositiveFinite(metresPerPixel))
+        return true;
+    if (error)
+        *error = "the command \"" + word + "\" was refused: \"" + given +
+                 "\" does not give a scale that is a positive number";
+    return false;
+}
+
 void AddMarkerAtCentre(TMapFrame& frame, const std::string& name) {
     if (name.empty() || !frame.LiveLayer())
         return;
@@ -231,23 +248,38 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         frame.UpdateViewExtent();
         frame.Redraw();
         return true;
-    case CommandZoomAndGoto:
+    case CommandZoomAndGoto: {
+        const double scale = keys.Real("scale");
+        const double metresPerPixel = PositiveFinite(scale) ? ScaleToMetresPerPixel(scale) : -1;
+        if (!ZoomAllowed(metresPerPixel, "zoom and goto", keys.Text("scale"), error))
+            return false;
         CentreOn(frame, keys);
-        frame.SetMetresPerPixel(ScaleToMetresPerPixel(keys.Real("scale")));
+        frame.SetMetresPerPixel(metresPerPixel);
         frame.UpdateViewExtent();
         AddMarkerAtCentre(frame, keys.TextOrEmpty("marker"));
         frame.Redraw();
         return true;
-    case CommandZoom:
-        frame.SetMetresPerPixel(ScaleToMetresPerPixel(keys.Real("scale")));
+    }
+    case CommandZoom: {
+        const double scale = keys.Real("scale");
+        const double metresPerPixel = PositiveFinite(scale) ? ScaleToMetresPerPixel(scale) : -1;
+        if (!ZoomAllowed(metresPerPixel, "zoom", keys.Text("scale"), error))
+            return false;
+        frame.SetMetresPerPixel(metresPerPixel);
         frame.UpdateViewExtent();
         frame.Redraw();
         return true;
-    case CommandZoomRelative:
-        frame.SetMetresPerPixel(frame.MetresPerPixel() * keys.Real("factor"));
+    }
+    case CommandZoomRelative: {
+        const double factor = keys.Real("factor");
+        const double metresPerPixel = PositiveFinite(factor) ? frame.MetresPerPixel() * factor : -1;
+        if (!ZoomAllowed(metresPerPixel, "zoom relative", keys.Text("factor"), error))
+            return false;
+        frame.SetMetresPerPixel(metresPerPixel);
         frame.UpdateViewExtent();
         frame.Redraw();
         return true;
+    }
     case CommandTrack:
         frame.TrackPoint(keys.Real("x"), keys.Real("y"));
         return true;
@@ -370,8 +402,12 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         const std::string target = keys.TextOrEmpty("filename");
         if (!CommandMayWrite(target, error))
             return false;
-        if (frame.LiveLayer())
-            frame.LiveLayer()->SaveMarkers(target);
+        TliveLay* live = frame.LiveLayer();
+        if (live && !live->markers.empty() && !live->SaveMarkers(target)) {
+            if (error)
+                *error = target + ": the markers could not be saved";
+            return false;
+        }
         return true;
     }
     case CommandSaveLiveLayer: {
@@ -400,7 +436,8 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
     case CommandGetCalibration:
         return WriteImageCalibration(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"), error);
     case CommandEditStyles:
-        EditStyleSet(keys.Lower("filename"));
+        // The name as it is spelt: on this system two spellings are two files.
+        EditStyleSet(keys.Text("filename"));
         return true;
     case CommandEditDatabase: {
         const std::string table = keys.TextOrEmpty("table");
