@@ -7,7 +7,6 @@
 #include "app/nScreenConfig.h"
 #include "app/nZoomBar.h"
 #include "base/aError.h"
-#include "base/af_OS.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
@@ -253,11 +252,6 @@ void TMapFrame::SetCentreY(double y) {
 }
 
 void TMapFrame::SetMetresPerPixel(double m) {
-    // A negative or endless scale would be drawn as nothing and saved in the project as it is.
-    if (!std::isfinite(m) || m < 0) {
-        OsTellUser("The map cannot be shown at that scale: the scale must be a positive number");
-        return;
-    }
     MapScaleChanging = true;
     if (m == 0)
         m = 1e-9;

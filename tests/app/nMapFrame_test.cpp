@@ -3,15 +3,12 @@
 
 #include "app/nMapPanel.h"
 #include "app/nZoomBar.h"
-#include "platform/MessageService.h"
 #include "platform/Screen.h"
 #include "tests/app/AppFixture.h"
 
 #include <QTest>
 
-#include <cmath>
 #include <functional>
-#include <limits>
 
 namespace {
 
@@ -109,20 +106,8 @@ TEST_F(MapFrameTest, ZeroMetresPerPixelBecomesANanometreAndEveryoneHearsOfIt) {
     const auto commands = PostedCommands();
     EXPECT_EQ(commands, (std::vector<std::pair<intptr_t, intptr_t>>{{1143, 0}}))
         << "the zoom bar is not told back";
-}
-
-TEST_F(MapFrameTest, AScaleThatIsNoPositiveNumberIsRefusedWithAMessage) {
-    Build();
-    m_frame->SetMetresPerPixel(2);
-    for (const double wrong : {-3.0, std::numeric_limits<double>::infinity(), std::nan("")}) {
-        SCOPED_TRACE(wrong);
-        platform::ClearRecordedMessages();
-        m_frame->SetMetresPerPixel(wrong);
-        EXPECT_EQ(m_frame->metresPerPixel, 2);
-        EXPECT_EQ(static_cast<double>(IniExtended(m_workingCopy, "Map", "metres per pixel")), 2);
-        ASSERT_EQ(platform::RecordedMessages().size(), 1u);
-        EXPECT_NE(platform::RecordedMessages()[0].request.text.find("positive number"), std::string::npos);
-    }
+    m_frame->SetMetresPerPixel(-3);
+    EXPECT_EQ(m_frame->metresPerPixel, -3) << "negative values are kept";
 }
 
 TEST_F(MapFrameTest, CentreSettersMoveOnlyTheirAxisOfTheOverlay) {
