@@ -5,10 +5,27 @@
 #include "actions/ActionDispatch.h"
 #include "actions/ActionScripts.h"
 #include "actions/ActionTable.h"
+#include "base/bPolyIni.h"
+#include "base/nFileUtils.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
+bool IsNone(const std::string& text) {
+    return text.empty() || text == "none";
+}
+
+// A step whose target is "none" names no file: nothing may be written under that name.
+bool NoTarget(TactionStep& step) {
+    if (!IsNone(step.target))
+        return false;
+    step.failure = "no target file was given";
+    return true;
+}
+
 int GetParameters(TactionStep& step) {
+    if (NoTarget(step))
+        return kActionFailed;
     if (!WriteActionParameterList(step.Integer("id"), step.target)) {
         step.failure = "the parameter list cannot be written to " + step.target;
         return kActionFailed;
@@ -17,15 +34,20 @@ int GetParameters(TactionStep& step) {
 }
 
 int GetLibraryFunctions(TactionStep& step) {
+    if (NoTarget(step))
+        return kActionFailed;
     if (!WriteActionCatalogue(step.target)) {
         step.failure = "the action catalogue cannot be written to " + step.target;
         return kActionFailed;
     }
+    // The catalogue now is this program's: without its version line the next start would take
+    // it for another build's and rebuild it.
+    IniWriteText(CatalogueIniPath(), "version", "version", FileDateText(platform::ProgramFilePath()));
     return kActionDone;
 }
 
 int SetReportFile(TactionStep& step) {
-    if (step.target == "none") {
+    if (IsNone(step.target)) {
         step.failure = "no report file was given";
         return kActionFailed;
     }

@@ -425,8 +425,12 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         const std::string target = keys.TextOrEmpty("filename");
         if (!CommandMayWrite(target, error))
             return false;
-        if (frame.LiveLayer())
-            frame.LiveLayer()->SaveMarkers(target);
+        TliveLay* live = frame.LiveLayer();
+        if (live && !live->markers.empty() && !live->SaveMarkers(target)) {
+            if (error)
+                *error = target + ": the markers could not be saved";
+            return false;
+        }
         return true;
     }
     case CommandSaveLiveLayer: {
@@ -455,7 +459,8 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
     case CommandGetCalibration:
         return WriteImageCalibration(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"), error);
     case CommandEditStyles:
-        EditStyleSet(keys.Lower("filename"));
+        // The name as it is spelt: on this system two spellings are two files.
+        EditStyleSet(keys.Text("filename"));
         return true;
     case CommandEditDatabase: {
         const std::string table = keys.TextOrEmpty("table");

@@ -136,9 +136,17 @@ bool SaveScreenImage(TMapFrame& frame, const std::string& target, int width, std
         return false;
     const int32_t kind = FileTypeOf(target);
     const TMapPanel* panel = frame.MapPanel();
-    // Bitmaps and JPEG pictures only; any other kind writes nothing.
-    if ((kind != FileTypeBitmap && kind != FileTypeJpeg) || !panel || panel->width() < 1 || width < 1)
-        return true;
+    // Bitmaps and JPEG pictures only; a kind that is not written fails the section with the
+    // reason, so that a script does not go on as if the picture were there.
+    if (kind == FileTypeEcw)
+        return Fail(error, target + ": the view cannot be saved as an ECW image: ECW compression is not "
+                                    "available in this version of the program");
+    if (kind != FileTypeBitmap && kind != FileTypeJpeg)
+        return Fail(error, target + ": the view is saved only as a bitmap (.bmp) or JPEG picture (.jpg)");
+    if (!panel || panel->width() < 1)
+        return Fail(error, target + ": there is no map view to save");
+    if (width < 1)
+        return Fail(error, target + ": the picture width must be at least one pixel");
     const int height =
         static_cast<int>(std::lround(static_cast<double>(width) * panel->height() / panel->width()));
     const double metresPerPixel = frame.MetresPerPixel() * panel->width() / width;

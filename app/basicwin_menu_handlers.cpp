@@ -35,16 +35,16 @@
 #include "live/Tinherit.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nCells.h"
+#include "live/nDataTemplate.h"
+#include "live/nDlgCutter.h"
 #include "live/nDlgDLL2.h"
 #include "live/nDlgDataUpdate.h"
 #include "live/nDlgLive1.h"
 #include "live/nDlgLive2.h"
-#include "live/nDlgSelect.h"
-#include "live/nCells.h"
-#include "live/nDataTemplate.h"
-#include "live/nDlgCutter.h"
 #include "live/nDlgNew.h"
 #include "live/nDlgSave.h"
+#include "live/nDlgSelect.h"
 #include "live/nGoToID.h"
 #include "live/nGobActions.h"
 #include "live/nLiveFields.h"
@@ -269,8 +269,8 @@ namespace {
 // map furniture, the full menu's pointer (13), and the drawing, measuring and whole-object tools of
 // the live editing state.
 bool ToolWorks(int32_t tool) {
-    static constexpr int32_t kWorking[] = {0,  1,  2,  5,  6,  7,  9,  12, 13, 14, 20, 21, 22, 23, 24,
-                                           25, 26, 27, 31, 32, 43, 44, 45, 60, 61, 62, 63, 64};
+    static constexpr int32_t kWorking[] = {0,  1,  2,  5,  6,  7,  9,  12, 13, 14, 20, 21, 22, 23,
+                                           24, 25, 26, 27, 31, 32, 43, 44, 45, 60, 61, 62, 63, 64};
     return std::find(std::begin(kWorking), std::end(kWorking), tool) != std::end(kWorking);
 }
 
@@ -533,7 +533,8 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             OpenSaveOptions();
         return true;
     }
-    if (name == "SquareCells" || name == "SquareGrid" || name == "HexagonalCells" || name == "CircularBands") {
+    if (name == "SquareCells" || name == "SquareGrid" || name == "HexagonalCells" ||
+        name == "CircularBands") {
         // The item's tag is the cell type.
         if (m_mapFrame)
             OpenCellsDialog(click.tag, m_mapFrame->LiveLayer());
@@ -570,7 +571,9 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
 
 bool TKartolo::SelectionItemClick(const std::string& item) {
     const std::string name = item.rfind("baby", 0) == 0 ? item.substr(4) : item;
-    static const char* const kItems[] = {"Cut",        "Copy",   "Paste", "Delete", "SelectAll", "CancelSelection",
+    static const char* const kItems[] = {"Cut",           "Copy",
+                                         "Paste",         "Delete",
+                                         "SelectAll",     "CancelSelection",
                                          "SaveSelection", "ShowSelectionManager"};
     if (std::find_if(std::begin(kItems), std::end(kItems), [&](const char* each) { return name == each; }) ==
         std::end(kItems))
@@ -604,7 +607,8 @@ bool TKartolo::SelectionItemClick(const std::string& item) {
             CloseSelectionManager(*live);
         else
             ShowSelectionManager(*live, 0);
-        IniWriteText(PathOfConfigFile(), "Select", "Hide selection manager", SelectionManagerHidden ? "yes" : "no");
+        IniWriteText(PathOfConfigFile(), "Select", "Hide selection manager",
+                     SelectionManagerHidden ? "yes" : "no");
         if (QAction* manager = MenuItem("ShowSelectionManager"))
             SetMenuChecked(manager, !SelectionManagerHidden);
     }
@@ -696,8 +700,13 @@ void TKartolo::UserLayerClick(const std::string& item) {
         PostCommand(kClearLive, 0);
     } else if (item == "babySaveMyLayer") {
         // The saved layer replaces the file whole: the old one stays until the new one is written.
-        if (!file.empty())
-            live->SaveToFile(file);
+        if (!file.empty() && !live->SaveToFile(file) && live->ObjectCount() > 0) {
+            platform::MessageBoxRequest request;
+            request.caption = "Save";
+            request.text = file + " could not be written; the file stays as it was.";
+            request.icon = platform::MessageIcon::Warning;
+            platform::ShowMessageBox(request);
+        }
     } else if (!file.empty()) {
         platform::MessageBoxRequest request;
         request.caption = "Confirm";

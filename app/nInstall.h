@@ -94,3 +94,9 @@ bool InstallerHandOff(std::string& parameter);
 // temporary folder cannot be made.
 void CheckInstallation(std::string& mainIni, std::string& parameter, const std::string& programFile,
                        bool showStepMessages);
+
+// Rebuilds the action catalogue ("codes.ini" and "codes.txt" of the configuration folder) when
+// it was written by another build of the program (its [version] is the program file's date).
+// Runs once the instance's temporary folder exists: the actions it asks may note files there,
+// and nothing of the rebuild is left for the rest of the run (the report file among them).
+void RebuildActionCatalogue(const std::string& programFile, bool showStepMessages);

@@ -5,6 +5,7 @@
 #include "app/nInstall.h"
 
 #include "actions/ActionCall.h"
+#include "actions/ActionDispatch.h"
 #include "base/af_OS.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -40,10 +41,7 @@ private:
     bool m_on;
 };
 
-// Rebuilds the action catalogue when it was written by another build of the program (its
-// [version] is the program file's date). The work files of the one action go to a private
-// folder: the instance's temporary folder does not exist yet.
-void RebuildActionCatalogue(const std::string& programFile, const StepMessages& step) {
+void RebuildCatalogue(const std::string& programFile, const StepMessages& step) {
     step("step 6f-2");
     const std::string version = FileDateText(programFile);
     const std::string catalogue = ConfigFolder + "codes.ini";
@@ -55,6 +53,9 @@ void RebuildActionCatalogue(const std::string& programFile, const StepMessages& 
         PassiveWaitStart("Updating Kartolo library");
     step("step 6f-4");
     const std::string savedTemporary = TempFolder();
+    // The one action names the report file of the run when none is named yet; the rebuild's
+    // report is its own and the run's first script names the run's.
+    const std::string savedReport = ReportFile;
     platform::PrivateFolder work;
     bool rebuilt = false;
     if (work.Make(TempDataFolder, "catalogue-")) {
@@ -62,6 +63,7 @@ void RebuildActionCatalogue(const std::string& programFile, const StepMessages& 
         rebuilt = ActionLibraryEntry(0, 999, "target=" + ConfigFolder + "codes.txt") == 1;
         SetTempFolder(savedTemporary);
     }
+    ReportFile = savedReport;
     step("step 6f-5");
     // A catalogue that could not be written is tried again at the next start.
     if (rebuilt)
@@ -194,6 +196,10 @@ std::string FromProgramFolder(const std::string& path) {
     return absolute ? path : BaseFolder + path;
 }
 
+void RebuildActionCatalogue(const std::string& programFile, bool showStepMessages) {
+    RebuildCatalogue(programFile, StepMessages(showStepMessages));
+}
+
 void CheckInstallation(std::string& mainIni, std::string& parameter, const std::string& programFile,
                        bool showStepMessages) {
     const StepMessages step(showStepMessages);
@@ -224,7 +230,6 @@ void CheckInstallation(std::string& mainIni, std::string& parameter, const std::
     step("step 6e");
     UnpackProgramArchives(readOnly);
     step("step 6f");
-    RebuildActionCatalogue(programFile, step);
     step("step 6g");
     step("step 6h");
     step("step 6i");

@@ -60,6 +60,14 @@ int AskYesNo(const std::string& caption, const std::string& text) {
     return platform::ShowMessageBox(request);
 }
 
+void ShowSaveFailure(const std::string& file, const std::string& kept) {
+    platform::MessageBoxRequest request;
+    request.caption = "Save";
+    request.text = file + " could not be written; the file stays as it was. " + kept;
+    request.icon = platform::MessageIcon::Warning;
+    platform::ShowMessageBox(request);
+}
+
 } // namespace
 
 void TMapFrame::BuildLiveLayer() {
@@ -93,9 +101,8 @@ void TMapFrame::RefreshLive() {
         return;
     }
     if (m_panel) {
-        const bool composed =
-            m_live->HasContent() || m_live->HasMarkers() || m_live->HasFound() || Tracker().tracking ||
-                              GridDrawsAnything();
+        const bool composed = m_live->HasContent() || m_live->HasMarkers() || m_live->HasFound() ||
+                              Tracker().tracking || GridDrawsAnything();
         m_panel->SetShownPicture(composed ? &m_panel->LivePicture() : &m_panel->Picture());
         m_panel->Paint();
     }
@@ -184,7 +191,10 @@ void TMapFrame::LiveCommand(int32_t command, int32_t argument) {
         std::string file;
         if (!ChooseSaveFile(kLivePickerSlot, file, "dra"))
             return;
-        m_live->SaveMarkers(file);
+        if (!m_live->SaveMarkers(file)) {
+            ShowSaveFailure(file, "The markers are kept.");
+            return;
+        }
         m_live->ClearMarkers();
         AddLayer(file, true, true);
         break;
@@ -251,6 +261,11 @@ void TMapFrame::SaveLiveAsLayer() {
             LiveLinkColumnName(link);
     }
     const bool saved = m_live->SaveToFile(file);
+    if (!saved && m_live->ObjectCount() > 0) {
+        // Clearing now would lose the objects that never reached the file.
+        ShowSaveFailure(file, "The live layer is kept as it is.");
+        return;
+    }
     m_live->Clear();
     SharedCache().DropCopy(file);
     if (!saved && !FileIsThere(file))

@@ -104,6 +104,11 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                          CountInstances(state.mainIni);
                          return true;
                      }});
+    // The catalogue is rebuilt once the instance's temporary folder exists.
+    steps.push_back({"8a", "", StartExit::GoOn, nullptr, [&state] {
+                         RebuildActionCatalogue(state.programFile, state.stepMessages);
+                         return true;
+                     }});
     steps.push_back({"10", "Install: Start up failed", StartExit::EndAtOnce,
                      [] { return Message("step 10"); },
                      [] {

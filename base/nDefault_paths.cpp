@@ -226,6 +226,10 @@ std::string ProjectListFile(const std::string& projectIni, const std::string& se
     const std::string moved = MovedRootPath(path);
     if (!moved.empty() && FileIsThere(moved))
         return moved;
+    // A name stored with its whole path (as projects made on this system store them) is the file
+    // itself when nothing lies at the joined path.
+    if (IsRooted(name) && !FileIsThere(path) && FileIsThere(Slashed(name)))
+        return Slashed(name);
     if (!FileIsThere(path) && DriveDiffers(path, projectIni))
         path = Slashed(WithDriveOf(path, projectIni));
     if (FileIsThere(path))

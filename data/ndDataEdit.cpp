@@ -11,7 +11,9 @@
 #include "base/nScale.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "data/nCSV.h"
 #include "data/nDataRead.h"
+#include "data/ndDBF.h"
 #include "data/ndDataCalc.h"
 #include "data/ndDataFind.h"
 #include "data/ndDataRec.h"
@@ -45,6 +47,46 @@ bool HeldElsewhere(const std::string& target) {
 int ConfigSize(const char* key, int fallback) {
     return IniColourOr(PathOfConfigFile(), "defaults", key, fallback);
 }
+
+// Says why a save failed; nothing when the save told the user itself.
+void TellSaveFailure(const std::string& reason) {
+    if (!reason.empty())
+        OsTellUser("The changes could not be saved: " + reason + ". The editor stays open with them.");
+}
+
+// Writes the dBase work table of a CSV file back over it, in the form the file was read: with a
+// line of column names exactly when the file had one.
+bool WriteCsvBack(const std::string& workTable, const std::string& csv, bool withHeader,
+                  std::string& reason) {
+    ndDBF::Tdbf table;
+    if (!table.OpenTable(workTable) || !table.IsOpen()) {
+        reason = FileNameOf(workTable) + " cannot be read";
+        return false;
+    }
+    if (!table.ExportCsv(csv, withHeader)) {
+        reason = csv + " could not be written; it stays as it was";
+        return false;
+    }
+    return true;
+}
+
+// Whether the CSV file's first line holds its column names, by the rule its loading follows.
+bool CsvHasHeader(const std::string& csv) {
+    nCSV::Tcsv probe;
+    return probe.OpenCsv(csv) && probe.HasHeader;
+}
+
+struct EditorOptions {
+    // Opens the table for looking only: cells, rows and columns stay as they are and OK writes
+    // nothing; "Save as..." still saves a copy.
+    bool readOnly = false;
+    // Run on OK once the table was saved to its file; false, with the reason, keeps the editor
+    // open.
+    std::function<bool(std::string& reason)> afterSave;
+};
+
+bool RunEditor(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader, int mode,
+               const EditorOptions& options);
 
 } // namespace
 
@@ -129,7 +171,9 @@ void TDataEdit::SetMode(int mode) {
         Tabs->removeTab(0);
     Tabs->AddTaggedTab("Table", 1);
     Tabs->AddTaggedTab("Record", 2);
-    Tabs->AddTaggedTab("Column", 3);
+    // The column page's tools all write into the column.
+    if (!m_readOnly)
+        Tabs->AddTaggedTab("Column", 3);
     if (mode == 4 && m_grid != nullptr)
         m_grid->HideTray();
     ShowPage(1);
@@ -159,8 +203,9 @@ void TDataEdit::ShowPage(int tag) {
             m_grid = new TDataTab(this);
             ScaleControl(m_grid);
             m_grid->FontName = font().family();
-            m_grid->LockColumns(ColumnsLocked);
-            m_grid->LockRows(RowsLocked);
+            m_grid->LockColumns(ColumnsLocked || m_readOnly);
+            m_grid->LockRows(RowsLocked || m_readOnly);
+            m_grid->SetEditable(!m_readOnly);
             m_grid->SetFind(m_find);
             m_grid->Bind(m_reader);
             m_grid->SaveButton = RightButton;
@@ -178,6 +223,7 @@ void TDataEdit::ShowPage(int tag) {
         if (m_record == nullptr) {
             m_record = new TDataRec(this);
             m_record->FontName = font().family();
+            m_record->ReadOnly = m_readOnly;
             m_record->SetFind(m_find);
             PlacePage(m_record, false);
             m_record->BuildEditors(m_reader);
@@ -223,27 +269,40 @@ void TDataEdit::resizeEvent(QResizeEvent* event) {
 }
 
 bool TDataEdit::SaveTo(const std::string& target, bool foundOnly) {
-    if (m_reader == nullptr)
+    m_saveError.clear();
+    if (m_reader == nullptr) {
+        m_saveError = "no table is open";
         return false;
+    }
     const std::string file = target.empty() ? m_fileName : target;
-    if (file.empty())
+    if (file.empty()) {
+        m_saveError = "the table has no file to be saved to";
         return false;
+    }
     // The target is replaced by a rename only after the new table is whole, never deleted
     // first; one that could not be replaced is named to the user.
     if (HeldElsewhere(file)) {
         OsTellUser("\"" + file + "\" is open elsewhere and so changes cannot be saved");
         return false;
     }
-    if (foundOnly && m_find->FoundSetActive())
-        return m_reader->ExtractRecords(file, m_find->FoundList());
-    return m_reader->SaveAs(file, m_reader->TableName);
+    ClearDataReadLogLines();
+    const bool saved = foundOnly && m_find->FoundSetActive()
+                           ? m_reader->ExtractRecords(file, m_find->FoundList())
+                           : m_reader->SaveAs(file, m_reader->TableName);
+    if (!saved)
+        m_saveError = DataReadLogLines().empty() ? file + " could not be written; it stays as it was"
+                                                 : DataReadLogLines().back();
+    return saved;
 }
 
 void TDataEdit::SaveAsTable() {
     std::string name;
     if (!ChooseSaveFile(kPickerSlot, name, "dbf,csv"))
         return;
-    SaveTo(name);
+    if (!SaveTo(name)) {
+        TellSaveFailure(m_saveError);
+        return;
+    }
     if (Host != nullptr)
         Host->SetModalResult(mrAbort);
 }
@@ -253,22 +312,42 @@ void TDataEdit::SaveExtractAs() {
     if (!ChooseSaveFile(kPickerSlot, name, "dra"))
         return;
     const std::string table = name.size() >= 3 ? name.substr(0, name.size() - 3) + "dbf" : name;
-    SaveTo(table);
+    if (!SaveTo(table)) {
+        TellSaveFailure(m_saveError);
+        return;
+    }
     const std::optional<std::string> drawing = platform::ReadWholeFile(TempFolder() + "extract.dra");
-    if (drawing)
-        platform::ReplaceFileContent(name, *drawing);
+    if (drawing && !platform::ReplaceFileContent(name, *drawing)) {
+        TellSaveFailure(name + " could not be written; it stays as it was");
+        return;
+    }
     if (Host != nullptr)
         Host->SetModalResult(mrAbort);
 }
 
 void TDataEdit::Button1Click() {
     std::string name;
-    if (ChooseSaveFile(kPickerSlot, name, "dbf"))
-        SaveTo(name);
+    if (ChooseSaveFile(kPickerSlot, name, "dbf") && !SaveTo(name))
+        TellSaveFailure(m_saveError);
 }
 
-bool EditDataTable(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader,
-                   int mode) {
+void TDataEdit::SetReadOnly(bool flag) {
+    m_readOnly = flag;
+    if (m_grid != nullptr) {
+        m_grid->SetEditable(!flag);
+        m_grid->LockColumns(flag || ColumnsLocked);
+        m_grid->LockRows(flag || RowsLocked);
+    }
+    if (m_record != nullptr) {
+        m_record->ReadOnly = flag;
+        m_record->BuildEditors(m_reader);
+    }
+}
+
+namespace {
+
+bool RunEditor(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader, int mode,
+               const EditorOptions& options) {
     TKTdlg dialog;
     dialog.SetSizeable(true);
     auto* frame = new TDataEdit;
@@ -302,14 +381,28 @@ bool EditDataTable(const std::string& file, const std::string& caption, nDataRea
             frame->SetReader(reader);
         if (!opened)
             throw std::runtime_error("the working copy cannot be opened");
+        frame->SetReadOnly(options.readOnly);
         frame->ShowPage(1);
         frame->SetMode(mode);
         if (frame->Reader() != nullptr && frame->Reader()->IsReadOnly()) {
             OsTellUser("The file is read-only");
         } else {
-            result = dialog.exec() == mrOk;
-            if (result && !file.empty() && !frame->SaveTo(file, false))
-                throw std::runtime_error("the table cannot be saved");
+            // A save that fails keeps the editor open with the edits, so that nothing is lost
+            // and the user can try again, save elsewhere or cancel.
+            for (;;) {
+                result = dialog.exec() == mrOk;
+                if (!result || file.empty() || options.readOnly)
+                    break;
+                std::string reason;
+                if (frame->SaveTo(file, false)) {
+                    if (!options.afterSave || options.afterSave(reason))
+                        break;
+                } else {
+                    reason = frame->SaveError();
+                }
+                TellSaveFailure(reason);
+                result = false;
+            }
         }
     } catch (const std::exception&) {
         InformUser("Error in database file");
@@ -319,6 +412,20 @@ bool EditDataTable(const std::string& file, const std::string& caption, nDataRea
     if (file.empty())
         frame->DetachReader();
     return result;
+}
+
+} // namespace
+
+bool EditDataTable(const std::string& file, const std::string& caption, nDataRead::TdataRead* reader,
+                   int mode) {
+    return RunEditor(file, caption, reader, mode, {});
+}
+
+bool EditCsvWorkTable(const std::string& workTable, const std::string& csv, int mode) {
+    const bool withHeader = CsvHasHeader(csv);
+    EditorOptions options;
+    options.afterSave = [&](std::string& reason) { return WriteCsvBack(workTable, csv, withHeader, reason); };
+    return RunEditor(workTable, csv, nullptr, mode, options);
 }
 
 bool EditDbfTable(const std::string& file, const std::string& caption, int mode) {
@@ -356,22 +463,17 @@ bool EditDataFile(const std::string& file, const std::string& table, int mode) {
         }
         if (kind == FileTypeCsv) {
             reader.Close();
-            if (!EditDbfTable(work, file, mode))
-                return false;
-            nDataRead::TdataRead edited;
-            if (!edited.Open(work) || !edited.SaveAs(file, "")) {
-                InformUser("Error in database file");
-                return false;
-            }
-            return true;
+            return EditCsvWorkTable(work, file, mode);
         }
-        if (!EditDataTable(work, table, nullptr, mode))
-            return false;
-        if (!reader.ReplaceFromDbf(work)) {
-            InformUser("Error in database file");
-            return false;
-        }
-        return true;
+        // Desktop databases are read only here: the table is shown for looking and saving
+        // elsewhere, and no edit is taken that OK would then throw away.
+        OsTellUser(FileNameOf(file) +
+                   " is a desktop database, which opens read-only: its table can be viewed and saved "
+                   "under another name, not changed");
+        EditorOptions options;
+        options.readOnly = true;
+        RunEditor(work, table, nullptr, mode, options);
+        return false;
     }
     case FileTypeExcel:
     case FileTypeExcel2007:

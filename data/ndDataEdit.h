@@ -45,8 +45,14 @@ public:
     void SetMode(int mode);
     // Writes the table to the target (empty: the source file) by the target's kind; with
     // `foundOnly` while a found set is active only the found records, in row order, as a new
-    // dBase table. False when nothing was written.
+    // dBase table. False when nothing was written: `SaveError` then says why (empty when the
+    // save told the user itself).
     bool SaveTo(const std::string& target, bool foundOnly = true);
+    const std::string& SaveError() const { return m_saveError; }
+    // Read-only: no cell, row or column can be changed (a table whose source cannot be written)
+    // and the column page, whose tools write into a column, is not offered. Set before `SetMode`.
+    void SetReadOnly(bool flag);
+    bool ReadOnly() const { return m_readOnly; }
     void SaveAsTable();
     void SaveExtractAs();
     void RememberRow(QWidget* page);
@@ -93,6 +99,8 @@ private:
     int m_page = 1;
     int m_row = 0;
     int m_mode = 1;
+    bool m_readOnly = false;
+    std::string m_saveError;
 };
 
 // The entry routines. Exactly one of file and reader is given: with a file the editor works on a
@@ -105,5 +113,10 @@ bool EditDataTable(const std::string& file, const std::string& caption, nDataRea
 bool EditDbfTable(const std::string& file, const std::string& caption, int mode);
 bool EditDataTableOf(nDataRead::TdataRead& reader, const std::string& caption, int mode);
 // Any data file by its kind: dBase directly; a CSV file or a database table through
-// "table.dbf" of the temporary folder, written back on OK; a workbook's sheet directly.
+// "table.dbf" of the temporary folder, written back on OK; a workbook's sheet directly. A desktop
+// database's table opens read-only (they cannot be written), saying so, and the result is false.
+// A save that fails on OK says why and keeps the editor open with the edits.
 bool EditDataFile(const std::string& file, const std::string& table, int mode);
+// Edits the dBase work table of the CSV file and, on OK, writes it back over the CSV file in the
+// form the file was read (a line of column names exactly when it had one).
+bool EditCsvWorkTable(const std::string& workTable, const std::string& csv, int mode);

@@ -516,7 +516,7 @@ std::string TDataTab::gridGetEditText(int gridColumn, int gridRow) {
 }
 
 void TDataTab::gridSetEditText(int gridColumn, int gridRow, const std::string& text) {
-    if (!IsDataCell(gridColumn, gridRow))
+    if (!m_editable || !IsDataCell(gridColumn, gridRow))
         return;
     const int column = gridColumn - 1;
     const int32_t record = m_find->RecordOf(gridRow - 1);

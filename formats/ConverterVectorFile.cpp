@@ -31,12 +31,13 @@ bool TconverterVectorFile::Create(const std::string& path, const Tvector& front,
     return true;
 }
 
-void TconverterVectorFile::Close() {
+bool TconverterVectorFile::Close() {
     if (m_writing && m_converter->InOutputMode()) {
         m_converter->WriteTrailer();
     }
-    m_converter->CloseFile();
+    const bool placed = m_converter->CloseFile();
     m_writing = false;
+    return placed;
 }
 
 void TconverterVectorFile::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const {

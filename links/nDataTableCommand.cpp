@@ -4,7 +4,6 @@
 #include "base/aError.h"
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
-#include "data/nDataRead.h"
 #include "data/ndData.h"
 #include "data/ndDataEdit.h"
 #include "data/ndDataPick.h"
@@ -14,15 +13,6 @@ namespace {
 constexpr size_t kArgumentCut = 255;
 constexpr int kTableChooserSlot = 0;
 constexpr int kDrawingSlot = 5;
-
-// Edits the CSV file's working dBase table and writes it back to the CSV file on OK.
-void EditCsvWorkTable(const std::string& workTable, const std::string& csv) {
-    if (!EditDbfTable(workTable, csv, 1))
-        return;
-    nDataRead::TdataRead edited;
-    if (edited.Open(workTable))
-        edited.SaveAs(csv, "");
-}
 
 // The user chooses a drawing, its data table and link column, and a dBase file to write; the
 // records of the drawing's objects are extracted into it.
@@ -57,7 +47,7 @@ bool RunDataTableCommand(int code, int mode, const std::string& argument) {
     }
     case 101:
         if (bar != std::string::npos && FileTypeOf(table) == FileTypeCsv)
-            EditCsvWorkTable(file, table);
+            EditCsvWorkTable(file, table, 1);
         else if (bar != std::string::npos)
             EditDataFile(file, table, 1);
         else if (FileTypeOf(file) == FileTypeDbase)

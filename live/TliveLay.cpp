@@ -24,6 +24,7 @@
 #include "platform/Canvas.h"
 #include "platform/CanvasTable.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageService.h"
 #include "render/nGobFast.h"
 #include "render/nHighlight.h"
 #include "render/nScript.h"
@@ -83,7 +84,8 @@ bool AppendObjectsOf(const std::string& source, const std::string& drawing) {
 
 } // namespace
 
-TliveLay::TliveLay() : current(NewObjectRecord()), m_rules(std::make_unique<Tinherit>(BaseFolder + "data rules.ini")) {
+TliveLay::TliveLay()
+    : current(NewObjectRecord()), m_rules(std::make_unique<Tinherit>(BaseFolder + "data rules.ini")) {
     const std::string config = MainIni();
     snapDimensions = IniYesNo(config, "defaults", "snap dimensions", true);
     snapAnnotate = IniYesNo(config, "defaults", "snap annotate", true);
@@ -630,8 +632,7 @@ bool TliveLay::SaveToFile(const std::string& file) {
         if (out.WriteObject(const_cast<gobRec*>(&object)))
             ++written;
     });
-    out.Close();
-    return written > 0;
+    return out.Close() && written > 0;
 }
 
 void TliveLay::AppendToFile(const std::string& file) {
@@ -643,10 +644,10 @@ void TliveLay::AppendToFile(const std::string& file) {
         AppendObjectsOf(m_liveDrawing, file);
 }
 
-void TliveLay::WriteUnselected(const std::string& file) {
+bool TliveLay::WriteUnselected(const std::string& file) {
     Tvector out;
     if (!out.CreateFile(file))
-        return;
+        return false;
     ForEachObject([&](const gobRec& object, int64_t position) {
         const bool selected =
             std::any_of(selection.begin(), selection.end(),
@@ -654,7 +655,7 @@ void TliveLay::WriteUnselected(const std::string& file) {
         if (!selected)
             out.WriteObject(const_cast<gobRec*>(&object));
     });
-    out.Close();
+    return out.Close();
 }
 
 void TliveLay::Clear() {
@@ -670,7 +671,24 @@ void TliveLay::Clear() {
 }
 
 void TliveLay::Undo() {
-    UndoLast(m_liveDrawing);
+    // A change that cannot be taken back leaves the journal and the drawing alone: going on would
+    // clear the layer (and the journal with it) over a drawing that was never restored.
+    if (!UndoLast(m_liveDrawing)) {
+        platform::MessageBoxRequest request;
+        request.caption = "Undo";
+        if (UndoEntryCount() == 0) {
+            request.text = "There is no change of the live layer to undo.";
+            request.icon = platform::MessageIcon::Information;
+        } else {
+            std::string caption;
+            UndoCaption(caption);
+            request.text = "The last change (\"" + caption + "\") could not be undone: " + m_liveDrawing +
+                           " could not be restored. The live layer and its undo list are as they were.";
+            request.icon = platform::MessageIcon::Warning;
+        }
+        platform::ShowMessageBox(request);
+        return;
+    }
     const int64_t length = DrawingLength();
     if (length < 0 || currentPosition >= length)
         Deselect();
@@ -691,12 +709,12 @@ void TliveLay::ClearMarkers() {
     markerNames.clear();
 }
 
-void TliveLay::SaveMarkers(const std::string& file) {
+bool TliveLay::SaveMarkers(const std::string& file) {
     if (markers.empty())
-        return;
+        return false;
     Tvector out;
     if (!out.CreateFile(file))
-        return;
+        return false;
     for (size_t i = 0; i < markers.size(); ++i) {
         gobRecPtr point = NewObjectRecord();
         point->kind = ObjectPoint;
@@ -705,7 +723,7 @@ void TliveLay::SaveMarkers(const std::string& file) {
         AddObjectNode(point.get(), Real48(markers[i].x), Real48(markers[i].y));
         out.WriteObject(point.get());
     }
-    out.Close();
+    return out.Close();
 }
 
 void TliveLay::LoadMarkers(const std::string& file) {

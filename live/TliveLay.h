@@ -26,7 +26,7 @@ class TdataRead;
 namespace platform {
 class DeviceContext;
 struct CanvasRect;
-}
+} // namespace platform
 
 // The live layer of a map frame: the one editable drawing over the map, an old-variant drawing
 // file "KTlive<N>.dra" in the temporary folder (absent while the layer is empty), drawn through
@@ -122,17 +122,21 @@ public:
     bool ForEachObject(const std::function<void(const gobRec&, int64_t position)>& visit) const;
 
     void AddFile(const std::string& file);
+    // The saves answer false when the file could not be written (the target then stays as it
+    // was); `SaveToFile` also when no object was written.
     bool SaveToFile(const std::string& file);
     void AppendToFile(const std::string& file);
-    void WriteUnselected(const std::string& file);
+    bool WriteUnselected(const std::string& file);
     void Clear();
-    // Takes back the last change; clears the layer when no object is left.
+    // Takes back the last change; clears the layer when no object is left. When nothing can be
+    // taken back it says so and changes nothing.
     void Undo();
 
     // Markers.
     void AddMarker(const std::string& name, std::string& given, double x, double y);
     void ClearMarkers();
-    void SaveMarkers(const std::string& file);
+    // False when there is no marker or the file could not be written.
+    bool SaveMarkers(const std::string& file);
     void LoadMarkers(const std::string& file);
     int MarkerAt(const TliveList& points, double x, double y) const;
 
@@ -173,7 +177,8 @@ public:
     // (x1, y1) to (x2, y2): its vertices move onto the other's, the other receives the points it
     // touches; both are superseded by appended copies in one undo entry. "Snap not found" when
     // nothing is within reach.
-    void SnapObject(int64_t firstPosition, int64_t secondPosition, double x1, double y1, double x2, double y2);
+    void SnapObject(int64_t firstPosition, int64_t secondPosition, double x1, double y1, double x2,
+                    double y2);
     // A vertex of a polygon under edit that one other live polygon shares (same place, the same
     // neighbours in either order): mode 0 gives the neighbour's copy the opposite of the
     // vertex's corner flag, 1 deletes it from the neighbour, 2 (no edge test) sets its corner

@@ -505,9 +505,9 @@ bool Tfind::Holds(const Tcriteria& criterion, const gobRec& object, TobjectConte
     case FindKeyAlways:
         return true;
     case FindKeyId:
-        return TextMeets(LowerText(GetObjectLongString(object.id)), criterion.op, criterion.text);
+        return TextMeets(LowerText(GetObjectLongString(object.id)), criterion.text);
     case FindKeyLabel:
-        return TextMeets(LowerText(GetObjectLongString(object.name)), criterion.op, criterion.text);
+        return TextMeets(LowerText(GetObjectLongString(object.name)), criterion.text);
     case FindKeyStyle:
         return NumberMeets(object.styleNumber, criterion.op, criterion.number);
     case FindKeyArea:
@@ -537,7 +537,7 @@ bool Tfind::Holds(const Tcriteria& criterion, const gobRec& object, TobjectConte
     case 1: {
         std::string text;
         m_dataReader->GetText(column, context.record, text);
-        return TextMeets(LowerText(text), criterion.op, criterion.text);
+        return TextMeets(LowerText(text), criterion.text);
     }
     case 2:
         return m_dataReader->GetBoolean(column, context.record) == criterion.yesNo;

@@ -67,40 +67,16 @@ int DataKeyCode(const std::string& columnName, const nDataRead::TdataRead* reade
     return code;
 }
 
-// "*" stands for any run of characters; the whole text must be covered.
-bool WildcardMatch(const std::string& text, const std::string& pattern) {
-    size_t t = 0, p = 0, starP = std::string::npos, starT = 0;
-    while (t < text.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starT = t;
-        } else if (p < pattern.size() && pattern[p] == text[t]) {
-            ++p;
-            ++t;
-        } else if (starP != std::string::npos) {
-            p = starP + 1;
-            t = ++starT;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 bool PatternMatches(const std::string& text, const std::string& pattern) {
     if (pattern.find('*') == std::string::npos)
         return text == pattern;
-    // Stars at either end make the rest a part to look for anywhere in the text.
-    if (pattern.front() == '*' || pattern.back() == '*') {
-        const size_t first = pattern.find_first_not_of('*');
-        if (first == std::string::npos)
-            return true;
-        const std::string inner = pattern.substr(first, pattern.find_last_not_of('*') - first + 1);
-        return WildcardMatch(text, "*" + inner + "*");
-    }
-    return WildcardMatch(text, pattern);
+    if (pattern.front() != '*' && pattern.back() != '*')
+        return false;
+    const size_t first = pattern.find_first_not_of('*');
+    if (first == std::string::npos)
+        return true;
+    const std::string inner = pattern.substr(first, pattern.find_last_not_of('*') - first + 1);
+    return text.find(inner) != std::string::npos;
 }
 
 } // namespace
@@ -192,23 +168,8 @@ bool ParseCriterionNumber(const std::string& text, double& number) {
     return true;
 }
 
-bool TextMeets(const std::string& text, int op, const std::string& pattern) {
-    switch (op) {
-    case FindEqual:
-        return PatternMatches(text, pattern);
-    case FindNotEqual:
-        return !PatternMatches(text, pattern);
-    case FindLess:
-        return text < pattern;
-    case FindGreater:
-        return text > pattern;
-    case FindLessOrEqual:
-        return text <= pattern;
-    case FindGreaterOrEqual:
-        return text >= pattern;
-    default:
-        return false;
-    }
+bool TextMeets(const std::string& text, const std::string& pattern) {
+    return PatternMatches(text, pattern);
 }
 
 bool NumberMeets(double x, int op, double v) {

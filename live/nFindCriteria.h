@@ -37,11 +37,11 @@ int ObjectTypeNumber(const std::string& value);
 // The whole trimmed text as a number with a point as decimal separator; false (and 0) otherwise.
 bool ParseCriterionNumber(const std::string& text, double& number);
 
-// The texts are lower case. "=" matches the pattern: a pattern starting or ending with "*" is
-// looked for anywhere in the text, one without is matched whole, and a "*" inside stands for any
-// run of characters. "<>" is the opposite; "<", ">", "<=" and ">=" compare the texts in order
-// of their bytes.
-bool TextMeets(const std::string& text, int op, const std::string& pattern);
+// The texts are lower case. A pattern without "*" is matched whole; one starting or ending with
+// "*" is looked for, without the stars at its ends, anywhere in the text; one whose stars stand
+// only inside ("a*c") matches nothing. Text criteria take no operator: "id<>5" finds what
+// "id=5" finds, as stored criteria of other programs expect.
+bool TextMeets(const std::string& text, const std::string& pattern);
 // x against v by the operator; an unknown operator gives false.
 bool NumberMeets(double x, int op, double v);
 

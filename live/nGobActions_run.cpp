@@ -111,7 +111,8 @@ int RunCatalogueAction(int number, const std::string& source, const std::string&
             return false;
         const std::string unselected = TempFolder() + "nothit.dra";
         WriteOneStepScript(number, source, live->LiveDrawing());
-        live->WriteUnselected(unselected);
+        if (!live->WriteUnselected(unselected))
+            return false;
         SetScriptStepText("source", unselected);
         SetScriptStepText("cutter", source);
         const bool done = RunOneStepScript() == 1;

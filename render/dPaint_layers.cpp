@@ -610,6 +610,9 @@ bool DrawProjectLayers(DeviceContext& dc, const std::string& projectFile, const 
     // The reads of the layers' keys from the project see one state of it, for one check of the
     // file, until the caller runs between two layers.
     std::optional<platform::HeldProfileFile> heldProject;
+    // Escape stops this drawing only when pressed while it runs: a press that an earlier dialog
+    // or drawing left unasked would end it after its first layer.
+    EscapePressed();
     while (layer.number < run.layerCount || layer.repeat) {
         if (!layer.repeat)
             ++layer.number;

@@ -8,6 +8,8 @@
 #include "platform/PlainText.h"
 #include "styles/nStyleFile.h"
 
+#include <charconv>
+
 namespace {
 
 constexpr int32_t kHidden = -1;
@@ -25,9 +27,18 @@ uint8_t LineTypeOf(const std::string& value) {
     return LineSolid;
 }
 
+// Colours are written signed ("none" is -1); look-up files written before that hold the same
+// bits unsigned ("4294967295"), which are read as the colour they stand for.
 uint32_t ColourValue(const std::string& value) {
     int32_t number = 0;
-    return ParseInteger(value, number) ? static_cast<uint32_t>(number) : 0;
+    if (ParseInteger(value, number))
+        return static_cast<uint32_t>(number);
+    if (value == "none")
+        return static_cast<uint32_t>(-1);
+    uint32_t bits = 0;
+    const char* end = value.data() + value.size();
+    const auto [stop, fault] = std::from_chars(value.data(), end, bits);
+    return fault == std::errc() && stop == end ? bits : 0;
 }
 
 long double RealValue(const std::string& value) {

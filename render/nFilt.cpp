@@ -43,8 +43,10 @@ bool IsYes(const std::string& file, const std::string& section, const std::strin
     return text == "yes";
 }
 
+// Signed, as the look-up reader and every colour key of the ini files read it: "none" (-1)
+// stays -1 rather than becoming a number no signed reader takes.
 std::string ColourText(platform::ColourRef colour) {
-    return std::to_string(colour);
+    return std::to_string(static_cast<int32_t>(colour));
 }
 
 std::string StyleText(int32_t mode, platform::ColourRef colour, double size, int32_t type,

@@ -180,7 +180,7 @@ public:
     bool Open(const std::string& path, const Tvector& front, TvectorPlace place) override;
     bool Create(const std::string& path, const Tvector& front, TvectorPlace place) override;
     bool OpenAppend(const std::string& path, const Tvector& front, TvectorPlace place) override;
-    void Close() override;
+    bool Close() override;
     void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool ExtentsNeedScan() const override;
     bool ReadObject(gobRec* obj, TvectorPlace place) override;

@@ -81,12 +81,15 @@ bool TdrawingVectorFile::OpenAppend(const std::string& path, const Tvector& /*fr
     return true;
 }
 
-void TdrawingVectorFile::Close() {
+bool TdrawingVectorFile::Close() {
     const bool writing = m_record != nullptr && m_record->writing;
-    if (!CloseDrawingFile(m_record) && writing) {
-        LogVectorLine(LastDrawingFileError());
-    }
+    const bool closed = CloseDrawingFile(m_record);
     m_fastReader.reset();
+    if (!closed && writing) {
+        LogVectorLine(LastDrawingFileError());
+        return false;
+    }
+    return true;
 }
 
 void TdrawingVectorFile::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const {

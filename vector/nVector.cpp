@@ -350,12 +350,14 @@ bool Tvector::OpenAppend(const std::string& path) {
     return true;
 }
 
-void Tvector::Close() {
+bool Tvector::Close() {
+    bool placed = true;
     if (m_file) {
-        m_file->Close();
+        placed = m_file->Close();
         m_file.reset();
     }
     open = writing = fromCache = false;
+    return placed;
 }
 
 void Tvector::DropAfterAllocationFailure() {

@@ -91,7 +91,9 @@ public:
     bool Open(const std::string& path);
     bool CreateFile(const std::string& path);
     bool OpenAppend(const std::string& path);
-    void Close();
+    // Closes the file. A file being written takes its target's place now: false when it did not
+    // (a write or the final rename failed; the target stays as it was), with a line in the log.
+    bool Close();
 
     bool ReadObject(gobRec* obj);
     bool ReadObjectInBox(gobRec* obj, double x1, double y1, double x2, double y2);

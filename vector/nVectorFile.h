@@ -39,8 +39,10 @@ public:
     virtual bool OpenAppend(const std::string& /*path*/, const Tvector& /*front*/, TvectorPlace /*place*/) {
         return false;
     }
-    // Finishes a file being written; the front frees the object afterwards.
-    virtual void Close() {}
+    // Finishes a file being written; the front frees the object afterwards. False when the
+    // written file did not take its target's place (a write or the final rename failed), with a
+    // line in the front's log.
+    virtual bool Close() { return true; }
 
     // The extents of a file opened for reading or appending.
     virtual void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const = 0;

@@ -103,7 +103,7 @@ class TexportVectorFile final : public TvectorFile {
 public:
     bool Open(const std::string& path, const Tvector& front, TvectorPlace place) override;
     bool Create(const std::string& path, const Tvector& front, TvectorPlace place) override;
-    void Close() override;
+    bool Close() override;
     void GetExtents(double& minX, double& minY, double& maxX, double& maxY) const override;
     bool ReadObject(gobRec* obj, TvectorPlace place) override;
     bool WriteObject(gobRec* obj, TvectorPlace place) override;

@@ -32,15 +32,18 @@ bool TexportVectorFile::Create(const std::string& path, const Tvector& front, Tv
     return true;
 }
 
-void TexportVectorFile::Close() {
+bool TexportVectorFile::Close() {
+    bool finished = true;
     if (m_file && m_file->writing) {
         try {
             m_file->Finish();
         } catch (const KteWriteError& error) {
             LogVectorLine(error.what());
+            finished = false;
         }
     }
     m_file.reset();
+    return finished;
 }
 
 void TexportVectorFile::GetExtents(double& minX, double& minY, double& maxX, double& maxY) const {

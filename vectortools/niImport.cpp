@@ -58,8 +58,10 @@ TimportEnd CopyObjects(Tvector& reader, const std::string& target, const TkeepOb
         if (!keep || keep(*obj))
             writer.WriteObject(obj.get());
     }
-    writer.Close();
+    const bool placed = writer.Close();
     reader.Close();
+    if (!placed)
+        return Fail(target + ": the file could not be written, it stays as it was");
     if (aborted) {
         g_fault = "the conversion was stopped: " + target + " holds only the objects converted before";
         return TimportEnd::Aborted;
@@ -229,8 +231,10 @@ TimportEnd ImportDbfPoints(const std::string& source, const std::string& target,
         AddObjectNode(obj.get(), table.FieldAsReal(xIndex, record), table.FieldAsReal(yIndex, record));
         writer.WriteObject(obj.get());
     }
-    writer.Close();
+    const bool placed = writer.Close();
     table.Close();
+    if (!placed)
+        return Fail(target + ": the file could not be written, it stays as it was");
     if (aborted) {
         g_fault = "the import was stopped: " + target + " holds only the points made before";
         return TimportEnd::Aborted;
@@ -270,8 +274,10 @@ TimportEnd ImportNtf(const std::string& source, const std::string& target, const
         }
         writer.WriteObject(obj.get());
     }
-    writer.Close();
+    const bool placed = writer.Close();
     reader.CloseFile();
+    if (!placed)
+        return Fail(target + ": the file could not be written, it stays as it was");
     if (aborted) {
         g_fault = "the conversion was stopped: " + target + " holds only the objects converted before";
         return TimportEnd::Aborted;

@@ -2,8 +2,11 @@
 #include "actions/ActionCatalogue.h"
 
 #include "actions/ActionCall.h"
+#include "base/nFileUtils.h"
+#include "platform/FileSystem.h"
 #include "tests/actions/ActionFixture.h"
 
+#include <filesystem>
 #include <sstream>
 
 namespace {
@@ -157,6 +160,30 @@ TEST_F(Catalogue, TheCatalogueAndParameterActionsRunByCode) {
     std::filesystem::create_directories(Path("folder.txt"));
     EXPECT_EQ(RunActionCode(999, "target=" + Path("folder.txt")), kActionFailed);
     EXPECT_NE(MessageText.find("cannot be written"), std::string::npos);
+}
+
+// A rebuilt catalogue is this program's: it carries the version line the next start compares.
+TEST_F(Catalogue, TheCatalogueActionWritesTheProgramsVersionLine) {
+    ASSERT_EQ(RunActionCode(999, "target=" + Path("out/codes.txt")), kActionDone);
+    const std::string version = Read(CatalogueIniPath(), "version", "version");
+    EXPECT_EQ(version, FileDateText(platform::ProgramFilePath()));
+    EXPECT_NE(version, "(missing)");
+}
+
+// "none" is no file: a step that writes its target fails without one and writes nothing.
+TEST_F(Catalogue, StepsThatWriteTheirTargetFailWithoutOne) {
+    const std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(Path(""));
+    for (const std::string& keys : {std::string("id=1104"), std::string("id=1104,target=none")}) {
+        for (const int code : {998, 999}) {
+            SCOPED_TRACE(std::to_string(code) + " " + keys);
+            MessageText.clear();
+            EXPECT_EQ(RunActionCode(code, keys), kActionFailed);
+            EXPECT_NE(MessageText.find("no target"), std::string::npos) << MessageText;
+            EXPECT_FALSE(std::filesystem::exists(Path("none")));
+        }
+    }
+    std::filesystem::current_path(saved);
 }
 
 } // namespace

@@ -7,18 +7,25 @@
 #include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
+#include "base/nKTdlg.h"
 #include "live/TliveLay.h"
 #include "platform/MessageService.h"
 #include "project/nManage.h"
+#include "styles/nLstStLT.h"
+#include "styles/nStyles.h"
 #include "tests/app/MapFrameProject.h"
+#include "tests/styles/StyleSetFixture.h"
+#include "tests/support/ModalDialog.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPushButton>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -116,6 +123,27 @@ TEST(CommandCodeOfWord, KnowsEveryWordExactlyAndNothingElse) {
     };
     for (const auto& [word, code] : rows)
         EXPECT_EQ(CommandCodeOfWord(word), code) << '"' << word << '"';
+}
+
+// A scale or factor that gives no positive finite metres per pixel is refused with the reason;
+// the view, its centre and the project keep what they had.
+TEST_F(ExecuteTest, ZoomWordsRefuseScalesThatAreNoPositiveNumber) {
+    ASSERT_TRUE(Run("command=zoom\nscale=25000"));
+    const double scale = m_frame->MetresPerPixel();
+    const double centreX = m_frame->CentreX();
+    const std::string stored = Value(Working(), "Map", "metres per pixel");
+    for (const char* lines :
+         {"command=zoom\nscale=-5000", "command=zoom\nscale=0", "command=zoom\nscale=1e400",
+          "command=zoom relative\nfactor=-2", "command=zoom relative\nfactor=1e308",
+          "command=zoom and goto\nx=1\ny=2\nscale=-1"}) {
+        SCOPED_TRACE(lines);
+        std::string error;
+        EXPECT_FALSE(Run(lines, &error));
+        EXPECT_NE(error.find("refused"), std::string::npos) << error;
+        EXPECT_EQ(m_frame->MetresPerPixel(), scale);
+        EXPECT_EQ(m_frame->CentreX(), centreX);
+        EXPECT_EQ(Value(Working(), "Map", "metres per pixel"), stored);
+    }
 }
 
 TEST_F(ExecuteTest, ViewWordsSetScaleCentreAndPan) {
@@ -357,8 +385,39 @@ TEST_F(ExecuteTest, SaveScreenWritesAPictureOfTheViewWithThePanelsShape) {
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.width(), 200);
     EXPECT_EQ(written.height(), std::lround(200.0 * m_panelHeight / m_panelWidth));
-    ASSERT_TRUE(Run("command=save screen\nfilename=" + Maps() + "view.png\nwidth=200"));
-    EXPECT_FALSE(FileIsThere(Maps() + "view.png"));
+}
+
+// A kind the view is not saved as fails the section with the reason; nothing is written.
+TEST_F(ExecuteTest, SaveScreenToAKindItCannotWriteFailsWithTheReason) {
+    const std::pair<const char*, const char*> rows[] = {
+        {"view.ecw", "ECW compression is not available"},
+        {"view.png", "only as a bitmap (.bmp) or JPEG picture (.jpg)"},
+        {"view.tif", "only as a bitmap (.bmp) or JPEG picture (.jpg)"},
+    };
+    for (const auto& [name, reason] : rows) {
+        std::string error;
+        EXPECT_FALSE(Run("command=save screen\nfilename=" + Maps() + name + "\nwidth=200", &error)) << name;
+        EXPECT_NE(error.find(reason), std::string::npos) << error;
+        EXPECT_FALSE(FileIsThere(Maps() + name));
+    }
+    std::string error;
+    EXPECT_FALSE(Run("command=save screen\nfilename=" + Maps() + "view.bmp\nwidth=0", &error));
+    EXPECT_NE(error.find("width"), std::string::npos) << error;
+}
+
+TEST_F(ExecuteTest, EditStylesOpensTheFileAsItsNameIsSpelt) {
+    const std::string set = Maps() + "Town Roads.stl";
+    stylesettest::WriteStyleSet(set, 3, kStyleRecordOnly);
+    std::string opened;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        if (auto* editor = dynamic_cast<TStyles*>(dialog->HostedFrame))
+            opened = editor->List->Path();
+        dialog->CancelBut->click();
+    });
+    EXPECT_TRUE(Run("command=edit styles\nfilename=" + set));
+    EXPECT_EQ(opened, set);
+    EXPECT_FALSE(std::filesystem::exists(Maps() + "town roads.stl")) << "no second file in another case";
 }
 
 TEST_F(ExecuteTest, InheritReadsTheTargetTableFromItsKey) {

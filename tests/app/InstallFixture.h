@@ -65,6 +65,8 @@ protected:
     std::string Check(std::string& parameter) {
         std::string mainIni = BaseFolder + "ktd.ini";
         CheckInstallation(mainIni, parameter, BaseFolder + "ktx", false);
+        // As at start-up, once the folders exist.
+        RebuildActionCatalogue(BaseFolder + "ktx", false);
         return mainIni;
     }
     std::string Check() {

@@ -4,12 +4,14 @@
 #include "app/basicwin.h"
 
 #include "app/nMapFrame.h"
+#include "app/nMapPanel.h"
 #include "base/bPolyIni.h"
 #include "base/nDefault_recent.h"
 #include "base/nFilePick.h"
 #include "base/nKTdlg.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "platform/KeyState.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "project/nDlgFlist.h"
@@ -18,6 +20,7 @@
 #include "project/nPackage.h"
 #include "tests/app/AppFixture.h"
 #include "tests/project/ArchiveFixture.h"
+#include "tests/render/ProjectFixture.h"
 #include "vector/btypes.h"
 
 #include <QApplication>
@@ -185,6 +188,37 @@ TEST_F(OpenProjectTest, OpenProjectOpensTheChosenProjectAndSavesTheOldOneAsItWas
     EXPECT_EQ(Value(m_roads, "Project", "title"), "Roads of the valley");
     EXPECT_EQ(Value(m_roads, "Map", "centre x"), "500");
     EXPECT_TRUE(m_window->BackList().empty());
+}
+
+// Opening a project through the menu shows the new project at once, every layer of it, and
+// nothing of the one before.
+TEST_F(OpenProjectTest, OpeningAProjectDrawsItWholeAtOnce) {
+    using rendertest::ProjectFixture;
+    ProjectFixture fixture;
+    const std::string fields = fixture.Drawing("fields.dra", {ProjectFixture::Square(10, 10, 60, "F1", 1)});
+    const std::string lakes = fixture.Drawing("lakes.dra", {ProjectFixture::Square(120, 20, 50, "L1", 2)});
+    const std::string sand = fixture.Drawing("sand.dra", {ProjectFixture::Square(20, 90, 40, "S1", 4)});
+    const std::string first = fixture.write("first.geo", fixture.MapSection(1) + fixture.Layer(1, fields));
+    const std::string second =
+        fixture.write("second.geo", fixture.MapSection(2) + fixture.Layer(1, lakes) + fixture.Layer(2, sand));
+    const auto at = [this](double x, double y) {
+        const int column = static_cast<int>((x - Frame().viewLeft) / Frame().MetresPerPixel());
+        const int row = static_cast<int>((Frame().viewTop - y) / Frame().MetresPerPixel());
+        return Frame().MapPanel()->Picture().pixelColor(column, row);
+    };
+    Open(first);
+    ASSERT_EQ(at(15, 15), platform::QColorOf(rendertest::kFieldGreen));
+
+    // An Escape pressed before (closing some dialog) is not a press during the drawing.
+    platform::SetKeyDown(platform::KeyEscape, true);
+    platform::SetKeyDown(platform::KeyEscape, false);
+    AddRecentProject(0, second);
+    OpenRecentThroughTheDialog(second);
+    ASSERT_EQ(Frame().projectFile, second);
+    // Looked at away from the squares' labels, which stand at their centres.
+    EXPECT_EQ(at(15, 15), QColor(Qt::white)) << "nothing of the project before";
+    EXPECT_EQ(at(125, 25), platform::QColorOf(rendertest::kLakeBlue)) << "the first layer";
+    EXPECT_EQ(at(25, 95), platform::QColorOf(rendertest::kSandYellow)) << "and the second";
 }
 
 TEST_F(OpenProjectTest, APackageOpensAsALockedViewWithOneMenuOfItsOwn) {

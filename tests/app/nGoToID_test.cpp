@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "live/nGoToID.h"
 
+#include "app/nMapFrame.h"
 #include "base/bPolyIni.h"
 #include "base/nKTdlg.h"
 #include "live/TliveLay.h"
 #include "platform/MessageService.h"
 #include "tests/app/MapFrameCommands.h"
+#include "tests/app/MapFrameProject.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
@@ -15,7 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <filesystem>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -161,6 +165,53 @@ TEST_F(GoToIdTest, CentresTheMapOnTheObjectFound) {
     EXPECT_FALSE(GoToObjectId(*m_frame));
     EXPECT_DOUBLE_EQ(m_frame->CentreX(), 10);
     EXPECT_EQ(platform::RecordedMessages().size(), 1u);
+}
+
+// The ids of an opened project's drawing layers are found, also when the project names its files
+// by their whole paths (as the demo project does) rather than beside a "directory".
+class GoToIdInProjectTest : public apptest::ProjectTest {};
+
+TEST_F(GoToIdInProjectTest, FindsTheObjectsOfTheOpenedProjectsDrawingLayers) {
+    const std::string land = Maps() + "data/land.dra";
+    std::filesystem::create_directories(Maps() + "data");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(land));
+        gobRecPtr woods = NewObjectRecord();
+        woods->kind = ObjectPolygon;
+        SetObjectString(woods->id, "W1");
+        for (const auto& [x, y] :
+             std::vector<std::pair<double, double>>{{900, 650}, {1100, 650}, {1100, 850}, {900, 650}})
+            AddObjectNode(woods.get(), x, y);
+        RecalcObjectExtents(woods.get());
+        ASSERT_TRUE(out.WriteObject(woods.get()));
+        gobRecPtr town = NewObjectRecord();
+        town->kind = ObjectPoint;
+        SetObjectString(town->id, "Southend");
+        AddObjectNode(town.get(), 360, 300);
+        RecalcObjectExtents(town.get());
+        ASSERT_TRUE(out.WriteObject(town.get()));
+        out.Close();
+    }
+    m_frame->OpenProject(Project("demo.geo", "[Project]\ntype=map\n[Map]\nlayers=1\nmetres per pixel=2.5\n"
+                                             "centre x=5000\ncentre y=5000\n"
+                                             "[Map-layer 1]\nfile type=dra\nfiles=1\nfile 1=" +
+                                                 land + "\n"),
+                         1, 0);
+    for (const auto& [typed, x, y] :
+         std::vector<std::tuple<const char*, double, double>>{{"southend", 360, 300}, {"W1", 1000, 750}}) {
+        SCOPED_TRACE(typed);
+        testsupport::WhenModalShows([typed = typed](QWidget* modal) {
+            auto* dialog = static_cast<TKTdlg*>(modal);
+            static_cast<TGoToID*>(dialog->HostedFrame)->Edit1->setText(QString::fromUtf8(typed));
+            dialog->OKBut->click();
+        });
+        EXPECT_TRUE(GoToObjectId(*m_frame));
+        EXPECT_DOUBLE_EQ(m_frame->CentreX(), x);
+        EXPECT_DOUBLE_EQ(m_frame->CentreY(), y);
+    }
+    for (const auto& message : platform::RecordedMessages())
+        ADD_FAILURE() << message.request.text;
 }
 
 class GoToIdFrameTest : public testsupport::DialogTest {};

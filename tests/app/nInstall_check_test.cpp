@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nInstall.h"
 
+#include "actions/ActionDispatch.h"
 #include "base/nDefault_recent.h"
 #include "base/nFileUtils.h"
 #include "base/nZip.h"
@@ -84,8 +85,10 @@ TEST_F(InstallCheck, ActionCatalogueIsRebuiltWhenTheProgramChanged) {
     const std::string programFile = write(program("ktx"), "program");
     const std::string codes = userConfig() + "codes.ini";
     const std::string list = userConfig() + "codes.txt";
+    ReportFile.clear();
     Check();
     ASSERT_TRUE(Exists(list));
+    EXPECT_EQ(ReportFile, "") << "the rebuild leaves no report file for the scripts of the run";
     EXPECT_EQ(m_folder.read(list.substr(m_folder.path().size())).substr(0, 13), "1000,Basics\r\n");
     EXPECT_EQ(Read(codes, "version", "version"), FileDateText(programFile));
     EXPECT_EQ(Read(codes, "titles", "1501"), "Create style file");

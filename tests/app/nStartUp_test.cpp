@@ -75,8 +75,8 @@ TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
 TEST(StartUp, StepsRunInTheirFixedOrder) {
     std::vector<std::string> ran;
     RunStartSteps(StepsWithFaultIn("", ran), false);
-    const std::vector<std::string> order = {"1",  "1a",  "2",  "3",  "4",   "5",  "6",  "8",
-                                            "10", "10a", "11", "12", "12a", "13", "13a"};
+    const std::vector<std::string> order = {"1",  "1a", "2",   "3",  "4",  "5",   "6",  "8",
+                                            "8a", "10", "10a", "11", "12", "12a", "13", "13a"};
     EXPECT_EQ(ran, order);
 }
 

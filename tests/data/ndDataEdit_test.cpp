@@ -13,7 +13,9 @@
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "tests/data/TableEditorFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MdbFixture.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/WorkbookFixtures.h"
 
@@ -26,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -174,6 +177,104 @@ TEST_F(TableEditor, PagesShareTheRowOrderAndTheSelectedRow) {
 
     frame.SetMode(4);
     EXPECT_TRUE(frame.GridPage()->Tray->isHidden()) << "embedded: no tray";
+}
+
+// A save that fails on OK says why and shows the editor again with the edits, so that nothing is
+// lost; the next OK that can write saves them.
+TEST_F(TableEditor, AFailedSaveOnOkSaysWhyAndKeepsTheEditorOpenWithTheEdits) {
+    std::unique_ptr<testsupport::FileSizeLimit> limit;
+    std::string shownAgain;
+    size_t messagesBeforeRetry = 0;
+    WhenModalShows([&](QWidget* modal) {
+        Frame(modal)->GridPage()->gridSetEditText(1, 1, "Changed");
+        WhenModalShows([&](QWidget* again) {
+            limit.reset();
+            messagesBeforeRetry = platform::RecordedMessages().size();
+            shownAgain = Frame(again)->GridPage()->gridGetEditText(1, 1);
+            static_cast<TKTdlg*>(again)->OKBut->click();
+        });
+        limit = std::make_unique<testsupport::FileSizeLimit>(64);
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    EXPECT_TRUE(EditDbfTable(source, "Places", 1));
+    EXPECT_EQ(shownAgain, "Changed") << "the editor came back with the edit";
+    ASSERT_EQ(messagesBeforeRetry, 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("could not be saved"), std::string::npos)
+        << platform::RecordedMessages()[0].request.text;
+    nDataRead::TdataRead reader;
+    ASSERT_TRUE(reader.Open(source));
+    EXPECT_EQ(Text(reader, 0, 0), "Changed");
+}
+
+TEST_F(TableEditor, AFailedSaveAsSaysWhyAndLeavesTheEditorOpen) {
+    RememberLocation(5, Maps());
+    bool stillOpen = false;
+    WhenModalShows([&](QWidget* modal) {
+        Frame(modal)->GridPage()->gridSetEditText(1, 1, "Edited");
+        SaveInNextPicker("copy.dbf", 15);
+        {
+            testsupport::FileSizeLimit limit(64);
+            static_cast<TKTdlg*>(modal)->rightBut->click();
+        }
+        stillOpen = modal->isVisible();
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    });
+    EXPECT_FALSE(EditDbfTable(source, "Places", 1));
+    EXPECT_TRUE(stillOpen);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_NE(platform::RecordedMessages().back().request.text.find("could not be saved"), std::string::npos);
+    EXPECT_EQ(*platform::ReadWholeFile(source), original);
+}
+
+// Desktop databases cannot be written: their tables open for looking only, saying so, and OK
+// neither changes the file nor reports an error.
+TEST_F(TableEditor, DesktopDatabaseTablesOpenReadOnlyAndSaySo) {
+    testsupport::MdbTableSpec places{
+        "Places",
+        {{"Name", 10, 20}, {"Count", 4}},
+        {{std::string("Ash Lane"), int64_t{12}}, {std::string("Beech"), int64_t{3}}}};
+    const std::string database = m_root.write("maps/places.mdb", testsupport::BuildMdb({places}));
+    const std::string before = m_root.read("maps/places.mdb");
+    int tabs = -1;
+    std::string cell;
+    WhenModalShows([&](QWidget* modal) {
+        TDataEdit* frame = Frame(modal);
+        EXPECT_TRUE(frame->ReadOnly());
+        tabs = frame->Tabs->count();
+        frame->GridPage()->gridSetEditText(1, 1, "Changed");
+        cell = frame->GridPage()->gridGetEditText(1, 1);
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    EXPECT_FALSE(EditDataFile(database, "Places", 1));
+    EXPECT_EQ(cell, "Ash Lane") << "no cell can be changed";
+    EXPECT_EQ(tabs, 2) << "no column page, whose tools write";
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("read-only"), std::string::npos);
+    EXPECT_EQ(m_root.read("maps/places.mdb"), before);
+}
+
+// A CSV file is written back in the form it was read: a line of column names exactly when its
+// first line was one, never a made-up line of the names "A", "B", ...
+TEST_F(TableEditor, CsvFilesAreWrittenBackInTheFormTheyWereRead) {
+    struct Case {
+        const char* label;
+        const char* content;
+        const char* firstLine;
+    };
+    for (const Case& entry : {Case{"header line", "\"SITE\",\"N\"\nNorth,1\nSouth,2\n", "\"SITE\",\"N\""},
+                              Case{"no header line", "North,1\nSouth,2\n", "East,1"}}) {
+        SCOPED_TRACE(entry.label);
+        const std::string csv = m_root.write("maps/sites.csv", entry.content);
+        WhenModalShows([&](QWidget* modal) {
+            Frame(modal)->GridPage()->gridSetEditText(1, 1, "East");
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        });
+        EXPECT_TRUE(EditDataFile(csv, "", 1));
+        const std::string written = m_root.read("maps/sites.csv");
+        EXPECT_EQ(written.substr(0, written.find_first_of("\r\n")), entry.firstLine) << written;
+        EXPECT_NE(written.find("East"), std::string::npos);
+        EXPECT_NE(written.find("South"), std::string::npos);
+    }
 }
 
 TEST_F(TableEditor, CsvFilesAreRewrittenOnlyOnOk) {

@@ -7,13 +7,16 @@
 #include "live/nLiveFields.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
+#include "platform/MessageService.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/FileSizeLimit.h"
 #include "vector/nVector.h"
 
 #include <QImage>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -289,6 +292,61 @@ TEST_F(LiveLayer, AddingFilesMergesThemWithRecordsAndClearingStartsAfresh) {
     std::string restored;
     IniText(Config(), "live fields", "field 2", restored);
     EXPECT_EQ(restored, "NOTE,20,C,0");
+}
+
+// An undo that cannot be carried out says so and leaves the journal and the drawing as they were;
+// it never goes on to clear the layer.
+TEST_F(LiveLayer, AFailedUndoSaysSoAndKeepsTheJournalAndTheDrawing) {
+    struct Case {
+        const char* label;
+        std::function<void(TliveLay&)> breakUndo;
+    };
+    const std::vector<Case> cases = {
+        {"drawing gone", [](TliveLay& layer) { std::filesystem::remove(layer.LiveDrawing()); }},
+        {"snapshot gone",
+         [](TliveLay& layer) {
+             ASSERT_TRUE(UndoSnapshot(layer.LiveDrawing(), "Move live layer"));
+             std::filesystem::remove(TempFolder() + "undo1dra");
+         }},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.label);
+        live.Clear();
+        Add("A", "0 0, 10 0, 10 10, 0 0", ObjectPolygon);
+        Add("B", "20 0, 30 0, 30 10, 20 0", ObjectPolygon);
+        entry.breakUndo(live);
+        const int entries = UndoEntryCount();
+        ASSERT_GE(entries, 2);
+        const std::string before = Bytes(live.LiveDrawing());
+        const bool existed = FileIsThere(live.LiveDrawing());
+        platform::ClearRecordedMessages();
+
+        live.Undo();
+
+        EXPECT_EQ(UndoEntryCount(), entries);
+        EXPECT_EQ(FileIsThere(live.LiveDrawing()), existed);
+        EXPECT_EQ(Bytes(live.LiveDrawing()), before);
+        ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+        EXPECT_NE(platform::RecordedMessages()[0].request.text.find("could not be undone"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(LiveLayer, ASaveThatCannotBeWrittenAnswersFalseAndKeepsTheOldFile) {
+    Add("A", "0 0, 10 0, 10 10, 0 0", ObjectPolygon);
+    Add("B", "20 0, 30 0, 30 10, 20 0", ObjectPolygon);
+    const std::string target = TempFolder() + "saved.dra";
+    ASSERT_TRUE(live.SaveToFile(target));
+    const std::string old = Bytes(target);
+    Add("C", "40 0, 50 0, 50 10, 40 0", ObjectPolygon);
+    {
+        testsupport::FileSizeLimit limit(30);
+        if (!limit.Active())
+            GTEST_SKIP() << "the file size limit cannot be set here";
+        EXPECT_FALSE(live.SaveToFile(target));
+    }
+    EXPECT_EQ(Bytes(target), old);
+    EXPECT_EQ(live.ObjectCount(), 3);
 }
 
 } // namespace

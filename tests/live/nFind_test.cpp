@@ -111,34 +111,22 @@ TEST(FindCriteria, SplitsItemsIntoKeyOperatorAndValue) {
     EXPECT_EQ(SplitCriteria("id=1, name=x,style=3").size(), 3u);
 }
 
-TEST(FindCriteria, MatchesTextsByWildcardAndOperator) {
+TEST(FindCriteria, MatchesTextsByEndStarsOnly) {
     struct Case {
         const char* text;
-        int op;
         const char* pattern;
         bool meets;
     } const cases[] = {
-        {"abc", FindEqual, "abc", true},
-        {"abcd", FindEqual, "abc", false},
-        {"xaby", FindEqual, "ab*", true}, // end stars look anywhere
-        {"xaby", FindEqual, "*ab", true},
-        {"xaby", FindEqual, "*ab*", true},
-        {"xy", FindEqual, "*ab*", false},
-        {"abc", FindEqual, "a*c", true}, // a star inside stands for any run
-        {"abxxc", FindEqual, "a*c", true},
-        {"xabc", FindEqual, "a*c", false},
-        {"zaqqcz", FindEqual, "*a*c", true},
-        {"anything", FindEqual, "*", true},
-        {"5", FindNotEqual, "5", false}, // "<>" is no longer "="
-        {"6", FindNotEqual, "5", true},
-        {"xaby", FindNotEqual, "ab*", false},
-        {"b", FindGreater, "a", true},
-        {"a", FindLessOrEqual, "a", true},
-        {"b", FindLess, "a", false},
-        {"a", 9, "a", false},
+        {"abc", "abc", true},      {"abcd", "abc", false},
+        {"xaby", "ab*", true}, // end stars look anywhere
+        {"xaby", "*ab", true},     {"xaby", "*ab*", true},
+        {"xy", "*ab*", false},     {"abc", "a*c", false}, // a star only inside matches nothing
+        {"a*c", "a*c", false},     {"abxxc", "a*c", false},
+        {"zaqqcz", "*a*c", false}, // the rest, stars and all, is looked for as it stands
+        {"za*cz", "*a*c", true},   {"anything", "*", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TextMeets(c.text, c.op, c.pattern), c.meets) << c.text << " " << c.op << " " << c.pattern;
+        EXPECT_EQ(TextMeets(c.text, c.pattern), c.meets) << c.text << " " << c.pattern;
     EXPECT_TRUE(NumberMeets(2, FindNotEqual, 3));
     EXPECT_FALSE(NumberMeets(3, FindNotEqual, 3));
     EXPECT_TRUE(NumberMeets(3, FindGreaterOrEqual, 3));
@@ -181,11 +169,11 @@ TEST_F(FindTest, FindsByIdLabelStyleAndKind) {
     } const cases[] = {
         {"name=field abc", {"P1"}},
         {"name=*ABC", {"P1"}},
-        {"name=f*c", {"P1"}},
+        {"name=f*c", {}},            // a star only inside matches nothing
         {"id=*12", {"S12", "X125"}}, // a star at either end looks anywhere
         {"id=*12*", {"S12", "X125"}},
         {"id=x*", {"X125"}},
-        {"id<>P1", {"P2", "L1", "S12", "X125", "N1"}},
+        {"id<>P1", {"P1"}}, // text criteria take no operator
         {"style=8", {"S12", "X125"}},
         {"style>=7", {"L1", "S12", "X125", "N1"}},
         {"area=100", {"P1", "P2"}},
@@ -433,7 +421,7 @@ TEST_F(FindDataTest, FindsByTheLinkedRecord) {
         IdList expected;
     } const cases[] = {
         {"data:OWNER=smith*", {"P1", "S12"}},
-        {"data:owner<>smith", {"P2", "S12"}}, // objects without a record meet nothing
+        {"data:owner<>smith", {"P1"}}, // as "=": text criteria take no operator
         {"data:count>5", {"P2", "S12"}},
         {"data:ok=yes", {"P1", "S12"}},
         {"data:ok=f", {"P2"}},

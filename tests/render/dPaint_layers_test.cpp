@@ -135,6 +135,17 @@ TEST_F(LayerPainterTest, HiddenLayersAreSkippedUnlessTheyAreTheLiveLayer) {
     EXPECT_EQ(At(Drawn(live, true), 50, 75), ColourOf(kFieldGreen));
 }
 
+// An Escape pressed before the drawing began (closing a dialog) does not stop it after its first
+// layer.
+TEST_F(LayerPainterTest, AnEscapePressedBeforeTheDrawingDoesNotStopIt) {
+    const std::string lake = m_fixture.Drawing("lake.dra", {ProjectFixture::Square(120, 20, 50, "L1", 2)});
+    const std::string project = m_fixture.write(
+        "two.geo", m_fixture.MapSection(2) + m_fixture.Layer(1, m_field) + m_fixture.Layer(2, lake));
+    platform::SetKeyDown(platform::KeyEscape, true);
+    platform::SetKeyDown(platform::KeyEscape, false);
+    EXPECT_EQ(At(Drawn(project, true), 125, 25), ColourOf(kLakeBlue)) << "the second layer is drawn";
+}
+
 TEST_F(LayerPainterTest, LayersOfOtherTypesOrWithoutFilesDrawNothing) {
     m_fixture.write("roads.mif", "Version 300\n");
     const std::string project = m_fixture.write(

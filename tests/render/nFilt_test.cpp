@@ -250,3 +250,33 @@ TEST(FilterDrawing, LookUpFileOfBandStylesColoursTheMap) {
     EXPECT_EQ(at(155, 15), QColor(200, 0, 0)) << "above max: undefined";
     EXPECT_EQ(at(85, 95), QColor(200, 0, 0)) << "no record: the look-up's undefined line";
 }
+
+// A band coloured "none" is written as the readers read it (-1) and never comes back as black,
+// also from a look-up file written with the colour's bits unsigned.
+TEST(FilterDrawing, ABandColouredNoneIsNotDrawnBlack) {
+    testsupport::QtTestApp();
+    rendertest::ProjectFixture fixture;
+    const std::string filterFile =
+        fixture.write("filter.txt", "[filter]\ndata type=integer\nmode=Polygons only\ncolours=yes\nmax=100\n"
+                                    "bands=1\n[band 1]\nvalue=0\ncolour=none\n[undefined]\ncolour=200,0,0\n");
+    TFilt filter;
+    ASSERT_TRUE(filter.Load(filterFile));
+    filter.SetNull(-99, "none");
+    EXPECT_EQ(filter.StyleForNumber(20), "fill colour=-1,line type=none");
+    const std::string lookUpFile = fixture.write("look.txt", "[look up]\nA=" + filter.StyleForNumber(20) +
+                                                                 "\nB=fill colour=4294967295\n");
+    const std::string drawing =
+        fixture.Drawing("squares.dra", {rendertest::ProjectFixture::Square(10, 10, 40, "A", 1),
+                                        rendertest::ProjectFixture::Square(80, 10, 40, "B", 1)});
+    const std::string project =
+        fixture.write("data.geo", fixture.MapSection(1) +
+                                      fixture.Layer(1, drawing, "look up=" + lookUpFile + "\n", "look up"));
+    QImage image = testsupport::WhiteImage(rendertest::kViewWidth, rendertest::kViewHeight);
+    platform::PainterCanvas canvas(&image);
+    ASSERT_TRUE(DrawProjectLayers(canvas, project, {0, 0, rendertest::kViewWidth, rendertest::kViewHeight}, 0,
+                                  0, rendertest::kViewWidth, rendertest::kViewHeight, 1, 4, 0, true, "",
+                                  nullptr));
+    const auto at = [&](int x, int y) { return image.pixelColor(x, rendertest::kViewHeight - y); };
+    EXPECT_NE(at(15, 15), QColor(0, 0, 0)) << "the band's own text";
+    EXPECT_NE(at(85, 15), QColor(0, 0, 0)) << "the unsigned text of an older file";
+}

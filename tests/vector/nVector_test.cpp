@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 #include <vector>
 
@@ -240,6 +241,37 @@ TEST(VectorFrontFile, SmallHeaderExtentsAreTakenFromTheVertices) {
     Tvector front;
     ASSERT_TRUE(front.Open(path));
     EXPECT_EQ(KindsRead(front).size(), 1u) << "the extents scan rewinds";
+}
+
+// A written file that cannot take its target's place (here the target became a folder while it
+// was written) is reported by the close, whichever format wrote it; the target stays as it was.
+TEST(VectorFrontFile, CloseReportsAFileThatCouldNotTakeItsTargetsPlace) {
+    for (const char* name : {"roads.dra", "roads.kte", "roads.mif"}) {
+        SCOPED_TRACE(name);
+        testsupport::TempFolder folder;
+        const std::string target = folder.file(name);
+        auto line = MakeObject(ObjectLine, {{0, 0}, {10, 10}});
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(target));
+        ASSERT_TRUE(out.WriteObject(line.get()));
+        ASSERT_TRUE(out.Close());
+        ASSERT_TRUE(out.CreateFile(target));
+        ASSERT_TRUE(out.WriteObject(line.get()));
+        std::filesystem::remove(target);
+        std::filesystem::create_directory(target);
+        std::ofstream(target + "/keep.txt") << "in the way";
+        ClearVectorLogLines();
+        EXPECT_FALSE(out.Close());
+        EXPECT_FALSE(VectorLogLines().empty());
+        EXPECT_TRUE(std::filesystem::is_regular_file(target + "/keep.txt"));
+
+        // A close that puts the file in place answers true.
+        const std::string other = folder.file(std::string("other-") + name);
+        ASSERT_TRUE(out.CreateFile(other));
+        ASSERT_TRUE(out.WriteObject(line.get()));
+        EXPECT_TRUE(out.Close());
+        EXPECT_TRUE(std::filesystem::is_regular_file(other));
+    }
 }
 
 TEST(VectorFrontFile, WritingRefusesShortObjectsAndReportsTheWritersRefusal) {
