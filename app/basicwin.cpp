@@ -35,6 +35,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -604,6 +605,9 @@ void TKartolo::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
+    // The program ends with its main window, whatever other windows (a progress window, the
+    // selection manager, a report) are still open.
+    QCoreApplication::exit(0);
 }
 
 bool TKartolo::AcceptsOutsideCommands() {

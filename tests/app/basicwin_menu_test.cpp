@@ -14,6 +14,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "base/npWait.h"
 #include "data/nDataRead.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
@@ -476,6 +477,62 @@ TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
     m_mainForm->received.clear();
     QTest::keyClick(m_window.get(), Qt::Key_J, Qt::ControlModifier);
     EXPECT_TRUE(PostedCommands().empty());
+}
+
+// Any Escape pressed earlier (to close a menu or a dialog) once counted as an abort of the next
+// progress window, which the selecting then never closed.
+TEST_F(MainMenuTest, SelectAllClosesItsProgressWindowAfterAnEarlierEscape) {
+    TliveLay* live = LiveLayerWithAPoint();
+    ASSERT_NE(live, nullptr);
+    platform::SetKeyDown(platform::KeyEscape, true);
+    platform::SetKeyDown(platform::KeyEscape, false);
+    m_window->RefreshMenu("Edit");
+    Item("SelectAll")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(live->selection.size(), 1u);
+    CloseSelectionManager(*live);
+}
+
+TEST_F(MainMenuTest, AbortWhileSelectingStopsAndClosesTheProgressWindow) {
+    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    constexpr int kObjects = 600;
+    for (int n = 0; n < kObjects; ++n) {
+        gobRecPtr point = NewObjectRecord();
+        point->kind = ObjectPoint;
+        AddObjectNode(point.get(), 10 + n, 20);
+        live->AddObject(point.get());
+    }
+    QTimer::singleShot(0, [] {
+        if (TpWait* wait = ProgressWindow())
+            wait->AbortButton->click();
+    });
+    m_window->RefreshMenu("Edit");
+    Item("SelectAll")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_GT(live->selection.size(), 0u);
+    EXPECT_LT(live->selection.size(), static_cast<size_t>(kObjects)) << "the abort stopped it";
+    CloseSelectionManager(*live);
+}
+
+TEST_F(MainMenuTest, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen) {
+    QWidget leftOpen;
+    leftOpen.show();
+    m_window->show();
+    bool timedOut = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(1);
+    });
+    guard.start(10000);
+    QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(timedOut);
+    EXPECT_TRUE(m_window->Closed());
 }
 
 TEST_F(MainMenuTest, KeysTheMapFrameLeavesAreOfferedToTheMenu) {
