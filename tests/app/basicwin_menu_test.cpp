@@ -479,6 +479,29 @@ TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
     EXPECT_TRUE(PostedCommands().empty());
 }
 
+// A shortcut finds its item as the open menu would show it: "Edit object" comes alive with the
+// live layer's first object although the Tools menu was never opened since.
+TEST_F(MainMenuTest, CtrlETakesTheEditToolOnceTheLiveLayerHasAnObject) {
+    QTest::keyClick(m_window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_NE(Tool(), 60) << "nothing to edit yet";
+    ASSERT_NE(LiveLayerWithAPoint(), nullptr);
+    QTest::keyClick(m_window->MapFrame()->MapPanel(), Qt::Key_E, Qt::ControlModifier);
+    apptest::Drain();
+    EXPECT_EQ(Tool(), 60);
+}
+
+TEST_F(MainMenuTest, DeleteWhilePointsAreDigitisedIsTheMapsNotTheEditMenus) {
+    QSignalSpy menuDelete(Item("Delete"), &QAction::triggered);
+    m_window->MapFrame()->DoCommand(20, 0);
+    Tlive& editing = *m_window->MapFrame()->EditingState();
+    editing.AddPoint(0, 100, 100);
+    editing.AddPoint(0, 200, 100);
+    QTest::keyClick(m_window->MapFrame()->MapPanel(), Qt::Key_Delete);
+    EXPECT_EQ(editing.PointCount(), 1);
+    EXPECT_EQ(menuDelete.count(), 0);
+    editing.ClearPoints();
+}
+
 // Any Escape pressed earlier (to close a menu or a dialog) once counted as an abort of the next
 // progress window, which the selecting then never closed.
 TEST_F(MainMenuTest, SelectAllClosesItsProgressWindowAfterAnEarlierEscape) {
