@@ -49,6 +49,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -540,22 +541,28 @@ TEST_F(MainMenuTest, AbortWhileSelectingStopsAndClosesTheProgressWindow) {
     CloseSelectionManager(*live);
 }
 
+// The application's event loop runs in a process of its own: once it has ended, the process
+// is done with it.
 TEST_F(MainMenuTest, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen) {
-    QWidget leftOpen;
-    leftOpen.show();
-    m_window->show();
-    bool timedOut = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    guard.start(10000);
-    QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
-    EXPECT_TRUE(m_window->Closed());
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QWidget leftOpen;
+            leftOpen.show();
+            m_window->show();
+            bool timedOut = false;
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+                timedOut = true;
+                QCoreApplication::exit(1);
+            });
+            guard.start(10000);
+            QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+            const int code = QApplication::exec();
+            std::_Exit(code == 0 && !timedOut && m_window->Closed() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainMenuTest, KeysTheMapFrameLeavesAreOfferedToTheMenu) {
