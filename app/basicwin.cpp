@@ -35,7 +35,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -605,9 +605,11 @@ void TKartolo::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
-    // The program ends with its main window, whatever other windows (a progress window, the
-    // selection manager, a report) are still open.
-    QCoreApplication::exit(0);
+    // The program ends with its main window: the other windows of their own (a progress window
+    // left open, a report) are hidden too, so that none keeps the message loop running.
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != this && other->parentWidget() == nullptr && other->isVisible())
+            other->hide();
 }
 
 bool TKartolo::AcceptsOutsideCommands() {
