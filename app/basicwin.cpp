@@ -36,6 +36,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -656,6 +657,11 @@ void TKartolo::closeEvent(QCloseEvent* event) {
     }
     FormClose();
     event->accept();
+    // The program ends with its main window: the other windows of their own (a progress window
+    // left open, a report) are hidden too, so that none keeps the message loop running.
+    for (QWidget* other : QApplication::topLevelWidgets())
+        if (other != this && other->parentWidget() == nullptr && other->isVisible())
+            other->hide();
 }
 
 bool TKartolo::AcceptsOutsideCommands() {

@@ -7,12 +7,14 @@
 #include "app/MapKeys.h"
 #include "app/nMapFrame.h"
 #include "app/nMapPanel.h"
+#include "app/nMenu.h"
 #include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nUtils.h"
+#include "live/Tlive.h"
 #include "live/nDlgSelect.h"
 #include "platform/Profile.h"
 
@@ -308,7 +310,16 @@ bool TKartolo::TriggerFirstShortcutItem(const std::function<bool(const QAction&)
         if (!*row.shortcut)
             continue;
         QAction* item = MenuItem(row.name);
-        if (!item || item->shortcut().isEmpty() || !matches(*item) || !ShortcutEnabled(item))
+        if (!item || item->shortcut().isEmpty() || !matches(*item))
+            continue;
+        // The menus holding the item run the rules they run as they open, from the top down,
+        // so that a key finds the item as the open menu would show it.
+        std::vector<std::string> holders;
+        for (const QAction* parent = MenuParentItem(item); parent; parent = MenuParentItem(parent))
+            holders.push_back(parent->objectName().toStdString());
+        for (auto holder = holders.rbegin(); holder != holders.rend(); ++holder)
+            RefreshMenu(*holder);
+        if (!ShortcutEnabled(item))
             continue;
         item->trigger();
         return true;
@@ -344,6 +355,13 @@ bool TKartolo::eventFilter(QObject* watched, QEvent* event) {
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    // Delete while points are digitised is the map's, not the Edit menu's.
+    if (key->key() == Qt::Key_Delete && m_mapFrame && m_mapFrame->EditingState() &&
+        m_mapFrame->EditingState()->HasPoints()) {
+        m_mapFrame->KeyPress(kKeyDelete, true, modifiers & Qt::ControlModifier,
+                             modifiers & Qt::ShiftModifier);
+        return true;
+    }
     // A text box keeps the keys it edits with (Del, Ctrl+C ...), as it would against any shortcut.
     if (IsTextEntry(widget)) {
         QKeyEvent claim(QEvent::ShortcutOverride, key->key(), key->modifiers(), key->text());

@@ -307,6 +307,10 @@ public:
     void FloodClick();
     bool FloodKey(bool ctrl, bool shift);
     void FloodDialogOpening();
+    // Backspace and Delete while points are digitised: the last point goes; in "Edit object"
+    // the dragged vertex or the one under the pointer goes, else the object in edit is deleted
+    // once the user agrees. False when there is nothing digitised.
+    bool DeleteKey();
     QImage& FloodPicture();
     // Writes "data layers.txt" in the configuration folder (the live layer and the project's
     // vector layers with their data links) and answers the number of layers written.

@@ -96,6 +96,28 @@ bool DrawsRubberBand(int mode) {
     }
 }
 
+// Tools whose Backspace or Delete takes the last digitised point back.
+bool RemovesLastPointOnDelete(int mode) {
+    switch (mode) {
+    case 5:
+    case LiveToolStarTape:
+    case LiveToolLine:
+    case LiveToolPolygon:
+    case LiveToolSymbol:
+    case 41:
+    case LiveToolSimpleDimension:
+    case LiveToolChainDimension:
+    case LiveToolStarDimension:
+    case LiveToolCutter:
+    case LiveToolSelect:
+        return true;
+    default:
+        return false;
+    }
+}
+
+constexpr int kDeleteVertexAction = 300;
+
 bool StartsWith(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
 }
@@ -641,6 +663,53 @@ void TMapFrame::EditingCommand(int32_t command, int32_t argument) {
     default:
         break;
     }
+}
+
+bool TMapFrame::DeleteKey() {
+    if (!m_editing || !m_panel || !m_editing->HasPoints())
+        return false;
+    SyncEditingView();
+    Tlive& editing = *m_editing;
+    const int mode = m_panel->tool;
+    if (mode != LiveToolEditObject) {
+        if (!RemovesLastPointOnDelete(mode))
+            return false;
+        editing.RemoveLastPoint();
+        editing.DrawRubberBand(cursorX, cursorY);
+        return true;
+    }
+    const uint8_t kind = m_live && m_live->current ? m_live->current->kind : 0;
+    int vertex = draggingVertex ? editing.pickedPoint : -1;
+    if (vertex < 0 && (kind == ObjectLine || kind == ObjectPolygon))
+        vertex = editing.PointIndexAt(cursorX, cursorY);
+    if (vertex >= 0) {
+        const int refusal = VertexActions.run ? VertexActions.run(editing, kDeleteVertexAction, vertex, kind)
+                                              : kDeleteVertexAction;
+        draggingVertex = false;
+        SetEditCursor(0);
+        if (refusal != 0)
+            ShowVertexRefusal(refusal);
+        editing.Paint();
+        return true;
+    }
+    platform::MessageBoxRequest request;
+    request.caption = "Delete";
+    request.text = "Delete current object?";
+    request.icon = platform::MessageIcon::Question;
+    request.buttons = platform::MessageButtons::YesNo;
+    if (platform::ShowMessageBox(request) != platform::AnswerYes)
+        return true;
+    // The object's data goes with it: its inherited values under the data rules, else its
+    // record of the live table.
+    if (m_live && m_live->RulesOn()) {
+        m_live->Rules().DeleteEditedRecord();
+    } else if (m_live && m_live->current && m_live->LiveTable()) {
+        SelectLiveRecord(m_live->LiveTable(), m_live->current.get());
+        DeleteLiveRecord(m_live->LiveTable());
+    }
+    editing.DeleteEditedObject();
+    RefreshLive();
+    return true;
 }
 
 void TMapFrame::ResetEditObject() {

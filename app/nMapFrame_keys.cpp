@@ -163,6 +163,8 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
         (IsKey(key, 'X') ? m_editBox->lockY : m_editBox->lockX) = true;
         return true;
     }
+    if ((key == kKeyBackspace || key == kKeyDelete) && DeleteKey())
+        return true;
     if (ctrl)
         return false;
     // A digit opens the set-up of that layer.

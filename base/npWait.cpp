@@ -299,6 +299,9 @@ bool ProgressStartEx(QWidget* owner, const std::string& title, int steps, bool h
         owner = nullptr;
     steps = std::abs(steps);
     if (!g_wait) {
+        // An Escape pressed before the work began (to close a menu or a dialog) is no abort of
+        // it; one held down still is.
+        EscapePressed();
         g_wait = new TpWait();
         TpWait& made = *g_wait;
         made.logo = new TwaitLogo(&made);

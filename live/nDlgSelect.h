@@ -88,7 +88,8 @@ int AddObjectsOfFile(TliveLay& live, const std::string& file);
 // Deletes the objects at the positions from the live drawing as one undo entry and empties the
 // selection.
 void DeleteGroup(TliveLay& live, const std::vector<int32_t>& positions);
-// Replaces the selection by every object of the live drawing.
+// Replaces the selection by every object of the live drawing; Abort in the progress window
+// keeps the objects reached so far.
 void SelectAllObjects(TliveLay& live);
 
 // One line of the list: the selection record behind it, its measure (a line's length, a

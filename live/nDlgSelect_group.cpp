@@ -134,14 +134,17 @@ void DeleteGroup(TliveLay& live, const std::vector<int32_t>& positions) {
 
 void SelectAllObjects(TliveLay& live) {
     live.selection.clear();
-    const bool progress = ProgressStart(nullptr, "Selecting", 1);
-    live.ForEachObject([&live](const gobRec& object, int64_t position) {
+    // The window closes however the selecting ends; an abort keeps what was selected so far.
+    const TprogressScope progress("Selecting", 1);
+    bool going = true;
+    live.ForEachObject([&live, &going](const gobRec& object, int64_t position) {
+        if (!going)
+            return;
         live.selection.push_back(LiveHitRecord(object, position));
         if (live.selection.size() % 256 == 0)
-            ProgressPercent(100.0 * static_cast<double>(position) / std::max<double>(1, LiveLength(live)));
+            going = ProgressPercent(100.0 * static_cast<double>(position) /
+                                    std::max<double>(1, LiveLength(live)));
     });
-    if (progress)
-        ProgressClose();
 }
 
 std::vector<TselectLine> SelectionLines(TliveLay& live) {

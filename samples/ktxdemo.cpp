@@ -6,7 +6,6 @@
 // program on it.
 
 #include "platform/FileSystem.h"
-#include "platform/Profile.h"
 #include "styles/TStyleRec.h"
 #include "styles/nStyleFile.h"
 #include "styles/nStyleWrite.h"
@@ -123,24 +122,21 @@ bool WriteStyles(const std::string& folder, const std::string& styleSet) {
     return edited;
 }
 
+// The project is written whole, in one replace: the ini writer would leave its lock file beside
+// it. The layers take the project's style set ("default"), so that editing that set restyles
+// the map.
 bool WriteProject(const std::string& folder, const std::string& styleSet,
-                  const std::vector<std::string>& drawings) {
-    const std::string project = folder + "demo.geo";
-    std::remove(project.c_str());
-    auto put = [&project](const std::string& section, const std::string& key, const std::string& value) {
-        return platform::WritePrivateProfileString(section, key, value, project);
-    };
-    bool ok = put("Project", "type", "map") && put("Project", "title", "Kartolo demo") &&
-              put("Map", "layers", std::to_string(drawings.size())) &&
-              put("Map", "metres per pixel", "2.5") && put("Map", "centre x", std::to_string(kWidth / 2)) &&
-              put("Map", "centre y", std::to_string(kHeight / 2)) && put("Map", "style set", styleSet);
-    for (size_t n = 0; n < drawings.size(); ++n) {
-        const std::string section = "Map-layer " + std::to_string(n + 1);
-        ok = ok && put(section, "file type", "dra") && put(section, "files", "1") &&
-             put(section, "file 1", drawings[n]) && put(section, "styles", styleSet) &&
-             put(section, "style choice", "internal");
+                  const std::vector<std::pair<std::string, std::string>>& layers) {
+    std::string text =
+        "[Project]\ntype=map\ntitle=Kartolo demo\n\n[Map]\nlayers=" + std::to_string(layers.size()) +
+        "\nmetres per pixel=2.5\ncentre x=" + std::to_string(static_cast<int>(kWidth / 2)) +
+        "\ncentre y=" + std::to_string(static_cast<int>(kHeight / 2)) + "\nstyle set=" + styleSet + "\n";
+    for (size_t n = 0; n < layers.size(); ++n) {
+        const auto& [name, drawing] = layers[n];
+        text += "\n[Map-layer " + std::to_string(n + 1) + "]\nname=" + name +
+                "\nfile type=dra\nfiles=1\nfile 1=" + drawing + "\nstyles=default\nstyle choice=internal\n";
     }
-    return ok;
+    return platform::ReplaceFileContent(folder + "demo.geo", text);
 }
 
 } // namespace
@@ -177,7 +173,7 @@ int main(int argc, char** argv) {
     };
     if (!WriteStyles(folder, styleSet) || !WriteDrawing(land, landObjects) ||
         !WriteDrawing(ways, wayObjects) || !WriteDrawing(places, placeObjects) ||
-        !WriteProject(folder, styleSet, {land, ways, places})) {
+        !WriteProject(folder, styleSet, {{"Land", land}, {"Ways", ways}, {"Places", places}})) {
         std::fprintf(stderr, "ktxdemo: cannot write the demo project into %s\n", folder.c_str());
         return 1;
     }

@@ -14,6 +14,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "base/npWait.h"
 #include "data/nDataRead.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
@@ -50,6 +51,7 @@
 #include <fstream>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -470,6 +472,91 @@ TEST_F(MainMenuTest, ShortcutsFireBeforeTheWindowsKeyHandler) {
     m_mainForm->received.clear();
     QTest::keyClick(m_window.get(), Qt::Key_J, Qt::ControlModifier);
     EXPECT_TRUE(PostedCommands().empty());
+}
+
+// A shortcut finds its item as the open menu would show it: "Edit object" comes alive with the
+// live layer's first object although the Tools menu was never opened since.
+TEST_F(MainMenuTest, CtrlETakesTheEditToolOnceTheLiveLayerHasAnObject) {
+    QTest::keyClick(m_window.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_NE(Tool(), 60) << "nothing to edit yet";
+    ASSERT_NE(LiveLayerWithAPoint(), nullptr);
+    QTest::keyClick(m_window->MapFrame()->MapPanel(), Qt::Key_E, Qt::ControlModifier);
+    apptest::Drain();
+    EXPECT_EQ(Tool(), 60);
+}
+
+TEST_F(MainMenuTest, DeleteWhilePointsAreDigitisedIsTheMapsNotTheEditMenus) {
+    QSignalSpy menuDelete(Item("Delete"), &QAction::triggered);
+    m_window->MapFrame()->DoCommand(20, 0);
+    Tlive& editing = *m_window->MapFrame()->EditingState();
+    editing.AddPoint(0, 100, 100);
+    editing.AddPoint(0, 200, 100);
+    QTest::keyClick(m_window->MapFrame()->MapPanel(), Qt::Key_Delete);
+    EXPECT_EQ(editing.PointCount(), 1);
+    EXPECT_EQ(menuDelete.count(), 0);
+    editing.ClearPoints();
+}
+
+// Any Escape pressed earlier (to close a menu or a dialog) once counted as an abort of the next
+// progress window, which the selecting then never closed.
+TEST_F(MainMenuTest, SelectAllClosesItsProgressWindowAfterAnEarlierEscape) {
+    TliveLay* live = LiveLayerWithAPoint();
+    ASSERT_NE(live, nullptr);
+    platform::SetKeyDown(platform::KeyEscape, true);
+    platform::SetKeyDown(platform::KeyEscape, false);
+    m_window->RefreshMenu("Edit");
+    Item("SelectAll")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_EQ(live->selection.size(), 1u);
+    CloseSelectionManager(*live);
+}
+
+TEST_F(MainMenuTest, AbortWhileSelectingStopsAndClosesTheProgressWindow) {
+    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    constexpr int kObjects = 600;
+    for (int n = 0; n < kObjects; ++n) {
+        gobRecPtr point = NewObjectRecord();
+        point->kind = ObjectPoint;
+        AddObjectNode(point.get(), 10 + n, 20);
+        live->AddObject(point.get());
+    }
+    QTimer::singleShot(0, [] {
+        if (TpWait* wait = ProgressWindow())
+            wait->AbortButton->click();
+    });
+    m_window->RefreshMenu("Edit");
+    Item("SelectAll")->trigger();
+    apptest::Drain();
+    EXPECT_EQ(ProgressWindow(), nullptr);
+    EXPECT_GT(live->selection.size(), 0u);
+    EXPECT_LT(live->selection.size(), static_cast<size_t>(kObjects)) << "the abort stopped it";
+    CloseSelectionManager(*live);
+}
+
+// The application's event loop runs in a process of its own: once it has ended, the process
+// is done with it.
+TEST_F(MainMenuTest, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            QWidget leftOpen;
+            leftOpen.show();
+            m_window->show();
+            bool timedOut = false;
+            QTimer guard;
+            guard.setSingleShot(true);
+            QObject::connect(&guard, &QTimer::timeout, [&timedOut] {
+                timedOut = true;
+                QCoreApplication::exit(1);
+            });
+            guard.start(10000);
+            QTimer::singleShot(0, m_window.get(), [this] { m_window->close(); });
+            const int code = QApplication::exec();
+            std::_Exit(code == 0 && !timedOut && m_window->Closed() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(MainMenuTest, KeysTheMapFrameLeavesAreOfferedToTheMenu) {

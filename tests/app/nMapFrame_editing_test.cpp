@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapFrame.h"
 
+#include "app/MapKeys.h"
+
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nCursors.h"
@@ -446,6 +448,78 @@ TEST_F(MapFrameEditingTest, ADoubleClickOnALiveObjectTakesItIntoEdit) {
     Click(600, 500);
     EXPECT_FALSE(Editing().HasPoints());
     EXPECT_EQ(Live().ObjectCount(), 1);
+}
+
+// Through the panel's own mouse path: the press, release, double click and release the
+// desktop delivers.
+TEST_F(MapFrameEditingTest, ARealDoubleClickShowsTheHandlesAndAClickElsewhereCommits) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    Show();
+    QTest::mouseDClick(&Panel(), Qt::LeftButton, {}, QPoint(200, 101));
+    apptest::Drain();
+    ASSERT_EQ(Editing().PointCount(), 2) << "the line is in edit";
+    // The drag handle lies 8 pixels out from the box's bottom right corner.
+    Mouse(kMouseMoveEvent, 308, 108);
+    EXPECT_EQ(m_frame->EditBox()->Mode(), BoxDragObject) << "the handles are there";
+    Mouse(kMouseMoveEvent, 600, 500);
+    // The desktop lets the press through before the release comes.
+    QTest::mousePress(&Panel(), Qt::LeftButton, {}, QPoint(600, 500));
+    apptest::Drain();
+    QTest::mouseRelease(&Panel(), Qt::LeftButton, {}, QPoint(600, 500));
+    apptest::Drain();
+    EXPECT_FALSE(Editing().HasPoints());
+    EXPECT_EQ(Live().ObjectCount(), 1);
+}
+
+TEST_F(MapFrameEditingTest, DeleteTakesBackTheLastPointWhileDrawing) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 100);
+    Click(300, 100);
+    EXPECT_TRUE(m_frame->KeyPress(kKeyDelete, true, false, false));
+    EXPECT_EQ(Editing().PointCount(), 2);
+    EXPECT_TRUE(m_frame->KeyPress(kKeyBackspace, true, false, false));
+    ASSERT_EQ(Editing().PointCount(), 1);
+    EXPECT_EQ(Editing().points[0].x, 4700);
+    Editing().ClearPoints();
+    EXPECT_FALSE(m_frame->KeyPress(kKeyDelete, true, false, false)) << "nothing digitised";
+}
+
+TEST_F(MapFrameEditingTest, DeleteInEditRemovesTheVertexUnderThePointerOrAsksToDeleteTheObject) {
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 100);
+    Click(300, 100);
+    Mouse(kRightButtonDownEvent, 300, 100);
+    Tool(LiveToolEditObject);
+    Panel().lastPointX = 200;
+    Panel().lastPointY = 100;
+    Panel().toolAtEvent = Panel().tool;
+    m_frame->DoCommand(kPanelClickCommand, 1);
+    ASSERT_EQ(Editing().PointCount(), 3);
+
+    Mouse(kMouseMoveEvent, 200, 100);
+    EXPECT_TRUE(m_frame->KeyPress(kKeyDelete, true, false, false));
+    ASSERT_EQ(Editing().PointCount(), 2) << "the middle vertex went";
+    EXPECT_EQ(Editing().points[1].x, 4900);
+
+    Mouse(kMouseMoveEvent, 600, 500);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    EXPECT_TRUE(m_frame->KeyPress(kKeyDelete, true, false, false));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Delete current object?");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.caption, "Delete");
+    EXPECT_EQ(Editing().PointCount(), 2) << "No keeps the edit";
+
+    platform::SetNextMessageAnswer(platform::AnswerYes);
+    EXPECT_TRUE(m_frame->KeyPress(kKeyDelete, true, false, false));
+    EXPECT_FALSE(Editing().HasPoints());
+    EXPECT_EQ(Live().ObjectCount(), 0);
+    EXPECT_TRUE(LiveObjects().empty());
 }
 
 TEST_F(MapFrameEditingTest, AVertexIsDraggedAndCtrlPressOnAnEdgeInsertsOne) {

@@ -134,6 +134,18 @@ TEST_F(ProgressWindowTest, AbortStaysSetUntilTheWindowIsFreed) {
     EXPECT_TRUE(ProgressPercent(10));
 }
 
+// The press that closed a menu before the work began is no abort of it; a key still held is.
+TEST_F(ProgressWindowTest, AnEscapePressedBeforeTheStartIsNoAbort) {
+    platform::SetKeyDown(platform::KeyEscape, true);
+    platform::SetKeyDown(platform::KeyEscape, false);
+    EXPECT_TRUE(ProgressStart(nullptr, "Work", 1));
+    EXPECT_TRUE(ProgressPercent(50));
+    ProgressClose();
+
+    platform::SetKeyDown(platform::KeyEscape, true);
+    EXPECT_FALSE(ProgressStart(nullptr, "Work", 1));
+}
+
 TEST_F(ProgressWindowTest, EscapeIsSeenByPercentAndPollButNotByStage) {
     ProgressStart(nullptr, "Work", 1);
     platform::SetKeyDown(platform::KeyEscape, true);

@@ -2,6 +2,7 @@
 #include "render/nScript.h"
 
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nDefault.h"
 #include "data/nIniFile.h"
 #include "platform/ByteOrder.h"
@@ -553,6 +554,24 @@ public:
 };
 
 } // namespace
+
+// The layers are titled by their names and take the project's style set, so that editing that
+// set restyles them; the maker leaves no lock file of the ini writer behind.
+TEST_F(DemoProjectTest, LayersAreNamedAndUseTheProjectsStyleSet) {
+    const char* const names[] = {"Land", "Ways", "Places"};
+    for (int n = 1; n <= 3; ++n) {
+        const std::string section = "Map-layer " + std::to_string(n);
+        std::string name, styles;
+        IniText(m_project, section, "name", name);
+        IniText(m_project, section, "styles", styles);
+        EXPECT_EQ(name, names[n - 1]);
+        EXPECT_EQ(styles, "default") << section;
+    }
+    testsupport::TempFolder fresh;
+    ASSERT_TRUE(platform::RunAndRead(KTX_DEMO_MAKER, {fresh.path()}, 20000));
+    EXPECT_TRUE(FileIsThere(fresh.file("demo.geo")));
+    EXPECT_FALSE(FileIsThere(fresh.file("demo.geo.lock")));
+}
 
 TEST_F(DemoProjectTest, LandShowsTheColoursOfItsStylesWithWoodsOverTheMeadowGreen) {
     const QImage image = Drawn();
