@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/ProcessRequest.h"
 
+#include "base/FileDescription.h"
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -78,12 +79,12 @@ bool TableExtents(const std::string& processIni, const std::string& file, double
     return minX <= maxX && minY <= maxY;
 }
 
-void FileExtentRequest(const std::string& processIni) {
+bool FileExtentRequest(const std::string& processIni) {
     IniDeleteKey(processIni, kSection, "extent");
     IniDeleteKey(processIni, kSection, "metres per pixel");
     const std::string file = RequestKey(processIni, "file name");
     if (file.empty())
-        return;
+        return false;
     int32_t type = 0;
     if (!ParseInteger(RequestKey(processIni, "file type"), type))
         type = FileTypeOf(file);
@@ -92,6 +93,7 @@ void FileExtentRequest(const std::string& processIni) {
                                          : VectorFileExtents(file, minX, minY, maxX, maxY);
     if (found)
         IniWriteText(processIni, kSection, "extent", ExtentText(minX, minY, maxX, maxY));
+    return found;
 }
 
 } // namespace
@@ -100,10 +102,20 @@ std::string ExtentText(double minX, double minY, double maxX, double maxY) {
     return Number(minX) + "," + Number(minY) + "," + Number(maxX) + "," + Number(maxY);
 }
 
-void RunProcessRequest(const std::string& processIni) {
+bool ProcessRequest(const std::string& requestFile, QImage* picture) {
     WaitCursor wait;
     std::string type;
-    IniText(processIni, kSection, "type", type);
-    if (BasicTrimBlanks(type) == "8")
-        FileExtentRequest(processIni);
+    IniText(requestFile, kSection, "type", type);
+    type = BasicTrimBlanks(type);
+    if (type == "1")
+        return DescribeFileRequest(requestFile);
+    if (type == "2")
+        return picture != nullptr && DrawPreviewRequest(requestFile, *picture);
+    if (type == "8")
+        return FileExtentRequest(requestFile);
+    return false;
+}
+
+void RunProcessRequest(const std::string& processIni) {
+    ProcessRequest(processIni);
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+class QImage;
+
 // Requests between parts of the program through a process file ("process.ini" in the temporary
 // folder): the caller writes [process] "type" and the keys of the request, runs it, and reads
 // the answer back from the same section.
@@ -16,7 +18,12 @@
 // its extent is that of its points, and a table without both columns or without records has
 // none. Other kinds of file give no extent in this build.
 //
-// The wait cursor shows while a request runs. Unknown types do nothing.
+// Type 1 describes a file and type 2 draws its preview (base/FileDescription.h); a preview is
+// drawn into `picture`, which a request from a file cannot name, so type 2 needs the direct call.
+//
+// The wait cursor shows while a request runs. Unknown types do nothing and give false, as does
+// a request that found no answer.
+bool ProcessRequest(const std::string& requestFile, QImage* picture = nullptr);
 void RunProcessRequest(const std::string& processIni);
 
 // The text of an extent as type 8 writes it.
