@@ -7,9 +7,12 @@
 #include "base/bbase_drawing.h"
 #include "base/nUtils.h"
 #include "platform/Canvas.h"
+#include "platform/EnhancedMetafile.h"
+#include "platform/MetafilePlayer.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ImageFacts.h"
 #include "raster/ab_Tiff2.h"
+#include "raster/nbRead.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
@@ -60,7 +63,38 @@ std::string Extension(const std::string& fileName) {
 }
 
 bool IsImage(const std::string& extension) {
-    return extension == "bmp" || extension == "tif" || extension == "jpg";
+    return extension == "bmp" || extension == "tif" || extension == "jpg" || extension == "rst" ||
+           extension == "doq";
+}
+
+// Bitmaps and TIFF files carry their depth and a size that can read as 0; JPEG, Idrisi and
+// orthophoto images give only the depth they are delivered in.
+bool GivesOnlyDepth(const std::string& extension) {
+    return extension == "jpg" || extension == "rst" || extension == "doq";
+}
+
+// The whole image: bitmaps and JPEG images through the image library, the others through the
+// raster reader front.
+QImage LoadImage(const std::string& fileName, const std::string& extension) {
+    if (extension == "bmp" || extension == "jpg") {
+        QImageReader reader(QString::fromStdString(fileName));
+        return reader.read();
+    }
+    QImage image;
+    TbmRead reader;
+    reader.OpenFile(fileName);
+    if (!reader.LoadInto(image))
+        return {};
+    return image;
+}
+
+// Draws the image or metafile over its extent in the square.
+void DrawOverExtent(const Canvas& canvas, const Extent& extent, const QImage& image) {
+    if (image.isNull())
+        return;
+    const QPointF topLeft = canvas.Pixel(extent.xmin, extent.ymax);
+    const QPointF bottomRight = canvas.Pixel(extent.xmax, extent.ymin);
+    canvas.painter->drawImage(QRectF(topLeft, bottomRight), image);
 }
 
 bool IsDrawingFile(const std::string& extension) {
@@ -74,11 +108,11 @@ void DescribeImage(const std::string& fileName, const std::string& extension, co
     int32_t imageWidth = 0, height = 0, bits = 0;
     ImageSizeAndKind(fileName, imageWidth, height, bits);
     width = imageWidth;
-    if (extension != "jpg" && (imageWidth == 0 || height == 0))
+    if (!GivesOnlyDepth(extension) && (imageWidth == 0 || height == 0))
         lines.push_back("INVALID DIMENSION");
     lines.push_back("width: " + std::to_string(imageWidth) + " pixels");
     lines.push_back("height: " + std::to_string(height) + " pixels");
-    if (extension == "jpg")
+    if (GivesOnlyDepth(extension))
         lines.push_back("colour depth: " + std::to_string(bits) + " bits");
     else if (bits == 1)
         lines.push_back("colour depth: mono");
@@ -110,15 +144,34 @@ void DescribeImage(const std::string& fileName, const std::string& extension, co
             break;
         }
     }
-    if (canvas != nullptr && extent.Known()) {
-        QImageReader reader(QString::fromStdString(fileName));
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            const QPointF topLeft = canvas->Pixel(extent.xmin, extent.ymax);
-            const QPointF bottomRight = canvas->Pixel(extent.xmax, extent.ymin);
-            canvas->painter->drawImage(QRectF(topLeft, bottomRight), image);
-        }
-    }
+    if (canvas != nullptr && extent.Known())
+        DrawOverExtent(*canvas, extent, LoadImage(fileName, extension));
+}
+
+// A metafile's size in pixels; its extent is 0 to its width and height.
+void DescribeMetafile(const std::string& fileName, const Canvas* canvas, std::vector<std::string>& lines,
+                      Extent& extent, int& width) {
+    platform::EnhancedMetafile metafile;
+    std::string message;
+    if (!metafile.LoadFromFile(fileName, message))
+        return;
+    width = metafile.PixelWidth();
+    const int height = metafile.PixelHeight();
+    lines.push_back("Width: " + std::to_string(width));
+    lines.push_back("Height: " + std::to_string(height));
+    if (width <= 0 || height <= 0)
+        return;
+    extent.xmin = 0;
+    extent.ymin = 0;
+    extent.xmax = width;
+    extent.ymax = height;
+    if (canvas == nullptr)
+        return;
+    const QPointF topLeft = canvas->Pixel(0, height);
+    const QPointF bottomRight = canvas->Pixel(width, 0);
+    const QSize size = QRectF(topLeft, bottomRight).toRect().size();
+    if (size.width() > 0 && size.height() > 0)
+        DrawOverExtent(*canvas, extent, platform::RenderMetafile(metafile, size.width(), size.height()));
 }
 
 void DrawObject(const Canvas& canvas, const gobRec& object) {
@@ -214,6 +267,8 @@ Description DescribeFile(const Canvas* canvas, const std::string& fileName) {
         DescribeDrawing(fileName, canvas, description.lines, description.extent);
     else if (extension == "geo")
         DescribeProject(fileName, description.lines);
+    else if (extension == "emf")
+        DescribeMetafile(fileName, canvas, description.lines, description.extent, description.imageWidth);
     return description;
 }
 
@@ -242,7 +297,7 @@ void AddCalibration(const Description& description, bool readable, std::vector<s
 }
 
 bool PreviewOffered(const std::string& extension, const std::string& preview) {
-    if (extension == "tif" || extension == "jpg")
+    if (extension == "tif" || GivesOnlyDepth(extension))
         return true;
     if (extension == "geo")
         return false;

@@ -19,8 +19,9 @@ class QImage;
 // picture handed to the call, scaled so the extent written by the details of the file fits and
 // is centred. Nothing is drawn before the file's details were asked.
 //
-// Kinds read: bitmap, TIFF and JPEG images, drawing files of the vector front ("dra", "dxf",
-// "shp", "loc", "mif", "qbb") and projects ("geo").
+// Kinds read: bitmap, TIFF, JPEG, Idrisi and orthophoto images ("rst", "doq"), drawing files of
+// the vector front ("dra", "dxf", "shp", "loc", "mif", "qbb"), metafiles ("emf") and projects
+// ("geo"); other files give no lines.
 
 // Runs a details request; false when the results file cannot be written.
 bool DescribeFileRequest(const std::string& requestFile);

@@ -3,6 +3,9 @@
 
 #include "base/ProcessRequest.h"
 #include "base/bPolyIni.h"
+#include "platform/EnhancedMetafile.h"
+#include "platform/MetafileCanvas.h"
+#include "raster/ab_Tiff2.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
@@ -139,4 +142,49 @@ TEST_F(FileDescription, PreviewPutsObjectsAtTheirPicturePixels) {
     EXPECT_FALSE(IsBlack(picture, 30, 30)); // the point: a grey disc in a black ring
     EXPECT_GT(BlackAround(picture, 30, 30), 0);
     EXPECT_EQ(BlackAround(picture, 70, 70), 0);
+}
+
+TEST_F(FileDescription, TiffImagesAndMetafilesFillTheirPreview) {
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(QColor(255, 0, 0));
+    ab_Tiff2::TwriteTiff tiff;
+    ASSERT_TRUE(tiff.SaveBitmap(m_folder.file("red.tif"), red));
+    const std::vector<std::string> tiffLines = Details("red.tif");
+    ASSERT_GE(tiffLines.size(), 5u);
+    EXPECT_EQ(tiffLines[0], "width: 40 pixels");
+    EXPECT_EQ(tiffLines[1], "height: 20 pixels");
+    EXPECT_EQ(tiffLines[3].rfind("compression: ", 0), 0u);
+    EXPECT_EQ(tiffLines[tiffLines.size() - 2], "not calibrated");
+
+    platform::EnhancedMetafile metafile;
+    metafile.SetHundredthMmWidth(4000);
+    metafile.SetHundredthMmHeight(2000);
+    {
+        platform::MetafileCanvas canvas(metafile, platform::ScreenCapabilities());
+        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(0, 0, 255)});
+        canvas.Rectangle(0, 0, metafile.PixelWidth(), metafile.PixelHeight());
+        canvas.Close();
+    }
+    std::string message;
+    ASSERT_TRUE(metafile.SaveToFile(m_folder.file("page.emf"), message)) << message;
+    const std::vector<std::string> pageLines = Details("page.emf");
+    ASSERT_EQ(pageLines.size(), 4u);
+    EXPECT_EQ(pageLines[0].rfind("Width: ", 0), 0u);
+    EXPECT_EQ(pageLines[2], "not calibrated");
+
+    // Both are twice as wide as high: they fill the middle band of the square.
+    const std::pair<const char*, QColor> pictures[] = {{"red.tif", QColor(255, 0, 0)},
+                                                       {"page.emf", QColor(0, 0, 255)}};
+    for (const auto& [name, colour] : pictures) {
+        QImage picture(100, 100, QImage::Format_RGB32);
+        picture.fill(Qt::white);
+        IniWriteText(m_request, "process", "type", "2");
+        IniWriteText(m_request, "process", "file name", m_folder.file(name));
+        IniWriteText(m_request, "process", "width", "100");
+        ASSERT_TRUE(ProcessRequest(m_request, &picture)) << name;
+        EXPECT_EQ(picture.pixelColor(50, 50), colour) << name;
+        EXPECT_EQ(picture.pixelColor(10, 40), colour) << name;
+        EXPECT_EQ(picture.pixelColor(50, 10), QColor(Qt::white)) << name;
+        EXPECT_EQ(picture.pixelColor(50, 90), QColor(Qt::white)) << name;
+    }
 }
