@@ -7,6 +7,7 @@
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "data/nDataRead.h"
+#include "raster/ImageFacts.h"
 #include "vector/nVector.h"
 
 #include <QApplication>
@@ -52,6 +53,12 @@ bool IsTableFile(int32_t type) {
            type == FileTypeExcel2007;
 }
 
+bool IsRasterFile(int32_t type) {
+    return type == FileTypeBitmap || type == FileTypeTiff || type == FileTypeJpeg ||
+           type == FileTypeIdrisiRaster || type == FileTypeOrthoquad || type == FileTypeEcw ||
+           type == FileTypeJpeg2000 || type == FileTypeMrSid;
+}
+
 // The points of a table layer: its x and y columns read through the vector front, one point per
 // record. A table without both columns, or without records, has no extent.
 bool TableExtents(const std::string& processIni, const std::string& file, double& minX, double& minY,
@@ -89,6 +96,14 @@ bool FileExtentRequest(const std::string& processIni) {
     if (!ParseInteger(RequestKey(processIni, "file type"), type))
         type = FileTypeOf(file);
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (IsRasterFile(type)) {
+        const double metresPerPixel = ImageExtent(file, minX, minY, maxX, maxY);
+        if (metresPerPixel <= 0)
+            return false;
+        IniWriteText(processIni, kSection, "extent", ExtentText(minX, minY, maxX, maxY));
+        IniWriteText(processIni, kSection, "metres per pixel", Number(metresPerPixel));
+        return true;
+    }
     const bool found = IsTableFile(type) ? TableExtents(processIni, file, minX, minY, maxX, maxY)
                                          : VectorFileExtents(file, minX, minY, maxX, maxY);
     if (found)

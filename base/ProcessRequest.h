@@ -16,7 +16,9 @@ class QImage;
 // table layer (dBase, Access and Excel files) also names [process] "table" (the table within the
 // file), "x col" and "y col" (the columns of its points' coordinates) and "link col" (their ids):
 // its extent is that of its points, and a table without both columns or without records has
-// none. Other kinds of file give no extent in this build.
+// none. An image (bitmap, TIFF, JPEG, Idrisi, orthophoto, ECW, JPEG 2000, MrSID) gives the
+// extent where it lies on the ground and [process] "metres per pixel". Other kinds of file give
+// no extent in this build.
 //
 // Type 1 describes a file and type 2 draws its preview (base/FileDescription.h); a preview is
 // drawn into `picture`, which a request from a file cannot name, so type 2 needs the direct call.
