@@ -116,7 +116,7 @@ TEST_F(FileDescription, ImagesGiveSizeDepthAndCalibration) {
 }
 
 TEST_F(FileDescription, ProjectFilesGiveTheirTitleAndNoPreview) {
-    m_folder.write("town.geo", "[Project]\ntype=survey\ntitle=Old town\nauthor=R. Smith\n");
+    m_folder.write("town.geo", "[project]\ntype=survey\ntitle=Old town\nauthor=R. Smith\n");
     EXPECT_EQ(Details("town.geo"),
               (std::vector<std::string>{"Project type: survey", "Title: Old town", "Author: R. Smith"}));
 }
