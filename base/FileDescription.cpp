@@ -6,6 +6,7 @@
 #include "base/bbase.h"
 #include "base/bbase_drawing.h"
 #include "base/nUtils.h"
+#include "formats/breadNTF.h"
 #include "platform/Canvas.h"
 #include "platform/EnhancedMetafile.h"
 #include "platform/MetafilePlayer.h"
@@ -201,6 +202,40 @@ void DrawObject(const Canvas& canvas, const gobRec& object) {
     }
 }
 
+// The lines, polygons and points of a drawing file drawn into the square.
+void DrawObjects(const std::string& fileName, const Canvas& canvas) {
+    Tvector front;
+    if (!front.Open(fileName))
+        return;
+    gobRecPtr object = NewObjectRecord();
+    while (front.ReadObject(object.get())) {
+        if (object->kind >= 1 && object->kind <= 3 && object->count > 0)
+            DrawObject(canvas, *object);
+    }
+    front.Close();
+}
+
+// NTF products whose objects make a useful picture: Land-Line, OSCAR and the contours.
+bool NtfProductDrawn(int product) {
+    return product == 3 || product == 4 || product == 8 || product == 14;
+}
+
+// The product's name and the area of the file; its objects drawn for the products above.
+void DescribeNtf(const std::string& fileName, const Canvas* canvas, std::vector<std::string>& lines,
+                 Extent& extent, int& product) {
+    if (!NtfRecognise(fileName))
+        return;
+    product = NtfProductCode(fileName);
+    std::string name;
+    NtfProductName(product, name);
+    lines.push_back(name);
+    Extent found;
+    if (NtfExtents(fileName, found.xmin, found.ymin, found.xmax, found.ymax) && found.xmin < found.xmax)
+        extent = found;
+    if (canvas != nullptr && NtfProductDrawn(product))
+        DrawObjects(fileName, *canvas);
+}
+
 // Object counts and the extent of lines, polygons and points; the objects drawn when asked.
 void DescribeDrawing(const std::string& fileName, const Canvas* canvas, std::vector<std::string>& lines,
                      Extent& extent) {
@@ -255,6 +290,7 @@ struct Description {
     Extent extent;
     int imageWidth = 0;
     std::string calibration;
+    int ntfProduct = 0;
 };
 
 Description DescribeFile(const Canvas* canvas, const std::string& fileName) {
@@ -267,6 +303,8 @@ Description DescribeFile(const Canvas* canvas, const std::string& fileName) {
         DescribeDrawing(fileName, canvas, description.lines, description.extent);
     else if (extension == "geo")
         DescribeProject(fileName, description.lines);
+    else if (extension == "ntf")
+        DescribeNtf(fileName, canvas, description.lines, description.extent, description.ntfProduct);
     else if (extension == "emf")
         DescribeMetafile(fileName, canvas, description.lines, description.extent, description.imageWidth);
     return description;
@@ -296,10 +334,10 @@ void AddCalibration(const Description& description, bool readable, std::vector<s
         lines.push_back(description.calibration);
 }
 
-bool PreviewOffered(const std::string& extension, const std::string& preview) {
+bool PreviewOffered(const std::string& extension, const std::string& preview, int ntfProduct) {
     if (extension == "tif" || GivesOnlyDepth(extension))
         return true;
-    if (extension == "geo")
+    if (extension == "geo" || (extension == "ntf" && !NtfProductDrawn(ntfProduct)))
         return false;
     return preview != "no";
 }
@@ -329,7 +367,7 @@ bool DescribeFileRequest(const std::string& requestFile) {
     const Description description = DescribeFile(nullptr, fileName);
     std::vector<std::string> lines = description.lines;
     AddCalibration(description, RequestText(requestFile, "readable") == "yes", lines);
-    if (PreviewOffered(Extension(fileName), RequestText(requestFile, "preview")))
+    if (PreviewOffered(Extension(fileName), RequestText(requestFile, "preview"), description.ntfProduct))
         lines.push_back("+");
     const bool written = WriteLines(results, lines);
     const Extent& extent = description.extent;

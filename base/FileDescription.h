@@ -20,8 +20,9 @@ class QImage;
 // is centred. Nothing is drawn before the file's details were asked.
 //
 // Kinds read: bitmap, TIFF, JPEG, Idrisi and orthophoto images ("rst", "doq"), drawing files of
-// the vector front ("dra", "dxf", "shp", "loc", "mif", "qbb"), metafiles ("emf") and projects
-// ("geo"); other files give no lines.
+// the vector front ("dra", "dxf", "shp", "loc", "mif", "qbb"), Ordnance Survey NTF files (the
+// product's name; a picture of Land-Line, OSCAR and contour files only), metafiles ("emf") and
+// projects ("geo"); other files give no lines.
 
 // Runs a details request; false when the results file cannot be written.
 bool DescribeFileRequest(const std::string& requestFile);

@@ -6,6 +6,7 @@
 #include "platform/EnhancedMetafile.h"
 #include "platform/MetafileCanvas.h"
 #include "raster/ab_Tiff2.h"
+#include "tests/support/NtfFixture.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
@@ -187,4 +188,29 @@ TEST_F(FileDescription, TiffImagesAndMetafilesFillTheirPreview) {
         EXPECT_EQ(picture.pixelColor(50, 10), QColor(Qt::white)) << name;
         EXPECT_EQ(picture.pixelColor(50, 90), QColor(Qt::white)) << name;
     }
+}
+
+TEST_F(FileDescription, NtfFilesNameTheirProductAndOnlySomeArePictured) {
+    m_folder.write("sheet.ntf", testsupport::LandLineSample());
+    m_folder.write("bounds.ntf", testsupport::BoundaryLine(2003));
+    const std::vector<std::string> sheet = Details("sheet.ntf");
+    ASSERT_FALSE(sheet.empty());
+    EXPECT_EQ(sheet.front().rfind("Ordnance Survey data: ", 0), 0u);
+    EXPECT_EQ(sheet.back(), "+");
+    const std::vector<std::string> bounds = Details("bounds.ntf");
+    ASSERT_FALSE(bounds.empty());
+    EXPECT_EQ(bounds.front().rfind("Ordnance Survey data: ", 0), 0u);
+    EXPECT_NE(bounds.back(), "+");
+
+    QImage picture(100, 100, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    IniWriteText(m_request, "process", "type", "2");
+    IniWriteText(m_request, "process", "file name", m_folder.file("sheet.ntf"));
+    IniWriteText(m_request, "process", "width", "100");
+    ASSERT_TRUE(ProcessRequest(m_request, &picture));
+    int black = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            black += IsBlack(picture, x, y) ? 1 : 0;
+    EXPECT_GT(black, 0);
 }
