@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "base/ProcessRequest.h"
 
+#include "base/FileDescription.h"
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nTypes.h"
 #include "data/nDataRead.h"
+#include "raster/ImageFacts.h"
 #include "vector/nVector.h"
 
 #include <QApplication>
@@ -51,6 +53,12 @@ bool IsTableFile(int32_t type) {
            type == FileTypeExcel2007;
 }
 
+bool IsRasterFile(int32_t type) {
+    return type == FileTypeBitmap || type == FileTypeTiff || type == FileTypeJpeg ||
+           type == FileTypeIdrisiRaster || type == FileTypeOrthoquad || type == FileTypeEcw ||
+           type == FileTypeJpeg2000 || type == FileTypeMrSid;
+}
+
 // The points of a table layer: its x and y columns read through the vector front, one point per
 // record. A table without both columns, or without records, has no extent.
 bool TableExtents(const std::string& processIni, const std::string& file, double& minX, double& minY,
@@ -78,20 +86,29 @@ bool TableExtents(const std::string& processIni, const std::string& file, double
     return minX <= maxX && minY <= maxY;
 }
 
-void FileExtentRequest(const std::string& processIni) {
+bool FileExtentRequest(const std::string& processIni) {
     IniDeleteKey(processIni, kSection, "extent");
     IniDeleteKey(processIni, kSection, "metres per pixel");
     const std::string file = RequestKey(processIni, "file name");
     if (file.empty())
-        return;
+        return false;
     int32_t type = 0;
     if (!ParseInteger(RequestKey(processIni, "file type"), type))
         type = FileTypeOf(file);
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (IsRasterFile(type)) {
+        const double metresPerPixel = ImageExtent(file, minX, minY, maxX, maxY);
+        if (metresPerPixel <= 0)
+            return false;
+        IniWriteText(processIni, kSection, "extent", ExtentText(minX, minY, maxX, maxY));
+        IniWriteText(processIni, kSection, "metres per pixel", Number(metresPerPixel));
+        return true;
+    }
     const bool found = IsTableFile(type) ? TableExtents(processIni, file, minX, minY, maxX, maxY)
                                          : VectorFileExtents(file, minX, minY, maxX, maxY);
     if (found)
         IniWriteText(processIni, kSection, "extent", ExtentText(minX, minY, maxX, maxY));
+    return found;
 }
 
 } // namespace
@@ -100,10 +117,20 @@ std::string ExtentText(double minX, double minY, double maxX, double maxY) {
     return Number(minX) + "," + Number(minY) + "," + Number(maxX) + "," + Number(maxY);
 }
 
-void RunProcessRequest(const std::string& processIni) {
+bool ProcessRequest(const std::string& requestFile, QImage* picture) {
     WaitCursor wait;
     std::string type;
-    IniText(processIni, kSection, "type", type);
-    if (BasicTrimBlanks(type) == "8")
-        FileExtentRequest(processIni);
+    IniText(requestFile, kSection, "type", type);
+    type = BasicTrimBlanks(type);
+    if (type == "1")
+        return DescribeFileRequest(requestFile);
+    if (type == "2")
+        return picture != nullptr && DrawPreviewRequest(requestFile, *picture);
+    if (type == "8")
+        return FileExtentRequest(requestFile);
+    return false;
+}
+
+void RunProcessRequest(const std::string& processIni) {
+    ProcessRequest(processIni);
 }

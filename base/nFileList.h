@@ -17,9 +17,29 @@ class QTreeWidgetItem;
 // the folder (which ends with a separator), and expands the node:
 //   "File size: 1,234,567 bytes"
 //   "Date: 05/03/2025" (the last-write date, dd/mm/yyyy)
-//   "File type: <kind>" when the name's text after its first "." is a known kind.
+//   "File type: <kind>" when the name's text after its first "." is a known kind, followed by
+//   an expandable "Details" node.
 // The words are the built-in interface texts. A file that is no longer there gets no lines.
 void AddFileInfo(const std::string& folder, QTreeWidgetItem* node);
+
+// Fills a file's "Details" node from a details request ("request.ini" and "result.txt" in the
+// temporary folder): "*name" lines open branches under it, "+" adds a "Preview" node with
+// `rows` empty rows numbered 1 to `rows`, other lines are leaves of the current branch. False,
+// nothing added, when the request fails.
+bool ReadFileDetails(const std::string& folder, QTreeWidgetItem* details, int rows);
+
+// Draws the picture of a file's "Preview" node: a square of `rows` row heights less one pixel,
+// grey with a grey outline, into which the preview request draws; kept by the node and shown
+// across its rows by `ShowFilePreviews`.
+void DrawFilePreview(const std::string& folder, QTreeWidgetItem* preview, int rows, int rowHeight);
+
+// What expanding a node of a file list does: a file node without lines gets `AddFileInfo`, a
+// "Details" node without lines `ReadFileDetails`, a "Preview" node without picture
+// `DrawFilePreview`.
+void ExpandFileNode(const std::string& folder, QTreeWidget* tree, QTreeWidgetItem* node, int rows);
+
+// Paints the rows of the tree's "Preview" nodes with their pictures.
+void ShowFilePreviews(QTreeWidget* tree);
 
 // The kind of file that the text after the first "." of a name names ("dra" gives "Kartolo
 // vector file"), compared in lower case; empty for a kind the list does not know.

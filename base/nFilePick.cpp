@@ -43,6 +43,7 @@ constexpr int kPathHeight = 20;
 constexpr int kFolderPathGrowth = 8; // the path line of the folder modes
 constexpr int kCountHeight = 20;
 constexpr int kDefaultSplitter = 200;
+constexpr int kPreviewRows = 8; // rows a file's preview spans
 constexpr int kSplitterWidth = 3;
 constexpr int kSmallestPart = 40; // the splitter leaves each side at least this
 // Mode 7 without a folder tree: its lists are as wide as the tree and this much more.
@@ -209,13 +210,13 @@ TFilePickold::TFilePickold(QWidget* owner) : QWidget(owner) {
     FileView->setSelectionBehavior(QAbstractItemView::SelectRows);
     FileView->setSelectionMode(QAbstractItemView::SingleSelection);
     FileView->viewport()->installEventFilter(this);
+    ShowFilePreviews(FileView);
     QObject::connect(FileView, &QTreeWidget::itemClicked, this,
                      [this](QTreeWidgetItem* node) { FileViewClick(node); });
     QObject::connect(FileView, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+        ExpandFileNode(Folder, FileView, node, kPreviewRows);
         if (node->parent() != nullptr)
             return;
-        if (node->childCount() == 0)
-            AddFileInfo(Folder, node);
         if (!SeveralFiles)
             SelectFileNode(node);
     });

@@ -6,11 +6,14 @@
 #include "data/ndDBF.h"
 #include "platform/FileSystem.h"
 #include "tests/support/GermanLocale.h"
+#include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
+
+#include <QImage>
 
 namespace {
 
@@ -113,6 +116,22 @@ TEST(RunProcessRequest, TableLayersTakeTheExtentOfTheirPoints) {
         EXPECT_EQ(ProcessKey(processIni, "extent"), row.extent) << row.label;
     }
     SetTempFolder(savedTemp);
+}
+
+TEST(RunProcessRequest, ImagesGiveTheirGroundExtentAndResolution) {
+    testsupport::QtTestApp();
+    testsupport::TempFolder folder;
+    QImage image(20, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(QString::fromStdString(folder.file("sheet.bmp")), "BMP"));
+    folder.write("sheet.bpw", "0.5\n0\n0\n-0.5\n300\n605\n");
+    const std::string processIni = folder.file("process.ini");
+    IniWriteText(processIni, "process", "type", "8");
+    IniWriteText(processIni, "process", "file name", folder.file("sheet.bmp"));
+    IniWriteText(processIni, "process", "file type", "3");
+    EXPECT_TRUE(ProcessRequest(processIni));
+    EXPECT_EQ(ProcessKey(processIni, "extent"), "300.000000000,600.000000000,310.000000000,605.000000000");
+    EXPECT_EQ(ProcessKey(processIni, "metres per pixel"), "0.500000000");
 }
 
 TEST(RunProcessRequest, OtherTypesLeaveTheProcessFileAlone) {

@@ -485,10 +485,17 @@ TEST_F(FilePickFrame, ExpandingAFileShowsItsInformation) {
     QTreeWidgetItem* node = frame.FileView->topLevelItem(0);
     EXPECT_EQ(node->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     node->setExpanded(true);
-    ASSERT_EQ(node->childCount(), 3);
+    ASSERT_EQ(node->childCount(), 4);
     EXPECT_EQ(node->child(0)->text(0).toStdString(), "File size: 1,234 bytes");
     EXPECT_EQ(node->child(2)->text(0).toStdString(), "File type: Kartolo vector file");
     EXPECT_EQ(frame.SelectedName(), "roads.dra");
+    // The file holds no drawing: its details are empty but for the preview, which has nothing
+    // to place and stays blank.
+    QTreeWidgetItem* details = node->child(3);
+    details->setExpanded(true);
+    ASSERT_EQ(details->childCount(), 1);
+    EXPECT_EQ(details->child(0)->text(0).toStdString(), "Preview");
+    EXPECT_EQ(details->child(0)->childCount(), 8);
     // A click on a detail line selects its file.
     frame.Timer1Timer();
     frame.FileViewClick(node->child(1));
