@@ -284,6 +284,9 @@ struct UnpackCase {
     const char* roads = "old roads";
 };
 
+// Rows print as their label, so that test names stay the same from build to build.
+void PrintTo(const UnpackCase& row, std::ostream* out) { *out << row.label; }
+
 class UnpackArchiveTest : public ArchiveTest, public ::testing::WithParamInterface<UnpackCase> {};
 
 TEST_P(UnpackArchiveTest, UnpacksOnlyBelowTheTargetAndDeletesNothingItDidNotMake) {

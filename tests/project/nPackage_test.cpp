@@ -150,6 +150,9 @@ struct BadPackage {
     const char* fault; // a part of the message
 };
 
+// Rows print as their label, so that test names stay the same from build to build.
+void PrintTo(const BadPackage& row, std::ostream* out) { *out << row.label; }
+
 class BadPackageTest : public PackageTest, public ::testing::WithParamInterface<BadPackage> {};
 
 TEST_P(BadPackageTest, IsRefusedAndLeavesTheOpenPackageAsItWas) {
