@@ -62,9 +62,9 @@ expect "zoom" eval 'near "$(scale)" "$(times "$at25000" 0.32)"'
 "$ktmacro" "command=unknown,scale=1"
 sleep 0.5
 expect "unknown" eval 'near "$(scale)" "$(times "$at25000" 0.32)"'
-"$ktmacro" "command=add layer,filename=$work/demo/places.dra,name=Places"
+"$ktmacro" "command=add layer,filename=$work/demo/places.dra,name=Added places"
 expect "add layer" eval '[ "$(key Map layers)" = 4 ]'
-"$ktmacro" "command=hide layer,name=Places"
+"$ktmacro" "command=hide layer,name=Added places"
 expect "hide layer" eval '[ "$(key "Map-layer 4" hidden)" = yes ]'
 "$ktmacro" "command=remove layer"
 expect "remove layer" eval '[ "$(key Map layers)" = 0 ]'
