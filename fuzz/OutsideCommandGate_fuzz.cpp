@@ -34,6 +34,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -168,16 +169,21 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
         Folder() + "ktd.ini",
         "[preferences]\nMiscellaneous:Accept commands from other programs=boolean,no\n");
     MainWindow();
-    // The open's deferred redraw and what follows it write the working copy: the inputs start
-    // once the window has settled.
+    // The open's deferred redraw and the quiet after the first sizing write the working copy:
+    // the inputs start once nothing has changed for a whole second of wall time, which a slow
+    // machine reaches later than a fast one.
+    using Clock = std::chrono::steady_clock;
     State previous = StateNow();
-    for (int round = 0; round < 50; ++round) {
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const State now = StateNow();
-        if (round > 2 && now == previous)
-            break;
-        previous = now;
+    auto quietSince = Clock::now();
+    const auto giveUp = quietSince + std::chrono::seconds(60);
+    while (Clock::now() - quietSince < std::chrono::seconds(1) && Clock::now() < giveUp) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        ::usleep(20000);
+        State now = StateNow();
+        if (!(now == previous)) {
+            previous = std::move(now);
+            quietSince = Clock::now();
+        }
     }
     return 0;
 }
