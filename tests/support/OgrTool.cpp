@@ -30,6 +30,15 @@ bool RunOgrTool(const std::string& name, const std::vector<std::string>& argumen
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
 }
 
+std::string GdalPython() {
+    for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+        std::string output;
+        if (RunOgrTool(candidate, {"-c", "from osgeo import gdal"}, output))
+            return OgrToolPath(candidate);
+    }
+    return {};
+}
+
 std::vector<OgrFeature> OgrFeatures(const std::string& path, const std::vector<std::string>& extra) {
     std::vector<std::string> arguments = {"-ro", "-al", "-q"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());

@@ -13,6 +13,9 @@ namespace testsupport {
 
 // The full path of the tool, empty when it is not installed.
 std::string OgrToolPath(const std::string& name);
+// The python interpreter that has the GDAL bindings (Debian's python3 before one of the user's
+// own, which may lack them); empty when none has.
+std::string GdalPython();
 // Runs the tool with its arguments (no shell); false when it fails or does not finish in a minute.
 bool RunOgrTool(const std::string& name, const std::vector<std::string>& arguments, std::string& output);
 
