@@ -11,8 +11,15 @@ namespace nsTer {
 
 namespace {
 
-// Large enough that a row-order pass is a few reads of the file per megabyte.
+// Large enough that a row-order pass is a few reads of the file per megabyte; small grids get a
+// block of their own size (in steps of 64 KiB) rather than a whole megabyte.
 constexpr int64_t kBlockSize = 1 << 20;
+constexpr int64_t kSmallestBlock = 1 << 16;
+
+int64_t BlockSizeFor(int64_t fileLength) {
+    const int64_t rounded = (fileLength + kSmallestBlock - 1) / kSmallestBlock * kSmallestBlock;
+    return std::clamp(rounded, kSmallestBlock, kBlockSize);
+}
 
 } // namespace
 
@@ -133,6 +140,7 @@ bool Tter::OpenExisting(const std::string& name, bool update) {
     m_header = header;
     m_cellMode = (header.flags & kFloatCellsFlag) != 0 ? 1 : 0;
     m_fileLength = length;
+    m_blockSize = BlockSizeFor(length);
     ComputeExtent();
     // The trailer is looked for after cells of 4 bytes whatever the cell width, as every reader
     // of the format does; a file without room for it reads with null value 0.
@@ -200,6 +208,7 @@ bool Tter::Create(const std::string& name, double xOrigin, double yOrigin, doubl
     platform::WriteF32LE(trailer + 4, m_trailerNull);
     written = written && platform::WriteHandleAt(handle, trailer, kTrailerSize, offset);
     m_fileLength = offset + kTrailerSize;
+    m_blockSize = BlockSizeFor(m_fileLength);
     if (!written) {
         m_staged.Abandon();
         m_writing = false;
@@ -310,8 +319,8 @@ bool Tter::FlushBlock() {
 bool Tter::LoadBlock(int64_t blockStart) {
     if (!FlushBlock())
         return false;
-    m_block.resize(kBlockSize);
-    const int64_t wanted = std::min<int64_t>(kBlockSize, std::max<int64_t>(0, m_fileLength - blockStart));
+    m_block.resize(static_cast<size_t>(m_blockSize));
+    const int64_t wanted = std::min<int64_t>(m_blockSize, std::max<int64_t>(0, m_fileLength - blockStart));
     const int64_t got =
         wanted == 0 ? 0 : platform::ReadHandleAt(Handle(), m_block.data(), wanted, blockStart);
     m_blockStart = blockStart;
@@ -321,11 +330,11 @@ bool Tter::LoadBlock(int64_t blockStart) {
 
 bool Tter::ReadAt(int64_t offset, uint8_t* bytes, int count) {
     while (count > 0) {
-        const int64_t blockStart = offset - offset % kBlockSize;
+        const int64_t blockStart = offset - offset % m_blockSize;
         if (blockStart != m_blockStart && !LoadBlock(blockStart))
             return false;
         const int64_t inBlock = offset - blockStart;
-        const int piece = static_cast<int>(std::min<int64_t>(count, kBlockSize - inBlock));
+        const int piece = static_cast<int>(std::min<int64_t>(count, m_blockSize - inBlock));
         if (inBlock + piece > m_blockValid)
             return false;
         std::memcpy(bytes, m_block.data() + inBlock, static_cast<size_t>(piece));
@@ -338,11 +347,11 @@ bool Tter::ReadAt(int64_t offset, uint8_t* bytes, int count) {
 
 bool Tter::WriteAt(int64_t offset, const uint8_t* bytes, int count) {
     while (count > 0) {
-        const int64_t blockStart = offset - offset % kBlockSize;
+        const int64_t blockStart = offset - offset % m_blockSize;
         if (blockStart != m_blockStart && !LoadBlock(blockStart))
             return false;
         const int64_t inBlock = offset - blockStart;
-        const int piece = static_cast<int>(std::min<int64_t>(count, kBlockSize - inBlock));
+        const int piece = static_cast<int>(std::min<int64_t>(count, m_blockSize - inBlock));
         std::memcpy(m_block.data() + inBlock, bytes, static_cast<size_t>(piece));
         m_blockValid = std::max(m_blockValid, inBlock + piece);
         m_blockDirty = true;

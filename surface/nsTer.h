@@ -128,6 +128,7 @@ private:
     std::string m_error;
 
     std::vector<uint8_t> m_block;
+    int64_t m_blockSize = 1 << 16;
     int64_t m_blockStart = -1;
     int64_t m_blockValid = 0; // bytes of the block that hold file content
     bool m_blockDirty = false;

@@ -108,6 +108,43 @@ TEST(TerGrid, NewGridIsHeaderNullCellsAndTrailer) {
     EXPECT_EQ(platform::ReadI32LE(reinterpret_cast<const uint8_t*>(written.data()) + 60), 8);
 }
 
+// Several blocks of the cell buffer: cells written in an order that jumps between blocks, read
+// back through a second accessor, and the file compared with the bytes written directly.
+TEST(TerGrid, GridOfManyBlocksGivesTheBytesOfADirectWrite) {
+    testsupport::TempFolder folder;
+    const int columns = 300, rows = 250;
+    const std::string path = folder.file("large.ter");
+    {
+        Tter grid;
+        ASSERT_TRUE(grid.Create(path, 0, 0, 1, columns, rows, -1));
+        for (int c = 0; c < columns; ++c)
+            for (int r = rows - 1; r >= 0; --r)
+                ASSERT_TRUE(grid.WriteCell(c, r, c * 1000 + r));
+        double value = 0;
+        EXPECT_TRUE(grid.ReadCell(value, 299, 0)) << "a created grid reads what was written";
+        EXPECT_EQ(value, 299000);
+    }
+    std::vector<uint8_t> expected = Header(2, 0, 0, 0, 0, 299249, 1, 1, rows, columns);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c)
+            PutF32(expected, static_cast<float>(c * 1000 + r));
+    PutI32(expected, 8);
+    PutF32(expected, -1);
+    EXPECT_TRUE(folder.read("large.ter") == Bytes(expected));
+    Tter grid;
+    ASSERT_TRUE(grid.OpenForUpdate(path));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            double value = 0;
+            ASSERT_TRUE(grid.ReadCell(value, c, r));
+            ASSERT_EQ(value, c * 1000 + r);
+            ASSERT_TRUE(grid.WriteCell(c, r, value));
+        }
+    ASSERT_TRUE(grid.Close());
+    EXPECT_TRUE(folder.read("large.ter") == Bytes(expected))
+        << "an update writing the same cells changes nothing";
+}
+
 TEST(TerGrid, CreatedGridReplacesAnOldOneOnlyWhenClosed) {
     testsupport::TempFolder folder;
     const std::string path = folder.write("old.ter", "the old grid");
