@@ -138,7 +138,7 @@ int Tstep::InsertPage(int index, QWidget* frame, const std::string& caption, boo
     // A page put before the one showing moves it one place up.
     if (m_current > index)
         ++m_current;
-    return PageCount();
+    return index + 1;
 }
 
 void Tstep::SetNextEnabled(int page, bool flag) {
@@ -159,6 +159,7 @@ void Tstep::SetSizeableBorder(bool sizeable) {
 }
 
 void Tstep::ShowStep(int n) {
+    n = std::max(n, 1);
     if (m_current >= 1 && m_current <= PageCount()) {
         TstepPage& showing = m_pages[static_cast<size_t>(m_current - 1)];
         if (showing.sizeable) {

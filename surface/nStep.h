@@ -47,8 +47,9 @@ public:
     // when the file is there (or the path itself exists) it becomes the help document and the
     // tabs show. False when none is found.
     bool SetHelpDocument(const std::string& path);
-    // Both answer the new page's number (1-based). The frame is scaled, put into the container
-    // at (1, 1) and hidden; pages from the index on move one place up.
+    // Both answer the new page's number (1-based); the index of `InsertPage` counts records from
+    // 0, so index 0 puts the page first. The frame is scaled, put into the container at (1, 1)
+    // and hidden; pages from the index on move one place up.
     int AddPage(QWidget* frame, bool sizeable, const std::string& caption);
     int InsertPage(int index, QWidget* frame, const std::string& caption, bool sizeable);
     void SetNextEnabled(int page, bool flag);

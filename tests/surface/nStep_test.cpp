@@ -82,6 +82,21 @@ TEST_F(StepWizard, NumbersItsStepsAndEndsWithFinishAndThePreview) {
     EXPECT_EQ(wizard.CurrentStep(), 3);
 }
 
+TEST_F(StepWizard, InsertedPageMovesTheLaterPagesUp) {
+    TthreeStepWizard wizard;
+    wizard.show();
+    wizard.ShowStep(2);
+    EXPECT_EQ(wizard.InsertPage(1, new QWidget, "Projection", false), 2);
+    EXPECT_EQ(wizard.PageCount(), 4);
+    EXPECT_EQ(wizard.Page(2).caption, "Projection");
+    EXPECT_FALSE(wizard.Page(2).nextEnabled) << "a new page waits for its answers";
+    EXPECT_EQ(wizard.Page(3).caption, "Target");
+    EXPECT_EQ(wizard.CurrentStep(), 3) << "the page showing keeps showing";
+    wizard.ShowStep(2);
+    EXPECT_EQ(Text(wizard.StepLabel), "Step 2 of 4: Projection");
+    EXPECT_FALSE(wizard.NextButton->isEnabled());
+}
+
 TEST_F(StepWizard, RunGoesThroughEveryStepToConfirmSave) {
     TthreeStepWizard wizard;
     testsupport::WhenModalShows([&wizard](QWidget*) {
