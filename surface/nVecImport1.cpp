@@ -128,6 +128,7 @@ void TVecImport1::UseSourceFolder(const std::string& folder) {
     FolderLabel->setText(QString::fromStdString(folder));
     if (Files.empty()) {
         FileRadio->setChecked(true);
+        EnableFileChoice(true);
         CountLabel->setText("no files found");
         SourceFile.clear();
         return;
@@ -140,20 +141,21 @@ void TVecImport1::UseSourceFolder(const std::string& folder) {
     Notify();
 }
 
+void TVecImport1::EnableFileChoice(bool file) {
+    FileButton->setEnabled(file);
+    FileLabel->setEnabled(file);
+    FolderButton->setEnabled(!file);
+    FolderLabel->setEnabled(!file);
+}
+
 void TVecImport1::RadioButton1Click() {
-    FileButton->setEnabled(true);
-    FileLabel->setEnabled(true);
-    FolderButton->setEnabled(false);
-    FolderLabel->setEnabled(false);
+    EnableFileChoice(true);
     if (SourceFile.empty())
         Button1Click();
 }
 
 void TVecImport1::RadioButton2Click() {
-    FileButton->setEnabled(false);
-    FileLabel->setEnabled(false);
-    FolderButton->setEnabled(true);
-    FolderLabel->setEnabled(true);
+    EnableFileChoice(false);
     if (SourceFile.empty())
         Button3Click();
 }

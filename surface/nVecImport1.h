@@ -55,5 +55,7 @@ public:
 
 private:
     std::string SourceExtensions() const;
+    // The file button and label enabled and the folder's disabled, or the other way round.
+    void EnableFileChoice(bool file);
     void Notify();
 };

@@ -109,6 +109,8 @@ TEST_F(SourcePage, FolderOfSourcesSelectsTheFirstAndCountsThem) {
     page.UseSourceFolder(m_folder.file("empty/"));
     EXPECT_EQ(page.CountLabel->text().toStdString(), "no files found");
     EXPECT_TRUE(page.FileRadio->isChecked()) << "back to \"Import file\"";
+    EXPECT_TRUE(page.FileButton->isEnabled());
+    EXPECT_FALSE(page.FolderButton->isEnabled());
     EXPECT_TRUE(page.SourceFile.empty());
     EXPECT_EQ(notified, 0);
 
