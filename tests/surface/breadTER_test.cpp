@@ -10,6 +10,9 @@
 
 #include "platform/ByteOrder.h"
 
+#include <QProcess>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +81,29 @@ protected:
     std::string m_ter;
 };
 
+// `gdallocationinfo -valonly` of every pixel (column, line) of the file in one run, the pixels
+// given on its standard input; empty when the tool fails.
+std::vector<double> GdalValues(const std::string& file, int columns, int lines) {
+    QProcess process;
+    process.start(QString::fromStdString(testsupport::OgrToolPath("gdallocationinfo")),
+                  {"-valonly", QString::fromStdString(file)});
+    if (!process.waitForStarted(60000))
+        return {};
+    std::string input;
+    for (int line = 0; line < lines; ++line)
+        for (int column = 0; column < columns; ++column)
+            input += std::to_string(column) + " " + std::to_string(line) + "\n";
+    process.write(input.data(), static_cast<qint64>(input.size()));
+    process.closeWriteChannel();
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    std::vector<double> values;
+    for (const QString& text :
+         QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts))
+        values.push_back(text.trimmed().toDouble());
+    return values;
+}
+
 // The textbook Catmull-Rom spline between p1 and p2.
 double CatmullRom(double p0, double p1, double p2, double p3, double t) {
     return 0.5 * (2 * p1 + (-p0 + p2) * t + (2 * p0 - 5 * p1 + 4 * p2 - p3) * t * t +
@@ -88,17 +114,16 @@ TEST_F(TerAgainstGdal, EveryCellReadsAsGdalReadsIt) {
     nsTer::Tter grid;
     ASSERT_TRUE(grid.Open(m_ter));
     EXPECT_EQ(grid.NullValue(), -9999);
+    const std::vector<double> gdal = GdalValues(m_envi, kColumns, kRows);
+    ASSERT_EQ(gdal.size(), static_cast<size_t>(kColumns * kRows));
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kColumns; ++c) {
-            std::string output;
-            ASSERT_TRUE(testsupport::RunOgrTool(
-                "gdallocationinfo", {"-valonly", m_envi, std::to_string(c), std::to_string(kRows - 1 - r)},
-                output));
             double value = 0;
             ASSERT_TRUE(grid.ReadCell(value, c, r));
-            // gdallocationinfo prints 15 significant digits, enough to give back every single.
-            EXPECT_EQ(static_cast<float>(value), static_cast<float>(std::stod(output)))
-                << "cell " << c << ", " << r;
+            // gdallocationinfo prints 15 significant digits, enough to give back every single;
+            // its line 0 is the northern row.
+            const double expected = gdal[static_cast<size_t>((kRows - 1 - r) * kColumns + c)];
+            EXPECT_EQ(static_cast<float>(value), static_cast<float>(expected)) << "cell " << c << ", " << r;
         }
     }
 }
