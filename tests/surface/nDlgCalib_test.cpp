@@ -4,6 +4,7 @@
 #include "base/nKTdlg.h"
 #include "base/nTypes.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ImageCompare.h"
 
 #include <QPushButton>
 #include <QRadioButton>
@@ -72,6 +73,13 @@ TEST_F(CalibrationChoice, AnswersTheOptionChosenAndMinusOneOnCancel) {
     EXPECT_EQ(Ask(FileTypeTiff, true, 2), CalibrationWorldFile);
     EXPECT_EQ(Ask(FileTypeTiff, true, 3), CalibrationGeoTiff);
     EXPECT_EQ(Ask(FileTypeTiff, true, 3, true), CalibrationCancelled);
+}
+
+TEST_F(CalibrationChoice, LooksAsDesignedForABitmap) {
+    EXPECT_EQ(testsupport::GoldenMismatch(
+                  ShellPicture(new TDlgCalib(FileTypeBitmap, true), "Select calibration option"),
+                  std::string(KTX_SURFACE_TEST_DATA) + "/calibration_choice.png"),
+              "");
 }
 
 TEST_F(CalibrationChoice, EcwCarriesItsOwnCalibrationWithoutAsking) {
