@@ -16,8 +16,11 @@
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
+#include <QPushButton>
+
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace {
 
