@@ -15,6 +15,8 @@ inline constexpr int32_t kRedraw = 1108;
 inline constexpr int32_t kSelectToolCommand = 1140;
 inline constexpr int32_t kSetScale = 1141;
 inline constexpr int32_t kZoomToExtent = 1144;
+// The data query at the point a zoom window picked (the frame holds the corners).
+inline constexpr int32_t kZoomWindowQuery = 1146;
 // Zoom to the selection (-1) or centre on one of its objects (its index in the list).
 inline constexpr int32_t kZoomToLiveObjects = 1165;
 // The live layer's commands.
@@ -30,5 +32,7 @@ inline constexpr int32_t kUndoLive = 1150;
 inline constexpr int32_t kAppendLiveToFile = 1168;
 inline constexpr int32_t kLiveRepaint = 8637;
 inline constexpr int32_t kMoveLayerToLive = 8690;
+// The options of the "Data query" tool on the working copy.
+inline constexpr int32_t kQueryOptions = 8494;
 // The tag of the pop-up item that moves the one drawing layer into the live layer.
 inline constexpr int32_t kMoveToLiveTag = 10;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapFrame.h"
+#include "links/ThitManager.h"
 
 #include "app/nCustom.h"
 #include "app/nMapPanel.h"
@@ -81,6 +82,8 @@ void TMapFrame::SetWindowMode(int mode) {
 // close-down that hangs tells where.
 TMapFrame::~TMapFrame() {
     TraceMessage("closing down 2.1");
+    // The hit manager lets go of the live layer's selection before the layer goes.
+    m_hits.reset();
     // The live layer goes with its frame, and with it the journal of its changes.
     m_live.reset();
     UndoClear();

@@ -30,6 +30,8 @@ class QPainter;
 class QRect;
 class TCustom;
 class TgLL;
+class ThitManager;
+struct gobRec;
 class Tlive;
 class TliveBox;
 class TliveLay;
@@ -270,6 +272,17 @@ public:
 
     // The live layer (nMapFrame_live.cpp), made with the controls; nullptr before.
     TliveLay* LiveLayer() const { return m_live.get(); }
+    // The frame's hit manager, made on first use, on the working copy and the live layer.
+    ThitManager& HitManager();
+    // Queries (nMapFrame_query.cpp): a click or drag of the "Data query" or "Select" tool, a
+    // drawn query shape, command 1146 on the corners a zoom window gave, and the options dialog.
+    void QueryClick(int mode);
+    void QueryByObject(gobRec& object, int mode);
+    void ZoomWindowQuery();
+    void EditQueryOptions();
+    // The hit range of the "Data query" options in pixels at the current scale.
+    int QueryRadiusPixels();
+    double zoomQueryX1 = 0, zoomQueryY1 = 0, zoomQueryX2 = 0, zoomQueryY2 = 0;
     // Redraws the live layer over the map picture and shows the result.
     void RefreshLive();
     // The live-layer commands of the dispatcher: 1020 clear, 1021 add a file, 1022 save as a
@@ -462,6 +475,7 @@ private:
 
     std::unique_ptr<TgLL> m_converter;
     std::unique_ptr<TliveLay> m_live;
+    std::unique_ptr<ThitManager> m_hits;
     std::unique_ptr<TliveBox> m_editBox;
     std::unique_ptr<Tlive> m_editing;
     void BuildEditingState();

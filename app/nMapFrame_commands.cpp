@@ -190,6 +190,12 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
     case kMoveLayerToLive:
         MoveLayerToLive(argument);
         break;
+    case kZoomWindowQuery:
+        ZoomWindowQuery();
+        break;
+    case kQueryOptions:
+        EditQueryOptions();
+        break;
     case kShowLiveManager:
         if (m_editing)
             OpenLiveLayerManager(*m_editing, argument);

@@ -248,6 +248,10 @@ void TMapFrame::EditingClick(int32_t argument) {
     case LiveToolFloodPolygon:
         FloodClick();
         break;
+    case LiveToolDataQuery:
+    case LiveToolSelect:
+        QueryClick(mode);
+        break;
     case kMoveLiveTool:
         if (!m_live)
             break;
@@ -356,6 +360,8 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             return true;
         }
         if (DrawsRubberBand(mode) || mode == LiveToolDataQuery) {
+            if (mode == LiveToolDataQuery)
+                editing.queryBandWidth = QueryRadiusPixels();
             editing.DrawRubberBand(cursorX, cursorY);
             return true;
         }
@@ -506,9 +512,9 @@ void TMapFrame::NewLiveObject() {
             return;
         }
         if (mode == LiveToolDataQuery || mode == LiveToolSelect) {
-            // The region is handed to the hit search of the project's layers, or selects live
-            // objects; both searches belong to the hit manager and the selection.
+            // The region searches the project's layers, or selects live objects.
             m_live->selectionIndex = -1;
+            QueryByObject(*object, mode);
             editing.ClearPoints();
             editing.Paint();
         } else if (mode == LiveToolAreaMeasurer || mode == LiveToolFloodArea) {

@@ -758,10 +758,10 @@ ThitRec LiveHitRecord(const gobRec& object, int64_t position) {
     entry.kind = object.kind;
     entry.id = GetObjectString(object.id).substr(0, kHitIdLength);
     entry.source = 0;
-    entry.minX = static_cast<float>(object.xmin.ToDouble());
-    entry.minY = static_cast<float>(object.ymin.ToDouble());
-    entry.maxX = static_cast<float>(object.xmax.ToDouble());
-    entry.maxY = static_cast<float>(object.ymax.ToDouble());
+    entry.minX = object.xmin.ToDouble();
+    entry.minY = object.ymin.ToDouble();
+    entry.maxX = object.xmax.ToDouble();
+    entry.maxY = object.ymax.ToDouble();
     entry.boxValid = 1;
     entry.selected = 1;
     return entry;

@@ -358,10 +358,10 @@ void TliveLay::MoveSelectedGroup(double dx, double dy) {
         y += dy;
     });
     for (ThitRec& entry : selection) {
-        entry.minX = static_cast<float>(entry.minX + dx);
-        entry.minY = static_cast<float>(entry.minY + dy);
-        entry.maxX = static_cast<float>(entry.maxX + dx);
-        entry.maxY = static_cast<float>(entry.maxY + dy);
+        entry.minX = entry.minX + dx;
+        entry.minY = entry.minY + dy;
+        entry.maxX = entry.maxX + dx;
+        entry.maxY = entry.maxY + dy;
     }
     RereadCurrent();
     if (changeEvent)

@@ -13,6 +13,7 @@
 #include "base/npWait.h"
 #include "data/ndDataEdit.h"
 #include "data/ndDataFind.h"
+#include "links/nDataOpt.h"
 #include "live/TliveLay.h"
 #include "live/nFindDlg.h"
 #include "live/nGobActions.h"
@@ -258,6 +259,18 @@ void TDlgSelect::MakeFindPage() {
     findPage->Bind(m_live);
 }
 
+void TDlgSelect::MakeOptionsPage() {
+    if (optionsPage)
+        return;
+    optionsPage = new TDataOpt(this);
+    optionsPage->SetSelectVariant();
+    optionsPage->Load(PathOfConfigFile());
+    optionsPage->onChange = [this] {
+        if (m_live)
+            m_live->selectSnap = IniYesNo(PathOfConfigFile(), "Select", "snap to", true);
+    };
+}
+
 std::vector<int32_t> TDlgSelect::ListedPositions() const {
     std::vector<int32_t> positions;
     if (!m_live)
@@ -283,6 +296,10 @@ void TDlgSelect::ShowPage(int page) {
         MakeDataPage();
     if (page == kFindPage)
         MakeFindPage();
+    if (page == kOptionsPage)
+        MakeOptionsPage();
+    if (optionsPage)
+        optionsPage->setVisible(page == kOptionsPage);
     if (page == kStatisticsPage)
         Stats->setPlainText(
             QString::fromStdString(platform::ReadWholeFile(WorkFile("stats.txt")).value_or(std::string())));
@@ -313,7 +330,8 @@ void TDlgSelect::LayoutPage() {
     const int top = ScaledPixels(kTabHeight);
     Tabs->setGeometry(0, 0, width(), top);
     const QRect area(0, top, width(), std::max(0, height() - top));
-    for (QWidget* page : std::initializer_list<QWidget*>{selection, Stats, tree, dataPage, findPage})
+    for (QWidget* page :
+         std::initializer_list<QWidget*>{selection, Stats, tree, dataPage, findPage, optionsPage})
         if (page)
             page->setGeometry(area);
     if (m_page == kOptionsPage || m_page == kFindPage)

@@ -17,6 +17,7 @@ class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDataEdit;
+class TDataOpt;
 class TFindDlg;
 class TliveLay;
 class TownerDrawTabs;
@@ -158,6 +159,8 @@ public:
     QTreeWidget* tree = nullptr;
     TDataEdit* dataPage = nullptr;
     TFindDlg* findPage = nullptr;
+    // The "Select" tool's options, made on the first visit of the "Options" page.
+    TDataOpt* optionsPage = nullptr;
     // The window's lower-right button, set by the window.
     QPushButton* windowButton = nullptr;
     // Asked after a page change, so the window fits around the frame.
@@ -185,6 +188,7 @@ private:
     void RefreshDataPage();
     void MakeDataPage();
     void MakeFindPage();
+    void MakeOptionsPage();
     int ChosenLine() const;
     // The selection record of the chosen line; none without a choice.
     ThitRec* ChosenRecord() const;

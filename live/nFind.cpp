@@ -450,10 +450,10 @@ void Tfind::Record(int index, const gobRec& object, int32_t position) {
         hit.kind = object.kind;
         hit.id = GetObjectString(object.id).substr(0, kHitIdLength);
         hit.fileIndex = index;
-        hit.minX = static_cast<float>(box.minX);
-        hit.minY = static_cast<float>(box.minY);
-        hit.maxX = static_cast<float>(box.maxX);
-        hit.maxY = static_cast<float>(box.maxY);
+        hit.minX = box.minX;
+        hit.minY = box.minY;
+        hit.maxX = box.maxX;
+        hit.maxY = box.maxY;
         hit.boxValid = 1;
         file.hits.push_back(std::move(hit));
     }

@@ -13,6 +13,7 @@
 #include "base/nScale.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "links/nDataOpt.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
@@ -59,6 +60,7 @@ constexpr TpageRow kPages[] = {
     {kPageDescription, "Description", 0, 0},
     {kPageExtent, "Extent", 0, 1},
     {kPageUnits, "Units", 0, 0},
+    {kPageQuery, "Query", 0, 1},
     {kPageLayers, "Layers", 1, 0},
     {kPageStyleSet, "Project style set", 1, 3},
     {kPageNavigation, "Navigation", 1, 2},
@@ -154,6 +156,7 @@ TProjMan::~TProjMan() {
     delete DescriptionPage;
     delete ExtentPage;
     delete UnitsPage;
+    delete QueryPage;
     delete LayersPage;
     delete FilesPage;
     delete TemplatePage;
@@ -172,6 +175,8 @@ QWidget* TProjMan::PageFrame(int code) const {
         return ExtentPage;
     case kPageUnits:
         return UnitsPage;
+    case kPageQuery:
+        return QueryPage;
     case kPageLayers:
         return LayersPage;
     case kPageFiles:
@@ -242,6 +247,11 @@ void TProjMan::ShowPage(int code) {
             // The live layer's project gets the same units.
             UnitsPage->SetSecondFile(TempFolder() + "KTlive1.geo");
             page = UnitsPage;
+            break;
+        case kPageQuery:
+            QueryPage = new TDataOpt(this);
+            QueryPage->Load(ProjectFile);
+            page = QueryPage;
             break;
         case kPageLayers:
             LayersPage = new TLayMan(this);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+class TDataOpt;
 class TDlgExt;
 class TDlgFlist;
 class TDlgGaz;
@@ -25,6 +26,7 @@ enum ProjectManagerPage : int {
     kPageDescription = 1,
     kPageExtent = 2,
     kPageUnits = 4,
+    kPageQuery = 5,
     kPageLayers = 11,
     kPageStyleSet = 12,
     kPageNavigation = 13,
@@ -70,6 +72,7 @@ public:
     TdlgProj* DescriptionPage = nullptr;
     TDlgExt* ExtentPage = nullptr;
     TDlgUnits* UnitsPage = nullptr;
+    TDataOpt* QueryPage = nullptr;
     TLayMan* LayersPage = nullptr;
     TDlgFlist* FilesPage = nullptr;
     TProjTemplate* TemplatePage = nullptr;

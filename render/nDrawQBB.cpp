@@ -86,6 +86,12 @@ bool TDrawQBB::HitTest(int x, int y) {
     return hitIndex >= 0;
 }
 
+const TpolyRec* TDrawQBB::HitArea() const {
+    if (hitIndex < 0 || !styleLayer || hitIndex >= styleLayer->ScreenHit().Count())
+        return nullptr;
+    return &styleLayer->ScreenHit().Item(hitIndex);
+}
+
 TDrawQBB& QuarrybookPainter() {
     static TDrawQBB painter;
     return painter;

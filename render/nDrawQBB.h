@@ -7,6 +7,7 @@
 #include <string>
 
 class TstyleLayer;
+struct TpolyRec;
 struct TstyleLayerObject;
 namespace av_file {
 class TvectorFile;
@@ -38,6 +39,8 @@ public:
     // The hit area under the pixel of the last drawing: its index and id text are kept (-1 and
     // empty when none); true when one was found.
     bool HitTest(int x, int y);
+    // The hit area `HitTest` found last (its kind, shape in pixels and texts); nil when none.
+    const TpolyRec* HitArea() const;
 
     double centreX = 0, centreY = 0;
     double metresPerPixel = 1;

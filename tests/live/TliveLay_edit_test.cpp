@@ -62,10 +62,10 @@ protected:
         ThitRec entry;
         entry.position = static_cast<int32_t>(position);
         entry.kind = object->kind;
-        entry.minX = static_cast<float>(object->xmin.ToDouble());
-        entry.minY = static_cast<float>(object->ymin.ToDouble());
-        entry.maxX = static_cast<float>(object->xmax.ToDouble());
-        entry.maxY = static_cast<float>(object->ymax.ToDouble());
+        entry.minX = object->xmin.ToDouble();
+        entry.minY = object->ymin.ToDouble();
+        entry.maxX = object->xmax.ToDouble();
+        entry.maxY = object->ymax.ToDouble();
         entry.selected = 1;
         live.selection.push_back(entry);
     }

@@ -3,6 +3,7 @@
 
 #include "app/nMapFrame.h"
 #include "base/OwnerDrawItems.h"
+#include "links/nDataOpt.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
 #include "project/nDlgExt.h"
@@ -73,7 +74,7 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
         int kind;
         Tabs tabs;
     } rows[] = {
-        {"map information", 0, 0, {{1, "Description"}, {2, "Extent"}, {4, "Units"}}},
+        {"map information", 0, 0, {{1, "Description"}, {2, "Extent"}, {4, "Units"}, {5, "Query"}}},
         {"map components",
          1,
          0,
@@ -85,7 +86,7 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
         {"page information", 0, 4, {{1, "Description"}, {4, "Units"}}},
         {"page components", 1, 4, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
         {"other kind components", 1, 5, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
-        {"other kind information", 0, 5, {{1, "Description"}, {2, "Extent"}, {4, "Units"}}},
+        {"other kind information", 0, 5, {{1, "Description"}, {2, "Extent"}, {4, "Units"}, {5, "Query"}}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ProjectManagerTabs(row.group, row.kind), row.tabs) << row.label;
@@ -209,6 +210,21 @@ TEST_F(ProjectManagerTest, APageProjectOffersOnlyItsPagesAndEachGroupKeepsItsLas
         EXPECT_EQ(manager->Tabs2->IndexOfTabTag(kPageTemplate), -1);
         shell->OKBut->click();
     });
+}
+
+TEST_F(ProjectManagerTest, QueryPageEditsTheDataQueryOptionsOfTheWorkingCopy) {
+    Run([this](TKTdlg* shell, TProjMan* manager) {
+        manager->Tabs->setCurrentIndex(0);
+        manager->Tabs2->setCurrentIndex(manager->Tabs2->IndexOfTabTag(kPageQuery));
+        ASSERT_EQ(manager->CurrentPage(), kPageQuery);
+        ASSERT_NE(manager->QueryPage, nullptr);
+        EXPECT_EQ(manager->QueryPage->settingsFile, m_frame->workingCopy);
+        manager->QueryPage->FirstOnlyBox->click();
+        shell->OKBut->click();
+    });
+    std::string value;
+    IniText(m_frame->workingCopy, "Data query", "find one object only", value);
+    EXPECT_EQ(value, "yes");
 }
 
 // The project's style set is edited on its page and written when the manager closes; the

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nMapFrame.h"
+
+#include "app/MapCommands.h"
+#include "app/MapKeys.h"
+#include "base/bPolyIni.h"
+#include "base/nCursors.h"
+#include "base/nDefault.h"
+#include "base/nKTdlg.h"
+#include "links/ThitManager.h"
+#include "live/Tlive.h"
+#include "live/TliveLay.h"
+#include "tests/app/MapFrameCommands.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/vector/ObjectText.h"
+#include "vector/bPoly.h"
+#include "vector/nVector.h"
+
+#include <QPushButton>
+
+#include <set>
+#include <string>
+#include <tuple>
+
+namespace {
+
+// The panel shows ground (4600 + column, 5300 - row) at 1 metre per pixel.
+class MapFrameQueryTest : public apptest::MapFrameCommandTest {
+protected:
+    void SetUp() override {
+        MapFrameCommandTest::SetUp();
+        SnapGridSpacing = 0;
+        IniWriteYesNo(PathOfConfigFile(), "New object", "show parameters", false);
+        IniDeleteKey(PathOfConfigFile(), "Select", "search from bottom");
+        // One hit-able layer: a square under the panel's pixels 100..200 and a line further right.
+        const std::string drawing = path("parcels.dra");
+        Tvector writer;
+        ASSERT_TRUE(writer.CreateFile(drawing));
+        for (const auto& [kind, text, id] :
+             {std::tuple<uint8_t, const char*, const char*>{
+                  ObjectPolygon, "4700 5200, 4700 5100, 4800 5100, 4800 5200, 4700 5200", "parcel 7"},
+              {ObjectLine, "5000 5150, 5100 5150", "fence 2"}}) {
+            gobRecPtr object = ObjectFromText(kind, text);
+            SetObjectString(object->id, id);
+            RecalcObjectExtents(object.get());
+            ASSERT_TRUE(writer.WriteObject(object.get()));
+        }
+        ASSERT_TRUE(writer.Close());
+        IniWriteText(m_workingCopy, "Map", "layers", "1");
+        IniWriteText(m_workingCopy, "Map-layer 1", "file type", "dra");
+        IniWriteText(m_workingCopy, "Map-layer 1", "files", "1");
+        IniWriteText(m_workingCopy, "Map-layer 1", "file 1", drawing);
+        IniWriteText(m_workingCopy, "Map-layer 1", "hit-able", "yes");
+    }
+    TMapPanel& Panel() { return *m_frame->MapPanel(); }
+    void Tool(int tool) { m_frame->DoCommand(tool, 0); }
+    void Click(int column, int row, int shift = 0) {
+        Panel().lastPointX = Panel().mouseX = Panel().dragStartX = column;
+        Panel().lastPointY = Panel().mouseY = Panel().dragStartY = row;
+        Panel().shiftState = shift;
+        Panel().toolAtEvent = Panel().tool;
+        m_frame->DoCommand(kPanelClickCommand, 0);
+    }
+    std::set<std::string> Found() {
+        std::set<std::string> ids;
+        for (const ThitRec& hit : m_frame->HitManager().hits)
+            ids.insert(hit.id);
+        return ids;
+    }
+};
+
+TEST_F(MapFrameQueryTest, DataQueryClicksDragsAndDrawnShapesFindTheLayersObjects) {
+    Tool(LiveToolDataQuery);
+    Click(150, 150);
+    EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
+    // The default range of 4 pixels marks a search circle of 4 pixels on the panel.
+    EXPECT_EQ(Panel().calloutRadius, 4);
+    Click(450, 152, ssShift);
+    EXPECT_EQ(Found(), std::set<std::string>({"parcel 7", "fence 2"}));
+    Click(300, 300);
+    EXPECT_TRUE(Found().empty());
+
+    // A dragged box from (90, 90) to (460, 160).
+    Panel().lastPointX = Panel().mouseX = 460;
+    Panel().lastPointY = Panel().mouseY = 160;
+    Panel().dragStartX = 90;
+    Panel().dragStartY = 90;
+    Panel().shiftState = 0;
+    Panel().toolAtEvent = Panel().tool;
+    m_frame->DoCommand(kPanelClickCommand, 0);
+    EXPECT_EQ(Found(), std::set<std::string>({"parcel 7", "fence 2"}));
+
+    // With Ctrl held the clicks draw a query polygon, which the right press ends.
+    Click(420, 100, ssCtrl);
+    Click(480, 100, ssCtrl);
+    Click(480, 200, ssCtrl);
+    Click(420, 200, ssCtrl);
+    ASSERT_EQ(m_frame->EditingState()->PointCount(), 4);
+    Panel().eventKind = kRightButtonDownEvent;
+    Panel().toolAtEvent = Panel().tool;
+    m_frame->DoCommand(kPanelMouseCommand, 0);
+    EXPECT_FALSE(m_frame->EditingState()->HasPoints());
+    EXPECT_EQ(Found(), std::set<std::string>({"fence 2"}));
+
+    // Command 1146 queries the point the frame holds.
+    m_frame->zoomQueryX1 = m_frame->zoomQueryX2 = 4750;
+    m_frame->zoomQueryY1 = m_frame->zoomQueryY2 = 5150;
+    m_frame->DoCommand(kZoomWindowQuery, 0);
+    EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
+}
+
+TEST_F(MapFrameQueryTest, SelectToolFillsTheLiveSelection) {
+    TliveLay& live = *m_frame->LiveLayer();
+    gobRecPtr object = ObjectFromText(ObjectPolygon, "4700 5000, 4700 4900, 4800 4900, 4800 5000, 4700 5000");
+    SetObjectString(object->id, "drawn");
+    RecalcObjectExtents(object.get());
+    live.AddObject(object.get());
+    Tool(LiveToolSelect);
+    Click(150, 350);
+    ASSERT_EQ(live.selection.size(), 1u);
+    EXPECT_EQ(live.selection[0].id, "drawn");
+    EXPECT_EQ(live.selection[0].source, 0);
+    Click(150, 350, ssShift);
+    EXPECT_TRUE(live.selection.empty());
+    // The project's layers are not part of a selection.
+    Click(150, 150);
+    EXPECT_TRUE(live.selection.empty());
+}
+
+TEST_F(MapFrameQueryTest, QueryOptionsCommandOpensTheDialogOnTheWorkingCopy) {
+    std::string caption;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    m_frame->DoCommand(kQueryOptions, 0);
+    EXPECT_EQ(caption, "Data query options");
+    std::string range;
+    IniText(m_workingCopy, "Data query", "range", range);
+    EXPECT_EQ(range, "4");
+}
+
+} // namespace
