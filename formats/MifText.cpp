@@ -393,7 +393,10 @@ bool ObjectReader::Fail(const std::string& keyword, int64_t count) {
 }
 
 bool ObjectReader::ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword) {
-    std::string line;
+    // Room for the vertices counted, up to a bound: a count that lies costs no more than that.
+    constexpr int64_t kReservedVertices = 4096;
+    chain.reserve(chain.size() + static_cast<size_t>(std::clamp<int64_t>(count, 0, kReservedVertices)));
+    std::string& line = m_vertexLine;
     for (int64_t i = 0; i < count; ++i) {
         double xy[2];
         if (!NextLine(line) || Numbers(line, xy, 2) != 2)
