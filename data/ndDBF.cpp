@@ -499,14 +499,20 @@ bool Tdbf::ExportCsv(const std::string& fileName, bool withHeader) {
             // A comma inside a field would split it in two when the file is read again, and a
             // double quote would end it: such a field goes in double quotes, its own quotes
             // doubled, which the CSV reader takes as one cell.
-            std::string field = ReadText(i, record);
-            if (field.find_first_of(",\"") != std::string::npos) {
-                std::string quoted = "\"";
-                for (char c : field)
-                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-                field = quoted + "\"";
+            const std::string field = ReadText(i, record);
+            if (i)
+                text += ',';
+            if (field.find_first_of(",\"") == std::string::npos) {
+                text += field;
+                continue;
             }
-            text += (i ? "," : "") + field;
+            text += '"';
+            for (char c : field) {
+                if (c == '"')
+                    text += '"';
+                text += c;
+            }
+            text += '"';
         }
         text += "\r\n";
     }
