@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Loading a comma-separated table of one header line and one record with many columns, beside
 // Python's csv module reading the same file. Each new column's name is checked against those
-// already there, so this shows whether that check grows with the column count. The ratio is the
-// peer's time over ours: above 1 we are faster.
+// already there, so this shows whether that check grows with the column count. The last line is
+// `ratio csv-wide-columns <our time / the peer's time>`: below 1 we are faster.
 //   ad_csv_bench [columns]   (80,000 columns when not given)
 #include "BestTime.h"
 #include "data/ad_csv.h"
@@ -58,6 +58,6 @@ int main(int argc, char** argv) {
         QProcess::execute(python, {"-c", script, QString::fromStdString(file)});
     });
     std::printf("python csv module: %.3f s\n", peer);
-    std::printf("ratio ad_csv_wide_columns %.2f\n", peer / ours);
+    std::printf("ratio csv-wide-columns %.2f\n", ours / peer);
     return 0;
 }

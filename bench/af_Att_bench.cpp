@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Load time of a text-form attribute document (about 50 MB: layers of objects with settings,
 // attributes and coordinate lists, written by our own writer from a seeded generator) beside
-// pugixml loading the same file, and the binary form of the same document for scale.
+// pugixml loading the same file, and the binary form of the same document for scale. The last
+// line is `ratio xml-load <our time / pugixml's time>`.
 //   af_Att_bench [megabytes]
 #include "platform/FileSystem.h"
 #include "vector/af_Att.h"
@@ -94,9 +95,9 @@ int main(int argc, char** argv) {
     std::printf("objects: ours %zu, pugixml %zu\n", nodes, elements);
     std::printf("TattFile.LoadXml    %8.3f s  %7.1f MB/s\n", ours, size / ours);
     std::printf("pugixml load_file   %8.3f s  %7.1f MB/s\n", peer, size / peer);
-    std::printf("ratio ours / pugixml: %.2f\n", ours / peer);
     std::printf("TattFile.LoadBinary %8.3f s  (%.1f MB file)\n", binaryLoad,
                 static_cast<double>(platform::StatPath(binary).size) / (1 << 20));
+    std::printf("ratio xml-load %.2f\n", ours / peer);
     platform::RemoveFile(text);
     platform::RemoveFile(binary);
     return 0;

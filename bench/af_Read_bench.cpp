@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Lines per second through the buffered file reader over a 1 GB text file (seeded lines of 0 to
-// 160 characters, LF ends), beside std::getline on an ifstream over the same file.
+// 160 characters, LF ends), beside std::getline on an ifstream over the same file. The last line
+// is `ratio read-line <our time / std::getline's time>`.
 //   af_Read_bench [megabytes]
 #include "platform/FileSystem.h"
 #include "vector/af_Read.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(ourBytes), static_cast<long long>(peerBytes));
     std::printf("Tread.ReadLine  %7.3f s  %8.1f MB/s\n", ours, size / ours);
     std::printf("std::getline    %7.3f s  %8.1f MB/s\n", peer, size / peer);
-    std::printf("ratio ours / std::getline (time): %.2f\n", ours / peer);
+    std::printf("ratio read-line %.2f\n", ours / peer);
     platform::RemoveFile(path);
     return 0;
 }

@@ -5,10 +5,12 @@
 #include "base/bbase.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
+#include "platform/PlainText.h"
 #include "platform/TextCodec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -17,6 +19,8 @@ namespace {
 
 constexpr int kMaximumWidth = 255;
 constexpr int kNumberWidth = 12;
+// The records of the work table are appended in blocks of about this size.
+constexpr size_t kRecordBlockBytes = 4 << 20;
 
 // Lines of a file through a fixed buffer: a line ends at CR, LF or CR LF, and the last one
 // needs no break. The line comes without its break, as raw bytes.
@@ -45,30 +49,37 @@ public:
         if (m_used == m_filled && !Fill())
             return false;
         ++m_lineNumber;
-        bool any = false;
         for (;;) {
             if (m_used == m_filled && !Fill())
-                return any;
-            const char c = m_buffer[m_used++];
-            any = true;
-            if (c == '\n')
                 return true;
+            // The line's bytes up to its break are taken in one piece.
+            const char* begin = m_buffer.data() + m_used;
+            const char* end = m_buffer.data() + m_filled;
+            const char* stop = begin;
+            while (stop < end && *stop != '\n' && *stop != '\r')
+                ++stop;
+            line.append(begin, stop);
+            m_used += static_cast<size_t>(stop - begin);
+            if (stop == end)
+                continue;
+            const char c = m_buffer[m_used++];
             if (c == '\r') {
                 // The LF of a CR LF may lie in the next buffer.
                 if ((m_used < m_filled || Fill()) && m_buffer[m_used] == '\n')
                     ++m_used;
-                return true;
             }
-            line += c;
+            return true;
         }
     }
 
     // The next line that is not empty, decoded; false at the end of the file.
     bool ReadDataLine(std::string& line) {
-        std::string raw;
-        while (ReadLine(raw)) {
-            if (!raw.empty()) {
-                line = platform::DecodeTextBytes(raw);
+        while (ReadLine(m_raw)) {
+            if (!m_raw.empty()) {
+                if (platform::IsValidUtf8(m_raw))
+                    line.swap(m_raw);
+                else
+                    line = platform::Windows1252ToUtf8(m_raw);
                 return true;
             }
         }
@@ -91,6 +102,7 @@ private:
     size_t m_used = 0;
     size_t m_filled = 0;
     int m_lineNumber = 0;
+    std::string m_raw;
 };
 
 // The cells of the first lines as they stand, nothing trimmed or unquoted; as in the data
@@ -117,14 +129,18 @@ std::vector<std::string> RawCells(const std::string& line, char separator) {
 // The cells of a data line: a separator inside double quotes does not split, and inside a quoted
 // cell two double quotes stand for one; cells are trimmed and lose their quotes, and a line
 // ending with a separator has a last, empty cell. A double quote inside an unquoted cell is
-// part of it.
-std::vector<std::string> DataCells(const std::string& line, char separator) {
-    std::vector<std::string> cells;
+// part of it. The cells go into the first places of `cells`, whose strings keep their memory
+// from line to line; the result is how many there are.
+size_t DataCells(std::string_view line, char separator, std::vector<std::string>& cells) {
+    size_t count = 0;
     size_t at = 0;
     for (;;) {
         while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
             ++at;
-        std::string cell;
+        if (count == cells.size())
+            cells.emplace_back();
+        std::string& cell = cells[count++];
+        cell.clear();
         if (at < line.size() && line[at] == '"') {
             ++at;
             while (at < line.size()) {
@@ -141,16 +157,15 @@ std::vector<std::string> DataCells(const std::string& line, char separator) {
             }
             // Text after the closing quote, up to the separator, still belongs to the cell.
             const size_t end = std::min(line.find(separator, at), line.size());
-            cell += BasicTrimBlanks(line.substr(at, end - at));
+            cell += platform::TrimmedView(line.substr(at, end - at), platform::kBlank);
             at = end;
         } else {
             const size_t end = std::min(line.find(separator, at), line.size());
-            cell = BasicTrimBlanks(line.substr(at, end - at));
+            cell.assign(platform::TrimmedView(line.substr(at, end - at), platform::kBlank));
             at = end;
         }
-        cells.push_back(std::move(cell));
         if (at >= line.size())
-            return cells;
+            return count;
         ++at; // the separator
     }
 }
@@ -191,12 +206,29 @@ private:
 };
 
 // Characters, as the one-byte code pages of table files count them.
-int CharacterCount(const std::string& text) {
+int CharacterCount(std::string_view text) {
     int count = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80)
             ++count;
     return count;
+}
+
+// A number field: the text with blanks before it to the width; a longer text is not written.
+void PutRightAligned(uint8_t* field, int width, const std::string& text) {
+    const size_t size = static_cast<size_t>(width);
+    if (text.size() > size)
+        return;
+    std::memset(field, ' ', size - text.size());
+    std::memcpy(field + size - text.size(), text.data(), text.size());
+}
+
+// A text field: the text cut to the width or with blanks after it.
+void PutLeftAligned(uint8_t* field, int width, const std::string& text) {
+    const size_t size = static_cast<size_t>(width);
+    const size_t kept = std::min(text.size(), size);
+    std::memcpy(field, text.data(), kept);
+    std::memset(field + kept, ' ', size - kept);
 }
 
 int DecimalsOfCell(const std::string& cell) {
@@ -367,11 +399,12 @@ bool Tcsv::Load() {
     if (!skipHeader())
         return Fail("the file cannot be read again");
     std::string line;
+    std::vector<std::string> cells;
     RaggedLines ragged(columnCount);
     while (reader.ReadDataLine(line)) {
-        const std::vector<std::string> cells = DataCells(line, m_separator);
-        ragged.Note(reader.LineNumber(), cells.size());
-        for (size_t column = 0; column < std::min(cells.size(), columnCount); ++column) {
+        const size_t cellCount = DataCells(line, m_separator, cells);
+        ragged.Note(reader.LineNumber(), cellCount);
+        for (size_t column = 0; column < std::min(cellCount, columnCount); ++column) {
             const std::string& cell = cells[column];
             const int length = CharacterCount(cell);
             if (length + 2 > kMaximumWidth)
@@ -384,8 +417,8 @@ bool Tcsv::Load() {
                 continue;
             if (ParseReal(cell, value)) {
                 decimals[column] = std::max(decimals[column], DecimalsOfCell(cell));
-                wholeParts[column] =
-                    std::max(wholeParts[column], CharacterCount(cell.substr(0, cell.find('.'))));
+                wholeParts[column] = std::max(
+                    wholeParts[column], CharacterCount(std::string_view(cell).substr(0, cell.find('.'))));
             } else
                 m_loading[column].letter = 'C';
         }
@@ -421,30 +454,51 @@ bool Tcsv::Load() {
 
     if (!skipHeader())
         return Fail("the file cannot be read again");
+    // The records are made in memory as the field writes would make them (a field that is
+    // not written, or whose number does not fit, stays zero bytes) and appended a block at a
+    // time, so that the work table is written in a few large writes.
+    const TableCodePage codePage = CodePage();
+    const size_t recordBytes = static_cast<size_t>(RecordLength());
+    const columnSet& stored = Columns();
+    std::vector<uint8_t> block;
+    block.reserve(kRecordBlockBytes + recordBytes);
+    const auto appendBlock = [&] {
+        const bool appended = block.empty() || AppendRecords(block) >= 0;
+        block.clear();
+        return appended;
+    };
+    std::string text;
     while (reader.ReadDataLine(line)) {
-        const std::vector<std::string> cells = DataCells(line, m_separator);
-        const int32_t record = AppendBlankRecord();
-        if (record < 0)
-            return Fail(LastError());
-        for (size_t column = 0; column < std::min(cells.size(), columnCount); ++column) {
+        const size_t cellCount = DataCells(line, m_separator, cells);
+        const size_t start = block.size();
+        block.resize(start + recordBytes, 0);
+        block[start] = ' ';
+        for (size_t column = 0; column < std::min(cellCount, columnCount); ++column) {
             const std::string& cell = cells[column];
-            const int index = static_cast<int>(column);
-            const columnRec& c = m_loading[column];
+            const columnRec& c = stored[column];
+            uint8_t* field = block.data() + start + c.offset;
             switch (ColumnKindOf(c.letter, c.decimals)) {
             case ColumnTypeInteger:
-                WriteInteger(index, record, WholeNumberOf(cell));
+                PutRightAligned(field, c.width, std::to_string(WholeNumberOf(cell)));
                 break;
             case ColumnTypeDecimal: {
                 double value = 0;
-                WriteReal(index, record, ParseReal(cell, value) ? value : 0);
+                if (!ParseReal(cell, value))
+                    value = 0;
+                if (std::isfinite(value))
+                    PutRightAligned(field, c.width, FormatFixed(value, c.decimals));
                 break;
             }
             default:
-                WriteText(index, record, cell);
+                PutLeftAligned(field, c.width, ToTableText(cell, codePage, c.width));
                 break;
             }
         }
+        if (block.size() >= kRecordBlockBytes && !appendBlock())
+            return Fail(LastError());
     }
+    if (!appendBlock())
+        return Fail(LastError());
     m_loading.clear();
     SetChanged(false);
     if (const std::string message = ragged.Message(); !message.empty())

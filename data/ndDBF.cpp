@@ -488,29 +488,51 @@ bool Tdbf::SwapRecords(int32_t first, int32_t second) {
 }
 
 bool Tdbf::ExportCsv(const std::string& fileName, bool withHeader) {
+    // Written beside the target a block at a time and put in its place when whole, so that a
+    // failed or killed save leaves the old file.
+    constexpr size_t kBlockBytes = 1 << 20;
+    platform::StagedFile staged;
+    if (!staged.Open(fileName))
+        return false;
     std::string text;
+    text.reserve(kBlockBytes + 4096);
+    bool written = true;
+    const auto writeBlock = [&] {
+        written =
+            written && platform::WriteHandle(staged.Handle(), text.data(), static_cast<int64_t>(text.size()));
+        text.clear();
+    };
     if (withHeader) {
         for (int i = 0; i < ColumnCount(); ++i)
             text += (i ? ",\"" : "\"") + ColumnName(i) + "\"";
         text += "\r\n";
     }
-    for (int32_t record = 0; record < RecordCount(); ++record) {
+    for (int32_t record = 0; record < RecordCount() && written; ++record) {
         for (int i = 0; i < ColumnCount(); ++i) {
             // A comma inside a field would split it in two when the file is read again, and a
             // double quote would end it: such a field goes in double quotes, its own quotes
             // doubled, which the CSV reader takes as one cell.
-            std::string field = ReadText(i, record);
-            if (field.find_first_of(",\"") != std::string::npos) {
-                std::string quoted = "\"";
-                for (char c : field)
-                    quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-                field = quoted + "\"";
+            const std::string field = ReadText(i, record);
+            if (i)
+                text += ',';
+            if (field.find_first_of(",\"") == std::string::npos) {
+                text += field;
+                continue;
             }
-            text += (i ? "," : "") + field;
+            text += '"';
+            for (char c : field) {
+                if (c == '"')
+                    text += '"';
+                text += c;
+            }
+            text += '"';
         }
         text += "\r\n";
+        if (text.size() >= kBlockBytes)
+            writeBlock();
     }
-    return platform::ReplaceFileContent(fileName, text);
+    writeBlock();
+    return written && staged.Commit();
 }
 
 } // namespace ndDBF

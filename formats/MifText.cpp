@@ -188,6 +188,45 @@ std::string ToDisk(std::string_view text) {
     return platform::Utf8ToWindows1252(text);
 }
 
+namespace {
+
+// A plain decimal at `begin` (an optional minus, digits with an optional point, up to 15 digits
+// in all, not followed by an exponent) read at once: up to 15 digits make an integer a double
+// holds exactly, and so are the powers of ten up to 1e22, so one division of the two is the
+// correctly rounded value, the same to the last bit as `std::from_chars` gives. Nil for any
+// other text, which is left to `std::from_chars`.
+const char* PlainDecimal(const char* begin, const char* end, double& value) {
+    static constexpr double powersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* at = begin;
+    const bool negative = at < end && *at == '-';
+    at += negative ? 1 : 0;
+    int64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    bool point = false;
+    for (; at < end; ++at) {
+        const char c = *at;
+        if (c >= '0' && c <= '9') {
+            if (++count > 15)
+                return nullptr;
+            digits = digits * 10 + (c - '0');
+            decimals += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (count == 0 || (at < end && (*at == 'e' || *at == 'E')))
+        return nullptr;
+    const double magnitude = static_cast<double>(digits) / powersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    return at;
+}
+
+} // namespace
+
 bool NextNumber(std::string_view text, size_t& next, double& value) {
     size_t at = next;
     while (at < text.size() && (IsBlank(text[at]) || text[at] == ',' || text[at] == '(' || text[at] == ')'))
@@ -197,6 +236,10 @@ bool NextNumber(std::string_view text, size_t& next, double& value) {
     const char* end = text.data() + text.size();
     if (begin < end && *begin == '+')
         ++begin;
+    if (const char* stop = PlainDecimal(begin, end, value)) {
+        next = static_cast<size_t>(stop - text.data());
+        return true;
+    }
     const auto [stop, error] = std::from_chars(begin, end, value);
     if (error == std::errc() && std::isfinite(value)) {
         next = static_cast<size_t>(stop - text.data());
@@ -350,7 +393,10 @@ bool ObjectReader::Fail(const std::string& keyword, int64_t count) {
 }
 
 bool ObjectReader::ReadVertices(int64_t count, Txyvalues& chain, const std::string& keyword) {
-    std::string line;
+    // Room for the vertices counted, up to a bound: a count that lies costs no more than that.
+    constexpr int64_t kReservedVertices = 4096;
+    chain.reserve(chain.size() + static_cast<size_t>(std::clamp<int64_t>(count, 0, kReservedVertices)));
+    std::string& line = m_vertexLine;
     for (int64_t i = 0; i < count; ++i) {
         double xy[2];
         if (!NextLine(line) || Numbers(line, xy, 2) != 2)

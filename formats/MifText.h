@@ -120,8 +120,8 @@ struct Object {
 
 // Reads the objects of a ".mif" body from the lines a source hands out (true and the next line,
 // or false once there is none). Clause lines (pen, brush, symbol, ...) are passed over while
-// the next object keyword is looked for. A count read from the file is never used to allocate:
-// vertices are read one line at a time until the count is met.
+// the next object keyword is looked for. A count read from the file reserves room for at most a
+// few thousand vertices: vertices are read one line at a time until the count is met.
 class ObjectReader {
 public:
     using LineSource = std::function<bool(std::string&)>;
@@ -147,6 +147,8 @@ private:
 
     LineSource m_source;
     std::string m_pending;
+    // The vertex lines are read into one string, whose room serves every object.
+    std::string m_vertexLine;
     bool m_hasPending = false;
     int64_t m_sectionsLeft = 0;
 };

@@ -145,6 +145,26 @@ TEST_F(nCSVTest, EachLineIsOneRecordAndRaggedLinesAreReportedOnce) {
     EXPECT_EQ(even.LoadWarning(), "");
 }
 
+TEST_F(nCSVTest, RecordsOfALargeTableKeepTheirPlaceAndValues) {
+    // More than the loader writes to the work table at once (records of about 250 bytes), and a
+    // short line at the end.
+    std::string text;
+    const std::string filler(230, 'x');
+    for (int i = 0; i < 20000; ++i)
+        text += std::to_string(i) + "," + std::to_string(i) + ".5," + filler + std::to_string(i % 7) + "\n";
+    text += "20000\n";
+    Tcsv table;
+    ASSERT_TRUE(table.OpenCsv(folder.write("large.csv", text))) << table.LoadError();
+    ASSERT_EQ(table.RecordCount(), 20001);
+    for (int32_t record : {0, 1, 9999, 16383, 16384, 19999}) {
+        EXPECT_EQ(table.ReadText(0, record), std::to_string(record));
+        EXPECT_EQ(table.ReadText(1, record), std::to_string(record) + ".5");
+        EXPECT_EQ(table.ReadText(2, record), filler + std::to_string(record % 7));
+    }
+    EXPECT_EQ(table.ReadText(0, 20000), "20000");
+    EXPECT_EQ(table.ReadText(2, 20000), "");
+}
+
 TEST_F(nCSVTest, WholeNumbersTakeTheWholePart) {
     Tcsv numbers;
     ASSERT_TRUE(numbers.OpenCsv(folder.write("whole.csv", "10,1e3\n1e3,12abc\n-7,5\n")));

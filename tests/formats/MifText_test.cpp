@@ -9,18 +9,21 @@
 #include "formats/av_Mif.h"
 #include "platform/FileSystem.h"
 #include "tests/formats/MifSamples.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/GermanLocale.h"
 #include "tests/support/OgrTool.h"
-#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
-
 
 namespace {
 
@@ -410,6 +413,78 @@ TEST(TreadMifInteropTest, ReadsOgrMadeTextsAndRowsAsOgrinfoReportsThem) {
         for (int32_t r = 0; r < rows.RecordCount(); ++r) {
             EXPECT_EQ(rows.ReadText(0, r), features[static_cast<size_t>(r)].fields.at("name"));
             EXPECT_EQ(rows.ReadText(1, r), features[static_cast<size_t>(r)].fields.at("txt"));
+        }
+    }
+}
+
+// The quick reading of plain decimals gives what the general number reader gives, to the bit,
+// and stops where it stops, for every shape of decimal and the texts around them.
+TEST(MifNumbers, PlainDecimalsReadAsFromCharsReadsThem) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "+0",
+                                      ".5",
+                                      "5.",
+                                      "-.5",
+                                      "+.25",
+                                      ".",
+                                      "-",
+                                      "+",
+                                      "",
+                                      "1e5",
+                                      "1E5",
+                                      "1.5e-3",
+                                      "+-5",
+                                      "--5",
+                                      "12a",
+                                      "1.2.3",
+                                      "0x10",
+                                      "inf",
+                                      "nan",
+                                      " 7 ",
+                                      "(1,2)",
+                                      "999999999999999",
+                                      "9999999999999999",
+                                      "0.000000000000001",
+                                      "123456789.012345",
+                                      "900468.404 100234.5",
+                                      "-.e5",
+                                      "5.e"};
+    std::mt19937_64 random(20261217);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : random() % 8 == 0 ? "+" : "";
+        const int digits = 1 + static_cast<int>(random() % 18);
+        const int point = static_cast<int>(random() % (digits + 2)) - 1;
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        const char* endings[] = {"", " ", ",", ")", "e", "e3", "x", "."};
+        text += endings[random() % 8];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        // The reference: blanks, commas and brackets passed over, one plus dropped, then the
+        // general reader.
+        size_t at = 0;
+        while (at < text.size() &&
+               (text[at] == ' ' || text[at] == '\t' || text[at] == ',' || text[at] == '(' || text[at] == ')'))
+            ++at;
+        const char* begin = text.data() + at;
+        if (begin < text.data() + text.size() && *begin == '+')
+            ++begin;
+        double expected = 0;
+        const auto [stop, error] = std::from_chars(begin, text.data() + text.size(), expected);
+        const bool isNumber = error == std::errc() && std::isfinite(expected);
+
+        size_t next = 0;
+        double value = -1;
+        ASSERT_EQ(mif::NextNumber(text, next, value), isNumber) << '"' << text << '"';
+        if (isNumber) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected))
+                << '"' << text << '"';
+            EXPECT_EQ(next, static_cast<size_t>(stop - text.data())) << '"' << text << '"';
         }
     }
 }
