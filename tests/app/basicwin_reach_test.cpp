@@ -69,7 +69,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"DataQuery", "the data query tool (3)"},
     {"QueryOptions", "the query options (menu command 8494)"},
     {"SurfaceQuery", "the surface query tool (4)"},
-    {"ColourValue", "the colour value tool (8)"},
     {"Select", "the select tool (66)"},
     {"HideFurniture", "the furniture stack"},
     {"MakeExtract", "the make extract tool (11)"},
