@@ -76,6 +76,7 @@ void UnregisterActions(std::span<const TactionEntry> rows);
 // The built-in action groups (one unit each).
 std::span<const TactionEntry> EngineActions();
 std::span<const TactionEntry> StyleActions();
+std::span<const TactionEntry> MediaActions();
 std::span<const TactionEntry> DataQueryActions();
 std::span<const TactionEntry> DatabaseActions();
 std::span<const TactionEntry> InheritActions();

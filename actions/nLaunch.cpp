@@ -12,6 +12,7 @@
 #include "platform/MessageService.h"
 #include "platform/PlainText.h"
 #include "platform/Process.h"
+#include "render/nNoteShow.h"
 
 #include <sys/stat.h>
 
@@ -139,10 +140,14 @@ bool OpenMediaFile(const std::string& path) {
         break;
     case FileTypeBitmap:
     case FileTypeJpeg:
+        OpenNoteFile(path, FileNamePart(path), NoteKindPicture);
+        return true;
     case FileTypeMetafile:
+        OpenNoteFile(path, FileNamePart(path), NoteKindMetafile);
+        return true;
     case FileTypeText:
-        // The note viewer opens these; it is not part of this build.
-        return false;
+        OpenNoteFile(path, FileNamePart(path), NoteKindText);
+        return true;
     default:
         break;
     }

@@ -25,9 +25,8 @@ bool LaunchProgramForCommand(const std::string& program, const std::string& comm
 
 // Opens a file or web address by its kind: web pages and "http..." addresses in the browser;
 // other data files with the program the desktop opens their kind with, after the user agreed.
-// Programs, libraries and scripts are never opened. Pictures, metafiles and text are meant for
-// the note viewer, which this build does not have: they are not opened. False when nothing was
-// opened.
+// Programs, libraries and scripts are never opened. Pictures (BMP, JPEG), metafiles and text open
+// in the note window, titled with the file name. False when nothing was opened.
 bool OpenMediaFile(const std::string& path);
 
 // Whether the file may be handed to the desktop's opener: not a program, library, script or

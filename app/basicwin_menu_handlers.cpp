@@ -270,7 +270,7 @@ namespace {
 // map furniture, the full menu's pointer (13), and the drawing, measuring and whole-object tools of
 // the live editing state.
 bool ToolWorks(int32_t tool) {
-    static constexpr int32_t kWorking[] = {0,  1,  2,  3,  5,  6,  7,  9,  12, 13, 14, 20, 21, 22, 23,
+    static constexpr int32_t kWorking[] = {0,  1,  2,  3,  5,  6,  7,  8,  9,  12, 13, 14, 20, 21, 22, 23,
                                            24, 25, 26, 27, 31, 32, 43, 44, 45, 60, 61, 62, 63, 64, 66};
     return std::find(std::begin(kWorking), std::end(kWorking), tool) != std::end(kWorking);
 }

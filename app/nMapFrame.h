@@ -205,6 +205,13 @@ public:
     // Brings the ground box into view unless it lies inside the visible extent already.
     void ShowBox(double x1, double y1, double x2, double y2);
     void AddView(const std::string& name, double metresPerPixel);
+    // A marker of the live layer at the ground point (an empty caption becomes the marker's
+    // number), then a live repaint.
+    void AddMarker(const std::string& caption, double y, double x);
+    // The live layer's change call-back: tells the owner.
+    void LiveChanged();
+    // The shrinking ping circle at the middle of the map panel, where the view was moved to.
+    void PingAtMiddle();
     void SetScreenConfiguration(int code);
     bool HasLayers();
     // The scale box's offer (the current scale as a whole number) and what its OK does with the
@@ -345,6 +352,9 @@ public:
     bool editByDoubleClick = false;
     // Set from the left press that picked a vertex of the object in edit to its release.
     bool draggingVertex = false;
+    // Set when a dragged vertex was joined to its neighbour by a key: the next mouse move leaves
+    // it there.
+    bool skipNextDragMove = false;
     // Set while a new live object is handed to the live layer.
     static bool addingObject;
     // The on-screen layer manager; made with the controls.
@@ -448,6 +458,9 @@ private:
     void SelectToolMode(int32_t mode, int32_t argument);
     void SetScale(int32_t scale);
     void GoToPoint(int32_t atom);
+    // The colour value click (tool 8) and the magnifier's double click (tool 13); false for any
+    // other click.
+    bool ViewToolClick(int32_t argument);
     // The tracked point, the centre or the scale that another program left in the notify file.
     void ViewFromNotifyFile(int32_t argument);
     void BoxFromNavigationFile();
@@ -461,6 +474,13 @@ private:
     // forbids it, a step out in the zoom-to-box mode.
     void RightPress(int mode);
     void InstallHooks();
+    // The editing keys (nMapFrame_editkeys.cpp); each answers whether the key did something.
+    bool EscapeKey();
+    bool InsertKey();
+    bool EditingLetterKey(int key, bool ctrl);
+    // Runs a vertex action of the key on the vertex; a refusal ends the drag and is shown.
+    bool RunVertexKey(int code, int index);
+    void ConnectLiveCallbacks();
     void BuildLiveLayer();
     void RecoverLiveLayer();
     void SaveLiveAsLayer();

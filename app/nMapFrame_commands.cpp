@@ -5,10 +5,13 @@
 
 #include "app/MapCommands.h"
 #include "app/basicwin.h"
+#include "app/nColourValue.h"
 #include "app/nCustom.h"
+#include "app/nMagnify.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nMenuStrip.h"
+#include "app/nPing.h"
 #include "app/nTracker.h"
 #include "app/nZoomBar.h"
 #include "base/bPolyIni.h"
@@ -26,6 +29,7 @@
 #include "styles/nStyles.h"
 
 #include <QAction>
+#include <QImage>
 
 #include <algorithm>
 #include <cstdint>
@@ -42,6 +46,10 @@ constexpr int32_t kScaleBy = 1159;
 constexpr int32_t kMoveUpByPercent = 1160;
 constexpr int32_t kMoveRightByPercent = 1161;
 constexpr int32_t kGoToPoint = 8511;
+// The tools of the colour value and the magnifier, and how much finer the magnifier draws.
+constexpr int kColourValueTool = 8;
+constexpr int kMagnifierTool = 13;
+constexpr double kMagnification = 100;
 constexpr int32_t kViewFromNotifyFile = 1148;
 constexpr int32_t kEditProjectStyleSet = 1134;
 constexpr int32_t kShowNavigationBox = 8606;
@@ -231,7 +239,8 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         PanelMouseEvent();
         break;
     case kPanelClickCommand:
-        EditingClick(argument);
+        if (!ViewToolClick(argument))
+            EditingClick(argument);
         break;
     case kResetEditObject:
         ResetEditObject();
@@ -329,6 +338,40 @@ void TMapFrame::GoToPoint(int32_t atom) {
     SetCentreY(y);
     UpdateViewExtent();
     Redraw();
+    PingAtMiddle();
+    if (!text.empty())
+        AddMarker("Home", y, x);
+}
+
+void TMapFrame::PingAtMiddle() {
+    if (m_panel)
+        StartPing(m_panel, m_panel->ShownPicture() ? m_panel->ShownPicture() : &m_panel->Picture(),
+                  PanelWidth() / 2, PanelHeight() / 2);
+}
+
+bool TMapFrame::ViewToolClick(int32_t argument) {
+    if (!m_panel)
+        return false;
+    const int mode = m_panel->toolAtEvent;
+    if (argument == 0 && mode == kColourValueTool) {
+        // The colour the user sees: the picture the panel shows, under the pointer.
+        const QImage& picture = m_panel->ShownPicture() ? *m_panel->ShownPicture() : m_panel->Picture();
+        const QPoint at(m_panel->lastPointX, m_panel->lastPointY);
+        if (!picture.valid(at))
+            return true;
+        const QColor colour = picture.pixelColor(at);
+        ShowColourValue(platform::RgbColour(colour.red(), colour.green(), colour.blue()));
+        return true;
+    }
+    if (argument == 1 && mode == kMagnifierTool) {
+        double x = 0, y = 0;
+        PixelToGround(x, y, m_panel->lastPointX, m_panel->lastPointY);
+        ShowMagnifier(workingCopy, m_panel, MetresPerPixel() / kMagnification, x, y);
+        PostCommand(kLiveRepaint, 1);
+        m_panel->leftDown = false;
+        return true;
+    }
+    return false;
 }
 
 void TMapFrame::BoxFromNavigationFile() {

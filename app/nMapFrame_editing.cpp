@@ -376,7 +376,11 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
         }
         if (mode == LiveToolEditObject && editing.HasPoints() && m_editBox) {
             if (m_panel->leftDown && draggingVertex) {
-                editing.MovePoint(editing.pickedPoint, cursorX, cursorY);
+                // A vertex just joined to its neighbour keeps that place until the mouse moves on.
+                if (skipNextDragMove)
+                    skipNextDragMove = false;
+                else
+                    editing.MovePoint(editing.pickedPoint, cursorX, cursorY);
                 editing.Paint();
             } else if (m_panel->leftDown && m_editBox->Mode() >= 1) {
                 editing.DragEditBox(column, row);

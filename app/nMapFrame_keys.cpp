@@ -134,6 +134,10 @@ int VirtualKeyOf(int qtKey, Qt::KeyboardModifiers modifiers) {
 
 bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
     rotateFlag = shift;
+    // Escape acts on its release as on its press, so that a line being drawn is never left half
+    // cleared by a key held down over a dialog.
+    if (key == kKeyEscape)
+        return EscapeKey();
     if (!down)
         return false;
     FloodKey(ctrl, shift);
@@ -165,6 +169,10 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
     }
     if ((key == kKeyBackspace || key == kKeyDelete) && DeleteKey())
         return true;
+    if (key == kKeyInsert)
+        return InsertKey();
+    if (key >= 'A' && key <= 'Y' && EditingLetterKey(key, ctrl))
+        return true;
     if (ctrl)
         return false;
     // A digit opens the set-up of that layer.
@@ -189,6 +197,11 @@ bool TMapFrame::KeyPress(int key, bool down, bool ctrl, bool shift) {
     if (IsKey(key, 'A') && m_live && m_live->HasContent()) {
         if (ShowLiveLayerActions(*m_live))
             PostCommand(kLiveRepaint, 0);
+        return true;
+    }
+    if (IsKey(key, 'T')) {
+        // The tool used before the present one.
+        PostCommand(previousMode, 0);
         return true;
     }
     return false;

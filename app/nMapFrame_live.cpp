@@ -87,6 +87,7 @@ void TMapFrame::BuildLiveLayer() {
         m_panel->afterHit = [this] { RefreshLive(); };
     }
     BuildEditingState();
+    ConnectLiveCallbacks();
 }
 
 void TMapFrame::RefreshLive() {

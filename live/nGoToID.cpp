@@ -114,5 +114,6 @@ bool GoToObjectId(TMapFrame& frame) {
     frame.SetCentreY(asking->foundY);
     frame.SetMetresPerPixel(asking->scale);
     frame.Redraw();
+    frame.PingAtMiddle();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "live/nNoteVew.h"
 #include "platform/MessageService.h"
 #include "platform/Process.h"
+#include "render/nNoteShow.h"
 #include "vector/btypes.h"
 
 #include <QLabel>
@@ -154,9 +155,6 @@ TstyNote::TstyNote(QWidget* owner, gobRec& object) : QWidget(owner), m_object(ob
     Label1->setVisible(m_layout.commandLine);
     Cline->setVisible(m_layout.commandLine);
     Viewer->setVisible(m_layout.viewer || m_layout.richText);
-    // Only a program note's preview is started here; opening the other kinds of file belongs to
-    // the note opener, which this page does not have.
-    PreviewBut->setEnabled(m_type == NoteExternalProgram);
 
     if (m_layout.memo) {
         Memo1->setPlainText(QString::fromStdString(name));
@@ -213,7 +211,6 @@ void TstyNote::ClineChange() {
 }
 
 void TstyNote::PreviewButClick() {
-    if (m_type != NoteExternalProgram)
-        return;
-    StartProgramNote(SplitProgramNote(GetObjectLongString(m_object.name)), GetObjectString(m_object.id));
+    // Only notes that name a file have the button: the note opens as a hit on the map opens it.
+    OpenNoteFile(GetObjectLongString(m_object.name), GetObjectString(m_object.id), m_type);
 }

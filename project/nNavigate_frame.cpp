@@ -572,7 +572,11 @@ void NavigateFromMapFrame(TMapFrame& frame, int32_t command) {
             }
         }
         frame.UpdateViewExtent();
+        if (PlaceMarkerOnGoTo)
+            frame.AddMarker("Go to", frame.CentreY(), frame.CentreX());
         frame.Redraw();
+        if (metresPerPixel != 0)
+            frame.PingAtMiddle();
     }
     LoadViews(project, frame.savedViewNames, frame.savedViews);
 }

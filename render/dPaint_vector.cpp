@@ -16,6 +16,7 @@
 #include "render/nDrawText.h"
 #include "render/nLabelBox.h"
 #include "render/nLayFeat.h"
+#include "render/nNoteShow.h"
 #include "render/npoly.h"
 #include "styles/nEmfTag.h"
 #include "styles/nStyleFile.h"
@@ -263,8 +264,14 @@ void DrawLayerObject(platform::DeviceContext& canvas, const gobRec& object, cons
         // A negative flip height: the canvas's y already grows upwards.
         DrawDimensionObject(canvas, -1, object, pixelsPerMM, metresPerPixel, bottomY, leftX);
         break;
+    case ObjectNote:
+        // Note markers are screen furniture: a page drawn at 10 pixels per millimetre or more
+        // leaves them out.
+        if (pixelsPerMM < 10)
+            DrawNoteMarker(canvas, object, 0, metresPerPixel, leftX, bottomY);
+        break;
     default:
-        // Notes have a painter of their own; other kinds are not drawn.
+        // Other kinds are not drawn.
         break;
     }
     if (group)

@@ -5,10 +5,14 @@
 #include "app/nMapFrame.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
+#include "render/nNoteShow.h"
 #include "tests/actions/ActionFixture.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <filesystem>
 #include <memory>
@@ -84,6 +88,22 @@ TEST_F(LaunchTest, MediaOpenerRefusesProgramsAndScripts) {
     EXPECT_FALSE(OpenMediaFile(script));
     EXPECT_FALSE(OpenMediaFile(m_tool));
     EXPECT_FALSE(OpenMediaFile("file:///etc/passwd"));
+}
+
+TEST_F(LaunchTest, MediaTextOpensInTheNoteWindowTitledWithTheFileName) {
+    const std::string notes = m_folder.file("program/notes.txt");
+    std::string title;
+    std::string text;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* window = dynamic_cast<TnoteShow*>(modal);
+        ASSERT_NE(window, nullptr);
+        title = window->windowTitle().toStdString();
+        text = window->Memo1->toPlainText().toStdString();
+        window->OKBtn->click();
+    });
+    EXPECT_TRUE(OpenMediaFile(notes));
+    EXPECT_EQ(title, "notes.txt");
+    EXPECT_EQ(text, "text");
 }
 
 } // namespace

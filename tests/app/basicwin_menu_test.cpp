@@ -152,7 +152,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"TapeMeasure", 5, true},
         {"AreaMeasurer", 6, true},
         {"AngleMeasurer", 7, true},
-        {"ColourValue", 8, false},
+        {"ColourValue", 8, true},
         {"MapFurniture", 9, true},
         {"MakeExtract", 11, false},
         {"StarTapeMeasure", 12, true},

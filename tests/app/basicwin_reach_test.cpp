@@ -67,7 +67,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"DraftMode", "the furniture stack"},
     {"SaveView", "the saved views of the navigation frame"},
     {"SurfaceQuery", "the surface query tool (4)"},
-    {"ColourValue", "the colour value tool (8)"},
     {"HideFurniture", "the furniture stack"},
     {"MakeExtract", "the make extract tool (11)"},
     {"BMP", "the image utilities (command 1137)"},
