@@ -4,16 +4,22 @@
 // line or polygon is a query shape for both; command 1146 queries the point a zoom window picked.
 #include "app/MapCommands.h"
 #include "app/nMapFrame.h"
+#include "app/nTracker.h"
 #include "base/bPolyIni.h"
 #include "base/nCursors.h"
+#include "base/bbase.h"
 #include "base/nDefault.h"
 #include "links/ThitManager.h"
 #include "links/nDataOpt.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "render/nNoteShow.h"
 #include "vector/bPoly.h"
 
 namespace {
+
+// The style number a tracked point picked as a note carries.
+constexpr int32_t kTrackedPointNote = 100;
 
 bool SearchFromBottom(const std::string& file, const char* section) {
     return IniYesNo(file, section, "search from bottom", false);
@@ -57,6 +63,22 @@ void TMapFrame::QueryClick(int mode) {
         hits.FindInLiveLayer(hits.addToSelection || shift, SearchFromBottom(PathOfConfigFile(), "Select"),
                              m_live->selection, nullptr, startX, startY, x, y, MetresPerPixel());
         hits.ShowSelection();
+        return;
+    }
+    // A note of the live layer (or a tracked point) under the click opens instead.
+    if (m_live && m_live->PickNoteAt(x, y) && m_live->current) {
+        const gobRec& note = *m_live->current;
+        std::string projectName;
+        IniTextOr(workingCopy, "project", "filename", projectName, "");
+        NoteFilesFolder = FolderPart(projectName);
+        const int kind = note.styleNumber;
+        const std::string caption = GetObjectString(note.id);
+        if (kind == kTrackedPointNote)
+            ShowTrackPoint(Tracker().lastHit);
+        else if (kind == 0 || kind == 11)
+            ShowNoteText(GetObjectLongString(note.name), caption, kind);
+        else
+            OpenNoteFile(GetObjectLongString(note.name), caption, kind);
         return;
     }
     hits.StartQuery();

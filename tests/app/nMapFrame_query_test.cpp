@@ -109,6 +109,27 @@ TEST_F(MapFrameQueryTest, DataQueryClicksDragsAndDrawnShapesFindTheLayersObjects
     EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
 }
 
+TEST_F(MapFrameQueryTest, ADataQueryClickOnALiveNoteShowsTheNoteInsteadOfSearching) {
+    gobRecPtr note = ObjectFromText(ObjectNote, "4750 5000");
+    note->styleNumber = 0;
+    SetObjectString(note->id, "reminder");
+    SetObjectString(note->name, "Fence to be mended");
+    RecalcObjectExtents(note.get());
+    m_frame->LiveLayer()->AddObject(note.get());
+    Tool(LiveToolDataQuery);
+    Click(150, 150);
+    ASSERT_EQ(Found(), std::set<std::string>({"parcel 7"}));
+    std::string caption;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        modal->close();
+    });
+    Click(150, 300);
+    EXPECT_EQ(caption, "reminder");
+    // The hits of the last search stay as they were.
+    EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
+}
+
 TEST_F(MapFrameQueryTest, SelectToolFillsTheLiveSelection) {
     TliveLay& live = *m_frame->LiveLayer();
     gobRecPtr object = ObjectFromText(ObjectPolygon, "4700 5000, 4700 4900, 4800 4900, 4800 5000, 4700 5000");
