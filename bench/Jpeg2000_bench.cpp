@@ -12,6 +12,7 @@
 // The times and the ratio (peer time over ours: above 1, ours is faster) are printed.
 //   Jpeg2000_bench [size] [rgb.tif]
 #include "bench/BestTime.h"
+#include "bench/RatioLine.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -104,6 +105,7 @@ int main(int argc, char** argv) {
                 std::filesystem::file_size(jp2) / 1e6, kViewWidth, kViewHeight);
     const std::string out = folder + "peer-view.raw";
     QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
+    benchtiming::ClosingLines closing;
     for (const double zoom : {1.0, 1.0 / 4, 1.0 / 16}) {
         bool drawn = true, ran = true;
         const double ours = benchtiming::BestSeconds(3, [&] { drawn = DrawOurs(jp2, zoom, view) && drawn; });
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
             benchtiming::BestSeconds(3, [&] { ran = RunPeer(PeerView(size, zoom, jp2, out)) && ran; });
         std::printf("  view at zoom 1/%-3.0f ours %7.3f s%s   gdal_translate %7.3f s%s   ratio %5.2f\n",
                     1 / zoom, ours, drawn ? "" : " (failed)", peer, ran ? "" : " (failed)", peer / ours);
+        if (drawn && ran)
+            closing.Ratio("jp2-view-" + std::to_string(static_cast<int>(1 / zoom)), ours, peer);
     }
     const std::string ourBmp = folder + "ours.bmp";
     const std::string peerBmp = folder + "peer.bmp";
@@ -121,7 +125,10 @@ int main(int argc, char** argv) {
     });
     std::printf("  whole image to BMP  ours %7.3f s%s   gdal_translate %7.3f s%s   ratio %5.2f\n", ours,
                 converted ? "" : " (failed)", peer, ran ? "" : " (failed)", peer / ours);
+    if (converted && ran)
+        closing.Ratio("jp2-to-bmp", ours, peer);
     for (const std::string& file : {out, folder + "peer-view.hdr", ourBmp, peerBmp, peerBmp + ".aux.xml"})
         std::filesystem::remove(file);
+    closing.Print();
     return 0;
 }

@@ -19,6 +19,7 @@
 //   LargeBitmap_bench [size] [rgb.tif]
 #include "base/nOS.h"
 #include "bench/BestTime.h"
+#include "bench/RatioLine.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -130,6 +131,7 @@ int main(int argc, char** argv) {
 
     QImage view(kViewWidth, kViewHeight, QImage::Format_RGB32);
     const double zooms[] = {1, 1.0 / 2, 1.0 / 8, 1.0 / 16, 1.0 / 64};
+    benchtiming::ClosingLines closing;
     for (const auto& [label, image] : {std::pair{"tiled TIFF", tiled}, std::pair{"BMP", bitmap}}) {
         std::printf("%s\n", label);
         const std::string& file = image; // (lambdas do not capture structured bindings everywhere)
@@ -161,6 +163,13 @@ int main(int argc, char** argv) {
                 "%6.3f s, gdal_translate %6.3f s (ratio %5.2f); averaged beside plain: ratio %5.2f%s%s\n",
                 1 / zoom, ours, averaged, averaged / ours, sampled, peer, peer / sampled, peer / ours,
                 drawn ? "" : " (a drawing failed)", ran ? "" : " (a peer run failed)");
+            if (drawn && ran) {
+                const std::string row = std::string(file == tiled ? "large-tiff-" : "large-bmp-") +
+                                        std::to_string(static_cast<int>(1 / zoom));
+                closing.Ratio(row, ours, averaged);
+                if (zoom < 1)
+                    closing.Ratio(row + "-sampled", sampled, peer);
+            }
         }
     }
     std::printf("peak memory: ours %.0f MB, largest gdal_translate run %.0f MB\n", PeakMegabytes(RUSAGE_SELF),
@@ -168,5 +177,6 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(markerFolder);
     std::filesystem::remove(out);
     std::filesystem::remove(folder + "peer-view.hdr");
+    closing.Print();
     return 0;
 }

@@ -13,6 +13,7 @@
 // memory grows with the file.
 //   ShapeDxf_bench [data folder ...]
 #include "BestTime.h"
+#include "RatioLine.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "vector/av_file.h"
@@ -36,6 +37,13 @@ extern char** environ;
 namespace {
 
 constexpr int Rounds = 3;
+
+benchtiming::ClosingLines closing;
+
+// The row names of the closing lines, by input file.
+std::string RowStem(const std::string& name) {
+    return name == "points.shp" ? "points" : name == "polygons.shp" ? "polygons" : "polylines-dxf";
+}
 
 // The older front: every object of the file into a drawing file.
 int64_t ToDrawing(const std::string& input, const std::string& output) {
@@ -161,6 +169,8 @@ void Measure(const std::string& data, const std::string& scratch, const std::str
         else
             std::printf("  ogr2ogr is not installed: no ratio\n");
         Line("older front to a drawing file", objects, older, peerSeconds);
+        if (ok)
+            closing.Ratio("import-" + RowStem(name), older, peerSeconds);
         // With KTX_BENCH_KEEP naming a folder the drawing files are kept there, to compare builds.
         if (const char* keep = std::getenv("KTX_BENCH_KEEP")) {
             std::filesystem::copy_file(scratch + "older.dra",
@@ -171,6 +181,8 @@ void Measure(const std::string& data, const std::string& scratch, const std::str
         Line("older front, reading alone", objects, reading, peerSeconds);
         const double newer = benchtiming::BestSeconds(Rounds, [&] { objects = ReadNewer(input); });
         Line("newer front, every object", objects, newer, peerSeconds);
+        if (ok)
+            closing.Ratio("newer-read-" + RowStem(name), newer, peerSeconds);
     }
 }
 
@@ -198,13 +210,15 @@ int main(int argc, char** argv) {
         if (!std::filesystem::exists(input)) {
             continue;
         }
-        std::printf("  %s: newer front reading alone %.1f MiB", input.c_str(),
-                    PeakMegabytesOf(platform::ProgramFilePath(), {"--newer-front", input}));
+        const double ours = PeakMegabytesOf(platform::ProgramFilePath(), {"--newer-front", input});
+        std::printf("  %s: newer front reading alone %.1f MiB", input.c_str(), ours);
         if (!ogr2ogr.empty()) {
             std::filesystem::remove(scratch + "peer.shp");
-            std::printf(", ogr2ogr to a shapefile %.1f MiB",
-                        PeakMegabytesOf(ogr2ogr,
-                                        {"-f", "ESRI Shapefile", "-overwrite", scratch + "peer.shp", input}));
+            const double peer =
+                PeakMegabytesOf(ogr2ogr, {"-f", "ESRI Shapefile", "-overwrite", scratch + "peer.shp", input});
+            std::printf(", ogr2ogr to a shapefile %.1f MiB", peer);
+            if (folders.size() == 1)
+                closing.Peak("dxf-read", ours, peer);
         }
         std::printf("\n");
     }
@@ -212,5 +226,6 @@ int main(int argc, char** argv) {
         Measure(data, scratch, ogr2ogr);
     }
     std::filesystem::remove_all(scratch);
+    closing.Print();
     return 0;
 }

@@ -8,6 +8,7 @@
 // Both sides must find the same number of faces.
 //   ag_spag2_bench [lines.shp]
 #include "bench/BestTime.h"
+#include "bench/RatioLine.h"
 #include "bench/ShapePolylines.h"
 #include "geometry/ag_spag2.h"
 #include "platform/ByteOrder.h"
@@ -109,7 +110,9 @@ Result Geos(const TpolyXyValues& lines, int rounds) {
     return result;
 }
 
-bool Compare(const char* title, const TpolyXyValues& lines, int rounds) {
+benchtiming::ClosingLines closing;
+
+bool Compare(const char* row, const char* title, const TpolyXyValues& lines, int rounds) {
     size_t vertices = 0;
     for (const Txyvalues& line : lines)
         vertices += line.size();
@@ -121,20 +124,22 @@ bool Compare(const char* title, const TpolyXyValues& lines, int rounds) {
     std::printf("  GEOS (Node, Polygonize)           %10.3f ms  %d polygons\n", geos.seconds * 1000,
                 geos.faces);
     std::printf("  ratio ours / GEOS (time)          %10.2f\n", ours.seconds / geos.seconds);
+    closing.Ratio(row, ours.seconds, geos.seconds);
     return ours.faces == geos.faces;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bool same = Compare("straight grid of 100 x 100 cells", StraightGrid(100, 10), 3);
-    same = Compare("wiggly grid of 100 x 100 lines (seeded)", WigglyGrid(100), 3) && same;
+    bool same = Compare("topology-straight", "straight grid of 100 x 100 cells", StraightGrid(100, 10), 3);
+    same = Compare("topology-wiggly", "wiggly grid of 100 x 100 lines (seeded)", WigglyGrid(100), 3) && same;
     const std::string path =
         argc > 1 ? std::string(argv[1]) : platform::SystemTempFolder() + "kt-peers/data/lines.shp";
     if (const auto lines = benchdata::ReadPolylines(path)) {
-        same = Compare(("crossing grid " + path).c_str(), *lines, 3) && same;
+        same = Compare("topology-lines", ("crossing grid " + path).c_str(), *lines, 3) && same;
     } else {
         std::printf("%s: missing or no polyline shapefile (make the benchmark data first)\n", path.c_str());
     }
+    closing.Print();
     return same ? 0 : 1;
 }

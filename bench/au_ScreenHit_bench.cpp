@@ -9,6 +9,7 @@
 // look-ups agree.
 //   au_ScreenHit_bench
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "render/au_ScreenHit.h"
 
@@ -222,5 +223,6 @@ int main(int argc, char** argv) {
     std::printf("  GEOS STRtree (build, prepare, query, contains): %.3f s\n", peerSeconds);
     std::printf("  ratio ours / peer: %.2f\n", ourSeconds / peerSeconds);
     std::printf("  look-ups agreeing: %d of %d (%.2f %%)\n", agree, kProbes, 100.0 * agree / kProbes);
+    benchtiming::PrintRatio("screen-hit", ourSeconds, peerSeconds);
     return 0;
 }

@@ -6,6 +6,7 @@
 //   av_e00_bench [polygons.shp]
 // Without an argument it uses the seeded polygons.shp of the benchmark data ($TMPDIR/kt-peers/data).
 #include "bench/BestTime.h"
+#include "bench/RatioLine.h"
 #include "bench/SeededPolygons.h"
 #include "platform/FileSystem.h"
 #include "vector/av_file.h"
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
         std::printf("  ogr2ogr PAL -> CSV              %9.3f s  %10.0f polygons/s\n", peer,
                     polygons->size() / peer);
         std::printf("  ratio ogr2ogr / ours (time)     %9.2f\n", peer / ours);
+        benchtiming::PrintRatio("e00-read", ours, peer);
     } else {
         std::printf("  ogr2ogr failed on the coverage\n");
     }

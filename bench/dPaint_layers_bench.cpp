@@ -9,6 +9,7 @@
 // ours (above 1 the goal is met).
 //   dPaint_layers_bench [layers...]
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "base/bbase.h"
 #include "platform/Canvas.h"
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
     if (goalSeconds > 0) {
         std::printf("goal: %d layers in %.1f s; ours %.3f s; ratio goal / ours %.2f\n", kGoalLayers,
                     kGoalSeconds, goalSeconds, kGoalSeconds / goalSeconds);
+        // No other tool draws these projects: the time beside the goal's.
+        benchtiming::PrintRatio("layers-drawn", goalSeconds, kGoalSeconds);
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 // the peak of one that reads nothing, and the peak as a multiple of the file's size. The files
 // lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp).
 #include "ChildPeak.h"
+#include "RatioLine.h"
 #include "base/bPolyIni.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -114,6 +115,8 @@ int main() {
     std::printf("  cache disabled (parse per read): %11.0f\n", cold);
     std::printf("  ratio:                          %12.1f (goal at least 500)\n", warm / cold);
     std::printf("typed writes per second, same file: %.0f\n", writes);
+    // Our time per read with the cache beside the time per read parsing the file each time.
+    benchtiming::PrintRatio("ini-read-cached", 1 / warm, 1 / cold);
     std::remove(file.c_str());
     std::remove((file + ".lock").c_str());
     LargeFile(pattern);

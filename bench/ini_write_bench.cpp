@@ -9,6 +9,7 @@
 // The files lie in a fresh folder in the system's temporary folder (TMPDIR, else /tmp): the
 // figures are those of the file system there.
 #include "ChildPeak.h"
+#include "RatioLine.h"
 #include "base/bPolyIni.h"
 #include "platform/FileSystem.h"
 
@@ -100,6 +101,8 @@ int main() {
     std::printf("  ratio unflushed / flushed:               %10.1f\n", unflushed / flushed);
     std::printf("  ini writes without the flush, estimated: %10.0f\n",
                 1.0 / (1.0 / ini - 1.0 / flushed + 1.0 / unflushed));
+    // A typed write beside the bare flushed replace of the same bytes, seconds per save.
+    benchtiming::PrintRatio("ini-write", 1 / ini, 1 / flushed);
     LargeFile(folder);
     for (const char* name : {"/large.ini", "/large.ini.lock", "/bare.ini"})
         std::remove((folder + name).c_str());

@@ -6,6 +6,7 @@
 // cell, naming it and writing it.
 //   nCells_bench [cells per side]
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "base/bbase.h"
 #include "live/nCells.h"
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(cells));
     const std::string ogr2ogr = platform::ResolveProgram("ogr2ogr");
     int status = cells == static_cast<int64_t>(side) * side ? 0 : 1;
+    benchtiming::ClosingLines closing;
     if (ogr2ogr.empty()) {
         std::printf(", ogr2ogr not available: no ratio\n");
     } else {
@@ -88,11 +90,13 @@ int main(int argc, char** argv) {
                                        3600 * 1000)
                       .has_value();
         });
-        if (ran)
+        if (ran) {
             std::printf(", ogr2ogr CSV to shapefile %.3f s, ratio %.2f\n", peer, ours / peer);
-        else
+            closing.Ratio("cells", ours, peer);
+        } else
             std::printf(", ogr2ogr failed: no ratio\n");
     }
     std::filesystem::remove_all(scratch);
+    closing.Print();
     return status;
 }

@@ -4,6 +4,7 @@
 // image of the same size. Prints records per second for recording and for playing, and the
 // ratio of the playing time to the straight drawing time.
 //   nEmf_bench [polygons]     (default 50000)
+#include "RatioLine.h"
 #include "platform/FileSystem.h"
 #include "platform/MetafilePlayer.h"
 #include "styles/nEmf.h"
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
                 kImageWidth, kImageHeight);
     std::printf("QPainter: %.3f s for the same polygons straight\n", straightSeconds);
     std::printf("ratio play / QPainter: %.2f\n", playSeconds / straightSeconds);
+    benchtiming::PrintRatio("emf-play", playSeconds, straightSeconds);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
     return 0;

@@ -2,6 +2,7 @@
 // Evaluations per second of the expression evaluator on two formulas, beside muparser's on the
 // same formulas when it is installed. The variables change on every evaluation, as they do per
 // pixel or grid cell, and are set by index.
+#include "RatioLine.h"
 #include "base/nEquate.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@ constexpr long kEvaluations = 3'000'000;
 constexpr int kRuns = 9;
 
 struct Formula {
+    const char* row; // of the closing ratio line
     const char* ours;
     const char* muparser; // the same formula in muparser's spelling
 };
@@ -28,8 +30,8 @@ struct Formula {
 // Both spellings mean the same in both evaluators: every group is bracketed, so neither
 // right-to-left evaluation nor operator precedence changes the result.
 constexpr Formula kFormulas[] = {
-    {"(A + B) / 2", "(A + B) / 2"},
-    {"(SIN(A) * 2) > B", "(sin(A) * 2) > B"},
+    {"formula-mean", "(A + B) / 2", "(A + B) / 2"},
+    {"formula-sin", "(SIN(A) * 2) > B", "(sin(A) * 2) > B"},
 };
 
 double InputA(long i) {
@@ -88,6 +90,7 @@ double RunMuparser(const Formula& formula, double& checksum) {
 } // namespace
 
 int main() {
+    benchtiming::ClosingLines closing;
     std::printf("%ld evaluations per formula, best of %d runs\n", kEvaluations, kRuns);
     for (const Formula& formula : kFormulas) {
         double ours = 0;
@@ -110,11 +113,15 @@ int main() {
 #ifdef KTX_HAVE_MUPARSER
         std::printf("%-20s muparser %12.0f evaluations/s  (checksum %.6f)\n", formula.muparser, theirs,
                     theirSum);
-        if (theirs > 0)
+        if (theirs > 0) {
             std::printf("%-20s ratio TEquate / muparser: %.2f\n", "", ours / theirs);
+            // Seconds per evaluation from the rates.
+            closing.Ratio(formula.row, 1 / ours, 1 / theirs);
+        }
 #else
         std::printf("muparser not installed: no comparison\n");
 #endif
     }
+    closing.Print();
     return 0;
 }

@@ -11,6 +11,7 @@
 // Both must find the same number of points.
 //   nFind_bench [data folder]
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "base/bbase.h"
 #include "live/nFind.h"
@@ -113,6 +114,7 @@ int main(int argc, char** argv) {
             benchtiming::BestSeconds(kRounds, [&] { peerFound = Peer(ogrinfo, scratch + "peer.sqlite"); });
         std::printf(", SpatiaLite ST_Within join %.3f s (%ld found), ratio %.2f\n", peer, peerFound,
                     ours / peer);
+        benchtiming::PrintRatio("find-inside", ours, peer);
         status = peerFound == ourFound ? 0 : 1;
     }
     std::filesystem::remove_all(scratch);

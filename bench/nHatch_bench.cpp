@@ -8,6 +8,7 @@
 // fill keeps within them.
 //   nHatch_bench [hexagons]
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "platform/EnhancedMetafile.h"
 #include "platform/MetafileCanvas.h"
@@ -112,9 +113,16 @@ int main(int argc, char** argv) {
     dotted.SetWord(StyleOffset::DotLength, 20);
 
     std::printf("hexagons: %d, radius 3 to 15 mm, on a 200 x 200 mm page at 10 pixels per mm\n", count);
-    const bool hatchWithin =
-        Report("kind 508 hatch at 1 mm", Record(objects, hatched), objects.size(), Budget{500, 120});
-    const bool dotsWithin =
-        Report("dot screen at 0.5 mm", Record(objects, dotted), objects.size(), Budget{700, 2600});
+    const Budget hatchBudget{500, 120};
+    const Budget dotBudget{700, 2600};
+    const Figures hatchFigures = Record(objects, hatched);
+    const Figures dotFigures = Record(objects, dotted);
+    const bool hatchWithin = Report("kind 508 hatch at 1 mm", hatchFigures, objects.size(), hatchBudget);
+    const bool dotsWithin = Report("dot screen at 0.5 mm", dotFigures, objects.size(), dotBudget);
+    // No outside program draws these fills: the time per polygon beside its budget.
+    benchtiming::PrintRatio("hatch-fill", hatchFigures.seconds * 1e6 / objects.size(),
+                            hatchBudget.microsecondsPerPolygon);
+    benchtiming::PrintRatio("dot-fill", dotFigures.seconds * 1e6 / objects.size(),
+                            dotBudget.microsecondsPerPolygon);
     return hatchWithin && dotsWithin ? 0 : 1;
 }

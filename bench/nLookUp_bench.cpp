@@ -10,6 +10,7 @@
 // KTX_PEER_SECONDS (120 unless set): its time, and so the ratio, is then a lower bound.
 //   nLookUp_bench [records]
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "base/bbase.h"
 #include "data/ndDBF.h"
@@ -155,16 +156,23 @@ int main(int argc, char** argv) {
         });
     });
     std::printf("  prepare %.3f s, draw %.3f s, together %.3f s (goal 1 s)\n", prepare, draw, total);
+    // The goal is a limit of its own (1 s); the join below is there for scale.
+    benchtiming::ClosingLines closing;
+    closing.Ratio("lookup", total, 1.0);
     const char* limitText = std::getenv("KTX_PEER_SECONDS");
     const double limit = limitText != nullptr && std::atof(limitText) > 0 ? std::atof(limitText) : 120;
     bool stopped = false;
     const double peer = PeerSeconds(folder, limit, stopped);
     if (peer < 0) {
         std::printf("  ogrinfo: not installed or failed\n");
+        closing.Print();
         return 0;
     }
     const char* over = stopped ? "over " : "";
     std::printf("  ogrinfo -sql join: %s%.3f s%s\n  ratio ogrinfo / ours: %s%.2f\n", over, peer,
                 stopped ? " (stopped)" : "", over, peer / total);
+    if (!stopped)
+        closing.Ratio("lookup-join", total, peer);
+    closing.Print();
     return 0;
 }

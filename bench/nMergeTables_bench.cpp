@@ -7,6 +7,7 @@
 // The peer is sqlite3 doing the same join: both tables loaded, an index on the lower-cased key,
 // the first table left-joined with the second into a new table and the unmatched rows of the
 // second appended, in one transaction.
+#include "RatioLine.h"
 #include "base/bbase.h"
 #include "bench/Sqlite3Peer.h"
 #include "data/nDataRead.h"
@@ -102,5 +103,6 @@ int main() {
     }
     std::printf("sqlite3 load, index and join: %.2f s\n", peer);
     std::printf("ratio sqlite3 / ours: %.2f\n", peer / ours);
+    benchtiming::PrintRatio("merge-tables", ours, peer);
     return 0;
 }

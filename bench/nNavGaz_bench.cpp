@@ -6,6 +6,7 @@
 // names are all different and hold the text only in their name field).
 //   nNavGaz_bench [folder for the table]
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "base/bPolyIni.h"
 #include "platform/Process.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     std::printf("filter \"*%s\": ours %.4f s (%d found), grep -ic %.4f s (%s found)\n", text.c_str(), ours,
                 found, peer, std::to_string(std::stoi(counted)).c_str());
     std::printf("ratio ours/peer: %.3f (goal: filtering under 1 s)\n", ours / peer);
+    benchtiming::PrintRatio("gazetteer-filter", ours, peer);
     std::filesystem::remove(project);
     return std::stoi(counted) == found ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 // same lines, built once, asked for the lines whose envelopes meet the search square and then
 // for the distance to each candidate (the work a snap needs), per move.
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "live/nSnap.h"
 #include "vector/bPoly.h"
@@ -142,5 +143,6 @@ int main() {
                 kLines, kMoves, perMove, ours, peerPerMove, peer, build);
     std::printf("first snap after a change of the file (indexing it): %.3f s\n", first);
     std::printf("ratio (GEOS / ours): %.2f\n", peerPerMove / perMove);
+    benchtiming::PrintRatio("snap", perMove, peerPerMove);
     return 0;
 }

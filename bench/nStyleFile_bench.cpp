@@ -4,6 +4,7 @@
 // microseconds per call and the style set file opens of each run, and the ratio of the two
 // times. A third run empties the cache before every call, so each read goes to the file.
 //   nStyleFile_bench [objects]     (default 100000)
+#include "RatioLine.h"
 #include "styles/nStyleFile.h"
 #include "styles/nStyleWrite.h"
 
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     std::printf("ratio ReadStyle / copy: %.1f\n", held.seconds / copied.seconds);
     std::printf("ReadStyle with the cache emptied before every call: %.3f us per call, %lld file opens\n",
                 perCall(cold), static_cast<long long>(cold.opens));
+    benchtiming::PrintRatio("read-style", perCall(held), perCall(copied));
     std::filesystem::remove_all(folder);
     return held.checksum == copied.checksum ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include "app/nTracker.h"
 #include "base/bbase.h"
 #include "bench/BestTime.h"
+#include "bench/RatioLine.h"
 #include "platform/FileSystem.h"
 
 #include <QCoreApplication>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (theirs > 0) {
         std::printf("  configparser, 1 parse: %10.4f s\n", theirs);
         std::printf("  ratio ours / peer:     %10.2f\n", ours / theirs);
+        benchtiming::PrintRatio("tracker-poll", ours, theirs);
     } else {
         std::printf("  configparser: not run (python3 missing)\n");
     }

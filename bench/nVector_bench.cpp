@@ -7,6 +7,7 @@
 // back, to show that export files of that size write and read at a steady rate.
 //   nVector_bench [megabytes]
 #include "DrawingBenchFile.h"
+#include "RatioLine.h"
 #include "base/NumberFormat.h"
 #include "platform/FileSystem.h"
 #include "vector/bReadDRA.h"
@@ -56,8 +57,7 @@ struct Run {
     int64_t objects = 0;
 };
 
-template <typename Reader>
-void Time(Run& run, Reader read, const std::string& path) {
+template <typename Reader> void Time(Run& run, Reader read, const std::string& path) {
     const auto start = std::chrono::steady_clock::now();
     run.objects = read(path);
     run.best = std::min(run.best, Seconds(start));
@@ -117,5 +117,7 @@ int main(int argc, char** argv) {
                 static_cast<long long>(exported), FormatFixed(exportSeconds, 3).c_str(),
                 FormatFixed(static_cast<double>(exported) / exportSeconds, 0).c_str(),
                 FormatFixed(exportRead.best, 3).c_str(), FormatFixed(rate(exportRead), 0).c_str());
+    // The front beside the reader it stands on (goal: under 10 per cent more).
+    benchtiming::PrintRatio("vector-front", front.best, direct.best);
     return direct.objects == written && front.objects == written && exportRead.objects == exported ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 // (above 1, ours is faster).
 //   nbBitmap_bench [size] [rgb.tif]
 #include "bench/BestTime.h"
+#include "bench/RatioLine.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "raster/af_Tiff.h"
@@ -81,8 +82,10 @@ void Report(const char* what, double seconds, double megapixels) {
     std::printf("  %-44s %7.3f s  %7.1f Mpixel/s\n", what, seconds, megapixels / seconds);
 }
 
-void Peer(const char* what, const std::string& program, const std::vector<std::string>& arguments,
-          double ours, double megapixels) {
+benchtiming::ClosingLines closing;
+
+void Peer(const char* row, const char* what, const std::string& program,
+          const std::vector<std::string>& arguments, double ours, double megapixels) {
     if (platform::ResolveProgram(program).empty()) {
         std::printf("  %-44s not installed\n", what);
         return;
@@ -96,6 +99,7 @@ void Peer(const char* what, const std::string& program, const std::vector<std::s
     Report(what, seconds, megapixels);
     std::printf("    ratio %s / ours (file to file): %5.2f (above 1: ours is faster)\n", program.c_str(),
                 seconds / ours);
+    closing.Ratio(row, ours, seconds);
 }
 
 } // namespace
@@ -157,7 +161,7 @@ int main(int argc, char** argv) {
     const std::string vrt = in("turned.vrt");
     if (WriteTurnedVrt(vrt, source, size))
         Peer(
-            "gdalwarp -r near to an LZW TIFF", "gdalwarp",
+            "bitmap-rotate", "gdalwarp -r near to an LZW TIFF", "gdalwarp",
             {"-q", "-overwrite", "-r", "near", "-tr", "1", "1", "-co", "COMPRESS=LZW", vrt, in("warped.tif")},
             turnedFileToFile, megapixels);
 
@@ -179,11 +183,12 @@ int main(int argc, char** argv) {
         work.SaveImage(mono, 0);
     });
     Report("load, BandMaths, save LZW TIFF", mathsFileToFile, megapixels);
-    Peer("gdal_calc.py to an LZW TIFF", "gdal_calc.py",
+    Peer("bitmap-maths", "gdal_calc.py to an LZW TIFF", "gdal_calc.py",
          {"--quiet", "--overwrite", "-A", source, "--A_band=1", "-B", source, "--B_band=2",
           "--calc=logical_and(A>128,B<100)", "--type=Byte", "--co=COMPRESS=LZW",
           "--outfile=" + in("calc.tif")},
          mathsFileToFile, megapixels);
     std::filesystem::remove_all(folder);
+    closing.Print();
     return 0;
 }

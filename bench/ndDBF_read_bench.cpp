@@ -6,6 +6,7 @@
 //   ndDBF_read_bench [table.dbf]
 // Without an argument it uses the seeded table.dbf of the benchmark data when present
 // ($TMPDIR/kt-peers/data), else it writes a table of the same layout into a scratch folder.
+#include "RatioLine.h"
 #include "base/bbase.h"
 #include "bench/SeededDbfTable.h"
 #include "data/ad_DBF.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
         {"GDAL ogrinfo -ro -al -q", "ogrinfo", {"-ro", "-al", "-q", QString::fromStdString(table)}},
         {"shapelib dbfdump", "dbfdump", {QString::fromStdString(table)}},
     };
+    benchtiming::ClosingLines closing;
     for (const Peer& peer : peers) {
         const QString program = QStandardPaths::findExecutable(peer.program);
         if (program.isEmpty()) {
@@ -97,6 +99,9 @@ int main(int argc, char** argv) {
                     peerSeconds, records / peerSeconds);
         std::printf("    ratio %s / ndDBF:  %5.2f\n", peer.program, peerSeconds / olderSeconds);
         std::printf("    ratio %s / ad_DBF: %5.2f\n", peer.program, peerSeconds / newerSeconds);
+        closing.Ratio(std::string("dbf-read-") + peer.program, newerSeconds, peerSeconds);
+        closing.Ratio(std::string("dbf-read-older-") + peer.program, olderSeconds, peerSeconds);
     }
+    closing.Print();
     return 0;
 }

@@ -6,6 +6,7 @@
 //   ngGlobeMap_bench
 // The map: 2,000 country-like polygons of 250 vertices each, wobbly rings of 1 to 6 degrees,
 // drawn with the program's seeded generator over the whole world.
+#include "RatioLine.h"
 #include "geodesy/ngGlobeMap.h"
 #include "platform/FileSystem.h"
 #include "vector/bPoly.h"
@@ -122,6 +123,7 @@ int main(int argc, char** argv) {
 #ifdef KTX_HAVE_PROJ
     PJ_CONTEXT* context = proj_context_create();
 #endif
+    benchtiming::ClosingLines closing;
     for (const Case& c : cases) {
         double ours = 1e30, peer = 1e30;
 #ifdef KTX_HAVE_PROJ
@@ -139,6 +141,8 @@ int main(int argc, char** argv) {
             std::printf("; PROJ projecting the vertices alone %.3f s; ratio %.1f\n", peer, ours / peer);
         else
             std::printf("; PROJ not available\n");
+        // No outside program renders the globe: the render beside its target of 1 s.
+        closing.Ratio(std::string("globe-") + c.keyword, ours, 1.0);
 #ifdef KTX_HAVE_PROJ
         proj_destroy(projection);
 #endif
@@ -146,5 +150,6 @@ int main(int argc, char** argv) {
 #ifdef KTX_HAVE_PROJ
     proj_context_destroy(context);
 #endif
+    closing.Print();
     return 0;
 }

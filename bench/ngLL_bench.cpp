@@ -5,6 +5,7 @@
 //   ngLL_bench [latlon.txt]
 // The points are the "lat lon" lines of the file (the seeded bench data's latlon.txt), or
 // 1,000,000 points drawn with the program's seeded generator over 49.9-58.7 N, 8 W-1.8 E.
+#include "RatioLine.h"
 #include "base/bbase.h"
 #include "geodesy/ngLL.h"
 #include "platform/FileSystem.h"
@@ -96,8 +97,11 @@ int main(int argc, char** argv) {
         const char* name;
         const char* section; // empty: the new converter's National Grid
         const char* epsg;
+        const char* row; // of the closing ratio line
     };
-    const Target targets[] = {{"National Grid", "", "EPSG:27700"}, {"UTM zone 30", "utm,30", "EPSG:32630"}};
+    const Target targets[] = {{"National Grid", "", "EPSG:27700", "national-grid"},
+                              {"UTM zone 30", "utm,30", "EPSG:32630", "utm"}};
+    benchtiming::ClosingLines closing;
 #ifdef KTX_HAVE_PROJ
     PJ_CONTEXT* context = proj_context_create();
 #endif
@@ -127,6 +131,7 @@ int main(int argc, char** argv) {
                 largest = std::max(largest, std::hypot(x[i] - peerX[i], y[i] - peerY[i]));
             std::printf("  PROJ %6.2f Mpoints/s  ratio ours/PROJ %.2f  (largest difference %.2f m)",
                         count / peer / 1e6, peer > 0 ? (count / ours) / (count / peer) : 0.0, largest);
+            closing.Ratio(target.row, ours, peer);
             proj_destroy(transformation);
         }
 #endif
@@ -136,5 +141,6 @@ int main(int argc, char** argv) {
     proj_context_destroy(context);
 #endif
     platform::RemoveFile(settings);
+    closing.Print();
     return 0;
 }

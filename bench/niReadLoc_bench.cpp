@@ -8,6 +8,7 @@
 // data; its README says how to make it; 1,000,000 points at scale 1). Its header "id,lat,lon" is
 // given the column name "long" for the location list, which knows "LAT" and "LONG".
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
@@ -96,5 +97,6 @@ int main(int argc, char** argv) {
     std::printf("  CSV -> shapefile (ogr2ogr):               %6.2f s, %10.0f points/s\n", peer,
                 points / peer);
     std::printf("  ratio ogr2ogr / ours: %.2f\n", peer / ours);
+    benchtiming::PrintRatio("import-locations", ours, peer);
     return 0;
 }

@@ -8,6 +8,7 @@
 // each three times, the best run counting. Objects per second and the ratios are printed.
 //   niReadNTF_bench [lines.shp] [copies]
 #include "bench/BestTime.h"
+#include "bench/RatioLine.h"
 #include "bench/ShapePolylines.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -164,6 +165,8 @@ int main(int argc, char** argv) {
                 sheet.objects / peer, megabytes / peer);
     std::printf("    ratio ogr2ogr / Tvector:   %5.2f (above 1: ours is faster)\n", peer / front);
     std::printf("    ratio ogr2ogr / TvectorFile: %5.2f\n", peer / newer);
+    benchtiming::PrintRatio("import-ntf", front, peer);
+    benchtiming::PrintRatio("newer-read-ntf", newer, peer);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "base/bbase.h"
 #include "bench/BestTime.h"
 #include "bench/GeosLines.h"
+#include "bench/RatioLine.h"
 #include "bench/WigglingGrid.h"
 #include "geometry/npIntersect.h"
 #include "vector/bReadDRA.h"
@@ -75,6 +76,7 @@ int main() {
     std::printf("  GEOS UnaryUnion (in memory)             %9.3f ms  %d noded lines\n", geos * 1000,
                 geosParts);
     std::printf("  ratio ours / GEOS                       %9.2f\n", ours / geos);
+    benchtiming::PrintRatio("intersect-lines", ours, geos);
     const size_t expected = static_cast<size_t>(Cells + 1) * (Cells + 1);
     return ran && ourCrossings == expected ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "base/bbase.h"
 #include "bench/BestTime.h"
 #include "bench/GeosLines.h"
+#include "bench/RatioLine.h"
 #include "bench/WigglingGrid.h"
 #include "geometry/npIntersect.h"
 #include "geometry/npPolyCell.h"
@@ -81,5 +82,6 @@ int main() {
     std::printf("  GEOS UnaryUnion + Polygonize (in memory)     %9.3f ms  %d polygons\n", geos * 1000,
                 geosPolygons);
     std::printf("  ratio ours / GEOS                            %9.2f\n", ours / geos);
+    benchtiming::PrintRatio("lines-to-polygons", ours, geos);
     return ran && ourPolygons == geosPolygons ? 0 : 1;
 }

@@ -7,6 +7,7 @@
 #include "base/bbase.h"
 #include "bench/BestTime.h"
 #include "bench/GeosLines.h"
+#include "bench/RatioLine.h"
 #include "geometry/npSubtract.h"
 #include "tests/geometry/NestedRings.h"
 #include "vector/bPoly.h"
@@ -165,6 +166,7 @@ int main() {
     std::printf("  GEOS STRtree, union and difference (memory)   %9.3f ms  area %.3f\n", geos * 1000,
                 geosArea);
     std::printf("  ratio ours / GEOS                             %9.2f\n", ours / geos);
+    benchtiming::PrintRatio("subtract-islands", ours, geos);
     const bool same = std::fabs(ourArea - geosArea) <= 1e-6 * geosArea;
     return ran && written == rings.size() && same ? 0 : 1;
 }

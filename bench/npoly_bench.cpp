@@ -5,6 +5,7 @@
 // the same size and extent. Prints milliseconds per draw and the ratios.
 //   npoly_bench [hexagons]
 #include "BestTime.h"
+#include "RatioLine.h"
 
 #include "platform/Canvas.h"
 #include "render/npoly.h"
@@ -112,10 +113,13 @@ int main(int argc, char** argv) {
     std::printf("object painter:      %.1f ms per draw\n", ours * 1000);
     std::printf("plain QPainter:      %.1f ms per draw (ratio ours/plain %.2f)\n", plain * 1000,
                 ours / plain);
+    benchtiming::ClosingLines closing;
+    closing.Ratio("polygon-paint-plain", ours, plain);
 
     const QString tool = QStandardPaths::findExecutable("gdal_rasterize");
     if (tool.isEmpty()) {
         std::printf("gdal_rasterize:      not installed\n");
+        closing.Print();
         return 0;
     }
     QTemporaryDir folder;
@@ -146,5 +150,7 @@ int main(int argc, char** argv) {
     });
     std::printf("gdal_rasterize:      %.1f ms per run, reading the CSV included (ratio ours/gdal %.2f)\n",
                 gdal * 1000, ours / gdal);
+    closing.Ratio("polygon-paint", ours, gdal);
+    closing.Print();
     return 0;
 }

@@ -4,6 +4,7 @@
 // GEOS's prepared-geometry containment on the same ring and points. Each round of the index and
 // of GEOS includes building the index (GEOS prepares the polygon and builds its locator on the
 // first test).
+#include "RatioLine.h"
 #include "geometry/RingIndex.h"
 #include "geometry/ag_Chain.h"
 
@@ -100,5 +101,7 @@ int main() {
     std::printf("  Txy.PointInChain (scan):            %12.0f tests/s (%d inside)\n", scan, scanInside);
     std::printf("  GEOS prepared (prepare + contains): %12.0f tests/s (%d inside)\n", peer, geosInside);
     std::printf("  ratio ours / GEOS:                  %12.3f\n", ours / peer);
+    // Seconds per test from the rates.
+    benchtiming::PrintRatio("point-in-ring", 1 / ours, 1 / peer);
     return oursInside == geosInside && scanInside == geosInside ? 0 : 1;
 }

@@ -11,10 +11,19 @@
 // Writes fuzz input into files of the temporary folder for the format targets that read files.
 namespace fuzzinput {
 
-// The file of that name in the temporary folder, holding the bytes.
+// The file of that name, holding the bytes, in a folder of its own under the temporary folder.
+// Opening a file looks through its folder for temporaries that killed writers left when the
+// folder changed since the last look, and writing the input changes it every time: in a folder
+// that holds only the input that look is one entry, in the shared temporary folder it is all.
 inline std::string WriteFile(const std::string& name, std::string_view bytes) {
-    static const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "ktx-fuzz-inputs" / name;
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
     const std::string path = (folder / name).string();
+    // A new file each time: some file systems write a file cut to nothing and refilled out to
+    // the disk when it is closed (as they would a file replaced in place), which costs more than
+    // the reading of the input.
+    std::filesystem::remove(path, ignored);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;

@@ -5,6 +5,7 @@
 // bound in the input: the reader must weigh them and stop expanding, never recurse, hang or
 // crash. The bound of block expansion is lowered, so that an input just within it still reads
 // in a moment under the fuzzer's instrumentation; the weighing is the same at any bound.
+#include "FuzzInput.h"
 #include "formats/av_DXFin.h"
 
 #include <cstddef>
@@ -19,12 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path folder = std::filesystem::temp_directory_path();
-    const std::string path = (folder / "ktx-fuzz-avdxfin.dxf").string();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    const std::string path = fuzzinput::WriteFile(
+        "ktx-fuzz-avdxfin.dxf", std::string_view(reinterpret_cast<const char*>(data), size));
     auto reader = TdxfIn::CreateReader(path);
     shapeRec geometry;
     reader->geometry = &geometry;

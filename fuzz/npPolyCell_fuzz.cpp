@@ -5,6 +5,7 @@
 // holds must give polygons or false, never a crash or a hang.
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "geometry/LineToolFiles.h"
 #include "geometry/npPolyCell.h"
 #include "platform/FileSystem.h"
 #include "vector/bReadDRA.h"
@@ -68,8 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             cells.WritePolygons(output, 1);
         }
     }
-    // The logs keep every line of a session; a fuzzing session has millions.
+    // The logs keep every line of a session; a fuzzing session has millions, and memory still
+    // held after an input makes the fuzzer search the whole heap for leaks after every one.
     ClearVectorLogLines();
     ClearDrawingFileLogLines();
+    ClearLineToolLogLines();
     return 0;
 }

@@ -63,7 +63,9 @@ void CopyWorkFile(const std::string& from, const std::string& to) {
         platform::FileHandle out(to, platform::OpenMode::CreateTruncate);
         if (!out)
             return;
-        std::vector<char> buffer(size_t{1} << 20);
+        // A block of a megabyte, or the whole file when it is smaller: most drawings copied
+        // are, and a buffer is zeroed when it is made.
+        std::vector<char> buffer(static_cast<size_t>(std::clamp<int64_t>(length, 1, int64_t{1} << 20)));
         while (copied < length) {
             const int64_t count = platform::ReadHandle(
                 in.Get(), buffer.data(), std::min(static_cast<int64_t>(buffer.size()), length - copied));

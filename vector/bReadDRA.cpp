@@ -263,10 +263,10 @@ bool WriteFileAt(draFileRec* rec, int64_t position, const void* data, int64_t co
             return false;
         }
     } else {
-        if (rec->pending.empty()) {
+        // The block grows as it fills, and keeps its room once flushed: a small file never
+        // takes a whole block of memory, and many are written (a work file per pass of a tool).
+        if (rec->pending.empty())
             rec->pendingStart = position;
-            rec->pending.reserve(WriteBlockBytes + ReadBufferBytes);
-        }
         const auto* bytes = static_cast<const uint8_t*>(data);
         rec->pending.insert(rec->pending.end(), bytes, bytes + count);
     }
