@@ -36,6 +36,8 @@ constexpr int kBorder = 2000;       // hundredths of a millimetre of scroll room
 constexpr int kExtentBorder = 1000; // the 10 mm round the whole page
 constexpr int kShadow = 500;        // the 5 mm drop shadow
 constexpr double kMegabyte = 1048576.0;
+constexpr int kLargestPage = 100000000; // a kilometre of paper, in hundredths of a millimetre
+constexpr double kLargestSheet = 1e9;   // pixels across the sheet at the highest zoom
 
 int Round(double value) {
     return static_cast<int>(std::lround(value));
@@ -205,8 +207,8 @@ TemfPlacement TemfFrame::Placement() const {
 }
 
 void TemfFrame::SetPageSize(int hundredthMmWidth, int hundredthMmHeight) {
-    m_pageWidth = std::max(0, hundredthMmWidth);
-    m_pageHeight = std::max(0, hundredthMmHeight);
+    m_pageWidth = std::clamp(hundredthMmWidth, 0, kLargestPage);
+    m_pageHeight = std::clamp(hundredthMmHeight, 0, kLargestPage);
     m_pagePreset = m_pageWidth > 0 && m_pageHeight > 0;
 }
 
@@ -311,9 +313,10 @@ void TemfFrame::OpenMetafile(const std::string& file, int size, bool readout) {
         return;
     }
     // A size taken from the last picture is not a preset: each file brings its own.
+    // A header may give any span: the page is kept to what the scroll arithmetic holds.
     if (!m_pagePreset) {
-        m_pageWidth = m_picture->HundredthMmWidth();
-        m_pageHeight = m_picture->HundredthMmHeight();
+        m_pageWidth = std::clamp(m_picture->HundredthMmWidth(), 0, kLargestPage);
+        m_pageHeight = std::clamp(m_picture->HundredthMmHeight(), 0, kLargestPage);
     }
     m_horizontal = {m_pageWidth + kBorder, 0, Round(m_pageWidth / 10.0), Round(m_pageWidth / 50.0)};
     m_vertical = {m_pageHeight + kBorder, 0, Round(m_pageHeight / 10.0), Round(m_pageHeight / 50.0)};
@@ -408,6 +411,10 @@ void TemfFrame::ApplyBar(QScrollBar* bar, const Bar& values, int position, bool 
 void TemfFrame::SetZoom(double zoom) {
     if (!(zoom > 0) || !std::isfinite(zoom))
         zoom = 1;
+    // Zooming in again and again stops before the sheet's pixels outgrow the numbers.
+    const int side = std::max(m_pageWidth, m_pageHeight);
+    if (side > 0)
+        zoom = std::min(zoom, kLargestSheet / side);
     m_zoom = zoom;
     const int viewWidth = view->width();
     const int viewHeight = view->height();

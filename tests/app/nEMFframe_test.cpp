@@ -287,6 +287,10 @@ TEST_F(EmfFrame, FittingTheFrameSizeFollowsThePageProportions) {
         EXPECT_EQ(frame->size(), row.expected + QSize(ScaledItemHeight(), ScaledItemHeight())) << row.widthMm;
         EXPECT_EQ(frame->PageWidth(), static_cast<int>(row.widthMm * 100)) << "each file brings its own size";
     }
+    frame->SetPageSize(10000, 5000);
+    frame->ShowFile(a4);
+    EXPECT_EQ(frame->PageWidth(), 10000) << "a size the caller preset stays";
+    EXPECT_EQ(frame->PageHeight(), 5000);
 }
 
 TEST_F(EmfFrame, ScrollingToAPercentIsClampedAndOnlyWhenThePageIsTaller) {
