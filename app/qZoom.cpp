@@ -27,8 +27,6 @@ int Round(double value) {
     return static_cast<int>(std::lround(value));
 }
 
-// The zoom words are fixed here: the control stands beside pictures, not maps, and its hints
-// read the same in every unit system.
 constexpr const char* kZoomIn = "Zoom in";
 constexpr const char* kZoomOut = "Zoom out";
 

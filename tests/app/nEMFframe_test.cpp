@@ -360,6 +360,16 @@ TEST_F(EmfFrame, TheDeferredRefitNeedsAFileAndRawPicturesAreReleasedOnce) {
     EXPECT_FALSE(frame->HasPicture());
 }
 
+TEST_F(EmfFrame, AtDoubleResolutionTheBackBitmapIsShrunkOntoTheView) {
+    frame->DoubleResolution = true;
+    frame->ShowFile(a4);
+    EXPECT_EQ(frame->BackBitmap().size(), QSize(2 * kView, 2 * kView));
+    const QImage picture = frame->ViewPicture();
+    ASSERT_EQ(picture.size(), QSize(kView, kView));
+    EXPECT_EQ(picture.pixelColor(At(60, 200)), QColor(0, 0, 200));
+    EXPECT_EQ(picture.pixelColor(At(160, 200)), QColor(Qt::white));
+}
+
 TEST_F(EmfFrame, PageModeFitsTheWidthAndScrollsDown) {
     frame->PageMode = true;
     frame->ShowFile(a4);
