@@ -117,8 +117,8 @@ bool ViewerCase(const std::string& path, const std::filesystem::path& folder) {
                                   {"-u", "-w", std::to_string(each.sheetWidth), "-h",
                                    std::to_string(each.sheetHeight), "--page-width",
                                    std::to_string(kViewWidth), "--page-height", std::to_string(kViewHeight),
-                                   "--left", std::to_string(each.sheetLeft), "--top",
-                                   std::to_string(each.sheetTop), "-b", "white", svg, "-o", png},
+                                   "--left=" + std::to_string(each.sheetLeft),
+                                   "--top=" + std::to_string(each.sheetTop), "-b", "white", svg, "-o", png},
                                   600000)) {
             std::fprintf(stderr, "viewer: rsvg-convert failed\n");
             return false;
