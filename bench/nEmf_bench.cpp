@@ -3,14 +3,22 @@
 // loaded and played onto an image, beside the same polygons drawn straight with QPainter on an
 // image of the same size. Prints records per second for recording and for playing, and the
 // ratio of the playing time to the straight drawing time.
-//   nEmf_bench [polygons]     (default 50000)
+//
+// Then the metafile viewer frame opens the same file in a 1000 x 800 view and renders it at the
+// zoom steps 1, 2, 4 and 8 about the view's centre, beside the outside reader on the same file:
+// emf2svg-conv once, then rsvg-convert of the picture at each step's size and place in a page of
+// the view's size. The last line is the ratio of our time to theirs (below 1: ours is faster).
+//   nEmf_bench [polygons]     (default 17000, about 100000 records)
 #include "RatioLine.h"
+#include "app/nEMFframe.h"
+#include "base/nScale.h"
 #include "platform/FileSystem.h"
 #include "platform/MetafilePlayer.h"
+#include "platform/Process.h"
 #include "styles/nEmf.h"
 #include "styles/nEmfTag.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -60,12 +68,77 @@ std::vector<Shape> Shapes(int count) {
     return shapes;
 }
 
+// Our viewer against emf2svg-conv and rsvg-convert at four zoom steps; false when the peer is
+// missing or fails.
+bool ViewerCase(const std::string& path, const std::filesystem::path& folder) {
+    const std::string converter = platform::ResolveProgram("emf2svg-conv");
+    const std::string rasteriser = platform::ResolveProgram("rsvg-convert");
+    if (converter.empty() || rasteriser.empty()) {
+        std::printf("viewer: emf2svg-conv or rsvg-convert is not installed, no comparison\n");
+        return false;
+    }
+    constexpr int kViewWidth = 1000, kViewHeight = 800;
+    struct Step {
+        int sheetLeft, sheetTop, sheetWidth, sheetHeight;
+    };
+    std::vector<Step> steps;
+    TemfFrame frame(nullptr);
+    // The scroll bars take one row at the right and at the bottom.
+    frame.resize(kViewWidth + ScaledItemHeight(), kViewHeight + ScaledItemHeight());
+    auto start = std::chrono::steady_clock::now();
+    frame.ShowFile(path);
+    if (!frame.HasPicture()) {
+        std::fprintf(stderr, "viewer: the frame did not load %s\n", path.c_str());
+        return false;
+    }
+    const auto step = [&] {
+        const double zoom = frame.Zoom();
+        steps.push_back({static_cast<int>(std::lround(frame.OffsetX() * zoom)),
+                         static_cast<int>(std::lround(frame.OffsetY() * zoom)),
+                         static_cast<int>(std::lround(frame.PageWidth() * zoom)),
+                         static_cast<int>(std::lround(frame.PageHeight() * zoom))});
+    };
+    step();
+    for (int zoomStep = 0; zoomStep < 3; ++zoomStep) {
+        frame.ZoomBy(2);
+        step();
+    }
+    const double ours = Seconds(start);
+
+    const std::string svg = (folder / "a0.svg").string();
+    const std::string png = (folder / "a0.png").string();
+    start = std::chrono::steady_clock::now();
+    if (!platform::RunAndRead(converter, {"-i", path, "-o", svg}, 600000)) {
+        std::fprintf(stderr, "viewer: emf2svg-conv failed\n");
+        return false;
+    }
+    const double converting = Seconds(start);
+    for (const Step& each : steps) {
+        if (!platform::RunAndRead(rasteriser,
+                                  {"-u", "-w", std::to_string(each.sheetWidth), "-h",
+                                   std::to_string(each.sheetHeight), "--page-width",
+                                   std::to_string(kViewWidth), "--page-height", std::to_string(kViewHeight),
+                                   "--left=" + std::to_string(each.sheetLeft),
+                                   "--top=" + std::to_string(each.sheetTop), "-b", "white", svg, "-o", png},
+                                  600000)) {
+            std::fprintf(stderr, "viewer: rsvg-convert failed\n");
+            return false;
+        }
+    }
+    const double theirs = Seconds(start);
+    std::printf("viewer:   %.3f s to open and render at zoom 1, 2, 4, 8 in %d x %d pixels\n", ours,
+                kViewWidth, kViewHeight);
+    std::printf("peer:     %.3f s (emf2svg-conv %.3f s once, rsvg-convert the rest)\n", theirs, converting);
+    std::printf("ratio emf-viewer-zoom %.3f\n", ours / theirs);
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication application(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50000;
+    QApplication application(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 17000;
     const std::vector<Shape> shapes = Shapes(count);
     const auto folder =
         std::filesystem::path(platform::SystemTempFolder()) /
@@ -142,9 +215,10 @@ int main(int argc, char** argv) {
     std::printf("play:     %.3f s, %.0f records/s onto %d x %d pixels\n", playSeconds, records / playSeconds,
                 kImageWidth, kImageHeight);
     std::printf("QPainter: %.3f s for the same polygons straight\n", straightSeconds);
-    std::printf("ratio play / QPainter: %.2f\n", playSeconds / straightSeconds);
+    std::printf("play / QPainter: %.2f\n", playSeconds / straightSeconds);
+    const bool compared = ViewerCase(path, folder);
     benchtiming::PrintRatio("emf-play", playSeconds, straightSeconds);
     std::error_code ignored;
     std::filesystem::remove_all(folder, ignored);
-    return 0;
+    return compared ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nDlgChart3.h"
 
+#include "app/nEMFframe.h"
 #include "base/OwnerDrawItems.h"
 #include "base/aError.h"
 #include "base/af_OS.h"
@@ -156,6 +157,8 @@ void TDlgChart3::ShowPage(int page) {
     Edit4->setVisible(page == 0);
     CaptionFont->setVisible(page == 0);
     LabelFont->setVisible(page == 1);
+    if (Preview != nullptr)
+        Preview->setVisible(page == 2);
     for (QWidget* control : std::initializer_list<QWidget*>{Label4, Edit2, Label2, Label5, Edit3, Label3,
                                                             Label7, Label6, Label1, Edit1})
         control->setVisible(page == 0);
@@ -190,8 +193,11 @@ void TDlgChart3::ShowPage(int page) {
         resize(kPageWidth, grid->height() + LabelFont->height() + kTabsHeight);
     } else {
         DrawLegend();
-        // The picture is in "legend.emf"; the metafile viewer that shows it is not part of the
-        // program yet.
+        if (Preview == nullptr) {
+            Preview = new TemfFrame(this);
+            Preview->setGeometry(0, kTabsHeight, 375, 275);
+        }
+        Preview->ShowFile(LegendEmfPath());
         resize(375, 300);
     }
     Tabs->setGeometry(0, 0, width(), 22);

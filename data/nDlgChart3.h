@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class TDlgFont;
+class TemfFrame;
 class TownerDrawTabs;
 
 // The text of "legend.ini" [chart] for a chart legend, keys in the order the legend drawing
@@ -65,6 +66,8 @@ public:
     TDlgFont* CaptionFont = nullptr;
     QTableWidget* grid = nullptr;
     TDlgFont* LabelFont = nullptr;
+    // The preview of the legend picture, made when the "Preview" page first shows.
+    TemfFrame* Preview = nullptr;
 
 private:
     TlegendFont FontOf(const TDlgFont& frame, uint8_t bold, uint8_t italic, TColorRef colour) const;

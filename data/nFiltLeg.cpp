@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nFiltLeg.h"
 
+#include "app/nEMFframe.h"
 #include "base/NumberFormat.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -129,6 +130,12 @@ void TFiltLeg::Bind(const std::string& filterFile) {
     Edit2->setText(QString::fromStdString(PaperSizeText(m_width)));
     CheckBox1->setChecked(!Is(m_filter, kLegend, "include undefined", "no"));
     CheckBox2->setChecked(Is(m_filter, kLegend, "include footnote", "yes"));
+    if (view == nullptr) {
+        view = new TemfFrame(this);
+        view->ZoomButtons = false;
+    }
+    const int viewTop = CheckBox1->y() + ScaledPixels(20);
+    view->setGeometry(0, viewTop, width(), std::max(0, height() - viewTop));
     SetRows();
     m_bound = true;
     Refresh();
@@ -149,6 +156,10 @@ void TFiltLeg::Refresh() {
         m_preview = preview;
     else
         m_preview.clear();
+    if (view != nullptr) {
+        view->ZoomButtons = false;
+        view->ShowFile(m_preview);
+    }
 }
 
 void TFiltLeg::SetRows() {
@@ -268,7 +279,13 @@ void TFiltLeg::TabsChange(int index) {
     grid->setVisible(!preview);
     CheckBox1->setVisible(!preview);
     CheckBox2->setVisible(!preview);
+    if (view != nullptr)
+        view->setVisible(preview);
     if (preview) {
+        if (view != nullptr) {
+            const int viewTop = Button2->y() + ScaledPixels(30);
+            view->setGeometry(0, viewTop, width(), std::max(0, height() - viewTop));
+        }
         Refresh();
         return;
     }

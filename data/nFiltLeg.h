@@ -12,6 +12,7 @@ class QLineEdit;
 class QPushButton;
 class QTabBar;
 class QTableWidget;
+class TemfFrame;
 
 // The "Legend" page of the filter editor: the legend's width, its two fonts, the captions and
 // extra spaces of its rows and whether the undefined entry and the footnote appear. Every change
@@ -54,6 +55,8 @@ public:
     QTableWidget* grid = nullptr;
     QCheckBox* CheckBox1 = nullptr;
     QCheckBox* CheckBox2 = nullptr;
+    // The preview of the legend, made by `Bind`.
+    TemfFrame* view = nullptr;
 
 private:
     void SetRows();

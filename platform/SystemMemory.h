@@ -7,5 +7,7 @@ namespace platform {
 
 // The machine's physical memory in bytes; 0 when the system does not say.
 uint64_t TotalPhysicalMemory();
+// The physical memory free at the moment, in bytes; 0 when the system does not say.
+uint64_t AvailablePhysicalMemory();
 
 } // namespace platform

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nDlgChart3.h"
 
+#include "app/nEMFframe.h"
 #include "base/OwnerDrawItems.h"
+#include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
 #include "styles/nDlgFont.h"
 #include "tests/base/FilePickFixture.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QLineEdit>
 #include <QTableWidget>
@@ -80,6 +83,30 @@ TEST_F(LegendBuilder, TheLegendFileHoldsItsKeysInOrderAndThePictureItsSize) {
         EXPECT_NE(text.find("Area"), std::string::npos) << text;
         EXPECT_NE(text.find("(ha)"), std::string::npos) << text;
     }
+}
+
+TEST_F(LegendBuilder, ThePreviewPageShowsTheLegendPictureInTheViewer) {
+    bool seen = false;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TDlgChart3*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(frame->Preview, nullptr) << "made when the page first shows";
+        frame->Edit2->setText("60");
+        frame->TabsChange(frame->Tabs->IndexOfTabTag(2));
+        ASSERT_NE(frame->Preview, nullptr);
+        EXPECT_EQ(frame->Preview->FileName(), TempFolder() + "legend.emf");
+        EXPECT_TRUE(frame->Preview->HasPicture());
+        EXPECT_EQ(frame->Preview->PageWidth(), 6000) << "the picture's own size, 60 mm";
+        EXPECT_EQ(frame->Preview->geometry(), QRect(0, 25, 375, 275));
+        EXPECT_EQ(frame->size(), QSize(375, 300));
+        frame->TabsChange(frame->Tabs->IndexOfTabTag(0));
+        EXPECT_TRUE(frame->Preview->isHidden());
+        seen = true;
+        shell->OKBut->click();
+    });
+    OpenLegendBuilder(project, kLayer, 3);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(LegendBuilder, WithoutAChartKindTheFileSaysNone) {

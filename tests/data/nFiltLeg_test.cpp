@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nFiltLeg.h"
 
+#include "app/nEMFframe.h"
+#include "app/qZoom.h"
 #include "base/nFilePick2.h"
 #include "base/nUnits.h"
 #include "data/nFilterLegend.h"
@@ -69,6 +71,24 @@ TEST_F(LegendPage, BindingDrawsThePreviewAndWritesTheIncludeFlags) {
     EXPECT_EQ(Key("legend", "include footnote"), "no");
     EXPECT_EQ(Key("legend", "caption"), "Legend");
     EXPECT_EQ(frame->Edit2->text().toStdString(), "85.00") << "the default width in millimetres";
+}
+
+TEST_F(LegendPage, ThePreviewPageShowsTheLegendInTheViewerWithoutZoomButtons) {
+    auto frame = Bound();
+    ASSERT_NE(frame->view, nullptr);
+    EXPECT_EQ(frame->view->FileName(), frame->PreviewFile());
+    ASSERT_TRUE(frame->view->HasPicture());
+    EXPECT_TRUE(frame->view->zoomControl->isHidden()) << "the zoom-buttons flag is cleared";
+    EXPECT_EQ(frame->view->y(), frame->Button2->y() + ScaledPixels(30));
+    EXPECT_EQ(frame->view->width(), frame->width());
+    const int before = frame->view->PageHeight();
+    frame->CheckBox2->setChecked(true);
+    frame->CheckBox1Click();
+    EXPECT_GT(frame->view->PageHeight(), before) << "the footnote makes the shown legend taller";
+    frame->TabsChange(1);
+    EXPECT_TRUE(frame->view->isHidden()) << "the captions page has no picture";
+    frame->TabsChange(0);
+    EXPECT_FALSE(frame->view->isHidden());
 }
 
 TEST_F(LegendPage, GridRowsFollowTheBandsAndTheIncludedRows) {
