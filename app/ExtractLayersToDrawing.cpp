@@ -3,11 +3,12 @@
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
-#include "base/nDefault_paths.h"
 #include "base/nTypes.h"
 #include "base/npWait.h"
+#include "data/nIniFile.h"
 #include "geometry/nTrim.h"
 #include "platform/FileSystem.h"
+#include "render/dPaint.h"
 #include "vector/bgeom.h"
 #include "vector/nVector.h"
 
@@ -82,9 +83,11 @@ bool WriteOutline(Tvector& output, double x1, double y1, double x2, double y2) {
     return output.WriteObject(outline.get());
 }
 
-// The files of the project's vector layers, in layer and file order.
+// The files of the project's vector layers, in layer and file order, found as the painters find
+// them.
 std::vector<std::string> VectorLayerFiles(const std::string& projectFile) {
     std::vector<std::string> files;
+    const TmyIniFile project(projectFile);
     const int layers = static_cast<int>(IniDoubleOr(projectFile, "Map", "layers", 0));
     for (int n = 1; n <= layers; ++n) {
         const std::string section = "Map-layer " + std::to_string(n);
@@ -92,15 +95,9 @@ std::vector<std::string> VectorLayerFiles(const std::string& projectFile) {
         IniTextOr(projectFile, section, "file type", type, "none");
         if (type == "none" || !IsVectorFileType(FileTypeOf("x." + type)))
             continue;
-        std::string folder = ReadProjectPath(projectFile, section, "directory");
-        AddBackslash(folder);
         const int count = static_cast<int>(IniDoubleOr(projectFile, section, "files", 0));
-        for (int f = 1; f <= count; ++f) {
-            std::string name;
-            IniTextOr(projectFile, section, "file " + std::to_string(f), name, "none");
-            if (name != "none" && !name.empty())
-                files.push_back(folder + name);
-        }
+        for (int f = 1; f <= count; ++f)
+            files.push_back(LayerFileName(project, projectFile, section, f));
     }
     return files;
 }
