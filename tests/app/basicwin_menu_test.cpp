@@ -248,6 +248,10 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         {"ByGuideMap", {{8612, 0}}},
         {"babyGazetteer", {{8602, 0}}},
         {"GoToSavedView", {{6029, 0}}},
+        // Save screen image: map command 1014 with the image kind.
+        {"AsEnhancedMetafileEmf", {{1014, 1}}},
+        {"babyAsEnhancedMetafileEmf", {{1014, 1}}},
+        {"ToClipboardEmfFormat", {{1014, 6}}},
     };
     for (const Row& row : rows) {
         m_mainForm->received.clear();
@@ -261,6 +265,20 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
     Item("SaveProjectAs")->trigger();
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1005, 1}})) << "a page";
     SetQuitLockFileForTests("");
+}
+
+TEST_F(MainMenuTest, VectorLayersToADrawingNeedLayers) {
+    const std::string working = m_window->MapFrame()->workingCopy;
+    IniWriteText(working, "Map", "layers", "0");
+    platform::ClearRecordedMessages();
+    m_mainForm->received.clear();
+    Item("SaveVectorLayersAsADRAFile")->trigger();
+    EXPECT_TRUE(PostedCommands().empty());
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "No layers present");
+    IniWriteText(working, "Map", "layers", "1");
+    Item("SaveVectorLayersAsADRAFile")->trigger();
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1014, 7}}));
 }
 
 TEST_F(MainMenuTest, OptionItemsFlipTheirSwitchAndWriteIt) {
@@ -625,14 +643,15 @@ TEST_F(MainMenuTest, LibraryItemNamingTheMainWindowPostsItsCommandThere) {
 }
 
 TEST_F(MainMenuTest, MenuWordsAddAnItemWhoseClickReachesTheMainWindow) {
-    const std::string file = m_folder.write(
-        "menu.ini", "[command]\ncommand=add submenu\nlocation=&File\nitem=Report\ndll=" +
-                        std::to_string(m_mainForm->Handle()) + ".win\nid=5\n");
+    const std::string file =
+        m_folder.write("menu.ini", "[command]\ncommand=add submenu\nlocation=&File\nitem=Report\ndll=" +
+                                       std::to_string(m_mainForm->Handle()) + ".win\nid=5\n");
     ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
     ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
     const QList<QAction*> items = Item("File")->menu()->actions();
     ASSERT_EQ(items.back()->text().toStdString(), "Report");
-    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](QAction* each) { return each->text() == "Report"; }), 1)
+    EXPECT_EQ(
+        std::count_if(items.begin(), items.end(), [](QAction* each) { return each->text() == "Report"; }), 1)
         << "the repeat replaced the item";
     m_mainForm->received.clear();
     items.back()->trigger();
