@@ -643,15 +643,14 @@ TEST_F(MainMenuTest, LibraryItemNamingTheMainWindowPostsItsCommandThere) {
 }
 
 TEST_F(MainMenuTest, MenuWordsAddAnItemWhoseClickReachesTheMainWindow) {
-    const std::string file =
-        m_folder.write("menu.ini", "[command]\ncommand=add submenu\nlocation=&File\nitem=Report\ndll=" +
-                                       std::to_string(m_mainForm->Handle()) + ".win\nid=5\n");
+    const std::string file = m_folder.write(
+        "menu.ini", "[command]\ncommand=add submenu\nlocation=&File\nitem=Report\ndll=" +
+                        std::to_string(m_mainForm->Handle()) + ".win\nid=5\n");
     ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
     ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
     const QList<QAction*> items = Item("File")->menu()->actions();
     ASSERT_EQ(items.back()->text().toStdString(), "Report");
-    EXPECT_EQ(
-        std::count_if(items.begin(), items.end(), [](QAction* each) { return each->text() == "Report"; }), 1)
+    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](QAction* each) { return each->text() == "Report"; }), 1)
         << "the repeat replaced the item";
     m_mainForm->received.clear();
     items.back()->trigger();
