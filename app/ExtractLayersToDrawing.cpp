@@ -106,6 +106,9 @@ std::vector<std::string> VectorLayerFiles(const std::string& projectFile) {
 
 bool ExtractLayersToDrawing(const std::string& projectFile, const std::string& extraFile,
                             const std::string& targetFile, double x1, double y1, double x2, double y2) {
+    // One drawing file: the staged copy is renamed over it whole, which a file set could not be.
+    if (FileTypeOf(targetFile) != FileTypeDrawing)
+        return false;
     const TextractBox box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
     ProgressStart(nullptr, "Extracting", kProgressParts);
     // The extract is written under a name of its own beside the target and takes the target's

@@ -13,6 +13,7 @@
 //
 // The drawing is written beside the target and renamed over it at the end: an aborted or failed
 // extract leaves the old target as it was. The corners may be given in any order. False when the
-// user aborted in the progress window or the drawing could not be written.
+// user aborted in the progress window, the drawing could not be written or the target is no
+// drawing file (".dra").
 bool ExtractLayersToDrawing(const std::string& projectFile, const std::string& extraFile,
                             const std::string& targetFile, double x1, double y1, double x2, double y2);
