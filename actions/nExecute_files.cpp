@@ -162,13 +162,14 @@ bool SaveViewImage(const std::string& target, int width, std::string* error) {
     platform::EnhancedMetafile metafile;
     std::string message;
     double widthMm = 0, heightMm = 0;
-    const bool loaded = metafile.LoadFromFile(preview, message) && EmfFileSizeMm(preview, widthMm, heightMm) &&
-                        widthMm > 0 && heightMm > 0;
+    const bool loaded = metafile.LoadFromFile(preview, message) &&
+                        EmfFileSizeMm(preview, widthMm, heightMm) && widthMm > 0 && heightMm > 0;
     bool saved = false;
     if (loaded) {
         const int height = std::max(1, static_cast<int>(std::lround(width * heightMm / widthMm)));
         TbmRead writer;
-        const QImage picture = platform::RenderMetafile(metafile, width, height).convertToFormat(QImage::Format_RGB888);
+        const QImage picture =
+            platform::RenderMetafile(metafile, width, height).convertToFormat(QImage::Format_RGB888);
         saved = writer.SaveBitmap(picture, target, 0, 0, width, height, 1, TbmRead::SaveUncalibrated);
     }
     DeleteFileIfThere(preview);

@@ -267,11 +267,11 @@ void LiveDataItemClick(const std::string& name, TliveLay& live) {
 namespace {
 
 // The tools the map panel carries out today: the reduced menu's pointer (0), zoom to box, pan,
-// map furniture, the full menu's pointer (13), and the drawing, measuring and whole-object tools of
-// the live editing state.
+// map furniture, the snapshot box (11), the full menu's pointer (13), and the drawing, measuring
+// and whole-object tools of the live editing state.
 bool ToolWorks(int32_t tool) {
-    static constexpr int32_t kWorking[] = {0,  1,  2,  5,  6,  7,  9,  11, 12, 13, 14, 20, 21, 22,
-                                           23, 24, 25, 26, 27, 31, 32, 43, 44, 45, 60, 61, 62, 63, 64};
+    static constexpr int32_t kWorking[] = {0,  1,  2,  5,  6,  7,  9,  11, 12, 13, 14, 20, 21, 22, 23,
+                                           24, 25, 26, 27, 31, 32, 43, 44, 45, 60, 61, 62, 63, 64};
     return std::find(std::begin(kWorking), std::end(kWorking), tool) != std::end(kWorking);
 }
 

@@ -238,15 +238,15 @@ public:
     // found them.
     enum TimageKind : int {
         kImageBitmap = 0,
-        kImageMetafile = 1,         // a "*.emf" file of the view, named by the user
-        kImageSymbol = 2,           // "preview.emf" left for the symbol tool, without labels
-        kImagePageMetafile = 3,     // the page as a "*.emf" file, named by the user
+        kImageMetafile = 1,     // a "*.emf" file of the view, named by the user
+        kImageSymbol = 2,       // "preview.emf" left for the symbol tool, without labels
+        kImagePageMetafile = 3, // the page as a "*.emf" file, named by the user
         kImagePagePrint = 4,
         kImagePageBitmap = 5,
-        kImageClipboard = 6,        // the view as a metafile on the clipboard
-        kImageDrawing = 7,          // the vector layers in the box, into a chosen drawing file
+        kImageClipboard = 6, // the view as a metafile on the clipboard
+        kImageDrawing = 7,   // the vector layers in the box, into a chosen drawing file
         kImagePolygonDrawing = 8,
-        kImageForCaller = 9,        // "preview.emf" left in the temporary folder for the caller
+        kImageForCaller = 9, // "preview.emf" left in the temporary folder for the caller
         kImageActiveSvg = 10,
         kImagePassiveSvg = 11,
         kImageEarthOverlay = 12,
