@@ -14,8 +14,11 @@
 #include "live/TliveLay.h"
 #include "platform/FileSystem.h"
 #include "platform/Locale.h"
+#include "platform/MetafilePlayer.h"
 #include "raster/nbBitmap.h"
+#include "raster/nbRead.h"
 #include "render/nScript.h"
+#include "styles/nEmf.h"
 #include "vectortools/nNameCopy.h"
 
 #include <cmath>
@@ -135,7 +138,6 @@ bool SaveScreenImage(TMapFrame& frame, const std::string& target, int width, std
     if (!CommandMayWrite(target, error))
         return false;
     const int32_t kind = FileTypeOf(target);
-    const TMapPanel* panel = frame.MapPanel();
     // Bitmaps and JPEG pictures only; a kind that is not written fails the section with the
     // reason, so that a script does not go on as if the picture were there.
     if (kind == FileTypeEcw)
@@ -143,16 +145,37 @@ bool SaveScreenImage(TMapFrame& frame, const std::string& target, int width, std
                                     "available in this version of the program");
     if (kind != FileTypeBitmap && kind != FileTypeJpeg)
         return Fail(error, target + ": the view is saved only as a bitmap (.bmp) or JPEG picture (.jpg)");
+    const TMapPanel* panel = frame.MapPanel();
     if (!panel || panel->width() < 1)
         return Fail(error, target + ": there is no map view to save");
     if (width < 1)
         return Fail(error, target + ": the picture width must be at least one pixel");
-    const int height =
-        static_cast<int>(std::lround(static_cast<double>(width) * panel->height() / panel->width()));
-    const double metresPerPixel = frame.MetresPerPixel() * panel->width() / width;
-    const double pixelsPerMM = PixelsPerMM() * width / panel->width();
-    if (!RenderProjectToImage(frame.workingCopy, target, width, frame.CentreX(), frame.CentreY(),
-                              metresPerPixel, std::max(height, 1), pixelsPerMM, true, "none"))
+    const std::string preview = TempFolder() + "preview.emf";
+    // A metafile of an earlier render must not pass for this one's.
+    DeleteFileIfThere(preview);
+    frame.SaveScreenImage(TMapFrame::kImageForCaller);
+    return SaveViewImage(target, width, error);
+}
+
+bool SaveViewImage(const std::string& target, int width, std::string* error) {
+    const std::string preview = TempFolder() + "preview.emf";
+    platform::EnhancedMetafile metafile;
+    std::string message;
+    double widthMm = 0, heightMm = 0;
+    const bool loaded = metafile.LoadFromFile(preview, message) &&
+                        EmfFileSizeMm(preview, widthMm, heightMm) && widthMm > 0 && heightMm > 0;
+    bool saved = false;
+    if (loaded) {
+        const int height = std::max(1, static_cast<int>(std::lround(width * heightMm / widthMm)));
+        TbmRead writer;
+        const QImage picture =
+            platform::RenderMetafile(metafile, width, height).convertToFormat(QImage::Format_RGB888);
+        saved = writer.SaveBitmap(picture, target, 0, 0, width, height, 1, TbmRead::SaveUncalibrated);
+    }
+    DeleteFileIfThere(preview);
+    if (!loaded)
+        return Fail(error, target + ": the view could not be rendered");
+    if (!saved)
         return Fail(error, target + ": the view could not be saved");
     return true;
 }

@@ -41,6 +41,10 @@ bool InheritForCommand(const TcommandSection& keys, std::string* error);
 bool WriteImageCalibration(const std::string& source, const std::string& target, std::string* error);
 // "save screen": the current view as a bitmap or JPEG picture `width` pixels wide.
 bool SaveScreenImage(TMapFrame& frame, const std::string& target, int width, std::string* error);
+// "preview.emf" of the temporary folder drawn onto a picture `width` pixels wide (its height in
+// the metafile's proportions) and saved as the bitmap or JPEG picture the name asks for; the
+// metafile is deleted afterwards.
+bool SaveViewImage(const std::string& target, int width, std::string* error);
 // The live table into the data file and table ("save live layer" with a database).
 bool SaveLiveTable(TMapFrame& frame, const std::string& database, const std::string& table,
                    std::string* error);

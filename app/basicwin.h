@@ -158,6 +158,8 @@ public:
     void ProjectManagerClick();
     // The Edit menu's selection items; false for any other item.
     bool SelectionItemClick(const std::string& item);
+    // The "Save screen image" items that post map command 1014 with their image kind.
+    bool SaveImageItemClick(const std::string& name);
     // Library and manual items, by their hint; false when nothing was opened.
     bool libraryClick(const TmenuClick& click);
     // An item that the command language added to the menu was clicked: its hint goes to

@@ -17,6 +17,7 @@
 #include "app/nMapFrame.h"
 #include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
+#include "base/aError.h"
 #include "base/af_OS.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -267,11 +268,11 @@ void LiveDataItemClick(const std::string& name, TliveLay& live) {
 namespace {
 
 // The tools the map panel carries out today: the reduced menu's pointer (0), zoom to box, pan,
-// map furniture, the full menu's pointer (13), and the drawing, measuring and whole-object tools of
-// the live editing state.
+// map furniture, the snapshot box (11), the full menu's pointer (13), and the drawing, measuring
+// and whole-object tools of the live editing state.
 bool ToolWorks(int32_t tool) {
-    static constexpr int32_t kWorking[] = {0,  1,  2,  3,  5,  6,  7,  8,  9,  12, 13, 14, 20, 21, 22, 23,
-                                           24, 25, 26, 27, 31, 32, 43, 44, 45, 60, 61, 62, 63, 64, 66};
+    static constexpr int32_t kWorking[] = {0,  1,  2,  3,  5,  6,  7,  8,  9,  11, 12, 13, 14, 20, 21, 22,
+                                           23, 24, 25, 26, 27, 31, 32, 43, 44, 45, 60, 61, 62, 63, 64, 66};
     return std::find(std::begin(kWorking), std::end(kWorking), tool) != std::end(kWorking);
 }
 
@@ -300,6 +301,10 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "HiddenRefresh",
         "HiddenScreenSave",
         "ToClipboardBmpFormat",
+        "AsEnhancedMetafileEmf",
+        "babyAsEnhancedMetafileEmf",
+        "ToClipboardEmfFormat",
+        "SaveVectorLayersAsADRAFile",
         "ProjectManager",
         "CurrentProjectProjectManager",
         "ToolsProjectManager",
@@ -562,9 +567,32 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         GrabToTempFile(this, true);
         return true;
     }
+    if (SaveImageItemClick(name))
+        return true;
     if (name == "ToClipboardBmpFormat") {
         if (m_mapFrame && m_mapFrame->MapPanel())
             GrabToClipboard(m_mapFrame->MapPanel());
+        return true;
+    }
+    return false;
+}
+
+bool TKartolo::SaveImageItemClick(const std::string& name) {
+    constexpr int32_t kSaveScreenImage = 1014;
+    const bool page = m_mapFrame && m_mapFrame->LayerManager() && m_mapFrame->LayerManager()->isPage;
+    if (name == "AsEnhancedMetafileEmf" || name == "babyAsEnhancedMetafileEmf") {
+        PostCommand(kSaveScreenImage, page ? TMapFrame::kImagePageMetafile : TMapFrame::kImageMetafile);
+        return true;
+    }
+    if (name == "ToClipboardEmfFormat") {
+        PostCommand(kSaveScreenImage, TMapFrame::kImageClipboard);
+        return true;
+    }
+    if (name == "SaveVectorLayersAsADRAFile") {
+        if (m_mapFrame && IniDoubleOr(m_mapFrame->workingCopy, "Map", "layers", 0) <= 0)
+            ShowError("No layers present");
+        else
+            PostCommand(kSaveScreenImage, TMapFrame::kImageDrawing);
         return true;
     }
     return false;

@@ -29,6 +29,7 @@ class QMenuBar;
 class QPainter;
 class QRect;
 class TCustom;
+class Temf;
 class TgLL;
 class ThitManager;
 struct gobRec;
@@ -240,6 +241,38 @@ public:
     // The open's own words ("zoom to box", "aree measurer", "edit" ...), else the tool names;
     // 13 (no tool) for anything else.
     static int32_t ToolCodeOfWord(const std::string& word);
+
+    // Screen images and drawing requests (nMapFrame_image.cpp). The image kinds, the argument
+    // of command 1014: see `TimageKind`. Every render leaves the working copy's view keys as it
+    // found them.
+    enum TimageKind : int {
+        kImageBitmap = 0,
+        kImageMetafile = 1,     // a "*.emf" file of the view, named by the user
+        kImageSymbol = 2,       // "preview.emf" left for the symbol tool, without labels
+        kImagePageMetafile = 3, // the page as a "*.emf" file, named by the user
+        kImagePagePrint = 4,
+        kImagePageBitmap = 5,
+        kImageClipboard = 6, // the view as a metafile on the clipboard
+        kImageDrawing = 7,   // the vector layers in the box, into a chosen drawing file
+        kImagePolygonDrawing = 8,
+        kImageForCaller = 9, // "preview.emf" left in the temporary folder for the caller
+        kImageActiveSvg = 10,
+        kImagePassiveSvg = 11,
+        kImageEarthOverlay = 12,
+        kImageEarthView = 13,
+    };
+    // The visible extent at the panel's size.
+    void SaveScreenImage(int kind);
+    // The snapshot tool's box: asks for the type of extract ("No layers present" without layers
+    // and live content), then renders the box.
+    void ExtractBox(const QRect& pixels, double x1, double y1, double x2, double y2);
+    // A kind that needs what this program does not have yet is refused with a message naming
+    // it. False when nothing was made.
+    bool RenderImage(int kind, int height, int width, double top, double right, double bottom, double left);
+    // Command 1154: draws a project onto the canvas the section of "process.ini" names ([Map
+    // box] and its "project" for kind 1, else [Map] and the working copy), through the copy
+    // "tempgeo.geo", which is deleted afterwards.
+    void DrawProcessRequest(int kind);
 
     // Saving (nMapFrame_save.cpp). Every write goes to a temporary file beside the target,
     // renamed over it: a failed save leaves the old project as it was.
@@ -468,6 +501,8 @@ private:
     void AddLayersByPicker(int32_t argument);
     void PanelMouseEvent();
     void ZoomToDraggedBox();
+    // The snapshot tool's release: the dragged box goes to `ExtractBox`.
+    void ExtractDraggedBox();
     void PanByDrag();
     void StepBackZoom();
     // The right press: the pop-up menu at the pointer, or, where the screen configuration

@@ -69,6 +69,8 @@ constexpr int32_t kDeleteEditedObject = 8604;
 constexpr int32_t kDropPoints = 8623;
 constexpr int32_t kBeginObjectEdit = 8513;
 constexpr int32_t kPlaceMenuStrip = 1028;
+constexpr int32_t kSaveScreenImage = 1014;
+constexpr int32_t kDrawProcessRequest = 1154;
 // The commands that open the navigation dialog, each on its own page.
 constexpr int32_t kNavigationCommands[] = {1111, 6029, 8602, 8603, 8611, 8612};
 
@@ -219,6 +221,12 @@ void TMapFrame::DoCommand(int32_t command, int32_t argument) {
         break;
     case kSaveProjectAs:
         SaveProjectAs(argument);
+        break;
+    case kSaveScreenImage:
+        SaveScreenImage(argument);
+        break;
+    case kDrawProcessRequest:
+        DrawProcessRequest(argument);
         break;
     case kAddLayers:
         AddLayersByPicker(argument);

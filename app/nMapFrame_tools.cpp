@@ -4,6 +4,8 @@
 // release that steps back.
 #include "app/nMapFrame.h"
 
+#include <QRect>
+
 #include "app/MapCommands.h"
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
@@ -42,6 +44,8 @@ void TMapFrame::PanelMouseEvent() {
             ZoomToDraggedBox();
         else if (mode == kPanTool)
             PanByDrag();
+        else if (mode == kSnapshotTool)
+            ExtractDraggedBox();
         // A zoom or pan taken up while digitising goes back to the drawing tool.
         if ((mode == kZoomToBoxTool || mode == kPanTool) && EditingState() && EditingState()->HasPoints()) {
             m_panel->RestoreTool();
@@ -61,6 +65,20 @@ void TMapFrame::PanelMouseEvent() {
         break;
     }
     ShowCursorPosition();
+}
+
+void TMapFrame::ExtractDraggedBox() {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    m_panel->DragRect(left, top, right, bottom);
+    if (right <= left || bottom <= top)
+        return;
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    PixelToGround(x1, y1, left, bottom);
+    PixelToGround(x2, y2, right, top);
+    ExtractBox(QRect(left, top, right - left, bottom - top), x1, y1, x2, y2);
 }
 
 void TMapFrame::ZoomToDraggedBox() {

@@ -384,7 +384,10 @@ TEST_F(ExecuteTest, SaveScreenWritesAPictureOfTheViewWithThePanelsShape) {
     QImage written(QString::fromStdString(jpeg));
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.width(), 200);
-    EXPECT_EQ(written.height(), std::lround(200.0 * m_panelHeight / m_panelWidth));
+    // The view is rendered through the metafile of the panel's size in whole millimetres, whose
+    // proportions the picture takes.
+    EXPECT_NEAR(written.height(), 200.0 * m_panelHeight / m_panelWidth, 1.5);
+    EXPECT_FALSE(FileIsThere(TempFolder() + "preview.emf")) << "the metafile is deleted once drawn";
 }
 
 // A kind the view is not saved as fails the section with the reason; nothing is written.

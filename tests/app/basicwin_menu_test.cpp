@@ -154,7 +154,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"AngleMeasurer", 7, true},
         {"ColourValue", 8, true},
         {"MapFurniture", 9, true},
-        {"MakeExtract", 11, false},
+        {"MakeExtract", 11, true},
         {"StarTapeMeasure", 12, true},
         {"Pointer", 13, true},
         {"FloodFillAreaMeasurer", 14, true},
@@ -183,7 +183,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"babyTapeMeasure", 5, true},
         {"babyAreaMeasurer", 6, true},
         {"babyDataQuery", 3, false},
-        {"babyMakeExtract", 11, false},
+        {"babyMakeExtract", 11, true},
         {"babySelect", 66, false},
         {"babySymbol", 22, true},
         {"babyLine", 20, true},
@@ -248,6 +248,10 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         {"ByGuideMap", {{8612, 0}}},
         {"babyGazetteer", {{8602, 0}}},
         {"GoToSavedView", {{6029, 0}}},
+        // Save screen image: map command 1014 with the image kind.
+        {"AsEnhancedMetafileEmf", {{1014, 1}}},
+        {"babyAsEnhancedMetafileEmf", {{1014, 1}}},
+        {"ToClipboardEmfFormat", {{1014, 6}}},
     };
     for (const Row& row : rows) {
         m_mainForm->received.clear();
@@ -261,6 +265,20 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
     Item("SaveProjectAs")->trigger();
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1005, 1}})) << "a page";
     SetQuitLockFileForTests("");
+}
+
+TEST_F(MainMenuTest, VectorLayersToADrawingNeedLayers) {
+    const std::string working = m_window->MapFrame()->workingCopy;
+    IniWriteText(working, "Map", "layers", "0");
+    platform::ClearRecordedMessages();
+    m_mainForm->received.clear();
+    Item("SaveVectorLayersAsADRAFile")->trigger();
+    EXPECT_TRUE(PostedCommands().empty());
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "No layers present");
+    IniWriteText(working, "Map", "layers", "1");
+    Item("SaveVectorLayersAsADRAFile")->trigger();
+    EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1014, 7}}));
 }
 
 TEST_F(MainMenuTest, OptionItemsFlipTheirSwitchAndWriteIt) {

@@ -5,6 +5,7 @@
 #include "app/nScreenConfig.h"
 #include "base/nDefault.h"
 #include "base/nDefault_recent.h"
+#include "platform/MessageService.h"
 #include "tests/app/MapFrameCommands.h"
 
 #include <QAction>
@@ -59,6 +60,16 @@ TEST_F(MapFrameToolTest, ZoomToBoxPushesTheViewAndRightReleasePopsIt) {
     EXPECT_DOUBLE_EQ(m_frame->viewLeft, 4600) << "the extent follows";
     EXPECT_TRUE(m_frame->zoomBoxStack.empty());
     EXPECT_EQ(m_draws, 2);
+}
+
+TEST_F(MapFrameToolTest, SnapshotToolTakesTheDraggedBoxToTheExtract) {
+    // A map without layers or live objects has nothing to extract, and says so.
+    platform::ClearRecordedMessages();
+    m_frame->DoCommand(kSnapshotTool, 0);
+    Drag({100, 100}, {300, 200});
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "No layers present");
+    EXPECT_EQ(m_draws, 0) << "the view stays";
 }
 
 TEST_F(MapFrameToolTest, RightReleaseWithAnEmptyStackDoublesMetresPerPixel) {
