@@ -133,7 +133,8 @@ int main() {
     }
     std::printf("sqlite3: %d inserts %.2f s, %d updates by id %.2f s\n", kObjects, peerInserts, kEdits,
                 peerUpdates);
-    std::printf("ratio sqlite3 / ours: add with records %.2f, edits %.2f\n", peerInserts / add,
-                peerUpdates / edits);
+    std::printf("ours / sqlite3: add with records %.2f, edits %.2f\n", add / peerInserts,
+                edits / peerUpdates);
+    std::printf("ratio live-edit %.2f\n", edits / peerUpdates);
     return 0;
 }

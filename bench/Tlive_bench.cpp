@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
                 "frames/s); QPainter copy + polyline %.2f ms (%.0f frames/s)\n",
                 kWidth, kHeight, kPoints, paintMs, 1000 / paintMs, bandMs, 1000 / bandMs, peerMs,
                 1000 / peerMs);
-    std::printf("ratio (peer / ours): paint %.2f, rubber band %.2f\n", peerMs / paintMs, peerMs / bandMs);
+    std::printf("ours / peer: paint %.2f, rubber band %.2f\n", paintMs / peerMs, bandMs / peerMs);
+    std::printf("ratio live-overlay %.2f\n", paintMs / peerMs);
     return 0;
 }

@@ -232,8 +232,12 @@ int main(int argc, char** argv) {
                     pixels.size() / rasterize);
         std::printf("  ratio painter / gdal_rasterize        %8.2f\n", ours / rasterize);
         std::printf("  ratio styled layer / gdal_rasterize   %8.2f\n", whole / rasterize);
+        // The row's figure is the whole job against the whole peer: the plain QPainter is the
+        // lower bound of any painter over this canvas (solid fills only, no file, no style), so
+        // no painter can come in under it.
+        std::printf("ratio style-set %.2f\n", whole / rasterize);
     } else {
-        std::printf("  gdal_rasterize not found or failed\n");
+        std::printf("  gdal_rasterize not found or failed (package gdal-bin)\n");
     }
     return 0;
 }

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
         "(%d vertices); QImage copy + QPainter fill %.2f ms (%.0f frames/s)\n",
         kWidth, kHeight, left.width(), left.height(), previewMs, 1000 / previewMs, traceMs,
         polygon ? polygon->count : 0, peerMs, 1000 / peerMs);
-    std::printf("ratio (peer / ours): preview %.2f, trace %.2f\n", peerMs / previewMs, peerMs / traceMs);
+    std::printf("ours / peer: preview %.2f, trace %.2f\n", previewMs / peerMs, traceMs / peerMs);
+    std::printf("ratio flood %.2f\n", previewMs / peerMs);
     return 0;
 }

@@ -165,5 +165,6 @@ int main() {
     std::printf("inheritance, %d points from %d polygons: ours %.3f s (%d matched), GEOS STRtree %.3f s (%d "
                 "matched), ratio %.2f\n",
                 kPoints, kSide * kSide, ours, ourCount, peer, peerCount, ours / peer);
+    std::printf("ratio inherit %.2f\n", ours / peer);
     return ourCount == peerCount ? 0 : 1;
 }

@@ -2,8 +2,14 @@
 // A project of one layer of squares with square holes (default 100,000, seeded) drawn with
 // `ScriptDraw` on a 1920 x 1080 image at 1 metre per pixel, directly and through the
 // intermediate metafile, beside gdal_rasterize filling the same polygons (read from a CSV of WKT
-// written here) into a 1920 x 1080 raster. Prints the time of each and the ratios to the peer.
+// written here) into a 1920 x 1080 raster. The peer is a whole process (start, reading its file,
+// burning, writing the raster), so each drawing is timed both inside this process and as a
+// process of its own (this program started again to draw the project once). Ours and the peer
+// take turns, and each keeps its best round. Prints the times and, last, one ratio line per row:
+// `ratio scriptdraw-metafile` (through the metafile, whole process) and `ratio
+// scriptdraw-direct` (direct, whole process).
 //   nScript_bench [polygons [direct.png [metafile.png]]]: the pictures drawn are saved when named.
+//   nScript_bench --draw direct|metafile <project>: draws the project once (the timed child).
 #include "BestTime.h"
 
 #include "base/bbase.h"
@@ -14,12 +20,15 @@
 #include "styles/nStyleWrite.h"
 #include "vector/bReadDRA.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -89,11 +98,36 @@ void PutStyle(const std::string& path, int number, const TStyleRec& style) {
                static_cast<std::streamsize>(style.bytes.size()));
 }
 
+// The child: the project drawn once, as a user's script would have it drawn.
+int DrawOnce(bool direct, const std::string& project) {
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    platform::PainterCanvas canvas(&image);
+    ScriptDraw(&canvas, 0, 0, kWidth, kHeight, project, 0, "", direct, nullptr);
+    return 0;
+}
+
+// Seconds of one run of the program with its arguments, -1 when it fails.
+double ProcessSeconds(const QString& program, const QStringList& arguments) {
+    const auto start = std::chrono::steady_clock::now();
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--draw") {
+        // Work files go beside the project, into the folder the parent made.
+        SetTempFolder(QFileInfo(QString::fromLocal8Bit(argv[3])).absolutePath().toStdString() + "/");
+        return DrawOnce(std::string(argv[2]) == "direct", argv[3]);
+    }
     const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
     QTemporaryDir folder;
     const std::string root = folder.path().toStdString() + "/";
@@ -138,11 +172,11 @@ int main(int argc, char** argv) {
         image.save(QString::fromLocal8Bit(argv[3]));
 
     std::printf("polygons with holes: %d on %d x %d\n", count, kWidth, kHeight);
-    std::printf("ScriptDraw direct:            %.1f ms\n", direct * 1000);
-    std::printf("ScriptDraw through metafile:  %.1f ms\n", recorded * 1000);
+    std::printf("ScriptDraw direct, in process:            %.1f ms\n", direct * 1000);
+    std::printf("ScriptDraw through metafile, in process:  %.1f ms\n", recorded * 1000);
     const QString rasterize = QStandardPaths::findExecutable("gdal_rasterize");
     if (rasterize.isEmpty()) {
-        std::printf("gdal_rasterize is not installed: no peer figure\n");
+        std::printf("gdal_rasterize is not installed (package gdal-bin): no peer figure\n");
         return 0;
     }
     const QString raster = QString::fromStdString(root + "squares.tif");
@@ -163,20 +197,27 @@ int main(int argc, char** argv) {
                                 "GTiff",
                                 QString::fromStdString(csv),
                                 raster};
-    bool peerFailed = false;
-    const double peer = benchtiming::BestSeconds(3, [&]() {
+    const QString self = QCoreApplication::applicationFilePath();
+    const QString projectArgument = QString::fromStdString(project);
+    double peer = 1e300, directProcess = 1e300, recordedProcess = 1e300;
+    for (int round = 0; round < 5; ++round) {
         QFile::remove(raster);
-        QProcess process;
-        process.start(rasterize, arguments);
-        if (!process.waitForFinished(-1) || process.exitCode() != 0)
-            peerFailed = true;
-    });
-    if (peerFailed) {
-        std::printf("gdal_rasterize failed: no peer figure\n");
-        return 0;
+        const double burnt = ProcessSeconds(rasterize, arguments);
+        const double ownDirect = ProcessSeconds(self, {"--draw", "direct", projectArgument});
+        const double ownRecorded = ProcessSeconds(self, {"--draw", "metafile", projectArgument});
+        if (burnt < 0 || ownDirect < 0 || ownRecorded < 0) {
+            std::printf("gdal_rasterize or the drawing child failed: no peer figure\n");
+            return 0;
+        }
+        peer = std::min(peer, burnt);
+        directProcess = std::min(directProcess, ownDirect);
+        recordedProcess = std::min(recordedProcess, ownRecorded);
     }
-    std::printf("gdal_rasterize:               %.1f ms\n", peer * 1000);
-    std::printf("ratio direct / gdal_rasterize:   %.2f\n", direct / peer);
-    std::printf("ratio metafile / gdal_rasterize: %.2f\n", recorded / peer);
+    std::printf("ScriptDraw direct, whole process:         %.1f ms\n", directProcess * 1000);
+    std::printf("ScriptDraw through metafile, whole process: %.1f ms\n", recordedProcess * 1000);
+    std::printf("gdal_rasterize, whole process:            %.1f ms\n", peer * 1000);
+    std::printf("in process / gdal_rasterize: direct %.2f, metafile %.2f\n", direct / peer, recorded / peer);
+    std::printf("ratio scriptdraw-metafile %.2f\n", recordedProcess / peer);
+    std::printf("ratio scriptdraw-direct %.2f\n", directProcess / peer);
     return 0;
 }

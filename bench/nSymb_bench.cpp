@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
     std::printf("point symbols: %d on %d x %d pixels\n", count, kSide, kSide);
     std::printf("  point symbol painter : %10.0f symbols/s (%.3f s)\n", count / ours, ours);
     std::printf("  QPainter ellipse     : %10.0f symbols/s (%.3f s)\n", count / baseline, baseline);
-    std::printf("  ratio painter / ellipse time: %.1f\n", ours / baseline);
+    std::printf("  painter / ellipse time: %.2f\n", ours / baseline);
+    std::printf("ratio symbols %.2f\n", ours / baseline);
     return 0;
 }

@@ -279,8 +279,16 @@ private:
             return BoxesOverlap(box.minX, box.minY, box.maxX, box.maxY, extents.minX, extents.minY,
                                 extents.maxX, extents.maxY);
         };
-        if (m_openGiving >= 0 && !overlaps(m_givingFiles[m_openGiving].extents))
+        if (m_openGiving >= 0 && !overlaps(m_givingFiles[m_openGiving].extents)) {
+            // Another file is read only where one meets the object: an object outside every
+            // giving file (a point in the margin round the polygons) matches nothing, and the
+            // objects after it would only have the open file read again.
+            const auto other = std::find_if(m_givingFiles.begin(), m_givingFiles.end(),
+                                            [&](const TgivingFile& file) { return overlaps(file.extents); });
+            if (other == m_givingFiles.end())
+                return;
             CloseGiving();
+        }
         if (m_openGiving < 0) {
             for (size_t index = 0; index < m_givingFiles.size(); ++index) {
                 if (overlaps(m_givingFiles[index].extents)) {

@@ -46,6 +46,43 @@ void MakeWritable(QImage& picture) {
         picture = picture.convertToFormat(QImage::Format_RGB32);
 }
 
+// The first pixel from `from` up to `to` whose colour is (`wanted`) or is not the surface colour,
+// `to + 1` when there is none. Eight pixels are looked at together, so that long spans of one
+// colour cost about one look per eight pixels.
+int FindSurfaceEdge(const QRgb* row, int from, int to, QRgb surface, bool wanted) {
+    constexpr int kBlock = 8;
+    int i = from;
+    for (; i + kBlock - 1 <= to; i += kBlock) {
+        unsigned found = 0;
+        for (int k = 0; k < kBlock; ++k)
+            found |= static_cast<unsigned>(((row[i + k] & 0xFFFFFF) == surface) == wanted);
+        if (found)
+            break;
+    }
+    for (; i <= to; ++i)
+        if (((row[i] & 0xFFFFFF) == surface) == wanted)
+            return i;
+    return to + 1;
+}
+
+// The same looking down towards `to` (to <= from): the last pixel whose colour is or is not the
+// surface colour, `to - 1` when there is none.
+int FindSurfaceEdgeLeft(const QRgb* row, int from, int to, QRgb surface, bool wanted) {
+    constexpr int kBlock = 8;
+    int i = from;
+    for (; i - kBlock + 1 >= to; i -= kBlock) {
+        unsigned found = 0;
+        for (int k = 0; k < kBlock; ++k)
+            found |= static_cast<unsigned>(((row[i - k] & 0xFFFFFF) == surface) == wanted);
+        if (found)
+            break;
+    }
+    for (; i >= to; --i)
+        if (((row[i] & 0xFFFFFF) == surface) == wanted)
+            return i;
+    return to - 1;
+}
+
 // The 4-connected region of the colour round (x, y) painted in the new colour, row span by row
 // span (what a surface flood fill does).
 void FillSurface(QImage& picture, int x, int y, QRgb surface, QRgb colour) {
@@ -67,12 +104,11 @@ void FillSurface(QImage& picture, int x, int y, QRgb surface, QRgb colour) {
         if (ny < 0 || ny >= height || from > to)
             return;
         const QRgb* next = row(ny);
-        bool inRun = false;
-        for (int i = from; i <= to; ++i) {
-            const bool matches = (next[i] & 0xFFFFFF) == surface;
-            if (matches && !inRun)
-                seeds.push_back({i, ny, direction, first, last});
-            inRun = matches;
+        // A seed at the start of each run of the surface colour.
+        for (int i = FindSurfaceEdge(next, from, to, surface, true); i <= to;
+             i = FindSurfaceEdge(next, i, to, surface, true)) {
+            seeds.push_back({i, ny, direction, first, last});
+            i = FindSurfaceEdge(next, i + 1, to, surface, false);
         }
     };
     while (!seeds.empty()) {
@@ -81,11 +117,8 @@ void FillSurface(QImage& picture, int x, int y, QRgb surface, QRgb colour) {
         QRgb* line = row(seed.y);
         if ((line[seed.x] & 0xFFFFFF) != surface)
             continue;
-        int first = seed.x, last = seed.x;
-        while (first > 0 && (line[first - 1] & 0xFFFFFF) == surface)
-            --first;
-        while (last + 1 < width && (line[last + 1] & 0xFFFFFF) == surface)
-            ++last;
+        const int first = seed.x > 0 ? FindSurfaceEdgeLeft(line, seed.x - 1, 0, surface, false) + 1 : 0;
+        const int last = FindSurfaceEdge(line, seed.x + 1, width - 1, surface, false) - 1;
         std::fill(line + first, line + last + 1, painted);
         if (seed.direction == 0) {
             scan(seed.y - 1, first, last, -1, first, last);

@@ -8,7 +8,9 @@
 #include "platform/TextCodec.h"
 
 #include <cmath>
+#include <map>
 #include <numbers>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -262,28 +264,81 @@ void DrawGlyphSymbol(platform::DeviceContext& dc, int code, platform::ColourRef 
     DrawGlyph(dc, kPictureCentre, kPictureCentre, code, colour, kPictureSymbolSize);
 }
 
+namespace {
+
+// A recorded figure with the hot spot its drawing gave.
+struct RecordedFigure {
+    platform::EnhancedMetafile metafile;
+    double hotX = 50;
+    double hotY = 50;
+};
+
+// The figures recorded so far, by everything the recording depends on. A layer of point
+// symbols draws the same few figures over and over; recording each again costs more than
+// drawing it. Figures of font codes are not kept: the fonts they are drawn in can change.
+struct FigureKey {
+    uint16_t code;
+    platform::ColourRef colour;
+    bool hollowWhite;
+    platform::DeviceCapabilities screen;
+    bool operator<(const FigureKey& other) const {
+        const auto tie = [](const FigureKey& key) {
+            return std::tuple(key.code, key.colour, key.hollowWhite, key.screen.pixelWidth,
+                              key.screen.pixelHeight, key.screen.mmWidth, key.screen.mmHeight,
+                              key.screen.logicalDpiX, key.screen.logicalDpiY, key.screen.bitsPerPixel);
+        };
+        return tie(*this) < tie(other);
+    }
+};
+// Enough for every figure in a few hundred colours; past it the store starts again.
+constexpr size_t kMostRecordedFigures = 4096;
+
+RecordedFigure RecordFigure(uint16_t code, platform::ColourRef colour, bool hollowWhite,
+                            const platform::DeviceCapabilities& screen) {
+    RecordedFigure figure;
+    const double pixelsPerMm = static_cast<double>(screen.pixelWidth) / screen.mmWidth;
+    const int side = static_cast<int>(std::nearbyint(kPicturePixels * 100 / pixelsPerMm));
+    figure.metafile.SetHundredthMmWidth(side);
+    figure.metafile.SetHundredthMmHeight(side);
+    {
+        platform::MetafileCanvas canvas(figure.metafile, screen);
+        if (code < kFontCodeBase) {
+            DrawBuiltInSymbol(canvas, kPictureCentre, kPictureCentre, code, colour, kPictureSymbolSize,
+                              hollowWhite, figure.hotX, figure.hotY);
+        } else {
+            DrawGlyphSymbol(canvas, code, colour);
+            figure.hotX = 50;
+            figure.hotY = 50;
+        }
+        canvas.Close();
+    }
+    figure.metafile.SetPixelWidth(kPicturePixels);
+    figure.metafile.SetPixelHeight(kPicturePixels);
+    return figure;
+}
+
+} // namespace
+
 std::unique_ptr<platform::EnhancedMetafile> BuiltInSymbolMetafile(uint16_t code, platform::ColourRef colour,
                                                                   bool hollowWhite, double& hotX,
                                                                   double& hotY) {
     const platform::DeviceCapabilities screen = platform::ScreenCapabilities();
-    const double pixelsPerMm = static_cast<double>(screen.pixelWidth) / screen.mmWidth;
-    const int side = static_cast<int>(std::nearbyint(kPicturePixels * 100 / pixelsPerMm));
-    auto metafile = std::make_unique<platform::EnhancedMetafile>();
-    metafile->SetHundredthMmWidth(side);
-    metafile->SetHundredthMmHeight(side);
-    {
-        platform::MetafileCanvas canvas(*metafile, screen);
-        if (code < kFontCodeBase) {
-            DrawBuiltInSymbol(canvas, kPictureCentre, kPictureCentre, code, colour, kPictureSymbolSize,
-                              hollowWhite, hotX, hotY);
-        } else {
-            DrawGlyphSymbol(canvas, code, colour);
-            hotX = 50;
-            hotY = 50;
-        }
-        canvas.Close();
+    if (code >= kFontCodeBase) {
+        RecordedFigure figure = RecordFigure(code, colour, hollowWhite, screen);
+        hotX = figure.hotX;
+        hotY = figure.hotY;
+        return std::make_unique<platform::EnhancedMetafile>(std::move(figure.metafile));
     }
-    metafile->SetPixelWidth(kPicturePixels);
-    metafile->SetPixelHeight(kPicturePixels);
-    return metafile;
+    // One store per thread: metafiles may be played on several threads at once.
+    thread_local std::map<FigureKey, RecordedFigure> recorded;
+    const FigureKey key{code, colour, hollowWhite, screen};
+    auto found = recorded.find(key);
+    if (found == recorded.end()) {
+        if (recorded.size() >= kMostRecordedFigures)
+            recorded.clear();
+        found = recorded.emplace(key, RecordFigure(code, colour, hollowWhite, screen)).first;
+    }
+    hotX = found->second.hotX;
+    hotY = found->second.hotY;
+    return std::make_unique<platform::EnhancedMetafile>(found->second.metafile);
 }

@@ -8,6 +8,7 @@
 
 #include <QPainter>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,54 @@ TEST_F(Flood, TheTintReachesEveryPixelOfAWindingArea) {
     EXPECT_EQ(white, 0);
     EXPECT_GT(grey, 1000);
     EXPECT_EQ(picture.pixel(53, 15), kWhite);
+}
+
+TEST_F(Flood, TheTintCoversExactlyTheAreaRoundTheSeedInNoisyPictures) {
+    // Black and white noise of sizes round the lengths the fill looks at together, each seed's
+    // tint against the 4-connected white area found pixel by pixel (the drip's column left out).
+    std::mt19937 random(5);
+    for (const QSize size : {QSize(9, 9), QSize(17, 12), QSize(37, 23), QSize(64, 16), QSize(70, 40)}) {
+        for (int blackShare : {10, 35, 55}) {
+            QImage original(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    original.setPixel(x, y, static_cast<int>(random() % 100) < blackShare ? kBlack : kWhite);
+            const int seedX = size.width() / 2, seedY = size.height() / 2;
+            original.setPixel(seedX, seedY, kWhite);
+            std::vector<char> inArea(static_cast<size_t>(size.width() * size.height()), 0);
+            std::vector<QPoint> open{{seedX, seedY}};
+            inArea[static_cast<size_t>(seedY * size.width() + seedX)] = 1;
+            while (!open.empty()) {
+                const QPoint p = open.back();
+                open.pop_back();
+                for (const QPoint step : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint q = p + step;
+                    const size_t at = static_cast<size_t>(q.y() * size.width() + q.x());
+                    if (q.x() >= 0 && q.y() >= 0 && q.x() < size.width() && q.y() < size.height() &&
+                        !inArea[at] && original.pixel(q) == kWhite) {
+                        inArea[at] = 1;
+                        open.push_back(q);
+                    }
+                }
+            }
+            FloodSeedX = -999;
+            FloodDripX = -999;
+            FloodPreviewColour = -1;
+            QImage picture = original.copy();
+            ShowFloodPreview(picture, seedX, seedY, size.height());
+            int wrong = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb expected =
+                        inArea[static_cast<size_t>(y * size.width() + x)] ? kGrey : original.pixel(x, y);
+                    wrong += x != seedX && picture.pixel(x, y) != expected;
+                }
+            EXPECT_EQ(wrong, 0) << size.width() << "x" << size.height() << ", " << blackShare << "% black";
+            EraseFloodPreview(picture);
+            EXPECT_EQ(picture, original)
+                << size.width() << "x" << size.height() << ", " << blackShare << "% black";
+        }
+    }
 }
 
 TEST_F(Flood, WithoutTheFillSettingOnlyTheDripIsDrawn) {
