@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMagnify.h"
 
+#include "app/nEMFframe.h"
 #include "app/nMapPanel.h"
 #include "base/bbase.h"
 #include "base/nKTdlg.h"
@@ -13,16 +14,28 @@
 namespace {
 
 constexpr double kMagnifierPixelsPerMM = 10;
+// The viewer shows the metafile this many times larger than the whole page.
+constexpr double kViewerZoom = 4;
 
 } // namespace
 
 TMagnify::TMagnify(QWidget* owner, TMapPanel* panel, double magnifiedMetresPerPixel, double x, double y)
     : QWidget(owner), m_panel(panel), m_metresPerPixel(magnifiedMetresPerPixel), m_x(x), m_y(y) {
     resize(kDesignWidth, kDesignHeight);
+    Viewer = new TemfFrame(this);
+    Viewer->setGeometry(0, 0, kDesignWidth, kDesignHeight);
 }
 
 TMagnify::~TMagnify() {
+    // The viewer lets go of the file before it is deleted.
+    delete Viewer;
+    Viewer = nullptr;
     platform::RemoveFileAsWritten(MetafilePath());
+}
+
+void TMagnify::resizeEvent(QResizeEvent*) {
+    if (Viewer)
+        Viewer->setGeometry(0, 0, width(), height());
 }
 
 std::string TMagnify::MetafilePath() {
@@ -44,6 +57,10 @@ void TMagnify::RenderMetafile(const std::string& projectFile) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GeoToEMF(projectFile, MetafilePath(), kOversize * width(), kOversize * height(), true, x1, y1, x2, y2,
              kMagnifierPixelsPerMM);
+    if (Viewer) {
+        Viewer->ShowFile(MetafilePath());
+        Viewer->ZoomBy(kViewerZoom);
+    }
     QApplication::restoreOverrideCursor();
 }
 

@@ -7,11 +7,13 @@
 #include <string>
 
 class TMapPanel;
+class TemfFrame;
 
 // The magnifier's frame: the neighbourhood of a ground point of the map rendered at a finer
 // scale into "magnify.emf" of the temporary folder, 8 times the frame's size in pixels, over the
 // ground box centred on the point whose half-width is 4 x frame width x the magnified metres per
-// pixel (half-height likewise). The file goes with the frame.
+// pixel (half-height likewise), and shown in the metafile viewer that fills the frame, zoomed by 4
+// about its centre. The file goes with the frame.
 class TMagnify : public QWidget {
 public:
     static constexpr int kDesignWidth = 359;
@@ -26,6 +28,12 @@ public:
     // The ground box the metafile covers.
     void GroundBox(double& x1, double& y1, double& x2, double& y2) const;
     static std::string MetafilePath();
+
+    // The viewer that shows the metafile, filling the frame.
+    TemfFrame* Viewer = nullptr;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QPointer<TMapPanel> m_panel;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMagnify.h"
 
+#include "app/nEMFframe.h"
 #include "base/bbase.h"
 #include "base/nKTdlg.h"
 #include "platform/EnhancedMetafile.h"
@@ -28,6 +29,8 @@ TEST_F(MagnifierTest, ADoubleClickOfToolThirteenMagnifiesAHundredTimesAndLeavesN
     int metafileWidth = 0;
     int frameWidth = 0;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    std::string viewerFile;
+    double viewerZoom = 0, wholePageZoom = 0;
     testsupport::WhenModalShows([&](QWidget* modal) {
         auto* dialog = dynamic_cast<TKTdlg*>(modal);
         ASSERT_NE(dialog, nullptr);
@@ -39,6 +42,11 @@ TEST_F(MagnifierTest, ADoubleClickOfToolThirteenMagnifiesAHundredTimesAndLeavesN
             magnifier = magnifier ? magnifier : dynamic_cast<TMagnify*>(each);
         ASSERT_NE(magnifier, nullptr);
         frameWidth = magnifier->width();
+        ASSERT_NE(magnifier->Viewer, nullptr);
+        viewerFile = magnifier->Viewer->FileName();
+        viewerZoom = magnifier->Viewer->Zoom();
+        magnifier->Viewer->ZoomToExtent();
+        wholePageZoom = magnifier->Viewer->Zoom();
         magnifier->GroundBox(x1, y1, x2, y2);
         metafileThere = FileIsThere(TMagnify::MetafilePath());
         platform::EnhancedMetafile metafile;
@@ -52,6 +60,10 @@ TEST_F(MagnifierTest, ADoubleClickOfToolThirteenMagnifiesAHundredTimesAndLeavesN
     EXPECT_EQ(button, "Close");
     EXPECT_FALSE(cancelShown);
     EXPECT_TRUE(metafileThere);
+    // The viewer shows the metafile four times larger than the whole page.
+    EXPECT_EQ(viewerFile, TMagnify::MetafilePath());
+    ASSERT_GT(wholePageZoom, 0);
+    EXPECT_NEAR(viewerZoom / wholePageZoom, 4, 1e-9);
     ASSERT_GT(frameWidth, 0);
     // 8 times the frame's pixels, at 10 pixels per millimetre.
     EXPECT_NEAR(metafileWidth, 8 * frameWidth * 10, 10) << "8 times the frame";
