@@ -47,6 +47,14 @@ double TactionStep::Real(const std::string& key) const {
     return ReadStepReal(scriptFile, section, key);
 }
 
+bool TactionStep::Yes(const std::string& key) const {
+    return Text(key) == "yes";
+}
+
+bool TactionStep::NotNo(const std::string& key) const {
+    return Text(key) != "no";
+}
+
 std::string TactionStep::Straight(const std::string& key) const {
     std::string value;
     IniText(scriptFile, section, key, value);

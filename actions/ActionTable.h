@@ -29,6 +29,10 @@ struct TactionStep {
     std::string Text(const std::string& key) const;
     int32_t Integer(const std::string& key) const;
     double Real(const std::string& key) const;
+    // Switch keys: `Yes` is on only when the value is exactly "yes"; `NotNo` is on unless the
+    // value is exactly "no", so a missing key turns it on.
+    bool Yes(const std::string& key) const;
+    bool NotNo(const std::string& key) const;
     // Keys read straight from the step section, without references ("none" when missing).
     std::string Straight(const std::string& key) const;
 };

@@ -228,6 +228,27 @@ TEST_F(Dispatcher, StepWordsOfCalibrationFormatAndUnits) {
     }
 }
 
+// "= yes" switches are on only for exactly "yes"; "not no" switches are on unless exactly "no",
+// so a missing key turns them on.
+TEST_F(Dispatcher, SwitchKeysYesAndNotNo) {
+    struct Row {
+        const char* keys;
+        bool yes;
+        bool notNo;
+    };
+    const Row rows[] = {
+        {"flag=yes\n", true, true}, {"flag=no\n", false, false}, {"flag=Yes\n", false, true},
+        {"flag=NO\n", false, true}, {"flag=\n", false, true},    {"", false, true},
+    };
+    for (const Row& row : rows) {
+        TactionStep step;
+        step.scriptFile = Write("switch.act", std::string("[step 1]\n") + row.keys);
+        step.section = "step 1";
+        EXPECT_EQ(step.Yes("flag"), row.yes) << row.keys;
+        EXPECT_EQ(step.NotNo("flag"), row.notNo) << row.keys;
+    }
+}
+
 TEST_F(Dispatcher, ConfinedRequestsNameOnlyFilesOfTheirFolders) {
     const std::string allowed = Path("project/");
     Write("project/in.dra", "drawing");

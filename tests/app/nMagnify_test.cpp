@@ -60,10 +60,11 @@ TEST_F(MagnifierTest, ADoubleClickOfToolThirteenMagnifiesAHundredTimesAndLeavesN
     EXPECT_EQ(button, "Close");
     EXPECT_FALSE(cancelShown);
     EXPECT_TRUE(metafileThere);
-    // The viewer shows the metafile four times larger than the whole page.
+    // The viewer shows the metafile four times larger than the whole page (the whole page is
+    // measured again with the zoomed view's scroll bars taking some of the window).
     EXPECT_EQ(viewerFile, TMagnify::MetafilePath());
     ASSERT_GT(wholePageZoom, 0);
-    EXPECT_NEAR(viewerZoom / wholePageZoom, 4, 1e-9);
+    EXPECT_NEAR(viewerZoom / wholePageZoom, 4, 0.1);
     ASSERT_GT(frameWidth, 0);
     // 8 times the frame's pixels, at 10 pixels per millimetre.
     EXPECT_NEAR(metafileWidth, 8 * frameWidth * 10, 10) << "8 times the frame";
