@@ -3,6 +3,7 @@
 // window with its picture, text and rich-text set-ups and its "Save to".
 #include "render/nNoteShow.h"
 
+#include "app/nEMFframe.h"
 #include "base/bbase.h"
 #include "live/nStyNote.h"
 #include "platform/FileSystem.h"
@@ -35,6 +36,8 @@ constexpr int kNarrowestPicture = 160;
 constexpr double kScreenShare = 0.7;
 constexpr int kButtonWidth = 75;
 constexpr int kButtonHeight = 25;
+// A metafile note opens this wide; its height follows the page.
+constexpr int kMetafileNoteWidth = 450;
 
 const char* const kConvertedTiff = "temptiff.bmp";
 const char* const kRichTextFile = "temp.rtf";
@@ -226,6 +229,9 @@ void TnoteShow::resizeEvent(QResizeEvent* event) {
     for (QWidget* control :
          {static_cast<QWidget*>(Image), static_cast<QWidget*>(Memo1), static_cast<QWidget*>(Rich)})
         control->setGeometry(above);
+    // The metafile frame keeps a pixel free on every side.
+    if (Metafile)
+        Metafile->setGeometry(1, 1, width() - 2, height() - Strip() - 2);
     PlaceButtons();
     ShowPicture();
 }
@@ -247,11 +253,16 @@ void TnoteShow::LoadFile(const std::string& file) {
     case NoteKindPicture:
         LoadPicture(file);
         break;
-    case NoteKindMetafile:
-        // The metafile viewer frame that shows it is not part of this build: the window only
-        // becomes sizeable, and "Save to" still copies the file.
+    case NoteKindMetafile: {
         setSizeGripEnabled(true);
+        Image->hide();
+        Metafile = new TemfFrame(this);
+        Metafile->OpenMetafile(file, kMetafileNoteWidth, false);
+        Metafile->move(1, 1);
+        Metafile->show();
+        resize(Metafile->width() + 2, Metafile->height() + 2 + Strip());
         break;
+    }
     case NoteKindRichText:
         FillAboveStrip(Rich);
         if (FileIsThere(file)) {
@@ -359,6 +370,8 @@ void TnoteShow::CloseNote() {
     if (m_closed)
         return;
     m_closed = true;
+    delete Metafile;
+    Metafile = nullptr;
     Rich->clear();
     platform::RemoveFileAsWritten(ConvertedTiffPath());
 }

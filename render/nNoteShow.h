@@ -11,6 +11,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTextEdit;
+class TemfFrame;
 struct gobRec;
 namespace platform {
 class DeviceContext;
@@ -108,6 +109,8 @@ public:
     QPushButton* SaveBut = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
     QTextEdit* Rich = nullptr;
+    // The metafile display frame of a metafile note; null for the other kinds.
+    TemfFrame* Metafile = nullptr;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

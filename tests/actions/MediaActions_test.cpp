@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/ActionScripts.h"
 
+#include "app/nEMFframe.h"
+#include "platform/FileSystem.h"
 #include "render/nNoteShow.h"
+#include "styles/nEmf.h"
 #include "tests/actions/ActionFixture.h"
 #include "tests/support/ModalDialog.h"
 
@@ -32,6 +35,39 @@ TEST_F(MediaActionTest, DisplayBitmapShowsThePictureInTheNoteWindowUnderItsTitle
     EXPECT_EQ(Run({"code=1601\nsource=" + file + "\ntitle=Site photo\n"}), kActionDone);
     EXPECT_EQ(title, "Site photo");
     EXPECT_EQ(shown, QSize(40, 20));
+}
+
+// A metafile opens in the metafile viewer, 450 pixels wide, the window fitted round it.
+TEST_F(MediaActionTest, DisplayMetafileShowsThePageInTheViewerFittedToTheWindow) {
+    Temf page;
+    page.SetWidthMm(297);
+    page.SetHeightMm(210);
+    platform::DeviceContext& canvas = page.Canvas();
+    canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(0, 0, 200)});
+    canvas.Rectangle(100, 100, 2000, 1500);
+    const std::string file = Path("temp/plan.emf");
+    ASSERT_TRUE(page.SaveToFile(file));
+    std::string shownFile;
+    int viewerWidth = 0, viewerHeight = 0, windowWidth = 0, windowHeight = 0, strip = 0;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        auto* window = dynamic_cast<TnoteShow*>(modal);
+        ASSERT_NE(window, nullptr);
+        ASSERT_NE(window->Metafile, nullptr);
+        shownFile = window->Metafile->FileName();
+        viewerWidth = window->Metafile->width();
+        viewerHeight = window->Metafile->height();
+        windowWidth = window->width();
+        windowHeight = window->height();
+        strip = window->Strip();
+        window->OKBtn->click();
+    });
+    EXPECT_EQ(Run({"code=1603\nsource=" + file + "\ntitle=Plan\n"}), kActionDone);
+    // The dispatcher hands the action a copy of a source that is also the target.
+    EXPECT_EQ(platform::ReadWholeFile(shownFile), platform::ReadWholeFile(file)) << shownFile;
+    EXPECT_EQ(viewerWidth, 450);
+    EXPECT_LT(viewerHeight, viewerWidth) << "a landscape page";
+    EXPECT_EQ(windowWidth, viewerWidth + 2);
+    EXPECT_EQ(windowHeight, viewerHeight + 2 + strip);
 }
 
 TEST_F(MediaActionTest, AMissingSourceIsAFailureNotAnEmptyWindow) {

@@ -147,7 +147,7 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
     const Row rows[] = {
         {"ZoomToBox", 1, true},
         {"Pan", 2, true},
-        {"DataQuery", 3, false},
+        {"DataQuery", 3, true},
         {"SurfaceQuery", 4, false},
         {"TapeMeasure", 5, true},
         {"AreaMeasurer", 6, true},
@@ -176,15 +176,15 @@ TEST_F(MainMenuTest, ToolItemsGiveTheirToolNumbersToTheMapFrameOrWait) {
         {"Join", 62, true},
         {"MoveLiveLayer", 63, true},
         {"Snap", 64, true},
-        {"Select", 66, false},
+        {"Select", 66, true},
         {"babyPointer", 0, true},
         {"babyPan", 2, true},
         {"babyZoomToBox", 1, true},
         {"babyTapeMeasure", 5, true},
         {"babyAreaMeasurer", 6, true},
-        {"babyDataQuery", 3, false},
+        {"babyDataQuery", 3, true},
         {"babyMakeExtract", 11, true},
-        {"babySelect", 66, false},
+        {"babySelect", 66, true},
         {"babySymbol", 22, true},
         {"babyLine", 20, true},
         {"babyPolygon", 21, true},
@@ -339,9 +339,8 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name :
-         {"SendCurrentProject", "Print", "PrintPreview", "QueryOptions", "AboutKartolo", "babyAboutAbout",
-          "ViewInGoogleEarth", "AsBitmap", "DraftMode", "LibraryManager"}) {
+    for (const char* name : {"SendCurrentProject", "Print", "PrintPreview", "AboutKartolo", "babyAboutAbout",
+                             "ViewInGoogleEarth", "AsBitmap", "DraftMode", "LibraryManager"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -365,6 +364,7 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "HiddenRefresh",
                              "ToClipboardBmpFormat",
                              "ZoomToExtent",
+                             "QueryOptions",
                              "ZoomToScaleCustom",
                              "ShowLiveSpots",
                              "babyExit",
@@ -643,14 +643,15 @@ TEST_F(MainMenuTest, LibraryItemNamingTheMainWindowPostsItsCommandThere) {
 }
 
 TEST_F(MainMenuTest, MenuWordsAddAnItemWhoseClickReachesTheMainWindow) {
-    const std::string file = m_folder.write(
-        "menu.ini", "[command]\ncommand=add submenu\nlocation=&File\nitem=Report\ndll=" +
-                        std::to_string(m_mainForm->Handle()) + ".win\nid=5\n");
+    const std::string file =
+        m_folder.write("menu.ini", "[command]\ncommand=add submenu\nlocation=&File\nitem=Report\ndll=" +
+                                       std::to_string(m_mainForm->Handle()) + ".win\nid=5\n");
     ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
     ASSERT_TRUE(ExecuteCommandSection(*m_window->MapFrame(), file, "command"));
     const QList<QAction*> items = Item("File")->menu()->actions();
     ASSERT_EQ(items.back()->text().toStdString(), "Report");
-    EXPECT_EQ(std::count_if(items.begin(), items.end(), [](QAction* each) { return each->text() == "Report"; }), 1)
+    EXPECT_EQ(
+        std::count_if(items.begin(), items.end(), [](QAction* each) { return each->text() == "Report"; }), 1)
         << "the repeat replaced the item";
     m_mainForm->received.clear();
     items.back()->trigger();
@@ -1122,7 +1123,7 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     platform::WritePrivateProfileString("Navigate", "gazetteers", "2", m_window->MapFrame()->workingCopy);
     for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
         Item(menu)->menu()->aboutToShow();
-    for (const char* name : {"Select", "PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
+    for (const char* name : {"PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
         EXPECT_FALSE(Item(name)->isEnabled()) << name;
     for (const char* name : {"Join", "Snap", "MoveLiveLayer"})
         EXPECT_TRUE(Item(name)->isEnabled()) << name << " works on a live layer with content";

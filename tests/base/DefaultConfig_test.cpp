@@ -88,6 +88,27 @@ std::string Text(double real) {
     return FormatFixed(real, 6);
 }
 
+// A new project takes its query options from the configuration's "data query" section as they
+// stand: from the shipped file it carries the shipped options, from an empty file none, and the
+// option readers then apply the same values (checked beside those readers). The body of that
+// section is left out of the comparison of blank projects.
+std::string WithoutDataQueryEntries(const std::string& text) {
+    std::string kept;
+    bool inside = false;
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string line = text.substr(start, end - start);
+        const bool header = line[0] == '[';
+        if (header)
+            inside = LowerText(line).rfind("[data query]", 0) == 0;
+        if (header || !inside || line == "\n")
+            kept += line;
+        start = end;
+    }
+    return kept;
+}
+
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
@@ -204,8 +225,9 @@ protected:
         for (int kind : {0, 4}) {
             const std::string project = folder.file("blank " + std::to_string(kind) + ".geo");
             CreateBlankProject(project, kind);
-            readings.emplace_back("blank project of kind " + std::to_string(kind),
-                                  Replaced(FileText(project), folder.path(), "<config>/"));
+            readings.emplace_back(
+                "blank project of kind " + std::to_string(kind),
+                WithoutDataQueryEntries(Replaced(FileText(project), folder.path(), "<config>/")));
         }
         return readings;
     }
@@ -284,6 +306,10 @@ TEST_F(DefaultConfig, DefaultsGiveTheSettingsOfAnEmptyFile) {
 
     const Readings fromDefaults = ReadingsOf(withDefaults);
     const Readings fromEmpty = ReadingsOf(empty);
+    // The shipped query options reach a new map project.
+    EXPECT_EQ(platform::GetPrivateProfileSection("data query", withDefaults.file("blank 0.geo")),
+              platform::GetPrivateProfileSection("Data query", kDefaultsFile));
+    EXPECT_FALSE(platform::GetPrivateProfileSection("Data query", kDefaultsFile).empty());
 
     ASSERT_EQ(fromDefaults.size(), fromEmpty.size());
     for (size_t i = 0; i < fromDefaults.size(); ++i) {

@@ -124,4 +124,24 @@ TEST_F(DataQueryOptions, SelectVariantHasNeitherReadOnlyNorBottomUpAndSetsTheLiv
     EXPECT_EQ(Key(m_project, "Data query", "range"), "4");
 }
 
+// The shipped configuration's query options, which a new project copies, read exactly as a
+// project that has none.
+TEST_F(DataQueryOptions, TheShippedOptionsReadAsAProjectWithoutOptions) {
+    const std::string shipped = m_folder.file("shipped.geo");
+    IniCopySection(KTD_DEFAULTS_PATH, "Data query", shipped, "Data query");
+    ASSERT_FALSE(Key(shipped, "Data query", "range").empty());
+    TDataOpt fromShipped;
+    fromShipped.Load(shipped);
+    fromShipped.ReadUnits();
+    TDataOpt fromNone;
+    fromNone.Load(m_project);
+    fromNone.ReadUnits();
+    EXPECT_EQ(fromShipped.RangeEdit->text(), fromNone.RangeEdit->text());
+    EXPECT_EQ(fromShipped.UnitsBox->currentIndex(), fromNone.UnitsBox->currentIndex());
+    for (auto box : {&TDataOpt::ContainedBox, &TDataOpt::FirstOnlyBox, &TDataOpt::BottomUpBox,
+                     &TDataOpt::RefreshBox, &TDataOpt::SnapToBox, &TDataOpt::ReadOnlyBox})
+        EXPECT_EQ((fromShipped.*box)->isChecked(), (fromNone.*box)->isChecked())
+            << (fromShipped.*box)->text().toStdString();
+}
+
 } // namespace
