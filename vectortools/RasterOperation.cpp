@@ -100,6 +100,9 @@ bool RasterOperation(int32_t code, const std::string& source, const std::string&
             return Refuse(fault, "the calibration cannot be written to " + text);
         return true;
     case 4205:
+        // A missing file would read as a calibration of 0 metres per pixel.
+        if (!FileIsThere(text))
+            return Refuse(fault, "the calibration file " + text + " does not exist");
         bitmap.LoadCalibrationIni(text);
         break;
     case 4206:
@@ -122,10 +125,14 @@ bool RasterOperation(int32_t code, const std::string& source, const std::string&
         bitmap.Crop(r4, r3, r2, r1);
         break;
     case 4402:
-        bitmap.ClipToPolygons(text);
-        break;
     case 4403:
-        bitmap.MaskPolygons(text);
+        // A missing polygon file would leave the image as it was and pass for done.
+        if (!FileIsThere(text))
+            return Refuse(fault, "the polygon file " + text + " does not exist");
+        if (code == 4402)
+            bitmap.ClipToPolygons(text);
+        else
+            bitmap.MaskPolygons(text);
         break;
     case 4601:
         bitmap.CleanSmallPatches(static_cast<int>(r4), r3 != 0, static_cast<int>(r2));

@@ -28,7 +28,8 @@
 // writes nothing, which is no failure.
 //
 // True when the operation ran and its files were written; false with the reason in `fault` when
-// the source could not be loaded, the operation could not be carried out (a criteria expression
+// the source, a calibration file or a polygon file could not be read, the operation could not
+// be carried out (a criteria expression
 // that does not parse, a size below one pixel) or a file could not be written. A failed save
 // leaves the old target as it was.
 bool RasterOperation(int32_t code, const std::string& source, const std::string& target, bool sourceIsDoq,

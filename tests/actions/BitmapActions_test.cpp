@@ -3,16 +3,20 @@
 // the tests write.
 #include "tests/actions/ActionFixture.h"
 
+#include "actions/ActionCatalogue.h"
+#include "actions/nAction.h"
 #include "raster/ImageCalibration.h"
 #include "raster/ImageFacts.h"
 #include "raster/nbBitmap.h"
 #include "raster/nbRead.h"
+#include "tests/actions/DrawingText.h"
 #include "tests/raster/DoqFixture.h"
 #include "vector/nVector.h"
 
 #include <QImage>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -323,6 +327,56 @@ TEST_F(BitmapActions, SharpeningThinsAndTracingWritesLines) {
     ASSERT_TRUE(VectorFileExtents(Path("pixels.dra"), minX, minY, maxX, maxY));
     EXPECT_DOUBLE_EQ(minX, 1.5);
     EXPECT_DOUBLE_EQ(maxY, 12 - 1.5) << "pixel centres with y upwards";
+}
+
+TEST_F(BitmapActions, PolygonsClipOrMaskTheImageAndAMissingFileFails) {
+    // The image covers 1000..1016 x 2000..2012; the square 1000..1008 x 2000..2012 is its left half.
+    const std::string source = Calibrated("in.bmp");
+    actiontest::WriteObjects(Path("half.dra"),
+                             {{2, "a", "1000 2000, 1008 2000, 1008 2012, 1000 2012, 1000 2000"}});
+    ASSERT_EQ(Step("code=4403\nsource=" + source + "\ntarget=" + Path("masked.bmp") +
+                   "\npolygon file=" + Path("half.dra") + "\n"),
+              kActionDone)
+        << MessageText;
+    const QImage masked(QString::fromStdString(Path("masked.bmp")));
+    EXPECT_EQ(masked.pixel(1, 3) & 0xFFFFFF, 0xFFFFFFu) << "inside the polygon: cleared";
+    EXPECT_EQ(masked.pixel(6, 3) & 0xFFFFFF, qRgb(220, 220, 220) & 0xFFFFFF);
+
+    ASSERT_EQ(Step("code=4402\nsource=" + source + "\ntarget=" + Path("clipped.bmp") +
+                   "\npolygon file=" + Path("half.dra") + "\ncalibration=world file\n"),
+              kActionDone)
+        << MessageText;
+    const Loaded clipped = Load(Path("clipped.bmp"));
+    EXPECT_EQ(clipped.width, 4) << "cut to the polygons' extent";
+    EXPECT_DOUBLE_EQ(clipped.left, 1000);
+
+    EXPECT_EQ(Step("code=4402\nsource=" + source + "\ntarget=" + Path("none.bmp") +
+                   "\npolygon file=" + Path("missing.dra") + "\n"),
+              kActionFailed);
+    EXPECT_NE(MessageText.find("missing.dra"), std::string::npos) << MessageText;
+    EXPECT_FALSE(FileIsThere(Path("none.bmp")));
+}
+
+TEST_F(BitmapActions, TheCatalogueOffersEachImageKindItsActions) {
+    ASSERT_TRUE(WriteActionCatalogue(Path("catalogue.txt")));
+    const auto codes = [](int bitmapType) {
+        std::set<int32_t> listed;
+        for (const auto& [code, title] : FillActionList(3, bitmapType))
+            listed.insert(code);
+        return listed;
+    };
+    const std::set<int32_t> mono = codes(1), colour = codes(2);
+    for (const int32_t code : {4101, 4203, 4204, 4206, 4401, 4601, 4602, 4603, 4604})
+        EXPECT_TRUE(mono.count(code)) << code;
+    for (const int32_t code : {4101, 4102, 4205, 4402, 4403})
+        EXPECT_TRUE(colour.count(code)) << code;
+    EXPECT_FALSE(mono.count(4102));
+    EXPECT_FALSE(colour.count(4601));
+    EXPECT_FALSE(mono.count(4201) || colour.count(4201)) << "calibration is offered to no image kind";
+    EXPECT_FALSE(mono.count(4404) || mono.count(4405)) << "the mosaic and stretch dialogues are not built";
+    EXPECT_EQ(Read(CatalogueIniPath(), "Action 4601", "param 4"),
+              "Calibration type,calibration,L,1,no calibration,Kartolo,world file,geotiff");
+    EXPECT_EQ(Read(CatalogueIniPath(), "Action 4603", "param 2"), "Sharpen bitmap first,sharpen,B,yes");
 }
 
 TEST_F(BitmapActions, AMissingSourceFailsNamingTheAction) {
