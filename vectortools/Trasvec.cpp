@@ -4,7 +4,6 @@
 #include "base/bbase.h"
 #include "base/npWait.h"
 #include "platform/FileSystem.h"
-#include "platform/Hairlines.h"
 #include "raster/BitmapPixels.h"
 #include "vectortools/Tsegments.h"
 
@@ -87,8 +86,7 @@ int RoundedCentre(float centre) {
 class Thinner {
 public:
     Thinner(std::vector<uint8_t>& cells, int width, int height)
-        : m_cells(cells), m_width(width), m_height(height),
-          m_scratch(static_cast<size_t>(std::max(width, 1)) * 2, 0) {}
+        : m_cells(cells), m_width(width), m_height(height) {}
 
     // The row scan; false when it was aborted.
     bool ScanRows() {
@@ -199,36 +197,27 @@ private:
             SetBlack(x, row);
     }
 
-    // A one-pixel line from (fromColumn, row) to (toColumn, row + 1), its last pixel not drawn,
-    // as the platform's line drawing sets them.
+    // A one-pixel line from (fromColumn, row) to (toColumn, row + 1), its first pixel drawn and
+    // its last one not, stepping along the longer axis. The painter's hairlines (platform/
+    // Hairlines) rasterise a line in a direction of their own and may leave out its first pixel
+    // instead, so the lines of two rows are stepped here. A line at most one column across takes
+    // one step, which is its first pixel; a longer one moves to the lower row past its middle.
     void DrawLine(int fromColumn, int toColumn, int row) {
-        platform::HairlineTarget target;
-        target.pixels = m_scratch.data();
-        target.pixelsPerLine = std::max(m_width, 1);
-        target.device = QRect(0, 0, std::max(m_width, 1), 2);
-        target.clip = target.device;
-        target.colour = 0xFF000000u;
-        target.caps = false;
-        const QPointF points[2] = {QPointF(fromColumn, 0), QPointF(toColumn, 1)};
-        platform::DrawHairlinePolyline(target, points, 2, QTransform());
-        const int first = std::max(std::min(fromColumn, toColumn) - 1, 0);
-        const int last = std::min(std::max(fromColumn, toColumn) + 1, m_width - 1);
-        for (int line = 0; line < 2; ++line) {
-            uint32_t* pixels = m_scratch.data() + static_cast<size_t>(line) * m_width;
-            for (int x = first; x <= last; ++x) {
-                if (pixels[x] == 0)
-                    continue;
-                pixels[x] = 0;
-                SetBlack(x, row + line);
-            }
+        const int across = toColumn - fromColumn;
+        const int steps = std::abs(across);
+        if (steps <= 1) {
+            SetBlack(fromColumn, row);
+            return;
         }
+        const int direction = across > 0 ? 1 : -1;
+        for (int step = 0; step < steps; ++step)
+            SetBlack(fromColumn + step * direction, row + (2 * step > steps ? 1 : 0));
     }
 
     std::vector<uint8_t>& m_cells;
     int m_width;
     int m_height;
     std::vector<Run> m_current, m_previous, m_twoBack;
-    std::vector<uint32_t> m_scratch;
 };
 
 } // namespace

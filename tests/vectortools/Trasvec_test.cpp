@@ -97,6 +97,18 @@ TEST_F(RasterLines, ABottomRowNarrowerThanTheRowAboveGetsNoBarOnThatSide) {
               (std::vector<std::string>{".......", "...#...", "...#...", "....##.", "......."}));
 }
 
+TEST_F(RasterLines, RunCentresFarApartJoinByALineThatLeavesOutItsLastPixel) {
+    // From the centre 2 of row 1 to the centre 5 of row 2 the line takes columns 2, 3 and 4 (it
+    // moves down past its middle; 5, its end, is not drawn), and the bottom run gets the bar on
+    // the side where the run above reaches no further; the same leftwards.
+    EXPECT_EQ(
+        Thinned({"..........", ".###......", "...#####..", "..........", ".........."}),
+        (std::vector<std::string>{"..........", "..##......", "....####..", "..........", ".........."}));
+    EXPECT_EQ(
+        Thinned({"..........", "...#####..", ".###......", "..........", ".........."}),
+        (std::vector<std::string>{"..........", "....##....", ".###......", "..........", ".........."}));
+}
+
 TEST_F(RasterLines, AnIsolatedRunAndGreyPixelsStayAsTheyWere) {
     const std::vector<std::string> run = {"........", ".#####..", "........"};
     EXPECT_EQ(Thinned(run), run);
