@@ -125,9 +125,10 @@ TEST_F(BitmapActions, TheCalibrationWordPicksHowTheTargetIsPlaced) {
         EXPECT_EQ(loaded.width, 8);
         EXPECT_EQ(loaded.height, 6);
         if (std::string(row.form) != "none") {
-            EXPECT_DOUBLE_EQ(loaded.left, 1000);
-            EXPECT_DOUBLE_EQ(loaded.bottom, 2000);
-            EXPECT_DOUBLE_EQ(loaded.metresPerPixel, 2);
+            // The trailer keeps its numbers to a few millionths.
+            EXPECT_NEAR(loaded.left, 1000, 1e-6);
+            EXPECT_NEAR(loaded.bottom, 2000, 1e-6);
+            EXPECT_NEAR(loaded.metresPerPixel, 2, 1e-9);
         }
     }
 }
@@ -271,7 +272,7 @@ TEST_F(BitmapActions, ColourCriteriaMakeAMonoImageAndABadExpressionFails) {
         << MessageText;
     QImage mono(QString::fromStdString(Path("mono.bmp")));
     EXPECT_EQ(BlackCount(mono), 4 * 6);
-    EXPECT_EQ(Step("code=4102\nsource=" + source + "\ntarget=" + Path("bad.bmp") + "\ncriteria=RED>>(\n"),
+    EXPECT_EQ(Step("code=4102\nsource=" + source + "\ntarget=" + Path("bad.bmp") + "\ncriteria=RED >\n"),
               kActionFailed);
     EXPECT_FALSE(FileIsThere(Path("bad.bmp")));
 }
