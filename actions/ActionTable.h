@@ -97,3 +97,4 @@ std::span<const TactionEntry> ExtentActions();
 std::span<const TactionEntry> FindActions();
 std::span<const TactionEntry> ProjectionActions();
 std::span<const TactionEntry> TrackerActions();
+std::span<const TactionEntry> BitmapActions();

@@ -19,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
+#include "raster/ImageCalibration.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
@@ -27,6 +28,7 @@
 #include "vectortools/nActParam.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QCoreApplication>
@@ -595,6 +597,30 @@ TEST_F(LiveActions, CatalogueActionsOfTheFrameEndWithAmendLabels) {
     EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(shown, "Object actions"),
                                           std::string(KTX_LIVE_TEST_DATA) + "/live_actions.png"),
               "");
+}
+
+// Utilities > Bitmap utilities > Actions on an image: the resize asks its factor and the
+// calibration type, and its result is the image the user keeps.
+TEST_F(LiveActions, ABitmapActionAsksItsValuesAndWritesTheImage) {
+    ASSERT_TRUE(WriteActionCatalogue(m_folder.file("codes.txt")));
+    QImage picture(8, 6, QImage::Format_RGB888);
+    picture.fill(qRgb(10, 200, 30));
+    const std::string source = m_folder.file("photo.bmp");
+    ASSERT_TRUE(picture.save(QString::fromStdString(source), "BMP"));
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TActParam*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->Rows.size(), 2u);
+        frame->Rows[0].edit->setText("0.5");
+        frame->Rows[1].list->setCurrentText("world file");
+        shell->OKBut->click();
+    });
+    const std::string target = m_folder.file("half.bmp");
+    ASSERT_TRUE(RunActionOnFile(4301, source, target, nullptr, "bmp")) << MessageText;
+    const QImage half(QString::fromStdString(target));
+    EXPECT_EQ(half.size(), QSize(4, 3));
+    EXPECT_TRUE(WorldFileExists(target));
 }
 
 } // namespace
