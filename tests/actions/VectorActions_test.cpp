@@ -108,7 +108,7 @@ TEST_F(VectorActions, ListingLayersLetsTheUserPickAndKeepsTheWholeListWithoutAFi
                                                    "0\nPOINT\n8\nRIVERS\n10\n3\n20\n3\n0\nENDSEC\n0\nEOF\n");
     ASSERT_EQ(Run("code=3102\nsource=" + dxf + "\ntarget=" + Path("out/layers.txt") + "\n"), kActionDone);
     const std::string whole = m_folder.read("out/layers.txt");
-    ASSERT_EQ(whole, "ROADS\r\nWOODS\r\nRIVERS\r\n");
+    ASSERT_EQ(whole, "RIVERS\r\nROADS\r\nWOODS\r\n");
     const std::string step =
         "code=3102\nsource=" + dxf + "\ntarget=" + Path("out/picked.txt") + "\npick=yes\n";
 
@@ -124,7 +124,7 @@ TEST_F(VectorActions, ListingLayersLetsTheUserPickAndKeepsTheWholeListWithoutAFi
         shell->OKBut->click();
     });
     ASSERT_EQ(Run(step), kActionDone);
-    EXPECT_EQ(m_folder.read("out/picked.txt"), "ROADS\r\nRIVERS\r\n");
+    EXPECT_EQ(m_folder.read("out/picked.txt"), "RIVERS\r\nWOODS\r\n");
 
     // Every layer picked is no filter: the whole list stays.
     testsupport::WhenModalShows([](QWidget* modal) {

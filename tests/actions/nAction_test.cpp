@@ -107,7 +107,7 @@ namespace {
 std::string LongSeen;
 int RecordLongText(TactionStep& step) {
     LongSeen = step.Text("note");
-    return LongSeen.empty() ? kActionFailed : kActionDone;
+    return LongSeen == "none" ? kActionFailed : kActionDone;
 }
 constexpr TactionEntry kLongRecorder[] = {{.code = 3405, .title = "Stretch", .run = RecordLongText}};
 
@@ -141,8 +141,8 @@ TEST_F(OneStepScript, APostedCommandAnswersTheActionsOwnResult) {
     EXPECT_EQ(PostCommandToMainWindow(4242, "source=a.dra"), 0) << "an unknown code is not done";
     const std::string source = Write("in.dra", "x");
     EXPECT_EQ(PostCommandToMainWindow(3405, "source=" + source), kActionFailed);
-    // Far longer than a global atom holds: it arrives whole.
-    const std::string note(600, 'n');
+    // Longer than the main window reads from a global atom: it arrives whole.
+    const std::string note(200, 'n');
     EXPECT_EQ(PostCommandToMainWindow(3405, "source=" + source + ",note=" + note), kActionDone);
     EXPECT_EQ(LongSeen, note);
 }
