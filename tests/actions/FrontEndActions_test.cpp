@@ -7,6 +7,7 @@
 #include "tests/actions/ActionFixture.h"
 #include "tests/actions/DrawingText.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/OgrTool.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
@@ -210,11 +211,22 @@ TEST_F(FrontEndActions, StyleNamesNeverLeaveTheChosenFolder) {
 }
 
 TEST_F(FrontEndActions, SeparatingIntoAnotherFormatGivesThatFormat) {
+    REQUIRE_OGR_TOOL("ogrinfo");
     const std::string source = Drawing("in/mixed.dra", {3, 12, 3});
-    ASSERT_EQ(RunActionCode(3223, "source=" + source + ",target=" + Path("shp/") + ",format=shp"),
-              kActionDone);
-    EXPECT_EQ(ReadBack(Path("shp/3.shp")).size(), 2u);
-    EXPECT_EQ(ReadBack(Path("shp/12.shp")).size(), 1u);
+    for (const std::string format : {"shp", "mif"}) {
+        SCOPED_TRACE(format);
+        const std::string folder = Path(format + "/");
+        ASSERT_EQ(RunActionCode(3223, "source=" + source + ",target=" + folder + ",format=" + format),
+                  kActionDone);
+        // The reference reader sees the objects of each style as lines.
+        for (const auto& [style, count] : {std::pair<const char*, size_t>{"3", 2}, {"12", 1}}) {
+            const std::vector<testsupport::OgrFeature> features =
+                testsupport::OgrFeatures(folder + style + "." + format);
+            ASSERT_EQ(features.size(), count) << style;
+            for (const auto& feature : features)
+                EXPECT_EQ(feature.wkt.rfind("LINESTRING", 0), 0u) << feature.wkt;
+        }
+    }
 }
 
 TEST_F(FrontEndActions, ADrawingAsTargetOpensTheDialogue) {
