@@ -19,7 +19,8 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
               DatabaseActions(), InheritActions(),    SystemActions(),    DialogueActions(),
               FileActions(),     PrintActions(),      VectorActions(),    CommunicationActions(),
               CellActions(),     PolygonActions(),    TransformActions(), ExtentActions(),
-              FindActions(),     ProjectionActions(), TrackerActions(),   BitmapActions()})
+              FindActions(),     ProjectionActions(), TrackerActions(),   BitmapActions(),
+              FrontEndActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;

@@ -88,6 +88,7 @@ std::span<const TactionEntry> SystemActions();
 std::span<const TactionEntry> CommunicationActions();
 std::span<const TactionEntry> DialogueActions();
 std::span<const TactionEntry> FileActions();
+std::span<const TactionEntry> FrontEndActions();
 std::span<const TactionEntry> PrintActions();
 std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();

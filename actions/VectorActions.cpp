@@ -7,11 +7,20 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
+#include "vectortools/nActParam.h"
 #include "vectortools/niImport.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 
 using niImport::TimportEnd;
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 bool IsNone(const std::string& text) {
     return text.empty() || text == "none";
@@ -61,9 +70,21 @@ int ListDxfLayersAction(TactionStep& step) {
         return kActionFailed;
     }
     if (step.Text("pick") == "yes") {
-        // The list stays whole: the layer chooser that would cut it down is not in this build.
-        step.failure = "List DXF layers: choosing layers from the list is not available";
-        return kActionFailed;
+        // The chooser deletes its result file first, so it picks into a file of its own: with
+        // every layer or none picked there is no filter and the target keeps the whole list.
+        const std::string picked = TempFolder() + "picked layers.txt";
+        if (!SelectListLines("Select layers", step.target, picked)) {
+            DeleteFileIfThere(picked);
+            step.failure = "List DXF layers: no layers were chosen";
+            return kActionFailed;
+        }
+        // Copied, not renamed: the temporary folder may lie on another file system.
+        const bool kept = !FileIsThere(picked) || platform::ReplaceFileContent(step.target, FileText(picked));
+        DeleteFileIfThere(picked);
+        if (!kept) {
+            step.failure = "List DXF layers: " + step.target + " could not be written";
+            return kActionFailed;
+        }
     }
     return kActionDone;
 }

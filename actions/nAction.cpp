@@ -8,6 +8,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
+#include <QListWidget>
+
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +96,15 @@ bool ShowActionParameters(int32_t code, int step) {
     return RunActionCode(kParametersDialogue, "action=" + std::to_string(code) + ",target=\"" +
                                                   OneStepScriptPath + "\",target group=step " +
                                                   std::to_string(step)) == 1;
+}
+
+int PostCommandToMainWindow(int32_t code, const std::string& parameters) {
+    return RunActionCode(code, parameters);
+}
+
+void AddActionToList(QListWidget* list, int32_t code, const std::string& title) {
+    auto* item = new QListWidgetItem(QString::fromStdString(title), list);
+    item->setData(Qt::UserRole, code);
 }
 
 std::string ActionTitle(int32_t code) {

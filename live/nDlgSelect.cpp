@@ -134,10 +134,8 @@ void TDlgSelect::BuildActionTree() {
                                               {kAmendLabelsAction, "Amend labels and IDs"}};
     for (const auto& [code, title] : FillActionList(kLiveLayerActions, 0))
         offered.push_back({code, title});
-    for (const TgroupActionEntry& action : offered) {
-        auto* item = new QListWidgetItem(QString::fromStdString(action.title), Actions);
-        item->setData(Qt::UserRole, action.number);
-    }
+    for (const TgroupActionEntry& action : offered)
+        AddActionToList(Actions, action.number, action.title);
     platform::ReplaceFileContent(TreeFile(), ActionTreeText(offered, m_showCodes));
     ProgressClose();
     LoadTreeFile(TreeFile());

@@ -163,10 +163,8 @@ void TGobActions::FillActions(gobRec* target) {
         if (targetCode == 1)
             entries.emplace_back(kAmendLabels, ActionCaption(kAmendLabels, 0));
     }
-    for (const auto& entry : entries) {
-        auto* item = new QListWidgetItem(QString::fromStdString(entry.second), actions);
-        item->setData(Qt::UserRole, entry.first);
-    }
+    for (const auto& entry : entries)
+        AddActionToList(actions, entry.first, entry.second);
 }
 
 int TGobActions::ChosenNumber() const {

@@ -6,18 +6,24 @@
 #include "base/nFilePick.h"
 #include "base/nKTdlg.h"
 #include "base/nUtils.h"
+#include "base/npWait.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/Screen.h"
 #include "styles/nDlgColour.h"
+#include "vector/nVector.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
 
 namespace {
 
@@ -69,6 +75,24 @@ std::vector<std::string> ParameterEntries(const std::string& catalogue, const st
             entries.push_back(line.substr(equals + 1));
     }
     return entries;
+}
+
+// The actions whose entries ask for a box, which the dialogue proposes from the source.
+bool ProposesSourceExtents(int32_t code) {
+    return code == 3301 || code == 3302 || code == 3408;
+}
+
+void ProposeSourceExtents(const std::string& catalogue, const std::string& section,
+                          const std::string& targetFile, const std::string& targetSection) {
+    std::string source;
+    IniText(targetFile, targetSection, "source", source);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    if (source == "none" || !VectorFileExtents(source, minX, minY, maxX, maxY))
+        return;
+    IniWriteReal6(catalogue, section, "min x", minX);
+    IniWriteReal6(catalogue, section, "min y", minY);
+    IniWriteReal6(catalogue, section, "max x", maxX);
+    IniWriteReal6(catalogue, section, "max y", maxY);
 }
 
 } // namespace
@@ -225,6 +249,8 @@ void TActParam::SaveValues(const std::string& targetFile, const std::string& tar
 
 bool EditActionParameters(int32_t code, const std::string& caption, const std::string& catalogueFile,
                           const std::string& targetFile, const std::string& targetSection) {
+    if (ProposesSourceExtents(code))
+        ProposeSourceExtents(catalogueFile, SectionOf(code), targetFile, targetSection);
     IniWriteInteger(targetFile, targetSection, "code", code);
     if (ParameterEntries(catalogueFile, SectionOf(code)).empty())
         return true;
@@ -241,5 +267,65 @@ bool EditActionParameters(int32_t code, const std::string& caption, const std::s
     const bool confirmed = dialog.exec() == mrOk;
     if (confirmed)
         frame->SaveValues(targetFile, targetSection);
+    QCoreApplication::processEvents();
     return confirmed;
+}
+
+TActDlg::TActDlg(QWidget* owner) : QWidget(owner) {
+    resize(260, 300);
+    List = new QListWidget(this);
+    List->setObjectName("List");
+    List->setSelectionMode(QAbstractItemView::MultiSelection);
+    List->setGeometry(4, 4, 252, 256);
+    selBut = new QPushButton("Select all", this);
+    selBut->setObjectName("selBut");
+    selBut->setGeometry(4, 266, 120, 26);
+    deSelBut = new QPushButton("De-select all", this);
+    deSelBut->setObjectName("deSelBut");
+    deSelBut->setGeometry(136, 266, 120, 26);
+    connect(selBut, &QPushButton::clicked, this, [this] { selectButClick(selBut); });
+    connect(deSelBut, &QPushButton::clicked, this, [this] { selectButClick(deSelBut); });
+}
+
+void TActDlg::LoadList(const std::string& listFile) {
+    List->clear();
+    std::ifstream in(listFile, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        List->addItem(QString::fromStdString(line));
+    }
+}
+
+void TActDlg::selectButClick(QObject* sender) {
+    if (sender == selBut)
+        List->selectAll();
+    else
+        List->clearSelection();
+}
+
+bool TActDlg::SaveSelection(const std::string& resultFile) {
+    DeleteFileIfThere(resultFile);
+    const int selected = static_cast<int>(List->selectedItems().size());
+    if (selected == 0 || selected == List->count())
+        return true;
+    std::string text;
+    for (int k = 0; k < List->count(); ++k)
+        if (List->item(k)->isSelected())
+            text += List->item(k)->text().toStdString() + "\r\n";
+    return platform::ReplaceFileContent(resultFile, text);
+}
+
+bool SelectListLines(const std::string& /*caption*/, const std::string& listFile,
+                     const std::string& resultFile) {
+    TKTdlg dialog;
+    dialog.setWindowTitle("Select layers");
+    auto* frame = new TActDlg;
+    frame->LoadList(listFile);
+    dialog.PlaceFrame(frame);
+    ProgressHide();
+    const bool confirmed = dialog.exec() == mrOk;
+    ProgressShow();
+    // A result that could not be written is no confirmed choice.
+    return confirmed && frame->SaveSelection(resultFile);
 }

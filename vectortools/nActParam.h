@@ -14,6 +14,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class TDlgColour;
 
@@ -68,5 +69,28 @@ private:
 // Writes "code" into the target section, then shows the action's dialogue captioned `caption`
 // when the catalogue holds parameter entries for it; true after OK (the values then written),
 // and true without a dialogue when the action has no entries.
+// For the actions whose entries ask for a box (3301, 3302, 3408) the catalogue first proposes
+// the extents of the target section's "source" ("min x" ... "max y", 6 decimals).
 bool EditActionParameters(int32_t code, const std::string& caption, const std::string& catalogueFile,
                           const std::string& targetFile, const std::string& targetSection);
+
+// The list chooser "Select layers": the lines of a text file, several of which may be picked.
+class TActDlg : public QWidget {
+public:
+    explicit TActDlg(QWidget* owner = nullptr);
+    // One entry per line of the file (a missing file gives an empty list).
+    void LoadList(const std::string& listFile);
+    // "Select all" selects every line, "De-select all" none: the sender decides.
+    void selectButClick(QObject* sender);
+    // Deletes the result file, then writes the selected lines to it when some but not all are
+    // selected; with none or all selected it stays deleted, which callers read as no filter.
+    bool SaveSelection(const std::string& resultFile);
+
+    QListWidget* List = nullptr;
+    QPushButton* selBut = nullptr;
+    QPushButton* deSelBut = nullptr;
+};
+
+// Shows the lines of `listFile` for picking (captioned "Select layers" whatever `caption` says);
+// true after OK, the selection then saved to `resultFile` as `TActDlg::SaveSelection` does.
+bool SelectListLines(const std::string& caption, const std::string& listFile, const std::string& resultFile);

@@ -90,8 +90,8 @@ TEST_F(DataQueryActions, ExtractCopiesTheRecordsOfTheDrawingsObjectsInTheirOrder
         table.CloseFile();
     }
     const std::string extract = Path("maps/extract.dbf");
-    ASSERT_EQ(RunActionCode(8402, "source=" + m_drawing + ",target=" + extract +
-                                      ",database=" + database + ",link column=ID"),
+    ASSERT_EQ(RunActionCode(8402, "source=" + m_drawing + ",target=" + extract + ",database=" + database +
+                                      ",link column=ID"),
               kActionDone)
         << MessageText;
     {
@@ -106,8 +106,8 @@ TEST_F(DataQueryActions, ExtractCopiesTheRecordsOfTheDrawingsObjectsInTheirOrder
     EXPECT_FALSE(FileIsThere(TempFolder() + "list.txt")) << "the id list is removed afterwards";
 
     // Without its link column nothing would match: that is a failure, and the old extract stays.
-    EXPECT_EQ(RunActionCode(8402, "source=" + m_drawing + ",target=" + extract +
-                                      ",database=" + database + ",link column=KEY"),
+    EXPECT_EQ(RunActionCode(8402, "source=" + m_drawing + ",target=" + extract + ",database=" + database +
+                                      ",link column=KEY"),
               kActionFailed);
     EXPECT_NE(MessageText.find("no link column \"KEY\""), std::string::npos) << MessageText;
     EXPECT_EQ(RunActionCode(8402, "source=" + m_drawing + ",target=" + extract +

@@ -5,7 +5,14 @@
 #include "base/npWait.h"
 #include "tests/actions/ActionFixture.h"
 #include "vector/nVector.h"
+#include "vectortools/nActParam.h"
 #include "vectortools/niImport.h"
+
+#include "base/nKTdlg.h"
+#include "tests/support/ModalDialog.h"
+
+#include <QListWidget>
+#include <QPushButton>
 
 namespace {
 
@@ -94,15 +101,46 @@ TEST_F(VectorActions, ConversionBySectionStaysInsideTheFoldersOfARequest) {
     EXPECT_EQ(Ids(Path("out/roads.loc")).size(), 2u);
 }
 
-TEST_F(VectorActions, ListingLayersKeepsTheListWhenNoPickIsPossible) {
-    const std::string dxf =
-        Write("in/layers.dxf", "0\nSECTION\n2\nENTITIES\n0\nPOINT\n8\nROADS\n10\n1\n20\n1\n"
-                               "0\nENDSEC\n0\nEOF\n");
+TEST_F(VectorActions, ListingLayersLetsTheUserPickAndKeepsTheWholeListWithoutAFilter) {
+    const std::string dxf = Write("in/layers.dxf", "0\nSECTION\n2\nENTITIES\n"
+                                                   "0\nPOINT\n8\nROADS\n10\n1\n20\n1\n"
+                                                   "0\nPOINT\n8\nWOODS\n10\n2\n20\n2\n"
+                                                   "0\nPOINT\n8\nRIVERS\n10\n3\n20\n3\n0\nENDSEC\n0\nEOF\n");
     ASSERT_EQ(Run("code=3102\nsource=" + dxf + "\ntarget=" + Path("out/layers.txt") + "\n"), kActionDone);
-    EXPECT_EQ(m_folder.read("out/layers.txt"), "ROADS\r\n");
-    EXPECT_EQ(Run("code=3102\nsource=" + dxf + "\ntarget=" + Path("out/picked.txt") + "\npick=yes\n"),
-              kActionFailed);
-    EXPECT_EQ(m_folder.read("out/picked.txt"), "ROADS\r\n");
+    const std::string whole = m_folder.read("out/layers.txt");
+    ASSERT_EQ(whole, "RIVERS\r\nROADS\r\nWOODS\r\n");
+    const std::string step =
+        "code=3102\nsource=" + dxf + "\ntarget=" + Path("out/picked.txt") + "\npick=yes\n";
+
+    // Picking two of three keeps those two.
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        EXPECT_EQ(shell->windowTitle(), "Select layers");
+        auto* frame = dynamic_cast<TActDlg*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->List->count(), 3);
+        frame->List->item(0)->setSelected(true);
+        frame->List->item(2)->setSelected(true);
+        shell->OKBut->click();
+    });
+    ASSERT_EQ(Run(step), kActionDone);
+    EXPECT_EQ(m_folder.read("out/picked.txt"), "RIVERS\r\nWOODS\r\n");
+
+    // Every layer picked is no filter: the whole list stays.
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TActDlg*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        frame->selBut->click();
+        shell->OKBut->click();
+    });
+    ASSERT_EQ(Run(step), kActionDone);
+    EXPECT_EQ(m_folder.read("out/picked.txt"), whole);
+
+    // Cancelled: the step fails and the list stays whole.
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_EQ(Run(step), kActionFailed);
+    EXPECT_EQ(m_folder.read("out/picked.txt"), whole);
 }
 
 TEST_F(VectorActions, ExportDraNeverLosesTheTarget) {

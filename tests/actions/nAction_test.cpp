@@ -2,7 +2,14 @@
 #include "actions/nAction.h"
 
 #include "actions/ActionCatalogue.h"
+#include "base/nKTdlg.h"
 #include "tests/actions/ActionFixture.h"
+#include "tests/support/ModalDialog.h"
+#include "vectortools/nActParam.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -91,6 +98,53 @@ TEST_F(OneStepScript, ListsTheCatalogueActionsOfALayerKind) {
     EXPECT_EQ(FillActionList(-1, 0), (List{{3406, "Shift"}}));
     std::filesystem::remove(ConfigFolder + "liveaction.txt");
     EXPECT_EQ(FillActionList(-1, 0), (List{{3406, "Shift"}, {3201, "Set style"}}));
+}
+
+} // namespace
+
+namespace {
+
+std::string LongSeen;
+int RecordLongText(TactionStep& step) {
+    LongSeen = step.Text("note");
+    return LongSeen == "none" ? kActionFailed : kActionDone;
+}
+constexpr TactionEntry kLongRecorder[] = {{.code = 3405, .title = "Stretch", .run = RecordLongText}};
+
+TEST_F(OneStepScript, ParametersAreAskedIntoTheStepThroughTheDialogueAction) {
+    Write("config/codes.ini", "[Action 3220]\nparams=2\nparam 1=Number of columns,columns,I,1\n"
+                              "param 2=Zero-based labels,zero-based labels,B,no\n");
+    WriteOneStepScript(3220, Path("in.dra"), Path("out.dra"));
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        auto* frame = dynamic_cast<TActParam*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->Rows.size(), 2u);
+        frame->Rows[0].edit->setText("4");
+        frame->Rows[1].check->setChecked(true);
+        shell->OKBut->click();
+    });
+    EXPECT_TRUE(ShowActionParameters(3220, 1));
+    EXPECT_EQ(StepKey("code"), "3220");
+    EXPECT_EQ(StepKey("columns"), "4");
+    EXPECT_EQ(StepKey("zero-based labels"), "yes");
+    EXPECT_EQ(StepKey("source"), Path("in.dra")) << "the step keeps what the script wrote";
+
+    WriteOneStepScript(3220, Path("in.dra"), Path("out.dra"));
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_FALSE(ShowActionParameters(3220, 1));
+    EXPECT_EQ(StepKey("columns"), "none");
+}
+
+TEST_F(OneStepScript, APostedCommandAnswersTheActionsOwnResult) {
+    Register(kLongRecorder);
+    EXPECT_EQ(PostCommandToMainWindow(4242, "source=a.dra"), 0) << "an unknown code is not done";
+    const std::string source = Write("in.dra", "x");
+    EXPECT_EQ(PostCommandToMainWindow(3405, "source=" + source), kActionFailed);
+    // Longer than the main window reads from a global atom: it arrives whole.
+    const std::string note(200, 'n');
+    EXPECT_EQ(PostCommandToMainWindow(3405, "source=" + source + ",note=" + note), kActionDone);
+    EXPECT_EQ(LongSeen, note);
 }
 
 } // namespace
