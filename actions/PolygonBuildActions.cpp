@@ -8,6 +8,7 @@
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
+#include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "geometry/LineToolFiles.h"
 #include "geometry/npCorner.h"
@@ -182,7 +183,7 @@ int DisaggregateNestedPolygons(TactionStep& step) {
 
 int DistinctNeighbourStyles(TactionStep& step) {
     const std::string first = step.Straight("first style");
-    const int32_t firstStyle = IsNone(first) ? 0 : std::atoi(first.c_str());
+    const int32_t firstStyle = IsNone(first) ? 0 : LeadingInteger(first);
     return WriteCells(step, 5, [&](Tpolycell& cells) {
         cells.FourColour = true;
         cells.FirstStyle = firstStyle;
@@ -205,7 +206,9 @@ int AlternateStyles(TactionStep& step) {
 }
 
 int ContoursToPolygons(TactionStep& step) {
-    return WriteCells(step, 6, [](Tpolycell&) {});
+    // Each band is named by the lowest contour round it; links named by their source ids keep
+    // the new-object naming from writing over that height.
+    return WriteCells(step, 6, [](Tpolycell& cells) { cells.PairIds = true; });
 }
 
 int ConvertLinesToPolygons(TactionStep& step) {
@@ -219,7 +222,7 @@ int ConvertLinesToPolygons(TactionStep& step) {
     settings.leftRightNaming = step.Yes("use left right naming");
     settings.allowSelfContact = step.Yes("allow self contact");
     const std::string snap = step.Straight("snap");
-    settings.snap = IsNone(snap) ? 0 : std::atof(snap.c_str());
+    settings.snap = IsNone(snap) ? 0 : static_cast<double>(NumberOrZero(snap));
     settings.islands = step.NotNo("islands");
     LinesToPolygons(step.source, step.target, settings);
     return kActionDone;

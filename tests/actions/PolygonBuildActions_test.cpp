@@ -54,15 +54,24 @@ TEST_F(PolygonBuildActions, ConvertingLinesToPolygonsReadsItsSwitchesAndStyles) 
     ASSERT_EQ(polygons.size(), 2u);
     for (const Attributes& polygon : polygons)
         EXPECT_EQ(polygon.style, 0);
+    std::vector<size_t> vertices;
+    for (const auto& polygon : actiontest::ReadObjects(Path("maps/islands.dra")))
+        vertices.push_back(polygon.vertices.size());
+    std::sort(vertices.begin(), vertices.end());
+    // The outer ring carries the inner one as its island.
+    EXPECT_EQ(vertices, (std::vector<size_t>{5, 10}));
 
     ASSERT_EQ(Run({"code=3810\nsource=" + source + "\ntarget=" + Path("maps/styled.dra") +
-                   "\nforeground=5\nbackground=6\nislands=no\n"}),
+                       "\nforeground=5\nbackground=6\n",
+                   "code=3810\nsource=" + source + "\ntarget=" + Path("maps/single.dra") + "\nislands=no\n"}),
               kActionDone);
     polygons = ReadAttributes(Path("maps/styled.dra"));
     ASSERT_EQ(polygons.size(), 2u);
     std::vector<int32_t> styles = {polygons[0].style, polygons[1].style};
     std::sort(styles.begin(), styles.end());
     EXPECT_EQ(styles, (std::vector<int32_t>{5, 6}));
+    for (const auto& polygon : actiontest::ReadObjects(Path("maps/single.dra")))
+        EXPECT_EQ(polygon.vertices.size(), 5u);
 
     ASSERT_EQ(DispatchAction(3810, "", "", kActionSubSteps), 6);
 }

@@ -92,11 +92,11 @@ TEST_F(SharedRoutines, OneGenerationOfDanglesGoes) {
     lines.push_back(MakeObject(ObjectLine, "twig2", "-5 -5, -5 -10"));
     const std::string source = Write(lines);
     ASSERT_TRUE(RemoveFirstDangles(source, File("pruned.dra")));
-    // The twigs go; the spur was no dangle before them.
-    const std::vector<std::string> ids = Ids(ReadObjects(File("pruned.dra")));
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), "twig"), 0);
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), "twig2"), 0);
-    EXPECT_EQ(std::count(ids.begin(), ids.end(), "spur"), 1);
+    // The twigs go; the spur was no dangle before them, and the ring stays.
+    const std::vector<gobRecPtr> kept = ReadObjects(File("pruned.dra"));
+    ASSERT_EQ(kept.size(), 2u);
+    for (const gobRecPtr& line : kept)
+        EXPECT_GE(std::min(line->xmin.ToDouble(), line->ymin.ToDouble()), -5) << GetObjectString(line->id);
 }
 
 TEST_F(SharedRoutines, TidyingJunctionsSplitsAtCrossingsAndClosesGaps) {

@@ -4,6 +4,7 @@
 #include "base/bbase.h"
 #include "geometry/npPolyCell.h"
 #include "platform/MessageService.h"
+#include "tests/geometry/DrawingObjects.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/vectortools/PolygonChecks.h"
 #include "vector/nVector.h"
@@ -138,7 +139,7 @@ TEST_F(LinesToPolygonsTest, TrimmingKeepsPointsStrictlyInsideAndPutsTheFrameFirs
     std::vector<gobRecPtr> objects;
     objects.push_back(MakeObject(ObjectPoint, "edge", "0 5"));
     objects.push_back(MakeObject(ObjectPoint, "inside", "5 5"));
-    objects.push_back(MakeObject(ObjectLine, "across", "-5 5, 15 5"));
+    objects.push_back(MakeObject(ObjectLine, "across", "-5 5, 5 5, 15 5"));
     objects.push_back(MakeObject(ObjectPolygon, "lake", "8 8, 12 8, 12 12, 8 12, 8 8"));
     WriteObjects(File("mixed.dra"), objects);
     Tpolymake maker;
@@ -151,7 +152,7 @@ TEST_F(LinesToPolygonsTest, TrimmingKeepsPointsStrictlyInsideAndPutsTheFrameFirs
     EXPECT_EQ(geometrytest::VertexFlags(*trimmed[0]), (std::vector<int>{16, 0, 0, 0, 16}));
     EXPECT_EQ(GetObjectString(trimmed[1]->id), "inside");
     EXPECT_EQ(GetObjectString(trimmed[2]->id), "across");
-    EXPECT_EQ(geometrytest::VertexText(*trimmed[2]), "0 5, 10 5");
+    EXPECT_EQ(geometrytest::VertexText(*trimmed[2]), "0 5, 5 5, 10 5");
     EXPECT_EQ(GetObjectString(trimmed[3]->id), "lake");
     EXPECT_NEAR(GeosPolygonArea(*trimmed[3]), 4, 1e-6);
     EXPECT_TRUE(platform::RecordedMessages().empty());
