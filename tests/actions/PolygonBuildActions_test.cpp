@@ -112,7 +112,7 @@ TEST_F(PolygonBuildActions, ClockwiseRingsAndTrimmedBoxes) {
     const std::string source = Path("maps/shapes.dra");
     // Anticlockwise square.
     WriteObjects(source, {{ObjectPolygon, "ccw", "0 0, 10 0, 10 10, 0 10, 0 0"},
-                          {ObjectLine, "road", "-5 5, 15 5"},
+                          {ObjectLine, "road", "-5 5, 4 5, 15 5"},
                           {ObjectPoint, "edge", "0 5"}});
     ASSERT_EQ(Run({"code=3208\nsource=" + source + "\ntarget=" + Path("maps/cw.dra") + "\n"}), kActionDone);
     const std::vector<Attributes> tidied = ReadAttributes(Path("maps/cw.dra"));
