@@ -505,3 +505,10 @@ void DrawVertexMarks(platform::DeviceContext& canvas, const gobRec* object, Real
     }
     canvas.SelectPen(pen);
 }
+
+bool TidyPolygonTopology(const std::string& source, const std::string& target) {
+    TlineToolRun run("topology");
+    const std::string inserted = run.File("inserted.dra");
+    return !inserted.empty() && MarkJunctions(source, inserted, JunctionsInsertOnSegments, 0) &&
+           MarkPolygonJunctions(inserted, target);
+}

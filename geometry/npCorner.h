@@ -43,6 +43,12 @@ bool MarkLineJunctions(const std::string& source, const std::string& target);
 // record). An abort through the progress window replaces nothing.
 bool MarkPolygonJunctions(const std::string& source, const std::string& target);
 
+// Tidies the corners polygons share: a polygon vertex lying on another polygon's edge gives that
+// edge a vertex there (`MarkJunctions` with `JunctionsInsertOnSegments`, tolerance 0), then the
+// polygon junctions are marked (`MarkPolygonJunctions`). Source and target may be one file;
+// false, with the target as it was, when either step fails.
+bool TidyPolygonTopology(const std::string& source, const std::string& target);
+
 // Draws a wedge (6 canvas units long, 30 degrees wide, black outline) at every junction vertex of
 // a line or polygon, pointing along a bisector of its two segments: yellow at a part boundary,
 // red elsewhere. A canvas point is (round((x - x0) / scale), round((y - y0) / scale)); scale is

@@ -237,8 +237,10 @@ public:
     // of their links (`NoLinkValue` when none).
     float AddIslands(int32_t cell, gobRec* object);
     void ColourCells();
-    // Makes inactive the duplicate links between cells that agree by the rule (0 style, 1 id,
-    // 2 and 5 always, 3 name, 4 same source); true when any was removed.
+    // Makes inactive the links between cells that agree by the rule (0 style, 1 id, 2 and 5
+    // always, 3 name, 4 same source): duplicate links (a boundary two outlines share), and links
+    // only one outline made that have faces of label sources on both sides (an outline running
+    // inside an overlapping polygon); true when any was removed.
     bool DissolveBoundaries(int32_t rule);
 
     // ---- output (npPolyCell_write.cpp)

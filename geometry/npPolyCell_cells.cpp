@@ -466,12 +466,19 @@ bool Tpolycell::DissolveBoundaries(int32_t rule) {
     const auto isSource = [&](int32_t s) { return s >= 0 && s < sources; };
     bool removed = false;
     for (cellLinkRec& link : Links) {
-        if (link.duplicate == 0 || link.active == 0 || link.leftCell < 0 || link.rightCell < 0 ||
+        if (link.active == 0 || link.leftCell < 0 || link.rightCell < 0 ||
             link.leftCell >= static_cast<int32_t>(Cells.size()) ||
             link.rightCell >= static_cast<int32_t>(Cells.size()))
             continue;
-        const int32_t sa = Cells[static_cast<size_t>(link.leftCell)].source;
-        const int32_t sb = Cells[static_cast<size_t>(link.rightCell)].source;
+        const cellRec& left = Cells[static_cast<size_t>(link.leftCell)];
+        const cellRec& right = Cells[static_cast<size_t>(link.rightCell)];
+        const int32_t sa = left.source;
+        const int32_t sb = right.source;
+        // A link that only one outline made is a boundary to dissolve where it runs inside
+        // another source polygon (overlapping outlines): faces on both sides, both in sources.
+        if (link.duplicate == 0 &&
+            (left.clockwise == 0 || right.clockwise == 0 || !isSource(sa) || !isSource(sb)))
+            continue;
         // Both cells have label sources that agree in the field.
         const auto agree = [&](auto field) {
             return isSource(sa) && isSource(sb) &&

@@ -75,12 +75,25 @@ void CountMiddles(const gobRec& ring, const gobRec& polygon, int& inside, int& o
     }
 }
 
+// True when one of the first two objects of the file is a polygon lying wholly inside the other.
+bool OneLiesInTheOther(const std::string& file) {
+    gobRecPtr a;
+    gobRecPtr b;
+    if (!ReadFirst(file, a, &b) || a->kind != ObjectPolygon || b->kind != ObjectPolygon)
+        return false;
+    int bInA = 0, bOutsideA = 0, aInB = 0, aOutsideB = 0;
+    CountMiddles(*b, *a, bInA, bOutsideA);
+    CountMiddles(*a, *b, aInB, aOutsideB);
+    return (bInA > 0 && bOutsideA == 0) || (aInB > 0 && aOutsideB == 0);
+}
+
 } // namespace
 
 bool JoinPolygonPair(const std::string& source, const std::string& target) {
     IntersectFileTouching(source);
     const std::string work = TempFolder() + "joinpair.dra";
-    {
+    // A polygon inside the other becomes its island; the builder would dissolve its outline.
+    if (!OneLiesInTheOther(source)) {
         Tpolycell cells;
         cells.CollectSources = true;
         cells.SourceHoldsCell = true;

@@ -13,6 +13,7 @@
 #include "platform/FileOperations.h"
 #include "platform/FileSystem.h"
 #include "vector/nVector.h"
+#include "vectortools/DissolvePolygons.h"
 
 #include <algorithm>
 #include <functional>
@@ -245,8 +246,6 @@ TimportEnd ImportDbfPoints(const std::string& source, const std::string& target,
 
 TimportEnd ImportNtf(const std::string& source, const std::string& target, const std::string& features,
                      const std::string& labelMode, const std::string& idMode, bool asPolygons) {
-    if (asPolygons)
-        return Fail(source + ": NTF polygons built round seed points are not available");
     TreadNTF reader;
     reader.SetFeatureFilter(IsNone(features) ? std::string() : features);
     const std::string label = LowerText(labelMode);
@@ -282,6 +281,10 @@ TimportEnd ImportNtf(const std::string& source, const std::string& target, const
         g_fault = "the conversion was stopped: " + target + " holds only the objects converted before";
         return TimportEnd::Aborted;
     }
+    // The points are the seeds of the polygons, everything else their line work.
+    if (asPolygons && !PolygonsFromSeeds(target, target))
+        return Fail(source + ": no polygon of the NTF line work holds a seed point; " + target +
+                    " keeps the lines and points");
     g_fault.clear();
     return TimportEnd::Done;
 }

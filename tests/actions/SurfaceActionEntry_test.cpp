@@ -166,7 +166,11 @@ TEST_F(SurfaceEntry, ParameterListAndCatalogue) {
               "contour interval=  !required\r\n");
     ASSERT_TRUE(WriteActionCatalogue(Path("codes.txt")));
     const std::string catalogue = m_folder.read("codes.txt");
-    EXPECT_NE(catalogue.find("7200,Contours\r\n7203,yes,Save terrain as contours\r\n"), std::string::npos);
+    // 7202 is the dispatcher's own action of the category.
+    EXPECT_NE(
+        catalogue.find("7200,Contours\r\n7202,yes,Save contours as polygons\r\n7203,yes,Save terrain as "
+                       "contours\r\n"),
+        std::string::npos);
     EXPECT_EQ(catalogue.find("7204,"), std::string::npos);
     const std::string codes = CatalogueIniPath();
     EXPECT_EQ(Read(codes, "titles", "7203"), "Save terrain as contours");

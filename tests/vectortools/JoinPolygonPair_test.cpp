@@ -46,6 +46,10 @@ TEST_F(PairJoin, PolygonsBecomeOneWithTheFirstOnesAttributes) {
     const Row rows[] = {
         {"touching: their union", "0 0, 10 0, 10 10, 0 10, 0 0", "10 0, 20 0, 20 10, 10 10, 10 0", 200, 1, 0,
          20},
+        {"overlapping at a corner: their union", "0 0, 10 0, 10 10, 0 10, 0 0", "5 5, 15 5, 15 15, 5 15, 5 5",
+         175, 1, 0, 15},
+        {"crossing: their union", "0 4, 20 4, 20 6, 0 6, 0 4", "9 -5, 11 -5, 11 15, 9 15, 9 -5", 76, 1, 0,
+         20},
         {"apart: two parts", "0 0, 10 0, 10 10, 0 10, 0 0", "30 0, 40 0, 40 10, 30 10, 30 0", 200, 2, 0, 40},
         {"inside: an island", "0 0, 30 0, 30 30, 0 30, 0 0", "10 10, 20 10, 20 20, 10 20, 10 10", 800, 2, 0,
          30},
@@ -73,12 +77,6 @@ TEST_F(PairJoin, AnythingButTwoPolygonsIsRefused) {
     EXPECT_FALSE(JoinPolygonPair(Pair(ObjectLine, "0 0, 5 5", "30 0, 40 0, 40 10, 30 10, 30 0"), target));
     EXPECT_FALSE(FileIsThere(target));
     EXPECT_FALSE(JoinPolygonPair(TempFolder() + "missing.dra", target));
-    // Overlapping outlines share no boundary to dissolve; appending the rings would make a
-    // crossing island, so the pair is refused, a cross as well as a corner overlap.
-    EXPECT_FALSE(JoinPolygonPair(
-        Pair(ObjectPolygon, "0 0, 10 0, 10 10, 0 10, 0 0", "5 5, 15 5, 15 15, 5 15, 5 5"), target));
-    EXPECT_FALSE(JoinPolygonPair(
-        Pair(ObjectPolygon, "0 4, 20 4, 20 6, 0 6, 0 4", "9 -5, 11 -5, 11 15, 9 15, 9 -5"), target));
     EXPECT_FALSE(FileIsThere(target));
 }
 

@@ -405,9 +405,23 @@ TEST_F(Import, NtfFeaturesAreChosenByCode) {
             << row.features;
         EXPECT_EQ(ReadThroughFront(target).size(), row.objects) << row.features;
     }
+    // Points alone close no area: no polygon holds a seed, and the converted objects stay.
     const std::string polygons = files.file("polygons.dra");
     EXPECT_EQ(niImport::ImportNtf(ntf, polygons, "none", "none", "none", true), TimportEnd::Failed);
-    EXPECT_FALSE(FileIsThere(polygons)) << "polygons round seeds are not built: nothing is written";
+    EXPECT_EQ(ReadThroughFront(polygons).size(), 2u);
+}
+
+TEST_F(Import, NtfPolygonsAreBuiltRoundTheirSeedPoints) {
+    testsupport::NtfFileBuilder file;
+    file.Volume(2).Database("LAND-LINE.93").Section(415000, 125000);
+    file.Line(1, 1).Geometry(101, {{1000, 1000}, {3000, 1000}, {3000, 3000}, {1000, 3000}, {1000, 1000}});
+    file.Point(2, 49).Geometry(102, {{2000, 2000}});
+    const std::string ntf = files.write("SU12NW.ntf", file.End().Bytes());
+    const std::string target = files.file("seeded.dra");
+    ASSERT_EQ(niImport::ImportNtf(ntf, target, "none", "none", "none", true), TimportEnd::Done);
+    const auto objects = ReadThroughFront(target);
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0]->kind, ObjectPolygon);
 }
 
 } // namespace
