@@ -15,10 +15,11 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
         // Called from here, not from static objects of the group units, so that linking the
         // core as a static library can never drop a group.
         for (const auto group :
-             {EngineActions(), StyleActions(), MediaActions(), DataQueryActions(), DatabaseActions(),
-              InheritActions(), SystemActions(), DialogueActions(), FileActions(), PrintActions(),
-              VectorActions(), CommunicationActions(), CellActions(), PolygonActions(), TransformActions(),
-              ExtentActions(), FindActions(), ProjectionActions(), TrackerActions()})
+             {EngineActions(),   StyleActions(),   MediaActions(),       DataQueryActions(),
+              DatabaseActions(), InheritActions(), SystemActions(),      DialogueActions(),
+              FileActions(),     PrintActions(),   VectorActions(),      CommunicationActions(),
+              CellActions(),     PolygonActions(), PolygonTidyActions(), TransformActions(),
+              ExtentActions(),   FindActions(),    ProjectionActions(),  TrackerActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;
