@@ -30,11 +30,11 @@ void Cut(const std::string& source, const std::string& cutter, const std::string
     cut.Cut(source, cutter, target);
 }
 
-// The target made a fresh copy of the source (nothing to do when they are one file).
+// The target made a fresh copy of the source (nothing to do when they are one file). The copy
+// replaces the old target in one step, so a failed copy leaves the old target whole.
 void CopySourceToTarget(const std::string& source, const std::string& target) {
     if (source == target)
         return;
-    platform::RemoveFileAsWritten(target);
     PlainCopyFile(source, target);
 }
 
