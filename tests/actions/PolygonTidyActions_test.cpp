@@ -161,6 +161,36 @@ TEST_F(PolygonTidyActions, LineWorkActionsJoinGapsAndMarkCrossings) {
     }
 }
 
+TEST_F(PolygonTidyActions, SnapActionsMoveAllVerticesOrOnlyLineEndsOntoTheFixedFile) {
+    const std::string source = Drawing("src.dra", {{ObjectLine, "l", "0 0.3, 5 0.3, 10 0.3"}});
+    const std::string fixed = Drawing("fixed.dra", {{ObjectLine, "f", "0 0, 5 0, 10 0"}});
+    struct Row {
+        int code;
+        double middleY;
+    };
+    for (const Row& row : {Row{3707, 0}, Row{3719, 0.3}}) {
+        SCOPED_TRACE(row.code);
+        ASSERT_EQ(Run({"code=" + std::to_string(row.code) + "\nsource=" + source +
+                       "\ntarget=" + Path("out.dra") + "\nsnap=0.5\nfixed file=" + fixed + "\n"}),
+                  kActionDone);
+        const std::vector<gobRecPtr> out = Objects(Path("out.dra"));
+        ASSERT_EQ(out.size(), 1u);
+        const std::vector<PointXYF> vertices = VerticesOf(*out[0]);
+        ASSERT_EQ(vertices.size(), 3u);
+        EXPECT_NEAR(static_cast<double>(vertices[0].y), 0, 1e-9);
+        EXPECT_NEAR(static_cast<double>(vertices[1].y), row.middleY, 1e-9);
+        EXPECT_NEAR(static_cast<double>(vertices[2].y), 0, 1e-9);
+    }
+    EXPECT_EQ(Run({"code=3707\nsource=" + source + "\ntarget=" + Path("out.dra") + "\nsnap=0.5\n"}),
+              kActionFailed)
+        << "no fixed file";
+
+    ASSERT_EQ(Run({"code=3706\nsource=" + source + "\ntarget=" + Path("smooth.dra") + "\nsnap=1\n"}),
+              kActionDone);
+    EXPECT_EQ(Objects(Path("smooth.dra")).size(), 1u);
+    EXPECT_EQ(Objects(source).size(), 1u) << "the source is left alone";
+}
+
 TEST_F(PolygonTidyActions, RemovingDuplicatesKeepsTheFirstPointTextsAndTheRebuiltPolygons) {
     const std::string source = Drawing("src.dra", {{ObjectPoint, "p1", "3 3"},
                                                    {ObjectPoint, "p2", "3 3"},
