@@ -75,6 +75,8 @@ double GeosSeconds(const std::vector<TpolyXyValues>& polygons, size_t count, int
 } // namespace
 
 int main(int argc, char** argv) {
+    // Each size's line shows as soon as it is measured: the larger sizes may take long.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const std::string data = platform::WithTrailingSlash(
         argc > 1 ? std::string(argv[1]) : platform::SystemTempFolder() + "kt-peers/data");
     if (!std::filesystem::exists(data + "polygons.shp")) {
