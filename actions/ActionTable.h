@@ -94,6 +94,7 @@ std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();
 std::span<const TactionEntry> PolygonActions();
 std::span<const TactionEntry> PolygonBuildActions();
+std::span<const TactionEntry> PolygonTidyActions();
 std::span<const TactionEntry> TransformActions();
 std::span<const TactionEntry> ExtentActions();
 std::span<const TactionEntry> FindActions();

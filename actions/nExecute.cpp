@@ -484,10 +484,12 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
     case CommandAddSpecialistMenu:
         ExecuteMenuWord(frame, code, keys);
         return true;
+    case CommandRemoveDuplicates:
+        return EditDrawingNames(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"),
+                                TnameEdit::RemoveDuplicateObjects, error);
     case CommandPrint:
     case CommandSaveLegend:
-    case CommandRemoveDuplicates:
-        // Printing, legends and the removal of duplicates are not part of the program yet: the
+        // Printing and legends are not part of the program yet: the
         // section fails, so that a script does not go on as if the work had been done.
         if (error)
             *error = "the command \"" + LowerText(keys.Text("command")) +

@@ -19,6 +19,7 @@
 #include "raster/nbRead.h"
 #include "render/nScript.h"
 #include "styles/nEmf.h"
+#include "vectortools/PolygonTidyRoutines.h"
 #include "vectortools/nNameCopy.h"
 
 #include <cmath>
@@ -63,8 +64,18 @@ bool EditDrawingNames(const std::string& source, const std::string& target, Tnam
             return Fail(error, copy + ": the drawing could not be copied");
         read = copy;
     }
-    const bool done = operation == TnameEdit::IdsFromCaptions ? IdsFromCaptions(read, written)
-                                                              : CaptionsFromIds(read, written);
+    bool done = false;
+    switch (operation) {
+    case TnameEdit::IdsFromCaptions:
+        done = IdsFromCaptions(read, written);
+        break;
+    case TnameEdit::CaptionsFromIds:
+        done = CaptionsFromIds(read, written);
+        break;
+    case TnameEdit::RemoveDuplicateObjects:
+        done = RemoveDuplicateObjects(read, written);
+        break;
+    }
     if (read == copy)
         DeleteFileIfThere(copy);
     if (!done)

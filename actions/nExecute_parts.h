@@ -31,7 +31,7 @@ bool CommandMayWrite(const std::string& path, std::string* error);
 
 // "ids to labels" and "labels to ids": nothing when the source is not there; an empty target
 // rewrites the source in place through "op.dra" of the temporary folder.
-enum class TnameEdit { IdsFromCaptions, CaptionsFromIds };
+enum class TnameEdit { IdsFromCaptions, CaptionsFromIds, RemoveDuplicateObjects };
 bool EditDrawingNames(const std::string& source, const std::string& target, TnameEdit operation,
                       std::string* error);
 // "inherit attributes": the target drawing and its table take over from the source.

@@ -357,6 +357,16 @@ public:
     // traces the area, the keys that choose the pen (Shift black, Ctrl white) and command 1163,
     // which takes the preview away before a dialog covers the map.
     bool FloodMouseEvent(int kind, int mode);
+    // Edge editing (nMapFrame_edgeedit.cpp): with the preference on, a press of "Edit object" on
+    // the live layer's shared line work, while no object is in edit, begins an edge edit (Shift
+    // held: the neighbours follow up to the next node); moving draws its rubber band, the release
+    // applies it at the snapped release point. Delete deletes the picked vertex; J and U apply it
+    // at the cursor snapped to the live drawing.
+    bool EdgeEditMouseEvent(int kind, int mode);
+    bool EdgeEditKey(int key);
+    void DrawEdgeEditBand();
+    void FinishEdgeEdit(double x, double y);
+    int m_edgePressColumn = 0, m_edgePressRow = 0;
     void FloodClick();
     bool FloodKey(bool ctrl, bool shift);
     void FloodDialogOpening();

@@ -4,6 +4,7 @@
 // report or a new live object; the data links of the project are written for other tools.
 #include "app/nMapFrame.h"
 
+#include "app/MapKeys.h"
 #include "app/SnapChoice.h"
 #include "app/nMapPanel.h"
 #include "app/nScreenConfig.h"
@@ -344,7 +345,7 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
     if (!m_editing || !m_panel)
         return false;
     SyncEditingView();
-    if (FloodMouseEvent(kind, mode))
+    if (FloodMouseEvent(kind, mode) || EdgeEditMouseEvent(kind, mode))
         return true;
     Tlive& editing = *m_editing;
     const int column = m_panel->mouseX;
@@ -676,6 +677,8 @@ void TMapFrame::EditingCommand(int32_t command, int32_t argument) {
 }
 
 bool TMapFrame::DeleteKey() {
+    if (EdgeEditKey(kKeyDelete))
+        return true;
     if (!m_editing || !m_panel || !m_editing->HasPoints())
         return false;
     SyncEditingView();

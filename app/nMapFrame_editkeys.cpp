@@ -102,6 +102,8 @@ bool TMapFrame::RunVertexKey(int code, int index) {
 bool TMapFrame::EditingLetterKey(int key, bool ctrl) {
     if (!m_editing || !m_panel)
         return false;
+    if (!ctrl && EdgeEditKey(key))
+        return true;
     Tlive& editing = *m_editing;
     const bool points = editing.HasPoints();
     if (IsKey(key, 'M') && (points || draggingVertex || !ctrl)) {

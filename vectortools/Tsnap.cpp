@@ -8,6 +8,7 @@
 #include "vector/bReadDRA.h"
 #include "vector/bgeom.h"
 #include "vector/nVector.h"
+#include "vectortools/Tedge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -262,7 +263,7 @@ bool Tsnap::SnapVertices(gobRec* object) {
     return changed;
 }
 
-void Tsnap::InsertSnapPoints(gobRec* reference, int number) {
+void Tsnap::InsertSnapPoints(gobRec* snapped, gobRec* reference, int number) {
     const double width = reference->xmax.ToDouble() - reference->xmin.ToDouble();
     const double height = reference->ymax.ToDouble() - reference->ymin.ToDouble();
     const double reach = std::max(width, height) / kInsertShare;
@@ -281,10 +282,14 @@ void Tsnap::InsertSnapPoints(gobRec* reference, int number) {
             }
         }
     }
+    if (snapped != nullptr) {
+        Tedge edge;
+        edge.RepairVertices(reference, snapped);
+    }
     RecalcObjectExtents(reference);
 }
 
-void Tsnap::UpdateReferenceFile() {
+void Tsnap::UpdateReferenceFile(gobRec* snapped) {
     m_rewritten.clear();
     m_rewrittenKinds.clear();
     if (m_snaps.empty() || m_referenceFile.empty() || !FileIsThere(m_referenceFile))
@@ -312,7 +317,7 @@ void Tsnap::UpdateReferenceFile() {
         if (!ReadDrawingObject(file.get(), object.get()) || file->recordPosition != position)
             continue;
         const uint8_t kind = object->kind;
-        InsertSnapPoints(object.get(), number);
+        InsertSnapPoints(snapped, object.get(), number);
         const int64_t end = std::max(file->fileLength, kHeaderBytes);
         file->position = end;
         if (!WriteDrawingObject(file.get(), object.get()))
@@ -350,7 +355,7 @@ bool SnapFile(const std::string& source, const std::string& reference, const std
             break;
         if (snap.Snap(object.get())) {
             any = true;
-            snap.UpdateReferenceFile();
+            snap.UpdateReferenceFile(object.get());
         }
         snap.ClearSnapRecords();
         out.WriteObject(object.get());
@@ -379,7 +384,7 @@ bool SnapObjectToFiles(gobRec* object, const std::string& referenceFile, const s
     const bool changed = snap.Snap(object);
     if (snap.HasSnapRecords())
         UndoKeepHeader(referenceFile);
-    snap.UpdateReferenceFile();
+    snap.UpdateReferenceFile(object);
     for (size_t i = 0; i < snap.RewrittenPositions().size(); ++i)
         UndoAddPending(static_cast<int32_t>(snap.RewrittenPositions()[i]), snap.RewrittenKinds()[i]);
     return changed;
@@ -400,7 +405,7 @@ bool SnapObjectToObject(gobRec* object, gobRec* reference, double tolerance) {
                object->xmax.ToDouble() + tolerance, object->ymax.ToDouble() + tolerance, "", "", -1);
     snap.tolerance = tolerance;
     const bool changed = snap.Snap(object);
-    snap.InsertSnapPoints(reference, 0);
+    snap.InsertSnapPoints(object, reference, 0);
     return changed;
 }
 

@@ -31,10 +31,14 @@ public:
     bool SnapPoint(double& x, double& y);
     bool SnapVertices(gobRec* object);
     // Inserts the collected snap points into the objects of the reference file they belong to:
-    // each such record is marked deleted and its amended copy appended to the file.
-    void UpdateReferenceFile();
-    // Inserts the snap points of reference object `number` into the reference object.
-    void InsertSnapPoints(gobRec* reference, int number);
+    // each such record is marked deleted and its amended copy appended to the file. The shared
+    // vertices of each with the snapped object are repaired (`Tedge::RepairVertices`).
+    void UpdateReferenceFile(gobRec* snapped);
+    // Inserts the snap points of reference object `number` into the reference object, then
+    // repairs the vertices the two objects share: the ends of shared stretches become kept
+    // vertices, shared vertices on straight stretches go from both. No repair without a snapped
+    // object.
+    void InsertSnapPoints(gobRec* snapped, gobRec* reference, int number);
     void ClearSnapRecords() { m_snaps.clear(); }
     bool HasSnapRecords() const { return !m_snaps.empty(); }
     // The reference file positions the last update marked deleted.

@@ -289,7 +289,7 @@ TEST_F(ExecuteTest, UnknownWordsAndRestoreChangeNothing) {
 }
 
 TEST_F(ExecuteTest, WordsWhoseWorkTheProgramCannotDoFailTheSection) {
-    for (const char* word : {"print", "save legend", "remove duplicate objects"}) {
+    for (const char* word : {"print", "save legend"}) {
         std::string error;
         EXPECT_FALSE(Run(std::string("command=") + word, &error)) << word;
         EXPECT_EQ(error, std::string("the command \"") + word +
@@ -364,6 +364,22 @@ TEST_F(ExecuteTest, NameWordsRewriteInPlaceOrIntoTheTarget) {
     EXPECT_FALSE(FileIsThere(TempFolder() + "op.dra")) << "the work copy is removed";
     EXPECT_TRUE(Run("command=ids to labels\nsource=" + Maps() + "missing.dra"));
     EXPECT_FALSE(FileIsThere(Maps() + "missing.dra"));
+}
+
+TEST_F(ExecuteTest, RemoveDuplicateObjectsKeepsTheFirstPointAtEachPlaceAndEveryText) {
+    const std::string drawing = Maps() + "dupes.dra";
+    WriteFeatures(drawing, {{"1", "first", {{3, 4}}},
+                            {"2", "again", {{3, 4}}},
+                            {"3", "elsewhere", {{5, 4}}},
+                            {"4", "label", {{3, 4}}, ObjectText}});
+    ASSERT_TRUE(
+        Run("command=remove duplicate objects\nsource=" + drawing + "\ntarget=" + Maps() + "clean.dra"));
+    const auto text = IdsAndCaptions(drawing).back();
+    EXPECT_EQ(IdsAndCaptions(Maps() + "clean.dra"),
+              (std::vector<std::pair<std::string, std::string>>{{"1", "first"}, {"3", "elsewhere"}, text}));
+    EXPECT_EQ(IdsAndCaptions(drawing).size(), 4u) << "the source is left alone";
+    for (const char* work : {"xxx1.dra", "xxx2.dra", "op.dra"})
+        EXPECT_FALSE(FileIsThere(TempFolder() + work)) << work;
 }
 
 TEST_F(ExecuteTest, GetCalibrationDescribesTheImagesGround) {

@@ -25,6 +25,7 @@
 #include "tests/support/ModalDialog.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
+#include "vectortools/Tedge.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -783,6 +784,84 @@ TEST_F(WholeObjectToolTest, MoveLiveLayerAsksFirstAndShiftClickTurnsItInstead) {
     EXPECT_NEAR(turned->first->next->x.ToDouble(), 4710, 1e-6);
     EXPECT_NEAR(turned->first->next->y.ToDouble(), 4995, 1e-6);
     EXPECT_EQ(UndoLastType(), 9);
+}
+
+} // namespace
+
+namespace {
+
+// Edge editing: two live polygons sharing the side from (4800, 5200) to (4800, 5100).
+class MapFrameEdgeEditTest : public MapFrameEditingTest {
+protected:
+    void SetUp() override {
+        MapFrameEditingTest::SetUp();
+        m_savedSwitch = PreferenceSwitches.useEdgeEditing;
+        PreferenceSwitches.useEdgeEditing = true;
+        for (const int left : {100, 200}) {
+            Tool(LiveToolPolygon);
+            Click(left, 100);
+            Click(left + 100, 100);
+            Click(left + 100, 200);
+            Click(left, 200);
+            Mouse(kRightButtonDownEvent, left, 200);
+        }
+        Tool(LiveToolEditObject);
+    }
+    void TearDown() override {
+        PreferenceSwitches.useEdgeEditing = m_savedSwitch;
+        MapFrameEditingTest::TearDown();
+    }
+    // How many live objects have a vertex at the ground point.
+    int ObjectsWithVertexAt(double x, double y) {
+        int count = 0;
+        for (const gobRecPtr& object : LiveObjects())
+            for (const gobNodeRec* vertex = object->first.get(); vertex != nullptr;
+                 vertex = vertex->next.get())
+                if (vertex->x.ToDouble() == x && vertex->y.ToDouble() == y) {
+                    ++count;
+                    break;
+                }
+        return count;
+    }
+    bool m_savedSwitch = false;
+};
+
+TEST_F(MapFrameEdgeEditTest, DraggingASharedVertexMovesItInBothPolygonsAndOneUndoTakesItBack) {
+    ASSERT_EQ(ObjectsWithVertexAt(4800, 5100), 2);
+    const std::string before = platform::ReadWholeFile(Live().LiveDrawing()).value_or("");
+    const int entries = UndoEntryCount();
+    Mouse(kLeftButtonDownEvent, 201, 201, true);
+    Mouse(kMouseMoveEvent, 230, 240, true);
+    EXPECT_EQ(Panel().ShownPicture(), &Panel().BandPicture()) << "the rubber band is drawn";
+    Mouse(kLeftButtonUpEvent, 230, 240);
+    EXPECT_FALSE(EdgeEditActive());
+    EXPECT_EQ(ObjectsWithVertexAt(4800, 5100), 0);
+    EXPECT_EQ(ObjectsWithVertexAt(4830, 5060), 2);
+    EXPECT_EQ(UndoEntryCount(), entries + 1);
+    ASSERT_TRUE(UndoLast(Live().LiveDrawing()));
+    EXPECT_TRUE(platform::ReadWholeFile(Live().LiveDrawing()).value_or("") == before);
+}
+
+TEST_F(MapFrameEdgeEditTest, AClickWithoutADragOrWithTheSwitchOffChangesNothing) {
+    const std::string before = platform::ReadWholeFile(Live().LiveDrawing()).value_or("");
+    Mouse(kLeftButtonDownEvent, 200, 150, true);
+    Mouse(kLeftButtonUpEvent, 200, 150);
+    PreferenceSwitches.useEdgeEditing = false;
+    Mouse(kLeftButtonDownEvent, 200, 150, true);
+    EXPECT_FALSE(EdgeEditActive());
+    Mouse(kMouseMoveEvent, 230, 150, true);
+    Mouse(kLeftButtonUpEvent, 230, 150);
+    EXPECT_TRUE(platform::ReadWholeFile(Live().LiveDrawing()).value_or("") == before);
+}
+
+TEST_F(MapFrameEdgeEditTest, JAppliesTheEditAtTheCursorSnappedToTheLiveDrawing) {
+    // A press inside the shared side, then J with the pointer by the far corner.
+    Mouse(kLeftButtonDownEvent, 201, 150, true);
+    ASSERT_TRUE(EdgeEditActive());
+    Mouse(kMouseMoveEvent, 299, 101, true);
+    EXPECT_TRUE(m_frame->KeyPress('J', true, false, false));
+    EXPECT_FALSE(EdgeEditActive());
+    EXPECT_EQ(ObjectsWithVertexAt(4900, 5200), 2) << "a new vertex in each polygon, on the corner";
 }
 
 } // namespace
