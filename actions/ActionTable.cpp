@@ -18,7 +18,8 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
              {EngineActions(), StyleActions(), MediaActions(), DataQueryActions(), DatabaseActions(),
               InheritActions(), SystemActions(), DialogueActions(), FileActions(), PrintActions(),
               VectorActions(), CommunicationActions(), CellActions(), PolygonActions(), TransformActions(),
-              ExtentActions(), FindActions(), ProjectionActions(), TrackerActions()})
+              ExtentActions(), FindActions(), ProjectionActions(), TrackerActions(),
+              ObjectEditActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;

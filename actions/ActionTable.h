@@ -94,6 +94,7 @@ std::span<const TactionEntry> CellActions();
 std::span<const TactionEntry> PolygonActions();
 std::span<const TactionEntry> TransformActions();
 std::span<const TactionEntry> ExtentActions();
+std::span<const TactionEntry> ObjectEditActions();
 std::span<const TactionEntry> FindActions();
 std::span<const TactionEntry> ProjectionActions();
 std::span<const TactionEntry> TrackerActions();

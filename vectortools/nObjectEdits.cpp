@@ -187,6 +187,7 @@ bool PointsToLine(const std::string& source, const std::string& target) {
         return false;
     gobRecPtr line = NewObjectRecord();
     line->kind = ObjectLine;
+    gobRecPtr firstPoint;
     while (FileToFileNext()) {
         const gobRec& object = FileToFileObject();
         if (object.kind != ObjectPoint) {
@@ -198,13 +199,17 @@ bool PointsToLine(const std::string& source, const std::string& target) {
         if (line->count == 0) {
             line->id = object.id;
             line->name = object.name;
+            firstPoint = CloneObject(&object);
         }
         AddObjectNode(line.get(), object.first->x, object.first->y);
     }
-    if (line->count > 0) {
+    if (line->count > 1) {
         line->first->flag |= NodeKeep;
         line->last->flag |= NodeKeep;
         FileToFileWriteObject(line.get());
+    } else if (firstPoint) {
+        // One place makes no line: the point stays a point rather than being lost.
+        FileToFileWriteObject(firstPoint.get());
     }
     return FileToFileEnd(target);
 }

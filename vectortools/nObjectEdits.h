@@ -36,7 +36,8 @@ bool LineMidPoints(const std::string& source, const std::string& target);
 // round its first vertex; a text at one point has its text angle set, kept within 0 to 360.
 bool RotateText(const std::string& source, const std::string& target, double rotate, bool absolute);
 // One line through the first vertex of every point, in file order, written after all other
-// objects; the first point gives its id and name. The points themselves go.
+// objects; the first point gives its id and name. The points themselves go, unless they all lie
+// at one place (no line can be made): the first of them is then written as it was.
 bool PointsToLine(const std::string& source, const std::string& target);
 // Each point becomes a text of the height at its place, reaching 4 heights east, centred.
 bool PointsToText(const std::string& source, const std::string& target, double height);
