@@ -24,6 +24,7 @@ bool TransformVectorFile(const std::string& source, const std::string& target, d
         factor = 1;
     const bool turns = !(angle == 0 && factor == 1);
     const long double turn = static_cast<long double>(angle) * std::numbers::pi_v<long double> / 180;
+    const long double cosine = std::cos(turn) * factor, sine = std::sin(turn) * factor;
     if (!FileToFileBegin(source))
         return false;
     while (FileToFileNext()) {
@@ -32,11 +33,11 @@ bool TransformVectorFile(const std::string& source, const std::string& target, d
             long double x = static_cast<long double>(vertex->x) + shiftX;
             long double y = static_cast<long double>(vertex->y) + shiftY;
             if (turns) {
+                // Turning the bearing by the angle and scaling the distance is one matrix, worked
+                // out once: dx = r sin b, dy = r cos b.
                 const long double dx = x - centreX, dy = y - centreY;
-                const long double distance = std::hypot(dx, dy) * factor;
-                const long double bearing = std::atan2(dx, dy) + turn;
-                x = centreX + distance * std::sin(bearing);
-                y = centreY + distance * std::cos(bearing);
+                x = centreX + (dx * cosine + dy * sine);
+                y = centreY + (dy * cosine - dx * sine);
             }
             vertex->x = x;
             vertex->y = y;
