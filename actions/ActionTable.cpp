@@ -15,12 +15,12 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
         // Called from here, not from static objects of the group units, so that linking the
         // core as a static library can never drop a group.
         for (const auto group :
-             {EngineActions(),   StyleActions(),        MediaActions(),      DataQueryActions(),
-              DatabaseActions(), InheritActions(),      SystemActions(),     DialogueActions(),
-              FileActions(),     PrintActions(),        VectorActions(),     CommunicationActions(),
-              CellActions(),     PolygonActions(),      TransformActions(),  ExtentActions(),
-              FindActions(),     ProjectionActions(),   TrackerActions(),    BitmapActions(),
-              FrontEndActions(), PolygonBuildActions(), PolygonTidyActions()})
+             {EngineActions(),   StyleActions(),        MediaActions(),       DataQueryActions(),
+              DatabaseActions(), InheritActions(),      SystemActions(),      DialogueActions(),
+              FileActions(),     PrintActions(),        VectorActions(),      CommunicationActions(),
+              CellActions(),     PolygonActions(),      TransformActions(),   ExtentActions(),
+              FindActions(),     ProjectionActions(),   TrackerActions(),     BitmapActions(),
+              FrontEndActions(), PolygonBuildActions(), PolygonTidyActions(), ObjectEditActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;

@@ -97,6 +97,7 @@ std::span<const TactionEntry> PolygonBuildActions();
 std::span<const TactionEntry> PolygonTidyActions();
 std::span<const TactionEntry> TransformActions();
 std::span<const TactionEntry> ExtentActions();
+std::span<const TactionEntry> ObjectEditActions();
 std::span<const TactionEntry> FindActions();
 std::span<const TactionEntry> ProjectionActions();
 std::span<const TactionEntry> TrackerActions();

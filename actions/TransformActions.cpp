@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The actions that move, stretch or turn all coordinates of a drawing file (category 3400) and
-// those that set objects' ids and captions (category 3500). The coordinate routines and the
-// coordinate labels are not part of this build: their rows answer the catalogue, and a run is
-// refused naming the routine it waits for.
+// those that set objects' ids and captions (category 3500) whose rows stand here; the others of
+// both categories are in ObjectEditActions.cpp.
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "vectortools/nCoordLabel.h"
 #include "vectortools/nNameCopy.h"
+#include "vectortools/nTransformFile.h"
 
 namespace {
 
@@ -36,6 +39,34 @@ template <bool (*Copy)(const std::string&, const std::string&)> int NameCopy(Tac
     return kActionFailed;
 }
 
+int Transformed(TactionStep& step, bool worked) {
+    if (worked)
+        return kActionDone;
+    step.failure =
+        std::to_string(step.code) + ": " + step.namedSource + " could not be turned into " + step.target;
+    return kActionFailed;
+}
+
+int Stretch(TactionStep& step) {
+    return Transformed(step, TransformVectorFile(step.source, step.target, 0, 0, step.Real("x"),
+                                                 step.Real("y"), 0, step.Real("factor")));
+}
+
+int Shift(TactionStep& step) {
+    return Transformed(step, ShiftVectorFile(step.source, step.target, step.Real("x"), step.Real("y")));
+}
+
+int Rotate(TactionStep& step) {
+    return Transformed(
+        step, RotateVectorFile(step.source, step.target, step.Real("x"), step.Real("y"), step.Real("angle")));
+}
+
+int LabelsFromCoordinates(TactionStep& step) {
+    return Transformed(step, CoordinateLabels(step.source, step.target, step.Text("separator"),
+                                              LowerText(step.Straight("rounded to closest")) == "yes",
+                                              step.Integer("format")));
+}
+
 constexpr TactionEntry kTransformActions[] = {
     {.code = 3405,
      .title = "Multiply coordinates of vectors",
@@ -43,23 +74,23 @@ constexpr TactionEntry kTransformActions[] = {
      .appliesTo = "lv",
      .parameterLines =
          "source=  !required\ntarget=  !required\nx=  !required\ny=  !required\nfactor=  !required",
-     .dialogue = StretchDialogue,
-     .waitsFor = "TransformVectorFile"},
+     .run = Stretch,
+     .dialogue = StretchDialogue},
     {.code = 3406,
      .title = "Shift coordinates of vectors",
      .updated = "5/2/2001",
      .appliesTo = "lv",
      .parameterLines = "source=  !required\ntarget=  !required\nx=  !required\ny=  !required",
-     .dialogue = ShiftDialogue,
-     .waitsFor = "ShiftVectorFile"},
+     .run = Shift,
+     .dialogue = ShiftDialogue},
     {.code = 3407,
      .title = "Rotate coordinates of vectors",
      .updated = "5/2/2001",
      .appliesTo = "lv",
      .parameterLines =
          "source=  !required\ntarget=  !required\nx=  !required\ny=  !required\nangle=  !required",
-     .dialogue = RotateDialogue,
-     .waitsFor = "RotateVectorFile"},
+     .run = Rotate,
+     .dialogue = RotateDialogue},
     {.code = 3502,
      .title = "Set IDs equal to captions",
      .updated = "5/2/2001",
@@ -78,7 +109,7 @@ constexpr TactionEntry kTransformActions[] = {
      .appliesTo = "lv",
      .parameterLines = "source=  !required\ntarget=  !required\nformat=  !required\nseparator=  !optional\n"
                        "rounded to closest=  !optional",
-     .waitsFor = "CoordinateLabels"},
+     .run = LabelsFromCoordinates},
 };
 
 } // namespace

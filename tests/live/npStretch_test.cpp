@@ -122,26 +122,40 @@ TEST_F(StretchFrame, AFailedRunKeepsTheDialogOpenAndIsNoSuccess) {
     EXPECT_EQ(StepKeys[0], "3406");
 }
 
-// The program's own rows of the three actions wait for the coordinate transforms: the frame's
-// run is refused, the user is told which routine is missing, and the file stays as it was.
-TEST_F(StretchFrame, TheProgramsRowsTellWhichTransformTheyWaitFor) {
+// The program's own rows of the three actions move the file's vertices: the line from
+// (100, 50) to (300, 150) shifted, stretched about its centre and turned about it.
+TEST_F(StretchFrame, TheProgramsRowsMoveTheFile) {
     UnregisterActions(kCoordinateActions);
-    const auto before = platform::ReadWholeFile(source);
     struct Row {
         int mode;
-        const char* message;
+        const char* first;
+        const char* second;
+        const char* third;
+        Real48 x1, y1, x2, y2;
     };
-    const Row rows[] = {{1, "3406 not carried out: waits for ShiftVectorFile"},
-                        {2, "3405 not carried out: waits for TransformVectorFile"},
-                        {3, "3407 not carried out: waits for RotateVectorFile"}};
+    const Row rows[] = {{1, "10", "-5", "", 110, 45, 310, 145},
+                        {2, "200", "100", "2", 0, 0, 400, 200},
+                        {3, "200", "100", "180", 300, 150, 100, 50}};
     for (const Row& row : rows) {
-        platform::ClearRecordedMessages();
-        TpStretch frame(nullptr, row.mode, source, source);
-        EXPECT_FALSE(frame.Run()) << row.mode;
-        ASSERT_FALSE(platform::RecordedMessages().empty()) << row.mode;
-        EXPECT_EQ(platform::RecordedMessages().front().request.text, row.message);
+        SCOPED_TRACE(row.mode);
+        const std::string target = m_folder.file("moved.dra");
+        TpStretch frame(nullptr, row.mode, source, target);
+        frame.Edit1->setText(row.first);
+        frame.Edit2->setText(row.second);
+        if (row.mode != 1)
+            frame.Edit3->setText(row.third);
+        ASSERT_TRUE(frame.Run());
+        draFileRecPtr file;
+        ASSERT_TRUE(OpenDrawingFile(file, target));
+        gobRecPtr line = NewObjectRecord();
+        ASSERT_TRUE(ReadDrawingObject(file.get(), line.get()));
+        ASSERT_EQ(line->count, 2);
+        EXPECT_NEAR(line->first->x, row.x1, 1e-6);
+        EXPECT_NEAR(line->first->y, row.y1, 1e-6);
+        EXPECT_NEAR(line->last->x, row.x2, 1e-6);
+        EXPECT_NEAR(line->last->y, row.y2, 1e-6);
+        CloseDrawingFile(file);
     }
-    EXPECT_EQ(platform::ReadWholeFile(source), before);
     RegisterActions(kCoordinateActions);
 }
 
