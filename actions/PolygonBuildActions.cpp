@@ -3,8 +3,6 @@
 // seed points, tidy line junctions and dissolve polygons (codes of the categories 3200, 3300,
 // 3600, 3700, 3800 and 7202). Each reads its keys and calls one vector tool; a source that
 // cannot be read fails the action, an empty result (no closed area, nothing in the box) does not.
-// The rows whose routines run through the one-pass file-to-file frame, or need the table join
-// of the data transfer, answer the catalogue and refuse a run naming the routine they wait for.
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
@@ -155,6 +153,36 @@ int TidyTopology(TactionStep& step) {
     if (!SourceIsThere(step))
         return kActionFailed;
     return Done(step, TidyPolygonTopology(step.source, step.target), "the tidied file");
+}
+
+int LabelsInside(TactionStep& step) {
+    if (!SourceIsThere(step))
+        return kActionFailed;
+    return Done(step, EnsurePolygonLabelsInside(step.source, step.target), "the drawing");
+}
+
+// A key read straight, empty when missing.
+std::string StraightOrEmpty(const TactionStep& step, const std::string& key) {
+    const std::string value = step.Straight(key);
+    return value == "none" ? std::string() : value;
+}
+
+int JoinByDataValue(TactionStep& step) {
+    if (!SourceIsThere(step))
+        return kActionFailed;
+    std::string dataFile = StraightOrEmpty(step, "data file");
+    if (!dataFile.empty()) {
+        dataFile = ResolveStepPath(SourceDir, dataFile);
+        if (!ActionPathAllowed(dataFile)) {
+            step.failure = dataFile + " lies outside the folders this request may use";
+            return kActionFailed;
+        }
+    }
+    if (JoinSameDataValue(step.source, step.target, dataFile, StraightOrEmpty(step, "table"),
+                          StraightOrEmpty(step, "link"), StraightOrEmpty(step, "data field")))
+        return kActionDone;
+    step.failure = "3807: no polygons were joined by the data";
+    return kActionFailed;
 }
 
 template <int32_t Rule> int Dissolve(TactionStep& step) {
@@ -318,7 +346,7 @@ constexpr TactionEntry kPolygonBuildActions[] = {
      .updated = "5/2/2001",
      .appliesTo = "lv",
      .parameterLines = "source=    !required\ntarget=   !required",
-     .waitsFor = "FileToFileBegin"},
+     .run = LabelsInside},
     {.code = 3211,
      .title = "Convert polygons to lines",
      .updated = "5/2/2001",
@@ -421,7 +449,7 @@ constexpr TactionEntry kPolygonBuildActions[] = {
      .updated = "3/12/2003",
      .appliesTo = "lv",
      .parameterLines = kSourceTarget,
-     .waitsFor = "ApplyDataToObjects"},
+     .run = JoinByDataValue},
     {.code = 3810,
      .title = "Convert lines to polygons",
      .updated = "5/2/2001",

@@ -8,6 +8,8 @@
 #include "platform/FileSystem.h"
 #include "vector/nVector.h"
 #include "vectortools/Tpolymake.h"
+#include "vectortools/nDataToObjects.h"
+#include "vectortools/nFileToFile.h"
 
 bool DissolvePolygons(const std::string& source, const std::string& target, int32_t rule) {
     const std::string noded = TempFolder() + "dissolve.dra";
@@ -65,4 +67,22 @@ bool PolygonsFromSeeds(const std::string& source, const std::string& target) {
     platform::RemoveFileAsWritten(seeds);
     platform::RemoveFileAsWritten(lines);
     return written;
+}
+
+bool JoinSameDataValue(const std::string& source, const std::string& target, const std::string& dataFile,
+                       const std::string& table, const std::string& linkColumn,
+                       const std::string& dataField) {
+    if (!ApplyDataToObjects(source, target, dataFile, kDataToNames, table, linkColumn, dataField))
+        return false;
+    // Nothing to join leaves the polygons as they were; a target that was not written fails the
+    // pass below.
+    DissolveSameName(target, target);
+    if (!FileToFileBegin(target))
+        return false;
+    while (FileToFileNext()) {
+        gobRec& object = FileToFileObject();
+        object.name = object.id;
+        FileToFileWrite();
+    }
+    return FileToFileEnd(target);
 }

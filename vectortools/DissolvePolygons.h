@@ -37,5 +37,13 @@ inline bool DissolveSameName(const std::string& source, const std::string& targe
     return DissolvePolygons(source, target, DissolveRuleName);
 }
 
+// Neighbouring polygons with the same value in a data table joined: the value of the data column
+// in the record whose link column holds an object's id becomes its name, polygons of one name
+// are dissolved, and every object's name is set back to its id. The table arguments are those of
+// `ApplyDataToObjects` (empty ones are asked); false when the user cancels a choice, a file
+// cannot be read or the target not written.
+bool JoinSameDataValue(const std::string& source, const std::string& target, const std::string& dataFile,
+                       const std::string& table, const std::string& linkColumn, const std::string& dataField);
+
 // True when the target was written (some cell held a seed).
 bool PolygonsFromSeeds(const std::string& source, const std::string& target);

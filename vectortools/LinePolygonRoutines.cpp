@@ -5,8 +5,10 @@
 #include "geometry/LineToolFiles.h"
 #include "geometry/npPolyCell.h"
 #include "platform/FileSystem.h"
+#include "vector/nHit.h"
 #include "vectortools/Tinherit.h"
 #include "vectortools/Tpolymake.h"
+#include "vectortools/nFileToFile.h"
 
 namespace {
 
@@ -80,4 +82,16 @@ bool RemoveRedundantJunctions(const std::string& source, const std::string& targ
 
 bool RemoveFirstDangles(const std::string& source, const std::string& target) {
     return RebuildLines(source, target, [](Tpolycell& cells) { cells.PruneLinks(true); });
+}
+
+bool EnsurePolygonLabelsInside(const std::string& source, const std::string& target) {
+    if (!FileToFileBegin(source))
+        return false;
+    while (FileToFileNext()) {
+        gobRec& object = FileToFileObject();
+        if (object.kind == 2)
+            CentreLabelInPolygon(&object);
+        FileToFileWrite();
+    }
+    return FileToFileEnd(target);
 }

@@ -35,5 +35,9 @@ bool TidyLineJunctions(const std::string& source, const std::string& target, boo
 // attributes of the first old line starting or ending where it starts ("oldlines.dra" in the
 // temporary folder holds the old lines meanwhile).
 bool RemoveRedundantJunctions(const std::string& source, const std::string& target);
+// Every polygon's label moved onto its middle line, inside the outline, in one pass over the
+// source into the target (the other objects unchanged); false when the source cannot be read or
+// the target not written (the old target then stays).
+bool EnsurePolygonLabelsInside(const std::string& source, const std::string& target);
 // As `RemoveRedundantJunctions`, but one generation of dangling links is pruned instead.
 bool RemoveFirstDangles(const std::string& source, const std::string& target);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "actions/ActionCall.h"
 #include "actions/ActionCatalogue.h"
+#include "data/nDataRead.h"
+#include "data/ndDBF.h"
 #include "tests/actions/ActionFixture.h"
 #include "tests/actions/DrawingText.h"
 #include "vector/bPoly.h"
@@ -203,9 +205,66 @@ TEST_F(PolygonBuildActions, CatalogueRowsAndWaitingRows) {
               "seeds=  !required\r\ndiscard=yes  !optional\r\n");
     ASSERT_EQ(DispatchAction(3820, "", "", kActionTitle), kActionDone);
     EXPECT_EQ(TitleText, "Alternate styles between \"foreground\" and \"background\"");
-    // The label pass needs the one-pass frame, not built here.
-    EXPECT_EQ(DispatchAction(3209, "", "", kActionRun), kActionFailed);
-    EXPECT_EQ(MessageText, "3209 not carried out: waits for FileToFileBegin");
+}
+
+// A C-shaped polygon, whose box centre lies in its notch, gets its label on its middle line
+// between the two leftmost crossings; a line passes unchanged.
+TEST_F(PolygonBuildActions, LabelsInsideMovesEachPolygonsLabelOntoItsMiddleLine) {
+    std::filesystem::create_directories(Path("maps"));
+    const std::string source = Path("maps/c.dra");
+    WriteObjects(source, {{ObjectPolygon, "c", "0 0, 10 0, 10 2, 2 2, 2 8, 10 8, 10 10, 0 10, 0 0"},
+                          {ObjectLine, "road", "20 0, 30 5"}});
+    ASSERT_EQ(Run({"code=3209\nsource=" + source + "\ntarget=" + Path("maps/inside.dra") + "\n"}),
+              kActionDone);
+    Tvector in;
+    ASSERT_TRUE(in.Open(Path("maps/inside.dra")));
+    gobRecPtr polygon = NewObjectRecord();
+    ASSERT_TRUE(in.ReadObject(polygon.get()));
+    EXPECT_DOUBLE_EQ(static_cast<double>(polygon->labelDx), 1.0 - 5.0) << "x = 1, halfway across the back";
+    EXPECT_DOUBLE_EQ(static_cast<double>(polygon->labelDy), 0);
+    gobRecPtr line = NewObjectRecord();
+    ASSERT_TRUE(in.ReadObject(line.get()));
+    EXPECT_EQ(GetObjectString(line->id), "road");
+    EXPECT_EQ(line->count, 2);
+    EXPECT_EQ(Run({"code=3209\nsource=" + Path("maps/absent.dra") + "\ntarget=" + Path("maps/x.dra") + "\n"}),
+              kActionFailed);
+}
+
+// Three squares in a row, the first two of one kind of tree in the table: those two become one
+// polygon, and every polygon is named by its id again.
+TEST_F(PolygonBuildActions, JoinByDataValueJoinsNeighboursOfOneValueAndNamesThemByTheirIds) {
+    std::filesystem::create_directories(Path("maps"));
+    const std::string source = Path("maps/stands.dra");
+    WriteObjects(source, {{ObjectPolygon, "S1", "0 0, 0 10, 10 10, 10 0, 0 0"},
+                          {ObjectPolygon, "S2", "10 0, 10 10, 20 10, 20 0, 10 0"},
+                          {ObjectPolygon, "S3", "20 0, 20 10, 30 10, 30 0, 20 0"}});
+    const std::string table = Path("maps/stands.dbf");
+    std::string error;
+    ASSERT_GT(WriteDbfHeader(table, Write("fields.txt", "STAND,4,C,0\r\nTREE,8,C,0\r\n"), &error), 0)
+        << error;
+    {
+        ndDBF::Tdbf dbf;
+        ASSERT_TRUE(dbf.OpenTable(table));
+        for (const auto& [stand, tree] : {std::pair{"S1", "oak"}, {"S2", "oak"}, {"S3", "pine"}}) {
+            const int32_t record = dbf.AppendBlankRecord();
+            dbf.WriteText(0, record, stand);
+            dbf.WriteText(1, record, tree);
+        }
+    }
+    ASSERT_EQ(Run({"code=3807\nsource=" + source + "\ntarget=" + Path("maps/joined.dra") +
+                   "\ndata file=" + table + "\nlink=STAND\ndata field=TREE\n"}),
+              kActionDone)
+        << Read(Path("report.ini"), "step 1", "message");
+    std::vector<Attributes> joined = ReadAttributes(Path("maps/joined.dra"));
+    ASSERT_EQ(joined.size(), 2u);
+    std::vector<std::string> ids;
+    for (const Attributes& polygon : joined) {
+        EXPECT_EQ(polygon.kind, ObjectPolygon);
+        EXPECT_EQ(polygon.name, polygon.id);
+        ids.push_back(polygon.id);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<std::string>{"S1", "S3"}));
 }
 
 } // namespace
