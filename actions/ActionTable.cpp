@@ -17,7 +17,7 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
         for (const auto group :
              {EngineActions(), StyleActions(), MediaActions(), DataQueryActions(), DatabaseActions(),
               InheritActions(), SystemActions(), DialogueActions(), FileActions(), PrintActions(),
-              VectorActions(), CommunicationActions(), CellActions(), PolygonActions(), TransformActions(),
+              VectorActions(), CommunicationActions(), CellActions(), NetworkActions(), PolygonActions(), TransformActions(),
               ExtentActions(), FindActions(), ProjectionActions(), TrackerActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;

@@ -91,6 +91,7 @@ std::span<const TactionEntry> FileActions();
 std::span<const TactionEntry> PrintActions();
 std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();
+std::span<const TactionEntry> NetworkActions();
 std::span<const TactionEntry> PolygonActions();
 std::span<const TactionEntry> TransformActions();
 std::span<const TactionEntry> ExtentActions();
