@@ -23,7 +23,8 @@ bool NotNoIgnoringCase(const TactionStep& step, const std::string& key) {
 int BufferZones(TactionStep& step) {
     const int32_t buffers = std::max<int32_t>(1, step.Integer("buffers"));
     const double width = step.Real("width");
-    const int32_t orientation = step.Integer("orientation");
+    // A missing key reads as -1: the default, right.
+    const int32_t orientation = std::max(kBufferRight, step.Integer("orientation"));
     TpolyBuf builder;
     builder.keepOriginals = NotNoIgnoringCase(step, "keep originals");
     builder.dropResidual = !NotNoIgnoringCase(step, "keep residual");
