@@ -100,16 +100,17 @@ int main(int argc, char** argv) {
 
     // The peer builds the same graph (lengths from the same coordinates), then times the search.
     const std::string script = folder + "peer.py";
-    std::ofstream(script) << "import math, sys, time\n"
-                             "import networkx as nx\n"
-                             "g = nx.Graph()\n"
-                             "for line in open(sys.argv[1]):\n"
-                             "    a, b, x1, y1, x2, y2 = line.split()\n"
-                             "    g.add_edge(int(a), int(b), weight=math.hypot(float(x2) - float(x1), float(y2) - float(y1)))\n"
-                             "start = time.perf_counter()\n"
-                             "path = nx.dijkstra_path(g, 0, int(sys.argv[2]))\n"
-                             "seconds = time.perf_counter() - start\n"
-                             "print(seconds, nx.path_weight(g, path, 'weight'))\n";
+    std::ofstream(script)
+        << "import math, sys, time\n"
+           "import networkx as nx\n"
+           "g = nx.Graph()\n"
+           "for line in open(sys.argv[1]):\n"
+           "    a, b, x1, y1, x2, y2 = line.split()\n"
+           "    g.add_edge(int(a), int(b), weight=math.hypot(float(x2) - float(x1), float(y2) - float(y1)))\n"
+           "start = time.perf_counter()\n"
+           "path = nx.dijkstra_path(g, 0, int(sys.argv[2]))\n"
+           "seconds = time.perf_counter() - start\n"
+           "print(seconds, nx.path_weight(g, path, 'weight'))\n";
     const std::string output = folder + "peer.txt";
     const std::string command = "/usr/bin/python3 '" + script + "' '" + edges + "' " +
                                 std::to_string(side * side - 1) + " > '" + output + "'";
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
         std::printf("python3-networkx did not run (scripts/install-deps installs it)\n");
     std::printf("route over %d x %d grid: ours %.3f s (cost %.6f, %lld node visits for %zu nodes), "
                 "networkx %.3f s (cost %.6f)\n",
-                side, side, ours, cost, static_cast<long long>(network.relaxations), network.nodes.size(), peer,
-                peerCost);
+                side, side, ours, cost, static_cast<long long>(network.relaxations), network.nodes.size(),
+                peer, peerCost);
     benchtiming::PrintRatio("shortest-route", ours, peer);
     network.Release();
     std::filesystem::remove_all(folder);

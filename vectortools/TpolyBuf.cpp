@@ -387,7 +387,7 @@ bool TpolyBuf::ResolveCells(const std::string& zoneFile, double distance) {
         return Fail(zoneFile, "loading the outlines into the cell builder");
 
     // Links nearer to the source than the distance lie inside the zone, not on its outline.
-    ProgressTitle("Validating");
+    ProgressStage("Validating");
     ValidateLinks(*cells, distance);
 
     cells->Tolerance = cells->AutoTolerance;

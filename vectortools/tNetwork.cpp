@@ -127,7 +127,7 @@ bool tNetwork::Load(const std::string& path) {
 void tNetwork::LoadAttributes(const std::string& path) {
     if (Aborted())
         return;
-    ProgressTitle("Loading network attributes");
+    ProgressStage("Loading network attributes");
     TtextFile file(path);
     std::string line;
     while (file.ReadLine(line)) {
@@ -253,7 +253,7 @@ bool tNetwork::TraceLeg(int32_t node, gobRec& line) {
 bool tNetwork::Route(const std::string& nodeList, const std::string& target) {
     if (Aborted())
         return false;
-    ProgressTitle("Plotting route");
+    ProgressStage("Plotting route");
     std::vector<int32_t> list;
     for (size_t begin = 0; begin <= nodeList.size();) {
         size_t comma = nodeList.find(',', begin);

@@ -28,6 +28,7 @@
 #include "vectortools/nActParam.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>

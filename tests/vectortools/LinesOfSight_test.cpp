@@ -51,7 +51,8 @@ TEST_F(LinesOfSightTest, RaysRunClockwiseFromOneStepEastOfNorthAndStopAtObstacle
 
 TEST_F(LinesOfSightTest, RangeZeroIsTheLargerSideAndAPolygonClosesThroughTheRayEnds) {
     // 500 wide and 300 high, out of reach of every ray.
-    const std::string obstacles = Obstacles({{ObjectPolygon, "1000 1000, 1000 1300, 1500 1300, 1500 1000, 1000 1000"}});
+    const std::string obstacles =
+        Obstacles({{ObjectPolygon, "1000 1000, 1000 1300, 1500 1300, 1500 1000, 1000 1000"}});
     ASSERT_TRUE(LinesOfSight(obstacles, File("sight.dra"), 8, 0, 0, 0, true));
     const std::vector<gobRecPtr> result = ReadObjects(File("sight.dra"));
     ASSERT_EQ(result.size(), 1u);
