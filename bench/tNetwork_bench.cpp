@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Time to find the shortest route across a 300 x 300 grid of roads (one line between each pair
+// Time to find the shortest route across a square grid of roads (one line between each pair
 // of neighbouring nodes, lengths varied by a seeded wiggle so that few paths tie), from one
 // corner to the other, beside python3-networkx `dijkstra_path` on the same graph. The network's
 // depth-first relaxation may visit a node many times: the visit count is printed too. Both
 // times leave out building the graph.
-//   tNetwork_bench [side]
+//   tNetwork_bench [side]   (50 unless given: the relaxation grows much faster than the grid, so
+//   a 100 x 100 grid takes about a minute and 300 x 300 is out of reach)
 #include "base/bbase.h"
 #include "bench/BestTime.h"
 #include "bench/RatioLine.h"
@@ -73,7 +74,7 @@ bool WriteRoads(const Grid& grid, const std::string& path, const std::string& ed
 } // namespace
 
 int main(int argc, char** argv) {
-    const int side = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int side = argc > 1 ? std::atoi(argv[1]) : 50;
     const std::string folder = platform::SystemTempFolder() + "tNetwork_bench/";
     std::filesystem::create_directories(folder);
     SetTempFolder(folder);
