@@ -3,7 +3,8 @@
 // ($TMPDIR/kt-peers/data, 200 + 200 crossing wiggly lines), as polygons, beside GEOS buffering
 // each line (`GEOSBuffer`, 12 segments a quadrant, round ends) and merging the buffers
 // (`GEOSUnaryUnion`). Both sides report the area they cover.
-//   TpolyBuf_bench [lines.shp] [width]
+// The work files of the whole set take about a gigabyte; a line count keeps to the first lines.
+//   TpolyBuf_bench [lines.shp] [width] [lines]
 #include "base/bbase.h"
 #include "bench/BestTime.h"
 #include "bench/RatioLine.h"
@@ -79,11 +80,13 @@ int main(int argc, char** argv) {
     const std::string path =
         argc > 1 ? std::string(argv[1]) : platform::SystemTempFolder() + "kt-peers/data/lines.shp";
     const double width = argc > 2 ? std::atof(argv[2]) : 10;
-    const auto lines = benchdata::ReadPolylines(path);
+    auto lines = benchdata::ReadPolylines(path);
     if (!lines) {
         std::printf("%s: missing or no polyline shapefile (make the benchmark data first)\n", path.c_str());
         return 1;
     }
+    if (argc > 3 && std::atoi(argv[3]) > 0 && static_cast<size_t>(std::atoi(argv[3])) < lines->size())
+        lines->resize(static_cast<size_t>(std::atoi(argv[3])));
     const std::string folder = platform::SystemTempFolder() + "TpolyBuf_bench/";
     std::filesystem::create_directories(folder);
     SetTempFolder(folder);
