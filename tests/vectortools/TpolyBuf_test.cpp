@@ -352,4 +352,26 @@ TEST_F(BufferZones, KeptOriginalsFollowTheZonesAndAMissingSourceGivesEmptyZones)
     EXPECT_TRUE(ReadObjects(File("lines.dra")).empty());
 }
 
+TEST_F(BufferZones, AStepThatFailsEndsTheRunAndNamesTheStep) {
+    const std::string source = Source([] {
+        std::vector<gobRecPtr> objects;
+        objects.push_back(MakeObject(ObjectPoint, "p", "0 0"));
+        return objects;
+    }());
+    const std::string saved = TempFolder();
+    // Zone files cannot be made in a folder that is not there.
+    SetTempFolder(saved + "gone/");
+    ClearVectorLogLines();
+    TpolyBuf builder;
+    builder.AddZone(1, 5);
+    builder.SetSource(source);
+    const bool built = builder.BuildZones();
+    SetTempFolder(saved);
+    EXPECT_FALSE(built);
+    bool named = false;
+    for (const std::string& line : VectorLogLines())
+        named = named || line.find("buffer zones: creating the zone file failed") != std::string::npos;
+    EXPECT_TRUE(named);
+}
+
 } // namespace
