@@ -20,7 +20,8 @@ const std::map<int32_t, const TactionEntry*>& BuiltInRows() {
               FileActions(),     PrintActions(),        VectorActions(),      CommunicationActions(),
               CellActions(),     PolygonActions(),      TransformActions(),   ExtentActions(),
               FindActions(),     ProjectionActions(),   TrackerActions(),     BitmapActions(),
-              FrontEndActions(), PolygonBuildActions(), PolygonTidyActions(), ObjectEditActions()})
+              FrontEndActions(), PolygonBuildActions(), PolygonTidyActions(), ObjectEditActions(),
+              NetworkActions()})
             for (const TactionEntry& row : group)
                 builtIn[row.code] = &row;
         return builtIn;

@@ -92,6 +92,7 @@ std::span<const TactionEntry> FrontEndActions();
 std::span<const TactionEntry> PrintActions();
 std::span<const TactionEntry> VectorActions();
 std::span<const TactionEntry> CellActions();
+std::span<const TactionEntry> NetworkActions();
 std::span<const TactionEntry> PolygonActions();
 std::span<const TactionEntry> PolygonBuildActions();
 std::span<const TactionEntry> PolygonTidyActions();

@@ -2,9 +2,16 @@
 #include "live/nBufDlg.h"
 
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "live/Tlive.h"
+#include "live/TliveLay.h"
+#include "vector/bReadDRA.h"
+#include "vectortools/TpolyBuf.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +26,9 @@ constexpr int kFileKind = 0;
 constexpr int kLineKind = 1;
 constexpr int kPolygonKind = 2;
 constexpr int kPointKind = 3;
+constexpr int kBothSides = 2;
+constexpr int kInternal = 1;
+constexpr int32_t kCellsByDepth = 3;
 
 QStringList OrientationChoices(int kind) {
     switch (kind) {
@@ -143,5 +153,96 @@ bool AskBufferZones(const std::string& scriptFile, const std::string& stepSectio
         IniText(config, kSection, key, value);
         IniWriteText(scriptFile, stepSection, key, value);
     }
+    return true;
+}
+
+namespace {
+
+// The wait cursor for the life of the object.
+struct TwaitCursor {
+    TwaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TwaitCursor() { QApplication::restoreOverrideCursor(); }
+    TwaitCursor(const TwaitCursor&) = delete;
+    TwaitCursor& operator=(const TwaitCursor&) = delete;
+};
+
+// "bufsource.dra" holds the object while the frame is open and goes with it.
+struct TbufferSource {
+    std::string path = TempFolder() + "bufsource.dra";
+    ~TbufferSource() { DeleteFileIfThere(path); }
+};
+
+const char* KindWord(int kind) {
+    switch (kind) {
+    case kLineKind:
+        return "line";
+    case kPolygonKind:
+        return "polygon";
+    default:
+        return "point";
+    }
+}
+
+} // namespace
+
+bool BuildObjectBufferZones(const std::string& source, const std::string& target, int objectKind,
+                            const TbufferSettings& settings, bool keepOriginal) {
+    TpolyBuf builder;
+    if (objectKind == kLineKind) {
+        builder.dropResidual = true;
+        builder.endMode = settings.orientation == kBothSides ? BufferRoundEnds : BufferFlatEnds;
+    } else {
+        builder.dropResidual = objectKind == kPolygonKind && !settings.keepResidual;
+        builder.endMode = BufferRoundEnds;
+    }
+    builder.keepOriginals = keepOriginal;
+    const int side = objectKind == kPointKind ? 1 : settings.orientation;
+    for (int zone = 1; zone <= settings.buffers; ++zone)
+        builder.AddZone(side, settings.width * zone);
+    builder.SetSource(source);
+    if (!builder.BuildZones())
+        return false;
+    if (!settings.asPolygons)
+        return builder.WriteLines(target);
+    const bool insideOnly =
+        settings.orientation == kInternal && (objectKind == kFileKind || objectKind == kPolygonKind);
+    return builder.WritePolygons(target, kCellsByDepth, insideOnly);
+}
+
+bool CreateBufferZone(gobRec* object, Tlive* editing, bool& objectChanged) {
+    objectChanged = false;
+    if (object == nullptr)
+        return false;
+    const int kind = object->kind;
+    TbufferSource source;
+    {
+        draFileRecPtr file;
+        if (!CreateDrawingFile(file, source.path))
+            return false;
+        WriteDrawingObject(file.get(), object);
+        if (!CloseDrawingFile(file))
+            return false;
+    }
+    TKTdlg shell;
+    shell.setWindowTitle(QString("Buffer zone - ") + KindWord(kind));
+    auto* frame = new TBufFrame(nullptr, kind);
+    shell.PlaceFrame(frame);
+    bool keepOriginal = true;
+    shell.OnOK = [&](QObject*) {
+        frame->Apply();
+        keepOriginal = frame->CheckBox2->isChecked();
+        if (editing && editing->live) {
+            const TwaitCursor wait;
+            const TbufferSettings settings = StoredBufferSettings();
+            const std::string target = TempFolder() + "buftarget.dra";
+            if (BuildObjectBufferZones(source.path, target, kind, settings, keepOriginal))
+                editing->live->AddFile(target);
+            DeleteFileIfThere(target);
+        }
+        shell.SetModalResult(mrOk);
+    };
+    if (shell.exec() != mrOk)
+        return false;
+    objectChanged = !keepOriginal;
     return true;
 }

@@ -6,6 +6,8 @@
 #include <string>
 
 class QCheckBox;
+class Tlive;
+struct gobRec;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -51,3 +53,13 @@ public:
 // "Generate buffer zone" for a whole file: after OK the [buffer] keys are copied into the step
 // of the script. True after OK.
 bool AskBufferZones(const std::string& scriptFile, const std::string& stepSection);
+
+// "Create buffer zone" for one live-layer object (a line, polygon or point symbol): after OK the
+// zones are built round the object at once (the object alone in "bufsource.dra" of the temporary
+// folder) and appended to the live drawing. True after OK; `objectChanged` is then true when
+// "Keep original object" was unchecked.
+bool CreateBufferZone(gobRec* object, Tlive* editing, bool& objectChanged);
+// The zones round the object file as the frame builds them for an object of the kind, into the
+// target: lines, or polygons when asked.
+bool BuildObjectBufferZones(const std::string& source, const std::string& target, int objectKind,
+                            const TbufferSettings& settings, bool keepOriginal);

@@ -10,6 +10,7 @@
 #include "geometry/npSubtract.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nBufDlg.h"
 #include "live/nDlgSnap.h"
 #include "live/nUndo.h"
 #include "platform/MessageService.h"
@@ -238,6 +239,13 @@ bool TGobActions::RunObjectAction(int number) {
         live->CutObjects(*object, number == 913, true);
         return true;
     }
+    case 912: {
+        bool changed = false;
+        if (!CreateBufferZone(object, editing, changed))
+            return false;
+        objectChanged = changed;
+        return true;
+    }
     case 914:
         ReverseNodes(object);
         return true;
@@ -246,8 +254,8 @@ bool TGobActions::RunObjectAction(int number) {
         object->params[0] = 1;
         return true;
     default:
-        // 908 to 911 wait for the vertex actions they stand on, 912 for the buffer zone frame,
-        // 915 and 916 for the surface probe.
+        // 908 to 911 wait for the vertex actions they stand on, 915 and 916 for the surface
+        // probe.
         return false;
     }
 }

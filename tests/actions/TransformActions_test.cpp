@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The coordinate, id, label and buffer zone actions: their catalogue entries, the id and caption
-// copies, and a run that is refused while an action's routine is missing.
+// The coordinate, id, label and buffer zone actions: their catalogue entries and the id and
+// caption copies.
 #include "actions/ActionCatalogue.h"
 
 #include "tests/actions/ActionFixture.h"
@@ -74,15 +74,6 @@ TEST_F(TransformAndLabelActions, TheCatalogueListsTheirEntries) {
         EXPECT_EQ(lines[1], "source=  !required");
         EXPECT_EQ(lines.back(), row.lastParameter);
     }
-}
-
-TEST_F(TransformAndLabelActions, AScriptStepIsRefusedNamingTheMissingRoutine) {
-    const std::string source = Write("roads.dra", "drawing");
-    EXPECT_EQ(Run({"code=3812\nsource=" + source + "\ntarget=" + Path("zones.dra") + "\nwidth=10\n"}),
-              kActionFailed);
-    EXPECT_EQ(MessageText, "3812 not carried out: waits for BufferZones");
-    EXPECT_FALSE(std::filesystem::exists(Path("zones.dra")));
-    EXPECT_EQ(m_folder.read("roads.dra"), "drawing");
 }
 
 // The two name copies run: ids become captions and captions ids, written to the target.

@@ -4,8 +4,8 @@
 #include "base/bPolyIni.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
-#include "layout/nValue.h"
 #include "base/nUtils.h"
+#include "layout/nValue.h"
 #include "live/nUndo.h"
 
 #include "actions/ActionCatalogue.h"
@@ -14,6 +14,7 @@
 #include "actions/nAction.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "live/nBufDlg.h"
 #include "live/nDlgFind.h"
 #include "live/nFind.h"
 #include "platform/FileSystem.h"
@@ -29,9 +30,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QCoreApplication>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -249,10 +250,38 @@ TEST_F(LiveActions, AnIslandInsideThePolygonIsCutOut) {
 
 TEST_F(LiveActions, ActionsWhoseCalleesAreMissingRunNothing) {
     object = MakeObject(ObjectPolygon, "P1", "0 0, 10 0, 10 10, 0 0");
-    for (int code : {912, 915})
-        EXPECT_FALSE(Run(code)) << code;
+    EXPECT_FALSE(Run(915));
     EXPECT_FALSE(frame->objectChanged);
     EXPECT_EQ(Shape(*object), "0 0, 10 0, 10 10, 0 0");
+}
+
+TEST_F(LiveActions, ABufferZoneRoundTheObjectJoinsTheLiveLayerAfterOk) {
+    object = MakeObject(ObjectPolygon, "P1", "0 0, 0 40, 40 40, 40 0, 0 0");
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        EXPECT_EQ(shell->windowTitle(), "Buffer zone - polygon");
+        auto* frame = static_cast<TBufFrame*>(shell->HostedFrame);
+        frame->Edit1->setText("5");
+        frame->OrientationBox->setCurrentIndex(0);
+        frame->CheckBox1->setChecked(true);
+        frame->CheckBox2->setChecked(false);
+        frame->CheckBox3->setChecked(false);
+        shell->OKBut->click();
+    });
+    EXPECT_TRUE(Run(912));
+    EXPECT_TRUE(frame->objectChanged);
+    // One external ring: the residual (the polygon itself) and the original are left out.
+    const std::vector<std::string> objects = Objects();
+    ASSERT_EQ(objects.size(), 1u);
+    EXPECT_EQ(objects[0].substr(0, 3), "2: ");
+    EXPECT_FALSE(FileIsThere(TempFolder() + "bufsource.dra"));
+    EXPECT_FALSE(FileIsThere(TempFolder() + "buftarget.dra"));
+
+    frame->objectChanged = false;
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_FALSE(Run(912));
+    EXPECT_FALSE(frame->objectChanged);
+    EXPECT_EQ(Objects().size(), 1u);
 }
 
 TEST_F(LiveActions, TheObjectCutsOrTrimsTheLiveLayer) {
@@ -512,12 +541,12 @@ TEST_F(LiveActions, FindObjectsAsksItsCriteriaAndOnTheLiveLayerSelects) {
     // stays, and no success is reported, so nothing replaces it.
     RegisterCommandMessages();
     std::vector<intptr_t> commands;
-    platform::MessageWindow mainForm("", [&commands](uint32_t message, platform::MessageParam wParam,
-                                                     platform::MessageLong) {
-        if (message == InternalCommandMessage)
-            commands.push_back(static_cast<intptr_t>(wParam));
-        return platform::MessageLong(0);
-    });
+    platform::MessageWindow mainForm(
+        "", [&commands](uint32_t message, platform::MessageParam wParam, platform::MessageLong) {
+            if (message == InternalCommandMessage)
+                commands.push_back(static_cast<intptr_t>(wParam));
+            return platform::MessageLong(0);
+        });
     SetMainFormWindow(mainForm.Handle());
     AnswerCriteria("id=A*");
     EXPECT_FALSE(RunActionOnFile(3610, drawing, drawing, &live, "dra"));
