@@ -100,10 +100,13 @@ int main(int argc, char** argv) {
     ThitManager hits;
     TCursorOver panel(hits);
     panel.Informant().SetProject(project);
-    const double ours = benchtiming::BestSeconds(3, [&] {
-        for (const auto& [x, y] : path)
-            panel.Informant().PointerEvent(10, x, y, MetresPerPixel);
-    }) / Moves;
+    const double ours =
+        benchtiming::BestSeconds(3,
+                                 [&] {
+                                     for (const auto& [x, y] : path)
+                                         panel.Informant().PointerEvent(10, x, y, MetresPerPixel);
+                                 }) /
+        Moves;
     std::printf("  pointer move, drawing file   ours %9.6f s per move (%s %.0f ms)\n", ours,
                 ours < FrameSeconds ? "under" : "OVER", FrameSeconds * 1000);
 
@@ -112,15 +115,24 @@ int main(int argc, char** argv) {
     if (!ogrinfo.empty()) {
         const double r = 3 * MetresPerPixel;
         bool ran = true;
-        peer = benchtiming::BestSeconds(1, [&] {
-                   for (int i = 0; i < PeerQueries; ++i) {
-                       const auto& [x, y] = path[static_cast<size_t>(i) * (Moves / PeerQueries)];
-                       const std::vector<std::string> arguments = {
-                           "-ro", "-q", "-spat", std::to_string(x - r), std::to_string(y - r), std::to_string(x + r),
-                           std::to_string(y + r), shapefile, std::filesystem::path(shapefile).stem().string()};
-                       ran = platform::RunAndRead(ogrinfo, arguments, 600 * 1000).has_value() && ran;
-                   }
-               }) /
+        peer = benchtiming::BestSeconds(
+                   1,
+                   [&] {
+                       for (int i = 0; i < PeerQueries; ++i) {
+                           const auto& [x, y] = path[static_cast<size_t>(i) * (Moves / PeerQueries)];
+                           const std::vector<std::string> arguments = {
+                               "-ro",
+                               "-q",
+                               "-spat",
+                               std::to_string(x - r),
+                               std::to_string(y - r),
+                               std::to_string(x + r),
+                               std::to_string(y + r),
+                               shapefile,
+                               std::filesystem::path(shapefile).stem().string()};
+                           ran = platform::RunAndRead(ogrinfo, arguments, 600 * 1000).has_value() && ran;
+                       }
+                   }) /
                PeerQueries;
         if (!ran)
             peer = -1;

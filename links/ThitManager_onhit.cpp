@@ -400,7 +400,7 @@ void ThitManager::OpenHitDocument() {
         if (atom != 0 &&
             !platform::PostMessage(MainFormWindow(), OutsideCommandMessage, kOpenFileRequest, atom))
             platform::GlobalDeleteAtom(atom);
-    } else if (type == FileTypeProgram) {
+    } else if (IsProgramFile(path)) {
         StartLinkedProgram(path, {hit.id});
     } else {
         OpenNoteFile(path, hit.id, NoteKindOfFile(path));

@@ -131,7 +131,7 @@ void ThitManager::RunSimpleProgram() {
             continue;
         }
         const int32_t type = FileTypeOf(first);
-        if (type == FileTypeProgram) {
+        if (IsProgramFile(ProgramOfValue(first, project))) {
             const std::string program = ProgramOfValue(first, project);
             const std::string mode = LowerText(rest);
             if (mode == "sylvaline") {

@@ -114,6 +114,15 @@ std::string ReplaceMarkers(const std::string& word, const std::vector<std::strin
     return result;
 }
 
+// A folder token at the start; any other text in angle brackets there is a hit token.
+bool StartsWithFolderToken(const std::string& text) {
+    const std::string lower = LowerText(text);
+    for (const char* token : {"<base>", "<configdir>", "<tempdir>", "<appdata>", "<windisk>"})
+        if (lower.rfind(token, 0) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 THitFacts FactsOfHitObject(const gobRec& object, const std::string& id, const std::string& file) {
@@ -264,7 +273,8 @@ std::vector<std::string> HitParameters(const std::string& parameterText, const T
     std::string items = comma == std::string::npos ? std::string() : parameterText.substr(comma + 1);
     if (LowerText(templateText) == "sylvaline 3")
         templateText = "\"<id>\" \"<label>\" <area> <length> <seed> \"<file>\"";
-    templateText = ExpandFolderMacro(templateText);
+    if (StartsWithFolderToken(templateText))
+        templateText = ExpandFolderMacro(templateText);
     std::vector<std::string> texts;
     std::string expanded = ExpandWithMarkers(templateText, facts, &texts);
     std::vector<std::string> arguments;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "links/nLinkedProgram.h"
 
+#include "base/nTypes.h"
+#include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "platform/Process.h"
 
@@ -14,6 +16,13 @@ std::set<std::string>& ApprovedPrograms() {
 }
 
 } // namespace
+
+bool IsProgramFile(const std::string& path) {
+    if (FileTypeOf(path) == FileTypeProgram)
+        return true;
+    return (path.find('/') != std::string::npos || path.find('\\') != std::string::npos) &&
+           !platform::ResolveProgram(platform::NativePath(path)).empty();
+}
 
 bool StartLinkedProgram(const std::string& program, const std::vector<std::string>& arguments) {
     if (program.empty())

@@ -10,6 +10,8 @@
 // later starts of that program run at once until the next project opening. Programs start with an
 // argument vector, never through a shell.
 
+// A program file: a ".exe" name, or a file this system can run.
+bool IsProgramFile(const std::string& path);
 // False when the user said No or the program could not be started.
 bool StartLinkedProgram(const std::string& program, const std::vector<std::string>& arguments);
 // Every program must be confirmed again (a project was opened).

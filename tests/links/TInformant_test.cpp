@@ -4,12 +4,14 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nScale.h"
+#include "base/nTypes.h"
 #include "base/nUnits.h"
 #include "links/TCursorOver.h"
 #include "links/ThitManager.h"
 #include "render/dPaint.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/vector/ObjectText.h"
+#include "vector/bPoly.h"
 #include "vector/nVector.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +43,7 @@ protected:
         IniWriteText(m_project, "Map", "layers", "3");
         for (int i = 1; i <= 3; ++i) {
             const std::string section = "Map-layer " + std::to_string(i);
+            IniWriteText(m_project, section, "file type", "dra");
             IniWriteText(m_project, section, "files", "1");
             IniWriteText(m_project, section, "file 1", drawing);
         }

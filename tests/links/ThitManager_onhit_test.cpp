@@ -20,7 +20,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -31,6 +31,26 @@
 #include <vector>
 
 namespace {
+
+// Closes every modal window that opens while it lives and keeps their captions.
+class ModalWatcher {
+public:
+    ModalWatcher() {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            captions.push_back(modal->windowTitle().toStdString());
+            modal->close();
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> captions;
+
+private:
+    QTimer m_timer;
+};
 
 struct Shape {
     uint8_t kind;
@@ -196,18 +216,12 @@ TEST_F(OnHitTest, TheHighestRankedLayerRunsOnceAndANoteComesFirst) {
     Query();
     ASSERT_EQ(m_hits.hits.size(), 2u);
     EXPECT_EQ(m_hits.level, kOnHitProgram);
-    bool dialogShown = false;
-    testsupport::WhenModalShows([&](QWidget* modal) {
-        dialogShown = true;
-        modal->close();
-    });
+    ModalWatcher windows;
     platform::SetNextMessageAnswer(platform::AnswerYes);
     m_hits.DoOnHit();
     // The program is started without a hit file, and no record page opens.
     EXPECT_EQ(Runs(1), (std::vector<std::vector<std::string>>{{}}));
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-    EXPECT_FALSE(dialogShown);
+    EXPECT_TRUE(windows.captions.empty());
 }
 
 TEST_F(OnHitTest, ANoteFirstInTheListOpensInsteadOfTheLevelsAction) {
@@ -282,8 +296,12 @@ TEST_F(OnHitTest, OneDatabaseHitShowsItsRecordAndSeveralAnEditableExtract) {
         caption = modal->windowTitle().toStdString();
         nDataRead::TdataRead extract;
         extractThere = extract.Open(TempFolder() + "extract.dbf");
-        for (int32_t r = 0; r < extract.RecordCount(); ++r)
-            extracted.push_back(extract.GetText(0, r) + "|" + extract.GetText(1, r));
+        for (int32_t r = 0; r < extract.RecordCount(); ++r) {
+            std::string id, owner;
+            extract.GetText(0, r, id);
+            extract.GetText(1, r, owner);
+            extracted.push_back(id + "|" + owner);
+        }
         extract.Close();
         modal->close();
     });
