@@ -151,7 +151,7 @@ bool ThitManager::DoOnHit() {
         level = 0;
         return false;
     }
-    if (live && LiveFieldsOn() &&
+    if (live && live->LiveTable() && LiveFieldsOn() &&
         std::any_of(hits.begin(), hits.end(), [](const ThitRec& hit) { return hit.source == 0; }))
         return EditLiveHitRecords();
     if (beforeActionHook)
