@@ -7,6 +7,8 @@
 #include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nKTdlg.h"
+#include "links/TCursorOver.h"
+#include "links/TInformant.h"
 #include "links/ThitManager.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
@@ -18,6 +20,7 @@
 #include "vector/nVector.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -152,6 +155,25 @@ TEST_F(MapFrameQueryTest, AClickOnADocumentLayersObjectOpensItsLinkedDocument) {
     Click(150, 150);
     EXPECT_EQ(windows.captions, std::vector<std::string>{"parcel 7"});
     EXPECT_EQ(m_frame->HitManager().level, 0);
+}
+
+TEST_F(MapFrameQueryTest, PointerMovesNameTheObjectUnderThePointerOnTheCursorOverPanel) {
+    IniWriteText(m_workingCopy, "Map-layer 1", "name", "Parcels");
+    IniWriteText(m_workingCopy, "Map-layer 1", "show cursor over", "yes");
+    // What a project opening does.
+    m_frame->Informant().SetProject(m_workingCopy);
+    EXPECT_TRUE(m_frame->CursorOver().isVisible());
+    Panel().mouseX = 150;
+    Panel().mouseY = 150;
+    Panel().eventKind = kMouseMoveEvent;
+    Panel().toolAtEvent = Panel().tool;
+    m_frame->DoCommand(kPanelMouseCommand, 0);
+    const std::string row = m_frame->Informant().layers->item(0)->text().toStdString();
+    EXPECT_EQ(row.rfind("Parcels: parcel 7,  Area: ", 0), 0u) << row;
+    Panel().mouseX = 300;
+    Panel().mouseY = 300;
+    m_frame->DoCommand(kPanelMouseCommand, 0);
+    EXPECT_EQ(m_frame->Informant().layers->item(0)->text().toStdString(), "Parcels");
 }
 
 TEST_F(MapFrameQueryTest, ADataQueryClickOnALiveNoteShowsTheNoteInsteadOfSearching) {
