@@ -5,7 +5,7 @@
 // the pointer and, when the object changed, looks its text up and rewrites the row. The peer is
 // `ogrinfo -spat` answering a point query (a box of 3 pixels round the point) on the shapefile,
 // timed per query as the program it is. The figures are per move and per query.
-//   TCursorOver_bench [data folder]
+//   TCursorOver_bench [data folder [moves]]
 #include "BestTime.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -18,6 +18,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int Moves = 10000;
+constexpr int DefaultMoves = 10000;
 constexpr int PeerQueries = 20;
 constexpr double MetresPerPixel = 2;
 // A move may take at most this long for the panel to keep up with the pointer.
@@ -68,6 +69,7 @@ int main(int argc, char** argv) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     const std::string data = DataFolder(argc, argv);
+    const int Moves = argc > 2 ? std::max(PeerQueries, std::atoi(argv[2])) : DefaultMoves;
     const std::string shapefile = data + "polygons.shp";
     if (!std::filesystem::exists(shapefile)) {
         std::printf("no %s: make the benchmark data first (make-data.sh)\n", shapefile.c_str());
