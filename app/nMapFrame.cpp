@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapFrame.h"
+#include "links/TCursorOver.h"
 #include "links/ThitManager.h"
 
 #include "app/nCustom.h"
@@ -82,7 +83,9 @@ void TMapFrame::SetWindowMode(int mode) {
 // close-down that hangs tells where.
 TMapFrame::~TMapFrame() {
     TraceMessage("closing down 2.1");
-    // The hit manager lets go of the live layer's selection before the layer goes.
+    // The informant searches with the hit manager; the hit manager lets go of the live layer's
+    // selection before the layer goes.
+    m_cursorOver.reset();
     m_hits.reset();
     // The live layer goes with its frame, and with it the journal of its changes.
     m_live.reset();

@@ -31,6 +31,8 @@ class QRect;
 class TCustom;
 class Temf;
 class TgLL;
+class TCursorOver;
+class TInformant;
 class ThitManager;
 struct gobRec;
 class Tlive;
@@ -314,6 +316,9 @@ public:
     TliveLay* LiveLayer() const { return m_live.get(); }
     // The frame's hit manager, made on first use, on the working copy and the live layer.
     ThitManager& HitManager();
+    // The cursor-over panel and its informant, made with the hit manager.
+    TCursorOver& CursorOver();
+    TInformant& Informant();
     // Queries (nMapFrame_query.cpp): a click or drag of the "Data query" or "Select" tool, a
     // drawn query shape, command 1146 on the corners a zoom window gave, and the options dialog.
     void QueryClick(int mode);
@@ -541,6 +546,7 @@ private:
     std::unique_ptr<TgLL> m_converter;
     std::unique_ptr<TliveLay> m_live;
     std::unique_ptr<ThitManager> m_hits;
+    std::unique_ptr<TCursorOver> m_cursorOver;
     std::unique_ptr<TliveBox> m_editBox;
     std::unique_ptr<Tlive> m_editing;
     void BuildEditingState();

@@ -22,6 +22,7 @@
 #include "base/npWait.h"
 #include "data/nIniFile.h"
 #include "geodesy/ngLL.h"
+#include "links/TInformant.h"
 #include "platform/FileSystem.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
@@ -303,6 +304,7 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
         FitToOwner();
     if (m_manager)
         m_manager->SetProject(workingCopy);
+    Informant().SetProject(workingCopy);
     ArrangeControls(configuration);
     OpenRemoteServer();
     if (m_manager)

@@ -6,9 +6,11 @@
 #include "app/nMapFrame.h"
 #include "app/nTracker.h"
 #include "base/bPolyIni.h"
-#include "base/nCursors.h"
 #include "base/bbase.h"
+#include "base/nCursors.h"
 #include "base/nDefault.h"
+#include "links/TCursorOver.h"
+#include "links/TInformant.h"
 #include "links/ThitManager.h"
 #include "links/nDataOpt.h"
 #include "live/Tlive.h"
@@ -31,11 +33,35 @@ ThitManager& TMapFrame::HitManager() {
     if (!m_hits) {
         m_hits = std::make_unique<ThitManager>();
         m_hits->beforeActionHook = [](int32_t) {};
+        m_hits->setHitDialog = [this](QWidget* dialog) {
+            if (!m_panel)
+                return;
+            m_panel->calloutDialog = dialog;
+            if (!dialog)
+                m_panel->Paint();
+        };
+        m_hits->holdMap = [this](bool hold) {
+            if (!m_panel)
+                return;
+            m_panel->quickPreview = hold;
+            m_panel->Paint();
+        };
+        m_hits->liveLayerChanged = [this] { LiveChanged(); };
+        m_cursorOver = std::make_unique<TCursorOver>(*m_hits);
     }
     m_hits->projectFile = workingCopy;
     m_hits->SetLiveLayer(m_live.get());
     m_hits->panelSearchRadius = m_panel ? &m_panel->calloutRadius : nullptr;
     return *m_hits;
+}
+
+TCursorOver& TMapFrame::CursorOver() {
+    HitManager();
+    return *m_cursorOver;
+}
+
+TInformant& TMapFrame::Informant() {
+    return CursorOver().Informant();
 }
 
 void TMapFrame::QueryClick(int mode) {
@@ -94,6 +120,9 @@ void TMapFrame::QueryClick(int mode) {
         hits.FindInLiveLayer(true, true, hits.hits, nullptr, startX, startY, x, y, MetresPerPixel());
     }
     hits.EndQuery();
+    if (!hits.hits.empty() && hits.DoOnHit() &&
+        IniYesNo(workingCopy, "Data query", "refresh after query", false))
+        Redraw();
 }
 
 void TMapFrame::QueryByObject(gobRec& object, int mode) {
@@ -109,14 +138,16 @@ void TMapFrame::QueryByObject(gobRec& object, int mode) {
             hits.ShowSelection();
         return;
     }
-    hits.FindInProject(false, SearchFromBottom(workingCopy, "Data query"), &object, 0, 0, 0, 0,
-                       MetresPerPixel());
+    if (hits.FindInProject(false, SearchFromBottom(workingCopy, "Data query"), &object, 0, 0, 0, 0,
+                           MetresPerPixel()))
+        hits.DoOnHit();
 }
 
 void TMapFrame::ZoomWindowQuery() {
     ThitManager& hits = HitManager();
-    hits.FindInProject(false, SearchFromBottom(workingCopy, "Data query"), nullptr, zoomQueryX1, zoomQueryY1,
-                       zoomQueryX2, zoomQueryY2, MetresPerPixel());
+    if (hits.FindInProject(false, SearchFromBottom(workingCopy, "Data query"), nullptr, zoomQueryX1,
+                           zoomQueryY1, zoomQueryX2, zoomQueryY2, MetresPerPixel()))
+        hits.DoOnHit();
 }
 
 void TMapFrame::EditQueryOptions() {

@@ -10,6 +10,7 @@
 #include "app/nMapPanel.h"
 #include "app/nMenu.h"
 #include "app/nScreenConfig.h"
+#include "links/TInformant.h"
 #include "live/Tlive.h"
 #include "live/nUndo.h"
 #include "project/nManage.h"
@@ -33,6 +34,11 @@ void TMapFrame::PanelMouseEvent() {
     if (!m_panel)
         return;
     PixelToGround(cursorX, cursorY, m_panel->mouseX, m_panel->mouseY);
+    if (m_panel->eventKind == kMouseMoveEvent) {
+        TInformant& informant = Informant();
+        informant.mouseState = m_panel->leftDown ? 1 : 0;
+        informant.PointerEvent(10, cursorX, cursorY, MetresPerPixel());
+    }
     const int mode = m_panel->toolAtEvent;
     if (EditingMouseEvent(m_panel->eventKind, mode)) {
         ShowCursorPosition();

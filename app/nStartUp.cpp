@@ -13,6 +13,7 @@
 #include "base/nOS.h"
 #include "base/nUtils.h"
 #include "data/nDatabase.h"
+#include "links/nAccessServer.h"
 #include "platform/DeadRunLeftovers.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -149,6 +150,13 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                          InitShutdownTrace(BaseFolder);
                          return true;
                      }});
+    // Access work later finds its server running; where there is none nothing is started and
+    // nothing is said.
+    steps.push_back({"13b", "", StartExit::GoOn, nullptr, [] {
+                         if (LowerText(ReadPreference("Start up:Load MS Access")) == "yes")
+                             StartAccessServer();
+                         return true;
+                     }});
     return steps;
 }
 
@@ -183,6 +191,7 @@ void CloseDown(TKartolo*& window, bool pathOnly) {
             window = nullptr;
             // The scripts' databases close while the program's libraries are all still there.
             CloseAllDatabases();
+            StopAccessServer();
             TraceMessage("close down 6.1");
             TraceMessage("close down 7");
         } catch (...) {

@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class QWidget;
 class TliveLay;
 class Tvector;
+struct THitFacts;
 
 // The kinds of query the hit manager tells apart.
 enum ThitQueryKind : int32_t {
@@ -101,6 +103,33 @@ public:
     // Reads the object of the hit into the work object.
     bool LoadHit(const ThitRec& hit);
 
+    // What happens with the hits of a query (the highest-ranked layer's action, run once): a
+    // note under the click opens; with an outside link in use its hook gets the hits; with live
+    // fields on, live hits show their records; otherwise the action of the level runs. True only
+    // when a record page reports a change. The level is back to 0 after the hook or an action.
+    bool DoOnHit();
+    // The actions, each on the manager's hit list.
+    void ShowHitReport();
+    bool EditHitRecords();
+    bool EditLiveHitRecords();
+    void OpenHitDocument();
+    void RunHitProgram();
+    void RunSimpleProgram();
+    void OpenHitNote();
+    // The report's text for the current hits (each object loaded).
+    std::string HitReport();
+    // "hit.txt" of the temporary folder with a block per hit and the items given; false when it
+    // could not be written.
+    bool WriteHitFile(const std::string& path, const std::vector<std::string>& items);
+    // The index of the first hit whose layer runs the action of the level (the hits of lower
+    // layers found before it do not name what runs); the first hit when none does.
+    size_t FirstHitOfLevel() const;
+    // The facts of hit `index` (its object loaded), with its layer's style name.
+    THitFacts HitFacts(size_t index);
+    // The project file a hit's layer belongs to (the project or one of its backgrounds) and the
+    // layer's section there; false for a hit without a layer.
+    bool HitLayer(const ThitRec& hit, std::string& project, std::string& section) const;
+
     int32_t level = 0;
     bool recording = false;
     int32_t queryKind = kPointQuery;
@@ -127,6 +156,12 @@ public:
     std::function<void(int32_t position)> showInLinker;
     std::function<void(ThitManager&)> onHitHook;
     std::function<void(int32_t)> beforeActionHook;
+    // The map frame's part in the actions: the dialog the map panel points to while it is open
+    // (nil: none), holding the map still while a table editor is open, and the live layer's
+    // changed hook.
+    std::function<void(QWidget*)> setHitDialog;
+    std::function<void(bool)> holdMap;
+    std::function<void()> liveLayerChanged;
 
 private:
     struct Query;

@@ -7,22 +7,54 @@
 #include "base/nCursors.h"
 #include "base/nDefault.h"
 #include "base/nKTdlg.h"
+#include "links/TCursorOver.h"
+#include "links/TInformant.h"
 #include "links/ThitManager.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
+#include "platform/FileSystem.h"
 #include "tests/app/MapFrameCommands.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
+#include <QApplication>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 namespace {
+
+// Closes every modal dialog that opens while it lives, keeping each one's caption and, for the
+// query report, its text.
+class ModalCloser {
+public:
+    ModalCloser() {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible())
+                return;
+            captions.push_back(modal->windowTitle().toStdString());
+            if (auto* memo = modal->findChild<QPlainTextEdit*>("Memo"))
+                texts.push_back(memo->toPlainText().toStdString());
+            modal->close();
+        });
+        m_timer.start();
+    }
+    std::vector<std::string> captions;
+    std::vector<std::string> texts;
+
+private:
+    QTimer m_timer;
+};
 
 // The panel shows ground (4600 + column, 5300 - row) at 1 metre per pixel.
 class MapFrameQueryTest : public apptest::MapFrameCommandTest {
@@ -70,6 +102,7 @@ protected:
 };
 
 TEST_F(MapFrameQueryTest, DataQueryClicksDragsAndDrawnShapesFindTheLayersObjects) {
+    ModalCloser reports;
     Tool(LiveToolDataQuery);
     Click(150, 150);
     EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
@@ -107,9 +140,44 @@ TEST_F(MapFrameQueryTest, DataQueryClicksDragsAndDrawnShapesFindTheLayersObjects
     m_frame->zoomQueryY1 = m_frame->zoomQueryY2 = 5150;
     m_frame->DoCommand(kZoomWindowQuery, 0);
     EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
+    // Every query that found something showed its report; the empty click showed none.
+    EXPECT_EQ(reports.captions, std::vector<std::string>(5, "Data query"));
+}
+
+TEST_F(MapFrameQueryTest, AClickOnADocumentLayersObjectOpensItsLinkedDocument) {
+    IniWriteText(m_workingCopy, "Map-layer 1", "on hit", "document");
+    IniWriteText(m_workingCopy, "Map-layer 1", "link-parcel 7", "deeds.txt page 2");
+    const std::string deeds = path("deeds.txt");
+    platform::ReplaceFileContent(deeds, "Sold in 1921.");
+    IniWriteText(m_workingCopy, "Project", "filename", path("parcels.geo"));
+    ModalCloser windows;
+    Tool(LiveToolDataQuery);
+    Click(150, 150);
+    EXPECT_EQ(windows.captions, std::vector<std::string>{"parcel 7"});
+    EXPECT_EQ(m_frame->HitManager().level, 0);
+}
+
+TEST_F(MapFrameQueryTest, PointerMovesNameTheObjectUnderThePointerOnTheCursorOverPanel) {
+    IniWriteText(m_workingCopy, "Map-layer 1", "name", "Parcels");
+    IniWriteText(m_workingCopy, "Map-layer 1", "show cursor over", "yes");
+    // What a project opening does.
+    m_frame->Informant().SetProject(m_workingCopy);
+    EXPECT_TRUE(m_frame->CursorOver().isVisible());
+    Panel().mouseX = 150;
+    Panel().mouseY = 150;
+    Panel().eventKind = kMouseMoveEvent;
+    Panel().toolAtEvent = Panel().tool;
+    m_frame->DoCommand(kPanelMouseCommand, 0);
+    const std::string row = m_frame->Informant().layers->item(0)->text().toStdString();
+    EXPECT_EQ(row.rfind("Parcels: parcel 7,  Area: ", 0), 0u) << row;
+    Panel().mouseX = 300;
+    Panel().mouseY = 300;
+    m_frame->DoCommand(kPanelMouseCommand, 0);
+    EXPECT_EQ(m_frame->Informant().layers->item(0)->text().toStdString(), "Parcels");
 }
 
 TEST_F(MapFrameQueryTest, ADataQueryClickOnALiveNoteShowsTheNoteInsteadOfSearching) {
+    ModalCloser reports;
     gobRecPtr note = ObjectFromText(ObjectNote, "4750 5000");
     note->styleNumber = 0;
     SetObjectString(note->id, "reminder");
@@ -119,13 +187,8 @@ TEST_F(MapFrameQueryTest, ADataQueryClickOnALiveNoteShowsTheNoteInsteadOfSearchi
     Tool(LiveToolDataQuery);
     Click(150, 150);
     ASSERT_EQ(Found(), std::set<std::string>({"parcel 7"}));
-    std::string caption;
-    testsupport::WhenModalShows([&](QWidget* modal) {
-        caption = modal->windowTitle().toStdString();
-        modal->close();
-    });
     Click(150, 300);
-    EXPECT_EQ(caption, "reminder");
+    EXPECT_EQ(reports.captions, (std::vector<std::string>{"Data query", "reminder"}));
     // The hits of the last search stay as they were.
     EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
 }

@@ -46,7 +46,7 @@ TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
         std::string lastRun;
     };
     const Case cases[] = {
-        {"1", "Install: Initialization failed", StartExit::GoOn, "13a"},
+        {"1", "Install: Initialization failed", StartExit::GoOn, "13b"},
         {"3", "", StartExit::CloseDownPath, "3"},
         {"6", "Install: Check installation failed", StartExit::CloseDownPath, "6"},
         {"8", "Install: Get instance failed", StartExit::EndAtOnce, "8"},
@@ -54,6 +54,7 @@ TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
         {"11", "Install: Form creation failed", StartExit::EndAtOnce, "11"},
         {"12", "Install: Record instance failed", StartExit::EndAtOnce, "12"},
         {"13", "Install: Start window failed", StartExit::EndAtOnce, "13"},
+        {"13b", "", StartExit::GoOn, "13b"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("step " + c.step);
@@ -75,8 +76,8 @@ TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
 TEST(StartUp, StepsRunInTheirFixedOrder) {
     std::vector<std::string> ran;
     RunStartSteps(StepsWithFaultIn("", ran), false);
-    const std::vector<std::string> order = {"1",  "1a", "2",   "3",  "4",  "5",   "6",  "8",
-                                            "8a", "10", "10a", "11", "12", "12a", "13", "13a"};
+    const std::vector<std::string> order = {"1",  "1a",  "2",  "3",  "4",   "5",  "6",   "8",  "8a",
+                                            "10", "10a", "11", "12", "12a", "13", "13a", "13b"};
     EXPECT_EQ(ran, order);
 }
 

@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "links/TInformant.h"
+
+#include "base/bPolyIni.h"
+#include "base/bbase.h"
+#include "base/nScale.h"
+#include "base/nTypes.h"
+#include "base/nUnits.h"
+#include "links/TCursorOver.h"
+#include "links/ThitManager.h"
+#include "links/nLinkedProgram.h"
+#include "vector/bPoly.h"
+#include "vector/btypes.h"
+
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPointerMoved = 10;
+
+} // namespace
+
+TInformant::TInformant(ThitManager& hitManager, TCursorOver* window, QWidget* parent)
+    : QWidget(parent), panelWindow(window), m_hitManager(hitManager) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layers = new QListWidget(this);
+    layers->setObjectName("layers");
+    layers->setEnabled(false);
+    layers->setFrameShape(QFrame::NoFrame);
+    layers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QPalette palette = layers->palette();
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::ToolTipBase));
+    palette.setColor(QPalette::Disabled, QPalette::Text, palette.color(QPalette::ToolTipText));
+    layers->setPalette(palette);
+    layout->addWidget(layers);
+}
+
+TInformant::~TInformant() = default;
+
+void TInformant::SetProject(const std::string& file) {
+    setEnabled(false);
+    // Programs a new project names are shown to the user again before they first run.
+    ForgetApprovedPrograms();
+    projectFile = file;
+    projectId = IniColourOr(projectFile, "project", "project ID", 0);
+    m_hitManager.projectFile = projectFile;
+    cursorOverLayers.clear();
+    m_texts.clear();
+    layers->clear();
+    const int32_t count = IniColourOr(projectFile, "map", "layers", 0);
+    for (int32_t i = 1; i <= count; ++i) {
+        layerSection = "Map-layer " + std::to_string(i);
+        if (!IniYesNo(projectFile, layerSection, "show cursor over", false))
+            continue;
+        activerec layer;
+        layer.layer = i;
+        std::string type;
+        IniTextOr(projectFile, layerSection, "file type", type, "dra");
+        layer.fileType = FileTypeOf(type);
+        IniText(projectFile, layerSection, "name", layer.name);
+        auto* item = new QListWidgetItem(QString::fromStdString(layer.name), layers);
+        item->setData(Qt::UserRole, i);
+        item->setSizeHint(QSize(0, ScaledItemHeight()));
+        cursorOverLayers.push_back(std::move(layer));
+        m_texts.push_back(std::make_unique<TCursorOverTexts>());
+    }
+    if (panelWindow)
+        panelWindow->FitRows(static_cast<int>(cursorOverLayers.size()));
+}
+
+std::string TInformant::DrawingRow(activerec& layer, const std::string& id, int kind, double length,
+                                   double area, const std::string& text) const {
+    std::string row = layer.name + ": " + id;
+    if (kind == ObjectLine)
+        row += ",  Length: " + GroundLengthTextWithUnit(length);
+    else if (kind == ObjectPolygon)
+        row += ",  Area: " + AreaTextWithUnit(area);
+    return row + ",  " + text;
+}
+
+void TInformant::UpdateDrawingRow(int row, activerec& layer, double x, double y, double metresPerPixel) {
+    hits.clear();
+    m_hitManager.Find(false, true, x, y, x, y, metresPerPixel, nullptr, -layer.layer, hits, false);
+    const int32_t position = hits.empty() ? 0 : hits.front().position;
+    if (position == layer.position)
+        return;
+    layer.position = position;
+    QListWidgetItem* item = layers->item(row);
+    if (!item)
+        return;
+    if (position == 0) {
+        item->setText(QString::fromStdString(layer.name));
+        return;
+    }
+    const ThitRec& hit = hits.front();
+    const std::string text = m_texts[static_cast<size_t>(row)]->TextOf(
+        TempFolder() + "layer" + std::to_string(layer.layer) + ".dat", hit.id);
+    double length = 0, area = 0;
+    if (m_hitManager.LoadHit(hit)) {
+        const gobRec& object = *m_hitManager.workObject;
+        if (object.kind == ObjectLine || object.kind == ObjectPolygon)
+            length = ObjectLength(&object).ToDouble();
+        if (object.kind == ObjectPolygon)
+            area = PolygonArea(&object).ToDouble();
+    }
+    item->setText(QString::fromStdString(DrawingRow(layer, hit.id, hit.kind, length, area, text)));
+}
+
+void TInformant::PointerEvent(int event, double x, double y, double metresPerPixel) {
+    // The vertex events (20, 21) and the pointer's own message are for an outside link only.
+    if (event != kPointerMoved)
+        return;
+    for (size_t i = 0; i < cursorOverLayers.size(); ++i) {
+        activerec& layer = cursorOverLayers[i];
+        if (layer.fileType == FileTypeDrawing)
+            UpdateDrawingRow(static_cast<int>(i), layer, x, y, metresPerPixel);
+    }
+}

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "links/ThitList.h"
+#include "links/nCursorOverText.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QListWidget;
+class TCursorOver;
+class ThitManager;
+
+// One layer of the cursor-over panel: a layer whose "show cursor over" is "yes".
+struct activerec {
+    int32_t layer = 0;
+    int32_t fileType = 0;
+    std::string name;
+    // The position of the object the row shows; 0 for none.
+    int32_t position = 0;
+};
+
+// The map frame's messenger: at each project opening it lists the layers that show the object
+// under the pointer, and at each pointer move it rewrites their rows of the cursor-over panel. A
+// drawing layer's row changes only when the object under the pointer changes, and only then is
+// the layer's text looked up. The hit manager is the frame's (not owned); the panel window hosts
+// this frame.
+class TInformant : public QWidget {
+public:
+    TInformant(ThitManager& hitManager, TCursorOver* panelWindow, QWidget* parent = nullptr);
+    ~TInformant() override;
+
+    void SetProject(const std::string& projectFile);
+    // Event 10: the pointer moved to (x, y) in ground metres, the map at `metresPerPixel`.
+    void PointerEvent(int event, double x, double y, double metresPerPixel);
+
+    QListWidget* layers = nullptr;
+    ThitList hits;
+    std::vector<activerec> cursorOverLayers;
+    std::string layerSection;
+    std::string projectFile;
+    int32_t projectId = 0;
+    TCursorOver* panelWindow = nullptr;
+    // Set by the map frame before a move: 0 button up, 1 button down, other values neither.
+    uint8_t mouseState = 2;
+
+    // The row of a drawing layer for the object found (its text looked up); the layer name for
+    // none.
+    std::string DrawingRow(activerec& layer, const std::string& id, int kind, double length, double area,
+                           const std::string& text) const;
+
+private:
+    void UpdateDrawingRow(int row, activerec& layer, double x, double y, double metresPerPixel);
+
+    ThitManager& m_hitManager;
+    std::vector<std::unique_ptr<TCursorOverTexts>> m_texts;
+};
