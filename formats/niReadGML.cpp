@@ -99,6 +99,11 @@ void Txml::LoadFeatureCodes(const std::string& tableFile) {
 
 bool Txml::ReadChunk() {
     m_chunk.clear();
+    // What was held back belongs to the place it was read at: a seek since drops it.
+    if (m_heldAt != Position()) {
+        m_holdingChunk = false;
+        m_pendingOpen = false;
+    }
     if (m_holdingChunk) {
         m_holdingChunk = false;
         m_chunk = m_heldChunk;
@@ -114,6 +119,7 @@ bool Txml::ReadChunk() {
             continue;
         if (c == '<' && !m_chunk.empty()) {
             m_pendingOpen = true;
+            m_heldAt = Position();
             break;
         }
         m_chunk += c;
@@ -121,6 +127,12 @@ bool Txml::ReadChunk() {
             break;
     }
     return !m_chunk.empty();
+}
+
+void Txml::HoldChunk() {
+    m_heldChunk = m_chunk;
+    m_holdingChunk = true;
+    m_heldAt = Position();
 }
 
 bool Txml::SkipTo(const std::string& tag) {
@@ -136,8 +148,7 @@ std::string Txml::NextChunkText() {
         return {};
     // An empty element: the tag that follows is looked at as any other chunk.
     if (m_chunk.front() == '<') {
-        m_heldChunk = m_chunk;
-        m_holdingChunk = true;
+        HoldChunk();
         return {};
     }
     return DecodeEntities(m_chunk);
@@ -171,8 +182,6 @@ void Txml::ReadCoordinates() {
 }
 
 void Txml::ReadHeader() {
-    m_pendingOpen = false;
-    m_holdingChunk = false;
     m_minX = m_minY = m_maxX = m_maxY = 0;
     bool extentClosed = false;
     if (SkipTo("<osgb:queryExtent>")) {
@@ -200,8 +209,6 @@ void Txml::ReadHeader() {
     if (extentClosed)
         return;
     Seek(0);
-    m_pendingOpen = false;
-    m_holdingChunk = false;
     gobRecPtr obj = NewObjectRecord();
     bool first = true;
     while (ReadNextObject(obj.get())) {
@@ -217,8 +224,6 @@ void Txml::ReadHeader() {
     }
     FreeObjectRecord(obj);
     Seek(0);
-    m_pendingOpen = false;
-    m_holdingChunk = false;
     ++m_extentPasses;
 }
 
@@ -282,8 +287,7 @@ void Txml::ReadMember(gobRec* obj, const std::string& memberTag) {
             ReadCoordinates();
             if (m_chunk.front() == '<') {
                 // No coordinates: the tag is looked at as any other chunk.
-                m_heldChunk = m_chunk;
-                m_holdingChunk = true;
+                HoldChunk();
             }
             if (m_coordinates.empty())
                 continue;

@@ -66,6 +66,8 @@ private:
     void ReadCoordinates();
     // The chunk after the current one.
     std::string NextChunkText();
+    // Keeps the current chunk to be read again as the next one.
+    void HoldChunk();
     void ReadMember(gobRec* obj, const std::string& memberTag);
 
     std::string m_chunk;
@@ -79,6 +81,7 @@ private:
     // A tag read in place of a value, looked at as the next chunk.
     std::string m_heldChunk;
     bool m_holdingChunk = false;
+    int64_t m_heldAt = -1;
     int32_t m_extentPasses = 0;
 
 public:

@@ -3,6 +3,7 @@
 
 #include "platform/FileSystem.h"
 #include "tests/support/TempFolder.h"
+#include "vector/nVector.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,32 @@ TEST(BnaWrite, AFailedOutputLeavesTheOldFile) {
         writer.AbandonOutput();
     }
     EXPECT_EQ(platform::ReadWholeFile(path).value_or(""), "old");
+}
+
+} // namespace
+
+namespace {
+
+// The vector front writes and reads BNA files through this converter.
+TEST(BnaThroughTheFront, WrittenAndReadBack) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("front.bna");
+    {
+        Tvector out;
+        ASSERT_TRUE(out.CreateFile(path));
+        gobRecPtr line = NewObjectRecord();
+        line->kind = ObjectLine;
+        SetObjectString(line->id, "7");
+        AddVertices(line.get(), {{1, 2}, {3, 4}});
+        out.WriteObject(line.get());
+        ASSERT_TRUE(out.Close());
+    }
+    Tvector in;
+    ASSERT_TRUE(in.Open(path));
+    gobRecPtr obj = NewObjectRecord();
+    ASSERT_TRUE(in.ReadObject(obj.get()));
+    EXPECT_EQ(Describe(*obj), "1 7/ f0 1,2 3,4");
+    EXPECT_FALSE(in.ReadObject(obj.get()));
 }
 
 } // namespace

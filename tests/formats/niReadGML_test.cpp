@@ -4,8 +4,10 @@
 #include "data/ad_DBF.h"
 #include "formats/nGmlDlg.h"
 #include "platform/KeyState.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "vector/nVector.h"
 
 #include <QCheckBox>
 #include <QListWidget>
@@ -253,6 +255,45 @@ TEST(GmlThemesPage, SelectedThemesFilterTheMembers) {
     page.includePolygonsBox()->setChecked(false);
     ASSERT_TRUE(page.SetSource(path));
     EXPECT_EQ(ReadAll(page.Reader()), (std::vector<std::string>{"1 9 '' s10019 f0 1,1 2,2"}));
+}
+
+} // namespace
+
+namespace {
+
+// The vector front picks the converter by the file type and reads the same objects after a rewind.
+TEST(MasterMapFront, ReadsThroughTheVectorFrontTwice) {
+    testsupport::TempFolder folder;
+    const std::string path =
+        folder.write("front.gml", Document(Area("1", "Land", Ring("0,0 1,0 1,1 0,0")) +
+                                           Text("<osgb:textString>A</osgb:textString>")));
+    Tvector front;
+    ASSERT_TRUE(front.Open(path));
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        gobRecPtr obj = NewObjectRecord();
+        std::vector<uint8_t> kinds;
+        while (front.ReadObject(obj.get()))
+            kinds.push_back(obj->kind);
+        EXPECT_EQ(kinds, (std::vector<uint8_t>{ObjectPolygon, ObjectText}));
+        front.Rewind();
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(GmlThemesPage, LooksAsBefore) {
+    testsupport::QtTestApp();
+    TGmlDlg page;
+    page.resize(360, 380);
+    page.themeList()->item(1)->setSelected(true);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::GoldenMismatch(page.grab().toImage(),
+                                          std::string(KTX_FORMATS_TEST_DATA) + "/gml_themes_page.png"),
+              "");
 }
 
 } // namespace
