@@ -129,27 +129,52 @@ bool TreadBNA::ReadObject(gobRec* obj) {
     return true;
 }
 
+// The coordinate lines of a polygon as BNA holds it: each part closed on its first point, and after
+// each island the return to the outline's first point, so that a reader finds every ring again.
+std::vector<std::string> TreadBNA::PolygonLines(const gobRec& obj) const {
+    const std::string tab(1, separator);
+    std::vector<std::vector<std::string>> parts(1);
+    for (const gobNodeRec* vertex = obj.first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+        parts.back().push_back(FormatFixed(static_cast<double>(vertex->x), decimals) + tab +
+                               FormatFixed(static_cast<double>(vertex->y), decimals));
+        if ((vertex->flag & NodePenUp) != 0 && vertex->next != nullptr)
+            parts.emplace_back();
+    }
+    std::vector<std::string> lines;
+    for (size_t part = 0; part < parts.size(); ++part) {
+        std::vector<std::string>& ring = parts[part];
+        // Compared as written: the reader sees the rounded numbers.
+        if (parts.size() > 1 && ring.size() > 1 && ring.back() != ring.front())
+            ring.push_back(ring.front());
+        lines.insert(lines.end(), ring.begin(), ring.end());
+        if (part > 0)
+            lines.push_back(parts.front().front());
+    }
+    return lines;
+}
+
 void TreadBNA::WriteObject(gobRec* obj) {
     if (obj == nullptr || obj->first == nullptr)
         return;
-    int64_t count = 0;
-    if (obj->kind == ObjectPoint) {
-        count = 1;
-    } else if (obj->kind == ObjectLine || obj->kind == ObjectPolygon) {
-        count = obj->count;
-        if (obj->kind == ObjectLine)
-            count = -count;
+    const std::string tab(1, separator);
+    std::vector<std::string> lines;
+    if (obj->kind == ObjectPolygon) {
+        lines = PolygonLines(*obj);
+    } else if (obj->kind == ObjectLine || obj->kind == ObjectPoint) {
+        for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
+            lines.push_back(FormatFixed(static_cast<double>(vertex->x), decimals) + tab +
+                            FormatFixed(static_cast<double>(vertex->y), decimals));
+            if (obj->kind == ObjectPoint)
+                break;
+        }
     } else {
         return;
     }
     Tread::WriteObject(obj);
-    const std::string tab(1, separator);
+    const int64_t count =
+        obj->kind == ObjectLine ? -static_cast<int64_t>(lines.size()) : static_cast<int64_t>(lines.size());
     WriteLine(WrittenField(GetObjectLongString(obj->id)) + tab +
               WrittenField(GetObjectLongString(obj->name)) + tab + std::to_string(count));
-    for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr; vertex = vertex->next.get()) {
-        WriteLine(FormatFixed(static_cast<double>(vertex->x), decimals) + tab +
-                  FormatFixed(static_cast<double>(vertex->y), decimals));
-        if (obj->kind == ObjectPoint)
-            break;
-    }
+    for (const std::string& line : lines)
+        WriteLine(line);
 }

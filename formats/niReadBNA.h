@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // BNA text files (".bna") for the older converter front, read and written object by object.
 // Each object is a header line, then one coordinate line per point:
@@ -26,7 +27,9 @@
 // object gives the points it held and a line in the vector log naming the file.
 //
 // Writing: the id, a tab, the label, a tab and the count (minus the count for a line, 1 for a
-// point symbol), then x, a tab and y per vertex with `decimals` decimals and a point. An id or
+// point symbol), then x, a tab and y per vertex with `decimals` decimals and a point. A polygon
+// of several parts has each part closed on its first point and, after each island, the return
+// to the outline's first point, as the reader expects them. An id or
 // label holding a comma, a tab or a double quote is written in double quotes (inner quotes
 // doubled), so that it reads back as it was. Other kinds are not written.
 class TreadBNA : public niRead::Tread {
@@ -42,4 +45,5 @@ public:
 private:
     // The next line that holds more than blanks; false at the end of the file.
     bool NextFilledLine(std::string& text);
+    std::vector<std::string> PolygonLines(const gobRec& obj) const;
 };

@@ -175,3 +175,32 @@ TEST(BnaThroughTheFront, WrittenAndReadBack) {
 }
 
 } // namespace
+
+namespace {
+
+// Without the return point after each island, the first point of the second island would be
+// taken for it and lost; an island left open would run into the next one.
+TEST(BnaWrite, PolygonsWithSeveralIslandsReadBackWhole) {
+    testsupport::TempFolder folder;
+    const std::string path = folder.file("islands.bna");
+    {
+        TreadBNA writer;
+        writer.decimals = 1;
+        ASSERT_TRUE(writer.CreateOutput(path));
+        gobRecPtr polygon = NewObjectRecord();
+        polygon->kind = ObjectPolygon;
+        SetObjectString(polygon->id, "P");
+        const std::vector<std::pair<double, double>> points = {{0, 0}, {9, 0}, {9, 9}, {0, 0}, {1, 1}, {2, 1},
+                                                               {2, 2}, {1, 1}, {5, 5}, {6, 5}, {6, 6}};
+        for (size_t i = 0; i < points.size(); ++i)
+            AddObjectNodeFlagged(polygon.get(), i == 3 || i == 7 ? NodePenUp : 0, points[i].first,
+                                 points[i].second);
+        writer.WriteObject(polygon.get());
+        ASSERT_TRUE(writer.CloseFile());
+    }
+    EXPECT_EQ(platform::ReadWholeFile(path).value_or("").substr(0, 9), "P\t\t14\r\n0.");
+    EXPECT_EQ(ReadAll(path),
+              (std::vector<std::string>{"2 P/ f128 0,0 9,0 9,9 0,0* 1,1 2,1 2,2 1,1* 5,5 6,5 6,6 5,5*"}));
+}
+
+} // namespace
