@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <string>
 #include <vector>
 
@@ -82,9 +83,13 @@ TEST(KmlWrite, APolygonWithoutPenUpVerticesHasOneBoundary) {
     EXPECT_FALSE(writer.SaveAndClose());
 }
 
+// Under a comma-decimal locale too (when the machine has one).
 TEST(KmlWrite, ZKeepsOnlyTheDecimalsItNeeds) {
+    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     niKml::TkmlWrite writer("", "", "z");
     writer.AddPoint("p", "", -0.125, 51, 12.75);
+    std::setlocale(LC_NUMERIC, previous.c_str());
     const std::vector<std::string>& lines = writer.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "<coordinates>-0.125000000000000,51.000000000000000,12.75</coordinates>"),
