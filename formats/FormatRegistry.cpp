@@ -19,8 +19,10 @@
 #include "formats/av_fileLandLine.h"
 #include "formats/av_fileMif.h"
 #include "formats/av_fileShape.h"
+#include "formats/niReadBNA.h"
 #include "formats/niReadCSV.h"
 #include "formats/niReadDXF.h"
+#include "formats/niReadGML.h"
 #include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
 #include "formats/niReadMIF.h"
@@ -49,6 +51,8 @@ constexpr TvectorFormatRow VectorFormats[] = {
      MakeConverterFile<TreadNTF>},
     {FileTypeIdrisiVector, "Idrisi vector", ReadsAndWrites, MakeConverterFile<TidrisiV>},
     {FileTypeUngenerate, "line list", ReadsAndWrites | VectorFormatListed, MakeConverterFile<TreadLIN>},
+    {FileTypeGml, "MasterMap GML", VectorFormatReads, MakeConverterFile<niReadGML::Txml>},
+    {FileTypeAtlas, "BNA", ReadsAndWrites, MakeConverterFile<TreadBNA>},
 };
 
 } // namespace

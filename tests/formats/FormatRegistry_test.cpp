@@ -17,8 +17,10 @@
 #include "formats/av_fileLandLine.h"
 #include "formats/av_fileMif.h"
 #include "formats/av_fileShape.h"
+#include "formats/niReadBNA.h"
 #include "formats/niReadCSV.h"
 #include "formats/niReadDXF.h"
+#include "formats/niReadGML.h"
 #include "formats/niReadLin.h"
 #include "formats/niReadLoc.h"
 #include "formats/niReadMIF.h"
@@ -79,8 +81,8 @@ const FrontRow Expected[] = {
      &typeid(av_file::TidrisiWriter)},
     {FileTypeExport, &typeid(TexportVectorFile), nullptr, nullptr},
     {FileTypeUngenerate, ConverterOf<TreadLIN>(), nullptr, nullptr},
-    {FileTypeGml, nullptr, &typeid(av_GML::TGmlFormatReader), nullptr},
-    {FileTypeAtlas, nullptr, &typeid(av_file::TbnaReader), nullptr},
+    {FileTypeGml, ConverterOf<niReadGML::Txml>(), &typeid(av_GML::TGmlFormatReader), nullptr},
+    {FileTypeAtlas, ConverterOf<TreadBNA>(), &typeid(av_file::TbnaReader), nullptr},
     {nOS::LibraryFileTypeTopology, nullptr, &typeid(av_file::TtopologyReader), nullptr},
     {FileTypeQuarrybook, nullptr, &typeid(av_file::TdataLibraryReader), nullptr},
     {nOS::LibraryFileTypePostScript, nullptr, &typeid(av_PostScript::TPostScriptFormatReader), nullptr},

@@ -477,6 +477,8 @@ TEST(VectorFrontFile, FormatTableListsEveryFormatTheFrontKnows) {
         {53, "Idrisi vector", true, true, false, false, true},
         {54, "export file", true, true, false, true, true},
         {66, "line list", true, true, false, true, true},
+        {73, "MasterMap GML", true, false, false, false, true},
+        {75, "BNA", true, true, false, false, true},
     };
     const auto table = VectorFormatTable();
     ASSERT_EQ(table.size(), std::size(expected));
