@@ -215,7 +215,7 @@ TEST_F(VectorActions, NtfParametersChosenInTheDialogueDriveTheImport) {
     // Cancel gives 2 and writes nothing.
     testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
     EXPECT_EQ(DispatchAction(3109, script, "step 1", kActionRun), kActionFailed);
-    EXPECT_EQ(Read(script, "step 1", "features"), "none");
+    EXPECT_EQ(Read(script, "step 1", "features"), "(missing)");
 
     testsupport::WhenModalShows([](QWidget* modal) {
         auto* shell = static_cast<TKTdlg*>(modal);
