@@ -7,6 +7,7 @@
 #include "data/nDataRead.h"
 #include "data/ndDBF.h"
 #include "data/ndDataPick.h"
+#include "data/ndDataTab.h"
 #include "formats/niReadDXF.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
@@ -71,6 +72,11 @@ TVecShapeIn::TVecShapeIn(QWidget* parent)
     Fields->setSelectionMode(QAbstractItemView::MultiSelection);
     SelectAll = AddButton(this, "Select All", 316, 140, 100);
     connect(SelectAll, &QPushButton::clicked, Fields, &QListWidget::selectAll);
+    LookAtData = AddButton(this, "Look at data", 316, 170, 100);
+    connect(LookAtData, &QPushButton::clicked, this, [this] {
+        if (m_table->ColumnCount() > 0)
+            ShowTableViewer(*m_table);
+    });
     connect(ImportDatabase, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });
     connect(FieldIds, &QRadioButton::toggled, this, [this] { UpdateEnabled(); });
     UpdateEnabled();

@@ -48,6 +48,7 @@ public:
     QLabel* FieldsLabel = nullptr;
     QListWidget* Fields = nullptr;
     QPushButton* SelectAll = nullptr;
+    QPushButton* LookAtData = nullptr;
 
 private:
     void UpdateEnabled();

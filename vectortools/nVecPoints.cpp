@@ -4,11 +4,13 @@
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "data/nDataRead.h"
+#include "data/ndDataTab.h"
 #include "platform/KeyState.h"
 #include "vector/btypes.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 
 #include <cmath>
 #include <vector>
@@ -133,7 +135,7 @@ bool PositiveSideOfField(int kind, const std::string& text, bool logical, double
 
 TVecPoints::TVecPoints(QWidget* parent) : QFrame(parent), m_table(std::make_unique<nDataRead::TdataRead>()) {
     setObjectName("TVecPoints");
-    resize(500, 270);
+    resize(500, 300);
     IdColumn = AddList(this, "Column containing the object ID", 8);
     XColumn = AddList(this, "Column containing the X ordinate", 40);
     YColumn = AddList(this, "Column containing the Y ordinate", 72);
@@ -144,6 +146,12 @@ TVecPoints::TVecPoints(QWidget* parent) : QFrame(parent), m_table(std::make_uniq
     Format = AddList(this, "Format of X and Y ordinates", 232);
     for (const char* layout : kLayouts)
         Format->addItem(QString::fromUtf8(layout));
+    PreviewData = new QPushButton("Preview data", this);
+    PreviewData->setGeometry(8, 266, 110, 25);
+    connect(PreviewData, &QPushButton::clicked, this, [this] {
+        if (m_table->ColumnCount() > 0)
+            ShowTableViewer(*m_table);
+    });
 }
 
 TVecPoints::~TVecPoints() = default;

@@ -8,6 +8,7 @@
 #include <string>
 
 class QComboBox;
+class QPushButton;
 struct gobRec;
 namespace nDataRead {
 class TdataRead;
@@ -67,6 +68,7 @@ public:
     QComboBox* XDirection = nullptr;
     QComboBox* YDirection = nullptr;
     QComboBox* Format = nullptr;
+    QPushButton* PreviewData = nullptr;
 
 private:
     void FillLists();

@@ -4,9 +4,11 @@
 #include "platform/KeyState.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/ModalDialog.h"
 #include "vector/btypes.h"
 
 #include <QComboBox>
+#include <QPushButton>
 
 #include <cmath>
 #include <vector>
@@ -148,6 +150,19 @@ TEST_F(PointTable, EscapeEndsTheReadingAndReopenKeepsTheChoices) {
     EXPECT_EQ(page.XDirection->currentIndex(), 1);
     EXPECT_EQ(page.CurrentRecord(), 0);
     EXPECT_FALSE(page.OpenTable(m_folder.path() + "missing.csv", "default"));
+}
+
+TEST_F(PointTable, PreviewShowsTheTable) {
+    TVecPoints page;
+    ASSERT_TRUE(page.OpenTable(Csv("\"ID\",\"X\",\"Y\"\na,1,1\n"), "default"));
+    std::string title;
+    testsupport::WhenModalShows([&title](QWidget* modal) {
+        title = modal->windowTitle().toStdString();
+        auto* shell = static_cast<TKTdlg*>(modal);
+        shell->OKBut->click();
+    });
+    page.PreviewData->click();
+    EXPECT_NE(title.find("points.csv"), std::string::npos) << title;
 }
 
 TEST_F(PointTable, PictureOfThePage) {
