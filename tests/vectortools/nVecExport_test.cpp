@@ -6,10 +6,12 @@
 #include "styles/nStyleFile.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/ModalDialog.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -111,6 +113,27 @@ TEST_F(ExportPages, LayerNamesByEachMode) {
     page.ByLabel->setChecked(true);
     page.CollectLayerNames(drawing);
     EXPECT_EQ(page.LayerNames(), (std::set<std::string>{"Rivers", "Roads"}));
+}
+
+TEST_F(ExportPages, ClosingAChooserFallsBackToTheDefault) {
+    int shown = 0;
+    auto cancel = [&shown](QWidget* modal) {
+        ++shown;
+        static_cast<QDialog*>(modal)->reject();
+    };
+    TVecFeature feature;
+    testsupport::WhenModalShows(cancel);
+    feature.ByStyleName->setChecked(true);
+    EXPECT_EQ(shown, 1) << "the style file chooser opens";
+    EXPECT_EQ(feature.Mode(), 0);
+    EXPECT_TRUE(feature.LayerName->isEnabled());
+
+    TVecData data;
+    testsupport::WhenModalShows(cancel);
+    data.SelectedDatabase->setChecked(true);
+    EXPECT_EQ(shown, 2) << "the database chooser opens";
+    EXPECT_FALSE(data.ExportSelected());
+    EXPECT_FALSE(data.Columns->isVisibleTo(&data));
 }
 
 TEST_F(ExportPages, ExportTableHoldsTheLinkedRecordsOfTheListedObjects) {
