@@ -7,7 +7,9 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
+#include "platform/Profile.h"
 #include "vectortools/nActParam.h"
+#include "vectortools/nNTFdlg.h"
 #include "vectortools/niImport.h"
 
 #include <fstream>
@@ -119,6 +121,24 @@ int ImportNtfAction(TactionStep& step) {
                                               step.Straight("address point label"),
                                               step.Straight("address point id"),
                                               LowerText(step.Straight("as polygons")) == "yes"));
+}
+
+// The choices go into the step section, where 3108 on the same section reads them, and the
+// section into the report file.
+int NtfParametersAction(TactionStep& step) {
+    if (!EditNtfParameters(step.scriptFile, step.section)) {
+        step.failure = "NTF parameters: cancelled";
+        return kActionFailed;
+    }
+    std::vector<std::string> lines;
+    for (const std::string& line : platform::GetPrivateProfileSection(step.section, step.scriptFile))
+        if (LowerText(BasicTrimBlanks(line.substr(0, line.find('=')))) != "password")
+            lines.push_back(line);
+    if (!platform::WritePrivateProfileSection(step.section, lines, ReportFile)) {
+        step.failure = "NTF parameters: " + ReportFile + " could not be written";
+        return kActionFailed;
+    }
+    return kActionDone;
 }
 
 template <TimportEnd (*Routine)(const std::string&, const std::string&)> int PlainCopy(TactionStep& step) {
@@ -297,6 +317,11 @@ constexpr TactionEntry kVectorActions[] = {
          "source=    !required\ntarget=   !required\nfeatures=  !optional\naddress point label\n"
          "address point id",
      .run = ImportNtfAction},
+    {.code = 3109,
+     .title = "NTF parameters",
+     .updated = "5/2/2001",
+     .parameterLines = "source=    !required\ndata as=dem  !optional",
+     .run = NtfParametersAction},
     {.code = 3111,
      .title = "Import Idrisi Vector file",
      .updated = "5/2/2001",

@@ -6,10 +6,12 @@
 #include "tests/actions/ActionFixture.h"
 #include "vector/nVector.h"
 #include "vectortools/nActParam.h"
+#include "vectortools/nNTFdlg.h"
 #include "vectortools/niImport.h"
 
 #include "base/nKTdlg.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/NtfFixture.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -203,6 +205,37 @@ TEST_F(VectorActions, TheConversionDialogueKeysGoIntoTheCatalogueAsWritten) {
             << section;
     }
     EXPECT_EQ(Run("code=3199\n"), kActionFailed) << "the dialogue itself is not there to open";
+}
+
+TEST_F(VectorActions, NtfParametersChosenInTheDialogueDriveTheImport) {
+    const std::string source = Write("in/sheet.ntf", testsupport::LandLineSample());
+    const std::string script = Write("ntf.act", "[step 1]\ncode=3109\nsource=" + source +
+                                                    "\ntarget=" + Path("out/sheet.dra") + "\n");
+    ReportFile = Path("report.ini");
+    // Cancel gives 2 and writes nothing.
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); });
+    EXPECT_EQ(DispatchAction(3109, script, "step 1", kActionRun), kActionFailed);
+    EXPECT_EQ(Read(script, "step 1", "features"), "(missing)");
+
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* shell = static_cast<TKTdlg*>(modal);
+        EXPECT_EQ(shell->windowTitle(), "NTF import");
+        auto* frame = dynamic_cast<TNTFdlg*>(shell->HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        ASSERT_EQ(frame->FeatureList->count(), 2);
+        frame->FeatureList->item(1)->setSelected(true); // the spot heights, code 49
+        ASSERT_TRUE(shell->OKBut->isEnabled());
+        shell->OKBut->click();
+    });
+    ASSERT_EQ(DispatchAction(3109, script, "step 1", kActionRun), kActionDone);
+    EXPECT_EQ(Read(script, "step 1", "features"), "49");
+    EXPECT_EQ(Read(Path("report.ini"), "step 1", "features"), "49");
+
+    ASSERT_EQ(DispatchAction(3108, script, "step 1", kActionRun), kActionDone);
+    Tvector front;
+    ASSERT_TRUE(front.Open(Path("out/sheet.dra")));
+    EXPECT_EQ(front.CountKind(ObjectPoint), 1);
+    EXPECT_EQ(front.CountKind(ObjectLine), 0) << "the building outline was not chosen";
 }
 
 } // namespace
