@@ -152,6 +152,14 @@ bool TVecShapeIn::ReadAttributeTable(const std::string& workTable) {
             own >= 0 && std::find(imported.begin(), imported.end(), own) != imported.end();
         fieldList +=
             std::string(ownImported ? "KT_ID" : "ID") + "," + std::to_string(prefix.size() + 8) + ",C,0\r\n";
+    } else if (!prefix.empty()) {
+        // The objects' IDs carry the prefix, so the key column must too, or no object would
+        // find its record: a text column wide enough for prefix and value, "KT_ID" when the
+        // value's own column is imported beside it.
+        std::string name;
+        m_table->ColumnName(idColumn, name);
+        const int width = m_table->ColumnWidth(idColumn) + static_cast<int>(prefix.size());
+        fieldList += (idImported ? std::string("KT_ID") : name) + "," + std::to_string(width) + ",C,0\r\n";
     } else if (!idImported) {
         std::string line;
         m_table->ColumnDefinition(idColumn, line);
@@ -173,7 +181,7 @@ bool TVecShapeIn::ReadAttributeTable(const std::string& workTable) {
     nDataRead::TdataRead work;
     if (!work.Open(workTable))
         return false;
-    const bool keyColumn = !idImported;
+    const bool keyColumn = !idImported || !prefix.empty();
     for (int32_t record = 0; record < m_table->RecordCount(); ++record) {
         const int32_t added = work.AppendRecord();
         if (added < 0)
@@ -183,6 +191,8 @@ bool TVecShapeIn::ReadAttributeTable(const std::string& workTable) {
         if (keyColumn) {
             if (serial) {
                 text = prefix + std::to_string(record);
+            } else if (!prefix.empty()) {
+                text = ObjectId(record);
             } else {
                 m_table->GetText(idColumn, record, text);
             }

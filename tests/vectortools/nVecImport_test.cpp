@@ -110,14 +110,36 @@ TEST_F(ImportPages, ShapefileKeyColumnRules) {
         page.SetTable(ShapeTable());
         page.FieldIds->setChecked(true);
         page.IdColumn->setCurrentIndex(1);
-        page.PrefixEdit->setText("X-");
         page.Fields->item(1)->setSelected(true);
         page.Fields->item(2)->setSelected(true);
-        EXPECT_EQ(page.ObjectId(2), "X-Quay");
+        EXPECT_EQ(page.ObjectId(2), "Quay");
         ASSERT_TRUE(page.ReadAttributeTable(work));
         const Table table = Read(work);
         EXPECT_EQ(table.columns, (std::vector<std::string>{"NAME", "AREA"}));
         EXPECT_EQ(table.rows[0], (std::vector<std::string>{"High St", "1.50"}));
+    }
+    {
+        // With a prefix the objects' IDs no longer equal the column's values: the key column
+        // holds the prefixed IDs, in front as KT_ID when the column is imported, else under the
+        // column's own name, widened for the prefix.
+        TVecShapeIn page;
+        page.SetTable(ShapeTable());
+        page.FieldIds->setChecked(true);
+        page.IdColumn->setCurrentIndex(1);
+        page.PrefixEdit->setText("X-");
+        page.Fields->item(1)->setSelected(true);
+        EXPECT_EQ(page.ObjectId(2), "X-Quay");
+        ASSERT_TRUE(page.ReadAttributeTable(work));
+        Table table = Read(work);
+        EXPECT_EQ(table.columns, (std::vector<std::string>{"KT_ID", "NAME"}));
+        EXPECT_EQ(table.widths[0], 12);
+        EXPECT_EQ(table.rows[2], (std::vector<std::string>{"X-Quay", "Quay"}));
+        page.Fields->item(1)->setSelected(false);
+        page.Fields->item(2)->setSelected(true);
+        ASSERT_TRUE(page.ReadAttributeTable(work));
+        table = Read(work);
+        EXPECT_EQ(table.columns, (std::vector<std::string>{"NAME", "AREA"}));
+        EXPECT_EQ(table.rows[0][0], page.ObjectId(0));
     }
     {
         // IDs from a column left out: that column first, then every column when none is chosen.
