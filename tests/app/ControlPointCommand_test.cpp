@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <deque>
 #include <filesystem>
@@ -42,6 +43,7 @@ private:
     QTimer m_timer;
 };
 
+// The next picker: the name typed (a new file).
 std::function<void(QWidget*)> PickerAnswer(const std::string& name) {
     return [name](QWidget* modal) {
         auto* dialog = static_cast<TKTdlg*>(modal);
@@ -49,6 +51,20 @@ std::function<void(QWidget*)> PickerAnswer(const std::string& name) {
         ASSERT_NE(picker, nullptr);
         picker->Edit1->setText(QString::fromStdString(name));
         picker->Edit1Change();
+        dialog->OKBut->click();
+    };
+}
+
+// The next picker: the file of the picker's folder chosen in its list.
+std::function<void(QWidget*)> PickerChoice(const std::string& name) {
+    return [name](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        auto* picker = dynamic_cast<TFilePickold*>(dialog->HostedFrame);
+        ASSERT_NE(picker, nullptr);
+        picker->Timer1Timer();
+        for (int i = 0; i < picker->FileView->topLevelItemCount(); ++i)
+            if (picker->FileView->topLevelItem(i)->text(0).toStdString() == name)
+                picker->FileViewClick(picker->FileView->topLevelItem(i));
         dialog->OKBut->click();
     };
 }
@@ -77,7 +93,7 @@ TEST_F(ControlPointCommand, NewControlFileTakesThePointsOfTheChosenDrawing) {
     std::string caption;
     int columns = 0;
     std::vector<std::string> names;
-    ModalScript script({PickerAnswer("points.clp"), PickerAnswer("ref.dra"), [&](QWidget* modal) {
+    ModalScript script({PickerAnswer("points.clp"), PickerChoice("ref.dra"), [&](QWidget* modal) {
                             auto* dialog = static_cast<TKTdlg*>(modal);
                             caption = dialog->windowTitle().toStdString();
                             auto* frame = dynamic_cast<TdlgRefpt*>(dialog->HostedFrame);
