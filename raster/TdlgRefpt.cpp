@@ -248,7 +248,14 @@ void TdlgRefpt::LoadReferences(const std::string& drawing) {
 void TdlgRefpt::SizeRows() {
     int32_t count = 0;
     const std::string text = platform::GetPrivateProfileString(kRefSection, "points", "", ControlFile);
-    SetGridRows(ParseInteger(text, count) && count > 0 ? count + 1 : 2);
+    if (!ParseInteger(text, count) || count <= 0) {
+        SetGridRows(2);
+        return;
+    }
+    // The stored count is only a size hint: rows beyond the points loaded would show nothing, and
+    // a huge count would make the grid hold millions of empty rows.
+    const int32_t loaded = std::max<int32_t>(1, static_cast<int32_t>(Points.size()));
+    SetGridRows(std::min(count, loaded) + 1);
 }
 
 int TdlgRefpt::AddPoint(const std::string& name, double imageX, double imageY, double worldX, double worldY) {

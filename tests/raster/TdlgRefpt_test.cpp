@@ -302,6 +302,13 @@ TEST_F(ControlPointFrame, ListNamesAreTrimmedAndUnquotedAndBadNumbersReadAsZero)
     EXPECT_EQ(frame.Points[0].worldX, 0);
     EXPECT_EQ(frame.Points[1].name, "Q");
     EXPECT_EQ(frame.GridRows(), 3) << "[ref] points, written by the load, sizes the grid";
+
+    platform::WritePrivateProfileString("ref", "points", "3000000", m_clp);
+    frame.SizeRows();
+    EXPECT_EQ(frame.GridRows(), 3) << "a stored count beyond the points loaded adds no empty rows";
+    platform::WritePrivateProfileString("ref", "points", "none", m_clp);
+    frame.SizeRows();
+    EXPECT_EQ(frame.GridRows(), 2);
 }
 
 TEST_F(ControlPointFrame, PointReAddedUnderAnExistingSectionKeepsTheStoredWorldPosition) {
