@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
+#include "raster/TdlgRefpt.h"
 #include "render/nScript.h"
 #include "render/nSettings.h"
 #include "styles/nStyleLib.h"
@@ -30,6 +31,9 @@ constexpr size_t kProjectPathCut = 255;
 // 1999 with 2 opens the vector conversion dialogue, which is action 3199.
 constexpr int32_t kVectorConversionArgument = 2;
 constexpr int32_t kVectorConversionAction = 3199;
+// 1137 opens the bitmap utilities in a mode; -2 is the control-point editor instead.
+constexpr int32_t kBitmapUtilityCommand = 1137;
+constexpr int32_t kControlPointArgument = -2;
 
 std::string ProcessValue(const std::string& file, const char* key) {
     return platform::GetPrivateProfileString("process", key, "", file);
@@ -146,9 +150,12 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case kQuickStyleCommand:
         EditQuickStyle(nullptr, argument);
         return;
+    case kBitmapUtilityCommand:
+        if (argument == kControlPointArgument)
+            EditControlPoints();
+        return;
     case 1109:
     case 1127:
-    case 1137:
     case 1167:
     case 1169:
     case 8636:
