@@ -149,8 +149,12 @@ bool TreadE00::FindSections() {
             mode = 3;
             line = second;
         } else {
+            // The "EXP" line is plain text in a compressed file too.
+            const bool compressed = m_compressed;
             Rewind();
+            m_compressed = false;
             ReadE00Line(first);
+            m_compressed = compressed;
             ReadE00Line(line);
         }
     }
@@ -347,6 +351,17 @@ bool TreadE00::ReadPolygon(gobRec* obj) {
     m_palPosition = Position();
     BuildPolygon(obj, arcNumbers);
     Seek(m_palPosition);
+    // A polygon whose rings all had two vertices or fewer has nothing to show; its number stays
+    // taken, so that the numbers still match the table's records.
+    while (obj->count == 0) {
+        if (!ReadPalRecord(arcNumbers)) {
+            m_palDone = true;
+            return false;
+        }
+        m_palPosition = Position();
+        BuildPolygon(obj, arcNumbers);
+        Seek(m_palPosition);
+    }
     if ((obj->flags & ObjectSeveralParts) == 0 && obj->count > 0 &&
         (obj->first->x != obj->last->x || obj->first->y != obj->last->y))
         obj->kind = ObjectLine;
@@ -519,7 +534,11 @@ bool TreadE00::WriteAttributeTable(const std::string& dbasePath) {
                 value = !value.empty() && (value[0] == 'T' || value[0] == 'Y') ? "Y" : "N";
             else if (entry.type == 40 || entry.type == 60)
                 value = FormatFixed(static_cast<double>(NumberOrZero(value)), entry.decimals);
-            table.SetText(static_cast<int>(item) + 1, record, value);
+            // A value that does not fit its column is left blank.
+            if (entry.type == 20 && entry.width == 1)
+                table.SetBoolean(static_cast<int>(item) + 1, record, value == "Y");
+            else
+                table.SetText(static_cast<int>(item) + 1, record, value);
         }
     }
     table.Close();
