@@ -3,6 +3,7 @@
 
 #include "base/nUtils.h"
 #include "tests/support/ForeignVectorFiles.h"
+#include "tests/support/OgrTool.h"
 #include "tests/support/TempFolder.h"
 #include "vector/nVector.h"
 
@@ -40,9 +41,9 @@ TEST(Ttiger, ShapeRecordsOverSeveralRecordsAndTheNextLineKeepsItsOwn) {
         thirty.emplace_back(-90 + i * 0.01, 40);
     const std::string rt1 = folder.write("tgr.rt1", Rt1({"1001", "Main St", "A1"}) + Rt1({"1002", "", "A1"}) +
                                                         Rt1({"1003", "Rail", "B1"}));
-    folder.write("tgr.rt2", Rt2("1001", {thirty.begin(), thirty.begin() + 10}) +
-                                Rt2("1001", {thirty.begin() + 10, thirty.begin() + 20}) +
-                                Rt2("1001", {thirty.begin() + 20, thirty.end()}) +
+    folder.write("tgr.rt2", Rt2("1001", {thirty.begin(), thirty.begin() + 10}, 1) +
+                                Rt2("1001", {thirty.begin() + 10, thirty.begin() + 20}, 2) +
+                                Rt2("1001", {thirty.begin() + 20, thirty.end()}, 3) +
                                 Rt2("1002", {{-89.5, 40.5}, {0, 40.6}, {-89.4, 40.7}}));
     const std::vector<std::string> objects = ReadAll(rt1, "");
     ASSERT_EQ(objects.size(), 3u);
@@ -58,6 +59,40 @@ TEST(Ttiger, ShapeRecordsOverSeveralRecordsAndTheNextLineKeepsItsOwn) {
     testsupport::TempFolder bare;
     const std::string alone = bare.write("tgr.rt1", Rt1({"1001", "Main St", "A1"}));
     EXPECT_EQ(ReadAll(alone, ""), std::vector<std::string>{"1001 Main St style 21 2: -90 -89"});
+}
+
+TEST(Ttiger, LinesMatchTheReferenceReader) {
+    REQUIRE_OGR_TOOL("ogrinfo");
+    testsupport::TempFolder folder;
+    std::vector<std::pair<double, double>> twelve;
+    for (int i = 1; i <= 12; ++i)
+        twelve.emplace_back(-90 + i * 0.01, 40 + (i % 2) * 0.001);
+    // The reference reader takes a file of three records or more.
+    const std::string rt1 =
+        folder.write("TGR01001.RT1",
+                     Rt1({"7", "Oak Ave", "A4"}) + Rt1({"8", "Elm St", "A1"}) + Rt1({"9", "Pine Rd", "B1"}));
+    folder.write("TGR01001.RT2", Rt2("7", {twelve.begin(), twelve.begin() + 10}, 1) +
+                                     Rt2("7", {twelve.begin() + 10, twelve.end()}, 2));
+    const std::vector<testsupport::OgrFeature> features = testsupport::OgrFeatures(rt1);
+    Ttiger reader;
+    reader.SetDataType("");
+    ASSERT_TRUE(reader.OpenFile(rt1));
+    gobRecPtr obj = NewObjectRecord();
+    size_t index = 0;
+    for (; reader.ReadObject(obj.get()); ++index) {
+        ASSERT_LT(index, features.size());
+        EXPECT_EQ(GetObjectString(obj->name), features[index].fields.at("FENAME"));
+        const TpolyXyValues chains = testsupport::WktChains(features[index].wkt);
+        ASSERT_EQ(chains.size(), 1u);
+        ASSERT_EQ(static_cast<size_t>(obj->count), chains[0].size());
+        size_t k = 0;
+        for (const gobNodeRec* vertex = obj->first.get(); vertex != nullptr;
+             vertex = vertex->next.get(), ++k) {
+            EXPECT_NEAR(static_cast<double>(vertex->x), chains[0][k].x, 1e-9);
+            EXPECT_NEAR(static_cast<double>(vertex->y), chains[0][k].y, 1e-9);
+        }
+    }
+    EXPECT_EQ(index, features.size());
 }
 
 TEST(Ttiger, BoundariesKeepLinesBetweenDifferentAreas) {

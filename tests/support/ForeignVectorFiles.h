@@ -220,10 +220,12 @@ inline std::string Rt1(const Tchain& chain) {
 }
 
 // A shape record of up to ten points; the rest blank (longitude and latitude 0).
-inline std::string Rt2(const std::string& lineId, const std::vector<std::pair<double, double>>& points) {
+inline std::string Rt2(const std::string& lineId, const std::vector<std::pair<double, double>>& points,
+                       int sequence = 1) {
     std::string record(208, ' ');
     Put(record, 1, 5, "20000", false);
     Put(record, 6, 10, lineId);
+    Put(record, 16, 3, std::to_string(sequence));
     for (size_t k = 1; k <= 10; ++k) {
         const auto point = k <= points.size() ? points[k - 1] : std::pair<double, double>{0, 0};
         Put(record, 19 * k, 10, Millionths(point.first));
