@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -56,17 +57,7 @@ double NumberAt(const std::string& line, size_t from, size_t width) {
     return static_cast<double>(NumberOrZero(FixedField(line, from, width)));
 }
 
-struct Tvertex {
-    double x = 0, y = 0;
-    uint8_t flag = 0;
-};
-
-std::vector<Tvertex> VerticesOf(const gobRec& obj) {
-    std::vector<Tvertex> vertices;
-    for (const gobNodeRec* node = obj.first.get(); node != nullptr; node = node->next.get())
-        vertices.push_back({static_cast<double>(node->x), static_cast<double>(node->y), node->flag});
-    return vertices;
-}
+using Tvertex = TreadE00::TarcVertex;
 
 bool SamePoint(const Tvertex& a, const Tvertex& b) {
     return std::fabs(a.x - b.x) < 1e-10 && std::fabs(a.y - b.y) < 1e-10;
@@ -164,7 +155,7 @@ bool TreadE00::FindSections() {
 }
 
 void TreadE00::ReadHeader() {
-    m_arcPositions.clear();
+    ForgetArcs();
     m_arcsIndexed = m_palFound = m_palDone = false;
     m_nextArc = 0;
     m_counter = 0;
@@ -189,6 +180,7 @@ bool TreadE00::ReadArc(gobRec* obj) {
     if (static_cast<size_t>(arcNumber) >= m_arcPositions.size())
         m_arcPositions.resize(static_cast<size_t>(arcNumber) + 1, -1);
     m_arcPositions[static_cast<size_t>(arcNumber)] = start;
+    m_lastArcNumber = arcNumber;
     SetObjectString(obj->id, number);
     const int64_t vertexCount = IntegerAt(line, 6);
     if (!CountFits(vertexCount))
@@ -231,16 +223,38 @@ bool TreadE00::ReadLabel(gobRec* obj) {
     return true;
 }
 
+void TreadE00::ForgetArcs() {
+    m_arcPositions.clear();
+    m_arcVertices.clear();
+    m_arcFirstVertex.clear();
+    m_arcVertexCount.clear();
+    m_lastArcNumber = -1;
+}
+
+void TreadE00::KeepArcVertices(const gobRec& arc) {
+    if (m_lastArcNumber < 0)
+        return;
+    const size_t number = static_cast<size_t>(m_lastArcNumber);
+    if (number >= m_arcFirstVertex.size()) {
+        m_arcFirstVertex.resize(number + 1, -1);
+        m_arcVertexCount.resize(number + 1, 0);
+    }
+    m_arcFirstVertex[number] = static_cast<int64_t>(m_arcVertices.size());
+    m_arcVertexCount[number] = arc.count;
+    for (const gobNodeRec* node = arc.first.get(); node != nullptr; node = node->next.get())
+        m_arcVertices.push_back({static_cast<double>(node->x), static_cast<double>(node->y), node->flag});
+}
+
 void TreadE00::IndexArcs() {
     const int32_t keptMode = mode;
     Rewind();
     FindSections();
     mode = keptMode;
-    m_arcPositions.clear();
+    ForgetArcs();
     if (!m_work)
         m_work = NewObjectRecord();
-    while (ReadArc(m_work.get())) {
-    }
+    while (ReadArc(m_work.get()))
+        KeepArcVertices(*m_work);
     m_arcsIndexed = true;
 }
 
@@ -274,8 +288,6 @@ void TreadE00::BuildPolygon(gobRec* obj, const std::vector<int32_t>& arcNumbers)
     obj->kind = ObjectPolygon;
     ++m_counter;
     SetObjectString(obj->id, std::to_string(m_counter));
-    if (!m_work)
-        m_work = NewObjectRecord();
     std::vector<Tvertex> ring;
     const auto closeRing = [&]() {
         if (ring.size() > 2 && !SamePoint(ring.front(), ring.back())) {
@@ -298,20 +310,20 @@ void TreadE00::BuildPolygon(gobRec* obj, const std::vector<int32_t>& arcNumbers)
             continue;
         }
         const size_t number = static_cast<size_t>(std::abs(arc));
-        if (number >= m_arcPositions.size() || m_arcPositions[number] < 0)
+        if (number >= m_arcFirstVertex.size() || m_arcFirstVertex[number] < 0)
             continue;
-        Seek(m_arcPositions[number]);
-        if (!ReadArc(m_work.get()))
-            continue;
-        std::vector<Tvertex> vertices = VerticesOf(*m_work);
-        if (arc < 0)
-            std::reverse(vertices.begin(), vertices.end());
-        for (const Tvertex& vertex : vertices) {
+        const auto first = m_arcVertices.begin() + m_arcFirstVertex[number];
+        const auto last = first + m_arcVertexCount[number];
+        const auto append = [&ring](const Tvertex& vertex) {
             if (!ring.empty() && SamePoint(ring.back(), vertex))
                 ring.back().flag = vertex.flag;
             else
                 ring.push_back(vertex);
-        }
+        };
+        if (arc > 0)
+            std::for_each(first, last, append);
+        else
+            std::for_each(std::make_reverse_iterator(last), std::make_reverse_iterator(first), append);
     }
     closeRing();
 }
@@ -426,9 +438,11 @@ void TreadE00::GetExtents(double& minX, double& minY, double& maxX, double& maxY
     }
     if (mode == 0)
         return;
-    m_arcPositions.clear();
-    while (ReadArc(obj.get()))
+    ForgetArcs();
+    while (ReadArc(obj.get())) {
         Widen(*obj, minX, minY, maxX, maxY);
+        KeepArcVertices(*obj);
+    }
     m_arcsIndexed = true;
     m_palFound = m_palDone = false;
     m_nextArc = 0;

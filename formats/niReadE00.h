@@ -46,6 +46,11 @@ public:
 
     int32_t mode = 0;
 
+    struct TarcVertex {
+        double x = 0, y = 0;
+        uint8_t flag = 0;
+    };
+
 private:
     // A line of the file, decoded when it is compressed; false when nothing was left to read.
     bool ReadE00Line(std::string& line);
@@ -70,6 +75,15 @@ private:
     int32_t m_palPrecision = 2;
     // Byte position of the ARC record of each arc number; -1 where no arc has that number.
     std::vector<int64_t> m_arcPositions;
+    // The vertices of the indexed arcs, kept by the index pass so that polygons are built without
+    // seeking back to each arc: arc n has m_arcVertexCount[n] vertices from m_arcFirstVertex[n].
+    // Their number is bounded by the bytes of the file, as every vertex takes some.
+    std::vector<TarcVertex> m_arcVertices;
+    std::vector<int64_t> m_arcFirstVertex;
+    std::vector<int64_t> m_arcVertexCount;
+    int64_t m_lastArcNumber = -1;
+    void ForgetArcs();
+    void KeepArcVertices(const gobRec& arc);
     bool m_arcsIndexed = false;
     bool m_palFound = false;
     bool m_palDone = false;
