@@ -141,6 +141,50 @@ int NtfParametersAction(TactionStep& step) {
     return kActionDone;
 }
 
+int ImportE00Action(TactionStep& step) {
+    std::string table;
+    if (!TargetIsGiven(step) || !TableOf(step, table))
+        return kActionFailed;
+    return ResultOf(step, niImport::ImportE00(step.source, step.target, table));
+}
+
+int ImportDlgAction(TactionStep& step) {
+    if (!TargetIsGiven(step))
+        return kActionFailed;
+    return ResultOf(step, niImport::ImportDlg(step.source, step.target, step.NotNo("points"),
+                                              step.NotNo("lines"), step.NotNo("polygons")));
+}
+
+// The report and the style set are files this step writes: a request of another program may
+// write them only inside its own folders.
+bool OutputAllowed(TactionStep& step, const std::string& path) {
+    if (IsNone(path) || ActionPathAllowed(path))
+        return true;
+    step.failure = path + " lies outside the folders this request may use";
+    return false;
+}
+
+int ImportLulcAction(TactionStep& step) {
+    const std::string report = step.Text("report");
+    const std::string styleFile = step.Text("style file");
+    if (!TargetIsGiven(step) || !OutputAllowed(step, report) || !OutputAllowed(step, styleFile))
+        return kActionFailed;
+    return ResultOf(step,
+                    niImport::ImportLulc(step.source, step.target, report, styleFile, step.Yes("imperial")));
+}
+
+int ImportTigerAction(TactionStep& step) {
+    if (!TargetIsGiven(step))
+        return kActionFailed;
+    std::string dataType = step.Text("data type");
+    if (dataType == "none")
+        dataType = "tract";
+    const TimportEnd end = niImport::ImportTiger(step.source, step.target, dataType);
+    if (end != TimportEnd::Done)
+        return ResultOf(step, end);
+    return ResultOf(step, niImport::TigerPolygonStep(step.target, step.Text("as polygons")));
+}
+
 template <TimportEnd (*Routine)(const std::string&, const std::string&)> int PlainCopy(TactionStep& step) {
     if (!TargetIsGiven(step))
         return kActionFailed;
@@ -310,6 +354,24 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "5/2/2001",
      .parameterLines = "source=    !required\ntarget=   !required\ndatabase=  !optional",
      .run = ImportMifAction},
+    {.code = 3105,
+     .title = "Import ArcInfo E00 file",
+     .updated = "5/2/2001",
+     .parameterLines = "source=    !required\ntarget=   !required\ndatabase=  !optional",
+     .run = ImportE00Action},
+    {.code = 3106,
+     .title = "Import USGS - DLG file",
+     .updated = "5/2/2001",
+     .parameterLines = "source=    !required\ntarget=   !required\npoints=no  !optional\nlines=no  "
+                       "!optional\npolygons=no  !optional",
+     .run = ImportDlgAction},
+    {.code = 3107,
+     .title = "Import USGS - LULC file",
+     .updated = "5/2/2001",
+     .parameterLines =
+         "source=    !required\ntarget=   !required\nreport=   !optional\nstyle file=  !optional\n"
+         "imperial=yes  !optional",
+     .run = ImportLulcAction},
     {.code = 3108,
      .title = "Import Ordnance Survey NTF vector file",
      .updated = "5/2/2001",
@@ -322,6 +384,12 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "5/2/2001",
      .parameterLines = "source=    !required\ndata as=dem  !optional",
      .run = NtfParametersAction},
+    {.code = 3110,
+     .title = "Import US Bureau of Census Tiger file",
+     .updated = "15/2/2001",
+     .parameterLines =
+         "source=    !required\ntarget=   !required\ndata type=county   !optional\nas polygons=no  !optional",
+     .run = ImportTigerAction},
     {.code = 3111,
      .title = "Import Idrisi Vector file",
      .updated = "5/2/2001",

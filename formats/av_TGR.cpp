@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_TGR.h"
+#include "formats/FixedFields.h"
 #include "formats/ObjectBounds.h"
 
 #include "base/NumberFormat.h"
@@ -11,9 +12,8 @@ namespace av_TGR {
 
 namespace {
 
-// Characters from a one-based position; what lies past the end of the record is blank.
 std::string Field(const std::string& record, size_t from, size_t count) {
-    return from - 1 < record.size() ? record.substr(from - 1, count) : std::string();
+    return FixedField(record, from, count);
 }
 
 std::string Trimmed(const std::string& text) {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vectortools/niImport.h"
+#include "vectortools/niImport_copy.h"
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -129,6 +130,20 @@ std::string SideTable(const std::string& path) {
 
 const std::string& ImportFaultText() {
     return g_fault;
+}
+
+TimportEnd FailImport(const std::string& text) {
+    return Fail(text);
+}
+
+TimportEnd StopImport(const std::string& text) {
+    g_fault = text;
+    return TimportEnd::Aborted;
+}
+
+TimportEnd DoneImport() {
+    g_fault.clear();
+    return TimportEnd::Done;
 }
 
 TimportEnd ImportDxf(const std::string& source, const std::string& target, const std::string& filter) {
@@ -537,14 +552,20 @@ struct TworkFiles {
 // The file types a sectioned conversion reads, and those it writes.
 bool ConvertsFrom(int32_t type) {
     for (int32_t each : {FileTypeDrawing, FileTypeLocation, FileTypeShape, FileTypeDxf, FileTypeMif,
-                         FileTypeNtf, FileTypeDbase, FileTypeIdrisiVector, FileTypeExport})
+                         FileTypeNtf, FileTypeDbase, FileTypeIdrisiVector, FileTypeExport,
+                         FileTypeArcInfoExport, FileTypeDigitalLineGraph, FileTypeLandUse, FileTypeTigerLine})
         if (type == each)
             return true;
     return false;
 }
 
+// The formats read only.
 bool ConvertsTo(int32_t type) {
-    return type != FileTypeNtf && ConvertsFrom(type);
+    for (int32_t each :
+         {FileTypeNtf, FileTypeArcInfoExport, FileTypeDigitalLineGraph, FileTypeLandUse, FileTypeTigerLine})
+        if (type == each)
+            return false;
+    return ConvertsFrom(type);
 }
 
 TimportEnd CopyWhole(const std::string& from, const std::string& to) {
@@ -616,6 +637,29 @@ TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::stri
     case FileTypeExport:
         end = ImportKte(source, work.drawing, work.table);
         break;
+    case FileTypeArcInfoExport:
+        end = ImportE00(source, work.drawing, work.table);
+        break;
+    case FileTypeDigitalLineGraph: {
+        std::string points, lines, polygons;
+        IniText(scriptFile, section, "points", points);
+        IniText(scriptFile, section, "lines", lines);
+        IniText(scriptFile, section, "polygons", polygons);
+        end = ImportDlg(source, work.drawing, points != "no", lines != "no", polygons != "no");
+        break;
+    }
+    case FileTypeLandUse:
+        end = ImportLulc(source, work.drawing, "none", "none", false);
+        break;
+    case FileTypeTigerLine: {
+        std::string dataType, asPolygons;
+        IniText(scriptFile, section, "data type", dataType);
+        IniText(scriptFile, section, "as polygons", asPolygons);
+        end = ImportTiger(source, work.drawing, dataType == "none" ? "tract" : dataType);
+        if (end == TimportEnd::Done)
+            end = TigerPolygonStep(work.drawing, asPolygons);
+        break;
+    }
     default:
         return Fail(source + ": no import for file type " + std::to_string(from));
     }

@@ -47,6 +47,24 @@ TimportEnd ImportDbfPoints(const std::string& source, const std::string& target,
 // here: such a request is `Failed` before anything is written.
 TimportEnd ImportNtf(const std::string& source, const std::string& target, const std::string& features,
                      const std::string& labelMode, const std::string& idMode, bool asPolygons);
+// ArcInfo export file (plain or compressed): its polygons, else its label points, else its arcs
+// as lines; then, unless stopped and when a table is given, its PAT table as that dBase table
+// (a coverage without one leaves the table unwritten, which is no failure of the import).
+TimportEnd ImportE00(const std::string& source, const std::string& target, const std::string& table);
+// Digital Line Graph: the points (nodes), lines and polygons (areas) of the kinds asked for.
+TimportEnd ImportDlg(const std::string& source, const std::string& target, bool points, bool lines,
+                     bool polygons);
+// Land use and land cover: the polygons; then the area report (hectares, or acres when imperial)
+// and the style set of the class names, each when its path is given ("none" or empty: not).
+TimportEnd ImportLulc(const std::string& source, const std::string& target, const std::string& report,
+                      const std::string& styleFile, bool imperial);
+// TIGER/Line: the lines of the data type ("county", "tract", or the class letters to keep).
+TimportEnd ImportTiger(const std::string& source, const std::string& target, const std::string& dataType);
+// The step after a TIGER import, on the target in place: "no" joins the lines through the nodes
+// where exactly two meet, anything else builds polygons from them (islands subtracted, unused
+// lines dropped, left/right naming). `Failed` when nothing could be built; the target then keeps
+// the lines.
+TimportEnd TigerPolygonStep(const std::string& target, const std::string& asPolygons);
 // Plain copies through the converter of the source's format.
 TimportEnd ImportIdrisiVector(const std::string& source, const std::string& target);
 TimportEnd ImportSurveyXY(const std::string& source, const std::string& target);
@@ -103,12 +121,14 @@ TimportEnd ExportDbfPoints(const std::string& source, const std::string& target,
 // the source is imported by its file type (drawing, location list, shapefile with its table, DXF
 // with "filter", MIF/MID with its table, NTF with "features", "address point label", "address
 // point id" and "as polygons", dBase points with "id column", Idrisi vector, export
-// file with its table), a "source data" table is carried when the import brought none, then
-// "vec.dra" is exported by the target's type (drawing, location list and export file with
-// "decimal places" (below 0: 6), shapefile of the "type" word, DXF, MIF/MID and the table by
-// "ID", dBase points with the table by "link column", Idrisi vector file of the "type" word). A table still
-// carried becomes the target's ".dbf". A source or target type this build cannot convert is `Failed`, with
-// the type named; nothing is written then.
+// file with its table, ArcInfo export file with its PAT table, Digital Line Graph with
+// "points", "lines" and "polygons" (each kept unless "no"), land use without report or style
+// set, TIGER/Line with "data type" ("none": "tract") and the polygon step by "as polygons"), a "source data"
+// table is carried when the import brought none, then "vec.dra" is exported by the target's type (drawing,
+// location list and export file with "decimal places" (below 0: 6), shapefile of the "type" word, DXF,
+// MIF/MID and the table by "ID", dBase points with the table by "link column", Idrisi vector file of the
+// "type" word). A table still carried becomes the target's ".dbf". A source or target type this build cannot
+// convert is `Failed`, with the type named; nothing is written then.
 TimportEnd ConvertVectorBySection(const std::string& scriptFile, const std::string& section);
 
 } // namespace niImport

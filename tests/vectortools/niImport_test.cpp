@@ -218,7 +218,7 @@ TEST_F(SectionConversion, DecimalsDefaultToSixAndUnknownTypesWriteNothing) {
     EXPECT_NE(files.read("out.loc").find("20.00"), std::string::npos) << files.read("out.loc");
     EXPECT_EQ(files.read("out.loc").find("20.000"), std::string::npos) << files.read("out.loc");
     for (const std::string& keys :
-         {"source=" + files.write("in.e00", "EXP  0") + "\ntarget=" + files.file("e.dra"),
+         {"source=" + files.write("in.txt", "EXP  0") + "\ntarget=" + files.file("e.dra"),
           "source=" + drawing + "\ntarget=" + files.file("e.gml")}) {
         EXPECT_EQ(niImport::ConvertVectorBySection(Section(keys + "\n"), "step 1"), TimportEnd::Failed)
             << keys;
