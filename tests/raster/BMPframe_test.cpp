@@ -18,6 +18,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -201,6 +202,43 @@ TEST_F(CalibrationView, PointsOnTheSameBearingStoreOnlyTheCalibration) {
     EXPECT_NEAR(placed.left, 980, 1e-6);
     EXPECT_NEAR(placed.top, 1000 - 10 * 2 + kHeight * 2, 1e-6);
     EXPECT_EQ(QImage(QString::fromStdString(m_image)).size(), QSize(kWidth, kHeight));
+}
+
+TEST_F(CalibrationView, TwoPointsTurnTheScanIntoTheGridAndPlaceIt) {
+    // White with a red block in the top left corner; image north is ground east, so the image
+    // turns a quarter clockwise and the block ends in the top right corner.
+    QImage image(kWidth, kHeight, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(image.save(QString::fromStdString(m_image), "BMP"));
+    m_frame->OpenImage(m_image);
+    m_frame->AddFlag("1", 30, 50, 1000, 1000);
+    m_frame->AddFlag("2", 30, 70, 1020, 1000);
+    std::string note;
+    WhenModalShows([&note](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        note = modal->findChild<QPlainTextEdit*>()->toPlainText().toStdString();
+        AnswerList(0);
+        dialog->OKBut->click(); // overwrite the original
+    });
+    m_frame->RotateAndCalibrate();
+    EXPECT_EQ(note, "This process require rotating the image by 90.00 degrees.Do you want to permanently "
+                    "overwrite the original image or create a new file?");
+    const QImage turned(QString::fromStdString(m_image));
+    ASSERT_NEAR(turned.width(), kHeight, 1);
+    ASSERT_NEAR(turned.height(), kWidth, 1);
+    EXPECT_EQ(turned.pixel(turned.width() - 3, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(turned.pixel(2, 2), qRgb(255, 255, 255));
+    // The second point, turned a quarter clockwise about the centre, lies where it belongs:
+    // (-20, 30) from the old centre becomes (30, 20) from the new one.
+    const Placement placed = Stored();
+    EXPECT_NEAR(placed.size, 1, 1e-9);
+    const double x = placed.left + (turned.width() / 2.0 + 30) * placed.size;
+    const double y = placed.top - (turned.height() - (turned.height() / 2.0 + 20)) * placed.size;
+    EXPECT_NEAR(x, 1020, 1e-6);
+    EXPECT_NEAR(y, 1000, 1e-6);
 }
 
 TEST_F(CalibrationView, GeoTiffIsOfferedOnlyForTiffImages) {
