@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
+#include "raster/BitmapUtilities.h"
 #include "render/nScript.h"
 #include "render/nSettings.h"
 #include "styles/nStyleLib.h"
@@ -146,9 +147,13 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case kQuickStyleCommand:
         EditQuickStyle(nullptr, argument);
         return;
+    case 1137:
+        // -2 is the control-point editor, which the program does not have yet.
+        if (argument != -2)
+            BitmapUtilities(argument);
+        return;
     case 1109:
     case 1127:
-    case 1137:
     case 1167:
     case 1169:
     case 8636:
