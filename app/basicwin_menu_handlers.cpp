@@ -57,6 +57,8 @@
 #include "prefs/nPrefer.h"
 #include "project/nPackage.h"
 #include "project/nProjMan.h"
+#include "raster/BatchConversion.h"
+#include "raster/BitmapUtilities.h"
 #include "styles/nStyles.h"
 
 #include <algorithm>
@@ -77,6 +79,7 @@ constexpr int32_t kQuickStyleCommand = 1151;
 constexpr int32_t kEditProjectStyleSet = 1134;
 // With 0 a drawing, with 1 an image is chosen and transformed by a catalogue action.
 constexpr int32_t kTransformFile = 1999;
+constexpr int32_t kBitmapUtilityCommand = 1137;
 // The picker slot of the live layer's files.
 constexpr int kSelectionPickerSlot = 5;
 // The picker slot of data tables.
@@ -194,6 +197,40 @@ const TpostingItem* PostingItem(const std::string& name) {
         if (name == item.name)
             return &item;
     return nullptr;
+}
+
+// The items under Bitmap utilities that post the bitmap utility command with their tag (the
+// utility code).
+bool IsBitmapUtilityItem(const std::string& name) {
+    static const char* const kItems[] = {
+        "BMP",
+        "TIFF",
+        "JPEG",
+        "IdrisiRSTOrIMG",
+        "ECW",
+        "USGSDOQ",
+        "SinglePointKnownScale",
+        "SinglePointKnownDistance",
+        "KnownExtentOfImage",
+        "TwoKnownPoints",
+        "MultiplePoints",
+        "FromBMP",
+        "FromTIF",
+        "FromJPG",
+        "FromIdrisiRSTOrIMG",
+        "FromECW",
+        "FromUSGSDOQ",
+        "Revolve",
+        "ReduceSizeOfOneFile",
+        "BitmapUtilitiesMakeExtractBMP",
+        "TIF",
+        "JPG",
+        "BitmapUtilitiesMakeExtractIdrisiRSTOrIMG",
+        "BitmapUtilitiesMakeExtractECW",
+        "BitmapUtilitiesMakeExtractUSGSDOQ",
+    };
+    return std::find_if(std::begin(kItems), std::end(kItems),
+                        [&](const char* each) { return name == each; }) != std::end(kItems);
 }
 
 bool StartsWith(const std::string& text, const char* start) {
@@ -348,9 +385,13 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "SquareGrid",
         "HexagonalCells",
         "CircularBands",
+        "ConvertMultipleFiles",
+        "ReduceSizeConvertMultipleFiles",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
+    if (IsBitmapUtilityItem(name))
+        return UtilityCodeRuns(tag);
     if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name) ||
         TMapFrame::IsSnapMenuItem(name))
         return true;
@@ -430,6 +471,18 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     if (name == "ClearProject") {
         OpenBlankProject();
+        return true;
+    }
+    if (IsBitmapUtilityItem(name)) {
+        PostCommand(kBitmapUtilityCommand, click.tag);
+        return true;
+    }
+    if (name == "ConvertMultipleFiles") {
+        ConvertMultipleImages();
+        return true;
+    }
+    if (name == "ReduceSizeConvertMultipleFiles") {
+        ReduceMultipleImages();
         return true;
     }
     if (name == "LiveLayerReport" || name == "MergeDataTableWithLiveData") {

@@ -14,6 +14,7 @@
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
+#include "raster/BitmapUtilities.h"
 #include "raster/TdlgRefpt.h"
 #include "render/nScript.h"
 #include "render/nSettings.h"
@@ -153,6 +154,8 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case kBitmapUtilityCommand:
         if (argument == kControlPointArgument)
             EditControlPoints();
+        else
+            BitmapUtilities(argument);
         return;
     case 1109:
     case 1127:
