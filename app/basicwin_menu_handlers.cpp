@@ -30,6 +30,7 @@
 #include "data/nDataRead.h"
 #include "data/nDlgLabel.h"
 #include "data/ndDataPick.h"
+#include "formats/Tpsdra.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
 #include "live/TFlood.h"
@@ -58,6 +59,7 @@
 #include "project/nPackage.h"
 #include "project/nProjMan.h"
 #include "styles/nStyles.h"
+#include "vectortools/nEMF2dra.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -348,6 +350,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "SquareGrid",
         "HexagonalCells",
         "CircularBands",
+        "EnhancedMetafileLinesAndPolygonsEmf",
+        "PostScriptLinesPsEps",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -382,6 +386,14 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (IsScaleItem(name)) {
         PostCommand(kSetScale, click.tag);
+        return true;
+    }
+    if (name == "EnhancedMetafileLinesAndPolygonsEmf") {
+        ImportMetafileLines();
+        return true;
+    }
+    if (name == "PostScriptLinesPsEps") {
+        ImportPostScriptLines();
         return true;
     }
     if (name == "SaveProjectAs" || name == "CurrentProjectSaveProjectAs") {
