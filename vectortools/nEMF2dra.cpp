@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "vectortools/nEMF2dra.h"
 
+#include "app/nEMFpreview.h"
+
 #include "base/NumberFormat.h"
 #include "base/bbase.h"
 #include "base/nFilePick.h"
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 
 #include <charconv>
 
@@ -86,6 +89,11 @@ TEMF2dra::TEMF2dra(QWidget* owner) : QWidget(owner) {
     box(Label2, MaxXBox, "Max X", "MaxXBox", 56);
     box(Label3, MinYBox, "Min Y", "MinYBox", 96);
     box(Label4, MaxYBox, "Max Y", "MaxYBox", 136);
+    PreviewBut = new QPushButton("Preview EMF file", this);
+    PreviewBut->setObjectName("PreviewBut");
+    PreviewBut->setGeometry(244, 196, 168, 28);
+    PreviewBut->setEnabled(false);
+    connect(PreviewBut, &QPushButton::clicked, this, [this] { ShowImagePreview(window(), m_fileName); });
     MinXBox->setText("0");
     MinYBox->setText("0");
     // Only what the user types moves Max Y: the frame's own writes into the boxes do not.
@@ -106,6 +114,7 @@ void TEMF2dra::Load(const std::string& metafileName, std::string& message) {
 void TEMF2dra::TakeMetafile(platform::EnhancedMetafile metafile, const std::string& metafileName) {
     m_metafile = std::move(metafile);
     m_fileName = metafileName;
+    PreviewBut->setEnabled(!m_fileName.empty());
     MaxXBox->setText(QString::number(m_metafile.PixelWidth()));
     MaxYBox->setText(QString::number(m_metafile.PixelHeight()));
     UpdateMaxY();

@@ -9,6 +9,7 @@
 
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // The frame of "Export lines and polygons from EMF": an enhanced metafile shown in a paint box,
 // and the ground position of its frame in four boxes. Min X, Max X and Min Y are the user's;
@@ -45,6 +46,8 @@ public:
     QLineEdit* MinYBox = nullptr;
     QLineEdit* MaxYBox = nullptr;
     QWidget* view = nullptr;
+    // "Preview EMF file": the metafile in the full-screen image preview.
+    QPushButton* PreviewBut = nullptr;
 
 private:
     platform::EnhancedMetafile m_metafile;

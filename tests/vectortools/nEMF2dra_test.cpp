@@ -11,6 +11,7 @@
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -142,6 +143,21 @@ TEST_F(EmfToDrawingDialog, CancelWritesNothingAndATextOnlyMetafileGivesFalse) {
     ASSERT_FALSE(platform::RecordedMessages().empty());
     EXPECT_NE(platform::RecordedMessages().back().request.text.find("no lines or polygons found"),
               std::string::npos);
+}
+
+TEST_F(EmfToDrawingDialog, PreviewShowsTheMetafileFullScreen) {
+    TEMF2dra frame;
+    EXPECT_FALSE(frame.PreviewBut->isEnabled()) << "nothing to preview yet";
+    std::string message;
+    frame.Load(OnePolyline(), message);
+    ASSERT_TRUE(frame.PreviewBut->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<QDialog*>(modal)->reject();
+    });
+    frame.PreviewBut->click();
+    EXPECT_EQ(caption, "Image preview");
 }
 
 TEST_F(EmfToDrawingDialog, FrameLooksAsBefore) {
