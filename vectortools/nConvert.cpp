@@ -326,7 +326,7 @@ void TConvert::RunFolder() {
         const std::string& file = files[i - 1];
         IniWriteText(script, importStep, "source", file);
         IniWriteText(script, exportStep, "target", FolderTargetName(targetFolder, file, TargetExtension()));
-        if (Databox->isChecked())
+        if (Databox->isEnabled() && Databox->isChecked())
             IniWriteText(script, importStep, "database", FolderTargetName(targetFolder, file, "dbf"));
     }
     RunScriptThroughCallback(script, m_callback);

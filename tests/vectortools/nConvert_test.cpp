@@ -204,6 +204,17 @@ TEST_F(ConversionDialogue, AFolderOfDxfFilesGivesThreeStepsPerFileWithTheChosenL
     EXPECT_EQ(scriptsRun[0], Expected("dxf_layers.txt"));
     EXPECT_FALSE(std::filesystem::exists(TempFolder() + "convert1.txt")) << "the layer script is deleted";
     EXPECT_EQ(scriptsRun[1], Expected("folder_dxf_to_shp.txt"));
+
+    // With attribute data each import step also names the table beside its target.
+    frame->Databox->setChecked(true);
+    answers = {m_folder.path() + "data/", m_folder.path() + "out/"};
+    frame->Button3->click();
+    ASSERT_EQ(scriptsRun.size(), 4u);
+    std::string table;
+    IniText(scriptNames[3], "step 4", "database", table);
+    EXPECT_EQ(table, m_folder.path() + "out/roads.v1.dbf");
+    IniText(scriptNames[3], "step 5", "database", table);
+    EXPECT_EQ(table, "none") << "only the import steps";
 }
 
 TEST_F(ConversionDialogue, AnEmptyFolderOrACancelledChoiceRunsNothing) {
