@@ -3,12 +3,14 @@
 // back, through the import and export routines of the vector tools.
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
+#include "actions/ActionScripts.h"
 #include "actions/ActionTable.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "vectortools/nActParam.h"
+#include "vectortools/nConvert.h"
 #include "vectortools/nNTFdlg.h"
 #include "vectortools/niImport.h"
 
@@ -288,9 +290,16 @@ int ExportUngenAction(TactionStep& step) {
                                                 step.Integer("decimal places")));
 }
 
-int ConversionDialogueAction(TactionStep& step) {
-    step.failure = "Vector import and export dialogue: the dialogue is not available";
-    return kActionFailed;
+// The dialogue builds its scripts from the catalogue keys of this action; a catalogue written
+// before they existed gets them first.
+int ConversionDialogueAction(TactionStep& /*step*/) {
+    constexpr const char* section = "Action 3199";
+    std::string extensions;
+    IniText(CatalogueIniPath(), section, "import filter", extensions);
+    if (extensions == "none")
+        DispatchAction(3199, "", "", kActionDialogue);
+    ShowVectorConversion(CatalogueIniPath(), section, [] { TscriptRun().Run(); });
+    return kActionDone;
 }
 
 void ExportTypeDialogue() {

@@ -30,6 +30,7 @@
 #include "data/nDataRead.h"
 #include "data/nDlgLabel.h"
 #include "data/ndDataPick.h"
+#include "formats/Tpsdra.h"
 #include "geodesy/ngLL.h"
 #include "links/nBrowser.h"
 #include "live/TFlood.h"
@@ -60,6 +61,7 @@
 #include "raster/BatchConversion.h"
 #include "raster/BitmapUtilities.h"
 #include "styles/nStyles.h"
+#include "vectortools/nEMF2dra.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -387,6 +389,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "CircularBands",
         "ConvertMultipleFiles",
         "ReduceSizeConvertMultipleFiles",
+        "EnhancedMetafileLinesAndPolygonsEmf",
+        "PostScriptLinesPsEps",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
@@ -423,6 +427,14 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (IsScaleItem(name)) {
         PostCommand(kSetScale, click.tag);
+        return true;
+    }
+    if (name == "EnhancedMetafileLinesAndPolygonsEmf") {
+        ImportMetafileLines();
+        return true;
+    }
+    if (name == "PostScriptLinesPsEps") {
+        ImportPostScriptLines();
         return true;
     }
     if (name == "SaveProjectAs" || name == "CurrentProjectSaveProjectAs") {

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/av_PostScript.h"
 #include "formats/ObjectBounds.h"
+#include "formats/PostScriptPathLine.h"
 
-#include "base/NumberFormat.h"
 #include "formats/av_e00.h"
 
 #include <algorithm>
@@ -12,32 +12,16 @@ namespace av_PostScript {
 
 namespace {
 
-// The path operator a line ends in ('m', 'l' or 'c'), or 0 when the line is no path step: it
-// needs a blank before the operator's own blank, so a bare "x m" of two characters is none.
+// Beside the operator, this reader needs a blank before the operator's own blank, so a bare
+// "x m" of two words is no step.
 char PathOperator(const std::string& line) {
-    if (line.size() < 3 || line[line.size() - 2] != ' ')
-        return 0;
-    const char op = line.back();
-    if (op != 'm' && op != 'l' && op != 'c')
-        return 0;
-    if (line.find(' ') >= line.size() - 2)
+    const char op = postscriptline::PathOperator(line);
+    if (op == 0 || line.find(' ') >= line.size() - 2)
         return 0;
     return op;
 }
 
-std::vector<double> Numbers(const std::string& text) {
-    std::vector<double> numbers;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && text[i] == ' ')
-            ++i;
-        const size_t end = std::min(text.find(' ', i), text.size());
-        if (end > i)
-            numbers.push_back(static_cast<double>(NumberOrZero(text.substr(i, end - i))));
-        i = end;
-    }
-    return numbers;
-}
+using postscriptline::Numbers;
 
 } // namespace
 

@@ -204,7 +204,13 @@ TEST_F(VectorActions, TheConversionDialogueKeysGoIntoTheCatalogueAsWritten) {
         EXPECT_EQ(Read(codes, section, "param 1"), "Export object type,type,L,0,polygon,line,point")
             << section;
     }
-    EXPECT_EQ(Run("code=3199\n"), kActionFailed) << "the dialogue itself is not there to open";
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    EXPECT_EQ(Run("code=3199\n"), kActionDone) << "the dialogue opens and closes on Quit";
+    EXPECT_EQ(caption, "Vector file conversion");
 }
 
 TEST_F(VectorActions, NtfParametersChosenInTheDialogueDriveTheImport) {
