@@ -94,7 +94,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"BitmapUtilitiesMakeExtractUSGSDOQ", "the image utilities (command 1137)"},
     {"MosaicAndClip", "action 4404"},
     {"StretchByTheFourCorners", "action 4405"},
-    {"IntersectUniteFiles", "action 3830"},
     {"ArcViewShapeFile", "the vector import of the file type"},
     {"DXFASCIIRel14", "the vector import of the file type"},
     {"MapInfoMIF", "the vector import of the file type"},
