@@ -7,6 +7,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
+#include "vectortools/TDlgVmap.h"
 #include "vectortools/nActParam.h"
 #include "vectortools/niImport.h"
 
@@ -224,6 +225,11 @@ int ExportUngenAction(TactionStep& step) {
                                                 step.Integer("decimal places")));
 }
 
+// Closing the dialogue without its OK button (or finding no disc) cancels the step.
+int VmapDialogueAction(TactionStep&) {
+    return OpenVmapDialog() ? kActionDone : kActionFailed;
+}
+
 int ConversionDialogueAction(TactionStep& step) {
     step.failure = "Vector import and export dialogue: the dialogue is not available";
     return kActionFailed;
@@ -327,6 +333,7 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "17/8/2001",
      .parameterLines = kSourceTarget,
      .run = PlainCopy<niImport::ImportUngen>},
+    {.code = 3140, .title = "Import VMAP0", .updated = "18/2/2001", .run = VmapDialogueAction},
     {.code = 3151,
      .title = "Export DXF",
      .updated = "5/2/2001",

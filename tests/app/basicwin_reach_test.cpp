@@ -128,7 +128,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"ToAtlasGISBna", "the vector export of the file type"},
     {"ToDBaseFoxProDbfWithXY", "the vector export of the file type"},
     {"DirectoryOfDRAFilesToSingleDRAFile", "MergeVectorFileList"},
-    {"DigitalChartOfTheWorldVMAP0", "action 3140"},
     {"Vector", "the coordinate file utilities"},
     {"Raster", "the coordinate file utilities"},
     {"Terrain", "the coordinate file utilities"},
