@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -90,9 +91,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override {
-        platform::PainterCanvas canvas(this);
-        if (m_frame.preview)
+        // Played into an image first: mixing modes act on image targets, and the AND mix is what
+        // darkens the overlaps.
+        QImage image(size(), QImage::Format_RGB32);
+        image.fill(palette().window().color());
+        if (m_frame.preview) {
+            platform::PainterCanvas canvas(&image);
             DrawEmfFitted(canvas, Fitted(), m_frame.preview->Metafile(), false);
+        }
+        QPainter(this).drawImage(0, 0, image);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
         const platform::CanvasRect box = Fitted();

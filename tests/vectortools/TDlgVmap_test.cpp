@@ -10,6 +10,7 @@
 #include "platform/Mounts.h"
 #include "tests/formats/VpfFixtures.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/vectortools/VectorFiles.h"
 #include "vectortools/TPolyMerge.h"
@@ -212,6 +213,21 @@ TEST_F(VmapDialogue, TheActionsOpenTheirDialogues) {
         EXPECT_EQ(caption, row.caption);
         EXPECT_TRUE(framed) << row.code;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(VmapDialogue, FrameLooksAsBefore) {
+    ASSERT_TRUE(
+        platform::ReplaceFileContent(VmapSettingsPath(), "[vmap0]\nx=10\ny=50\nwidth=20\nheight=10\n"));
+    auto* frame = new TDlgVmap;
+    frame->Label1->setText("CD: /media/disc/   Europe and Northern Asia");
+    frame->ShowPage(0);
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "VMAP0 - Digital Chart of the World"),
+                                          std::string(KTX_VECTORTOOLS_TEST_DATA) + "/vmap_extent.png"),
+              "");
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "base/bbase.h"
 #include "data/nDataRead.h"
 #include "tests/live/LiveFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/vectortools/PolygonChecks.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include <algorithm>
@@ -186,6 +188,23 @@ TEST_F(Overlay, TheFrameRunsAndClearsAResult) {
     frame.Button4->click();
     EXPECT_TRUE(frame.Button3->isEnabled());
     EXPECT_FALSE(frame.Button5->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Overlay, FrameLooksAsBefore) {
+    WriteTwoSquares();
+    auto* frame = new TPolyMerge;
+    frame->AddFile(File("a.dra"));
+    frame->AddFile(File("b.dra"));
+    // The list shows full paths, which differ from run to run.
+    frame->FileList->item(0)->setText("a.dra");
+    frame->FileList->item(1)->setText("b.dra");
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "Intersect lines and polygons"),
+                                          std::string(KTX_VECTORTOOLS_TEST_DATA) + "/intersect_files.png"),
+              "");
 }
 
 } // namespace
