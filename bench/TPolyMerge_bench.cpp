@@ -13,6 +13,8 @@
 #include "vector/nVector.h"
 #include "vectortools/TPolyMerge.h"
 
+#include <QApplication>
+
 #include <geos_c.h>
 
 #include <cstdio>
@@ -112,6 +114,9 @@ double GeosSeconds(const std::vector<TpolyXyValues>& polygons, size_t count, dou
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // The overlay shows its progress window, which needs an application.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
     const std::string data = platform::WithTrailingSlash(
         argc > 1 ? std::string(argv[1]) : platform::SystemTempFolder() + "kt-peers/data");
     if (!std::filesystem::exists(data + "polygons.shp")) {
