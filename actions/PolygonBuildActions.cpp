@@ -14,6 +14,7 @@
 #include "geometry/npTidyPoly.h"
 #include "vectortools/DissolvePolygons.h"
 #include "vectortools/LinePolygonRoutines.h"
+#include "vectortools/TPolyMerge.h"
 #include "vectortools/Tinherit.h"
 #include "vectortools/Tpolymake.h"
 
@@ -231,6 +232,11 @@ int AlternateStyles(TactionStep& step) {
         cells.ForegroundStyle = foreground;
         cells.BackgroundStyle = background;
     });
+}
+
+int IntersectFiles(TactionStep&) {
+    OpenPolyMergeDialog();
+    return kActionDone;
 }
 
 int ContoursToPolygons(TactionStep& step) {
@@ -477,6 +483,7 @@ constexpr TactionEntry kPolygonBuildActions[] = {
          "source=  !required\ntarget=  !required\nforeground=  !required\nbackground=  !required",
      .run = AlternateStyles,
      .dialogue = ForegroundDialogue},
+    {.code = 3830, .title = "Intersect files", .updated = "29/5/2001", .run = IntersectFiles},
     {.code = 7202,
      .title = "Save contours as polygons",
      .updated = "5/2/2001",

@@ -9,6 +9,7 @@
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "vectortools/TDlgVmap.h"
 #include "vectortools/nActParam.h"
 #include "vectortools/nConvert.h"
 #include "vectortools/nNTFdlg.h"
@@ -290,6 +291,11 @@ int ExportUngenAction(TactionStep& step) {
                                                 step.Integer("decimal places")));
 }
 
+// Closing the dialogue without its OK button (or finding no disc) cancels the step.
+int VmapDialogueAction(TactionStep&) {
+    return OpenVmapDialog() ? kActionDone : kActionFailed;
+}
+
 // The dialogue builds its scripts from the catalogue keys of this action; a catalogue written
 // before they existed gets them first.
 int ConversionDialogueAction(TactionStep& /*step*/) {
@@ -429,6 +435,7 @@ constexpr TactionEntry kVectorActions[] = {
      .updated = "17/8/2001",
      .parameterLines = kSourceTarget,
      .run = PlainCopy<niImport::ImportUngen>},
+    {.code = 3140, .title = "Import VMAP0", .updated = "18/2/2001", .run = VmapDialogueAction},
     {.code = 3151,
      .title = "Export DXF",
      .updated = "5/2/2001",
