@@ -7,32 +7,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <fstream>
-#include <sys/stat.h>
 
 namespace {
 
-// Rewrites the file in place with the same size and the same modification time, as a rewrite
-// within one second can look to a cache that goes by size and time.
-void RewriteUnnoticed(const std::string& path, const std::string& content) {
-    struct stat before {};
-    ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << content;
-    }
-    const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-}
-
+// While a drawing holds the project, reads trust the parse they found; a rewrite behind the
+// profile functions' back (as the numbered-section routines leave it for other readers) shows
+// only once the list's file is flushed.
 TEST(FlushListFileCache, NextReadSeesTheFileAsOnDisk) {
     testsupport::TempFolder folder;
     const std::string project = folder.write("plan.geo", "[Map]\nlayers=2\n");
+    platform::HeldProfileFile hold(project);
     IniListSetCountKey("layers");
     IniListSetFile("Map", "layer", project);
     EXPECT_EQ(platform::GetPrivateProfileString("Map", "layers", "", project), "2");
-    RewriteUnnoticed(project, "[Map]\nlayers=1\n");
+    std::ofstream(project, std::ios::binary | std::ios::trunc) << "[Map]\nlayers=1\n";
+    ASSERT_EQ(platform::GetPrivateProfileString("Map", "layers", "", project), "2")
+        << "the hold trusts its parse";
     FlushListFileCache();
     EXPECT_EQ(platform::GetPrivateProfileString("Map", "layers", "", project), "1");
     EXPECT_EQ(IniListCount(), 1);
