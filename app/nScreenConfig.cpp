@@ -5,6 +5,7 @@
 #include "base/nDefault.h"
 #include "base/nDefault_recent.h"
 #include "base/nUtils.h"
+#include "links/nToken.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
@@ -210,7 +211,7 @@ std::string ConfigurationValue(const std::string& key) {
     }
     if (value == "none")
         return {};
-    return value;
+    return ExpandTokenText(PathOfConfigFile(), ConfigurationSection(), value);
 }
 
 std::string ConfigurationFile(const std::string& key) {

@@ -10,6 +10,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nUtils.h"
+#include "links/nToken.h"
 #include "platform/Profile.h"
 
 #include <QPointer>
@@ -89,8 +90,8 @@ void AddCommandItems(QMenu* menu, const std::string& prefix, const std::vector<s
         const std::string value = platform::GetPrivateProfileString(ConfigurationSection(), key,
                                                                     "new,command=", PathOfConfigFile());
         QAction* item = NewCustomMenuItem(menu, FirstField(value), kCommandItemTag);
-        // The angle-bracket tokens of a command are expanded once the token expander exists.
-        SetMenuHint(item, AfterFirstField(value));
+        SetMenuHint(item,
+                    ExpandTokenText(PathOfConfigFile(), ConfigurationSection(), AfterFirstField(value)));
         const bool hasCommands = std::any_of(keys.begin(), keys.end(), [&](const std::string& other) {
             const std::string otherLower = LowerText(other);
             return otherLower.rfind(lower + "-", 0) == 0 &&

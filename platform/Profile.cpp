@@ -495,6 +495,15 @@ public:
         ForgetTrust();
         m_cache.clear();
     }
+    // Drops the parse of one file, under the name as written and the name its case look-up gives.
+    void Forget(const std::string& file) {
+        ForgetTrust();
+        m_cache.erase(NativePathAsWritten(file));
+        m_cache.erase(NativePath(file));
+        auto held = m_held.find(file);
+        if (held != m_held.end())
+            held->second.nativePath.clear();
+    }
 
 private:
     std::shared_ptr<IniDocument> ParsedForWriting(const std::string& nativePath, const Stamp& stamp,
@@ -796,6 +805,12 @@ void ClearProfileCache() {
     auto& store = ProfileStore::Instance();
     std::lock_guard lock(store.Mutex());
     store.Clear();
+}
+
+void ForgetProfileFile(const std::string& file) {
+    auto& store = ProfileStore::Instance();
+    std::lock_guard lock(store.Mutex());
+    store.Forget(file);
 }
 
 } // namespace platform

@@ -97,5 +97,8 @@ private:
 void SetProfileCacheEnabled(bool enabled);
 // Forgets every cached file.
 void ClearProfileCache();
+// Forgets the cached parse of one file: the next read parses it as the disk holds it, even when
+// it was rewritten within the same second at the same size.
+void ForgetProfileFile(const std::string& file);
 
 } // namespace platform

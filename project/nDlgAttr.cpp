@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "project/nDlgAttr.h"
 
+#include "base/bIniEdit.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nIniList.h"
@@ -215,7 +216,7 @@ void TDlgAttr::ClearButClick() {
     IniListSetCountKey("layers");
     IniListSetFile("Map", "layer", m_file);
     IniListDelete(m_layer);
-    FlushIniCache();
+    FlushListFileCache();
     m_layerCount = IniListCount();
     m_cleared = true;
     for (QWidget* control : std::initializer_list<QWidget*>{HideBox, Memo})

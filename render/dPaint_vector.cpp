@@ -9,6 +9,7 @@
 #include "base/npWait.h"
 #include "data/nIniFile.h"
 #include "geometry/nTrim.h"
+#include "layout/nLabel.h"
 #include "platform/MetafileCanvas.h"
 #include "render/nArrow.h"
 #include "render/nDimension.h"
@@ -111,11 +112,15 @@ void MakeLabelText(gobRec& object, const TvectorFileDrawing& drawing, const TSty
                    const TsectionIndex* labels) {
     if (drawing.labelKind == LabelDisplay || KeepsItsText(object.kind))
         return;
+    // The kinds the display labels share go through their one routine.
+    if (drawing.labelKind == LabelStyleName || drawing.labelKind == LabelObjectId) {
+        SetDisplayLabel(object, "", drawing.styleSet,
+                        drawing.labelKind == LabelStyleName ? DisplayLabelStyleName : DisplayLabelId);
+        return;
+    }
     std::string text = GetObjectString(object.name);
     if (drawing.labelKind >= LabelDataValue && drawing.labelKind <= LabelDataChart)
         DataLabelText(object, drawing.labelKind, labels, text, PaintChartSize);
-    else if (drawing.labelKind == LabelStyleName)
-        ReadStyleName(drawing.styleSet, static_cast<uint16_t>(object.styleNumber % 1000), text);
     else
         LabelText(object, drawing.labelKind, text, style);
     SetObjectString(object.name, text);

@@ -129,6 +129,21 @@ TEST_F(ScreenConfigMenus, CustomMenusFollowTheirKeysAndReplaceAnEarlierBuild) {
     EXPECT_EQ(m_mainForm->Commands(InternalCommandMessage), (std::vector<intptr_t>{1156}));
 }
 
+TEST_F(ScreenConfigMenus, CommandsExpandTheirTokensFromTheConfigurationSection) {
+    Choose(1);
+    Set("custom menu", "yes");
+    Set("menus", "1");
+    Set("menu 1", "Tools");
+    Set("menu 1-1", "Open site,command=open,file=<base>maps/<site>.geo");
+    Set("site", "harbour");
+    BuildCustomMenus(m_bar.get(), CustomMenuClick, {}, {});
+    QAction* tools = BarItem("custommenu1");
+    ASSERT_TRUE(tools);
+    const std::vector<QAction*> commands = MenuChildren(tools);
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(MenuHint(commands[0]), "command=open,file=" + BaseFolder + "maps/harbour.geo");
+}
+
 TEST_F(ScreenConfigMenus, LayersMenuTicksShownLayersAndAClickFlipsOne) {
     Choose(1);
     Set("layer menu", "yes");

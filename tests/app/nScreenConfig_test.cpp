@@ -137,6 +137,13 @@ TEST_F(ScreenConfig, ValueWithCommasComesFromAnotherIniInTheProgramFolder) {
     EXPECT_EQ(ConfigurationDataFile(), "");
 }
 
+TEST_F(ScreenConfig, ValuesExpandTheirTokensFromTheConfigurationSection) {
+    Choose(1);
+    Set("company", "Field Works");
+    Set("user name", "<company> (<none>)");
+    EXPECT_EQ(ConfigurationValue("user name"), "Field Works ()");
+}
+
 TEST_F(ScreenConfig, ListsTheUserConfigurationsByNumber) {
     platform::WritePrivateProfileString("configurations", "configurations", "2", PathOfConfigFile());
     Set("name", "Field crew", 1);
