@@ -96,6 +96,12 @@ bool TBMPframe::SaveCalibration(double leftX, double topY, double pixelSize) {
             }
         }
     }
+    if (stored && m_technique != kWorldFileTechnique && WorldFileExists(m_image)) {
+        // A world file is read before any other calibration, so an old one left beside the
+        // image would go on placing it where it was.
+        std::error_code failed;
+        stored = std::filesystem::remove(WorldFileName(m_image), failed) && !failed;
+    }
     ReopenView();
     if (!stored) {
         ShowError(m_image + ": the calibration could not be stored");

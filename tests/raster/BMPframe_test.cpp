@@ -154,6 +154,20 @@ TEST_F(CalibrationView, TwoClicksAndADistanceCalibrateTheImage) {
     EXPECT_EQ(m_frame->Technique(), 1);
 }
 
+TEST_F(CalibrationView, ATrailerCalibrationRemovesAnOldWorldFile) {
+    // The world file would be read first and keep the image in its old place.
+    m_folder.write("scan.bpw", "2\r\n0\r\n0\r\n-2\r\n100\r\n900\r\n");
+    ASSERT_EQ(Stored().source, CalibrationWorldFile);
+    AnswerList(0);
+    ASSERT_TRUE(m_frame->SaveCalibration(5000, 7000, 5));
+    EXPECT_EQ(m_frame->Technique(), 1);
+    EXPECT_FALSE(std::filesystem::exists(m_folder.file("scan.bpw")));
+    const Placement placed = Stored();
+    EXPECT_EQ(placed.source, CalibrationTrailer);
+    EXPECT_NEAR(placed.left, 5000, 1e-3);
+    EXPECT_NEAR(placed.top, 7000, 1e-3);
+}
+
 TEST_F(CalibrationView, ASecondClickOnTheSamePixelIsRefused) {
     m_frame->SetCalibrationKind(TBMPframe::PointsAndDistance);
     m_frame->SetMode(TBMPframe::Points);
