@@ -156,7 +156,8 @@ TEST_F(MainWindowTest, AnotherProcessDrivesEveryOutsideCommandRow) {
         // A drawing of the map that is still under way asks for its overlays (1157) whenever it
         // ends; that request is the map's own, not one of the peer's.
         std::vector<std::pair<intptr_t, intptr_t>> sent = PostedCommands();
-        std::erase_if(sent, [](const std::pair<intptr_t, intptr_t>& command) { return command.first == 1157; });
+        std::erase_if(sent,
+                      [](const std::pair<intptr_t, intptr_t>& command) { return command.first == 1157; });
         EXPECT_EQ(sent, row.sent) << row.label;
         EXPECT_TRUE(m_window->PendingCommandTexts().empty()) << row.label;
     }
@@ -259,7 +260,8 @@ TEST_F(MainWindowTest, CloseArrivingInsideARedrawLeavesTheFrameAliveUntilTheWind
     Open(m_roads);
     QPointer<TMapFrame> frame = m_window->MapFrame();
     // The close waits in the queue and is delivered by the events the drawing pumps.
-    QMetaObject::invokeMethod(m_window.get(), [&] { m_window->close(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        m_window.get(), [&] { m_window->close(); }, Qt::QueuedConnection);
     frame->Redraw();
     ASSERT_TRUE(m_window->Closed()) << "the close ran inside the redraw";
     EXPECT_EQ(m_window->MapFrame(), nullptr);
@@ -764,7 +766,19 @@ TEST_F(MainWindowTest, WithThePreferenceOffAnotherProgramOnlyFindsAndRaisesTheWi
     m_folder.write("dde.ini", "[command]\ncommand=zoom\nscale=4000\n");
     const std::string commands = m_folder.write("maps/zoom.ini", "[command]\ncommand=zoom\nscale=4000\n");
     RecordCommands();
-    const auto before = FolderContent(m_folder.path());
+    // The open's deferred redraw and sizing write the working copies some time later, later on
+    // a busy machine: the snapshot waits until the folder has stayed the same for a second.
+    auto before = FolderContent(m_folder.path());
+    for (auto quietSince = std::chrono::steady_clock::now(), giveUp = quietSince + std::chrono::seconds(60);
+         std::chrono::steady_clock::now() - quietSince < std::chrono::seconds(1) &&
+         std::chrono::steady_clock::now() < giveUp;) {
+        ProcessFor(50);
+        auto now = FolderContent(m_folder.path());
+        if (now != before) {
+            before = std::move(now);
+            quietSince = std::chrono::steady_clock::now();
+        }
+    }
     const double metresPerPixel = m_window->MapFrame()->MetresPerPixel();
     const size_t views = m_window->MapFrame()->zoomHistory.size();
     const QString service = QString::fromStdString(platform::DdeServiceName());

@@ -2,6 +2,7 @@
 #include "layout/nWordImage.h"
 
 #include "platform/DocumentRenderer.h"
+#include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,7 @@ public:
 class DocumentImages : public ::testing::Test {
 protected:
     void SetUp() override {
+        testsupport::QtTestApp(); // the page's text is measured with the font system
         m_old = platform::InstallDocumentRenderer(std::make_unique<PlainPageRenderer>());
     }
     void TearDown() override { platform::InstallDocumentRenderer(std::move(m_old)); }
