@@ -3,13 +3,13 @@
 
 #include "platform/FileSystem.h"
 #include "tests/formats/PeerTools.h"
+#include "tests/support/GermanLocale.h"
 #include "tests/support/OgrTool.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -85,11 +85,12 @@ TEST(KmlWrite, APolygonWithoutPenUpVerticesHasOneBoundary) {
 
 // Under a comma-decimal locale too (when the machine has one).
 TEST(KmlWrite, ZKeepsOnlyTheDecimalsItNeeds) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     niKml::TkmlWrite writer("", "", "z");
-    writer.AddPoint("p", "", -0.125, 51, 12.75);
-    std::setlocale(LC_NUMERIC, previous.c_str());
+    {
+        testsupport::GermanLocale german;
+        ASSERT_TRUE(german.active()) << "no comma-decimal locale could be made";
+        writer.AddPoint("p", "", -0.125, 51, 12.75);
+    }
     const std::vector<std::string>& lines = writer.Lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "<coordinates>-0.125000000000000,51.000000000000000,12.75</coordinates>"),

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/niVectorMap.h"
 
+#include "tests/support/GermanLocale.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,17 +117,16 @@ TEST(VectorMapRead, TextAnchorsAndRendering) {
 // The extents come from the features when the tile extent is missing, and the coordinates read
 // the same under a comma-decimal locale.
 TEST(VectorMapRead, NoTileExtentAndACommaDecimalLocale) {
-    const std::string previous = std::setlocale(LC_NUMERIC, nullptr);
-    const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr ||
-                       std::setlocale(LC_NUMERIC, "de_DE.utf8") != nullptr;
     testsupport::TempFolder folder;
     niVectorMap::TvectorMap reader;
-    const bool created = reader.Create(
-        folder.write("free.vml", Document(RoadLine(15010, "-0.25,51.5 1.125,52.75") + Text(4), false)));
-    std::setlocale(LC_NUMERIC, previous.c_str());
+    bool created = false;
+    {
+        testsupport::GermanLocale german;
+        ASSERT_TRUE(german.active()) << "no comma-decimal locale could be made";
+        created = reader.Create(
+            folder.write("free.vml", Document(RoadLine(15010, "-0.25,51.5 1.125,52.75") + Text(4), false)));
+    }
     ASSERT_TRUE(created);
-    if (!comma)
-        std::fprintf(stderr, "no comma-decimal locale on this machine: coordinates read under C only\n");
     EXPECT_EQ(reader.xmin, -0.25);
     EXPECT_EQ(reader.ymin, 20);
     EXPECT_EQ(reader.xmax, 10);
