@@ -71,6 +71,8 @@ protected:
         platform::ClearRecordedMessages();
         platform::ClearRecordedInputs();
         platform::ReleaseAllKeys();
+        // The snapping commands set a grid that outlives the window: each test starts without.
+        SnapGridSpacing = 0;
         m_savedBase = BaseFolder;
         BaseFolder = m_folder.path() + "program/";
         std::filesystem::create_directories(BaseFolder);
@@ -96,6 +98,7 @@ protected:
         platform::ClearRecordedMessages();
         platform::ClearRecordedInputs();
         ForgetScreenConfiguration();
+        SnapGridSpacing = 0;
         BaseFolder = m_savedBase;
         AppTest::TearDown();
     }
