@@ -25,6 +25,7 @@
 #include "base/nDefault.h"
 #include "base/nFilePick.h"
 #include "base/nFilePick2.h"
+#include "base/nFileUtils.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/nDataRead.h"
@@ -62,6 +63,8 @@
 #include "raster/BitmapUtilities.h"
 #include "styles/nStyles.h"
 #include "vectortools/nEMF2dra.h"
+#include "vectortools/nMergeFiles.h"
+#include "vectortools/nVecImport.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -179,6 +182,74 @@ constexpr TactionItem kActionItems[] = {
     {"DownloadWaypointsLandmarks", 5430, ""},
     {"DownloadRoutesTracks", 5435, ""},
 };
+
+// The items of "Import files" and "Export files" that open the import and export wizard with the
+// file-type code of their format.
+struct TwizardItem {
+    const char* name;
+    int32_t code;
+    bool exportMode;
+};
+
+constexpr TwizardItem kWizardItems[] = {
+    {"ArcViewShapeFile", 6, false},
+    {"DXFASCIIRel14", 7, false},
+    {"MapInfoMIF", 8, false},
+    {"IdrisiVectorFile", 53, false},
+    {"KartoloExportFile", 54, false},
+    {"KartoloSurveyXY", 22, false},
+    {"ArcInfoASCIIExportE00", 48, false},
+    {"ArcInfoUngenLin", 66, false},
+    {"USGSDlgFile", 49, false},
+    {"USGSLandUseAndLandCover", 50, false},
+    {"OrdnanceSurveyNtf", 9, false},
+    {"OrdnanceSurveyMasterMapGml", 73, false},
+    {"OSVectorMapLocalVml", 101, false},
+    {"TigerLine", 52, false},
+    {"AtlasGISBna", 75, false},
+    {"CommaSeparatedVariablesWithXYCsv", 27, false},
+    {"DBaseFoxProDbfWithXY", 15, false},
+    {"AccessTableWithXYMdb", 16, false},
+    {"ExcelSpreadsheetWithXYXls", 24, false},
+    {"ToDXFASCIIRel14", 7, true},
+    {"ToKartoloExportFile", 54, true},
+    {"ToKartoloLOCFile", 2, true},
+    {"ToKartoloXYFile", 22, true},
+    {"ToArcViewShapeFile", 6, true},
+    {"ToMapInfoMIF", 8, true},
+    {"ToGoogleEarthKMLFile", 133, true},
+    {"ToIdrisiVectorFileVxp", 53, true},
+    {"ToArcInfoUngenLin", 66, true},
+    {"ToAtlasGISBna", 75, true},
+    {"ToDBaseFoxProDbfWithXY", 15, true},
+};
+
+const TwizardItem* WizardItem(const std::string& name) {
+    for (const TwizardItem& item : kWizardItems)
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
+
+// "Directory of DRA files to single DRA file": the drawing files of a chosen folder, in name
+// order, merged into a named target.
+void MergeFolderOfDrawings() {
+    std::string folder;
+    if (!ChooseFolder(kGeneralPickSlot, folder))
+        return;
+    std::vector<std::string> files;
+    ListFilePaths(folder, "dra", files);
+    if (files.empty()) {
+        InformUser("no files found");
+        return;
+    }
+    std::sort(files.begin(), files.end());
+    std::string target;
+    if (!SaveAsNamedNoCheck(kGeneralPickSlot, target, "dra"))
+        return;
+    TprogressScope progress("Merging files", 1);
+    MergeVectorFileList(files, target);
+}
 
 const TactionItem* ActionItem(const std::string& name) {
     for (const TactionItem& item : kActionItems)
@@ -391,11 +462,14 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ReduceSizeConvertMultipleFiles",
         "EnhancedMetafileLinesAndPolygonsEmf",
         "PostScriptLinesPsEps",
+        "DirectoryOfDRAFilesToSingleDRAFile",
     };
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
     if (IsBitmapUtilityItem(name))
         return UtilityCodeRuns(tag);
+    if (WizardItem(name))
+        return true;
     if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name) ||
         TMapFrame::IsSnapMenuItem(name))
         return true;
@@ -427,6 +501,17 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (IsScaleItem(name)) {
         PostCommand(kSetScale, click.tag);
+        return true;
+    }
+    if (const TwizardItem* item = WizardItem(name)) {
+        if (item->exportMode)
+            RunExportWizard(item->code);
+        else
+            RunImportWizard(item->code);
+        return true;
+    }
+    if (name == "DirectoryOfDRAFilesToSingleDRAFile") {
+        MergeFolderOfDrawings();
         return true;
     }
     if (name == "EnhancedMetafileLinesAndPolygonsEmf") {
