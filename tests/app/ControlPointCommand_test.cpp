@@ -218,7 +218,8 @@ TEST_F(GeoreferenceCommand, CancelledFormOrTargetWritesNothing) {
     // No image or world file besides the scan.
     for (const auto& entry : std::filesystem::directory_iterator(m_folder.path())) {
         const std::string ending = entry.path().extension().string();
-        const bool image = ending == ".bmp" || ending == ".tif" || ending == ".jpg" || ending == ".bpw";
+        const bool image = ending == ".bmp" || ending == ".tif" || ending == ".jpg" || ending == ".bpw" ||
+                           ending == ".bmw";
         EXPECT_TRUE(!image || entry.path().filename() == "scan.bmp") << entry.path();
     }
     EXPECT_FALSE(std::filesystem::exists(TempFolder() + "rms.ini"));
