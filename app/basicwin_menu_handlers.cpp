@@ -467,7 +467,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
     if (group == kToolGroup)
         return ToolWorks(ToolNumberOfItem(name, tag));
     if (IsBitmapUtilityItem(name))
-        return UtilityCodeRuns(tag);
+        return true;
     if (WizardItem(name))
         return true;
     if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name) ||

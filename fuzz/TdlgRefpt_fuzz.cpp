@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for control-point files: the input is loaded as a ".clp" file into the control-point
-// frame, which then sizes its grid, fits and measures the residuals. A reference drawing named in
+// frame, which then sizes its grid, fits and measures the residuals, and read by the
+// georeferencing form's loader. A reference drawing named in
 // the file is only read when it lies in the scratch folder. A bad file must load as what it holds
 // (missing values 0), never crash or hang.
 #include "base/bbase.h"
 #include "platform/Profile.h"
+#include "raster/TDlgRMS.h"
 #include "raster/TdlgRefpt.h"
 
 #include "FuzzScratch.h"
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -61,5 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 0; row < frame.GridRows(); ++row)
         for (int column = 0; column < frame.VisibleColumnCount(); ++column)
             (void)frame.CellText(row, frame.LogicalColumn(column));
+    // The georeferencing form's loader reads the same file with its own splitting of the list.
+    std::vector<refPt> loaded = ReadControlPoints(file);
+    TsimilarityFit fit;
+    FitSimilarity(loaded, fit);
     return 0;
 }

@@ -326,6 +326,24 @@ void TBMPframe::ClearFlags() {
     Redraw();
 }
 
+void TBMPframe::SetFlag(int index, const Tflag& flag) {
+    if (index < 0 || index >= static_cast<int>(m_flags.size()))
+        return;
+    m_flags[static_cast<size_t>(index)] = flag;
+    Redraw();
+}
+
+void TBMPframe::RemoveFlag(int index) {
+    if (index < 0 || index >= static_cast<int>(m_flags.size()))
+        return;
+    m_flags.erase(m_flags.begin() + index);
+    if (m_dragFlag == index)
+        m_dragFlag = -1;
+    else if (m_dragFlag > index)
+        --m_dragFlag;
+    Redraw();
+}
+
 int TBMPframe::FlagAt(QPoint position) const {
     const QPointF pixel = PixelOfView(position);
     const double reach = kFlagGrab / m_zoom;
@@ -343,6 +361,7 @@ std::string TBMPframe::StatusText(int panel) const {
 
 void TBMPframe::PointerStatus(QPoint position) {
     const QPointF pixel = PixelOfView(position);
+    m_pointerPixel = pixel;
     StatusPanels[0]->setText("x: " + Fixed(pixel.x()) + "  y: " + Fixed(pixel.y()) + " pixels");
     if (OnStatusText) {
         StatusPanels[1]->setText(QString::fromStdString(OnStatusText(*this)));

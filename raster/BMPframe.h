@@ -87,6 +87,11 @@ public:
     int Technique() const { return m_technique; }
     const std::vector<Tflag>& Flags() const { return m_flags; }
     void ClearFlags();
+    // Replaces the flag at the index, or removes it (later flags move up); both repaint.
+    void SetFlag(int index, const Tflag& flag);
+    void RemoveFlag(int index);
+    // The image pixel under the pointer at the last pointer status.
+    QPointF PointerPixel() const { return m_pointerPixel; }
     std::string StatusText(int panel) const;
     // The picture of the view as last drawn (image and flags).
     const QImage& Picture() const { return m_picture; }
@@ -152,6 +157,7 @@ private:
     int m_technique = -1;
     std::vector<Tflag> m_flags;
     int m_dragFlag = -1;
+    QPointF m_pointerPixel;
     std::vector<std::array<double, 3>> m_history;
     QPoint m_start;
     QPoint m_last;

@@ -145,10 +145,6 @@ std::string ImageRefusal(const std::string& image) {
     return {};
 }
 
-bool UtilityCodeRuns(int32_t code) {
-    return UtilityCodeAfterChoice(code) != 6;
-}
-
 double LastMultiplicationFactor() {
     return g_lastFactor;
 }

@@ -38,9 +38,6 @@ enum class TbitmapResult { Written, Cancelled, Failed };
 TbitmapResult BitmapOperation(const std::string& source, const std::string& target, int32_t operation,
                               double value, const std::string& palette = "", bool ownProgress = true);
 
-// Whether the program has the tool of the utility code: the georeferencing by control points
-// (6) is not part of it yet.
-bool UtilityCodeRuns(int32_t code);
-// The command of a utility code, from the choice of the image onwards; false, nothing asked,
-// for a code whose tool the program does not have.
-bool BitmapUtilities(int32_t code);
+// The command of a utility code, from the choice of the image onwards: 6 georeferences the
+// image by control points.
+void BitmapUtilities(int32_t code);

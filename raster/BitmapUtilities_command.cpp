@@ -8,6 +8,7 @@
 #include "raster/BitmapCorners.h"
 #include "raster/DlgBitmap.h"
 #include "raster/ImageFacts.h"
+#include "raster/TDlgRMS.h"
 #include "raster/TransformTarget.h"
 #include "raster/ab_ECW.h"
 #include "raster/eECW.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kImageSlot = 5;
 constexpr int32_t kCornerCalibration = 3;
+constexpr int32_t kControlPointGeoreference = 6;
 
 bool EcwCompressionAvailable() {
     return ab_ECW::EcwCompressor() != nullptr;
@@ -48,44 +50,45 @@ void ConvertImage(const std::string& image, const std::string& palette) {
 
 } // namespace
 
-bool BitmapUtilities(int32_t code) {
-    if (!UtilityCodeRuns(code))
-        return false;
+void BitmapUtilities(int32_t code) {
     std::string image;
     if (!ChooseFile(kImageSlot, image, UtilityFileTypes(code)))
-        return true;
+        return;
     code = UtilityCodeAfterChoice(code);
     const std::string refusal = ImageRefusal(image);
     if (!refusal.empty()) {
         ShowError(refusal);
-        return true;
+        return;
     }
     std::string palette;
     const int32_t kind = FileTypeOf(image);
     if ((kind == FileTypeIdrisiRaster || kind == FileTypeIdrisiImage) && ImageBitDepth(image) == 8 &&
         !ChooseFile(kImageSlot, palette, "smp"))
-        return true;
+        return;
     if (code == 0 || code == 1 || code == 2 || code == 5 || code == 9) {
         TDlgBitmap form(code, palette);
         form.SetFile(image);
         form.exec();
-        return true;
+        return;
     }
     if (code == kCornerCalibration) {
         CalibrateBitmapByCorners(image);
-        return true;
+        return;
+    }
+    if (code == kControlPointGeoreference) {
+        GeoreferenceByControlPoints(image);
+        return;
     }
     if (code >= 100 && code <= 104) {
         ConvertImage(image, palette);
-        return true;
+        return;
     }
     std::string types = "*.bmp,*.tif,*.jpg,*.rst";
     if (EcwCompressionAvailable())
         types += ",*.ecw,*.jp2";
     const std::string target = ChooseTransformTarget(image, types, "");
     if (target.empty())
-        return true;
+        return;
     if (BitmapOperation(image, target, code, 0, palette) == TbitmapResult::Failed)
         ShowError(target + " could not be written");
-    return true;
 }

@@ -55,6 +55,7 @@ TEST_F(BitmapUtilityMenu, ItemsPostTheirUtilityCode) {
         {"SinglePointKnownDistance", 2},
         {"KnownExtentOfImage", 3},
         {"TwoKnownPoints", 5},
+        {"MultiplePoints", 6},
         {"FromTIF", 101},
         {"FromECW", 104},
         {"Revolve", 10},
@@ -70,8 +71,6 @@ TEST_F(BitmapUtilityMenu, ItemsPostTheirUtilityCode) {
         EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1137, code}}));
         m_mainForm->received.clear();
     }
-    // The control-point georeferencing is not part of the program yet.
-    EXPECT_FALSE(m_window->MenuItem("MultiplePoints")->isEnabled());
 }
 
 // Known extent of image: the image is chosen, its corners typed, and its trailer written.

@@ -1,16 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMenuCommand.h"
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
 #include "base/nFilePick.h"
 #include "base/nFilePick2.h"
 #include "base/nKTdlg.h"
+#include "layout/nValue.h"
 #include "platform/Profile.h"
+#include "raster/BMPframe.h"
+#include "raster/TDlgRMS.h"
 #include "raster/TdlgRefpt.h"
+#include "raster/nbBitmap.h"
+#include "surface/nDlgCalib.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ModalDialog.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -121,6 +132,97 @@ TEST_F(ControlPointCommand, CancellingTheDrawingChoiceWritesNoControlFile) {
     DoMenuCommand(nullptr, nullptr, "", 1137, -2, 0, "");
     EXPECT_EQ(script.Left(), 0u);
     EXPECT_FALSE(std::filesystem::exists(path("points.clp")));
+}
+
+// Bitmap utilities > Calibrate scan > "Multiple points": command 1137 with 6 chooses the image and
+// opens the georeferencing form; on OK the rectified copy is written where the user names it.
+class GeoreferenceCommand : public ControlPointCommand {
+protected:
+    void SetUp() override {
+        ControlPointCommand::SetUp();
+        QImage image(200, 140, QImage::Format_RGB32);
+        image.fill(qRgb(40, 120, 200));
+        ASSERT_TRUE(image.save(QString::fromStdString(path("scan.bmp")), "BMP"));
+    }
+    // The form's action: four points clicked at the corners of a box, their world positions
+    // typed as twice the pixel position plus (1000, 5000), then OK.
+    std::function<void(QWidget*)> PlacePoints(bool ok) {
+        return [this, ok](QWidget* modal) {
+            auto* dialog = static_cast<TKTdlg*>(modal);
+            m_caption = dialog->windowTitle().toStdString();
+            auto* form = dynamic_cast<TDlgRMS*>(dialog->HostedFrame);
+            ASSERT_NE(form, nullptr);
+            m_working = form->WorkingFile();
+            form->View->SetMode(TBMPframe::Points);
+            const double pixels[4][2] = {{20, 20}, {180, 20}, {180, 120}, {20, 120}};
+            for (int i = 0; i < 4; ++i) {
+                form->AddOrSelectPoint(pixels[i][0], pixels[i][1]);
+                for (int axis = 0; axis < 2; ++axis) {
+                    const double world = 2 * pixels[i][axis] + (axis == 0 ? 1000 : 5000);
+                    testsupport::WhenModalShows([world](QWidget* question) {
+                        auto* box = static_cast<TKTdlg*>(question);
+                        auto* field = dynamic_cast<TValue*>(box->HostedFrame);
+                        ASSERT_NE(field, nullptr);
+                        field->Edit1->setText(QString::fromStdString(FormatFixed(world, 2)));
+                        box->OKBut->click();
+                    });
+                    form->Grid->GridSelectCell(i + 1, 4 + axis);
+                    form->Grid->GridClick();
+                }
+            }
+            m_label = form->RmsLabel->text().toStdString();
+            (ok ? dialog->OKBut : dialog->CancelBut)->click();
+        };
+    }
+    std::string m_caption, m_working, m_label;
+};
+
+TEST_F(GeoreferenceCommand, MultiplePointsWritesTheCalibratedCopy) {
+    ModalScript script(
+        {PickerChoice("scan.bmp"), PlacePoints(true), PickerAnswer("placed.bmp"), [](QWidget* modal) {
+             auto* dialog = static_cast<TKTdlg*>(modal);
+             auto* choice = dynamic_cast<TDlgCalib*>(dialog->HostedFrame);
+             ASSERT_NE(choice, nullptr);
+             choice->WorldButton->setChecked(true);
+             dialog->OKBut->click();
+         }});
+    DoMenuCommand(nullptr, nullptr, "", 1137, 6, 0, "");
+    EXPECT_EQ(script.Left(), 0u);
+    EXPECT_EQ(m_caption, "scan.bmp");
+    EXPECT_EQ(m_label, "RMS error: 0.00");
+    Tmapbits back;
+    back.LoadImage(path("placed.bmp"));
+    ASSERT_FALSE(back.LoadFailed());
+    EXPECT_EQ(back.width(), 200);
+    EXPECT_EQ(back.height(), 140);
+    EXPECT_TRUE(back.Calibrated());
+    EXPECT_NEAR(back.MetresPerPixel(), 2, 1e-6);
+    EXPECT_NEAR(back.Left(), 1000, 1e-3);
+    EXPECT_NEAR(back.Bottom(), 5000, 1e-3);
+    EXPECT_FALSE(m_working.empty());
+    EXPECT_FALSE(std::filesystem::exists(m_working)) << "the working file goes with the form";
+}
+
+TEST_F(GeoreferenceCommand, CancelledFormOrTargetWritesNothing) {
+    {
+        ModalScript script({PickerChoice("scan.bmp"), PlacePoints(false)});
+        DoMenuCommand(nullptr, nullptr, "", 1137, 6, 0, "");
+        EXPECT_EQ(script.Left(), 0u);
+    }
+    {
+        ModalScript script({PickerChoice("scan.bmp"), PlacePoints(true),
+                            [](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); }});
+        DoMenuCommand(nullptr, nullptr, "", 1137, 6, 0, "");
+        EXPECT_EQ(script.Left(), 0u);
+    }
+    // No image or world file besides the scan.
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder.path())) {
+        const std::string ending = entry.path().extension().string();
+        const bool image = ending == ".bmp" || ending == ".tif" || ending == ".jpg" || ending == ".bpw" ||
+                           ending == ".bmw";
+        EXPECT_TRUE(!image || entry.path().filename() == "scan.bmp") << entry.path();
+    }
+    EXPECT_FALSE(std::filesystem::exists(TempFolder() + "rms.ini"));
 }
 
 } // namespace

@@ -65,7 +65,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"SaveView", "the saved views of the navigation frame"},
     {"SurfaceQuery", "the surface query tool (4)"},
     {"HideFurniture", "the furniture stack"},
-    {"MultiplePoints", "GeoreferenceByControlPoints (utility code 6)"},
     {"MosaicAndClip", "action 4404"},
     {"StretchByTheFourCorners", "action 4405"},
     {"Vector", "the coordinate file utilities"},

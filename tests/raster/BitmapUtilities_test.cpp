@@ -48,10 +48,6 @@ TEST(BitmapUtilityCodes, FileTypesAndTheCodeActedOn) {
         EXPECT_EQ(UtilityFileTypes(row.code), row.types);
         EXPECT_EQ(UtilityCodeAfterChoice(row.code), row.after);
     }
-    // The control-point georeferencing has no tool yet.
-    EXPECT_FALSE(UtilityCodeRuns(6));
-    for (int32_t code : {1, 2, 3, 5, 10, 11, 100, 104, 105, 200, 305})
-        EXPECT_TRUE(UtilityCodeRuns(code)) << code;
 }
 
 TEST(BitmapUtilityCodes, ConversionTargetsLeaveOutTheSourceKind) {

@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster/TDlgRMS.h"
 
+#include "raster/BMPframe.h"
 #include "raster/nbBitmap.h"
 
+#include "base/NumberFormat.h"
+#include "base/bbase.h"
 #include "base/nKTdlg.h"
+#include "layout/nValue.h"
+#include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "surface/nDlgCalib.h"
 #include "tests/raster/RasterFixtures.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/vector/ObjectText.h"
@@ -15,13 +21,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -228,6 +240,268 @@ TEST_F(GeoreferenceByPoints, ControlPointFilesAndDrawingsGiveTheirPoints) {
     EXPECT_EQ(fromDrawing[0].worldY, 450);
 
     EXPECT_TRUE(ReadControlPoints(m_folder.write("notes.txt", "[ref]\nrefs=A\n")).empty());
+}
+
+// The form as the user works it: clicks on the view in point mode, values typed into the grid.
+class GeoreferencingForm : public GeoreferenceByPoints {
+protected:
+    void SetUp() override {
+        GeoreferenceByPoints::SetUp();
+        m_image = Image(300, 200);
+    }
+    std::unique_ptr<TDlgRMS> Open() {
+        auto form = std::make_unique<TDlgRMS>(nullptr, m_image);
+        form->resize(900, 640);
+        form->show();
+        QApplication::processEvents();
+        form->View->SetMode(TBMPframe::Points);
+        return form;
+    }
+    static void Mouse(QWidget* target, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, QPointF(at), QPointF(target->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    static QPoint At(TDlgRMS& form, double pixelX, double pixelY) {
+        return form.View->ViewOfPixel(pixelX, pixelY).toPoint();
+    }
+    static void Click(TDlgRMS& form, double pixelX, double pixelY) {
+        const QPoint at = At(form, pixelX, pixelY);
+        Mouse(form.View->view, QEvent::MouseButtonPress, at);
+        Mouse(form.View->view, QEvent::MouseButtonRelease, at);
+    }
+    // Types the value into the grid cell of the point (logical column 2 to 5).
+    static void Type(TDlgRMS& form, int point, int column, double value) {
+        testsupport::WhenModalShows([value](QWidget* modal) {
+            auto* dialog = static_cast<TKTdlg*>(modal);
+            auto* field = dynamic_cast<TValue*>(dialog->HostedFrame);
+            ASSERT_NE(field, nullptr);
+            field->Edit1->setText(QString::fromStdString(FormatFixed(value, 2)));
+            dialog->OKBut->click();
+        });
+        form.Grid->GridSelectCell(point + 1, column);
+        form.Grid->GridClick();
+    }
+    static std::string Label(const TDlgRMS& form) { return form.RmsLabel->text().toStdString(); }
+
+    std::string m_image;
+};
+
+TEST_F(GeoreferencingForm, ClickedPointsStartAtTheirPixelsAndFitUnturnedAtScaleOne) {
+    auto form = Open();
+    EXPECT_EQ(Label(*form), "RMS Error: 0.00");
+    Click(*form, 40, 50);
+    EXPECT_EQ(Label(*form), "RMS error: 0.00") << "one point is no fit";
+    Click(*form, 250, 160);
+    ASSERT_EQ(form->Grid->Points.size(), 2u);
+    ASSERT_EQ(form->View->Flags().size(), 2u);
+    EXPECT_EQ(form->Grid->Points[0].name, "A");
+    EXPECT_EQ(form->View->Flags()[1].name, "B");
+    EXPECT_NEAR(form->Grid->Points[1].worldX, 250, 0.5);
+    EXPECT_NEAR(form->Grid->Points[1].worldY, form->Grid->Points[1].imageY, 1e-9);
+    EXPECT_NEAR(form->Grid->Similarity.scale, 1, 1e-12);
+    EXPECT_NEAR(form->Grid->Similarity.rotation, 0, 1e-12);
+    EXPECT_EQ(Label(*form), "RMS error: 0.00");
+    EXPECT_TRUE(form->DeleteButton->isEnabled());
+    // The working file holds both points as they were made.
+    EXPECT_EQ(platform::GetPrivateProfileString("ref", "refs", "", form->WorkingFile()), "A,B");
+}
+
+TEST_F(GeoreferencingForm, TypedWorldPositionsRefitAndShowTheError) {
+    auto form = Open();
+    // Three points whose world positions are the pixels doubled and shifted, the third a
+    // little off.
+    const double pixels[3][2] = {{30, 40}, {270, 50}, {150, 180}};
+    for (const auto& pixel : pixels)
+        Click(*form, pixel[0], pixel[1]);
+    ASSERT_EQ(form->Grid->Points.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const refPt& point = form->Grid->Points[static_cast<size_t>(i)];
+        Type(*form, i, 4, 2 * point.imageX + 1000 + (i == 2 ? 3 : 0));
+        Type(*form, i, 5, 2 * point.imageY + 5000);
+    }
+    EXPECT_NEAR(form->Grid->Similarity.scale, 2, 0.05);
+    // The label is the root mean square of the residuals the form worked out.
+    std::vector<refPt> points = form->Grid->Points;
+    double sum = 0;
+    for (const refPt& point : points) {
+        double x = 0, y = 0;
+        form->Grid->TransformPoint(point.fitImageX, point.fitImageY, x, y);
+        EXPECT_NEAR(point.residual, std::hypot(point.worldX - x, point.worldY - y), 1e-9);
+        sum += point.residual * point.residual;
+    }
+    const double rms = std::sqrt(sum / 3);
+    EXPECT_GT(rms, 0.5);
+    EXPECT_EQ(Label(*form), "RMS error: " + FormatFixed(rms, 2));
+    // The flag took the typed world position.
+    EXPECT_EQ(form->View->Flags()[2].worldX, form->Grid->Points[2].worldX);
+
+    // Ignoring the odd point: its row and flag stay, the other two fit exactly.
+    form->Grid->GridSelectCell(3, 0);
+    form->Grid->GridClick();
+    ASSERT_EQ(form->Grid->Points.size(), 3u);
+    EXPECT_TRUE(form->Grid->Points[2].ignore);
+    EXPECT_EQ(form->View->Flags().size(), 3u);
+    EXPECT_EQ(Label(*form), "RMS error: 0.00");
+    EXPECT_GT(form->Grid->Points[2].residual, 1) << "an ignored point keeps its residual";
+}
+
+TEST_F(GeoreferencingForm, PressOnAFlagSelectsItAndADragMovesItsPoint) {
+    auto form = Open();
+    Click(*form, 40, 50);
+    Click(*form, 250, 160);
+    Click(*form, 100, 100);
+    ASSERT_EQ(form->Grid->Points.size(), 3u);
+    const QPoint from = At(*form, 250, 160);
+    Mouse(form->View->view, QEvent::MouseButtonPress, from);
+    EXPECT_EQ(form->Grid->Selected, 1);
+    const QPoint to = from + QPoint(30, -20);
+    Mouse(form->View->view, QEvent::MouseMove, to);
+    Mouse(form->View->view, QEvent::MouseButtonRelease, to);
+    EXPECT_EQ(form->Grid->Points.size(), 3u) << "a drag of a flag makes no new point";
+    const QPointF moved = form->View->PixelOfView(to);
+    EXPECT_NEAR(form->Grid->Points[1].fitImageX, moved.x(), 1e-9);
+    EXPECT_NEAR(form->Grid->Points[1].imageY, moved.y(), 1e-9);
+    EXPECT_EQ(platform::GetPrivateProfileString("B", "image x", "", form->WorkingFile()),
+              FormatFixed(moved.x(), 6));
+    // Its world position stayed where it was clicked, so the fit no longer matches exactly.
+    EXPECT_NE(Label(*form), "RMS error: 0.00");
+
+    // Deleting the selected point removes its flag and row; the rest move up.
+    form->DeleteButton->click();
+    ASSERT_EQ(form->Grid->Points.size(), 2u);
+    ASSERT_EQ(form->View->Flags().size(), 2u);
+    EXPECT_EQ(form->View->Flags()[1].name, "C");
+    EXPECT_EQ(form->Grid->Points[1].name, "C");
+    EXPECT_FALSE(platform::ProfileSectionExists(form->WorkingFile(), "B"));
+    form->DeleteButton->click();
+    EXPECT_EQ(Label(*form), "RMS error: 0.00") << "fewer than two points show no error";
+    form->DeleteButton->click();
+    EXPECT_FALSE(form->DeleteButton->isEnabled());
+    // A new click takes the first free name again.
+    Click(*form, 60, 60);
+    ASSERT_EQ(form->Grid->Points.size(), 1u);
+    EXPECT_EQ(form->Grid->Points.back().name, "A");
+}
+
+TEST_F(GeoreferencingForm, PointsOnOnePixelKeepTheLastFit) {
+    auto form = Open();
+    Click(*form, 40, 50);
+    Click(*form, 250, 160);
+    // Both points moved onto one pixel through the grid.
+    Type(*form, 1, 2, 40);
+    Type(*form, 1, 3, 50);
+    Type(*form, 0, 2, 40);
+    const TsimilarityFit before = form->Grid->Similarity;
+    Type(*form, 0, 3, 50);
+    EXPECT_EQ(form->Grid->Points[1].fitImageX, 40);
+    EXPECT_EQ(form->View->Flags()[1].pixelY, 50);
+    EXPECT_EQ(Label(*form), "RMS error: the points share one pixel");
+    EXPECT_EQ(form->Grid->Similarity.scale, before.scale);
+    EXPECT_EQ(form->Grid->Similarity.rotation, before.rotation);
+    EXPECT_EQ(form->Grid->Similarity.shiftX, before.shiftX);
+    EXPECT_TRUE(std::isfinite(form->Grid->Similarity.scale));
+}
+
+TEST_F(GeoreferencingForm, LoadedPointsReplaceTheFormsAndSaveCopiesTheWorkingFile) {
+    const std::string clp = m_folder.file("field.clp");
+    platform::WritePrivateProfileString("ref", "refs", "P,Q,R", clp);
+    const double rows[3][4] = {{10, 20, 5000, 6000}, {200, 30, 5380, 6020}, {100, 150, 5300, 6260}};
+    for (int i = 0; i < 3; ++i) {
+        const std::string name(1, static_cast<char>('P' + i));
+        platform::WritePrivateProfileString(name, "image x", FormatFixed(rows[i][0], 6), clp);
+        platform::WritePrivateProfileString(name, "image y", FormatFixed(rows[i][1], 6), clp);
+        platform::WritePrivateProfileString(name, "geo x", FormatFixed(rows[i][2], 6), clp);
+        platform::WritePrivateProfileString(name, "geo y", FormatFixed(rows[i][3], 6), clp);
+    }
+    platform::WritePrivateProfileString("R", "ignore", "yes", clp);
+
+    auto form = Open();
+    // A point of the old set under a name the file uses: its stored world position must not
+    // survive into the loaded set.
+    for (int i = 0; i < 16; ++i)
+        Click(*form, 5 + 15 * i, 100);
+    ASSERT_EQ(form->Grid->Points[15].name, "P");
+    Type(*form, 15, 4, 1);
+    form->LoadPoints(clp);
+    ASSERT_EQ(form->Grid->Points.size(), 3u);
+    ASSERT_EQ(form->View->Flags().size(), 3u);
+    EXPECT_EQ(form->View->Flags()[0].worldX, 5000);
+    EXPECT_EQ(form->View->Flags()[1].pixelX, 200);
+    EXPECT_TRUE(form->Grid->Points[2].ignore);
+    EXPECT_NEAR(form->Grid->Similarity.scale, 2, 1e-6) << "the ignored point takes no part";
+    EXPECT_EQ(platform::GetPrivateProfileString("P", "geo x", "", form->WorkingFile()), "5000.000000");
+    EXPECT_EQ(platform::GetPrivateProfileString("R", "ignore", "", form->WorkingFile()), "yes");
+    EXPECT_FALSE(platform::ProfileSectionExists(form->WorkingFile(), "A"));
+
+    // Saved as a control-point file, it loads back as the same points.
+    const std::string copy = m_folder.file("copy.clp");
+    ASSERT_TRUE(platform::CopyFileReplacing(form->WorkingFile(), copy));
+    const std::vector<refPt> back = ReadControlPoints(copy);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].worldY, 6020);
+    EXPECT_TRUE(back[2].ignore);
+}
+
+TEST_F(GeoreferencingForm, TheWorkingFileGoesWithTheFormAndALeftoverIsNotLoaded) {
+    const std::string working = TempFolder() + "rms.ini";
+    platform::WritePrivateProfileString("ref", "refs", "Old", working);
+    platform::WritePrivateProfileString("Old", "geo x", "1", working);
+    {
+        auto form = Open();
+        EXPECT_EQ(form->WorkingFile(), working);
+        EXPECT_TRUE(form->Grid->Points.empty());
+        Click(*form, 40, 50);
+        EXPECT_FALSE(platform::ProfileSectionExists(working, "Old"));
+        EXPECT_TRUE(std::filesystem::exists(working));
+    }
+    EXPECT_FALSE(std::filesystem::exists(working));
+}
+
+TEST_F(GeoreferencingForm, SplitterAndResizeKeepGridAndViewLaidOut) {
+    auto form = Open();
+    Click(*form, 40, 50);
+    Click(*form, 250, 160);
+    const int gridLeft = form->Grid->x();
+    EXPECT_EQ(form->Grid->y(), 0);
+    EXPECT_EQ(form->Grid->width(), form->width() - gridLeft);
+    EXPECT_EQ(form->Panel1->y(), form->Grid->height() + 1);
+    EXPECT_EQ(form->View->y(), form->Panel1->geometry().bottom() + 1);
+    EXPECT_EQ(form->View->geometry().bottom(), form->height() - 1);
+
+    // The splitter dragged 80 pixels down: the grid grows, the view starts below it.
+    const int before = form->Grid->height();
+    form->PanelMouseDown({100, 2});
+    form->PanelMouseMove({100, 81});
+    form->PanelMouseUp({100, 81});
+    EXPECT_EQ(form->Grid->height(), before + 80);
+    EXPECT_EQ(form->View->y(), form->Panel1->geometry().bottom() + 1);
+    // It is stopped short of the bottom edge.
+    form->PanelMouseDown({100, 2});
+    form->PanelMouseMove({100, 5000});
+    form->PanelMouseUp({100, 5000});
+    EXPECT_GT(form->View->height(), 0);
+    EXPECT_LT(form->Grid->height(), form->height());
+
+    form->resize(1000, 700);
+    QApplication::processEvents();
+    EXPECT_EQ(form->Grid->width(), 1000 - gridLeft);
+    EXPECT_EQ(form->View->width(), 1000);
+    EXPECT_EQ(form->View->geometry().bottom(), 699);
+}
+
+TEST_F(GeoreferencingForm, TheFormShowsItsGridButtonsAndFlaggedImage) {
+    auto form = Open();
+    form->resize(760, 520);
+    QApplication::processEvents();
+    form->View->ShowEntireImage();
+    Click(*form, 40, 50);
+    Click(*form, 250, 160);
+    form->Grid->SelectRow(1);
+    QApplication::processEvents();
+    EXPECT_EQ(testsupport::GoldenMismatch(form->grab().toImage(),
+                                          std::string(KTX_RASTER_TEST_DATA) + "/georeferencing_form.png"),
+              "");
 }
 
 } // namespace
