@@ -60,14 +60,13 @@ bool WriteBmpWithTrailer(const QImage& image, const std::string& target, double 
     buffer.open(QIODevice::WriteOnly);
     if (!image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP"))
         return false;
-    platform::StagedFile staged;
-    if (!staged.Open(target))
-        return false;
-    if (!platform::WriteHandle(staged.Handle(), bytes.constData(), bytes.size()))
-        return false;
-    if (!SaveRubberTrailer(staged.TemporaryPath(), metresPerPixel, leftX, lowerY))
-        return false;
-    return staged.Commit();
+    // The trailer is appended to a scratch copy; the target is then replaced whole.
+    const std::string scratch = TempFolder() + "rubsave.bmp";
+    const bool made = platform::ReplaceFileContent(scratch, std::string(bytes.constData(), bytes.size())) &&
+                      SaveRubberTrailer(scratch, metresPerPixel, leftX, lowerY);
+    const std::optional<std::string> whole = made ? platform::ReadWholeFile(scratch) : std::nullopt;
+    platform::RemoveFileAsWritten(scratch);
+    return whole && platform::ReplaceFileContent(target, *whole);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
+#include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "raster/ImageFacts.h"
 #include "vector/bPoly.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace {
 
@@ -439,15 +441,18 @@ bool TrubberData::WarpDrawing(const std::string& source, const std::string& targ
     draFileRecPtr in;
     if (!OpenDrawingFile(in, source))
         return false;
-    // Over the source itself the new drawing is staged beside it and takes its place only once
-    // it is written whole, so a failed write leaves the drawing as it was.
+    // Over the source itself the objects go to "temprub.dra" of the temporary folder first,
+    // which then replaces the source whole: a failed write leaves the drawing as it was.
+    std::error_code unknown;
+    const bool inPlace = source == target || std::filesystem::equivalent(source, target, unknown);
+    const std::string written = inPlace ? TempFolder() + "temprub.dra" : target;
     draFileRecPtr out;
-    if (!CreateDrawingFile(out, target)) {
+    if (!CreateDrawingFile(out, written)) {
         CloseDrawingFile(in);
         return false;
     }
     gobRecPtr object = NewObjectRecord();
-    bool written = true;
+    bool whole = true;
     while (ReadDrawingObject(in.get(), object.get())) {
         for (gobNodeRec* vertex = object->first.get(); vertex; vertex = vertex->next.get()) {
             double x = vertex->x.ToDouble(), y = vertex->y.ToDouble();
@@ -457,10 +462,16 @@ bool TrubberData::WarpDrawing(const std::string& source, const std::string& targ
             }
         }
         RecalcObjectExtents(object.get());
-        written = WriteDrawingObject(out.get(), object.get()) && written;
+        whole = WriteDrawingObject(out.get(), object.get()) && whole;
     }
     CloseDrawingFile(in);
-    return CloseDrawingFile(out) && written;
+    whole = CloseDrawingFile(out) && whole;
+    if (!inPlace)
+        return whole;
+    const std::optional<std::string> bytes = whole ? platform::ReadWholeFile(written) : std::nullopt;
+    const bool replaced = bytes && platform::ReplaceFileContent(source, *bytes);
+    platform::RemoveFileAsWritten(written);
+    return replaced;
 }
 
 void TrubberData::WorldToView(double x, double y, int& column, int& row) const {

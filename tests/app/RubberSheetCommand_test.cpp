@@ -22,6 +22,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <string>
@@ -86,7 +88,7 @@ TEST_F(RubberSheetCommandTest, OpensOnceOverTheViewAndCommand1169ClosesIt) {
 
     Command(kOpenRubberSheet, 1);
     ASSERT_FALSE(platform::RecordedMessages().empty());
-    EXPECT_EQ(platform::RecordedMessages().back().text, "The Rubber sheet manager is already open");
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "The Rubber sheet manager is already open");
     EXPECT_EQ(RubberSheetWindow(), window);
 
     Command(1169, 0);
@@ -187,7 +189,7 @@ TEST_F(RubberSheetCommandTest, ALoadedTransformationMovesTheMapToItsCentre) {
     EXPECT_FALSE(window->Frame()->LoadTransformationFrom(path("foreign.rub")));
     EXPECT_DOUBLE_EQ(Live().Rubber()->centreX, 6200.4);
     ASSERT_FALSE(platform::RecordedMessages().empty());
-    EXPECT_NE(platform::RecordedMessages().back().text.find("foreign.rub"), std::string::npos);
+    EXPECT_NE(platform::RecordedMessages().back().request.text.find("foreign.rub"), std::string::npos);
 }
 
 TEST_F(RubberSheetCommandTest, TheVectorSheetShowsItsCentreAndHidesTheBitmapChoices) {

@@ -18,7 +18,7 @@ namespace {
 
 // A 10 x 10 grid of 10 m cells centred on (1000, 2000), seen at 0.5 m per pixel: origin (950,
 // 1950), top right (1050, 2050).
-void Setup(TrubberData& model) {
+void SetUpGrid(TrubberData& model) {
     model.cell = 10;
     model.centreX = 1000;
     model.centreY = 2000;
@@ -34,7 +34,7 @@ void Drag(TrubberData& model, int index, bool coarse, double x, double y) {
 
 TEST(RubberWarp, AnUntouchedGridAndAnUntouchedCellLeaveEveryPointInPlace) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     double x = 1003.7, y = 2011.2;
     EXPECT_TRUE(model.WarpPoint(x, y));
     EXPECT_DOUBLE_EQ(x, 1003.7);
@@ -53,7 +53,7 @@ TEST(RubberWarp, AnUntouchedGridAndAnUntouchedCellLeaveEveryPointInPlace) {
 
 TEST(RubberWarp, PointsOutsideTheWidenedBoxStayWithoutTheGlobalTransformation) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     model.SetRevolve(30);
     model.magnify = 2;
     model.shiftX = 5;
@@ -69,7 +69,7 @@ TEST(RubberWarp, PointsOutsideTheWidenedBoxStayWithoutTheGlobalTransformation) {
 
 TEST(RubberWarp, TheRightMarginClampsTheCornerIndexes) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     // Move the top-right node and the one below it: a point in the right margin lies in cell
     // column 10, whose clamped right-hand corners are the same nodes as its left-hand ones.
     Drag(model, model.FineIndex(10, 5), false, 1052, 2000);
@@ -81,7 +81,7 @@ TEST(RubberWarp, TheRightMarginClampsTheCornerIndexes) {
 
 TEST(RubberWarp, CellsMeetWithoutASeam) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     Drag(model, model.FineIndex(4, 4), false, 993.5, 1992.5);
     Drag(model, model.FineIndex(6, 7), false, 1012, 2019);
     // Every cell edge of the bent area and of its border with untouched cells, from both sides.
@@ -104,7 +104,7 @@ TEST(RubberWarp, CellsMeetWithoutASeam) {
 
 TEST(RubberWarp, RevolveMagnifyAndShiftActAfterTheLocalBending) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     model.SetRevolve(90);
     model.magnify = 2;
     model.shiftX = 1;
@@ -116,7 +116,7 @@ TEST(RubberWarp, RevolveMagnifyAndShiftActAfterTheLocalBending) {
     EXPECT_NEAR(y, 1999, 1e-9);
     // Revolve 0 and magnify 1 leave the bending and the shift alone, bit for bit.
     TrubberData plain;
-    Setup(plain);
+    SetUpGrid(plain);
     plain.shiftX = 0.25;
     double px = 1003.123456789, py = 2004.987654321;
     plain.WarpPoint(px, py);
@@ -126,7 +126,7 @@ TEST(RubberWarp, RevolveMagnifyAndShiftActAfterTheLocalBending) {
 
 TEST(RubberDrag, ADragWithinOneViewPixelClearsTheShift) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     const int index = model.FineIndex(3, 3);
     Drag(model, index, false, 985, 1983);
     EXPECT_GT(model.FineNodes()[index].shiftDistance, 0);
@@ -140,7 +140,7 @@ TEST(RubberDrag, ADragWithinOneViewPixelClearsTheShift) {
 
 TEST(RubberDrag, ACoarseMoveReplacesTheFineMoves) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     const int fine = model.FineIndex(2, 8);
     Drag(model, fine, false, 975, 2035);
     ASSERT_GT(model.FineNodes()[fine].shiftDistance, 1);
@@ -159,7 +159,7 @@ TEST(RubberDrag, ACoarseMoveReplacesTheFineMoves) {
 
 TEST(RubberDrag, TheCentreHandleShiftsTheWholeGrid) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     QImage view(200, 200, QImage::Format_RGB32);
     view.fill(Qt::white);
     {
@@ -178,7 +178,7 @@ TEST(RubberDrag, TheCentreHandleShiftsTheWholeGrid) {
 
 TEST(RubberDrag, HitTestsTakeTheGridOrderAsSet) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     // Coarse node (0, 0) lies half a cell outside the fine corner: (945, 1945) against (950,
     // 1950); a tolerance of 3 pixels (1.5 m) hits only the one under the point.
     EXPECT_TRUE(model.HitTest(945.5, 1945.5));
@@ -202,7 +202,7 @@ TEST(RubberDraw, TheGridIsGreenAndACellNarrowerThanASampleTakesNoSample) {
     source.fill(QColor(200, 0, 0));
     ASSERT_TRUE(source.save(QString::fromStdString(folder.file("live.bmp"))));
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     ASSERT_TRUE(model.SetBitmap(folder.file("live.bmp")));
     model.BuildGrid(true);
     model.SetView(0.5, model.centreX, model.centreY);
@@ -214,7 +214,8 @@ TEST(RubberDraw, TheGridIsGreenAndACellNarrowerThanASampleTakesNoSample) {
     }
     EXPECT_GT(model.drawnSamples, 0);
     int column = 0, row = 0;
-    model.WorldToView(model.OriginX(), model.centreY, column, row);
+    // A fine grid column, away from the coarse grid's lines.
+    model.WorldToView(model.OriginX(), model.OriginY() + 25, column, row);
     EXPECT_EQ(view.pixel(column, row) & 0xFFFFFF, 0x00FF00u);
     // At 20 m per pixel a sample step is 80 m, far more than a 10 m cell: no sample, no division.
     model.SetView(20, model.centreX, model.centreY);
@@ -234,7 +235,7 @@ TEST(RubberBitmap, TheLiveBitmapHangsFromTheGridsUpperLeftCorner) {
     source.setPixel(49, 24, qRgb(40, 50, 60));
     ASSERT_TRUE(source.save(QString::fromStdString(folder.file("wide.bmp"))));
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     ASSERT_TRUE(model.SetBitmap(folder.file("wide.bmp")));
     // Wider than the grid's 1:1: 100 m over 50 pixels.
     EXPECT_DOUBLE_EQ(model.livePixelSize, 2);
@@ -258,7 +259,7 @@ TEST(RubberDrawing, EveryVertexIsWarpedAndTheSameFileIsReplacedWhole) {
         draFileRecPtr out;
         ASSERT_TRUE(CreateDrawingFile(out, drawing));
         gobRecPtr line = NewObjectRecord();
-        line->kind = 2;
+        line->kind = ObjectLine;
         AddObjectNode(line.get(), Real48(960), Real48(1960));
         AddObjectNode(line.get(), Real48(2000), Real48(5000)); // outside: kept
         RecalcObjectExtents(line.get());
@@ -266,7 +267,7 @@ TEST(RubberDrawing, EveryVertexIsWarpedAndTheSameFileIsReplacedWhole) {
         ASSERT_TRUE(CloseDrawingFile(out));
     }
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     Drag(model, model.FineIndex(1, 1), false, 963, 1962);
     ASSERT_TRUE(model.WarpDrawing(drawing, drawing));
     draFileRecPtr in;
@@ -283,7 +284,7 @@ TEST(RubberDrawing, EveryVertexIsWarpedAndTheSameFileIsReplacedWhole) {
 
 TEST(RubberExtent, TheWarpedBorderBoundsTheOutput) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     Drag(model, model.FineIndex(10, 10), false, 1056, 2053);
     double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
     model.WarpedExtent(xmin, ymin, xmax, ymax);
@@ -296,7 +297,7 @@ TEST(RubberExtent, TheWarpedBorderBoundsTheOutput) {
 TEST(RubberFile, RoundTripsByteForByte) {
     testsupport::TempFolder folder;
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     model.SetRevolve(12.5);
     model.magnify = 1.25;
     model.shiftX = 3;
@@ -320,7 +321,7 @@ TEST(RubberFile, RoundTripsByteForByte) {
 
 TEST(RubberFile, RefusesFilesWhoseLengthDoesNotMatchTheirCounts) {
     TrubberData model;
-    Setup(model);
+    SetUpGrid(model);
     const std::string good = RubberFileBytes(model);
     struct Case {
         const char* label;
@@ -346,7 +347,7 @@ TEST(RubberFile, RefusesFilesWhoseLengthDoesNotMatchTheirCounts) {
     };
     for (const Case& c : cases) {
         TrubberData target;
-        Setup(target);
+        SetUpGrid(target);
         target.centreX = 123;
         std::string fault;
         EXPECT_FALSE(ParseRubberFile(target, c.bytes, fault)) << c.label;
