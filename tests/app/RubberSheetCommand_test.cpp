@@ -121,13 +121,14 @@ TEST_F(RubberSheetCommandTest, ANodeDraggedOnTheMapBendsTheDrawingAndApplyRewrit
     EXPECT_NEAR(y, 5000, 1e-3);
     EXPECT_EQ(*platform::ReadWholeFile(Live().LiveDrawing()), before) << "display only";
 
+    const int entries = UndoEntryCount();
     window->Button3->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(RubberSheetWindow(), nullptr) << "the done event closes the window";
     EXPECT_EQ(Live().Rubber(), nullptr);
     ASSERT_TRUE(FirstVertex(Live().LiveDrawing(), x, y));
     EXPECT_NEAR(x, 5005, 1e-3);
-    EXPECT_EQ(UndoEntryCount(), 2) << "the added file and the rewrite";
+    EXPECT_EQ(UndoEntryCount(), entries + 1) << "the rewrite is one entry";
     Live().Undo();
     EXPECT_EQ(*platform::ReadWholeFile(Live().LiveDrawing()), before);
 }
