@@ -30,6 +30,8 @@ inline constexpr int32_t kSaveMarkers = 1031;
 inline constexpr int32_t kLoadMarkers = 1032;
 inline constexpr int32_t kUndoLive = 1150;
 inline constexpr int32_t kAppendLiveToFile = 1168;
+// The rubber-sheet manager (argument 1: without image) and its image save.
+inline constexpr int32_t kOpenRubberSheet = 8636;
 inline constexpr int32_t kLiveRepaint = 8637;
 inline constexpr int32_t kMoveLayerToLive = 8690;
 // The options of the "Data query" tool on the working copy.

@@ -61,6 +61,8 @@
 #include "project/nProjMan.h"
 #include "raster/BatchConversion.h"
 #include "raster/BitmapUtilities.h"
+#include "raster/TDlgRubber.h"
+#include "raster/TRubber.h"
 #include "styles/nStyles.h"
 #include "vectortools/nEMF2dra.h"
 #include "vectortools/nMergeFiles.h"
@@ -445,6 +447,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "CancelSelection",
         "SaveSelection",
         "ShowSelectionManager",
+        "ShowVectorRubberSheet",
+        "ShowBitmapRubberSheet",
         "babyCut",
         "babyCopy",
         "babyPaste",
@@ -580,6 +584,17 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "ReduceSizeConvertMultipleFiles") {
         ReduceMultipleImages();
+        return true;
+    }
+    if (name == "ShowVectorRubberSheet" || name == "ShowBitmapRubberSheet") {
+        // The item opens its window, or closes it while it is the one open.
+        const bool vector = name == "ShowVectorRubberSheet";
+        if (TDlgRubber* window = RubberSheetWindow()) {
+            if (window->Frame()->withoutImage == vector)
+                CloseRubberSheetManager();
+        } else {
+            PostCommand(kOpenRubberSheet, vector ? 1 : 0);
+        }
         return true;
     }
     if (name == "LiveLayerReport" || name == "MergeDataTableWithLiveData") {

@@ -23,6 +23,8 @@
 #include "platform/FileSystem.h"
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"
+#include "raster/TDlgRubber.h"
+#include "raster/TRubber.h"
 
 #include <QAction>
 
@@ -216,6 +218,19 @@ void TKartolo::RefreshEditMenu() {
     for (const char* name : {"SaveLiveLayer", "AddLiveLayerTo", "ClearLiveLayer"})
         if (QAction* item = MenuItem(name))
             item->setEnabled(content);
+    // Each rubber-sheet item is checked while its window is open and usable only while the
+    // other one's is not.
+    const TDlgRubber* rubber = RubberSheetWindow();
+    const bool vectorOpen = rubber && rubber->Frame()->withoutImage;
+    const bool bitmapOpen = rubber && !rubber->Frame()->withoutImage;
+    if (QAction* vector = MenuItem("ShowVectorRubberSheet")) {
+        SetMenuChecked(vector, vectorOpen);
+        vector->setEnabled(!bitmapOpen);
+    }
+    if (QAction* bitmap = MenuItem("ShowBitmapRubberSheet")) {
+        SetMenuChecked(bitmap, bitmapOpen);
+        bitmap->setEnabled(!vectorOpen);
+    }
     if (QAction* rules = MenuItem("UseDataInheritanceRules"))
         SetMenuChecked(rules, live && live->RulesOn());
     QAction* edit = MenuItem("Edit");

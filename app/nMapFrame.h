@@ -355,6 +355,10 @@ public:
     // and mouse events (1015); each answers whether the event was the editing state's.
     void EditingClick(int32_t argument);
     bool EditingMouseEvent(int kind, int mode);
+    // The rubber sheet's side of the panel's mouse events while its model is active: over a node
+    // the hand cursor, a press on one starts a drag, the release moves the node there and the
+    // live layer is drawn again. True when the event was the sheet's.
+    bool RubberMouseEvent(int kind);
     // Ends a digitised object (the editing state's change event): a query region, an area
     // report or a new live object.
     void NewLiveObject();

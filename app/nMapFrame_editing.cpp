@@ -28,6 +28,7 @@
 #include "live/nDlgVertex.h"
 #include "live/nFlood.h"
 #include "live/nLiveFields.h"
+#include "raster/TrubberData.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
@@ -341,7 +342,39 @@ void TMapFrame::EditingClick(int32_t argument) {
     }
 }
 
+bool TMapFrame::RubberMouseEvent(int kind) {
+    TrubberData* rubber = m_live ? m_live->Rubber() : nullptr;
+    if (!rubber || !rubber->active || !m_panel)
+        return false;
+    switch (kind) {
+    case kMouseMoveEvent:
+        if (rubber->dragging)
+            return true;
+        if (rubber->HitTest(cursorX, cursorY))
+            m_panel->setCursor(ScreenCursor(kStockHandPoint));
+        else
+            m_panel->setCursor(ScreenCursor(m_panel->toolAtEvent));
+        return false;
+    case kLeftButtonDownEvent:
+        if (!rubber->HitTest(cursorX, cursorY))
+            return false;
+        rubber->SetDragging(true);
+        return true;
+    case kLeftButtonUpEvent:
+        if (!rubber->dragging)
+            return false;
+        rubber->DragTo(cursorX, cursorY);
+        rubber->SetDragging(false);
+        RefreshLive();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TMapFrame::EditingMouseEvent(int kind, int mode) {
+    if (RubberMouseEvent(kind))
+        return true;
     if (!m_editing || !m_panel)
         return false;
     SyncEditingView();

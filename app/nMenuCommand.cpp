@@ -4,10 +4,12 @@
 #include "actions/ActionCall.h"
 #include "app/basicwin.h"
 #include "app/nBanner.h"
+#include "app/MapCommands.h"
 #include "app/nMapFrame.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "links/nDataTableCommand.h"
+#include "live/TliveLay.h"
 #include "live/nDlgSelect.h"
 #include "live/nGobActions.h"
 #include "platform/CanvasTable.h"
@@ -15,6 +17,8 @@
 #include "platform/WindowMessages.h"
 #include "project/nManage.h"
 #include "raster/BitmapUtilities.h"
+#include "raster/TDlgRubber.h"
+#include "raster/TRubSave.h"
 #include "raster/TdlgRefpt.h"
 #include "render/nScript.h"
 #include "render/nSettings.h"
@@ -160,11 +164,18 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
     case 1109:
     case 1127:
     case 1167:
-    case 1169:
-    case 8636:
-    case 8654:
         // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
         // own units; none of them is the map frame's.
+        return;
+    case 1169:
+        CloseRubberSheetManager();
+        return;
+    case kOpenRubberSheet:
+        OpenRubberSheetManager(frame, argument != 0);
+        return;
+    case 8654:
+        if (TliveLay* live = frame ? frame->LiveLayer() : nullptr; live && live->Rubber())
+            SaveRubberSheetedImage(*live->Rubber());
         return;
     case 1139:
         DrawForOutsideProcess(argument);

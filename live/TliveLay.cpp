@@ -25,6 +25,7 @@
 #include "platform/CanvasTable.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
+#include "raster/TrubberData.h"
 #include "render/nGobFast.h"
 #include "render/nHighlight.h"
 #include "render/nScript.h"
@@ -32,6 +33,7 @@
 #include "vector/nVector.h"
 
 #include <QImage>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -174,6 +176,22 @@ bool TliveLay::HasContent() const {
     return FileIsThere(m_liveDrawing);
 }
 
+void TliveLay::SetRubber(std::unique_ptr<TrubberData> model) {
+    m_rubber = std::move(model);
+}
+
+void TliveLay::FreeRubber() {
+    m_rubber.reset();
+}
+
+bool TliveLay::StretchActive() const {
+    return m_rubber && m_rubber->active;
+}
+
+std::string TliveLay::RubberDrawing() const {
+    return FolderPart(m_liveDrawing) + "rubber.dra";
+}
+
 bool TliveLay::HasFound() const {
     return FileIsThere(FoundFile());
 }
@@ -250,7 +268,8 @@ void TliveLay::DrawPictures(bool force) {
     styleSetFile = StyleSetOfProject(parentProject);
     const bool referenceGrid = GridDrawsAnything();
     const bool tracking = Tracker().tracking;
-    if (!force && !HasContent() && !HasMarkers() && !HasFound() && !referenceGrid && !tracking) {
+    const bool stretch = StretchActive();
+    if (!force && !stretch && !HasContent() && !HasMarkers() && !HasFound() && !referenceGrid && !tracking) {
         if (panel && !panel->Picture().isNull()) {
             platform::PainterCanvas canvas(&panel->Picture());
             DrawSnapGrid(canvas);
@@ -262,8 +281,26 @@ void TliveLay::DrawPictures(bool force) {
     panel->ShowProgress("Drawing live layer");
     IniWriteText(m_projectFile, "Map", "style set", styleSetFile);
     QImage& composed = panel->LivePicture();
-    composed = panel->Picture().copy();
+    if (stretch) {
+        // The grid and the bent bitmap go under the map: the map's white ground lets them show.
+        composed = QImage(panel->Picture().size(), QImage::Format_RGB32);
+        composed.fill(Qt::white);
+        m_rubber->SetView(metresPerPixel, centreX, centreY);
+        {
+            platform::PainterCanvas canvas(&composed);
+            m_rubber->Draw(canvas, composed.width(), composed.height());
+        }
+        QPainter painter(&composed);
+        painter.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+        painter.drawImage(0, 0, panel->Picture());
+    } else {
+        composed = panel->Picture().copy();
+    }
     SaveUnitSettings(m_projectFile, "units");
+    // The drawing shown through the sheet is a warped copy; the live drawing stays as it is.
+    const bool warped = stretch && HasContent() && m_rubber->WarpDrawing(m_liveDrawing, RubberDrawing());
+    if (warped)
+        IniWriteText(m_projectFile, "Map-layer 1", "file 1", "rubber.dra");
     {
         platform::PainterCanvas canvas(&composed);
         // The tracked points are the project's second layer for this one drawing.
@@ -275,6 +312,8 @@ void TliveLay::DrawPictures(bool force) {
                        "", true, {});
         if (trackLayer)
             IniWriteText(m_projectFile, "Map", "layers", "1");
+        if (warped)
+            IniWriteText(m_projectFile, "Map-layer 1", "file 1", FileNameOf(m_liveDrawing));
         DrawMarkers(canvas);
         DrawFound(canvas);
         DrawReferenceGrid(canvas, composed.width(), composed.height(), centreX, centreY, metresPerPixel);
@@ -662,6 +701,7 @@ void TliveLay::Clear() {
     platform::RemoveFileAsWritten(m_liveDrawing);
     selection.clear();
     PostCommand(kLiveLayerCleared, 0);
+    m_rubber.reset();
     ResetLiveColumns(m_liveTable.get());
     RestoreDefaultLiveFields();
     UndoClear();

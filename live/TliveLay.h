@@ -19,6 +19,7 @@ class QListWidget;
 class QWidget;
 class TMapPanel;
 class Tinherit;
+class TrubberData;
 struct draFileRec;
 namespace nDataRead {
 class TdataRead;
@@ -65,6 +66,7 @@ public:
     bool RulesOn() const;
 
     // Tests.
+    // The drawing file exists; an active rubber sheet is not content.
     bool HasContent() const;
     bool HasMarkers() const { return !markers.empty(); }
     bool HasFound() const;
@@ -222,6 +224,15 @@ public:
     // The file rewritten with "<n> objects in live layer" or "The live layer is empty".
     bool WriteSummary(const std::string& file) const;
 
+    // The rubber-sheet model while the rubber-sheet manager is open (owned; freed by `Clear`).
+    // While it is active the layer is drawn through it: its grid and bitmap under the map, and
+    // the live drawing warped into "rubber.dra" beside the live drawing in place of the drawing.
+    void SetRubber(std::unique_ptr<TrubberData> model);
+    TrubberData* Rubber() const { return m_rubber.get(); }
+    void FreeRubber();
+    bool StretchActive() const;
+    std::string RubberDrawing() const;
+
     // Paths.
     const std::string& LiveDrawing() const { return m_liveDrawing; }
     const std::string& LineCompanion() const { return m_lineCompanion; }
@@ -299,6 +310,7 @@ private:
     std::unique_ptr<nDataRead::TdataRead> m_liveTable;
     std::unique_ptr<Tinherit> m_rules;
     std::unique_ptr<draFileRec> m_file; // while a caller's pass runs
+    std::unique_ptr<TrubberData> m_rubber;
 };
 
 // Finds the objects of the live drawing a cutter cuts ("on" a line cutter, "inside" a polygon

@@ -52,6 +52,9 @@ constexpr int32_t kSaveLiveCommand = 1022;
 constexpr int32_t kRecentLoadedCommand = 1152;
 constexpr int32_t kRedrawCommand = 8637;
 constexpr int32_t kAfterWorkCommand = 1109;
+// The rubber-sheet manager over the live drawing (argument 1: without an image).
+constexpr int32_t kOpenRubberSheet = 8636;
+constexpr int kRubberModalResult = 2;
 constexpr int32_t kLiveManagerWork = 8615;
 constexpr int32_t kTakeInExtent = 2;
 
@@ -101,14 +104,13 @@ TDlgLive::TDlgLive(QWidget* parent, Tlive& editing)
         DrawListAsReport(ReportList, *m_live);
     LaunchReport = button("LaunchReport", "Launch floating report");
     LaunchRubber = button("LaunchRubber", "Launch rubber sheet manager");
-    // The rubber sheet manager is not part of the program yet.
-    LaunchRubber->setEnabled(false);
 
     connect(LoadBut, &QPushButton::clicked, this, [this] { LoadButClick(); });
     connect(SaveBut, &QPushButton::clicked, this, [this] { SaveButClick(); });
     connect(ClearBut, &QPushButton::clicked, this, [this] { ClearButClick(); });
     connect(LoadWithDataBut, &QPushButton::clicked, this, [this] { LoadWithDataButClick(); });
     connect(LaunchReport, &QPushButton::clicked, this, [this] { LaunchReportClick(); });
+    connect(LaunchRubber, &QPushButton::clicked, this, [this] { LaunchRubberClick(); });
     connect(RecentList, &QListWidget::itemClicked, this, [this] { RecentListClick(); });
     connect(RecentList, &QListWidget::itemDoubleClicked, this, [this] { RecentListDblClick(); });
 
@@ -300,6 +302,12 @@ void TDlgLive::RecentListClick() {
 void TDlgLive::RecentListDblClick() {
     RecentListClick();
     Apply();
+}
+
+void TDlgLive::LaunchRubberClick() {
+    PostCommand(kOpenRubberSheet, 1);
+    if (dialog)
+        dialog->SetModalResult(kRubberModalResult);
 }
 
 void TDlgLive::LaunchReportClick() {

@@ -41,6 +41,8 @@ public:
     void RecentListClick();
     void RecentListDblClick();
     void LaunchReportClick();
+    // Posts command 8636 (the rubber-sheet manager) and ends the dialog with modal result 2.
+    void LaunchRubberClick();
     // Asks for a drawing and a data table with its link column, then `LoadWithData`.
     void LoadWithDataButClick();
     // The drawing into the live layer and the table's records merged into the live table by the

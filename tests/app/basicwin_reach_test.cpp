@@ -58,8 +58,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"Printing", "Preferences2Click (menu command 1109)"},
     {"ScreenCalibration", "the screen calibration"},
     {"MaterialsLibrary", "the surface tool"},
-    {"ShowVectorRubberSheet", "the rubber-sheet windows (map command 8636)"},
-    {"ShowBitmapRubberSheet", "the rubber-sheet windows (map command 8636)"},
     {"ShowObjectDataLinker", "the object and data linker"},
     {"DraftMode", "the furniture stack"},
     {"SaveView", "the saved views of the navigation frame"},
