@@ -17,8 +17,15 @@ const char* const kYes = "yes";
 const char* const kNo = "no";
 const char* const kLineEnd = "\r\n";
 
+std::map<int32_t, const TsurfaceAction*> BuiltInSurfaceRows() {
+    std::map<int32_t, const TsurfaceAction*> rows;
+    for (const TsurfaceAction& row : SurfaceCreationActions())
+        rows[row.code] = &row;
+    return rows;
+}
+
 std::map<int32_t, const TsurfaceAction*>& Table() {
-    static std::map<int32_t, const TsurfaceAction*> table;
+    static std::map<int32_t, const TsurfaceAction*> table = BuiltInSurfaceRows();
     return table;
 }
 
@@ -110,8 +117,13 @@ void RegisterSurfaceActions(std::span<const TsurfaceAction> rows) {
 void UnregisterSurfaceActions(std::span<const TsurfaceAction> rows) {
     for (const TsurfaceAction& row : rows) {
         const auto found = Table().find(row.code);
-        if (found != Table().end() && found->second == &row)
-            Table().erase(found);
+        if (found == Table().end() || found->second != &row)
+            continue;
+        Table().erase(found);
+        static const std::map<int32_t, const TsurfaceAction*> builtIn = BuiltInSurfaceRows();
+        const auto original = builtIn.find(row.code);
+        if (original != builtIn.end())
+            Table()[row.code] = original->second;
     }
 }
 
