@@ -10,6 +10,7 @@
 #include "surface/nVecImport1.h"
 #include "surface/nVecImport2.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ForeignVectorFiles.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/vector/ObjectText.h"
 #include "tests/vectortools/VectorFiles.h"
@@ -146,6 +147,53 @@ TEST_F(WizardRun, EveryMenuCodePairConvertsAndReadsBack) {
         ASSERT_TRUE(FileIsThere(back));
         EXPECT_GE(ReadObjects(back).size(), 1u);
         EXPECT_EQ(importer->ObjectsWritten, static_cast<int32_t>(ReadObjects(back).size()));
+    }
+}
+
+// The import-only sources, each from a small file of its format, into drawing files.
+TEST_F(WizardRun, ForeignSourcesImportThroughTheirReaders) {
+    using namespace foreignfiles;
+    // Four boundary chains around one square between counties 001 and 003.
+    std::string chains;
+    const double corners[][2] = {{-90, 40}, {-89, 40}, {-89, 41}, {-90, 41}, {-90, 40}};
+    for (int i = 0; i < 4; ++i) {
+        Tchain chain{std::to_string(i + 1), "", "F1"};
+        chain.countyRight = "003";
+        chain.startX = corners[i][0];
+        chain.startY = corners[i][1];
+        chain.endX = corners[i + 1][0];
+        chain.endY = corners[i + 1][1];
+        chains += Rt1(chain);
+    }
+    std::string dlg;
+    for (const std::string& record : kDlgRecords)
+        dlg += record + "\n";
+    const struct {
+        const char* label;
+        int32_t code;
+        std::string file;
+        uint8_t onlyKind; // 0: any kinds
+    } rows[] = {
+        {"ArcInfo export", FileTypeArcInfoExport, m_folder.write("cov.e00", E00Coverage(true)), 0},
+        {"DLG", FileTypeDigitalLineGraph, m_folder.write("quad.dlg", dlg), 0},
+        {"land use", FileTypeLandUse, m_folder.write("quad.grs", GrsQuadrangle(1)), 0},
+        {"TIGER county boundaries as polygons", FileTypeTigerLine, m_folder.write("county.rt1", chains),
+         ObjectPolygon},
+        {"CSV points", FileTypeCsv, m_folder.write("wells.csv", "ID,X,Y\nw1,1.5,50.5\nw2,2,51\n"), ObjectPoint},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string target = m_folder.file(std::string("import_") + std::to_string(row.code) + ".dra");
+        auto wizard = Wizard(row.code, false, row.file, target);
+        if (row.code == FileTypeTigerLine)
+            wizard->TigerPage->County->setChecked(true);
+        platform::SetNextMessageAnswer(platform::AnswerNo);
+        wizard->NextButtonClick();
+        const auto objects = ReadObjects(target);
+        EXPECT_FALSE(objects.empty());
+        if (row.onlyKind != 0)
+            for (const gobRecPtr& obj : objects)
+                EXPECT_EQ(obj->kind, row.onlyKind);
     }
 }
 
