@@ -197,6 +197,48 @@ TEST_F(WizardRun, ForeignSourcesImportThroughTheirReaders) {
     }
 }
 
+// A shapefile's header states its extents: a first vertex within 1% of their size outside them
+// is kept, one beyond is dropped.
+TEST_F(WizardRun, FilterBoxKeepsObjectsJustOutsideTheStatedExtents) {
+    const std::string drawing = m_folder.file("wells.dra");
+    {
+        std::vector<gobRecPtr> objects;
+        for (const char* point : {"0 0", "50 50", "100.5 50", "102 50", "100 100"})
+            objects.push_back(Object(ObjectPoint, point, point));
+        WriteObjects(drawing, objects);
+    }
+    const std::string shapefile = m_folder.file("wells.shp");
+    Wizard(FileTypeShape, true, drawing, shapefile)->NextButtonClick();
+    ASSERT_EQ(ReadObjects(shapefile).size(), 5u);
+    {
+        // The header's box (bytes 36 to 67, little-endian doubles) says 0 0 to 100 100.
+        std::fstream file(shapefile, std::ios::in | std::ios::out | std::ios::binary);
+        const double box[4] = {0, 0, 100, 100};
+        file.seekp(36);
+        file.write(reinterpret_cast<const char*>(box), sizeof box);
+    }
+    const std::string target = m_folder.file("wells_back.dra");
+    Wizard(FileTypeShape, false, shapefile, target)->NextButtonClick();
+    std::vector<double> kept;
+    for (const gobRecPtr& obj : ReadObjects(target))
+        kept.push_back(obj->first->x.ToDouble());
+    EXPECT_EQ(kept, (std::vector<double>{0, 50, 100.5, 100}));
+}
+
+// Too few vertices for the kind: a polygon needs 4, a line 2.
+TEST_F(WizardRun, ObjectsWithTooFewVerticesAreDropped) {
+    const std::string source = m_folder.write("few.bna", "\"tri\",\"\",3\n0,0\n10,0\n0,0\n"
+                                                         "\"sq\",\"\",5\n0,0\n10,0\n10,10\n0,10\n0,0\n"
+                                                         "\"p\",\"\",1\n5,5\n");
+    const std::string target = m_folder.file("few.dra");
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Wizard(FileTypeAtlas, false, source, target)->NextButtonClick();
+    std::vector<std::string> ids;
+    for (const gobRecPtr& obj : ReadObjects(target))
+        ids.push_back(GetObjectString(obj->name) + GetObjectString(obj->id));
+    EXPECT_EQ(ids.size(), 2u) << "the square and the point";
+}
+
 TEST_F(WizardRun, ShapefileExportWithTheFirstObjectsTypeWritesOnlyThatKind) {
     auto wizard = Wizard(FileTypeShape, true, Mixed(), m_folder.file("roads.shp"));
     ASSERT_TRUE(wizard->ShapePage->Automatic->isChecked());
