@@ -115,8 +115,8 @@ TEST_F(WizardRun, EveryMenuCodePairConvertsAndReadsBack) {
     const struct {
         const char* label;
         int32_t code;
-        size_t exported;   // objects read back from the export (through the vector front)
-        bool importsBack;  // the code is also an import source
+        size_t exported;  // objects read back from the export (through the vector front)
+        bool importsBack; // the code is also an import source
     } rows[] = {
         {"DXF", FileTypeDxf, 3, true},
         {"export file", FileTypeExport, 3, true},
@@ -135,8 +135,9 @@ TEST_F(WizardRun, EveryMenuCodePairConvertsAndReadsBack) {
         auto exporter = Wizard(row.code, true, drawing, target);
         exporter->NextButtonClick();
         ASSERT_TRUE(FileIsThere(target));
-        EXPECT_FALSE(FileIsThere(exporter->OutputName.empty() ? "" : m_folder.file("tmp/vecImport." +
-                                                                                    FileTypeExtension(row.code))));
+        EXPECT_FALSE(FileIsThere(exporter->OutputName.empty()
+                                     ? ""
+                                     : m_folder.file("tmp/vecImport." + FileTypeExtension(row.code))));
         if (row.exported > 0)
             EXPECT_EQ(ReadObjects(target).size(), row.exported);
         if (!row.importsBack)
@@ -179,7 +180,8 @@ TEST_F(WizardRun, ForeignSourcesImportThroughTheirReaders) {
         {"land use", FileTypeLandUse, m_folder.write("quad.grs", GrsQuadrangle(1)), 0},
         {"TIGER county boundaries as polygons", FileTypeTigerLine, m_folder.write("county.rt1", chains),
          ObjectPolygon},
-        {"CSV points", FileTypeCsv, m_folder.write("wells.csv", "ID,X,Y\nw1,1.5,50.5\nw2,2,51\n"), ObjectPoint},
+        {"CSV points", FileTypeCsv, m_folder.write("wells.csv", "ID,X,Y\nw1,1.5,50.5\nw2,2,51\n"),
+         ObjectPoint},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
@@ -408,7 +410,8 @@ TEST_F(WizardRun, ImportEntryRunsTheWizardModally) {
             return;
         }
         driven = true;
-        EXPECT_EQ(wizard->windowTitle().toStdString(), "Import " + FileTypeFilter(FileTypeAtlas) + " as DRA file");
+        EXPECT_EQ(wizard->windowTitle().toStdString(),
+                  "Import " + FileTypeFilter(FileTypeAtlas) + " as DRA file");
         wizard->SourcePage->UseSourceFile(source);
         wizard->NextButtonClick();
         EXPECT_EQ(wizard->TargetPage->TargetFile, m_folder.file("pond.dra"));
