@@ -324,6 +324,34 @@ TEST_F(WizardRun, AllPolygonImportOffersTheJunctionPassOnlyWhenEveryObjectIsAPol
     EXPECT_FALSE(asked()) << "one line suppresses the offer";
 }
 
+TEST_F(WizardRun, MasterMapImportOfPolygonsNeverOffersTheJunctionPass) {
+    const auto area = [](const std::string& fid, const std::string& coordinates) {
+        return "<osgb:topographicMember>\n<osgb:TopographicArea fid='osgb" + fid +
+               "'>\n<osgb:featureCode>10021</osgb:featureCode>\n<osgb:theme>Land</osgb:theme>\n"
+               "<osgb:descriptiveGroup>Land</osgb:descriptiveGroup>\n<osgb:polygon>\n<gml:Polygon>\n"
+               "<gml:outerBoundaryIs><gml:LinearRing><gml:coordinates>" +
+               coordinates +
+               "</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs>\n</gml:Polygon>\n</osgb:polygon>\n"
+               "</osgb:TopographicArea>\n</osgb:topographicMember>\n";
+    };
+    const std::string source = m_folder.write(
+        "tile.gml", "<?xml version='1.0' encoding='UTF-8'?>\n<osgb:FeatureCollection fid='GDS-1'>\n"
+                    "<osgb:queryExtent>\n<osgb:Rectangle srsName='osgb:BNG'>\n"
+                    "<gml:coordinates>1000,2000 1020,2010</gml:coordinates>\n</osgb:Rectangle>\n"
+                    "</osgb:queryExtent>\n" +
+                        area("1", "1000,2000 1010,2000 1010,2010 1000,2010 1000,2000") +
+                        area("2", "1010,2000 1020,2000 1020,2010 1010,2010 1010,2000") +
+                        "</osgb:FeatureCollection>\n");
+    const std::string target = m_folder.file("tile.dra");
+    auto wizard = Wizard(FileTypeGml, false, source, target);
+    wizard->NextButtonClick();
+    const auto objects = ReadObjects(target);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_TRUE(wizard->OnlyPolygons);
+    for (const auto& message : platform::RecordedMessages())
+        EXPECT_EQ(message.request.text.find("check polygon topology"), std::string::npos);
+}
+
 TEST_F(WizardRun, FolderImportKeepsSourcesApartThatDifferAfterTheirFirstDot) {
     const std::string folder = m_folder.path() + "src/";
     std::filesystem::create_directories(folder);
