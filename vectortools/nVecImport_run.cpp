@@ -112,8 +112,8 @@ bool TvecImport::DxfFeatureFilter(gobRec* obj) {
     for (const auto& feature : features)
         numberRule = numberRule || feature.first == "G8040201";
     // Passing without an entry of its own, the object keeps its style: no entry's tag is there.
-    if (features.empty() || (numberRule && key.find('.') != std::string::npos &&
-                             std::strtod(key.c_str(), nullptr) != 0))
+    if (features.empty() ||
+        (numberRule && key.find('.') != std::string::npos && std::strtod(key.c_str(), nullptr) != 0))
         return true;
     return false;
 }
@@ -298,8 +298,8 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
     run.ymin *= run.factor;
     run.xmax *= run.factor;
     run.ymax *= run.factor;
-    const double largest = std::max({std::fabs(run.xmin), std::fabs(run.ymin), std::fabs(run.xmax),
-                                     std::fabs(run.ymax)});
+    const double largest =
+        std::max({std::fabs(run.xmin), std::fabs(run.ymin), std::fabs(run.xmax), std::fabs(run.ymax)});
     if (largest > kTerrestrialLimit) {
         double divisor = 1000;
         while (largest / divisor > kTerrestrialLimit)
@@ -308,8 +308,8 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
         TargetPage->ScaleEdit->setText(QString::fromStdString(factor));
         platform::MessageBoxRequest request;
         request.caption = "Kartolo";
-        request.text = "Bounding box in metres exceeds terrestial limits.\rSuggested multiplication factor = " +
-                       factor;
+        request.text =
+            "Bounding box in metres exceeds terrestial limits.\rSuggested multiplication factor = " + factor;
         platform::ShowMessageBox(request);
         ExtentsRefused = true;
         if (run.reader)
@@ -420,7 +420,7 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
             run.bna->WriteHeader();
     } else if (TargetCode == FileTypeKml) {
         run.kml = std::make_unique<niKml::TkmlWrite>(OutputName, std::string(),
-                                              std::filesystem::path(target).stem().string());
+                                                     std::filesystem::path(target).stem().string());
         created = true;
     } else {
         created = output.CreateFile(OutputName);

@@ -320,8 +320,7 @@ void TvecImport::ConvertDirectory() {
                 break;
             ProgressTitle(FileNameOf(file));
             // The name less its last extension: "a.v1.dxf" and "a.v2.dxf" stay apart.
-            const std::string work =
-                TempFolder() + WithoutLastExtension(FileNameOf(file)) + ".dra";
+            const std::string work = TempFolder() + WithoutLastExtension(FileNameOf(file)) + ".dra";
             converted.push_back(work);
             TableMade = false;
             RunConversion(file, work);
@@ -342,8 +341,8 @@ void TvecImport::ConvertDirectory() {
                 break;
             ProgressTitle(FileNameOf(file));
             TableMade = false;
-            RunConversion(file, platform::WithTrailingSlash(folder) + WithoutLastExtension(FileNameOf(file)) + "." +
-                                    TargetPage->TargetExtension);
+            RunConversion(file, platform::WithTrailingSlash(folder) + WithoutLastExtension(FileNameOf(file)) +
+                                    "." + TargetPage->TargetExtension);
         }
     }
     ProgressClose();

@@ -105,8 +105,8 @@ bool TvecMerge::MergeTables() {
     const std::string definition = TempFolder() + "def.txt";
     const std::string staging = StagingName(m_target);
     platform::RemoveFile(staging);
-    const bool made = platform::ReplaceFileContent(definition, fieldList) &&
-                      CreateDataTable(staging, "", definition);
+    const bool made =
+        platform::ReplaceFileContent(definition, fieldList) && CreateDataTable(staging, "", definition);
     platform::RemoveFile(definition);
     if (!made)
         return false;

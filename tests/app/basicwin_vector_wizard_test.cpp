@@ -8,9 +8,9 @@
 #include "base/nKTdlg.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
-#include "tests/app/AppFixture.h"
 #include "surface/nVecImport1.h"
 #include "surface/nVecImport2.h"
+#include "tests/app/AppFixture.h"
 #include "vector/nVector.h"
 #include "vectortools/nVecImport.h"
 

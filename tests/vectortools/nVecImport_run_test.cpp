@@ -10,6 +10,7 @@
 #include "surface/nVecImport1.h"
 #include "surface/nVecImport2.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ForeignVectorFiles.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/vector/ObjectText.h"
 #include "tests/vectortools/VectorFiles.h"
@@ -114,8 +115,8 @@ TEST_F(WizardRun, EveryMenuCodePairConvertsAndReadsBack) {
     const struct {
         const char* label;
         int32_t code;
-        size_t exported;   // objects read back from the export (through the vector front)
-        bool importsBack;  // the code is also an import source
+        size_t exported;  // objects read back from the export (through the vector front)
+        bool importsBack; // the code is also an import source
     } rows[] = {
         {"DXF", FileTypeDxf, 3, true},
         {"export file", FileTypeExport, 3, true},
@@ -134,8 +135,9 @@ TEST_F(WizardRun, EveryMenuCodePairConvertsAndReadsBack) {
         auto exporter = Wizard(row.code, true, drawing, target);
         exporter->NextButtonClick();
         ASSERT_TRUE(FileIsThere(target));
-        EXPECT_FALSE(FileIsThere(exporter->OutputName.empty() ? "" : m_folder.file("tmp/vecImport." +
-                                                                                    FileTypeExtension(row.code))));
+        EXPECT_FALSE(FileIsThere(exporter->OutputName.empty()
+                                     ? ""
+                                     : m_folder.file("tmp/vecImport." + FileTypeExtension(row.code))));
         if (row.exported > 0)
             EXPECT_EQ(ReadObjects(target).size(), row.exported);
         if (!row.importsBack)
@@ -147,6 +149,96 @@ TEST_F(WizardRun, EveryMenuCodePairConvertsAndReadsBack) {
         EXPECT_GE(ReadObjects(back).size(), 1u);
         EXPECT_EQ(importer->ObjectsWritten, static_cast<int32_t>(ReadObjects(back).size()));
     }
+}
+
+// The import-only sources, each from a small file of its format, into drawing files.
+TEST_F(WizardRun, ForeignSourcesImportThroughTheirReaders) {
+    using namespace foreignfiles;
+    // Four boundary chains around one square between counties 001 and 003.
+    std::string chains;
+    const double corners[][2] = {{-90, 40}, {-89, 40}, {-89, 41}, {-90, 41}, {-90, 40}};
+    for (int i = 0; i < 4; ++i) {
+        Tchain chain{std::to_string(i + 1), "", "F1"};
+        chain.countyRight = "003";
+        chain.startX = corners[i][0];
+        chain.startY = corners[i][1];
+        chain.endX = corners[i + 1][0];
+        chain.endY = corners[i + 1][1];
+        chains += Rt1(chain);
+    }
+    std::string dlg;
+    for (const std::string& record : kDlgRecords)
+        dlg += record + "\n";
+    const struct {
+        const char* label;
+        int32_t code;
+        std::string file;
+        uint8_t onlyKind; // 0: any kinds
+    } rows[] = {
+        {"ArcInfo export", FileTypeArcInfoExport, m_folder.write("cov.e00", E00Coverage(true)), 0},
+        {"DLG", FileTypeDigitalLineGraph, m_folder.write("quad.dlg", dlg), 0},
+        {"land use", FileTypeLandUse, m_folder.write("quad.grs", GrsQuadrangle(1)), 0},
+        {"TIGER county boundaries as polygons", FileTypeTigerLine, m_folder.write("county.rt1", chains),
+         ObjectPolygon},
+        {"CSV points", FileTypeCsv, m_folder.write("wells.csv", "ID,X,Y\nw1,1.5,50.5\nw2,2,51\n"),
+         ObjectPoint},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string target = m_folder.file(std::string("import_") + std::to_string(row.code) + ".dra");
+        auto wizard = Wizard(row.code, false, row.file, target);
+        if (row.code == FileTypeTigerLine)
+            wizard->TigerPage->County->setChecked(true);
+        platform::SetNextMessageAnswer(platform::AnswerNo);
+        wizard->NextButtonClick();
+        const auto objects = ReadObjects(target);
+        EXPECT_FALSE(objects.empty());
+        if (row.onlyKind != 0)
+            for (const gobRecPtr& obj : objects)
+                EXPECT_EQ(obj->kind, row.onlyKind);
+    }
+}
+
+// A shapefile's header states its extents: a first vertex within 1% of their size outside them
+// is kept, one beyond is dropped.
+TEST_F(WizardRun, FilterBoxKeepsObjectsJustOutsideTheStatedExtents) {
+    const std::string drawing = m_folder.file("wells.dra");
+    {
+        std::vector<gobRecPtr> objects;
+        for (const char* point : {"0 0", "50 50", "100.5 50", "102 50", "100 100"})
+            objects.push_back(Object(ObjectPoint, point, point));
+        WriteObjects(drawing, objects);
+    }
+    const std::string shapefile = m_folder.file("wells.shp");
+    Wizard(FileTypeShape, true, drawing, shapefile)->NextButtonClick();
+    ASSERT_EQ(ReadObjects(shapefile).size(), 5u);
+    {
+        // The header's box (bytes 36 to 67, little-endian doubles) says 0 0 to 100 100.
+        std::fstream file(shapefile, std::ios::in | std::ios::out | std::ios::binary);
+        const double box[4] = {0, 0, 100, 100};
+        file.seekp(36);
+        file.write(reinterpret_cast<const char*>(box), sizeof box);
+    }
+    const std::string target = m_folder.file("wells_back.dra");
+    Wizard(FileTypeShape, false, shapefile, target)->NextButtonClick();
+    std::vector<double> kept;
+    for (const gobRecPtr& obj : ReadObjects(target))
+        kept.push_back(obj->first->x.ToDouble());
+    EXPECT_EQ(kept, (std::vector<double>{0, 50, 100.5, 100}));
+}
+
+// Too few vertices for the kind: a polygon needs 4, a line 2.
+TEST_F(WizardRun, ObjectsWithTooFewVerticesAreDropped) {
+    const std::string source = m_folder.write("few.bna", "\"tri\",\"\",3\n0,0\n10,0\n0,0\n"
+                                                         "\"sq\",\"\",5\n0,0\n10,0\n10,10\n0,10\n0,0\n"
+                                                         "\"p\",\"\",1\n5,5\n");
+    const std::string target = m_folder.file("few.dra");
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    Wizard(FileTypeAtlas, false, source, target)->NextButtonClick();
+    std::vector<std::string> ids;
+    for (const gobRecPtr& obj : ReadObjects(target))
+        ids.push_back(GetObjectString(obj->name) + GetObjectString(obj->id));
+    EXPECT_EQ(ids.size(), 2u) << "the square and the point";
 }
 
 TEST_F(WizardRun, ShapefileExportWithTheFirstObjectsTypeWritesOnlyThatKind) {
@@ -230,6 +322,34 @@ TEST_F(WizardRun, AllPolygonImportOffersTheJunctionPassOnlyWhenEveryObjectIsAPol
     platform::ClearRecordedMessages();
     Wizard(FileTypeAtlas, false, mixed, m_folder.file("mixed.dra"))->NextButtonClick();
     EXPECT_FALSE(asked()) << "one line suppresses the offer";
+}
+
+TEST_F(WizardRun, MasterMapImportOfPolygonsNeverOffersTheJunctionPass) {
+    const auto area = [](const std::string& fid, const std::string& coordinates) {
+        return "<osgb:topographicMember>\n<osgb:TopographicArea fid='osgb" + fid +
+               "'>\n<osgb:featureCode>10021</osgb:featureCode>\n<osgb:theme>Land</osgb:theme>\n"
+               "<osgb:descriptiveGroup>Land</osgb:descriptiveGroup>\n<osgb:polygon>\n<gml:Polygon>\n"
+               "<gml:outerBoundaryIs><gml:LinearRing><gml:coordinates>" +
+               coordinates +
+               "</gml:coordinates></gml:LinearRing></gml:outerBoundaryIs>\n</gml:Polygon>\n</osgb:polygon>\n"
+               "</osgb:TopographicArea>\n</osgb:topographicMember>\n";
+    };
+    const std::string source = m_folder.write(
+        "tile.gml", "<?xml version='1.0' encoding='UTF-8'?>\n<osgb:FeatureCollection fid='GDS-1'>\n"
+                    "<osgb:queryExtent>\n<osgb:Rectangle srsName='osgb:BNG'>\n"
+                    "<gml:coordinates>1000,2000 1020,2010</gml:coordinates>\n</osgb:Rectangle>\n"
+                    "</osgb:queryExtent>\n" +
+                        area("1", "1000,2000 1010,2000 1010,2010 1000,2010 1000,2000") +
+                        area("2", "1010,2000 1020,2000 1020,2010 1010,2010 1010,2000") +
+                        "</osgb:FeatureCollection>\n");
+    const std::string target = m_folder.file("tile.dra");
+    auto wizard = Wizard(FileTypeGml, false, source, target);
+    wizard->NextButtonClick();
+    const auto objects = ReadObjects(target);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_TRUE(wizard->OnlyPolygons);
+    for (const auto& message : platform::RecordedMessages())
+        EXPECT_EQ(message.request.text.find("check polygon topology"), std::string::npos);
 }
 
 TEST_F(WizardRun, FolderImportKeepsSourcesApartThatDifferAfterTheirFirstDot) {
@@ -318,7 +438,8 @@ TEST_F(WizardRun, ImportEntryRunsTheWizardModally) {
             return;
         }
         driven = true;
-        EXPECT_EQ(wizard->windowTitle().toStdString(), "Import " + FileTypeFilter(FileTypeAtlas) + " as DRA file");
+        EXPECT_EQ(wizard->windowTitle().toStdString(),
+                  "Import " + FileTypeFilter(FileTypeAtlas) + " as DRA file");
         wizard->SourcePage->UseSourceFile(source);
         wizard->NextButtonClick();
         EXPECT_EQ(wizard->TargetPage->TargetFile, m_folder.file("pond.dra"));

@@ -85,7 +85,8 @@ TEST_F(MergeConverted, TablesMergeIntoTheUnionOfTheirColumnsWithTheNewKeyFirst) 
         std::string value;
         merged.GetText(column, record, value);
         const size_t first = value.find_first_not_of(' ');
-        return first == std::string::npos ? std::string() : value.substr(first, value.find_last_not_of(' ') - first + 1);
+        return first == std::string::npos ? std::string()
+                                          : value.substr(first, value.find_last_not_of(' ') - first + 1);
     };
     for (int32_t record = 0; record < 3; ++record)
         EXPECT_EQ(text(0, record), std::to_string(record));
