@@ -43,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 
 #include <QSignalSpy>
@@ -820,6 +821,36 @@ TEST_F(MainMenuTest, PreferencesOpenTheSetUpWhereOtherProgramsAreLetIn) {
     item->trigger();
     EXPECT_EQ(caption, "Set up");
     EXPECT_EQ(ReadPreference("Miscellaneous:Accept commands from other programs"), "yes");
+}
+
+// Each System set up item opens "Set up" at its own page; the tool column page writes the
+// default tool list when there is none yet.
+TEST_F(MainMenuTest, SystemSetUpItemsOpenSetUpAtTheirPage) {
+    const std::pair<const char*, const char*> rows[] = {{"UnitsAndScales", "Units and scales"},
+                                                        {"ToolColumn", "Tool column"},
+                                                        {"StylesLibrary", "Styles library"},
+                                                        {"EditDefaultStyleSet", "Default style set"}};
+    for (const auto& row : rows) {
+        QAction* item = Item(row.first);
+        ASSERT_TRUE(item) << row.first;
+        ASSERT_TRUE(item->isEnabled()) << row.first;
+        std::string caption, tab;
+        bool pageShown = false;
+        testsupport::WhenModalShows([&](QWidget* modal) {
+            caption = modal->windowTitle().toStdString();
+            if (auto* tabs = modal->findChild<QTabBar*>("pages"))
+                tab = tabs->tabText(tabs->currentIndex()).toStdString();
+            if (auto* container = modal->findChild<QWidget*>("container"))
+                for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    pageShown |= child->isVisible();
+            static_cast<QDialog*>(modal)->accept();
+        });
+        item->trigger();
+        EXPECT_EQ(caption, "Set up") << row.first;
+        EXPECT_EQ(tab, row.second) << row.first;
+        EXPECT_TRUE(pageShown) << row.first;
+    }
+    EXPECT_GT(IniDoubleOr(PathOfConfigFile(), "tools", "tools", 0), 0);
 }
 
 TEST_F(MainMenuTest, EditingOptionItemsOpenTheirDialogs) {
