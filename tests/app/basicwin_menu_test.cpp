@@ -829,7 +829,10 @@ TEST_F(MainMenuTest, SystemSetUpItemsOpenSetUpAtTheirPage) {
     const std::pair<const char*, const char*> rows[] = {{"UnitsAndScales", "Units and scales"},
                                                         {"ToolColumn", "Tool column"},
                                                         {"StylesLibrary", "Styles library"},
-                                                        {"EditDefaultStyleSet", "Default style set"}};
+                                                        {"EditDefaultStyleSet", "Default style set"},
+                                                        {"EditSymbolSets", "Symbols"},
+                                                        {"EditDefaultProjection", "Default projection"}};
+    std::ofstream(ConfigFolder + "projections.ini") << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\n";
     for (const auto& row : rows) {
         QAction* item = Item(row.first);
         ASSERT_TRUE(item) << row.first;
@@ -851,6 +854,26 @@ TEST_F(MainMenuTest, SystemSetUpItemsOpenSetUpAtTheirPage) {
         EXPECT_TRUE(pageShown) << row.first;
     }
     EXPECT_GT(IniDoubleOr(PathOfConfigFile(), "tools", "tools", 0), 0);
+}
+
+// The latitude and longitude utilities open the projection editor on a new projection, which
+// OK stores under the next number.
+TEST_F(MainMenuTest, CreateProjectionOpensTheProjectionEditor) {
+    const std::string settings = ConfigFolder + "projections.ini";
+    std::ofstream(settings) << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\n"
+                               "[projections]\nprojections=1\n[projection 1]\nname=old\n";
+    QAction* item = Item("CreateProjection");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Edit projection");
+    EXPECT_EQ(platform::GetPrivateProfileString("projections", "projections", "", settings), "2");
+    EXPECT_TRUE(platform::ProfileSectionExists(settings, "projection 2"));
 }
 
 TEST_F(MainMenuTest, EditingOptionItemsOpenTheirDialogs) {
