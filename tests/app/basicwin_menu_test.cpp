@@ -11,9 +11,11 @@
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
+#include "base/nDefault.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "base/nUtils.h"
 #include "base/npWait.h"
 #include "data/nDataRead.h"
 #include "live/Tlive.h"
@@ -73,6 +75,14 @@ protected:
         platform::ClearRecordedInputs();
         platform::ReleaseAllKeys();
         m_savedBase = BaseFolder;
+        // "Set up" reads the preferences again when it closes: the switches it sets go back
+        // after each test.
+        m_savedSwitches = PreferenceSwitches;
+        m_savedKindsRoot = ProjectKindsRoot;
+        m_savedMagnification = TextMagnification;
+        m_savedDecimalDegrees = DecimalDegreesForAngles;
+        m_savedScaling = ScreenScalingFactor;
+        m_savedPlainCoordinates = PlainCoordinates;
         BaseFolder = m_folder.path() + "program/";
         std::filesystem::create_directories(BaseFolder);
         m_folder.write("ktx.stl", "library styles");
@@ -97,6 +107,12 @@ protected:
         platform::ClearRecordedMessages();
         platform::ClearRecordedInputs();
         ForgetScreenConfiguration();
+        PreferenceSwitches = m_savedSwitches;
+        ProjectKindsRoot = m_savedKindsRoot;
+        TextMagnification = m_savedMagnification;
+        DecimalDegreesForAngles = m_savedDecimalDegrees;
+        ScreenScalingFactor = m_savedScaling;
+        PlainCoordinates = m_savedPlainCoordinates;
         BaseFolder = m_savedBase;
         AppTest::TearDown();
     }
@@ -135,6 +151,12 @@ protected:
     std::unique_ptr<TKartolo> m_window;
     std::string m_roads;
     std::string m_savedBase;
+    TpreferenceSwitches m_savedSwitches;
+    std::string m_savedKindsRoot;
+    double m_savedMagnification = 100;
+    bool m_savedDecimalDegrees = false;
+    double m_savedScaling = 1;
+    bool m_savedPlainCoordinates = true;
 };
 
 // The tools the map panel carries out are enabled and give their numbers to the map frame; the
