@@ -45,8 +45,7 @@ int main(int argc, char** argv) {
     for (const char* name : {"a", "b"}) {
         for (const char* extension : {".shp", ".shx", ".dbf"})
             if (std::filesystem::exists(data + "polygons" + extension))
-                std::filesystem::copy_file(data + "polygons" + extension,
-                                           scratch + "in/" + name + extension);
+                std::filesystem::copy_file(data + "polygons" + extension, scratch + "in/" + name + extension);
         sources.push_back(scratch + "in/" + name + ".shp");
     }
     TgpsUtilityQuestions questions;

@@ -46,8 +46,8 @@ std::vector<std::string> ListedFiles(const std::string& listFile) {
     return files;
 }
 
-bool Convert(int32_t tag, const std::string& source, const std::string& target, const std::string& sourceProjection,
-             const std::string& targetProjection) {
+bool Convert(int32_t tag, const std::string& source, const std::string& target,
+             const std::string& sourceProjection, const std::string& targetProjection) {
     switch (tag) {
     case 200:
         return LatLongFileToGridSpec(source, target, sourceProjection);
@@ -61,8 +61,8 @@ bool Convert(int32_t tag, const std::string& source, const std::string& target, 
 // 200, 201 and 208.
 void ConvertVectorFiles(int32_t tag) {
     std::string projection, targetProjection;
-    if (!Questions().projection(tag == 200 ? "Choose target XY map projection" : "Choose source map projection",
-                                projection) ||
+    if (!Questions().projection(
+            tag == 200 ? "Choose target XY map projection" : "Choose source map projection", projection) ||
         projection.empty())
         return;
     const std::string listFile = TempFolder() + "list.txt";
@@ -72,8 +72,8 @@ void ConvertVectorFiles(int32_t tag) {
         platform::RemoveFile(listFile);
         return;
     }
-    if (tag == 208 &&
-        (!Questions().projection("Choose target map projection", targetProjection) || targetProjection.empty())) {
+    if (tag == 208 && (!Questions().projection("Choose target map projection", targetProjection) ||
+                       targetProjection.empty())) {
         platform::RemoveFile(listFile);
         return;
     }

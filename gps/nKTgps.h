@@ -21,7 +21,8 @@ struct TgpsUtilityQuestions {
     std::function<bool(const std::string& title, std::string& section)> projection;
     std::function<bool(std::string& section)> datum;
     // Several files into the list file, one path a line.
-    std::function<bool(const std::string& title, const std::string& listFile, const std::string& types)> files;
+    std::function<bool(const std::string& title, const std::string& listFile, const std::string& types)>
+        files;
     std::function<bool(const std::string& title, std::string& name, const std::string& types)> file;
     std::function<bool(const std::string& title, std::string& name, const std::string& types)> target;
     std::function<bool(std::string& folder)> folder;

@@ -44,9 +44,9 @@ struct TpageTab {
 };
 
 constexpr TpageTab kTabs[] = {
-    {"Preferences", 0},       {"Default style set", 1}, {"Default legend", 9},
-    {"Styles library", 7},    {"Symbols", 5},           {"Tool column", 10},
-    {"Default projection", 8}, {"Units and scales", 4}, {"Printing", 6},
+    {"Preferences", 0},        {"Default style set", 1}, {"Default legend", 9},
+    {"Styles library", 7},     {"Symbols", 5},           {"Tool column", 10},
+    {"Default projection", 8}, {"Units and scales", 4},  {"Printing", 6},
 };
 
 struct TsubCommandPage {
@@ -68,7 +68,8 @@ int PreferencesPageOfSubCommand(int subCommand) {
     return -1;
 }
 
-TbPrefer::TbPrefer(QWidget* parent, const std::string& configFile) : QDialog(parent), m_configFile(configFile) {
+TbPrefer::TbPrefer(QWidget* parent, const std::string& configFile)
+    : QDialog(parent), m_configFile(configFile) {
     setWindowTitle("Set up");
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName("pages");

@@ -21,9 +21,9 @@ class TStyles;
 // "Styles library" (7), "Symbols" (5), "Tool column" (10), "Default projection" (8), "Units and
 // scales" (4) and "Printing" (6); 2 and 3 have no tab and show no page. A page is made the
 // first time it is shown and kept until the form closes. Leaving a page saves it (the style set,
-// the tool list, the default datum and projection, the changed symbol sets); closing the form other than by "OK" does not save the page shown, whose
-// changes the preferences page has already written. The legend and printing tabs show no page
-// here. User-interface thread only.
+// the tool list, the default datum and projection, the changed symbol sets); closing the form other than by
+// "OK" does not save the page shown, whose changes the preferences page has already written. The legend and
+// printing tabs show no page here. User-interface thread only.
 class TbPrefer : public QDialog {
 public:
     TbPrefer(QWidget* parent, const std::string& configFile);

@@ -7,8 +7,8 @@
 #include "base/nFilePick.h"
 #include "base/nKTdlg.h"
 #include "base/nUtils.h"
-#include "data/nIniFile.h"
 #include "data/ad_DBF.h"
+#include "data/nIniFile.h"
 #include "geodesy/NumberedEntries.h"
 #include "geodesy/ngChoose.h"
 #include "geodesy/ngDatumEdit.h"
@@ -81,7 +81,8 @@ std::string Lower(const std::string& text) {
 }
 
 // A missing key or "none" gives the default.
-std::string FieldText(const TmyIniFile& ini, const std::string& section, const char* key, const char* fallback) {
+std::string FieldText(const TmyIniFile& ini, const std::string& section, const char* key,
+                      const char* fallback) {
     std::string value;
     ini.ReadString(section, key, value, fallback);
     if (Lower(value) == "none")
@@ -200,7 +201,8 @@ TgProject::TgProject(QWidget* parent) : QWidget(parent) {
     ImportButton->hide();
 
     QObject::connect(Tabs, &QTabBar::currentChanged, this, [this](int tab) { ShowTab(tab); });
-    QObject::connect(ProjectionList, &QListWidget::currentRowChanged, this, [this] { ApplyProjectionRules(); });
+    QObject::connect(ProjectionList, &QListWidget::currentRowChanged, this,
+                     [this] { ApplyProjectionRules(); });
     QObject::connect(DatumList, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
         DatumList->setToolTip(item ? item->text() : QString());
     });
@@ -267,8 +269,8 @@ void TgProject::Load(const std::string& targetFile, const std::string& section) 
 
     const QSignalBlocker quietProjections(ProjectionList);
     ProjectionList->clear();
-    std::vector<int> codes = {kUndefinedXY,  kNationalGrid, kUtmByZoneKey,      kTransverseMercatorCode,
-                              kLambertConicCode, kAlbersCode, kMercatorCode, kLatitudeLongitude};
+    std::vector<int> codes = {kUndefinedXY,      kNationalGrid, kUtmByZoneKey, kTransverseMercatorCode,
+                              kLambertConicCode, kAlbersCode,   kMercatorCode, kLatitudeLongitude};
     if (FileIsThere(StatePlaneTablePath()))
         codes.push_back(kStatePlane);
     codes.push_back(kIrishGridCode);
@@ -281,7 +283,8 @@ void TgProject::Load(const std::string& targetFile, const std::string& section) 
     StateZone->clear();
     {
         ad_DBF::Tdbf table;
-        if (FileIsThere(StatePlaneTablePath()) && table.OpenTableFile(StatePlaneTablePath()) && table.IsOpen())
+        if (FileIsThere(StatePlaneTablePath()) && table.OpenTableFile(StatePlaneTablePath()) &&
+            table.IsOpen())
             for (const std::string& zone : StatePlaneZoneTexts(table))
                 StateZone->addItem(QString::fromStdString(zone));
     }
@@ -322,7 +325,8 @@ void TgProject::Load(const std::string& targetFile, const std::string& section) 
     ZoneList->setCurrentRow(zone - 1);
 
     std::string matrix = FieldText(target, section, "matrix", "none");
-    if (Lower(matrix) != "none" && matrix.find('\\') == std::string::npos && matrix.find('/') == std::string::npos)
+    if (Lower(matrix) != "none" && matrix.find('\\') == std::string::npos &&
+        matrix.find('/') == std::string::npos)
         matrix = ConfigFolder + matrix;
     SetMatrix(matrix);
     const QSignalBlocker quietTabs(Tabs);
@@ -416,7 +420,8 @@ void TgProject::SaveProjection() {
     const auto text = [](const QLineEdit* field) { return field->text().toStdString(); };
     platform::DeleteProfileSection(m_target, m_section);
     write("name", text(NameEdit));
-    write("projection", ProjectionList->currentItem() ? ProjectionList->currentItem()->text().toStdString() : "");
+    write("projection",
+          ProjectionList->currentItem() ? ProjectionList->currentItem()->text().toStdString() : "");
     write("datum", DatumList->currentItem() ? DatumList->currentItem()->text().toStdString() : "");
     write("projection code", std::to_string(code));
     const std::string southern = SouthernBox->isChecked() ? "yes" : "no";
@@ -530,7 +535,9 @@ bool EditProjectionSection(const std::string& section) {
     int32_t number = 0;
     const bool isNew = Lower(section) == "new";
     if (isNew) {
-        number = std::max<int32_t>(static_cast<int32_t>(IniDoubleOr(settings, "projections", "projections", 0)), 0) + 1;
+        number = std::max<int32_t>(
+                     static_cast<int32_t>(IniDoubleOr(settings, "projections", "projections", 0)), 0) +
+                 1;
         target = "projection " + std::to_string(number);
     }
     TKTdlg shell;

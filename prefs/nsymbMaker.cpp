@@ -11,10 +11,10 @@
 #include "base/nUtils.h"
 #include "base/npWait.h"
 #include "platform/EnhancedMetafile.h"
-#include "platform/MetafilePlayer.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
+#include "platform/MetafilePlayer.h"
 #include "platform/Profile.h"
 #include "styles/nSymbFolder.h"
 #include "styles/nSymbSet.h"
@@ -120,7 +120,6 @@ private:
     std::function<void(int, int)> m_click;
 };
 
-
 } // namespace
 
 bool DeleteSymbolEntry(const std::string& iniPath, int number) {
@@ -195,7 +194,8 @@ TSymbMaker::TSymbMaker(QWidget* parent) : QWidget(parent) {
     SymbolList->setDragEnabled(true);
     SymbolList->setDragDropMode(QAbstractItemView::DragOnly);
     Preview = new TpreviewBox(
-        this, [this](QPainter& painter) { PaintPreview(painter); }, [this](int x, int y) { PreviewClick(x, y); });
+        this, [this](QPainter& painter) { PaintPreview(painter); },
+        [this](int x, int y) { PreviewClick(x, y); });
     Preview->setGeometry(ScaledPixels(340), ScaledPixels(20), ScaledPixels(210), ScaledPixels(180));
     ShowPointBox = new QCheckBox("Show location point", this);
     ShowPointBox->setGeometry(ScaledPixels(340), ScaledPixels(205), ScaledPixels(200), ScaledPixels(20));
@@ -223,7 +223,8 @@ TSymbMaker::TSymbMaker(QWidget* parent) : QWidget(parent) {
     DownBut = button("Move down", 3, 2);
 
     QObject::connect(SetList, &QListWidget::currentRowChanged, this, [this](int row) { ChooseSet(row); });
-    QObject::connect(SymbolList, &QListWidget::currentRowChanged, this, [this](int row) { ChooseSymbol(row); });
+    QObject::connect(SymbolList, &QListWidget::currentRowChanged, this,
+                     [this](int row) { ChooseSymbol(row); });
     QObject::connect(ShowPointBox, &QCheckBox::toggled, Preview, [this] { Preview->update(); });
     QObject::connect(NewSetBut, &QPushButton::clicked, this, [this] { NewSetClick(); });
     QObject::connect(DeleteSetBut, &QPushButton::clicked, this, [this] { DeleteSetClick(); });
@@ -254,7 +255,8 @@ void TSymbMaker::FillSets(const std::string& chosen) {
     // The tags of the sets that stay.
     std::vector<std::pair<std::string, int>> tags;
     for (int i = 0; i < SetList->count(); ++i)
-        tags.emplace_back(SetList->item(i)->text().toStdString(), SetList->item(i)->data(Qt::UserRole).toInt());
+        tags.emplace_back(SetList->item(i)->text().toStdString(),
+                          SetList->item(i)->data(Qt::UserRole).toInt());
     const QSignalBlocker quiet(SetList);
     SetList->clear();
     int pick = 0;
@@ -314,7 +316,8 @@ void TSymbMaker::ChooseSet(int row) {
         ListFolderSymbolNames(IniPath(), symbols);
         for (const std::string& symbol : symbols)
             SymbolList->addItem(QString::fromStdString(symbol));
-        SymbolCaption->setText(QString::fromStdString(name + " - " + std::to_string(symbols.size()) + " symbols"));
+        SymbolCaption->setText(
+            QString::fromStdString(name + " - " + std::to_string(symbols.size()) + " symbols"));
     } else {
         CreatorEdit->clear();
         SymbolCaption->clear();
@@ -437,7 +440,8 @@ void TSymbMaker::RenameSetClick() {
         FillSets(old);
         return;
     }
-    const std::string code = std::to_string(static_cast<int64_t>(IniDoubleOr(SymbolsFolder() + name + "/" + kSymbolIni, "set", "code", 0)));
+    const std::string code = std::to_string(
+        static_cast<int64_t>(IniDoubleOr(SymbolsFolder() + name + "/" + kSymbolIni, "set", "code", 0)));
     IniWriteText(PathOfConfigFile(), "symbol sets", code, ConfigFolder + name + ".syb");
     const int tag = SetList->currentItem()->data(Qt::UserRole).toInt();
     SetList->currentItem()->setText(QString::fromStdString(name));
@@ -525,8 +529,8 @@ void TSymbMaker::ImportClick() {
 
 void TSymbMaker::DeleteSymbolClick() {
     QListWidgetItem* item = SymbolList->currentItem();
-    if (!item ||
-        !Confirm("Are you sure that you want to permanently delete the \"" + item->text().toStdString() + "\" symbol"))
+    if (!item || !Confirm("Are you sure that you want to permanently delete the \"" +
+                          item->text().toStdString() + "\" symbol"))
         return;
     const int row = SymbolList->currentRow();
     if (!DeleteSymbolEntry(IniPath(), row + 1))
@@ -613,7 +617,8 @@ void TSymbMaker::SaveChanges() {
         m_changed |= SetChanged(i);
 }
 
-bool ChooseOrNameSymbolSet(const std::string& caption, const std::vector<std::string>& names, std::string& name) {
+bool ChooseOrNameSymbolSet(const std::string& caption, const std::vector<std::string>& names,
+                           std::string& name) {
     TKTdlg shell;
     shell.setWindowTitle(QString::fromStdString(caption));
     auto* frame = new QWidget;

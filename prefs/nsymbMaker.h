@@ -105,7 +105,8 @@ private:
 
 // The dialog "Choose or name symbol set" (or another caption) with an editable list of the
 // names: true with a name on OK; "No name was selected or entered" and false for OK without one.
-bool ChooseOrNameSymbolSet(const std::string& caption, const std::vector<std::string>& names, std::string& name);
+bool ChooseOrNameSymbolSet(const std::string& caption, const std::vector<std::string>& names,
+                           std::string& name);
 
 // Stores the metafile as a symbol of a chosen or named set (a new set for a name not listed)
 // under a chosen symbol (replaced) or a new name, with the location point at its centre, and

@@ -60,7 +60,8 @@ protected:
         EXPECT_TRUE(writer.CreateFile(path)) << name;
         std::string text;
         for (const TreferencePoint& point : kReference)
-            text += (text.empty() ? "" : ", ") + std::to_string(point.longitude) + " " + std::to_string(point.latitude);
+            text += (text.empty() ? "" : ", ") + std::to_string(point.longitude) + " " +
+                    std::to_string(point.latitude);
         gobRecPtr object = ObjectFromText(ObjectLine, text);
         SetObjectString(object->name, "line");
         RecalcObjectExtents(object.get());
@@ -124,7 +125,8 @@ TEST_F(GpsUtilityTest, LatLongFilesConvertIntoTheChosenFolder) {
     };
     SetGpsUtilityQuestions(questions);
     EXPECT_FALSE(RunGpsUtility(200));
-    EXPECT_EQ(m_asked, (std::vector<std::string>{"Choose target XY map projection", "Choose source Lat/Long files"}));
+    EXPECT_EQ(m_asked,
+              (std::vector<std::string>{"Choose target XY map projection", "Choose source Lat/Long files"}));
     for (const char* name : {"XY_roads.dra", "XY_rivers.dra", "XY_towns.dra"}) {
         const auto vertices = Vertices(m_folder.path() + "out/" + name);
         ASSERT_EQ(vertices.size(), 2u) << name;

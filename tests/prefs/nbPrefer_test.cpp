@@ -3,10 +3,10 @@
 
 #include "app/nScriptTool.h"
 #include "base/bPolyIni.h"
+#include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "prefs/nPrefer.h"
 #include "prefs/ngProject.h"
-#include "platform/MessageService.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/ImageCompare.h"
 
@@ -48,9 +48,9 @@ TEST(SetUpPages, SubCommandsChooseTheirPages) {
 TEST_F(SetUpFormTest, TabsCarryTheirPageNumbersAndRestoreShowsOnlyOnThePreferencesPage) {
     TbPrefer form(nullptr, m_file);
     const std::vector<std::pair<std::string, int>> expected = {
-        {"Preferences", 0},  {"Default style set", 1},  {"Default legend", 9},   {"Styles library", 7},
-        {"Symbols", 5},      {"Tool column", 10},       {"Default projection", 8}, {"Units and scales", 4},
-        {"Printing", 6}};
+        {"Preferences", 0},        {"Default style set", 1}, {"Default legend", 9},
+        {"Styles library", 7},     {"Symbols", 5},           {"Tool column", 10},
+        {"Default projection", 8}, {"Units and scales", 4},  {"Printing", 6}};
     ASSERT_EQ(form.Tabs()->count(), static_cast<int>(expected.size()));
     for (int i = 0; i < form.Tabs()->count(); ++i) {
         EXPECT_EQ(form.Tabs()->tabText(i).toStdString(), expected[static_cast<size_t>(i)].first);
@@ -110,7 +110,8 @@ TEST_F(SetUpFormTest, RestoreDefaultsCopiesThePreferencesOfTheShippedFileAndRebu
     EXPECT_EQ(Value("Editing:Fast drawing mode"), "boolean,no");
     EXPECT_EQ(form.PreferencesPage()->Tabs()->count(), 2);
 
-    m_folder.write("ktd.in_", "[preferences]\nScreen:show scale bar=boolean,yes\nStart up:Load MS Access=boolean,no\n");
+    m_folder.write("ktd.in_",
+                   "[preferences]\nScreen:show scale bar=boolean,yes\nStart up:Load MS Access=boolean,no\n");
     form.RestoreDefaults();
     EXPECT_EQ(Value("Screen:show scale bar"), "boolean,yes");
     EXPECT_EQ(Value("Editing:Fast drawing mode"), "<missing>") << "the section is replaced whole";
@@ -165,7 +166,8 @@ TEST_F(SetUpFormTest, LooksAsBeforeOnThePreferencesPage) {
     TbPrefer form(nullptr, m_file);
     form.Tabs()->setCurrentIndex(0);
     form.ShowPage(0);
-    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&form), std::string(KTX_PREFS_TEST_DATA) + "/set_up.png"), "");
+    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&form), std::string(KTX_PREFS_TEST_DATA) + "/set_up.png"),
+              "");
 }
 
 } // namespace

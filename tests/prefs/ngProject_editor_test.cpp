@@ -80,8 +80,12 @@ TEST_F(ProjectionEditorTest, SavingWritesTheKeysOfTheChosenCodeOnly) {
         int code;
         std::vector<std::string> extra;
     } rows[] = {
-        {62, {"easting", "latitude", "longitude", "north parallel", "northing", "scale factor", "south parallel"}},
-        {65, {"easting", "latitude", "longitude", "north parallel", "northing", "scale factor", "south parallel"}},
+        {62,
+         {"easting", "latitude", "longitude", "north parallel", "northing", "scale factor",
+          "south parallel"}},
+        {65,
+         {"easting", "latitude", "longitude", "north parallel", "northing", "scale factor",
+          "south parallel"}},
         {61, {"easting", "latitude", "longitude", "northing", "scale factor"}},
         {63, {"southern utm", "zone"}},
         {64, {}},
@@ -119,10 +123,10 @@ TEST_F(ProjectionEditorTest, EachCodeShowsItsOwnControls) {
         int code;
         bool southern, zone, scale, origin, parallels, matrix;
     } rows[] = {
-        {0, false, false, false, false, false, false},
-        {63, true, true, false, false, false, false},    {61, false, false, true, true, false, true},
-        {62, false, false, false, true, true, false},    {65, false, false, false, true, true, false},
-        {64, false, false, false, false, false, false},  {100, false, false, false, false, false, false},
+        {0, false, false, false, false, false, false},   {63, true, true, false, false, false, false},
+        {61, false, false, true, true, false, true},     {62, false, false, false, true, true, false},
+        {65, false, false, false, true, true, false},    {64, false, false, false, false, false, false},
+        {100, false, false, false, false, false, false},
     };
     TgProject editor;
     editor.Load(m_target, "projection");
@@ -165,7 +169,8 @@ TEST_F(ProjectionEditorTest, SavingTheDatumCopiesItsSectionAndTheMatchingEllipso
 TEST_F(ProjectionEditorTest, AMatrixSavedAsAFullPathLoadsAgainWithItsHeaderValues) {
     matrixtest::Header header = matrixtest::NationalGridHeader();
     const std::string matrix = m_folder.write(
-        "grid.mtx", matrixtest::MatrixBytes(header, {{-0.0703125, 0.875, 1.0 / 512, 20, 10, {}, {400096, -100080, 50}}}));
+        "grid.mtx",
+        matrixtest::MatrixBytes(header, {{-0.0703125, 0.875, 1.0 / 512, 20, 10, {}, {400096, -100080, 50}}}));
     {
         TgProject editor;
         editor.Load(m_target, "projection");

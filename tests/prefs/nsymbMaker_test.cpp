@@ -31,12 +31,12 @@ protected:
     std::string WriteSet(const std::string& name, const std::vector<std::string>& symbols, int code) {
         const std::string folder = SymbolsFolder() + name + "/";
         std::filesystem::create_directories(folder);
-        std::string ini = "[set]\nentries=" + std::to_string(symbols.size()) + "\ncode=" + std::to_string(code) +
-                          "\nname=" + name + "\ncreator=me\ndate=45000\n";
+        std::string ini = "[set]\nentries=" + std::to_string(symbols.size()) +
+                          "\ncode=" + std::to_string(code) + "\nname=" + name + "\ncreator=me\ndate=45000\n";
         for (size_t i = 0; i < symbols.size(); ++i) {
             const std::string number = std::to_string(i + 1);
-            ini += "[symbol " + number + "]\nname=" + symbols[i] + "\nfile=" + number + ".emf\ncode=" + number +
-                   "\nhot x=50.000000\nhot y=50.000000\n";
+            ini += "[symbol " + number + "]\nname=" + symbols[i] + "\nfile=" + number +
+                   ".emf\ncode=" + number + "\nhot x=50.000000\nhot y=50.000000\n";
             std::ofstream(folder + number + ".emf") << "metafile " << symbols[i];
         }
         std::ofstream(folder + "symbol.ini") << ini;
