@@ -156,6 +156,10 @@ public:
     // the converter reads the project's projection again, the map-in-degrees switch follows it
     // and the layer manager is rebuilt.
     void ProjectManagerClick();
+    // The System set up items: "Set up" at the item's page (command 1109 with the item's tag),
+    // unless a screen configuration is in force and [defaults] "setup enabled" is "no"; then
+    // the window takes up the changed screen preferences.
+    void SystemSetUpClick(int32_t tag);
     // The Edit menu's selection items; false for any other item.
     bool SelectionItemClick(const std::string& item);
     // The "Save screen image" items that post map command 1014 with their image kind.

@@ -15,6 +15,7 @@
 #include "app/ScaleQuestion.h"
 #include "app/dMouse.h"
 #include "app/nMapFrame.h"
+#include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
 #include "base/aError.h"
@@ -33,6 +34,7 @@
 #include "data/ndDataPick.h"
 #include "formats/Tpsdra.h"
 #include "geodesy/ngLL.h"
+#include "gps/nKTgps.h"
 #include "links/nBrowser.h"
 #include "live/TFlood.h"
 #include "live/Tinherit.h"
@@ -55,8 +57,10 @@
 #include "live/nMergeTables.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
+#include "platform/Profile.h"
 #include "platform/WindowMessages.h"
-#include "prefs/nPrefer.h"
+#include "prefs/nbPrefer.h"
+#include "prefs/nsymbMaker.h"
 #include "project/nPackage.h"
 #include "project/nProjMan.h"
 #include "raster/BatchConversion.h"
@@ -308,6 +312,46 @@ bool IsBitmapUtilityItem(const std::string& name) {
                         [&](const char* each) { return name == each; }) != std::end(kItems);
 }
 
+// The items of "Latitude and Longitude utilities" and the command tags they run. The raster and
+// terrain items have none: the image and surface reprojection is not part of the program.
+struct TgpsUtilityItem {
+    const char* name;
+    int32_t tag;
+};
+
+constexpr TgpsUtilityItem kGpsUtilityItems[] = {
+    {"Vector", 200},
+    {"XYFileToWGS84LatLongVector", 201},
+    {"XYFileToAnotherProjectionVector", 208},
+    {"CreateProjection", 202},
+    {"EditProjection", 203},
+    {"ConvertLatLongToWGS84LatLong", 204},
+    {"ConvertWGS84LatLongToOtherDatum", 205},
+    {"CreateDatum", 206},
+    {"EditDatum", 207},
+};
+
+const TgpsUtilityItem* GpsUtilityItem(const std::string& name) {
+    for (const TgpsUtilityItem& item : kGpsUtilityItems)
+        if (name == item.name)
+            return &item;
+    return nullptr;
+}
+
+// The items of System set up (their tags are the sub-commands of 1109) and the reduced menu's
+// hidden preferences item.
+constexpr int32_t kPreferencesSubCommand = 8605;
+
+bool IsSystemSetUpItem(const std::string& name) {
+    static const char* const kItems[] = {
+        "Preferences",    "babyHiddenPreferences", "EditDefaultStyleSet",   "EditDefaultLegend", "StylesLibrary",
+        "EditSymbolSets", "ToolColumn",            "UnitsAndScales",        "EditDefaultProjection",
+        "Printing",
+    };
+    return std::find_if(std::begin(kItems), std::end(kItems),
+                        [&](const char* each) { return name == each; }) != std::end(kItems);
+}
+
 bool StartsWith(const std::string& text, const char* start) {
     return text.rfind(start, 0) == 0;
 }
@@ -421,6 +465,14 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "CurrentProjectProjectManager",
         "ToolsProjectManager",
         "Preferences",
+        "babyHiddenPreferences",
+        "EditDefaultStyleSet",
+        "StylesLibrary",
+        "ToolColumn",
+        "UnitsAndScales",
+        "EditDefaultProjection",
+        "EditSymbolSets",
+        "AsSymbol",
         "babyClearMyLayer",
         "babySaveMyLayer",
         "babyDeleteMyLayer",
@@ -474,8 +526,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         return true;
     if (WizardItem(name))
         return true;
-    if (PostingItem(name) || OptionItem(name) || IsScaleItem(name) || IsGridMenuItem(name) ||
-        TMapFrame::IsSnapMenuItem(name))
+    if (PostingItem(name) || OptionItem(name) || GpsUtilityItem(name) || IsScaleItem(name) ||
+        IsGridMenuItem(name) || TMapFrame::IsSnapMenuItem(name))
         return true;
     if (const TactionItem* item = ActionItem(name))
         return ActionRuns(item->code);
@@ -724,8 +776,13 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         ProjectManagerClick();
         return true;
     }
-    if (name == "Preferences") {
-        OpenPreferences(0, PathOfConfigFile());
+    if (const TgpsUtilityItem* item = GpsUtilityItem(name)) {
+        RunGpsUtility(item->tag);
+        return true;
+    }
+    if (IsSystemSetUpItem(name)) {
+        // The hidden item of the reduced menu opens the preferences page.
+        SystemSetUpClick(name == "babyHiddenPreferences" ? kPreferencesSubCommand : click.tag);
         return true;
     }
     if (name == "HiddenScreenSave") {
@@ -751,6 +808,17 @@ bool TKartolo::SaveImageItemClick(const std::string& name) {
     }
     if (name == "ToClipboardEmfFormat") {
         PostCommand(kSaveScreenImage, TMapFrame::kImageClipboard);
+        return true;
+    }
+    if (name == "AsSymbol") {
+        // The view of the live layer's extent, without labels, is left as "preview.emf" and
+        // stored as a symbol from there.
+        SendCommand(kZoomToExtent, 1);
+        SendCommand(kSaveScreenImage, TMapFrame::kImageSymbol);
+        const std::string preview = TempFolder() + "preview.emf";
+        if (FileIsThere(preview))
+            SaveAsSymbol(preview);
+        DeleteFileIfThere(preview);
         return true;
     }
     if (name == "SaveVectorLayersAsADRAFile") {
@@ -807,6 +875,65 @@ bool TKartolo::SelectionItemClick(const std::string& item) {
             SetMenuChecked(manager, !SelectionManagerHidden);
     }
     return true;
+}
+
+void TKartolo::SystemSetUpClick(int32_t tag) {
+    const std::string mainIni = PathOfConfigFile();
+    if (ScreenConfiguration() != kFullMenuConfiguration &&
+        LowerText(platform::GetPrivateProfileString("defaults", "setup enabled", "", mainIni)) == "no")
+        return;
+    const auto scaling = [] {
+        int32_t factor = 100;
+        if (!ParseInteger(ReadPreference("Screen:Scaling factor for fonts, dialog boxes etc (as percentage)"),
+                          factor) ||
+            factor < 100 || factor > 200)
+            factor = 100;
+        return factor;
+    };
+    const auto menuChoiceNow = [] {
+        int32_t choice = kFullMenuChoice;
+        if (ScreenConfiguration() != kFullMenuConfiguration && ScreenConfiguration() < kEditingConfiguration)
+            return ConfigurationMenu();
+        if (ParseInteger(ReadPreference("Screen:Configuration"), choice))
+            return static_cast<int>(choice);
+        return kFullMenuChoice;
+    };
+    const int scalingBefore = scaling();
+    const std::string scrollBarsBefore = ReadPreference("Screen:Hide scroll bars");
+    const std::string layerManagerBefore = ReadPreference("Screen:use on-screen layer manager");
+    const std::string cleanScreenBefore = ReadPreference("Screen:clean screen");
+    const int menuChoiceBefore = menuChoiceNow();
+
+    HandleCommand(1109, tag, 0, {});
+
+    if (scaling() != scalingBefore)
+        InformUser("You must restart Kartolo for the new scaling factor to take effect");
+    const int menuChoice = menuChoiceNow();
+    if (m_mapFrame) {
+        if (menuChoice == menuChoiceBefore && ReadPreference("Screen:Hide scroll bars") == scrollBarsBefore &&
+            ReadPreference("Screen:use on-screen layer manager") == layerManagerBefore) {
+            m_mapFrame->FitToOwner();
+        } else {
+            m_mapFrame->hideBorders = ReadPreference("Screen:Hide scroll bars") == "yes";
+            m_mapFrame->layerManagerOn = LowerText(ReadPreference("Screen:use on-screen layer manager")) == "yes";
+            m_mapFrame->menuChoice = menuChoice;
+            m_mapFrame->ArrangeControls(ScreenConfiguration());
+            SetMenuChoice(menuChoice);
+            SetWindowMode(m_windowMode);
+        }
+    }
+    if (TMenuStrip* strip = MenuStrip()) {
+        strip->clock = LowerText(ReadPreference("Screen:show clock on menu bar")) == "yes";
+        strip->update();
+    }
+    if (m_mapFrame) {
+        if (LowerText(ReadPreference("Screen:show scale bar")) != "no")
+            m_mapFrame->ShowScaleBar();
+        if (ReadPreference("Screen:clean screen") != cleanScreenBefore)
+            SetWindowMode(LowerText(ReadPreference("Screen:clean screen")) == "yes" ? 1 : 0);
+        m_mapFrame->RebuildLayerManager();
+    }
+    RefreshCaption();
 }
 
 void TKartolo::ProjectManagerClick() {

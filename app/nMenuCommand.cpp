@@ -15,6 +15,7 @@
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "prefs/nbPrefer.h"
 #include "project/nManage.h"
 #include "raster/BitmapUtilities.h"
 #include "raster/TDlgRubber.h"
@@ -161,7 +162,13 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         else
             BitmapUtilities(argument);
         return;
-    case 1109:
+    case 1109: {
+        // The "Set up" pages by sub-command, on the main configuration file.
+        const int page = PreferencesPageOfSubCommand(argument);
+        if (page >= 0)
+            OpenPreferences(page, PathOfConfigFile());
+        return;
+    }
     case 1127:
     case 1167:
         // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their

@@ -47,6 +47,13 @@ public:
     bool IsLoaded() const { return m_file.IsOpen(); }
     const std::string& LastError() const { return m_error; }
     const std::string& FileName() const { return m_fileName; }
+    // The header of the loaded file: origin (radians), central scale factor and false origin
+    // (metres).
+    double OriginLatitude() const { return m_originLatitude; }
+    double OriginLongitude() const { return m_originLongitude; }
+    double ScaleFactor() const { return m_scaleFactor; }
+    int32_t FalseEasting() const { return m_falseEasting; }
+    int32_t FalseNorthing() const { return m_falseNorthing; }
 
     // The first cell in file order whose box holds the point strictly inside, or -1.
     int FindCell(long double longitude, long double latitude) const;

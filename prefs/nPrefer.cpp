@@ -5,6 +5,8 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nFilePick.h"
+#include "base/nLanguage.h"
+#include "base/nUnits.h"
 #include "platform/Profile.h"
 
 #include <QCheckBox>
@@ -23,7 +25,37 @@
 namespace {
 
 constexpr int kFilePickerSlot = 5;
-constexpr char kPreferencesSection[] = "Preferences";
+constexpr char kLabelOptionName[] = "Default vector layer label option";
+
+struct TlabelOption {
+    int32_t id;
+    const char* text;
+    bool gridReference;
+};
+
+constexpr TlabelOption kLabelOptions[] = {
+    {8660, "Display label", false},
+    {8661, "Object ID", false},
+    {8662, "Area", false},
+    {8663, "Length or perimeter", false},
+    {8664, "Display label + Area", false},
+    {8665, "Object ID + Area", false},
+    {8666, "Object ID + Area in split circle", false},
+    {8667, "Display label + Area in split circle", false},
+    {8671, "Data chart", false},
+    {8672, "Area (short format)", false},
+    {8673, "Display label + Area (short format)", false},
+    {8674, "Object ID + Area (short format)", false},
+    {8675, "Display label + Object ID", false},
+    {8680, "Coordinate", false},
+    {8681, "Ordnance Survey grid ref (10 figures)", true},
+    {8682, "Ordnance Survey grid ref (8 figures)", true},
+    {8683, "Ordnance Survey grid ref (6 figures)", true},
+    {8684, "Ordnance Survey field number", false},
+    {8685, "IACS field reference (10m)", false},
+    {8687, "Lat/Long Deg/Min/Sec", false},
+    {8688, "No label", false},
+};
 
 struct Texplanation {
     const char* key; // lower case
@@ -116,6 +148,14 @@ std::string PreferenceExplanation(const std::string& group, const std::string& n
     return {};
 }
 
+std::vector<std::string> LabelOptionChoices(int projectionCode) {
+    std::vector<std::string> choices;
+    for (const TlabelOption& option : kLabelOptions)
+        if (!option.gridReference || projectionCode == 0)
+            choices.push_back(TextOfId(option.id, option.text));
+    return choices;
+}
+
 TDlgPrefer::TDlgPrefer(QWidget* parent, const std::string& configFile, const std::string& section)
     : QWidget(parent), m_file(configFile), m_section(section) {
     auto* layout = new QVBoxLayout(this);
@@ -190,15 +230,22 @@ void TDlgPrefer::AddEntry(const TpreferenceEntry& entry) {
         caption();
         std::vector<std::string> fields = Fields(rest);
         const int position = fields.empty() ? 0 : std::atoi(fields.front().c_str());
-        std::vector<std::string> choices(fields.size() > 1 ? fields.begin() + 1 : fields.end(), fields.end());
+        const bool labelOptions = entry.name == kLabelOptionName;
+        const std::vector<std::string> choices =
+            labelOptions ? LabelOptionChoices(ProjectionCode)
+                         : std::vector<std::string>(fields.size() > 1 ? fields.begin() + 1 : fields.end(),
+                                                    fields.end());
         auto* list = new QComboBox(m_page);
+        if (labelOptions)
+            list->setProperty("tag", kLabelOptionListTag);
         for (const std::string& choice : choices)
             list->addItem(QString::fromStdString(choice));
         list->setCurrentIndex(position >= 0 && position < static_cast<int>(choices.size()) ? position : -1);
-        QObject::connect(list, &QComboBox::activated, this, [this, entry, choices](int chosen) {
+        QObject::connect(list, &QComboBox::activated, this, [this, entry, choices, labelOptions](int chosen) {
             std::string value = "list," + std::to_string(chosen);
-            for (const std::string& choice : choices)
-                value += "," + choice;
+            if (!labelOptions)
+                for (const std::string& choice : choices)
+                    value += "," + choice;
             Write(entry, value);
         });
         m_rows->addWidget(list);
@@ -283,27 +330,4 @@ void TDlgPrefer::AddEntry(const TpreferenceEntry& entry) {
         text->setWordWrap(true);
         m_rows->addWidget(text);
     }
-}
-
-TbPrefer::TbPrefer(QWidget* parent, const std::string& configFile) : QDialog(parent) {
-    setWindowTitle("Set up");
-    auto* layout = new QVBoxLayout(this);
-    auto* pages = new QTabBar(this);
-    pages->addTab("Preferences");
-    layout->addWidget(pages);
-    m_preferences = new TDlgPrefer(this, configFile, kPreferencesSection);
-    m_preferences->setObjectName("preferences");
-    m_preferences->Load();
-    layout->addWidget(m_preferences, 1);
-    auto* ok = new QPushButton("OK", this);
-    ok->setDefault(true);
-    QObject::connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    layout->addWidget(ok, 0, Qt::AlignRight);
-    resize(480, 420);
-}
-
-void OpenPreferences(int page, const std::string& configFile) {
-    (void)page; // only the preferences page is built
-    TbPrefer form(nullptr, configFile);
-    form.exec();
 }

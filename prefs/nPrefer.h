@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QDialog>
 #include <QWidget>
 
 #include <string>
@@ -33,6 +32,13 @@ std::vector<TpreferenceEntry> ReadPreferenceEntries(const std::string& file, con
 std::vector<std::string> PreferenceGroups(const std::vector<TpreferenceEntry>& entries);
 // The sentence shown under an entry's control; empty for most.
 std::string PreferenceExplanation(const std::string& group, const std::string& name);
+// The choices of "Default vector layer label option", in list order; the three Ordnance Survey
+// grid references only with the national grid (projection code 0).
+std::vector<std::string> LabelOptionChoices(int projectionCode);
+
+// The tag of the drop-down list of "Default vector layer label option", which is written back as
+// "list," and the position alone.
+constexpr int kLabelOptionListTag = 8660;
 
 class TDlgPrefer : public QWidget {
 public:
@@ -56,17 +62,3 @@ private:
     QWidget* m_page = nullptr;
     QVBoxLayout* m_rows = nullptr;
 };
-
-// The "Set up" form. Only its "Preferences" page (0) is built here; asked for another page it
-// opens on that one.
-class TbPrefer : public QDialog {
-public:
-    TbPrefer(QWidget* parent, const std::string& configFile);
-    TDlgPrefer* PreferencesPage() const { return m_preferences; }
-
-private:
-    TDlgPrefer* m_preferences = nullptr;
-};
-
-// Runs the "Set up" form modally on the configuration file.
-void OpenPreferences(int page, const std::string& configFile);

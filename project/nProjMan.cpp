@@ -18,6 +18,7 @@
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
+#include "prefs/ngProject.h"
 #include "project/nDlgExt.h"
 #include "project/nDlgFlist.h"
 #include "project/nDlgGaz.h"
@@ -59,6 +60,7 @@ struct TpageRow {
 constexpr TpageRow kPages[] = {
     {kPageDescription, "Description", 0, 0},
     {kPageExtent, "Extent", 0, 1},
+    {kPageProjection, "Projection", 0, 1},
     {kPageUnits, "Units", 0, 0},
     {kPageQuery, "Query", 0, 1},
     {kPageLayers, "Layers", 1, 0},
@@ -155,6 +157,7 @@ TProjMan::~TProjMan() {
     // Each page writes what it keeps until it is freed: the notes, the units.
     delete DescriptionPage;
     delete ExtentPage;
+    delete ProjectionPage;
     delete UnitsPage;
     delete QueryPage;
     delete LayersPage;
@@ -173,6 +176,8 @@ QWidget* TProjMan::PageFrame(int code) const {
         return DescriptionPage;
     case kPageExtent:
         return ExtentPage;
+    case kPageProjection:
+        return ProjectionPage;
     case kPageUnits:
         return UnitsPage;
     case kPageQuery:
@@ -242,6 +247,12 @@ void TProjMan::ShowPage(int code) {
             ExtentPage->Load(ProjectFile);
             page = ExtentPage;
             break;
+        case kPageProjection:
+            ProjectionPage = new TgProject(this);
+            ProjectionPage->Load(ProjectFile, "projection");
+            ProjectionPage->SetMode(2);
+            page = ProjectionPage;
+            break;
         case kPageUnits:
             UnitsPage = new TDlgUnits(this, ProjectFile);
             // The live layer's project gets the same units.
@@ -296,7 +307,7 @@ void TProjMan::PlacePage(QWidget* page) {
     ScaleControl(page);
     const int code = m_currentPage;
     const bool ownSize =
-        code == kPageLayers || code == kPageFiles || code == kPageTemplate || code == kPageStyleSet;
+        code == kPageProjection || code == kPageLayers || code == kPageFiles || code == kPageTemplate || code == kPageStyleSet;
     const int pageWidth = ownSize ? page->width() : ScaledPixels(kSmallPageWidth);
     const int pageHeight =
         ownSize ? page->height() : ScaledPixels(kSmallPageHeight) - ScaledPixels(kPagesTop);
@@ -312,6 +323,10 @@ void TProjMan::PlacePage(QWidget* page) {
 }
 
 void TProjMan::OnOK() {
+    if (ProjectionPage) {
+        ProjectionPage->SaveDatum(ProjectFile, "datum");
+        ProjectionPage->SaveProjection();
+    }
     if (Shell)
         Shell->SetModalResult(mrOk);
 }

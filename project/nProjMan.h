@@ -18,6 +18,7 @@ class TMapFrame;
 class TProjTemplate;
 class TStyles;
 class TdlgProj;
+class TgProject;
 class TownerDrawTabs;
 
 // Page codes of the project manager: 1 to 9 the group "Project information", 11 to 19 the group
@@ -25,6 +26,7 @@ class TownerDrawTabs;
 enum ProjectManagerPage : int {
     kPageDescription = 1,
     kPageExtent = 2,
+    kPageProjection = 3,
     kPageUnits = 4,
     kPageQuery = 5,
     kPageLayers = 11,
@@ -71,6 +73,7 @@ public:
     TownerDrawTabs* Tabs2 = nullptr;
     TdlgProj* DescriptionPage = nullptr;
     TDlgExt* ExtentPage = nullptr;
+    TgProject* ProjectionPage = nullptr;
     TDlgUnits* UnitsPage = nullptr;
     TDataOpt* QueryPage = nullptr;
     TLayMan* LayersPage = nullptr;

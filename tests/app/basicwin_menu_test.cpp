@@ -11,9 +11,11 @@
 #include "app/nMenuCommand.h"
 #include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
+#include "base/nDefault.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "base/nUtils.h"
 #include "base/npWait.h"
 #include "data/nDataRead.h"
 #include "live/Tlive.h"
@@ -43,6 +45,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTimer>
 
 #include <QSignalSpy>
@@ -74,6 +77,14 @@ protected:
         // The snapping commands set a grid that outlives the window: each test starts without.
         SnapGridSpacing = 0;
         m_savedBase = BaseFolder;
+        // "Set up" reads the preferences again when it closes: the switches it sets go back
+        // after each test.
+        m_savedSwitches = PreferenceSwitches;
+        m_savedKindsRoot = ProjectKindsRoot;
+        m_savedMagnification = TextMagnification;
+        m_savedDecimalDegrees = DecimalDegreesForAngles;
+        m_savedScaling = ScreenScalingFactor;
+        m_savedPlainCoordinates = PlainCoordinates;
         BaseFolder = m_folder.path() + "program/";
         std::filesystem::create_directories(BaseFolder);
         m_folder.write("ktx.stl", "library styles");
@@ -99,6 +110,12 @@ protected:
         platform::ClearRecordedInputs();
         ForgetScreenConfiguration();
         SnapGridSpacing = 0;
+        PreferenceSwitches = m_savedSwitches;
+        ProjectKindsRoot = m_savedKindsRoot;
+        TextMagnification = m_savedMagnification;
+        DecimalDegreesForAngles = m_savedDecimalDegrees;
+        ScreenScalingFactor = m_savedScaling;
+        PlainCoordinates = m_savedPlainCoordinates;
         BaseFolder = m_savedBase;
         AppTest::TearDown();
     }
@@ -137,6 +154,12 @@ protected:
     std::unique_ptr<TKartolo> m_window;
     std::string m_roads;
     std::string m_savedBase;
+    TpreferenceSwitches m_savedSwitches;
+    std::string m_savedKindsRoot;
+    double m_savedMagnification = 100;
+    bool m_savedDecimalDegrees = false;
+    double m_savedScaling = 1;
+    bool m_savedPlainCoordinates = true;
 };
 
 // The tools the map panel carries out are enabled and give their numbers to the map frame; the
@@ -823,6 +846,59 @@ TEST_F(MainMenuTest, PreferencesOpenTheSetUpWhereOtherProgramsAreLetIn) {
     item->trigger();
     EXPECT_EQ(caption, "Set up");
     EXPECT_EQ(ReadPreference("Miscellaneous:Accept commands from other programs"), "yes");
+}
+
+// Each System set up item opens "Set up" at its own page; the tool column page writes the
+// default tool list when there is none yet.
+TEST_F(MainMenuTest, SystemSetUpItemsOpenSetUpAtTheirPage) {
+    const std::pair<const char*, const char*> rows[] = {{"UnitsAndScales", "Units and scales"},
+                                                        {"ToolColumn", "Tool column"},
+                                                        {"StylesLibrary", "Styles library"},
+                                                        {"EditDefaultStyleSet", "Default style set"},
+                                                        {"EditSymbolSets", "Symbols"},
+                                                        {"EditDefaultProjection", "Default projection"}};
+    std::ofstream(ConfigFolder + "projections.ini") << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\n";
+    for (const auto& row : rows) {
+        QAction* item = Item(row.first);
+        ASSERT_TRUE(item) << row.first;
+        ASSERT_TRUE(item->isEnabled()) << row.first;
+        std::string caption, tab;
+        bool pageShown = false;
+        testsupport::WhenModalShows([&](QWidget* modal) {
+            caption = modal->windowTitle().toStdString();
+            if (auto* tabs = modal->findChild<QTabBar*>("pages"))
+                tab = tabs->tabText(tabs->currentIndex()).toStdString();
+            if (auto* container = modal->findChild<QWidget*>("container"))
+                for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    pageShown |= child->isVisible();
+            static_cast<QDialog*>(modal)->accept();
+        });
+        item->trigger();
+        EXPECT_EQ(caption, "Set up") << row.first;
+        EXPECT_EQ(tab, row.second) << row.first;
+        EXPECT_TRUE(pageShown) << row.first;
+    }
+    EXPECT_GT(IniDoubleOr(PathOfConfigFile(), "tools", "tools", 0), 0);
+}
+
+// The latitude and longitude utilities open the projection editor on a new projection, which
+// OK stores under the next number.
+TEST_F(MainMenuTest, CreateProjectionOpensTheProjectionEditor) {
+    const std::string settings = ConfigFolder + "projections.ini";
+    std::ofstream(settings) << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\n"
+                               "[projections]\nprojections=1\n[projection 1]\nname=old\n";
+    QAction* item = Item("CreateProjection");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Edit projection");
+    EXPECT_EQ(platform::GetPrivateProfileString("projections", "projections", "", settings), "2");
+    EXPECT_TRUE(platform::ProfileSectionExists(settings, "projection 2"));
 }
 
 TEST_F(MainMenuTest, EditingOptionItemsOpenTheirDialogs) {

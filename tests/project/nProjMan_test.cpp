@@ -17,6 +17,7 @@
 #include "styles/nStyles.h"
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/project/ProjectDialogFixture.h"
+#include "prefs/ngProject.h"
 #include "tests/support/ImageCompare.h"
 #include "vector/bPoly.h"
 #include "vector/btypes.h"
@@ -25,6 +26,7 @@
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -74,7 +76,10 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
         int kind;
         Tabs tabs;
     } rows[] = {
-        {"map information", 0, 0, {{1, "Description"}, {2, "Extent"}, {4, "Units"}, {5, "Query"}}},
+        {"map information",
+         0,
+         0,
+         {{1, "Description"}, {2, "Extent"}, {3, "Projection"}, {4, "Units"}, {5, "Query"}}},
         {"map components",
          1,
          0,
@@ -86,7 +91,10 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
         {"page information", 0, 4, {{1, "Description"}, {4, "Units"}}},
         {"page components", 1, 4, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
         {"other kind components", 1, 5, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
-        {"other kind information", 0, 5, {{1, "Description"}, {2, "Extent"}, {4, "Units"}, {5, "Query"}}},
+        {"other kind information",
+         0,
+         5,
+         {{1, "Description"}, {2, "Extent"}, {3, "Projection"}, {4, "Units"}, {5, "Query"}}},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ProjectManagerTabs(row.group, row.kind), row.tabs) << row.label;
@@ -147,6 +155,31 @@ TEST_F(ProjectManagerTest, OKKeepsThePagesWorkAndSendsTheTemplateCommandOnlyWhen
     }));
     EXPECT_EQ(Key(m_frame->workingCopy, "Project", "template active"), "yes");
     EXPECT_EQ(ViewCommands(), (std::vector<std::string>{"1170:0", "1108:0"})) << "sent before the redraw";
+}
+
+// The Projection page edits the project's coordinate system; OK writes its datum and projection
+// into the working copy.
+TEST_F(ProjectManagerTest, TheProjectionPageWritesDatumAndProjectionOnOk) {
+    std::ofstream(ConfigFolder + "projections.ini")
+        << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\nellipsoid=WGS 84\n"
+           "[ellipsoids]\nellipsoids=1\nellipsoid 1=WGS 84,6378137.000,298.257223563\n";
+    EXPECT_TRUE(Run([](TKTdlg* shell, TProjMan* manager) {
+        manager->Tabs->SelectQuietly(0);
+        manager->TabsChange();
+        manager->ShowPage(kPageProjection);
+        ASSERT_NE(manager->ProjectionPage, nullptr);
+        EXPECT_TRUE(manager->ProjectionPage->isVisible());
+        EXPECT_TRUE(manager->ProjectionPage->ImportButton->isVisible()) << "the project-manager mode";
+        for (int i = 0; i < manager->ProjectionPage->ProjectionList->count(); ++i)
+            if (manager->ProjectionPage->ProjectionList->item(i)->data(Qt::UserRole).toInt() == 63)
+                manager->ProjectionPage->ProjectionList->setCurrentRow(i);
+        manager->ProjectionPage->ZoneList->setCurrentRow(31);
+        shell->OKBut->click();
+    }));
+    EXPECT_EQ(Key(m_frame->workingCopy, "projection", "projection code"), "63");
+    EXPECT_EQ(Key(m_frame->workingCopy, "projection", "zone"), "32");
+    EXPECT_EQ(Key(m_frame->workingCopy, "projection", "datum"), "WGS84: Global");
+    EXPECT_EQ(Key(m_frame->workingCopy, "datum", "ellipsoid"), "WGS 84,6378137.000,298.257223563");
 }
 
 // A layer moved into the live layer while the manager is open goes back to the project with
