@@ -24,6 +24,7 @@
 #include "live/nUndo.h"
 #include "platform/Screen.h"
 #include "project/nManage.h"
+#include "raster/TDlgRubber.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -87,6 +88,9 @@ TMapFrame::~TMapFrame() {
     // selection before the layer goes.
     m_cursorOver.reset();
     m_hits.reset();
+    // The rubber-sheet window works on the live layer: it closes before the layer goes.
+    if (const TDlgRubber* rubber = RubberSheetWindow(); rubber && rubber->Live() == m_live.get())
+        CloseRubberSheetManager();
     // The live layer goes with its frame, and with it the journal of its changes.
     m_live.reset();
     UndoClear();

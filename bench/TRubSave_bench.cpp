@@ -159,9 +159,11 @@ int main(int argc, char** argv) {
     }
     const auto start = std::chrono::steady_clock::now();
     const bool rewritten = sheet.WarpDrawing(drawing, warped);
-    const double drawingSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("WarpDrawing of %d lines: %.2f s, %.4f ms an object%s (compare: TliveLay_bench's ms per edit)\n",
-                kObjects, drawingSeconds, drawingSeconds * 1000 / kObjects, rewritten ? "" : " (failed)");
+    const double drawingSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf(
+        "WarpDrawing of %d lines: %.2f s, %.4f ms an object%s (compare: TliveLay_bench's ms per edit)\n",
+        kObjects, drawingSeconds, drawingSeconds * 1000 / kObjects, rewritten ? "" : " (failed)");
     std::filesystem::remove(drawing);
     std::filesystem::remove(warped);
     std::filesystem::remove(image);

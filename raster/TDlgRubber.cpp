@@ -133,7 +133,8 @@ void OpenRubberSheetManager(TMapFrame* frame, bool withoutImage) {
         if (ImageExtentViaReader(image)) {
             platform::MessageBoxRequest request;
             request.caption = "Calibrated bitmap";
-            request.text = "This bitmap is calibrated. Do you want to  initialize the image to this calibration?";
+            request.text =
+                "This bitmap is calibrated. Do you want to  initialize the image to this calibration?";
             request.icon = platform::MessageIcon::Question;
             request.buttons = platform::MessageButtons::YesNo;
             if (platform::ShowMessageBox(request) == platform::AnswerYes) {

@@ -21,6 +21,7 @@ public:
     ~TDlgRubber() override;
 
     TRubber* Frame() const { return m_frame; }
+    TliveLay* Live() const { return m_live; }
 
     QPushButton* Button1 = nullptr; // Close
     QPushButton* Button2 = nullptr; // Refresh display

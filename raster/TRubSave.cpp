@@ -185,7 +185,8 @@ void TRubSave::OkClick() {
     for (QWidget* w : findChildren<QWidget*>())
         if (w != OKBtn && w != CancelBtn && w != Button1 && w != Preview && w->parent() == this)
             w->hide();
-    const int previewHeight = static_cast<int>(std::lround(static_cast<double>(width()) * m_height / m_width));
+    const int previewHeight =
+        static_cast<int>(std::lround(static_cast<double>(width()) * m_height / m_width));
     resize(width(), ScaledPixels(30) + previewHeight);
     Preview->setGeometry(0, 0, width(), previewHeight);
     Preview->show();

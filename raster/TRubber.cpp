@@ -86,9 +86,12 @@ TRubber::TRubber(QWidget* parent, TliveLay* live) : QWidget(parent), m_live(live
 
     BitmapGroup = new QGroupBox(QString::fromStdString(TextOfId(8657, "Live bitmap")), this);
     BitmapGroup->setGeometry(8, y, kFrameWidth - 16, 130);
-    RadioButton1 = new QRadioButton(QString::fromStdString(TextOfId(8651, "Coarse bitmap resolution")), BitmapGroup);
-    RadioButton2 = new QRadioButton(QString::fromStdString(TextOfId(8652, "Medium bitmap resolution")), BitmapGroup);
-    RadioButton3 = new QRadioButton(QString::fromStdString(TextOfId(8653, "Fine bitmap resolution")), BitmapGroup);
+    RadioButton1 =
+        new QRadioButton(QString::fromStdString(TextOfId(8651, "Coarse bitmap resolution")), BitmapGroup);
+    RadioButton2 =
+        new QRadioButton(QString::fromStdString(TextOfId(8652, "Medium bitmap resolution")), BitmapGroup);
+    RadioButton3 =
+        new QRadioButton(QString::fromStdString(TextOfId(8653, "Fine bitmap resolution")), BitmapGroup);
     RadioButton4 = new QRadioButton("Hide bitmap", BitmapGroup);
     CheckBox1 = new QCheckBox(QString::fromStdString(TextOfId(8658, "Use pale colours")), BitmapGroup);
     int inner = 18;
@@ -105,7 +108,8 @@ TRubber::TRubber(QWidget* parent, TliveLay* live) : QWidget(parent), m_live(live
     CheckBox2->setObjectName("CheckBox2");
     CheckBox2->setGeometry(8, y, kFrameWidth - 16, 20);
     y += kRowHeight;
-    ApplyBox = new QCheckBox(QString::fromStdString(TextOfId(8638, "Activate rubber sheet transformation")), this);
+    ApplyBox =
+        new QCheckBox(QString::fromStdString(TextOfId(8638, "Activate rubber sheet transformation")), this);
     ApplyBox->hide();
     LoadBut = new QPushButton(QString::fromStdString(TextOfId(8649, "Load saved transformation data")), this);
     LoadBut->setObjectName("LoadBut");
@@ -113,7 +117,8 @@ TRubber::TRubber(QWidget* parent, TliveLay* live) : QWidget(parent), m_live(live
     saveBut = new QPushButton(QString::fromStdString(TextOfId(8650, "Save transformation data")), this);
     saveBut->setObjectName("saveBut");
     saveBut->setGeometry(16 + (kFrameWidth - 24) / 2, y, (kFrameWidth - 24) / 2, 25);
-    permanentBut = new QPushButton(QString::fromStdString(TextOfId(8648, "Apply tranformation permanently")), this);
+    permanentBut =
+        new QPushButton(QString::fromStdString(TextOfId(8648, "Apply tranformation permanently")), this);
     RefreshBut = new QPushButton(QString::fromStdString(TextOfId(8637, "Refresh display")), this);
     LoadBitmapBut = new QPushButton("Load file", this);
     ClearBut = new QPushButton(QString::fromStdString(TextOfId(8582, "Clear")), this);
@@ -126,13 +131,20 @@ TRubber::TRubber(QWidget* parent, TliveLay* live) : QWidget(parent), m_live(live
     Label16->hide();
     resize(kFrameWidth, y + 33);
 
-    connect(xedit, &QLineEdit::textEdited, this, [this] { LengthEdited(xedit, &TrubberData::centreX, false); });
-    connect(yedit, &QLineEdit::textEdited, this, [this] { LengthEdited(yedit, &TrubberData::centreY, false); });
-    connect(celledit, &QLineEdit::textEdited, this, [this] { LengthEdited(celledit, &TrubberData::cell, true); });
-    connect(shiftXedit, &QLineEdit::textEdited, this, [this] { LengthEdited(shiftXedit, &TrubberData::shiftX, false); });
-    connect(shiftYedit, &QLineEdit::textEdited, this, [this] { LengthEdited(shiftYedit, &TrubberData::shiftY, false); });
-    connect(xstepsedit, &QLineEdit::textEdited, this, [this] { CountEdited(xstepsedit, &TrubberData::columns); });
-    connect(ystepsedit, &QLineEdit::textEdited, this, [this] { CountEdited(ystepsedit, &TrubberData::rows); });
+    connect(xedit, &QLineEdit::textEdited, this,
+            [this] { LengthEdited(xedit, &TrubberData::centreX, false); });
+    connect(yedit, &QLineEdit::textEdited, this,
+            [this] { LengthEdited(yedit, &TrubberData::centreY, false); });
+    connect(celledit, &QLineEdit::textEdited, this,
+            [this] { LengthEdited(celledit, &TrubberData::cell, true); });
+    connect(shiftXedit, &QLineEdit::textEdited, this,
+            [this] { LengthEdited(shiftXedit, &TrubberData::shiftX, false); });
+    connect(shiftYedit, &QLineEdit::textEdited, this,
+            [this] { LengthEdited(shiftYedit, &TrubberData::shiftY, false); });
+    connect(xstepsedit, &QLineEdit::textEdited, this,
+            [this] { CountEdited(xstepsedit, &TrubberData::columns); });
+    connect(ystepsedit, &QLineEdit::textEdited, this,
+            [this] { CountEdited(ystepsedit, &TrubberData::rows); });
     connect(magnifyEdit, &QLineEdit::textEdited, this, [this] { NumberEdited(magnifyEdit, false); });
     connect(revolveedit, &QLineEdit::textEdited, this, [this] { NumberEdited(revolveedit, true); });
     connect(ApplyBox, &QCheckBox::clicked, this, [this] { ApplyBoxClicked(); });
@@ -252,9 +264,10 @@ void TRubber::SetMode(bool flag) {
     Label16->hide();
     ApplyBox->hide();
     saveBut->setGeometry(8, LoadBut->y() + kRowHeight + 4, LoadBut->width(), 25);
-    for (QWidget* w : {static_cast<QWidget*>(Label1), static_cast<QWidget*>(xedit), static_cast<QWidget*>(Label2),
-                       static_cast<QWidget*>(yedit), static_cast<QWidget*>(Label14), static_cast<QWidget*>(shiftXedit),
-                       static_cast<QWidget*>(Label15), static_cast<QWidget*>(shiftYedit)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(Label1), static_cast<QWidget*>(xedit), static_cast<QWidget*>(Label2),
+          static_cast<QWidget*>(yedit), static_cast<QWidget*>(Label14), static_cast<QWidget*>(shiftXedit),
+          static_cast<QWidget*>(Label15), static_cast<QWidget*>(shiftYedit)})
         w->show();
     resize(width(), saveBut->y() + 33);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster/TrubberData.h"
 
+#include "base/bbase.h"
 #include "platform/ByteOrder.h"
 #include "platform/Canvas.h"
-#include "base/bbase.h"
 #include "platform/FileSystem.h"
 #include "raster/ImageFacts.h"
 #include "vector/bPoly.h"
@@ -248,8 +248,8 @@ bool TrubberData::WarpPoint(double& x, double& y) const {
     const int c0 = std::clamp(c, 0, columns), c1 = std::clamp(c + 1, 0, columns);
     const int r0 = std::clamp(r, 0, rows), r1 = std::clamp(r + 1, 0, rows);
     const std::vector<CachedNode>& nodes = m_fineCache;
-    if (nodes[c0 + r0 * stride].affected || nodes[c1 + r0 * stride].affected || nodes[c1 + r1 * stride].affected ||
-        nodes[c0 + r1 * stride].affected) {
+    if (nodes[c0 + r0 * stride].affected || nodes[c1 + r0 * stride].affected ||
+        nodes[c1 + r1 * stride].affected || nodes[c0 + r1 * stride].affected) {
         const double fx = (x - (x0 + c * cell)) / cell;
         const double fy = (y - (y0 + r * cell)) / cell;
         WarpInCell(nodes, stride, c, r, fx, fy, x, y);
@@ -267,8 +267,8 @@ bool TrubberData::WarpPoint(double& x, double& y) const {
 }
 
 void TrubberData::PropagateCoarse() {
-    const bool anyAffected =
-        std::any_of(m_coarse.begin(), m_coarse.end(), [](const rubberNode& node) { return node.affected != 0; });
+    const bool anyAffected = std::any_of(m_coarse.begin(), m_coarse.end(),
+                                         [](const rubberNode& node) { return node.affected != 0; });
     if (!anyAffected) {
         for (rubberNode& node : m_fine) {
             node.shiftDistance = 0;
@@ -289,7 +289,8 @@ void TrubberData::PropagateCoarse() {
             for (int c = 0; c < coarseColumns && !found; ++c) {
                 const double left = coarseOriginX + c * coarseCellWidth - nudge;
                 const double bottom = coarseOriginY + r * coarseCellHeight - nudge;
-                if (px > left && px < left + coarseCellWidth && py > bottom && py < bottom + coarseCellHeight) {
+                if (px > left && px < left + coarseCellWidth && py > bottom &&
+                    py < bottom + coarseCellHeight) {
                     const double fx = (px - (coarseOriginX + c * coarseCellWidth)) / coarseCellWidth;
                     const double fy = (py - (coarseOriginY + r * coarseCellHeight)) / coarseCellHeight;
                     WarpInCell(coarse, coarseColumns + 1, c, r, fx, fy, wx, wy);
@@ -475,8 +476,10 @@ bool TrubberData::WarpDrawing(const std::string& source, const std::string& targ
 }
 
 void TrubberData::WorldToView(double x, double y, int& column, int& row) const {
-    column = static_cast<int>(std::lround((x - (viewCentreX - viewWidth * viewMetresPerPixel / 2)) / viewMetresPerPixel));
-    row = static_cast<int>(std::lround((viewCentreY + viewHeight * viewMetresPerPixel / 2 - y) / viewMetresPerPixel));
+    column = static_cast<int>(
+        std::lround((x - (viewCentreX - viewWidth * viewMetresPerPixel / 2)) / viewMetresPerPixel));
+    row = static_cast<int>(
+        std::lround((viewCentreY + viewHeight * viewMetresPerPixel / 2 - y) / viewMetresPerPixel));
 }
 
 void TrubberData::DrawLiveBitmap(platform::DeviceContext& canvas) {
@@ -530,7 +533,8 @@ void TrubberData::DrawLiveBitmap(platform::DeviceContext& canvas) {
         }
 }
 
-void TrubberData::DrawEdge(platform::DeviceContext& canvas, const rubberNode& a, const rubberNode& b, bool rowSegment) {
+void TrubberData::DrawEdge(platform::DeviceContext& canvas, const rubberNode& a, const rubberNode& b,
+                           bool rowSegment) {
     double ax = 0, ay = 0, bx = 0, by = 0;
     ShiftedPosition(a, true, ax, ay);
     ShiftedPosition(b, true, bx, by);
@@ -587,7 +591,8 @@ void TrubberData::Draw(platform::DeviceContext& canvas, int width, int height) {
         WorldToView(x, y, column, row);
         column += 10;
         row += 10;
-        const platform::CanvasPoint diamond[4] = {{column, row - 4}, {column + 4, row}, {column, row + 4}, {column - 4, row}};
+        const platform::CanvasPoint diamond[4] = {
+            {column, row - 4}, {column + 4, row}, {column, row + 4}, {column - 4, row}};
         canvas.SelectBrush({platform::BrushStyle::Solid, platform::RgbColour(0, 0, 255)});
         canvas.Polygon(diamond, 4);
         handleX = viewCentreX - width * viewMetresPerPixel / 2 + column * viewMetresPerPixel;
@@ -676,7 +681,8 @@ bool ParseRubberFile(TrubberData& model, const std::string& bytes, std::string& 
     const int32_t rows = platform::ReadI32LE(data + 20);
     const int64_t fineCount = nodesOf(columns, rows);
     if (fineCount < 0) {
-        fault = "the grid of " + std::to_string(columns) + " x " + std::to_string(rows) + " cells is not one of a grid file";
+        fault = "the grid of " + std::to_string(columns) + " x " + std::to_string(rows) +
+                " cells is not one of a grid file";
         return false;
     }
     const int64_t coarseAt = kRubberHeaderBytes + kRubberNodeBytes * fineCount;
@@ -694,7 +700,8 @@ bool ParseRubberFile(TrubberData& model, const std::string& bytes, std::string& 
     }
     const int64_t expected = coarseAt + kRubberCoarseHeaderBytes + kRubberNodeBytes * coarseCount;
     if (length != expected) {
-        fault = "the file holds " + std::to_string(length) + " bytes where its grids make " + std::to_string(expected);
+        fault = "the file holds " + std::to_string(length) + " bytes where its grids make " +
+                std::to_string(expected);
         return false;
     }
     model.centreX = platform::ReadF64LE(data);

@@ -153,8 +153,8 @@ private:
         bool affected;
     };
     void RefreshCache() const;
-    void WarpInCell(const std::vector<CachedNode>& nodes, int stride, int column, int row, double fx, double fy,
-                    double& x, double& y) const;
+    void WarpInCell(const std::vector<CachedNode>& nodes, int stride, int column, int row, double fx,
+                    double fy, double& x, double& y) const;
     std::vector<CachedNode> CacheOf(const std::vector<rubberNode>& nodes) const;
     void DrawEdge(platform::DeviceContext& canvas, const rubberNode& a, const rubberNode& b, bool rowSegment);
     void DrawLiveBitmap(platform::DeviceContext& canvas);

@@ -193,6 +193,13 @@ TEST_F(RubberSheetCommandTest, ALoadedTransformationMovesTheMapToItsCentre) {
     EXPECT_NE(platform::RecordedMessages().back().request.text.find("foreign.rub"), std::string::npos);
 }
 
+TEST_F(RubberSheetCommandTest, TheWindowClosesWithItsFrame) {
+    Command(kOpenRubberSheet, 1);
+    ASSERT_NE(RubberSheetWindow(), nullptr);
+    m_frame.reset();
+    EXPECT_EQ(RubberSheetWindow(), nullptr);
+}
+
 TEST_F(RubberSheetCommandTest, TheVectorSheetShowsItsCentreAndHidesTheBitmapChoices) {
     Command(kOpenRubberSheet, 1);
     ASSERT_NE(RubberSheetWindow(), nullptr);

@@ -106,6 +106,25 @@ TEST_F(LiveManager, ReportAndActionsTabsComeOnlyWithContent) {
     EXPECT_EQ(frame.ReportList->count(), 6);
 }
 
+TEST_F(LiveManager, TheRubberSheetButtonEndsTheManagerToOpenTheSheet) {
+    live.AddFile(Drawing("points.dra", {"P1"}));
+    bool clicked = false;
+    WhenModalShows([&](QWidget* modal) {
+        auto& shell = static_cast<TKTdlg&>(*modal);
+        auto* frame = dynamic_cast<TDlgLive*>(shell.HostedFrame);
+        ASSERT_NE(frame, nullptr);
+        frame->SelectTag(3);
+        ASSERT_FALSE(frame->LaunchRubber->isHidden());
+        EXPECT_TRUE(frame->LaunchRubber->isEnabled());
+        clicked = true;
+        frame->LaunchRubber->click();
+        if (modal->isVisible())
+            shell.CancelBut->click();
+    });
+    OpenLiveLayerManager(state, 1);
+    EXPECT_TRUE(clicked);
+}
+
 TEST_F(LiveManager, DoubleClickedRecentFileIsAddedAndTheManagerCloses) {
     const std::string file = Drawing("recent.dra", {"R1"});
     AddRecentLiveFile(file);

@@ -28,7 +28,8 @@ TEST(RubberSave, SquaresRoundTheFactorUpAndAddTheExtraPixels) {
         int extra;
         int side;
     };
-    for (const Row& row : {Row{2, 0, 2}, Row{2.1, 0, 3}, Row{2, 1, 3}, Row{2.1, 1, 4}, Row{0.5, 0, 1}, Row{1, 0, 1}})
+    for (const Row& row :
+         {Row{2, 0, 2}, Row{2.1, 0, 3}, Row{2, 1, 3}, Row{2.1, 1, 4}, Row{0.5, 0, 1}, Row{1, 0, 1}})
         EXPECT_EQ(RubberSquareSize(row.factor, row.extra), row.side) << row.factor << " + " << row.extra;
     EXPECT_EQ(RubberSizeText(1000, 800), "2.29");
 }
