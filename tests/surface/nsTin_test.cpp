@@ -121,9 +121,10 @@ TEST_F(TinFile, TrianglesOnOneLineAreNeverFound) {
     TsTinFile file;
     ASSERT_TRUE(file.Open(m_folder.write("flat.tri", TriangleFile({flat, twice, around}))));
     EXPECT_EQ(file.Tin().FindTriangle(2, 2), 2);
+    // The corner (0, 0) is the vertex the first triangle stored, with its height 1.
     double height = 0;
     ASSERT_TRUE(file.Tin().HeightAt(height, 2, 2));
-    EXPECT_NEAR(height, 2, 1e-9);
+    EXPECT_NEAR(height, 1 + 0.2 * (0 - 1) + 0.2 * (10 - 1), 1e-9);
     EXPECT_EQ(file.Tin().FindTriangle(7, 7), -1);
 }
 
