@@ -1,0 +1,79 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/app/MainMenuFixture.h"
+
+namespace {
+
+using menutest::MainMenuTest;
+
+TEST_F(MainMenuTest, PreferencesOpenTheSetUpWhereOtherProgramsAreLetIn) {
+    Preference("Miscellaneous:Accept commands from other programs", "boolean,no");
+    QAction* item = Item("Preferences");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        for (QCheckBox* box : modal->findChildren<QCheckBox*>())
+            if (box->text() == "Accept commands from other programs")
+                box->click();
+        static_cast<QDialog*>(modal)->accept();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Set up");
+    EXPECT_EQ(ReadPreference("Miscellaneous:Accept commands from other programs"), "yes");
+}
+
+// Each System set up item opens "Set up" at its own page; the tool column page writes the
+// default tool list when there is none yet.
+TEST_F(MainMenuTest, SystemSetUpItemsOpenSetUpAtTheirPage) {
+    const std::pair<const char*, const char*> rows[] = {{"UnitsAndScales", "Units and scales"},
+                                                        {"ToolColumn", "Tool column"},
+                                                        {"StylesLibrary", "Styles library"},
+                                                        {"EditDefaultStyleSet", "Default style set"},
+                                                        {"EditSymbolSets", "Symbols"},
+                                                        {"EditDefaultProjection", "Default projection"}};
+    std::ofstream(ConfigFolder + "projections.ini") << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\n";
+    for (const auto& row : rows) {
+        QAction* item = Item(row.first);
+        ASSERT_TRUE(item) << row.first;
+        ASSERT_TRUE(item->isEnabled()) << row.first;
+        std::string caption, tab;
+        bool pageShown = false;
+        testsupport::WhenModalShows([&](QWidget* modal) {
+            caption = modal->windowTitle().toStdString();
+            if (auto* tabs = modal->findChild<QTabBar*>("pages"))
+                tab = tabs->tabText(tabs->currentIndex()).toStdString();
+            if (auto* container = modal->findChild<QWidget*>("container"))
+                for (QWidget* child : container->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    pageShown |= child->isVisible();
+            static_cast<QDialog*>(modal)->accept();
+        });
+        item->trigger();
+        EXPECT_EQ(caption, "Set up") << row.first;
+        EXPECT_EQ(tab, row.second) << row.first;
+        EXPECT_TRUE(pageShown) << row.first;
+    }
+    EXPECT_GT(IniDoubleOr(PathOfConfigFile(), "tools", "tools", 0), 0);
+}
+
+// The latitude and longitude utilities open the projection editor on a new projection, which
+// OK stores under the next number.
+TEST_F(MainMenuTest, CreateProjectionOpensTheProjectionEditor) {
+    const std::string settings = ConfigFolder + "projections.ini";
+    std::ofstream(settings) << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\n"
+                               "[projections]\nprojections=1\n[projection 1]\nname=old\n";
+    QAction* item = Item("CreateProjection");
+    ASSERT_TRUE(item);
+    ASSERT_TRUE(item->isEnabled());
+    std::string caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle().toStdString();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    item->trigger();
+    EXPECT_EQ(caption, "Edit projection");
+    EXPECT_EQ(platform::GetPrivateProfileString("projections", "projections", "", settings), "2");
+    EXPECT_TRUE(platform::ProfileSectionExists(settings, "projection 2"));
+}
+
+} // namespace
