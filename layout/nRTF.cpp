@@ -224,7 +224,7 @@ private:
     // or a backslash; an entry is stored when its blue is read.
     size_t ColourTable(size_t i) {
         const std::string& data = *m_data;
-        int red = 0, green = 0, blue = 0;
+        int red = 0, green = 0;
         while (i < data.size() && data[i] != '}') {
             if (data[i] == '\\') {
                 size_t k = i + 1;
@@ -239,7 +239,7 @@ private:
                 else if (name == "green")
                     green = value;
                 else if (name == "blue" && m_colours.size() < kColourLimit)
-                    m_colours.push_back(platform::RgbColour(red, green, blue));
+                    m_colours.push_back(platform::RgbColour(red, green, value));
                 i = k;
             } else {
                 ++i;

@@ -35,6 +35,7 @@ protected:
                             "[project]\ntype=page\n" + projectKeys + "[Map]\nboxes=1\n" + mapKeys + sections);
     }
 
+    bool m_application = (testsupport::QtTestApp(), true); // before any widget
     testsupport::TempFolder folder;
     QWidget view;
 

@@ -6,6 +6,7 @@
 #include "platform/CanvasFont.h"
 #include "platform/EmfRecords.h"
 #include "platform/EnhancedMetafile.h"
+#include "platform/MetafilePlayer.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -184,6 +185,25 @@ TEST_F(RtfRendering, SizesFontsAndColoursComeFromTheTables) {
     EXPECT_EQ(drawing.texts[1].font.face, "Times New Roman");
     EXPECT_EQ(drawing.texts[1].colour, platform::RgbColour(0, 0, 255));
     EXPECT_EQ(drawing.texts[2].colour, 0u) << "a colour past the table is black";
+    // The colours show when the metafile is played: blue for "\\cf2", black past the table.
+    platform::EnhancedMetafile metafile;
+    std::string message;
+    ASSERT_TRUE(metafile.LoadFromFile(folder.file("text.emf"), message)) << message;
+    QImage image(1500, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        platform::PainterCanvas canvas(&image);
+        platform::PlayMetafile(canvas, metafile, platform::CanvasRect{0, 0, 1500, 2000});
+    }
+    int blue = 0, red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            blue += c.blue() > 180 && c.red() < 90 && c.green() < 90;
+            red += c.red() > 180 && c.blue() < 90 && c.green() < 90;
+        }
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(red, 0);
 }
 
 TEST_F(RtfRendering, TokensExpandFromTheTokenFileOrToTheirName) {
