@@ -288,7 +288,7 @@ TEST_F(ObjectDialog, NoteContentIsSavedOnOkAndPlaceholderIdRenamed) {
 }
 
 TEST_F(ObjectDialog, RichTextNoteIsEditedWithItsFormatting) {
-    gobRecPtr note = livetest::MakeObject(ObjectNote, "id", "5 5");
+    gobRecPtr note = livetest::MakeObject(ObjectNote, "N1", "5 5");
     note->styleNumber = NoteRichText;
     SetObjectString(note->name, "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}\\pard Gate {\\i locked}\\par}");
     Open(*note, 0, [&](QWidget* modal) {
