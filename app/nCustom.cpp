@@ -12,6 +12,7 @@
 #include "base/nDefault_paths.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "layout/nRTFedit.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "platform/TextCodec.h"
@@ -207,8 +208,13 @@ void TCustom::LoadItems() {
             const std::string stored = IniValue(iniFile, section, "filename");
             if (stored.find('.') != std::string::npos) {
                 const std::string path = ResolveProjectPath(stored, ProjectLocation(iniFile));
-                if (const std::optional<std::string> bytes = platform::ReadWholeFile(path))
-                    text->setPlainText(QString::fromStdString(platform::DecodeTextBytes(*bytes)));
+                if (const std::optional<std::string> bytes = platform::ReadWholeFile(path)) {
+                    // A rich-text file shows with its formatting, any other file as plain text.
+                    if (bytes->rfind("{\\rtf", 0) == 0)
+                        LoadRtfIntoDocument(*bytes, *text->document());
+                    else
+                        text->setPlainText(QString::fromStdString(platform::DecodeTextBytes(*bytes)));
+                }
             }
             // The last item takes what is left of the box (`LayOut`); the others a fixed height.
             text->setGeometry(0, top, 0, kTextItemHeight);

@@ -2,6 +2,7 @@
 #include "live/nNoteVew.h"
 
 #include "base/bbase.h"
+#include "layout/nRTFedit.h"
 #include "platform/EnhancedMetafile.h"
 #include "platform/MetafilePlayer.h"
 #include "raster/LargeBitmap.h"
@@ -30,7 +31,7 @@ std::string LowerExtension(const std::string& file) {
 TNoteVew::TNoteVew(QWidget* owner) : QWidget(owner) {
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    RichEdit = new QTextEdit(this);
+    RichEdit = new TRTFeditor(this);
     RichEdit->setObjectName(QStringLiteral("RichEdit"));
     RichEdit->hide();
     Timer1.setInterval(kJpegDelayMs);
@@ -100,12 +101,15 @@ void TNoteVew::ShowRichText(const std::string& text) {
     Clear();
     Image1->hide();
     RichEdit->setGeometry(rect());
-    RichEdit->setPlainText(QString::fromStdString(text));
+    if (text.rfind("{\\rtf", 0) == 0)
+        SetRtfText(*RichEdit, text);
+    else
+        RichEdit->RichEdit->setPlainText(QString::fromStdString(text));
     RichEdit->show();
 }
 
 std::string TNoteVew::RichText() const {
-    return RichEdit->toPlainText().toStdString();
+    return GetRtfText(*RichEdit);
 }
 
 void TNoteVew::resizeEvent(QResizeEvent* event) {

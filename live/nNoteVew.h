@@ -8,7 +8,7 @@
 #include <string>
 
 class QLabel;
-class QTextEdit;
+class TRTFeditor;
 
 // The viewer of a note's content: a bitmap or metafile note's picture drawn as large as the
 // frame allows with its proportions kept, or for rich-text notes an editor filling the frame.
@@ -22,8 +22,10 @@ public:
 
     // Loads the picture of a bitmap (2) or metafile (10) note; false when nothing could be shown.
     bool LoadPicture(const std::string& file, int noteType);
-    // Switches to the rich-text editor holding the text.
+    // Switches to the rich-text editor holding the text: RTF as it stands, any other text as
+    // plain text.
     void ShowRichText(const std::string& text);
+    // The editor's text as RTF.
     std::string RichText() const;
     void Clear();
 
@@ -33,7 +35,7 @@ public:
     static QRect FittedBox(const QSize& picture, const QSize& frame);
 
     QLabel* Image1 = nullptr;
-    QTextEdit* RichEdit = nullptr;
+    TRTFeditor* RichEdit = nullptr;
     QTimer Timer1;
 
 protected:

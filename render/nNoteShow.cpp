@@ -5,6 +5,7 @@
 
 #include "app/nEMFframe.h"
 #include "base/bbase.h"
+#include "layout/nRTFedit.h"
 #include "live/nStyNote.h"
 #include "platform/FileSystem.h"
 #include "platform/Process.h"
@@ -267,7 +268,7 @@ void TnoteShow::LoadFile(const std::string& file) {
         FillAboveStrip(Rich);
         if (FileIsThere(file)) {
             if (const auto content = platform::ReadWholeFile(file))
-                Rich->setPlainText(QString::fromUtf8(content->data(), static_cast<int>(content->size())));
+                ShowRichText(*content);
         }
         break;
     default:
@@ -304,6 +305,14 @@ void TnoteShow::ShowPicture() {
         QPixmap::fromImage(m_picture.scaled(Image->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
+void TnoteShow::ShowRichText(const std::string& content) {
+    // RTF shows with its formatting; any other text as it stands.
+    if (content.rfind("{\\rtf", 0) == 0)
+        LoadRtfIntoDocument(content, *Rich->document());
+    else
+        Rich->setPlainText(QString::fromUtf8(content.data(), static_cast<int>(content.size())));
+}
+
 void TnoteShow::SetText(const std::string& text) {
     m_text = text;
     if (m_kind == NoteKindText) {
@@ -313,7 +322,7 @@ void TnoteShow::SetText(const std::string& text) {
         const std::string path = TempFolder() + kRichTextFile;
         if (platform::ReplaceFileContent(path, text)) {
             if (const auto content = platform::ReadWholeFile(path))
-                Rich->setPlainText(QString::fromUtf8(content->data(), static_cast<int>(content->size())));
+                ShowRichText(*content);
         }
         platform::RemoveFileAsWritten(path);
     }

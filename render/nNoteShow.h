@@ -90,7 +90,8 @@ public:
     // exists); the file is the one "Save to" copies.
     void LoadFile(const std::string& file);
     // Kind 0: the text in the memo; kind 11: the text through "temp.rtf" of the temporary folder
-    // into the rich-text box (shown as plain text), the file deleted at once.
+    // into the rich-text box (RTF with its formatting, other text as it stands), the file
+    // deleted at once.
     void SetText(const std::string& text);
     // Copies the note's file (or, for a note shown from its text, writes that text) to the file
     // chosen in the save dialog, through a temporary file renamed over it: a failed save leaves
@@ -118,6 +119,7 @@ protected:
     void done(int result) override;
 
 private:
+    void ShowRichText(const std::string& content);
     void LoadPicture(const std::string& file);
     void FillAboveStrip(QWidget* control);
     void PlaceButtons();

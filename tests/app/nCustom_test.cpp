@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <string>
@@ -259,6 +261,26 @@ TEST_F(CustomBoxTest, ProjectItemsFillTheScrollBox) {
     EXPECT_EQ(texts[1]->y(), 126);
     EXPECT_GE(texts[1]->height(), 98);
     EXPECT_EQ(texts[1]->y() + texts[1]->height(), box.Scroll->height()) << "the last fills the rest";
+}
+
+TEST_F(CustomBoxTest, ARichTextItemShowsItsFormatting) {
+    m_folder.write("notes.rtf", "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}\\pard {\\b Gauge} readings\\par "
+                                "\\pard\\qc every hour\\par}");
+    QWidget owner;
+    owner.resize(300, 400);
+    TCustom box(&owner);
+    box.resize(100, 400);
+    box.Load(Project(100, "items=1\n[custom box-item 1]\ntype=text\nfilename=notes.rtf\n"));
+    const QList<QTextEdit*> texts = box.Scroll->widget()->findChildren<QTextEdit*>();
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_EQ(texts[0]->toPlainText().toStdString(), "Gauge readings\nevery hour");
+    QTextCursor cursor(texts[0]->document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(8);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Normal);
+    EXPECT_EQ(texts[0]->document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignHCenter);
 }
 
 // The bottom-left corner is the quit lock's: without a lock set it closes the program.

@@ -4,6 +4,7 @@
 #include "base/bPolyIni.h"
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
+#include "layout/nRTFedit.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nGobActions.h"
@@ -11,12 +12,14 @@
 #include "live/nGobDlg.h"
 #include "live/nSetGob.h"
 #include "live/nStyDim.h"
+#include "live/nNoteVew.h"
 #include "live/nStyNote.h"
 #include "platform/MessageService.h"
 #include "render/nDrawText.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,6 +27,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 
 #include <functional>
 #include <string>
@@ -279,6 +285,37 @@ TEST_F(ObjectDialog, NoteContentIsSavedOnOkAndPlaceholderIdRenamed) {
     EXPECT_EQ(id, "Note");
     EXPECT_EQ(GetObjectLongString(note->id), "Note");
     EXPECT_EQ(GetObjectLongString(note->name), "Gate is locked after dark");
+}
+
+TEST_F(ObjectDialog, RichTextNoteIsEditedWithItsFormatting) {
+    gobRecPtr note = livetest::MakeObject(ObjectNote, "N1", "5 5");
+    note->styleNumber = NoteRichText;
+    SetObjectString(note->name, "{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}\\pard Gate {\\i locked}\\par}");
+    Open(*note, 0, [&](QWidget* modal) {
+        Form(modal).Frame->Tabs->setCurrentIndex(1);
+        auto* content = Shown<TstyNote>(modal);
+        ASSERT_NE(content, nullptr);
+        TRTFeditor* editor = content->Viewer->RichEdit;
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->RichEdit->toPlainText(), "Gate locked");
+        QTextCursor cursor = editor->RichEdit->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(4, QTextCursor::KeepAnchor);
+        editor->RichEdit->setTextCursor(cursor);
+        editor->BoldCheck->click();
+        Form(modal).OKbut->click();
+    });
+    const std::string stored = GetObjectLongString(note->name);
+    ASSERT_EQ(stored.rfind("{\\rtf1", 0), 0u) << stored;
+    QTextDocument document;
+    LoadRtfIntoDocument(stored, document);
+    EXPECT_EQ(document.toPlainText(), "Gate locked");
+    QTextCursor cursor(&document);
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
+    cursor.setPosition(7);
+    EXPECT_TRUE(cursor.charFormat().fontItalic());
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Normal);
 }
 
 // The dialog as the user sees it, compared with a picture kept beside the tests

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTextEdit>
 
 #include <filesystem>
@@ -188,6 +189,11 @@ TEST_F(NoteShowTest, ARichTextNoteShownFromItsTextLeavesNoTemporaryFile) {
     EXPECT_TRUE(window.Rich->isVisibleTo(&window));
     EXPECT_FALSE(window.Image->isVisibleTo(&window));
     EXPECT_FALSE(FileIsThere(TempFolder() + "temp.rtf"));
+    window.SetText("{\\rtf1{\\fonttbl{\\f0\\fnil Arial;}}\\pard {\\b Gate} is locked\\par}");
+    EXPECT_EQ(window.Rich->toPlainText().toStdString(), "Gate is locked");
+    QTextCursor cursor(window.Rich->document());
+    cursor.setPosition(1);
+    EXPECT_EQ(cursor.charFormat().fontWeight(), QFont::Bold);
 }
 
 TEST_F(NoteShowTest, APictureNoteSizesTheWindowAndClosingRemovesTheConvertedTiff) {
