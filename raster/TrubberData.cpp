@@ -47,12 +47,10 @@ inline Point EdgeCurve(Point p0, double a0, Point p3, double a3, double t) {
     return Bezier(t, p0, c1, c2, p3);
 }
 
+// The angle brought into [-pi, pi]. One remainder, not repeated steps of 2 pi: an angle read from
+// a damaged file may be so large that a step no longer changes it.
 inline double WrappedDifference(double d) {
-    while (d > kPi)
-        d -= 2 * kPi;
-    while (d < -kPi)
-        d += 2 * kPi;
-    return d;
+    return std::remainder(d, 2 * kPi);
 }
 
 // Wait cursor while a slow step runs, when there is a screen application.
