@@ -3,9 +3,18 @@
 // and read whole; every cell is asked for its text and value.
 #include "FuzzInput.h"
 #include "data/nExcel2.h"
+#include "platform/IsolatedCall.h"
 #include "platform/Workbook.h"
 
+#include <chrono>
 #include <cstdlib>
+
+// The reader's child must be given up well inside the time one input may take (a child stuck on
+// a damaged file is an answer, not a finding).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    platform::SetIsolatedTimeCeiling(std::chrono::seconds(3));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzzinput::WriteFile(

@@ -28,7 +28,13 @@ bool WriteAll(int handle, const char* data, size_t length) {
     return true;
 }
 
+std::chrono::milliseconds g_ceiling{0};
+
 } // namespace
+
+void SetIsolatedTimeCeiling(std::chrono::milliseconds ceiling) {
+    g_ceiling = ceiling;
+}
 
 std::optional<std::string> RunIsolated(const std::function<std::string()>& work,
                                        std::chrono::milliseconds limit, size_t maxBytes) {
@@ -52,6 +58,8 @@ std::optional<std::string> RunIsolated(const std::function<std::string()>& work,
     std::string answer;
     bool complete = false;
     bool overflow = false;
+    if (g_ceiling.count() > 0)
+        limit = std::min(limit, g_ceiling);
     const auto deadline = std::chrono::steady_clock::now() + limit;
     char buffer[65536];
     for (;;) {

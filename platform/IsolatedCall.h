@@ -21,6 +21,11 @@ namespace platform {
 std::optional<std::string> RunIsolated(const std::function<std::string()>& work,
                                        std::chrono::milliseconds limit, size_t maxBytes);
 
+// A ceiling on every child's time, below the limits the callers give: for a process that must
+// answer each input within a time of its own (a fuzz entry), where a child stuck on a damaged
+// file must be given up before that time runs out. Zero (the default) sets no ceiling.
+void SetIsolatedTimeCeiling(std::chrono::milliseconds ceiling);
+
 // A byte form of the values the children answer: whole numbers, reals and texts, each read
 // back in the order written. Reading past the end, or a length past the bytes left, makes the
 // reader fail and every later read give nothing.

@@ -104,6 +104,7 @@ std::unique_ptr<Workbook> ReadXls(const std::string& path, std::string& error) {
     workbook->kind = Workbook::FileKind::Xls;
     workbook->readOnly = true;
     size_t cells = 0;
+    uint64_t placesAsked = 0;
     for (unsigned int index = 0; index < sheetCount && index < 0xFFFF; ++index) {
         const char* sheetName = nullptr;
         if (freexl_get_worksheet_name(raw, static_cast<unsigned short>(index), &sheetName) != FREEXL_OK ||
@@ -120,7 +121,12 @@ std::unique_ptr<Workbook> ReadXls(const std::string& path, std::string& error) {
             error = name + ": the size of sheet \"" + sheet.name + "\" cannot be read";
             return nullptr;
         }
-        if (static_cast<uint64_t>(rows) * columns > kMaxWorkbookCells * 4ull) {
+        // Every place of the declared size is asked for, empty or not: the places of all sheets
+        // together are bounded too, or a damaged file naming thousands of full-size sheets would
+        // keep the reader busy for hours.
+        const uint64_t places = static_cast<uint64_t>(rows) * columns;
+        placesAsked += places;
+        if (places > kMaxWorkbookCells * 4ull || placesAsked > kMaxWorkbookCells * 4ull) {
             error = name + ": sheet \"" + sheet.name + "\" holds more cells than can be read";
             return nullptr;
         }

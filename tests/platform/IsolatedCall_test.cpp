@@ -41,6 +41,20 @@ TEST(IsolatedCall, AnswersWhatTheChildGivesAndNothingWhenItFails) {
     EXPECT_EQ(counter, 1);
 }
 
+TEST(IsolatedCall, TheCeilingCutsLongerLimitsAndZeroLiftsIt) {
+    auto sleepy = [] {
+        std::this_thread::sleep_for(400ms);
+        return std::string("slept");
+    };
+    platform::SetIsolatedTimeCeiling(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(platform::RunIsolated(sleepy, 60s, 100));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s) << "given up at the ceiling";
+    EXPECT_EQ(platform::RunIsolated([] { return std::string("quick"); }, 60s, 100), "quick");
+    platform::SetIsolatedTimeCeiling(0ms);
+    EXPECT_EQ(platform::RunIsolated(sleepy, 60s, 100), "slept");
+}
+
 TEST(IsolatedCall, AnswersReadBackInOrderAndBadOnesAreRefused) {
     platform::IsolatedAnswer answer;
     answer.PutNumber(-42);
