@@ -344,8 +344,9 @@ constexpr int32_t kPreferencesSubCommand = 8605;
 
 bool IsSystemSetUpItem(const std::string& name) {
     static const char* const kItems[] = {
-        "Preferences",    "babyHiddenPreferences", "EditDefaultStyleSet",   "EditDefaultLegend", "StylesLibrary",
-        "EditSymbolSets", "ToolColumn",            "UnitsAndScales",        "EditDefaultProjection",
+        "Preferences",       "babyHiddenPreferences", "EditDefaultStyleSet",
+        "EditDefaultLegend", "StylesLibrary",         "EditSymbolSets",
+        "ToolColumn",        "UnitsAndScales",        "EditDefaultProjection",
         "Printing",
     };
     return std::find_if(std::begin(kItems), std::end(kItems),
@@ -915,7 +916,8 @@ void TKartolo::SystemSetUpClick(int32_t tag) {
             m_mapFrame->FitToOwner();
         } else {
             m_mapFrame->hideBorders = ReadPreference("Screen:Hide scroll bars") == "yes";
-            m_mapFrame->layerManagerOn = LowerText(ReadPreference("Screen:use on-screen layer manager")) == "yes";
+            m_mapFrame->layerManagerOn =
+                LowerText(ReadPreference("Screen:use on-screen layer manager")) == "yes";
             m_mapFrame->menuChoice = menuChoice;
             m_mapFrame->ArrangeControls(ScreenConfiguration());
             SetMenuChoice(menuChoice);
@@ -926,6 +928,9 @@ void TKartolo::SystemSetUpClick(int32_t tag) {
         strip->clock = LowerText(ReadPreference("Screen:show clock on menu bar")) == "yes";
         strip->update();
     }
+    if (ScreenConfiguration() == kFullMenuConfiguration &&
+        LowerText(ReadPreference("Editing:Hide selection manager")) == "yes")
+        SelectionManagerHidden = true;
     if (m_mapFrame) {
         if (LowerText(ReadPreference("Screen:show scale bar")) != "no")
             m_mapFrame->ShowScaleBar();
@@ -934,6 +939,15 @@ void TKartolo::SystemSetUpClick(int32_t tag) {
         m_mapFrame->RebuildLayerManager();
     }
     RefreshCaption();
+    if (!m_mapFrame)
+        return;
+    if (Tlive* editing = m_mapFrame->EditingState())
+        editing->lineOption = LiveLineOptions() == 1 ? 1 : 0;
+    if (!m_mapFrame->HasOwnStyleSet()) {
+        m_mapFrame->TakeDefaultStyleSet();
+        ProjectionCode = m_mapFrame->Converter().ProjectionCode;
+        MapInDegrees = ProjectionCode == kDegreesProjection;
+    }
 }
 
 void TKartolo::ProjectManagerClick() {

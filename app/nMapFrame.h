@@ -348,6 +348,13 @@ public:
     void LoadLiveWithData(const std::string& keyList);
     // The pop-up item "Move "<name>" to live layer" when the project's one layer is a drawing.
     void AddMoveToLiveItem();
+    // Whether the project draws with a style set of its own (the ".stl" beside its file, unless
+    // "Editing:Suppress project style sets" is on); a map without one draws with a copy of the
+    // default style set.
+    bool HasOwnStyleSet() const;
+    // After the defaults were edited: a map without a style set of its own takes the default
+    // style set again, and the [datum] and [projection] of the main configuration, and redraws.
+    void TakeDefaultStyleSet();
     // The editing state of the map panel and its on-map edit box, made with the live layer.
     Tlive* EditingState() const { return m_editing.get(); }
     TliveBox* EditBox() const { return m_editBox.get(); }

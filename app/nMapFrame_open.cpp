@@ -24,6 +24,7 @@
 #include "geodesy/ngLL.h"
 #include "links/TInformant.h"
 #include "platform/FileSystem.h"
+#include "platform/Profile.h"
 #include "platform/Screen.h"
 #include "platform/TextCodec.h"
 #include "prefs/ngProject.h"
@@ -171,6 +172,26 @@ void TMapFrame::CopyProjectStyleSet() {
         platform::CopyFileReplacing(fromProject ? projectStyles : PathOfStyleLibrary(), own);
     }
     IniWriteText(workingCopy, "Map", "style set", own);
+}
+
+bool TMapFrame::HasOwnStyleSet() const {
+    return !projectFile.empty() && ReadPreference("Editing:Suppress project style sets") != "yes" &&
+           FileIsThere(WithStlExtension(projectFile));
+}
+
+void TMapFrame::TakeDefaultStyleSet() {
+    if (workingCopy.empty() || HasOwnStyleSet())
+        return;
+    const std::string own = WithStlExtension(workingCopy);
+    platform::CopyFileReplacing(PathOfStyleLibrary(), own);
+    IniWriteText(workingCopy, "Map", "style set", own);
+    const std::string mainIni = PathOfConfigFile();
+    // A main configuration without the section leaves the map's own as it was.
+    for (const char* section : {"datum", "projection"})
+        if (!platform::GetPrivateProfileSection(section, mainIni).empty())
+            IniCopySection(mainIni, section, workingCopy, section);
+    Converter().SetUp(workingCopy, "projection");
+    Redraw();
 }
 
 double TMapFrame::FitPage() {

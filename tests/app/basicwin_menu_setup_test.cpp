@@ -56,6 +56,39 @@ TEST_F(MainMenuTest, SystemSetUpItemsOpenSetUpAtTheirPage) {
     EXPECT_GT(IniDoubleOr(PathOfConfigFile(), "tools", "tools", 0), 0);
 }
 
+// After the set-up dialog a map without a style set of its own takes the default style set and
+// the main configuration's datum and projection; the live editor and the selection manager take
+// their preferences.
+TEST_F(MainMenuTest, SetUpHandsTheNewDefaultsToAMapWithoutItsOwnStyleSet) {
+    Preference("Editing:Live line options", "integer,1");
+    Preference("Editing:Hide selection manager", "boolean,yes");
+    std::ofstream(ConfigFolder + "ktx.stl") << "edited default styles\n";
+    IniWriteText(PathOfConfigFile(), "projection", "name", "grid of the defaults");
+    IniDeleteKey(PathOfConfigFile(), "datum", "");
+    const bool hiddenBefore = SelectionManagerHidden;
+    SelectionManagerHidden = false;
+    TMapFrame* frame = m_window->MapFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_FALSE(frame->HasOwnStyleSet());
+    IniWriteText(frame->workingCopy, "datum", "name", "the map's own datum");
+    testsupport::WhenModalShows([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
+    Item("Preferences")->trigger();
+    const std::string own = platform::GetPrivateProfileString("Map", "style set", "", frame->workingCopy);
+    std::ifstream copied(own);
+    std::string line;
+    std::getline(copied, line);
+    EXPECT_EQ(line, "edited default styles");
+    EXPECT_EQ(platform::GetPrivateProfileString("projection", "name", "", frame->workingCopy),
+              "grid of the defaults");
+    EXPECT_EQ(platform::GetPrivateProfileString("datum", "name", "", frame->workingCopy),
+              "the map's own datum")
+        << "a section the main configuration lacks stays the map's";
+    ASSERT_TRUE(frame->EditingState());
+    EXPECT_EQ(frame->EditingState()->lineOption, 1);
+    EXPECT_TRUE(SelectionManagerHidden);
+    SelectionManagerHidden = hiddenBefore;
+}
+
 // The latitude and longitude utilities open the projection editor on a new projection, which
 // OK stores under the next number.
 TEST_F(MainMenuTest, CreateProjectionOpensTheProjectionEditor) {
