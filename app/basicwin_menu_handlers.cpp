@@ -14,6 +14,7 @@
 #include "app/MapCommands.h"
 #include "app/ScaleQuestion.h"
 #include "app/dMouse.h"
+#include "app/nCustom.h"
 #include "app/nMapFrame.h"
 #include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
@@ -941,6 +942,11 @@ void TKartolo::SystemSetUpClick(int32_t tag) {
     RefreshCaption();
     if (!m_mapFrame)
         return;
+    // The tool column may have been edited: the custom tool box is built again and runs down the
+    // window's client height.
+    if (TCustom* box = m_mapFrame->CustomBox())
+        box->Load(m_mapFrame->workingCopy);
+    m_mapFrame->FitToOwner();
     if (Tlive* editing = m_mapFrame->EditingState())
         editing->lineOption = LiveLineOptions() == 1 ? 1 : 0;
     if (!m_mapFrame->HasOwnStyleSet()) {

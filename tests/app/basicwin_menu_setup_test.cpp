@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/MainMenuFixture.h"
 
+#include "app/nCustom.h"
+
 namespace {
 
 using menutest::MainMenuTest;
@@ -71,6 +73,7 @@ TEST_F(MainMenuTest, SetUpHandsTheNewDefaultsToAMapWithoutItsOwnStyleSet) {
     ASSERT_TRUE(frame);
     ASSERT_FALSE(frame->HasOwnStyleSet());
     IniWriteText(frame->workingCopy, "datum", "name", "the map's own datum");
+    IniWriteText(frame->workingCopy, "custom box", "width", "57");
     testsupport::WhenModalShows([](QWidget* modal) { static_cast<QDialog*>(modal)->accept(); });
     Item("Preferences")->trigger();
     const std::string own = platform::GetPrivateProfileString("Map", "style set", "", frame->workingCopy);
@@ -87,6 +90,9 @@ TEST_F(MainMenuTest, SetUpHandsTheNewDefaultsToAMapWithoutItsOwnStyleSet) {
     EXPECT_EQ(frame->EditingState()->lineOption, 1);
     EXPECT_TRUE(SelectionManagerHidden);
     SelectionManagerHidden = hiddenBefore;
+    ASSERT_TRUE(frame->CustomBox());
+    EXPECT_GE(frame->CustomBox()->width(), 57) << "the tool box is loaded again";
+    EXPECT_EQ(frame->CustomBox()->height(), m_window->contentsRect().height());
 }
 
 // The latitude and longitude utilities open the projection editor on a new projection, which
