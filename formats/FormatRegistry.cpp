@@ -20,6 +20,7 @@
 #include "formats/av_fileLandLine.h"
 #include "formats/av_fileMif.h"
 #include "formats/av_fileShape.h"
+#include "formats/nSDTS.h"
 #include "formats/niReadBNA.h"
 #include "formats/niReadCSV.h"
 #include "formats/niReadDXF.h"
@@ -109,6 +110,7 @@ constexpr TsurfaceFormatRow SurfaceFormats[] = {
     {FileTypeArcGrid, "ESRI ASCII grid", OpenSurfaceGrid<TarcGrid>, CreateSurfaceGrid<TarcGrid>},
     {FileTypeSurferSurface, "Surfer XYZ grid", OpenSurfaceGrid<Tsurfer>, CreateSurfaceGrid<Tsurfer>},
     {FileTypeUsgsDem, "USGS DEM", OpenSurfaceGrid<Tusgs>, nullptr},
+    {FileTypeSdts, "SDTS DEM", OpenSurfaceGrid<Tsdts>, nullptr},
     {FileTypeShuttleRadar, "SRTM tile", OpenSurfaceGrid<Tsrtm>, nullptr},
     {FileTypeEdxDem, "EDX DEM", OpenSurfaceGrid<Tedx>, nullptr},
     {Tsurface::kTypeArcAsc, "ESRI ASCII grid", OpenSurfaceGrid<TarcGrid>, CreateSurfaceGrid<TarcGrid>},
