@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
     std::string asc = argc > 1 ? argv[1] : "";
     const int size = argc > 2 ? std::atoi(argv[2]) : 5000;
     if (asc.empty()) {
-        const std::filesystem::path shared = std::filesystem::temp_directory_path() / "kt-peers/data/dem_quarter.asc";
+        const std::filesystem::path shared =
+            std::filesystem::temp_directory_path() / "kt-peers/data/dem_quarter.asc";
         asc = std::filesystem::exists(shared) ? shared.string() : (folder / "seeded.asc").string();
         if (!std::filesystem::exists(asc) && !MakeSeededAsc(asc, size)) {
             std::fprintf(stderr, "cannot make %s\n", asc.c_str());
@@ -113,7 +114,8 @@ int main(int argc, char** argv) {
     });
     const std::string tif = (folder / "peer.tif").string();
     const double peer = benchtiming::BestSeconds(2, [&] { RunPeer({"-q", "-of", "GTiff", asc, tif}); });
-    std::printf("arcgrid-read: %s, range %.2f, ours %.3f s, gdal_translate %.3f s\n", asc.c_str(), range, ours, peer);
+    std::printf("arcgrid-read: %s, range %.2f, ours %.3f s, gdal_translate %.3f s\n", asc.c_str(), range,
+                ours, peer);
     closing.Ratio("arcgrid-read", ours, peer);
 
     const std::string tile = (folder / "N45E007.hgt").string();
@@ -129,9 +131,11 @@ int main(int argc, char** argv) {
             double sum = 0;
             const double scanOurs = benchtiming::BestSeconds(2, [&] { sum = ScanAll(scan.path, scan.type); });
             const std::string envi = (folder / "peer.envi").string();
-            const double scanPeer =
-                benchtiming::BestSeconds(2, [&] { RunPeer({"-q", "-of", "ENVI", scan.path, envi}); });
-            std::printf("%s: sum %.0f, ours %.3f s, gdal_translate %.3f s\n", scan.row, sum, scanOurs, scanPeer);
+            const double scanPeer = benchtiming::BestSeconds(2, [&] {
+                RunPeer({"-q", "-of", "ENVI", scan.path, envi});
+            });
+            std::printf("%s: sum %.0f, ours %.3f s, gdal_translate %.3f s\n", scan.row, sum, scanOurs,
+                        scanPeer);
             closing.Ratio(scan.row, scanOurs, scanPeer);
         }
     }

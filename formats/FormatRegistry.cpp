@@ -4,8 +4,8 @@
 // in vector/ know no format by name; each merges these rows with its own on its first look-up
 // (`RegisteredVectorFormats` in vector/nVector.h, `av_file::RegisteredVecFormats` in
 // vector/av_file.h); the terrain grid readers register with the surface front
-// (`RegisteredSurfaceFormats` in surface/SurfaceGrid.h). Because a front calls these functions, the linker always keeps this unit,
-// and with it every format it names, in any program that uses a front.
+// (`RegisteredSurfaceFormats` in surface/SurfaceGrid.h). Because a front calls these functions, the linker
+// always keeps this unit, and with it every format it names, in any program that uses a front.
 #include "base/nOS.h"
 #include "base/nTypes.h"
 #include "formats/ConverterVectorFile.h"

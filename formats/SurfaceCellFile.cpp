@@ -84,7 +84,8 @@ bool TsurfaceCellFile::Read(int64_t index, double& value) {
     if (!m_buffer.empty())
         WriteBuffer();
     const int64_t at = index * 8;
-    if (m_readStart < 0 || at < m_readStart || at + 8 > m_readStart + static_cast<int64_t>(m_readBlock.size())) {
+    if (m_readStart < 0 || at < m_readStart ||
+        at + 8 > m_readStart + static_cast<int64_t>(m_readBlock.size())) {
         const int64_t start = at - at % static_cast<int64_t>(kBufferBytes);
         const int64_t count = std::min<int64_t>(kBufferBytes, m_count * 8 - start);
         m_readBlock.resize(static_cast<size_t>(count));
@@ -105,7 +106,8 @@ bool TsurfaceCellFile::Write(int64_t index, double value) {
     uint8_t bytes[8];
     PutDouble(bytes, value);
     const int64_t at = index * 8;
-    if (m_readStart >= 0 && at >= m_readStart && at + 8 <= m_readStart + static_cast<int64_t>(m_readBlock.size()))
+    if (m_readStart >= 0 && at >= m_readStart &&
+        at + 8 <= m_readStart + static_cast<int64_t>(m_readBlock.size()))
         std::memcpy(m_readBlock.data() + (at - m_readStart), bytes, 8);
     return platform::WriteHandleAt(m_handle, bytes, 8, index * 8);
 }

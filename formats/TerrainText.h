@@ -44,7 +44,8 @@ inline bool ParseNumber(std::string_view text, double& value) {
 // The value in fixed notation with exactly `decimals` decimals, C locale.
 inline std::string Fixed(double value, int decimals) {
     char buffer[400];
-    const auto [end, code] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    const auto [end, code] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     return code == std::errc() ? std::string(buffer, end) : std::string("0");
 }
 

@@ -43,8 +43,7 @@ struct Tmodule {
 
 // Walks the records of a module file; `visit` gets each record's start and length. False, with
 // the fault, when a record length is no number or runs past the end of the file.
-template <typename Visit>
-bool WalkRecords(niRead::Tread& file, std::string& fault, const Visit& visit) {
+template <typename Visit> bool WalkRecords(niRead::Tread& file, std::string& fault, const Visit& visit) {
     int64_t at = 0;
     while (at < file.FileSize()) {
         char digits[5];
@@ -103,8 +102,9 @@ bool ReadModule(const std::string& path, Tmodule& module, std::string& fault) {
                     continue;
                 std::string labels = items[i + 1];
                 size_t start = 0;
-                for (size_t bang = labels.find('!'); ; bang = labels.find('!', start)) {
-                    module.labels.push_back(Trimmed(labels.substr(start, bang == std::string::npos ? bang : bang - start)));
+                for (size_t bang = labels.find('!');; bang = labels.find('!', start)) {
+                    module.labels.push_back(
+                        Trimmed(labels.substr(start, bang == std::string::npos ? bang : bang - start)));
                     if (bang == std::string::npos)
                         break;
                     start = bang + 1;
@@ -122,7 +122,7 @@ bool ReadModule(const std::string& path, Tmodule& module, std::string& fault) {
 
 int32_t SdtsFormatCode(const std::string& name) {
     static const std::map<std::string, int32_t> codes = {
-        {"BI8", 8},     {"BI16", 16},   {"BI24", 24},   {"BI32", 32},   {"BI64", 64},    {"BUI8", 108},
+        {"BI8", 8},     {"BI16", 16},   {"BI24", 24},   {"BI32", 32},   {"BI64", 64},   {"BUI8", 108},
         {"BUI16", 116}, {"BUI24", 124}, {"BUI32", 132}, {"BUI64", 164}, {"BFP32", 232}, {"BFP64", 264}};
     const auto found = codes.find(name);
     return found == codes.end() ? -1 : found->second;
@@ -194,11 +194,20 @@ bool Tsdts::ReadTransfer() {
     for (size_t record = 0; record < ddom.records.size(); ++record) {
         const double value = ddom.Number(record, "DVAL");
         switch (static_cast<int>(ddom.Number(record, "RCID"))) {
-        case 1: nullValue = value; break;
-        case 2: secondNull = value; break;
-        case 3: zMin = feet ? value * kFoot : value; break;
-        case 4: zMax = feet ? value * kFoot : value; break;
-        default: break;
+        case 1:
+            nullValue = value;
+            break;
+        case 2:
+            secondNull = value;
+            break;
+        case 3:
+            zMin = feet ? value * kFoot : value;
+            break;
+        case 4:
+            zMax = feet ? value * kFoot : value;
+            break;
+        default:
+            break;
         }
     }
     const int32_t code = SdtsFormatCode(cellFormat);
@@ -246,8 +255,8 @@ bool Tsdts::ReadTransfer() {
     if (!m_fault.empty() || (!walked && static_cast<int64_t>(m_rowEnds.size()) < rows))
         return false;
     if (static_cast<int64_t>(m_rowEnds.size()) < rows) {
-        m_fault = cellModule + ": " + std::to_string(m_rowEnds.size()) + " row records for " + std::to_string(rows) +
-                  " rows";
+        m_fault = cellModule + ": " + std::to_string(m_rowEnds.size()) + " row records for " +
+                  std::to_string(rows) + " rows";
         return false;
     }
     return true;
@@ -265,7 +274,8 @@ bool Tsdts::ReadCell(double& value, int32_t column, int32_t row) {
     if (m_cellWidth == 2) {
         value = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] << 8 | bytes[1]));
     } else {
-        value = std::bit_cast<float>(static_cast<uint32_t>(bytes[0]) << 24 | static_cast<uint32_t>(bytes[1]) << 16 |
+        value = std::bit_cast<float>(static_cast<uint32_t>(bytes[0]) << 24 |
+                                     static_cast<uint32_t>(bytes[1]) << 16 |
                                      static_cast<uint32_t>(bytes[2]) << 8 | bytes[3]);
     }
     if (value == secondNull)

@@ -46,7 +46,8 @@ bool TarcGrid::Open(const std::string& name) {
             break;
         }
         const size_t blank = line.find_first_of(" \t", first);
-        const std::string key = Lower(line.substr(first, blank == std::string::npos ? std::string::npos : blank - first));
+        const std::string key =
+            Lower(line.substr(first, blank == std::string::npos ? std::string::npos : blank - first));
         std::string valueText = blank == std::string::npos ? "" : line.substr(blank);
         valueText.erase(0, valueText.find_first_not_of(" \t"));
         valueText.erase(valueText.find_last_not_of(" \t\r") + 1);
@@ -79,7 +80,8 @@ bool TarcGrid::Open(const std::string& name) {
     {
         std::string firstRow;
         text.ReadLine(firstRow);
-        m_lineEndLength = std::max<int64_t>(0, text.Position() - m_dataStart - static_cast<int64_t>(firstRow.size()));
+        m_lineEndLength =
+            std::max<int64_t>(0, text.Position() - m_dataStart - static_cast<int64_t>(firstRow.size()));
         text.Seek(m_dataStart);
     }
     const int64_t dataBytes = text.FileSize() - m_dataStart;
@@ -156,16 +158,17 @@ bool TarcGrid::Create(const TsurfaceGridSpec& spec) {
     if (!ParseNumber(cellSizeText, back) || back != spec.cellSize)
         cellSizeText = terraintext::Shortest(spec.cellSize);
     const std::string header = "ncols " + std::to_string(columns) + "\r\n" + "nrows " + std::to_string(rows) +
-                               "\r\n" + "xllcorner " + Fixed(xMin, 6) + "\r\n" + "yllcorner " + Fixed(yMin, 6) +
-                               "\r\n" + "cellsize " + cellSizeText + "\r\n" + "nodata_value " +
-                               Fixed(nullValue, decimals) + "\r\n";
+                               "\r\n" + "xllcorner " + Fixed(xMin, 6) + "\r\n" + "yllcorner " +
+                               Fixed(yMin, 6) + "\r\n" + "cellsize " + cellSizeText + "\r\n" +
+                               "nodata_value " + Fixed(nullValue, decimals) + "\r\n";
     const std::string cell = decimals == 0 ? std::string("      0") : "      0." + std::string(decimals, '0');
     std::string line;
     line.reserve(cell.size() * columns + 2);
     for (int32_t c = 0; c < columns; ++c)
         line += cell;
     line += "\r\n";
-    bool written = platform::WriteHandle(m_staged.Handle(), header.data(), static_cast<int64_t>(header.size()));
+    bool written =
+        platform::WriteHandle(m_staged.Handle(), header.data(), static_cast<int64_t>(header.size()));
     for (int32_t r = 0; r < rows && written; ++r)
         written = platform::WriteHandle(m_staged.Handle(), line.data(), static_cast<int64_t>(line.size()));
     if (!written || !m_cells.Make("tempgrd", error)) {
@@ -202,7 +205,8 @@ bool TarcGrid::WriteCell(int32_t column, int32_t row, double value) {
         }
     }
     const std::string field = terraintext::RightAligned(text, static_cast<size_t>(m_cellLength));
-    const int64_t at = m_dataStart + static_cast<int64_t>(rows - 1 - row) * m_rowLength + column * m_cellLength;
+    const int64_t at =
+        m_dataStart + static_cast<int64_t>(rows - 1 - row) * m_rowLength + column * m_cellLength;
     // The cell holds what its text reads as.
     ParseNumber(text, value);
     if (!platform::WriteHandleAt(m_textHandle, field.data(), static_cast<int64_t>(field.size()), at) ||

@@ -112,8 +112,8 @@ bool Trst::Open(const std::string& name) {
     const int64_t length = platform::HandleLength(m_file.Get());
     const int64_t cells = static_cast<int64_t>(columns) * rows;
     if (length / m_cellBytes < cells) {
-        error = name + ": " + std::to_string(length) + " bytes cannot hold " + std::to_string(columns) + " x " +
-                std::to_string(rows) + " cells";
+        error = name + ": " + std::to_string(length) + " bytes cannot hold " + std::to_string(columns) +
+                " x " + std::to_string(rows) + " cells";
         return false;
     }
     m_rowLength = std::llround(static_cast<double>(length) / rows);
@@ -130,8 +130,8 @@ bool Trst::ConvertText(const std::string& name) {
     const int64_t cells = static_cast<int64_t>(columns) * rows;
     // A value takes a line of at least one character and its line end.
     if (cells > text.FileSize() / 2 + 1) {
-        error = name + ": " + std::to_string(text.FileSize()) + " bytes cannot hold " + std::to_string(columns) +
-                " x " + std::to_string(rows) + " values";
+        error = name + ": " + std::to_string(text.FileSize()) + " bytes cannot hold " +
+                std::to_string(columns) + " x " + std::to_string(rows) + " values";
         return false;
     }
     m_textGrid = platform::CreateUniqueFile(TempFolder(), "temp", ".ter", "");
@@ -145,7 +145,8 @@ bool Trst::ConvertText(const std::string& name) {
         double value = kNull;
         if (!terraintext::NextToken(text, token) || !terraintext::ParseNumber(token, value))
             value = kNull;
-        grid->WriteCell(static_cast<int32_t>(i % columns), rows - 1 - static_cast<int32_t>(i / columns), value);
+        grid->WriteCell(static_cast<int32_t>(i % columns), rows - 1 - static_cast<int32_t>(i / columns),
+                        value);
     }
     if (!grid->Close() || !grid->Open(m_textGrid)) {
         error = name + ": the work grid of the raster cannot be written";
@@ -244,13 +245,14 @@ bool Trst::Finish() {
 
 std::string Trst::DocumentationText() const {
     const auto real = [](double value) { return Fixed(value, 7); };
-    return Line("file format", "IDRISI Raster A.1") + Line("file title", "Kartolo image") + Line("data type", "real") +
-           Line("file type", "binary") + Line("columns", std::to_string(columns)) +
-           Line("rows", std::to_string(rows)) + Line("ref. system", "plane") + Line("ref. units", "m") +
-           Line("unit dist", real(1)) + Line("min. X", real(xMin)) + Line("max. X", real(xMax)) +
-           Line("min. Y", real(yMin)) + Line("max. Y", real(yMax)) + Line("pos'n error", "unknown") +
-           Line("resolution", "unknown") + Line("min. value", real(zMin)) + Line("max. value", real(zMax)) +
-           Line("display min", real(zMin)) + Line("display max", real(zMax)) + Line("value units", "unspecified") +
+    return Line("file format", "IDRISI Raster A.1") + Line("file title", "Kartolo image") +
+           Line("data type", "real") + Line("file type", "binary") +
+           Line("columns", std::to_string(columns)) + Line("rows", std::to_string(rows)) +
+           Line("ref. system", "plane") + Line("ref. units", "m") + Line("unit dist", real(1)) +
+           Line("min. X", real(xMin)) + Line("max. X", real(xMax)) + Line("min. Y", real(yMin)) +
+           Line("max. Y", real(yMax)) + Line("pos'n error", "unknown") + Line("resolution", "unknown") +
+           Line("min. value", real(zMin)) + Line("max. value", real(zMax)) + Line("display min", real(zMin)) +
+           Line("display max", real(zMax)) + Line("value units", "unspecified") +
            Line("value error", "unknown") + Line("flag value", real(0)) + Line("flag def'n", "none") +
            Line("legend cats", "0") + Line("lineage", "file created by Kartolo from:") +
            Line("lineage", FileNameOf(m_name));

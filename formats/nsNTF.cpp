@@ -39,8 +39,8 @@ bool Tntf::Open(const std::string& name) {
     nullValue = kNull;
     m_workGrid = platform::CreateUniqueFile(TempFolder(), "ntf", ".ter", "");
     auto grid = std::make_unique<nsTer::Tter>();
-    if (m_workGrid.empty() ||
-        !grid->Create(m_workGrid, reader.form.originX, reader.form.originY, cellWidth, columns, rows, kNull)) {
+    if (m_workGrid.empty() || !grid->Create(m_workGrid, reader.form.originX, reader.form.originY, cellWidth,
+                                            columns, rows, kNull)) {
         error = name + ": no work grid can be made for the heights";
         return false;
     }

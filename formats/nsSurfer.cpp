@@ -149,7 +149,9 @@ bool Tsurfer::WriteText() {
     // Whole numbers keep the 7-character fields of the format; coordinates in degrees, cells
     // under 1 m and heights with decimals keep the decimals they need, so that the lattice and
     // the heights read back as written.
-    const auto field = [](double value) { return terraintext::RightAligned(terraintext::Shortest(value), 7); };
+    const auto field = [](double value) {
+        return terraintext::RightAligned(terraintext::Shortest(value), 7);
+    };
     std::string line;
     for (int32_t row = rows - 1; row >= 0; --row) {
         const std::string y = field(yMin + row * cellHeight);

@@ -116,7 +116,8 @@ void Tusgs::ReadHeader() {
         profile.start = at;
         profile.count = static_cast<int32_t>(count);
         const double firstRow = std::round((Number(at + 48, 24) * angle - yMin) / spacing);
-        profile.firstRow = std::isfinite(firstRow) && std::fabs(firstRow) < INT32_MAX ? static_cast<int32_t>(firstRow) : 0;
+        profile.firstRow =
+            std::isfinite(firstRow) && std::fabs(firstRow) < INT32_MAX ? static_cast<int32_t>(firstRow) : 0;
         m_profiles.push_back(profile);
         at += RecordsOfProfile(profile.count) * m_recordLength;
     }
@@ -130,7 +131,8 @@ double Tusgs::Node(int32_t column, int64_t node) {
     int64_t offset = profile.start + kProfileHeader + 6 * k;
     if (k >= kFirstElevations) {
         const int64_t further = k - kFirstElevations;
-        offset = profile.start + m_recordLength * (1 + further / kFurtherElevations) + 6 * (further % kFurtherElevations);
+        offset = profile.start + m_recordLength * (1 + further / kFurtherElevations) +
+                 6 * (further % kFurtherElevations);
     }
     const double value = Number(offset, 6);
     return m_feet && value != kNull ? value * kFoot : value;

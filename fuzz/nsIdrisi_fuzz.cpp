@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fuzzinput::Pair pair = fuzzinput::SplitPair(data, size);
     const std::string raster = fuzzinput::WriteFile("ktx-fuzz-terrain.rst", pair.second);
     {
-        std::ofstream documentation(raster.substr(0, raster.size() - 4) + ".rdc", std::ios::binary | std::ios::trunc);
+        std::ofstream documentation(raster.substr(0, raster.size() - 4) + ".rdc",
+                                    std::ios::binary | std::ios::trunc);
         documentation.write(pair.first.data(), static_cast<std::streamsize>(pair.first.size()));
     }
     surfacefuzz::OpenAndRead(raster, Tsurface::kTypeRst);

@@ -59,7 +59,8 @@ struct TsurfaceGridSpec {
 };
 
 using TsurfaceGridOpen = std::unique_ptr<TsurfaceGrid> (*)(const std::string& name, std::string& error);
-using TsurfaceGridCreate = std::unique_ptr<TsurfaceGrid> (*)(const TsurfaceGridSpec& spec, std::string& error);
+using TsurfaceGridCreate = std::unique_ptr<TsurfaceGrid> (*)(const TsurfaceGridSpec& spec,
+                                                             std::string& error);
 
 // One format of the surface front: its file-type code, a name for messages, its opener and, for
 // the formats that make new files, its creator (else null).

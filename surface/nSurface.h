@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "surface/SurfaceGrid.h"
 #include "surface/nsSection.h"
 #include "surface/nsTer.h"
-#include "surface/SurfaceGrid.h"
 #include "surface/nsTin.h"
 #include "vector/btypes.h"
 

@@ -41,8 +41,9 @@ TEST_F(SurfaceCreationActions, GetSurfaceExtentReportsTheGridOfAScriptStep) {
 }
 
 TEST_F(SurfaceCreationActions, GetSurfaceExtentReportsAnEsriGrid) {
-    const std::string grid = Write("maps/valley.grd", "ncols 4\nnrows 3\nxllcorner 300\nyllcorner 600\ncellsize 5\n"
-                                                      "NODATA_value -9999\n1 2 3 4\n5 -9999 7 8\n9 10 11 12.5\n");
+    const std::string grid =
+        Write("maps/valley.grd", "ncols 4\nnrows 3\nxllcorner 300\nyllcorner 600\ncellsize 5\n"
+                                 "NODATA_value -9999\n1 2 3 4\n5 -9999 7 8\n9 10 11 12.5\n");
     ASSERT_EQ(Run({"code=7301\nsource=" + grid + "\n"}), kActionDone);
     const std::string report = Path("report.ini");
     EXPECT_EQ(std::stod(Read(report, "step 1", "min x")), 300);

@@ -31,12 +31,13 @@ inline double SyntheticHeight(int column, int row) {
 }
 
 // Writes the synthetic grid as ESRI ASCII text (rows from the north) and answers its path.
-inline std::string WriteSyntheticGrid(const testsupport::TempFolder& folder, const std::string& name, int columns = 7,
-                                      int rows = 5, double x = 1000, double y = 2000, double cell = 10) {
+inline std::string WriteSyntheticGrid(const testsupport::TempFolder& folder, const std::string& name,
+                                      int columns = 7, int rows = 5, double x = 1000, double y = 2000,
+                                      double cell = 10) {
     std::ostringstream text;
     text << std::setprecision(17);
-    text << "ncols " << columns << "\nnrows " << rows << "\nxllcorner " << x << "\nyllcorner " << y << "\ncellsize "
-         << cell << "\n";
+    text << "ncols " << columns << "\nnrows " << rows << "\nxllcorner " << x << "\nyllcorner " << y
+         << "\ncellsize " << cell << "\n";
     for (int r = rows - 1; r >= 0; --r) {
         for (int c = 0; c < columns; ++c)
             text << (c ? " " : "") << SyntheticHeight(c, r);

@@ -13,8 +13,8 @@
 
 namespace {
 
-using testsupport::SdtsRecord;
 using testsupport::SdtsModule;
+using testsupport::SdtsRecord;
 constexpr char kUnitEnd = testsupport::kSdtsUnitEnd;
 
 struct Transfer {
@@ -47,29 +47,30 @@ std::string BigEndianFloat(std::vector<float> values) {
 // Writes the modules of transfer "1234" and answers the name of its "iden" module.
 std::string WriteTransfer(const testsupport::TempFolder& folder, const Transfer& transfer) {
     folder.write("1234IDEN.DDF", SdtsModule("IDEN", {"MODN", "RCID", "TITL", "DAST"},
-                                        {{"IDEN", "1", "Test hill", transfer.dataType}}));
-    folder.write("1234XREF.DDF", SdtsModule("XREF", {"MODN", "RCID", "RSNM", "ZONE"}, {{"XREF", "1", "UTM", "33"}}));
+                                            {{"IDEN", "1", "Test hill", transfer.dataType}}));
+    folder.write("1234XREF.DDF",
+                 SdtsModule("XREF", {"MODN", "RCID", "RSNM", "ZONE"}, {{"XREF", "1", "UTM", "33"}}));
     folder.write("1234IREF.DDF", SdtsModule("IREF", {"MODN", "RCID", "XORG", "YORG", "XHRS", "YHRS", "HFMT"},
-                                        {{"IREF", "1", "0", "0", "30", "30", "BI32"}}));
-    folder.write("1234RSDF.DDF",
-                 SdtsModule("RSDF", {"MODN", "RCID", "RWXT", "CLXT", "X", "Y"},
-                        {{"RSDF", "1", std::to_string(transfer.rows.size()), std::to_string(transfer.columns), "500",
-                          "2000"}}));
+                                            {{"IREF", "1", "0", "0", "30", "30", "BI32"}}));
+    folder.write("1234RSDF.DDF", SdtsModule("RSDF", {"MODN", "RCID", "RWXT", "CLXT", "X", "Y"},
+                                            {{"RSDF", "1", std::to_string(transfer.rows.size()),
+                                              std::to_string(transfer.columns), "500", "2000"}}));
     folder.write("1234DDSH.DDF", SdtsModule("DDSH", {"MODN", "RCID", "UNIT", "FMT"},
-                                        {{"DDSH", "1", transfer.unit, transfer.format}}));
+                                            {{"DDSH", "1", transfer.unit, transfer.format}}));
     folder.write("1234DDOM.DDF", SdtsModule("DDOM", {"MODN", "RCID", "ATLB", "DVAL"},
-                                        {{"DDOM", "1", "ELEVATION", "-9999"},
-                                         {"DDOM", "2", "ELEVATION", "-32767"},
-                                         {"DDOM", "3", "ELEVATION", "10"},
-                                         {"DDOM", "4", "ELEVATION", "60"}}));
-    std::string cells = SdtsRecord({{"0000", "0000;&DDF RECORD IDENTIFIER"},
-                                {"0001", "0100;&DDF RECORD IDENTIFIER"},
-                                {"CELL", std::string("1600;&CELL") + kUnitEnd + "MODN!RCID!ROWI" + kUnitEnd + "(A)"},
-                                {"CVLS", std::string("2000;&CVLS") + kUnitEnd + "ELEVATION" + kUnitEnd + "(B)"}});
+                                            {{"DDOM", "1", "ELEVATION", "-9999"},
+                                             {"DDOM", "2", "ELEVATION", "-32767"},
+                                             {"DDOM", "3", "ELEVATION", "10"},
+                                             {"DDOM", "4", "ELEVATION", "60"}}));
+    std::string cells =
+        SdtsRecord({{"0000", "0000;&DDF RECORD IDENTIFIER"},
+                    {"0001", "0100;&DDF RECORD IDENTIFIER"},
+                    {"CELL", std::string("1600;&CELL") + kUnitEnd + "MODN!RCID!ROWI" + kUnitEnd + "(A)"},
+                    {"CVLS", std::string("2000;&CVLS") + kUnitEnd + "ELEVATION" + kUnitEnd + "(B)"}});
     for (size_t row = 0; row < transfer.rows.size(); ++row)
         cells += SdtsRecord({{"0001", std::to_string(row + 1)},
-                         {"CELL", std::string("CEL0") + kUnitEnd + std::to_string(row + 1)},
-                         {"CVLS", transfer.rows[row]}});
+                             {"CELL", std::string("CEL0") + kUnitEnd + std::to_string(row + 1)},
+                             {"CVLS", transfer.rows[row]}});
     folder.write("1234CEL0.DDF", cells);
     return folder.file("1234IDEN.DDF");
 }

@@ -58,7 +58,8 @@ TEST(Tsrtm, NamesOfEveryQuarterOfTheWorld) {
     const struct {
         const char* name;
         double x, y;
-    } rows[] = {{"N51E000.hgt", 0, 51}, {"n05e179.hgt", 179, 5}, {"S01E010.hgt", 10, -1}, {"N00W001.hgt", -1, 0}};
+    } rows[] = {
+        {"N51E000.hgt", 0, 51}, {"n05e179.hgt", 179, 5}, {"S01E010.hgt", 10, -1}, {"N00W001.hgt", -1, 0}};
     for (const auto& row : rows) {
         Tsrtm tile;
         ASSERT_TRUE(tile.Open(folder.write(row.name, Tile(3)))) << row.name << ": " << tile.error;
@@ -96,7 +97,8 @@ TEST(Tsrtm, GivesTheHeightsGdalReadsAtTheCorners) {
     ASSERT_TRUE(surface.Open(path));
     for (const auto& window : {std::vector<std::string>{"0", "1195", "6", "6"}, {"1195", "0", "6", "6"}}) {
         const std::string part = folder.file("part.tif");
-        ASSERT_TRUE(terrainpeers::Translate({"-srcwin", window[0], window[1], window[2], window[3], path, part}));
+        ASSERT_TRUE(
+            terrainpeers::Translate({"-srcwin", window[0], window[1], window[2], window[3], path, part}));
         const std::vector<terrainpeers::XyzPoint> reference = terrainpeers::GdalXyz(folder, part);
         ASSERT_EQ(reference.size(), 36u);
         for (const terrainpeers::XyzPoint& point : reference) {
@@ -105,7 +107,9 @@ TEST(Tsrtm, GivesTheHeightsGdalReadsAtTheCorners) {
             // GDAL's cell centres are our lattice points.
             ASSERT_NEAR(column, std::round(column), 1e-6);
             ASSERT_NEAR(row, std::round(row), 1e-6);
-            EXPECT_EQ(surface.CellValue(static_cast<int>(std::round(column)), static_cast<int>(std::round(row))), point.z);
+            EXPECT_EQ(
+                surface.CellValue(static_cast<int>(std::round(column)), static_cast<int>(std::round(row))),
+                point.z);
         }
     }
 }

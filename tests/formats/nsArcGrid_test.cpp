@@ -49,8 +49,9 @@ TEST(TarcGrid, ReadsASmallGridWithItsNullValueAndRange) {
 TEST(TarcGrid, ReadsHeaderKeysInAnyOrderAndAFiveLineHeader) {
     testsupport::TempFolder folder;
     TarcGrid grid;
-    ASSERT_TRUE(grid.Open(folder.write("five.grd", "CELLSIZE 2.5\nYLLCORNER -4\nNROWS 1\nXLLCORNER 7\nNCOLS 2\n"
-                                                   "8 9\n")))
+    ASSERT_TRUE(
+        grid.Open(folder.write("five.grd", "CELLSIZE 2.5\nYLLCORNER -4\nNROWS 1\nXLLCORNER 7\nNCOLS 2\n"
+                                           "8 9\n")))
         << grid.error;
     EXPECT_EQ(grid.columns, 2);
     EXPECT_EQ(grid.rows, 1);
@@ -104,7 +105,8 @@ TEST(TarcGrid, TwoGridsOpenAtOnceKeepTheirOwnCells) {
     Tsurface first, second;
     first.forcedType = second.forcedType = Tsurface::kTypeArcAsc;
     ASSERT_TRUE(first.Open(folder.write("a.asc", kSmallGrid)));
-    ASSERT_TRUE(second.Open(folder.write("b.asc", "ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n77\n")));
+    ASSERT_TRUE(
+        second.Open(folder.write("b.asc", "ncols 1\nnrows 1\nxllcorner 0\nyllcorner 0\ncellsize 1\n77\n")));
     EXPECT_EQ(first.CellValue(0, 1), 1);
     EXPECT_EQ(second.CellValue(0, 0), 77);
     second.Close();
@@ -153,8 +155,8 @@ TEST(TarcGrid, CreatesAGridThatReadsBack) {
     }
     const std::string text = folder.read("new.grd");
     EXPECT_EQ(text.substr(0, text.find("     20.25")), "ncols 4\r\nnrows 3\r\nxllcorner 1000.000000\r\n"
-                                                        "yllcorner 2000.000000\r\ncellsize 10.00\r\n"
-                                                        "nodata_value -32766.00\r\n");
+                                                       "yllcorner 2000.000000\r\ncellsize 10.00\r\n"
+                                                       "nodata_value -32766.00\r\n");
     Tsurface surface;
     ASSERT_TRUE(surface.Open(path));
     EXPECT_EQ(surface.CellValue(0, 2), 20.25);

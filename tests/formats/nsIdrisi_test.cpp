@@ -30,9 +30,10 @@ TEST(Trst, ReadsBinaryRastersOfEachCellType) {
     } rows[] = {
         {"bytes", "byte", std::string("\x01\x02\x03\x04\x05\xff", 6), 1, 255},
         {"integers", "integer", std::string("\x01\x00\x02\x00\x03\x00\x04\x00\x05\x00\xfb\xff", 12), 1, -5},
-        {"reals", "real", std::string("\x00\x00\x80\x3f\x00\x00\x00\x40\x00\x00\x40\x40"
-                                      "\x00\x00\x80\x40\x00\x00\xa0\x40\x00\x00\x20\xc1",
-                                      24),
+        {"reals", "real",
+         std::string("\x00\x00\x80\x3f\x00\x00\x00\x40\x00\x00\x40\x40"
+                     "\x00\x00\x80\x40\x00\x00\xa0\x40\x00\x00\x20\xc1",
+                     24),
          1, -10},
     };
     for (const auto& row : rows) {

@@ -19,11 +19,12 @@ struct GdalDem {
 
 GdalDem MakeDem(const testsupport::TempFolder& folder, bool geographic) {
     GdalDem dem;
-    const std::string source = geographic
-                                   ? terrainpeers::WriteSyntheticGrid(folder, "geo.asc", 7, 5, 7.0, 46.0, 1.0 / 1200)
-                                   : terrainpeers::WriteSyntheticGrid(folder, "utm.asc");
+    const std::string source =
+        geographic ? terrainpeers::WriteSyntheticGrid(folder, "geo.asc", 7, 5, 7.0, 46.0, 1.0 / 1200)
+                   : terrainpeers::WriteSyntheticGrid(folder, "utm.asc");
     dem.path = folder.file(geographic ? "geo.dem" : "utm.dem");
-    if (!terrainpeers::Translate({"-of", "USGSDEM", "-a_srs", geographic ? "EPSG:4326" : "EPSG:32633", source, dem.path}))
+    if (!terrainpeers::Translate(
+            {"-of", "USGSDEM", "-a_srs", geographic ? "EPSG:4326" : "EPSG:32633", source, dem.path}))
         return {};
     // GDAL's reader adds a row of its null value -32767 along one edge: it is no cell of the file.
     for (const terrainpeers::XyzPoint& point : terrainpeers::GdalXyz(folder, dem.path))

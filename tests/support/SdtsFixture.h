@@ -40,10 +40,10 @@ inline std::string SdtsJoined(const std::vector<std::string>& parts, char separa
 // A module of one field: its descriptive record names the labels, each data record gives their values.
 inline std::string SdtsModule(const std::string& field, const std::vector<std::string>& labels,
                               const std::vector<std::vector<std::string>>& records) {
-    std::string bytes =
-        SdtsRecord({{"0000", "0000;&DDF RECORD IDENTIFIER"},
-                    {"0001", "0100;&DDF RECORD IDENTIFIER"},
-                    {field, "1600;&" + field + kSdtsUnitEnd + SdtsJoined(labels, '!') + kSdtsUnitEnd + "(A)"}});
+    std::string bytes = SdtsRecord(
+        {{"0000", "0000;&DDF RECORD IDENTIFIER"},
+         {"0001", "0100;&DDF RECORD IDENTIFIER"},
+         {field, "1600;&" + field + kSdtsUnitEnd + SdtsJoined(labels, '!') + kSdtsUnitEnd + "(A)"}});
     int id = 1;
     for (const std::vector<std::string>& values : records)
         bytes += SdtsRecord({{"0001", std::to_string(id++)}, {field, SdtsJoined(values, kSdtsUnitEnd)}});
