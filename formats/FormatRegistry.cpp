@@ -3,8 +3,9 @@
 // vector file front it serves by one row here, in the order of the file-type codes. The fronts
 // in vector/ know no format by name; each merges these rows with its own on its first look-up
 // (`RegisteredVectorFormats` in vector/nVector.h, `av_file::RegisteredVecFormats` in
-// vector/av_file.h). Because a front calls these functions, the linker always keeps this unit,
-// and with it every format it names, in any program that uses a front.
+// vector/av_file.h); the terrain grid readers register with the surface front
+// (`RegisteredSurfaceFormats` in surface/SurfaceGrid.h). Because a front calls these functions, the linker
+// always keeps this unit, and with it every format it names, in any program that uses a front.
 #include "base/nOS.h"
 #include "base/nTypes.h"
 #include "formats/ConverterVectorFile.h"
@@ -19,6 +20,7 @@
 #include "formats/av_fileLandLine.h"
 #include "formats/av_fileMif.h"
 #include "formats/av_fileShape.h"
+#include "formats/nSDTS.h"
 #include "formats/niReadBNA.h"
 #include "formats/niReadCSV.h"
 #include "formats/niReadDXF.h"
@@ -28,8 +30,17 @@
 #include "formats/niReadMIF.h"
 #include "formats/niReadNTF.h"
 #include "formats/niReadSHP.h"
+#include "formats/niReadSRTM.h"
 #include "formats/niReadVXP.h"
 #include "formats/niReadXY.h"
+#include "formats/nsArcGrid.h"
+#include "formats/nsEDX.h"
+#include "formats/nsIdrisi.h"
+#include "formats/nsNTF.h"
+#include "formats/nsSurfer.h"
+#include "formats/nsUSGS75.h"
+#include "surface/SurfaceGrid.h"
+#include "surface/nSurface.h"
 #include "vector/av_file.h"
 #include "vector/nVector.h"
 
@@ -89,3 +100,24 @@ std::span<const TvecFormatRow> RegisteredVecFormats() {
 }
 
 } // namespace av_file
+
+namespace {
+
+// The terrain grid readers of the surface front `Tsurface`, and the creators of those that write.
+constexpr TsurfaceFormatRow SurfaceFormats[] = {
+    {FileTypeNtf, "NTF DEM", OpenSurfaceGrid<Tntf>, nullptr},
+    {FileTypeIdrisiRaster, "Idrisi raster", OpenSurfaceGrid<Trst>, CreateSurfaceGrid<Trst>},
+    {FileTypeArcGrid, "ESRI ASCII grid", OpenSurfaceGrid<TarcGrid>, CreateSurfaceGrid<TarcGrid>},
+    {FileTypeSurferSurface, "Surfer XYZ grid", OpenSurfaceGrid<Tsurfer>, CreateSurfaceGrid<Tsurfer>},
+    {FileTypeUsgsDem, "USGS DEM", OpenSurfaceGrid<Tusgs>, nullptr},
+    {FileTypeSdts, "SDTS DEM", OpenSurfaceGrid<Tsdts>, nullptr},
+    {FileTypeShuttleRadar, "SRTM tile", OpenSurfaceGrid<Tsrtm>, nullptr},
+    {FileTypeEdxDem, "EDX DEM", OpenSurfaceGrid<Tedx>, nullptr},
+    {Tsurface::kTypeArcAsc, "ESRI ASCII grid", OpenSurfaceGrid<TarcGrid>, CreateSurfaceGrid<TarcGrid>},
+};
+
+} // namespace
+
+std::span<const TsurfaceFormatRow> RegisteredSurfaceFormats() {
+    return SurfaceFormats;
+}

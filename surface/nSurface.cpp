@@ -40,6 +40,7 @@ void Tsurface::Reset() {
     m_columns = m_rows = 0;
     m_cellWidth = m_cellHeight = 0;
     m_ter.reset();
+    m_foreign.reset();
     m_tinFile.reset();
     m_error.clear();
     m_section = std::make_unique<Tsection>();
@@ -105,10 +106,35 @@ bool Tsurface::Open(const std::string& name) {
     case kTypeDat:
         // Point lists: nothing to show as a surface, yet the file is there.
         return true;
-    default:
-        m_error = name + ": surfaces of file type " + std::to_string(type) + " cannot be read";
-        return false;
+    default: {
+        const TsurfaceFormatRow* format = FindSurfaceFormat(type);
+        if (format == nullptr || format->open == nullptr) {
+            m_error = name + ": surfaces of file type " + std::to_string(type) + " cannot be read";
+            return false;
+        }
+        std::unique_ptr<TsurfaceGrid> grid = format->open(name, m_error);
+        if (!grid)
+            return false;
+        TakeForeignGrid(std::move(grid));
+        return true;
     }
+    }
+}
+
+void Tsurface::TakeForeignGrid(std::unique_ptr<TsurfaceGrid> grid) {
+    m_xMin = grid->xMin;
+    m_yMin = grid->yMin;
+    m_xMax = grid->xMax;
+    m_yMax = grid->yMax;
+    m_zMin = grid->zMin;
+    m_zMax = grid->zMax;
+    m_columns = grid->columns;
+    m_rows = grid->rows;
+    m_cellWidth = grid->cellWidth;
+    m_cellHeight = grid->cellHeight;
+    m_nullValue = static_cast<float>(grid->nullValue);
+    m_foreign = std::move(grid);
+    m_kind = kGrid;
 }
 
 bool Tsurface::CreateGrid(const std::string& name, int32_t columns, double xOrigin, double yOrigin,
@@ -116,9 +142,28 @@ bool Tsurface::CreateGrid(const std::string& name, int32_t columns, double xOrig
     Close();
     Reset();
     m_nullValue = nullValue;
-    m_fileType = FileTypeOf(name);
+    m_fileType = forcedType >= 1 ? forcedType : FileTypeOf(name);
     m_fileName = name;
     if (m_fileType != kTypeTer) {
+        const TsurfaceFormatRow* format = FindSurfaceFormat(m_fileType);
+        if (format != nullptr && format->create != nullptr) {
+            const TsurfaceGridSpec spec{.name = name,
+                                        .columns = columns,
+                                        .rows = rows,
+                                        .xMin = xOrigin,
+                                        .yMin = yOrigin,
+                                        .cellSize = cellSize,
+                                        .nullValue = nullValue,
+                                        .decimals = decimals};
+            std::unique_ptr<TsurfaceGrid> grid = format->create(spec, m_error);
+            if (!grid)
+                return false;
+            TakeForeignGrid(std::move(grid));
+            // A new grid's range is known only once its cells are.
+            m_zMin = kUnset;
+            m_zMax = -kUnset;
+            return true;
+        }
         m_error = name + ": surfaces of file type " + std::to_string(m_fileType) + " cannot be written";
         return false;
     }
@@ -151,6 +196,13 @@ bool Tsurface::Close() {
             m_error = m_ter->Error();
         m_ter.reset();
     }
+    if (m_foreign) {
+        if (!m_foreign->Finish()) {
+            written = false;
+            m_error = m_foreign->error;
+        }
+        m_foreign.reset();
+    }
     m_tinFile.reset();
     m_vectorLayers.clear();
     m_kind = kNothing;
@@ -159,6 +211,8 @@ bool Tsurface::Close() {
 
 bool Tsurface::ReadGridCell(double& value, int32_t column, int32_t row) {
     value = 0;
+    if (m_foreign)
+        return m_foreign->ReadCell(value, column, row);
     return m_ter && m_ter->ReadCell(value, column, row);
 }
 
@@ -184,7 +238,7 @@ double Tsurface::EdgeCell(int32_t column, int32_t row) {
 }
 
 double Tsurface::CellValue(int32_t column, int32_t row) {
-    if (m_kind != kGrid || !m_ter || m_columns <= 0 || m_rows <= 0)
+    if (m_kind != kGrid || (!m_ter && !m_foreign) || m_columns <= 0 || m_rows <= 0)
         return 0;
     const bool columnInside = column >= 0 && column < m_columns;
     const bool rowInside = row >= 0 && row < m_rows;
@@ -199,6 +253,15 @@ double Tsurface::CellValue(int32_t column, int32_t row) {
 }
 
 bool Tsurface::SetCellValue(int32_t column, int32_t row, double value) {
+    if (m_kind == kGrid && m_foreign) {
+        m_foreign->decimals = decimals;
+        if (!m_foreign->WriteCell(column, row, value)) {
+            if (!m_foreign->error.empty())
+                m_error = m_foreign->error;
+            return false;
+        }
+        return true;
+    }
     if (m_kind != kGrid || !m_ter || !m_ter->Writing())
         return false;
     return m_ter->WriteCell(column, row, value);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "surface/SurfaceGrid.h"
 #include "surface/nsSection.h"
 #include "surface/nsTer.h"
 #include "surface/nsTin.h"
@@ -26,11 +27,11 @@ class Tvector;
 //
 // File types (file-type codes): 11 ".ter" grids and 64 ".tri" networks are read here; 27 ".csv"
 // and 76 ".dat" open with nothing to show (true when the file exists). The foreign grids (9 NTF,
-// 12 Idrisi, 44/140 ESRI ASCII, 61 Surfer XYZ, 62 USGS DEM, 63 SDTS, 79 SRTM, 84 EDX) have no
-// reader in this build yet: opening them answers false, as does any other code. The type is the
-// forced type when it is 1 or more; else 62 for a file name without a point; else the file-type
-// registry's code for the name (62 when it has none). ".asc" is 84 in the registry; set the forced
-// type to 140 to open an ESRI ASCII grid of that extension.
+// 12 Idrisi, 44/140 ESRI ASCII, 61 Surfer XYZ, 62 USGS DEM, 63 SDTS, 79 SRTM, 84 EDX) are read by
+// the readers the formats register with this front (surface/SurfaceGrid.h); any other code
+// answers false. The type is the forced type when it is 1 or more; else 62 for a file name
+// without a point; else the file-type registry's code for the name (62 when it has none). ".asc"
+// is 84 in the registry; set the forced type to 140 to open an ESRI ASCII grid of that extension.
 //
 // Queries never fail: with nothing open heights are the null value and cells 0; cells beyond the
 // grid are extrapolated one step linearly from the edge (v = 2 x edge - inward; beyond a corner
@@ -75,9 +76,10 @@ public:
     // Opens the file by its type (above). False when the file does not exist, its type has no
     // reader, or the reader refuses it (`Error()` says why); kind stays `kNothing` then.
     bool Open(const std::string& name);
-    // A new grid of the type the name gives, every cell the null value, open for writing. Only
-    // ".ter" is written in this build; other types answer false. Cells are square: the second
-    // cell size is not used.
+    // A new grid of the type the name gives (or the forced type), open for writing: a ".ter" with
+    // every cell the null value, or a grid of a foreign format that writes (ESRI ASCII with
+    // `decimals` decimals, Surfer XYZ, Idrisi raster), its cells as that format starts them. Other
+    // types answer false. Cells are square: the second cell size is not used.
     bool CreateGrid(const std::string& name, int32_t columns, double xOrigin, double yOrigin, double cellSize,
                     double secondCellSize, int32_t rows, float nullValue);
     // Finishes a grid being written (header, trailer, and the new file in its place); false when a
@@ -86,7 +88,8 @@ public:
 
     // One cell's value; extrapolated beyond the grid; 0 with nothing open or on a network.
     double CellValue(int32_t column, int32_t row);
-    // Writes one cell of a grid being written; false outside the grid and for other surfaces.
+    // Writes one cell of a grid being written, or of a foreign grid whose format writes cells in
+    // place; false outside the grid and for other surfaces.
     bool SetCellValue(int32_t column, int32_t row, double value);
     // The height at a ground point (above); the null value where there is none.
     double HeightAt(double x, double y);
@@ -146,7 +149,11 @@ private:
         ~TvecLayer();
     };
 
+    // The foreign grid's reader takes the place of `m_ter`.
+    void TakeForeignGrid(std::unique_ptr<TsurfaceGrid> grid);
+
     std::unique_ptr<nsTer::Tter> m_ter;
+    std::unique_ptr<TsurfaceGrid> m_foreign;
     std::unique_ptr<Tsection> m_section;
     int32_t m_fileType = 0;
     bool m_rangeKnown = false;

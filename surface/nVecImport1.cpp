@@ -7,6 +7,7 @@
 #include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "data/ndDataPick.h"
+#include "formats/nSDTS.h"
 #include "formats/niReadNTF.h"
 #include "vector/bReadDRA.h"
 
@@ -122,8 +123,11 @@ void TVecImport1::UseSourceFolder(const std::string& folder) {
         std::erase_if(Files,
                       [](const std::string& file) { return NtfProductOfFile(file) != kNtfTerrainModel; });
     } else if (SurfaceMode && SourceType == FileTypeSdts) {
-        std::erase_if(Files,
-                      [](const std::string& file) { return LowerText(FileNameOf(file)) != "iden.ddf"; });
+        // The identification modules ("1234IDEN.DDF", any case) of the transfers that are DEMs.
+        std::erase_if(Files, [](const std::string& file) {
+            const std::string name = LowerText(FileNameOf(file));
+            return !name.ends_with("iden.ddf") || !TerIsSDTSDem(file);
+        });
     }
     FolderLabel->setText(QString::fromStdString(folder));
     if (Files.empty()) {
@@ -177,6 +181,8 @@ bool TVecImport1::CheckSource() {
         } else if (product == kNtfTerrainModel) {
             refusal = "DTMs cannot be imported as a vector file";
         }
+    } else if (SourceType == FileTypeSdts && SurfaceMode && !TerIsSDTSDem(SourceFile)) {
+        refusal = "This is not a DEM";
     }
     if (refusal.empty())
         return true;

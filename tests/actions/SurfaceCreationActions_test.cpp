@@ -40,6 +40,22 @@ TEST_F(SurfaceCreationActions, GetSurfaceExtentReportsTheGridOfAScriptStep) {
     EXPECT_EQ(Read(report, "step 1", "rows"), "50");
 }
 
+TEST_F(SurfaceCreationActions, GetSurfaceExtentReportsAnEsriGrid) {
+    const std::string grid =
+        Write("maps/valley.grd", "ncols 4\nnrows 3\nxllcorner 300\nyllcorner 600\ncellsize 5\n"
+                                 "NODATA_value -9999\n1 2 3 4\n5 -9999 7 8\n9 10 11 12.5\n");
+    ASSERT_EQ(Run({"code=7301\nsource=" + grid + "\n"}), kActionDone);
+    const std::string report = Path("report.ini");
+    EXPECT_EQ(std::stod(Read(report, "step 1", "min x")), 300);
+    EXPECT_EQ(std::stod(Read(report, "step 1", "max x")), 320);
+    EXPECT_EQ(std::stod(Read(report, "step 1", "max y")), 615);
+    EXPECT_EQ(std::stod(Read(report, "step 1", "min z")), 1);
+    EXPECT_EQ(std::stod(Read(report, "step 1", "max z")), 12.5);
+    EXPECT_EQ(std::stod(Read(report, "step 1", "cell size")), 5);
+    EXPECT_EQ(Read(report, "step 1", "cols"), "3");
+    EXPECT_EQ(Read(report, "step 1", "rows"), "2");
+}
+
 TEST_F(SurfaceCreationActions, GetSurfaceExtentFailsOnASourceThatIsNoSurface) {
     Write("maps/points.csv", "x,y,z\n1,2,3\n");
     for (const char* source : {"maps/absent.ter", "maps/points.csv"}) {

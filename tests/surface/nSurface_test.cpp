@@ -230,7 +230,8 @@ TEST_F(SurfaceGrid, CreatesATerrainGridAndWritesItsCells) {
     EXPECT_EQ(surface.ZMax(), 42);
     EXPECT_FALSE(surface.SetCellValue(0, 0, 3)); // opened for reading
     Tsurface other;
-    EXPECT_FALSE(other.CreateGrid(m_folder.file("new.xyz"), 4, 0, 0, 1, 1, 3, -1));
+    // SRTM tiles are read only.
+    EXPECT_FALSE(other.CreateGrid(m_folder.file("N10E010.hgt"), 4, 0, 0, 1, 1, 3, -1));
     EXPECT_EQ(other.Kind(), Tsurface::kNothing);
 }
 

@@ -4,6 +4,7 @@
 #include "base/nTypes.h"
 #include "platform/MessageService.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/SdtsFixture.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bReadDRA.h"
 
@@ -55,6 +56,10 @@ TEST_F(SourcePage, CheckSourceRefusesWhatTheWizardCannotUse) {
          "Unrecognised NTF sub-format: something_else"},
         {"NTF terrain as vectors", FileTypeNtf, false, m_folder.file("dtm.ntf"),
          "DTMs cannot be imported as a vector file"},
+        {"SDTS DEM as surface", -FileTypeSdts, false,
+         m_folder.write("1234IDEN.DDF", testsupport::SdtsIdentification("DEM")), ""},
+        {"SDTS lines as surface", -FileTypeSdts, false,
+         m_folder.write("5678IDEN.DDF", testsupport::SdtsIdentification("DLG")), "This is not a DEM"},
     };
     for (const auto& row : rows) {
         platform::ClearRecordedMessages();
@@ -62,6 +67,10 @@ TEST_F(SourcePage, CheckSourceRefusesWhatTheWizardCannotUse) {
         page.SetType(row.code);
         if (row.code == -FileTypeTerrain)
             page.SourceType = FileTypeNtf; // the terrain wizard's NTF source, in surface mode
+        if (row.code == -FileTypeSdts) {
+            page.SetType(-FileTypeTerrain);
+            page.SourceType = FileTypeSdts; // the terrain wizard's SDTS source, in surface mode
+        }
         page.LatLongRequired = row.latLong;
         page.SourceFile = row.file;
         const bool accepted = page.CheckSource();
@@ -132,6 +141,19 @@ TEST_F(SourcePage, SurfaceFolderOfNtfKeepsOnlyTerrainModels) {
     ASSERT_EQ(page.Files.size(), 1u);
     EXPECT_EQ(page.SourceFile, terrain);
     EXPECT_EQ(page.CountLabel->text().toStdString(), "1 files");
+}
+
+TEST_F(SourcePage, SurfaceFolderOfSdtsKeepsOnlyTheIdentificationOfDems) {
+    std::filesystem::create_directories(m_folder.file("sdts"));
+    const std::string dem = m_folder.write("sdts/1234IDEN.DDF", testsupport::SdtsIdentification("DEM"));
+    m_folder.write("sdts/1234CATD.DDF", testsupport::SdtsIdentification("DEM"));
+    m_folder.write("sdts/5678iden.ddf", testsupport::SdtsIdentification("DLG"));
+    TVecImport1 page;
+    page.SetType(-FileTypeTerrain);
+    page.SourceType = FileTypeSdts;
+    page.UseSourceFolder(m_folder.file("sdts/"));
+    ASSERT_EQ(page.Files.size(), 1u);
+    EXPECT_EQ(page.SourceFile, dem);
 }
 
 } // namespace

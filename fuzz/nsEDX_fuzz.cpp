@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzz entry for the EDX DEM reader: the input is the file "ktx-fuzz.asc", opened through the surface object.
+#include "SurfaceGridFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    surfacefuzz::Run(data, size, "ktx-fuzz.asc", Tsurface::kTypeEdx);
+    return 0;
+}

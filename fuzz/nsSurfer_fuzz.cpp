@@ -1,0 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Fuzz entry for the Surfer XYZ grid reader: the input is the file "ktx-fuzz.xyz", opened through the surface
+// object.
+#include "SurfaceGridFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    surfacefuzz::Run(data, size, "ktx-fuzz.xyz", Tsurface::kTypeXyz);
+    return 0;
+}
