@@ -12,6 +12,7 @@
 #include "styles/nMeta.h"
 #include "styles/nStyleFile.h"
 #include "tests/styles/StyleSetFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
@@ -282,6 +283,24 @@ TEST_F(LegendTest, TheItemButtonsFollowTheSelection) {
     EXPECT_TRUE(frame.Legend().items.empty());
     EXPECT_EQ(frame.grid->rowCount(), 0);
     EXPECT_EQ(frame.newItemCaption, "style 0|Abc");
+}
+
+// The editor's items page in its shell, with a line, a polygon and a point item.
+TEST_F(LegendTest, TheEditorLooksAsBefore) {
+    const std::string file = Legend("items=3\nitem 1=line,1,Roads\nitem 2=polygon,2,Parks|P\n"
+                                    "item 3=point,3,Wells\n");
+    auto* frame = new TDlgLeg(nullptr, file, "legend", m_styles);
+    TKTdlg dialog;
+    dialog.setWindowTitle("Edit legend");
+    dialog.PlaceFrame(frame);
+    dialog.show();
+    QApplication::processEvents();
+    frame->grid->setColumnWidth(0, 64);
+    frame->grid->setColumnWidth(1, frame->grid->width() - 70);
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    const QImage picture = dialog.grab().toImage();
+    EXPECT_EQ(testsupport::GoldenMismatch(picture, std::string(KTX_LAYOUT_TEST_DATA) + "/legend_editor.png"), "");
 }
 
 } // namespace
