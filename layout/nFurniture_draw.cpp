@@ -175,8 +175,7 @@ std::unique_ptr<platform::EnhancedMetafile> Tfurniture::MakeContentMetafile() {
         page->Width = widthMM;
         page->Height = heightMM;
         page->MappingKind = 0;
-        DrawLegendBox(page->PageCanvas(), file, "legend", ReadProjectPath(file, "map", "style set"), widthMM,
-                      heightMM);
+        DrawLegendBox(page->PageCanvas(), file, "legend", StyleSetOfProject(file), widthMM, heightMM);
         page->EndPage();
         return std::make_unique<platform::EnhancedMetafile>(page->Metafile());
     }

@@ -285,6 +285,37 @@ TEST_F(LegendTest, TheItemButtonsFollowTheSelection) {
     EXPECT_EQ(frame.newItemCaption, "style 0|Abc");
 }
 
+// The object label can be typed only where the style shows labels for the item's kind; OK
+// answers the caption, and the label only when its field was open.
+TEST_F(LegendTest, TheCaptionEditorOpensTheObjectLabelOnlyWhereTheStyleShowsIt) {
+    TStyleRec style;
+    DefaultStyle(0, style);
+    style.SetByte(StyleOffset::LabelLines, 0);
+    style.SetByte(StyleOffset::LabelPolygons, 1);
+    EXPECT_FALSE(StyleShowsLabel(LegendLine, style));
+    EXPECT_TRUE(StyleShowsLabel(LegendPolygon, style));
+    const auto edit = [&](int32_t kind, bool& labelOpen) {
+        std::string caption = "Old", label = "L";
+        testsupport::WhenModalShows([&](QWidget* modal) {
+            EXPECT_EQ(modal->windowTitle(), "Edit caption");
+            auto* captionField = modal->findChild<QLineEdit*>("Caption");
+            auto* labelField = modal->findChild<QLineEdit*>("ObjectLabel");
+            ASSERT_TRUE(captionField && labelField);
+            labelOpen = labelField->isEnabled();
+            captionField->setText("New");
+            labelField->setText("M");
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        });
+        EXPECT_TRUE(EditCaption(caption, label, kind, style));
+        return caption + "|" + label;
+    };
+    bool open = true;
+    EXPECT_EQ(edit(LegendLine, open), "New|L");
+    EXPECT_FALSE(open);
+    EXPECT_EQ(edit(LegendPolygon, open), "New|M");
+    EXPECT_TRUE(open);
+}
+
 // The editor's items page in its shell, with a line, a polygon and a point item.
 TEST_F(LegendTest, TheEditorLooksAsBefore) {
     const std::string file = Legend("items=3\nitem 1=line,1,Roads\nitem 2=polygon,2,Parks|P\n"
@@ -300,7 +331,8 @@ TEST_F(LegendTest, TheEditorLooksAsBefore) {
     if (QWidget* focused = QApplication::focusWidget())
         focused->clearFocus();
     const QImage picture = dialog.grab().toImage();
-    EXPECT_EQ(testsupport::GoldenMismatch(picture, std::string(KTX_LAYOUT_TEST_DATA) + "/legend_editor.png"), "");
+    EXPECT_EQ(testsupport::GoldenMismatch(picture, std::string(KTX_LAYOUT_TEST_DATA) + "/legend_editor.png"),
+              "");
 }
 
 } // namespace
