@@ -262,6 +262,31 @@ TEST_F(FurnitureDrawing, AMapBoxRendersItsMapOnceThroughTheProcessFile) {
     other.DropMapImage();
 }
 
+// A page whose map box shows the page itself renders its nested copies only a few levels deep
+// and finishes.
+TEST_F(FurnitureDrawing, APageShowingItselfInAMapBoxFinishes) {
+    testsupport::TempFolder runtime;
+    ::setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    RegisterCommandMessages();
+    int renders = 0;
+    platform::MessageWindow mainForm(
+        "", [&](uint32_t message, platform::MessageParam wParam, platform::MessageLong) {
+            if (message == InternalCommandMessage && wParam == 1139) {
+                ++renders;
+                DrawForOutsideProcess(0);
+            }
+            return platform::MessageLong(0);
+        });
+    SetMainFormWindow(mainForm.Handle());
+    const std::string file = Page(1, "x min limit=0\ny min limit=0\nx max limit=0.1\ny max limit=0.06\n" +
+                                         Box(1, "type=geo\nfilename=self\n", 10, 10, 50, 30));
+    DrawPage(file, 4);
+    SetMainFormWindow(0);
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_GE(renders, 1);
+    EXPECT_LE(renders, 3);
+}
+
 // The drawing of a page for an outside process (command 1139) carries the page's furniture.
 TEST_F(FurnitureDrawing, ThePageMetafileOfTheRenderCommandCarriesTheBoxes) {
     const std::string picture = RedPicture("red.emf");
