@@ -17,6 +17,7 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nUtils.h"
+#include "layout/nDlgLeg.h"
 #include "links/nDataTableCommand.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
@@ -487,10 +488,19 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
     case CommandRemoveDuplicates:
         return EditDrawingNames(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"),
                                 TnameEdit::RemoveDuplicateObjects, error);
+    case CommandSaveLegend: {
+        const std::string target = keys.TextOrEmpty("filename");
+        if (!CommandMayWrite(target, error))
+            return false;
+        std::string styleSet;
+        IniText(frame.projectFile, "map", "style set", styleSet);
+        if (styleSet == "none")
+            styleSet.clear();
+        return MakeLegendEmf(frame.projectFile, "legend", styleSet, target, error);
+    }
     case CommandPrint:
-    case CommandSaveLegend:
-        // Printing and legends are not part of the program yet: the
-        // section fails, so that a script does not go on as if the work had been done.
+        // Printing is not part of the program yet: the section fails, so that a script does
+        // not go on as if the work had been done.
         if (error)
             *error = "the command \"" + LowerText(keys.Text("command")) +
                      "\" cannot be carried out by this version of the program";

@@ -469,6 +469,7 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "Preferences",
         "babyHiddenPreferences",
         "EditDefaultStyleSet",
+        "EditDefaultLegend",
         "StylesLibrary",
         "ToolColumn",
         "UnitsAndScales",

@@ -45,6 +45,8 @@ const char* const kModeTexts[] = {"Polygons, lines, and symbols", "Polygons only
 const int kSampleKindOfMode[] = {0, 2, 1, 3, 2};
 constexpr int kTypeRowHeight = 28;
 constexpr double kTypeSampleSymbolSize = 5.0; // mm
+constexpr double kGridMillimetresPerPixel = 0.3;
+constexpr int kFillsOnlyMode = 4;
 
 int ModeIndexOf(const std::string& mode) {
     const std::string lower = LowerText(mode);
@@ -141,7 +143,18 @@ TDlgFilter::TDlgFilter(QWidget* owner, const std::string& projectFile, const std
     Grid->verticalHeader()->setDefaultSectionSize(32);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     Grid->setSelectionMode(QAbstractItemView::NoSelection);
-    StyleBox = new QComboBox(this);
+    Grid->setItemDelegateForColumn(
+        1, new TownerDrawDelegate(Grid, 32, [this](TDC& dc, int row, const TRect& rectangle, int state) {
+            GridDrawSample(dc, row + 1, rectangle, state);
+        }));
+    auto* styles = new TownerDrawCombo(this);
+    styles->SetOwnerDrawnRows(32, [this](TDC& dc, int index, const TRect& rectangle, int state) {
+        SelectNewBrush(dc, (state & kItemSelected) != 0 ? BaseHighlight : BaseWhite);
+        FillWholeRect(dc, rectangle);
+        RestoreWhiteBrush(dc);
+        DrawStyleCell(dc, index, rectangle);
+    });
+    StyleBox = styles;
     StyleBox->hide();
     emfBut = new QPushButton("Save as EMF file", this);
     emfBut->setGeometry(8, 484, 140, 26);
@@ -473,6 +486,59 @@ void TDlgFilter::SetSampleKind(int kind) {
         }
     }
     UpdateTypeList();
+}
+
+void TDlgFilter::DrawStyleCell(TDC& dc, int styleNumber, const TRect& rectangle) {
+    TStyleRec style;
+    ReadStyle(style, m_styleSet, styleNumber);
+    if (m_modeIndex == kFillsOnlyMode) {
+        // A fills-only filter shows every band as default style 0 in the band's fill colour.
+        TStyleRec fill;
+        DefaultStyle(0, fill);
+        fill.SetFillColour(style.FillColour());
+        style = fill;
+    }
+    m_samplePainter.canvas = &dc;
+    m_samplePainter.rectangle = rectangle;
+    m_samplePainter.kind = m_sampleKind;
+    m_samplePainter.noBackground = false;
+    m_samplePainter.scale = kGridMillimetresPerPixel;
+    m_samplePainter.style = &style;
+    m_samplePainter.sampleText = "Abc";
+    m_samplePainter.DrawStyleSample();
+    m_samplePainter.style = nullptr;
+}
+
+void TDlgFilter::GridDrawSample(TDC& dc, int row, const TRect& rectangle, int) {
+    if (row < 1 || row > static_cast<int>(m_entries.size()))
+        return;
+    const int index = EntryOfRow(row);
+    const TfilterEntry& entry = m_entries[static_cast<size_t>(index)];
+    if (!m_colours || m_sampleKind == 0) {
+        DrawStyleCell(dc, entry.style, rectangle);
+        return;
+    }
+    TStyleRec style;
+    DefaultStyle(0, style);
+    const bool band = index < BandCount();
+    m_samplePainter.canvas = &dc;
+    m_samplePainter.rectangle = rectangle;
+    m_samplePainter.kind = m_sampleKind;
+    m_samplePainter.noBackground = false;
+    m_samplePainter.scale = kGridMillimetresPerPixel;
+    m_samplePainter.style = &style;
+    m_samplePainter.graded = m_graded;
+    m_samplePainter.colour = entry.colour;
+    m_samplePainter.lineWidth = entry.size;
+    m_samplePainter.symbolSize = entry.symbolSize;
+    const int type = m_graded && GobBox->currentIndex() >= 0 ? GobBox->currentData().toInt() : entry.type;
+    m_samplePainter.lineType = static_cast<uint8_t>(type);
+    m_samplePainter.symbolCode = static_cast<uint8_t>(type);
+    m_samplePainter.previousBandColour = band && index > 0 ? m_entries[static_cast<size_t>(index - 1)].colour : -1;
+    m_samplePainter.nextBandColour =
+        band && index + 1 < BandCount() ? m_entries[static_cast<size_t>(index + 1)].colour : -1;
+    m_samplePainter.DrawBandSample();
+    m_samplePainter.style = nullptr;
 }
 
 void TDlgFilter::GobBoxDrawItem(TDC& dc, int index, const TRect& rectangle, int state) const {

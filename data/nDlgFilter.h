@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/nUtils.h"
+#include "layout/nLegItem.h"
 
 #include <QDialog>
 
@@ -50,6 +51,10 @@ public:
     void SetSampleKind(int kind); // 0 all kinds, 1 lines, 2 polygons, 3 symbols
     // A row of the type list for graded lines or symbols: a sample of the type alone.
     void GobBoxDrawItem(TDC& dc, int index, const TRect& rectangle, int state) const;
+    // The sample cell of a grid row (from 1): the band's style, or its colours.
+    void GridDrawSample(TDC& dc, int row, const TRect& rectangle, int state);
+    // The sample of a style of the style set, as the grid and the style list show it.
+    void DrawStyleCell(TDC& dc, int styleNumber, const TRect& rectangle);
     void SetColours(bool flag);
     void SetGraded(bool flag);
     void BandsChanged();
@@ -120,6 +125,7 @@ private:
     bool m_loading = false;
     int m_styleRow = -1;
     std::vector<TfilterEntry> m_entries;
+    TlegItem m_samplePainter;
     std::vector<std::string> m_textValues;
     TDlgBands* m_bandsFrame = nullptr; // a child of the dialog
     TFiltLeg* m_legendFrame = nullptr; // a child of the dialog, made when its page first shows

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/Canvas.h"
 #include "platform/EnhancedMetafile.h"
 #include "platform/MemoryStream.h"
 
@@ -57,6 +58,48 @@ std::string FurnitureAnchorWord(int code);
 // A distance as read: the nearest 0.5 mm, halves to the even count of half millimetres.
 double RoundToHalfMM(double mm);
 
+// What the drawing of boxes shares, for the user-interface thread: the furniture file whose box
+// sections are being drawn, the map view's project file, the view extent in ground metres (of
+// the map or page being drawn; location maps and zoom boxes read it), the frame preview scale
+// that framed map boxes without one take, and the hidden and pending-scale-change flags of the
+// map view. Draft mode is the program-wide `DraftMode`.
+struct TfurnitureState {
+    std::string currentFile;
+    std::string viewProjectFile;
+    double viewXMin = 0, viewYMin = 0, viewXMax = 0, viewYMax = 0;
+    double defaultPreviewScale = 50000;
+    bool hidden = false;
+    bool scaleChangePending = false;
+};
+extern TfurnitureState FurnitureState;
+
+// Plays the metafile into the largest rectangle of its proportions (in millimetres) centred in
+// the given one.
+void PlayMetafileFitted(platform::DeviceContext& canvas, const platform::CanvasRect& rectangle,
+                        const platform::EnhancedMetafile& metafile);
+// Plays the metafile into the rectangle record by record, through the light filter of the clip
+// stack's playback (end, meta-region and unknown records passed over, compact text drawn as its
+// character at the current position).
+void PlayMetafileInto(platform::DeviceContext& canvas, const platform::CanvasRect& rectangle,
+                      const platform::EnhancedMetafile& metafile);
+// The border of a box of the border style in the rectangle (pixels at pixels per mm); a box
+// without a line gets a dotted grey guide on a page drawn on the screen (not at 10 per mm).
+void DrawBoxBorder(platform::DeviceContext& canvas, const platform::CanvasRect& rectangle, int borderStyle,
+                   int32_t borderColour, double pixelsPerMM, bool onPage);
+// The grey drop shadow of border style "shadow", right of and below the rectangle.
+void DrawBoxShadow(platform::DeviceContext& canvas, const platform::CanvasRect& rectangle, double pixelsPerMM);
+// Every box of the project file drawn onto the context in the rectangle R at p pixels per mm
+// and the given scale: nothing for a kind of 0 or less. A box that cannot be loaded is reported
+// with "* " and its file name, a box that fails to draw with "Redraw failed [5]: Furniture box
+// N, type: ..."; the next box is drawn all the same. Boxes are skipped while Escape is held.
+void DrawPageFurniture(platform::DeviceContext& dc, const std::string& projectFile,
+                       const platform::CanvasRect& rectangle, int kind, double pixelsPerMM, double scale);
+
+// The furniture of a project drawing (mode as [Map] "furniture mode": 0 none, 1 and 3 in the
+// drawing's rectangle, 2 in the paper rectangle the caller passes).
+void DrawProjectFurniture(platform::DeviceContext& dc, const std::string& projectFile,
+                          const platform::CanvasRect& rectangle, double scale, double pixelsPerMM, int mode);
+
 // The extent of the project a map-like box shows, in ground metres, and the zoom of a zoom box.
 class TlocBox : public QWidget {
 public:
@@ -100,6 +143,21 @@ public:
     // Takes the content file and measures its aspect ratio; false when it cannot be used.
     bool LoadContent(const std::string& name);
     std::string SectionName() const { return "Map-box " + std::to_string(number); }
+
+    // Draws the box onto the canvas: at its position when asked, else at (0, 0); pixels per mm
+    // 0 is the zoomed screen resolution. False when the drawing failed part way.
+    bool Draw(platform::DeviceContext& canvas, bool atOwnPosition, double pixelsPerMM);
+    // The content of a title, scale bar, north or legend box at the box's size in millimetres
+    // (tenths of a millimetre as units); empty for other kinds.
+    std::unique_ptr<platform::EnhancedMetafile> MakeContentMetafile();
+    // The dotted red links from the corners of a zoom box to its window on the map area (left,
+    // width and top on the context), the window outlined, and the location box moved onto it.
+    void DrawZoomLinks(platform::DeviceContext& dc, int left, int width, int top);
+    // The red rectangle of the view in a metafile of the size in pixels, written to the file,
+    // only while the view overlaps the box's project extent; whether the file was written.
+    bool MakeViewRectangle(const std::string& file, int width, int height);
+    // Forgets the cached map image and deletes its file.
+    void DropMapImage();
 
     // The file of a "bmp", "emf", "rtf" or "doc" box (empty: none), and of a map-like box.
     std::string ResolveBoxFile(const std::string& projectFile) const;
@@ -146,6 +204,12 @@ public:
     std::unique_ptr<platform::EnhancedMetafile> metafile;
     // What went wrong while the content loaded.
     std::string loadError;
+    // The cached map image of a map-like box (a metafile in the temporary folder; empty: none).
+    std::string mapImage;
+    // Set by the page drawing: the clip rectangle (the page's) and the box's own rectangle.
+    bool hasClipRect = false;
+    QRect clipRect;
+    QRect boxRect;
 
 private:
     // The rectangle distances are measured from and the pixels per mm, for saving.

@@ -8,6 +8,7 @@
 #include "base/nDefault.h"
 #include "base/nDefault_paths.h"
 #include "base/nUtils.h"
+#include "layout/nDlgLeg.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 #include "prefs/nPrefer.h"
@@ -36,6 +37,7 @@ constexpr int kUnitsPage = 4;
 constexpr int kSymbolsPage = 5;
 constexpr int kStyleLibraryPage = 7;
 constexpr int kProjectionPage = 8;
+constexpr int kLegendPage = 9;
 constexpr int kToolsPage = 10;
 
 struct TpageTab {
@@ -108,6 +110,12 @@ void TbPrefer::SavePage(int page) {
         if (m_symbols)
             m_symbols->SaveChanges();
         break;
+    case kLegendPage:
+        if (m_legend) {
+            m_legend->TakeFontFlags();
+            m_legend->Legend().SaveToIni(m_configFile, "legend");
+        }
+        break;
     case kProjectionPage:
         if (m_projection) {
             m_projection->SaveDatum(m_configFile, "datum");
@@ -162,9 +170,12 @@ QWidget* TbPrefer::MakePage(int page) {
         m_tools->UpdateControls();
         return m_tools;
     }
+    case kLegendPage:
+        m_legend = new TDlgLeg(m_container, m_configFile, "legend", PathOfStyleLibrary());
+        m_legend->refit = [this] { ShowPage(m_page); };
+        return m_legend;
     default:
-        // 2 and 3 have no page; the legend (9) and printing (6) pages are not part of the
-        // program yet.
+        // 2 and 3 have no page; the printing page (6) is not part of the program yet.
         return nullptr;
     }
 }

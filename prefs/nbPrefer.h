@@ -8,6 +8,7 @@
 
 class QPushButton;
 class QTabBar;
+class TDlgLeg;
 class TDlgPrefer;
 class TDlgUnits;
 class TScriptTool;
@@ -62,6 +63,7 @@ private:
     TDlgPrefer* m_preferences = nullptr;
     TStyles* m_styles = nullptr;
     TScriptTool* m_tools = nullptr;
+    TDlgLeg* m_legend = nullptr;
     TgProject* m_projection = nullptr;
     TSymbMaker* m_symbols = nullptr;
 };

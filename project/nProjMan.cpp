@@ -8,11 +8,13 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
+#include "base/nDefault_paths.h"
 #include "base/nDefault_recent.h"
 #include "base/nKTdlg.h"
 #include "base/nScale.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "layout/nDlgLeg.h"
 #include "links/nDataOpt.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
@@ -65,6 +67,7 @@ constexpr TpageRow kPages[] = {
     {kPageQuery, "Query", 0, 1},
     {kPageLayers, "Layers", 1, 0},
     {kPageStyleSet, "Project style set", 1, 3},
+    {kPageLegend, "Project legend", 1, 0},
     {kPageNavigation, "Navigation", 1, 2},
     {kPageTemplate, "Page template", 1, 2},
     {kPageFiles, "Files", 1, 0},
@@ -164,6 +167,7 @@ TProjMan::~TProjMan() {
     delete FilesPage;
     delete TemplatePage;
     delete NavigationPage;
+    SaveLegendPage();
     if (StyleSetPage)
         StyleSetPage->SaveStyleSet();
     delete StyleSetPage;
@@ -192,6 +196,8 @@ QWidget* TProjMan::PageFrame(int code) const {
         return StyleSetPage;
     case kPageNavigation:
         return NavigationPage;
+    case kPageLegend:
+        return LegendPage;
     default:
         return nullptr;
     }
@@ -234,6 +240,18 @@ void TProjMan::ShowPage(int code) {
         m_lastInformationPage = code;
     else
         m_lastComponentsPage = code;
+    if (code == kPageLegend) {
+        // Each visit starts from what the project holds: the style set page's changes are
+        // written first, and a legend page of an earlier visit is written back and replaced.
+        if (StyleSetPage)
+            StyleSetPage->SaveStyleSet();
+        SaveLegendPage();
+        LegendPage = new TDlgLeg(this, ProjectFile, "legend", StyleSetOfProject(ProjectFile));
+        LegendPage->refit = [this] {
+            if (LegendPage)
+                PlacePage(LegendPage);
+        };
+    }
     QWidget* page = PageFrame(code);
     if (page == nullptr) {
         switch (code) {
@@ -307,7 +325,8 @@ void TProjMan::PlacePage(QWidget* page) {
     ScaleControl(page);
     const int code = m_currentPage;
     const bool ownSize =
-        code == kPageProjection || code == kPageLayers || code == kPageFiles || code == kPageTemplate || code == kPageStyleSet;
+        code == kPageProjection || code == kPageLayers || code == kPageFiles || code == kPageTemplate || code == kPageStyleSet ||
+        code == kPageLegend;
     const int pageWidth = ownSize ? page->width() : ScaledPixels(kSmallPageWidth);
     const int pageHeight =
         ownSize ? page->height() : ScaledPixels(kSmallPageHeight) - ScaledPixels(kPagesTop);
@@ -320,6 +339,15 @@ void TProjMan::PlacePage(QWidget* page) {
     page->show();
     if (Refit)
         Refit();
+}
+
+void TProjMan::SaveLegendPage() {
+    if (!LegendPage)
+        return;
+    LegendPage->TakeFontFlags();
+    LegendPage->Legend().SaveToIni(ProjectFile, "legend");
+    delete LegendPage;
+    LegendPage = nullptr;
 }
 
 void TProjMan::OnOK() {

@@ -11,6 +11,7 @@ class TDataOpt;
 class TDlgExt;
 class TDlgFlist;
 class TDlgGaz;
+class TDlgLeg;
 class TDlgUnits;
 class TKTdlg;
 class TLayMan;
@@ -33,6 +34,7 @@ enum ProjectManagerPage : int {
     kPageStyleSet = 12,
     kPageNavigation = 13,
     kPageFiles = 14,
+    kPageLegend = 15,
     kPageTemplate = 16,
 };
 
@@ -81,8 +83,12 @@ public:
     TProjTemplate* TemplatePage = nullptr;
     TStyles* StyleSetPage = nullptr;
     TDlgGaz* NavigationPage = nullptr;
+    TDlgLeg* LegendPage = nullptr;
 
 private:
+    // Writes the legend page into the project's section "legend" and frees it.
+    void SaveLegendPage();
+
     int m_projectKind = 0;
     int m_lastInformationPage = kPageDescription;
     int m_lastComponentsPage = kPageLayers;

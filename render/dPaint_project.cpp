@@ -6,6 +6,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nUtils.h"
 #include "data/nIniFile.h"
+#include "layout/nFurniture.h"
 #include "layout/nMeta98.h"
 #include "platform/Screen.h"
 #include "render/ProjectFile.h"
@@ -161,6 +162,12 @@ void DrawProject(platform::DeviceContext& dc, const std::string& projectFile,
                                    afterLayer))
                 InformUser("Redraw failed [4]");
         }
+    }
+    if (furnitureMode == 1 || furnitureMode == kFurnitureOnly) {
+        DrawProjectFurniture(dc, projectFile, rect, scale, pixelsPerMM, furnitureMode);
+    } else if (furnitureMode == 2) {
+        DrawProjectFurniture(dc, projectFile, PageSheet.lastPageRect, scale, PageSheet.pixelsPerMm,
+                             furnitureMode);
     }
     SetBaseClipRect(nullptr);
     RestoreBaseClip(dc);

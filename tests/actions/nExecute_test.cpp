@@ -9,7 +9,9 @@
 #include "app/nMapPanel.h"
 #include "base/nKTdlg.h"
 #include "live/TliveLay.h"
+#include "platform/EnhancedMetafile.h"
 #include "platform/MessageService.h"
+#include "platform/Profile.h"
 #include "project/nManage.h"
 #include "styles/nLstStLT.h"
 #include "styles/nStyles.h"
@@ -26,6 +28,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -289,12 +292,43 @@ TEST_F(ExecuteTest, UnknownWordsAndRestoreChangeNothing) {
 }
 
 TEST_F(ExecuteTest, WordsWhoseWorkTheProgramCannotDoFailTheSection) {
-    for (const char* word : {"print", "save legend"}) {
+    for (const char* word : {"print"}) {
         std::string error;
         EXPECT_FALSE(Run(std::string("command=") + word, &error)) << word;
         EXPECT_EQ(error, std::string("the command \"") + word +
                              "\" cannot be carried out by this version of the program");
     }
+}
+
+// The project's legend goes to the named metafile, drawn with the project's style set; a
+// target that cannot be written fails the section with its name.
+TEST_F(ExecuteTest, SaveLegendWritesTheProjectsLegendAsAMetafile) {
+    const std::string styles = Maps() + "legend.stl";
+    {
+        TStyleRec style;
+        DefaultStyle(0, style);
+        std::ofstream(styles, std::ios::binary)
+            .write(reinterpret_cast<const char*>(style.bytes.data()), kStyleRecordOnly);
+    }
+    platform::WritePrivateProfileString("map", "style set", styles, m_frame->projectFile);
+    platform::WritePrivateProfileString("legend", "items", "2", m_frame->projectFile);
+    platform::WritePrivateProfileString("legend", "item 1", "line,0,Roads", m_frame->projectFile);
+    platform::WritePrivateProfileString("legend", "item 2", "point,0,Wells", m_frame->projectFile);
+    platform::WritePrivateProfileString("legend", "width", "50", m_frame->projectFile);
+    FlushIniCache();
+    const std::string target = Maps() + "legend.emf";
+    ASSERT_TRUE(Run("command=save legend\nfilename=" + target));
+    platform::EnhancedMetafile emf;
+    std::string message;
+    ASSERT_TRUE(emf.LoadFromFile(target, message)) << message;
+    EXPECT_EQ(emf.HundredthMmWidth(), 5000);
+    // Margins of 2.5 mm, two items of 7.2 mm and the gap after the point item.
+    EXPECT_EQ(emf.HundredthMmHeight(), 100 * (2.5 + 7.2 + 7.2 + 3 + 2.5));
+    EXPECT_EQ(platform::GetPrivateProfileString("legend", "margin", "", m_frame->projectFile), "2.500000");
+
+    std::string error;
+    EXPECT_FALSE(Run("command=save legend\nfilename=" + Maps() + "missing/legend.emf", &error));
+    EXPECT_NE(error.find("legend.emf"), std::string::npos) << error;
 }
 
 TEST_F(ExecuteTest, CommandsOfAnotherProgramWriteOnlyInsideTheirFolders) {

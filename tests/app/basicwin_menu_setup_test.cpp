@@ -32,6 +32,7 @@ TEST_F(MainMenuTest, SystemSetUpItemsOpenSetUpAtTheirPage) {
                                                         {"ToolColumn", "Tool column"},
                                                         {"StylesLibrary", "Styles library"},
                                                         {"EditDefaultStyleSet", "Default style set"},
+                                                        {"EditDefaultLegend", "Default legend"},
                                                         {"EditSymbolSets", "Symbols"},
                                                         {"EditDefaultProjection", "Default projection"}};
     std::ofstream(ConfigFolder + "projections.ini") << "[datums]\ndatums=1\n[datum 1]\nname=WGS84\nlocation=Global\n";

@@ -47,7 +47,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"SaveVectorPolygonsAsDRAFile", "Tpolymake (map command 1014, kind 8)"},
     {"Print", "Print2Click (ShowPagePrintDialog, the print dialog)"},
     {"PrintPreview", "Print2Click (the page preview)"},
-    {"EditDefaultLegend", "the legend editor TDlgLeg (Set up page 9)"},
     {"Printing", "the page-template manager TDlgSheets (Set up page 6)"},
     {"ScreenCalibration", "the screen calibration"},
     {"MaterialsLibrary", "the surface tool"},

@@ -122,6 +122,29 @@ TEST_F(FilterEditorTest, GradedTypesAreListedAsSamples) {
     EXPECT_NE(solid, row(1));
 }
 
+// With colours a band's sample cell is filled with its colour; graded, its right half shades
+// towards the halfway blends with the bands below (at the bottom) and above (at the top).
+TEST_F(FilterEditorTest, ColourSamplesShowTheBandAndWhenGradedItsNeighbours) {
+    TdataRead reader;
+    ASSERT_TRUE(reader.Open(MakePlaces()));
+    Link("COUNT", "integer");
+    TDlgFilter dialog(nullptr, project, "Map-layer 1", "", &reader);
+    dialog.LoadFilter(filter);
+    dialog.SetColours(true);
+    const auto draw = [&dialog](TDC& dc, int row, const TRect& r, int state) {
+        dialog.GridDrawSample(dc, row, r, state);
+    };
+    // Row 1 shows the highest band (grey 191), row 2 the band below it (grey 128).
+    const QImage top = OwnerDrawnRowImage(draw, 1, 90, 32, 0);
+    EXPECT_GT(testsupport::CountColour(top, QColor(191, 191, 191), 0, 0, 89, 31), 2500);
+    dialog.SetGraded(true);
+    const QImage graded = OwnerDrawnRowImage(draw, 2, 90, 32, 0);
+    EXPECT_GT(testsupport::CountColour(graded, QColor(128, 128, 128), 0, 0, 44, 31), 1300) << "the left half";
+    EXPECT_NEAR(qRed(graded.pixel(80, 31)), (128 + 64) / 2, 2) << "towards the band below";
+    EXPECT_NEAR(qRed(graded.pixel(80, 0)), (128 + 191) / 2, 2) << "towards the band above";
+    EXPECT_NEAR(qRed(graded.pixel(80, 16)), 128, 3) << "the band's own colour at the middle";
+}
+
 TEST_F(FilterEditorTest, StoredBandValuesAndCaptionsSurviveLoadingAndSaving) {
     TdataRead reader;
     ASSERT_TRUE(reader.Open(MakePlaces()));

@@ -3,6 +3,7 @@
 
 #include "app/nScriptTool.h"
 #include "base/bPolyIni.h"
+#include "layout/nDlgLeg.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "prefs/nPrefer.h"
@@ -66,6 +67,20 @@ TEST_F(SetUpFormTest, TabsCarryTheirPageNumbersAndRestoreShowsOnlyOnThePreferenc
     form.ShowPage(2);
     EXPECT_EQ(form.PageWidget(2), nullptr);
     EXPECT_TRUE(form.PageWidget(4)->isHidden());
+}
+
+// The default legend page edits section "legend" of the configuration file, written when the
+// page is left.
+TEST_F(SetUpFormTest, TheDefaultLegendIsWrittenWhenItsPageIsLeft) {
+    TbPrefer form(nullptr, m_file);
+    form.ShowPage(9);
+    auto* legend = dynamic_cast<TDlgLeg*>(form.PageWidget(9));
+    ASSERT_NE(legend, nullptr);
+    legend->NewItem(LegendLine);
+    EXPECT_EQ(platform::GetPrivateProfileString("legend", "items", "", m_file), "");
+    form.ShowPage(0);
+    EXPECT_EQ(platform::GetPrivateProfileString("legend", "items", "", m_file), "1");
+    EXPECT_EQ(platform::GetPrivateProfileString("legend", "margin", "", m_file), "2.500000");
 }
 
 // The tool column writes its list when the page is left, and on OK; closing the form another

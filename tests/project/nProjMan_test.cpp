@@ -3,6 +3,7 @@
 
 #include "app/nMapFrame.h"
 #include "base/OwnerDrawItems.h"
+#include "layout/nDlgLeg.h"
 #include "links/nDataOpt.h"
 #include "live/TliveLay.h"
 #include "live/nUndo.h"
@@ -85,12 +86,16 @@ TEST(ProjectManagerTabs, PagesOfEachGroupByProjectKind) {
          0,
          {{11, "Layers"},
           {12, "Project style set"},
+          {15, "Project legend"},
           {13, "Navigation"},
           {16, "Page template"},
           {14, "Files"}}},
         {"page information", 0, 4, {{1, "Description"}, {4, "Units"}}},
-        {"page components", 1, 4, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
-        {"other kind components", 1, 5, {{11, "Layers"}, {12, "Project style set"}, {14, "Files"}}},
+        {"page components", 1, 4, {{11, "Layers"}, {12, "Project style set"}, {15, "Project legend"}, {14, "Files"}}},
+        {"other kind components",
+         1,
+         5,
+         {{11, "Layers"}, {12, "Project style set"}, {15, "Project legend"}, {14, "Files"}}},
         {"other kind information",
          0,
          5,
@@ -290,6 +295,27 @@ TEST_F(ProjectManagerTest, TheProjectStyleSetPageEditsTheProjectsSet) {
     const std::vector<TprojectManagerTab> tabs = ProjectManagerTabs(1, 0);
     EXPECT_TRUE(
         std::none_of(tabs.begin(), tabs.end(), [](const TprojectManagerTab& tab) { return tab.code == 12; }));
+}
+
+// The legend page edits the project's section "legend"; leaving it and coming back writes the
+// legend of the earlier visit first, so the new page starts from it.
+TEST_F(ProjectManagerTest, TheLegendPageWritesTheProjectsLegend) {
+    Run([this](TKTdlg* shell, TProjMan* manager) {
+        manager->Tabs2->setCurrentIndex(manager->Tabs2->IndexOfTabTag(kPageLegend));
+        ASSERT_EQ(manager->CurrentPage(), kPageLegend);
+        ASSERT_NE(manager->LegendPage, nullptr);
+        manager->LegendPage->NewItem(LegendPoint);
+        manager->Tabs2->setCurrentIndex(manager->Tabs2->IndexOfTabTag(kPageLayers));
+        manager->Tabs2->setCurrentIndex(manager->Tabs2->IndexOfTabTag(kPageLegend));
+        ASSERT_NE(manager->LegendPage, nullptr);
+        EXPECT_EQ(manager->LegendPage->Legend().items.size(), 1u) << "the earlier visit was written";
+        EXPECT_EQ(platform::GetPrivateProfileString("legend", "items", "", m_frame->workingCopy), "1");
+        manager->LegendPage->NewItem(LegendLine);
+        shell->OKBut->click();
+    });
+    EXPECT_EQ(platform::GetPrivateProfileString("legend", "items", "", m_frame->workingCopy), "2");
+    EXPECT_EQ(platform::GetPrivateProfileString("legend", "item 2", "", m_frame->workingCopy).rfind("line,0,", 0),
+              0u);
 }
 
 TEST_F(ProjectManagerTest, DescriptionPageLooksAsBefore) {
