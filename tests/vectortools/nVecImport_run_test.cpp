@@ -6,6 +6,7 @@
 #include "base/bbase.h"
 #include "base/npWait.h"
 #include "data/nDataRead.h"
+#include "formats/niReadNTF.h"
 #include "platform/KeyState.h"
 #include "platform/Mounts.h"
 #include "surface/nVecDecimal.h"
@@ -710,6 +711,31 @@ TEST_F(WizardRun, NtfImportReadsThroughThePagesReaderWithItsSelection) {
     EXPECT_FALSE(FileIsThere(m_folder.file("none.dra")));
 }
 
+// Boundary-Line data: only the polygons are written, not the links they are made of.
+TEST_F(WizardRun, NtfBoundaryImportWritesOnlyItsPolygons) {
+    const std::string source = m_folder.write("boundary.ntf", testsupport::BoundaryLine(2001));
+    std::set<uint8_t> kindsInFile;
+    {
+        TreadNTF reader;
+        ASSERT_TRUE(reader.OpenFile(source));
+        for (gobRecPtr obj = NewObjectRecord(); reader.ReadObject(obj.get());)
+            kindsInFile.insert(obj->kind);
+    }
+    ASSERT_GT(kindsInFile.size(), 1u) << "the file holds more than polygons";
+    auto wizard = std::make_unique<TvecImport>(FileTypeNtf, false);
+    wizard->ShowStep(1);
+    wizard->SourcePage->UseSourceFile(source);
+    wizard->NextButtonClick();
+    wizard->NtfPage->Button1Click();
+    wizard->NextButtonClick();
+    const std::string target = m_folder.file("boundary.dra");
+    wizard->TargetPage->TargetFile = target;
+    wizard->TargetPage->PreviewBox->setChecked(false);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    wizard->NextButtonClick();
+    EXPECT_EQ(Kinds(target), std::vector<uint8_t>{ObjectPolygon});
+}
+
 // A VectorMap tile: its extent is the tile's, so a member outside it is dropped.
 TEST_F(WizardRun, VectorMapImportKeepsTheMembersOfItsTile) {
     const auto road = [](const std::string& coordinates) {
@@ -825,6 +851,13 @@ TEST_F(WizardRun, ExportsReadBackThroughTheReferenceReaders) {
         ASSERT_EQ(features.size(), row.kinds.size());
         for (size_t i = 0; i < features.size(); ++i)
             EXPECT_EQ(features[i].wkt.rfind(row.kinds[i], 0), 0u) << features[i].wkt;
+        if (row.code == FileTypeKml)
+            continue;
+        // The import of the same file finds as many objects as GDAL does.
+        const std::string back = m_folder.file(std::string("peer_") + FileTypeExtension(row.code) + ".dra");
+        platform::SetNextMessageAnswer(platform::AnswerNo);
+        Wizard(row.code, false, target, back)->NextButtonClick();
+        EXPECT_EQ(ReadObjects(back).size(), features.size());
     }
 
     // A shapefile with its table, written to a network share and moved there with its companions.
