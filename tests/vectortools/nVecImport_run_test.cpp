@@ -736,6 +736,34 @@ TEST_F(WizardRun, NtfBoundaryImportWritesOnlyItsPolygons) {
     EXPECT_EQ(Kinds(target), std::vector<uint8_t>{ObjectPolygon});
 }
 
+// County boundaries are turned into polygons also when the output is previewed first.
+TEST_F(WizardRun, TigerCountyImportWithPreviewSavesPolygons) {
+    using namespace foreignfiles;
+    std::string chains;
+    const double corners[][2] = {{-90, 40}, {-89, 40}, {-89, 41}, {-90, 41}, {-90, 40}};
+    for (int i = 0; i < 4; ++i) {
+        Tchain chain{std::to_string(i + 1), "", "F1"};
+        chain.countyRight = "003";
+        chain.startX = corners[i][0];
+        chain.startY = corners[i][1];
+        chain.endX = corners[i + 1][0];
+        chain.endY = corners[i + 1][1];
+        chains += Rt1(chain);
+    }
+    const std::string target = m_folder.file("county.dra");
+    auto wizard = Wizard(FileTypeTigerLine, false, m_folder.write("county.rt1", chains), target, true);
+    wizard->TigerPage->County->setChecked(true);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    wizard->NextButtonClick();
+    EXPECT_FALSE(FileIsThere(target)) << "nothing is saved before Confirm save";
+    ASSERT_EQ(wizard->NextButton->text(), "Confirm save");
+    wizard->NextButtonClick();
+    const std::vector<uint8_t> kinds = Kinds(target);
+    ASSERT_FALSE(kinds.empty());
+    for (uint8_t kind : kinds)
+        EXPECT_EQ(kind, ObjectPolygon);
+}
+
 // A VectorMap tile: its extent is the tile's, so a member outside it is dropped.
 TEST_F(WizardRun, VectorMapImportKeepsTheMembersOfItsTile) {
     const auto road = [](const std::string& coordinates) {
