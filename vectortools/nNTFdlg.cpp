@@ -109,6 +109,22 @@ TNTFdlg::TNTFdlg(QWidget* parent) : QFrame(parent), m_converter(std::make_unique
 
 TNTFdlg::~TNTFdlg() = default;
 
+TreadNTF& TNTFdlg::RenewReader() {
+    m_converter->CloseFile();
+    auto reader = std::make_unique<TreadNTF>();
+    reader->attributeTextMode = m_converter->attributeTextMode;
+    reader->postcodeAsId = m_converter->postcodeAsId;
+    reader->keepFeatureCodes = m_converter->keepFeatureCodes;
+    reader->SetFeatureFilter(SelectedFeatures());
+    m_converter = std::move(reader);
+    // The page's labels stay those of the file shown; a new file opens the new reader again.
+    return *m_converter;
+}
+
+void TNTFdlg::CloseReader() {
+    m_converter->CloseFile();
+}
+
 int TNTFdlg::Product() const {
     return m_converter->product;
 }

@@ -35,6 +35,12 @@ public:
     int Product() const;
     // The button enabled only while features are selected (the wizard's next-step button).
     void SetOutsideButton(QPushButton* button) { m_outsideButton = button; }
+    // The page's reader for an import: the old one closed and replaced by a new reader that
+    // keeps its feature-naming settings and reads whole files, with the page's selection as its
+    // feature filter. The page keeps it, so that it lives between runs.
+    TreadNTF& RenewReader();
+    // Closes the page's reader after an import.
+    void CloseReader();
     // How many times a file was opened (a file shown again is not re-read).
     int FilesOpened() const { return m_filesOpened; }
 

@@ -23,6 +23,7 @@
 #include <QRadioButton>
 
 #include <fstream>
+#include <set>
 
 namespace {
 
@@ -122,6 +123,19 @@ bool TVecData::Rebind(const std::string& file, const std::string& table, const s
         return false;
     m_table->SelectTable(table);
     FillColumnList(Columns, *m_table);
+    return true;
+}
+
+bool TVecData::RebindToFile(const std::string& file) {
+    std::set<QString> selected;
+    for (int i = 0; i < Columns->count(); ++i)
+        if (Columns->item(i)->isSelected())
+            selected.insert(Columns->item(i)->text());
+    const std::string link = m_linkColumn;
+    if (!Rebind(file, std::string(), link))
+        return false;
+    for (int i = 0; i < Columns->count(); ++i)
+        Columns->item(i)->setSelected(selected.count(Columns->item(i)->text()) > 0);
     return true;
 }
 

@@ -44,6 +44,9 @@ public:
     // Opens the page's table reader on another data file and lists its columns; false when it
     // does not open.
     bool Rebind(const std::string& file, const std::string& table, const std::string& linkColumn);
+    // The same on another dBase file with the same link column, the columns of the same names
+    // selected again; false when it does not open.
+    bool RebindToFile(const std::string& file);
     // The records of the table whose link column holds the IDs of the drawing's objects of the
     // kind (0: every object) into the work table, with the link column and the selected
     // columns. False when nothing was written.

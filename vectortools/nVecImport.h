@@ -201,6 +201,9 @@ public:
     // The target is `Tstep::TargetName`, which the preview step shows.
     std::string OutputName;
     bool TableMade = false;
+    // A DXF import writes the attribute values of its entities into a table beside the output
+    // ("Save attributes to database", where the file defines attributes).
+    bool DxfTable = false;
     bool Batch = false;
     bool ReadError = false;
     // The last run was refused by the extents check: nothing was written.

@@ -5,13 +5,16 @@
 
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "data/nDataRead.h"
 #include "formats/nGmlDlg.h"
 #include "formats/niKml.h"
 #include "formats/niReadBNA.h"
 #include "formats/niReadDLG.h"
+#include "formats/niReadDXF.h"
 #include "formats/niReadE00.h"
 #include "formats/niReadGML.h"
 #include "formats/niReadLULC.h"
+#include "formats/niReadNTF.h"
 #include "formats/niReadTGR.h"
 #include "formats/niReadXY.h"
 #include "formats/niVectorMap.h"
@@ -22,6 +25,7 @@
 #include "surface/nVecImport2.h"
 #include "vector/nVector.h"
 #include "vectortools/LinePolygonRoutines.h"
+#include "vectortools/nNTFdlg.h"
 #include "vectortools/nVecExport.h"
 #include "vectortools/nVecPoints.h"
 
@@ -32,6 +36,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -72,6 +77,47 @@ void MultiplyObject(gobRec* obj, double factor) {
         Real48(Real48::FromBytes(obj->params.data()).ToDouble() * factor).ToBytes(obj->params.data());
 }
 
+// The kind of the first object of the drawing file that has vertices enough for its kind; 0 when
+// there is none.
+int FirstObjectKind(const std::string& drawing) {
+    Tvector file;
+    if (!file.Open(drawing))
+        return 0;
+    for (gobRecPtr obj = NewObjectRecord(); file.ReadObject(obj.get());) {
+        const int needed = obj->kind == ObjectLine ? 2 : obj->kind == ObjectPolygon ? 4 : 1;
+        if (obj->count >= needed)
+            return obj->kind;
+    }
+    return 0;
+}
+
+// The work table of a DXF import: "ID" and every attribute name, text columns of width 30; a
+// name met again (or the same once cut to a dBase column name) is one column. `columns` gives
+// each attribute's column; false when the table could not be made.
+bool MakeDxfWorkTable(const std::string& workTable, const std::vector<std::string>& names,
+                      nDataRead::TdataRead& table, std::vector<int>& columns) {
+    std::string fieldList = "ID,30,C,0\r\n";
+    std::set<std::string> made{"ID"};
+    std::vector<std::string> columnNames;
+    for (const std::string& name : names) {
+        std::string column = UpperText(name.substr(0, std::min<size_t>(name.size(), 10)));
+        columnNames.push_back(column);
+        if (column.empty() || !made.insert(column).second)
+            continue;
+        fieldList += column + ",30,C,0\r\n";
+    }
+    const std::string definition = TempFolder() + "def.txt";
+    const bool created =
+        platform::ReplaceFileContent(definition, fieldList) && CreateDataTable(workTable, "", definition);
+    platform::RemoveFile(definition);
+    if (!created || !table.Open(workTable))
+        return false;
+    columns.clear();
+    for (const std::string& column : columnNames)
+        columns.push_back(column.empty() ? -1 : table.ColumnIndex(column));
+    return true;
+}
+
 } // namespace
 
 struct TvecImport::Trun {
@@ -93,8 +139,17 @@ struct TvecImport::Trun {
     std::unique_ptr<Treadxy> xy;
     std::unique_ptr<TreadBNA> bna;
     std::unique_ptr<niKml::TkmlWrite> kml;
+    // The DXF writer of a DXF target, with the page's layers and arrow text height.
+    std::unique_ptr<TreadDXF> dxf;
     bool writeFailed = false;
     std::vector<std::pair<std::string, int>> features;
+    // The NTF page's reader, and whether its product takes only polygons.
+    TreadNTF* ntf = nullptr;
+    bool ntfPolygonsOnly = false;
+    // A DXF import's work table, open for appending, and the column of each attribute.
+    std::unique_ptr<nDataRead::TdataRead> dxfTable;
+    std::vector<int> dxfColumns;
+    bool tableFailed = false;
 };
 
 bool TvecImport::DxfFeatureFilter(gobRec* obj) {
@@ -142,9 +197,12 @@ bool TvecImport::PassObject(gobRec* obj) {
     if (run.preview)
         DrawPreviewObject(*obj);
     bool written = true;
-    if (TargetCode == FileTypeDxf && FeaturePage)
-        written = run.output->WriteObjectOnLayer(obj, FeaturePage->LayerNameOf(*obj));
-    else if (run.xy)
+    if (run.ntfPolygonsOnly)
+        written = obj->kind == ObjectPolygon && run.output->WriteObject(obj);
+    else if (run.dxf) {
+        run.dxf->WriteEntity(obj, FeaturePage ? FeaturePage->LayerNameOf(*obj) : std::string("0"));
+        written = !run.dxf->WriteFailed();
+    } else if (run.xy)
         run.xy->WriteObject(obj);
     else if (run.bna)
         run.bna->WriteObject(obj);
@@ -154,6 +212,18 @@ bool TvecImport::PassObject(gobRec* obj) {
         written = run.output->WriteObject(obj);
     if (written)
         ++ObjectsWritten;
+    if (written && run.dxfTable) {
+        // One record per object written: its ID, and the values of the entity's attributes.
+        nDataRead::TdataRead& table = *run.dxfTable;
+        const int32_t record = table.AppendRecord();
+        bool stored = record >= 0 && table.SetText(0, record, GetObjectString(obj->id));
+        const std::vector<std::string>& values = static_cast<TreadDXF*>(run.reader)->attributeValues;
+        for (size_t i = 0; stored && i < values.size() && i < run.dxfColumns.size(); ++i) {
+            if (run.dxfColumns[i] > 0 && !values[i].empty())
+                stored = table.SetText(run.dxfColumns[i], record, values[i]);
+        }
+        run.tableFailed = run.tableFailed || !stored;
+    }
     return written;
 }
 
@@ -222,6 +292,28 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
         }
         run.points = true;
         break;
+    case FileTypeDxf: {
+        auto dxf = std::make_unique<TreadDXF>();
+        if (FeatureInPage) {
+            run.features = FeatureInPage->SelectedFeatureTypes();
+            dxf->ignoreHeaderExtents = FeatureInPage->IgnoreBoundingBox->isChecked();
+        }
+        run.ownReader = std::move(dxf);
+        run.reader = run.ownReader.get();
+        opened = run.reader->OpenFile(source);
+        if (!opened)
+            break;
+        run.reader->GetExtents(run.xmin, run.ymin, run.xmax, run.ymax);
+        if (DxfTable) {
+            run.dxfTable = std::make_unique<nDataRead::TdataRead>();
+            if (MakeDxfWorkTable(run.workTable, static_cast<TreadDXF*>(run.reader)->attributeTags,
+                                 *run.dxfTable, run.dxfColumns))
+                TableMade = true;
+            else
+                run.dxfTable.reset();
+        }
+        break;
+    }
     case FileTypeArcInfoExport:
     case FileTypeDigitalLineGraph:
     case FileTypeLandUse:
@@ -259,6 +351,22 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
                 run.reader->GetExtents(run.xmin, run.ymin, run.xmax, run.ymax);
         }
         break;
+    case FileTypeNtf:
+        if (NtfPage) {
+            run.ntf = &NtfPage->RenewReader();
+            run.reader = run.ntf;
+            opened = run.reader->OpenFile(source);
+            if (opened) {
+                run.reader->GetExtents(run.xmin, run.ymin, run.xmax, run.ymax);
+                run.ntfPolygonsOnly = run.ntf->product == 10;
+            } else {
+                platform::MessageBoxRequest request;
+                request.caption = "Kartolo";
+                request.text = "error encountered";
+                platform::ShowMessageBox(request);
+            }
+        }
+        break;
     case FileTypeVectorMapLocal:
         run.vectorMap = std::make_unique<niVectorMap::TvectorMap>();
         opened = run.vectorMap->Create(source);
@@ -269,18 +377,12 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
         break;
     default:
         run.vector = std::make_unique<Tvector>();
-        if (SourceCode == FileTypeDxf && FeatureInPage) {
-            run.features = FeatureInPage->SelectedFeatureTypes();
-            run.vector->dxfReadingOption = FeatureInPage->IgnoreBoundingBox->isChecked() ? 1 : 0;
-        }
         if (SourceCode == FileTypeMif) {
             run.vector->midTable = run.workTable;
             run.vector->counterIds = MifInPage && MifInPage->NewUniqueId();
         }
         if (SourceCode == FileTypeExport)
             run.vector->SetAttributeTable(run.workTable);
-        if (SourceCode == FileTypeNtf)
-            run.vector->ntfFeatureCodes = false;
         opened = run.vector->Open(source);
         if (opened)
             run.vector->GetExtents(run.xmin, run.ymin, run.xmax, run.ymax);
@@ -343,16 +445,25 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
         break;
     case FileTypeShape:
         output.SetOutputKind(ShapePage ? ShapePage->ObjectType() : 0);
+        // In folder mode each drawing's records come from its own table.
+        if (DataPage && DataPage->ExportSelected() && Batch)
+            DataPage->RebindToFile(WithLastThree(sourceName, "dbf"));
+        // The table holds the records of the kind the shapefile takes, so that record n belongs to
+        // shape n also when that kind is the first object's.
         if (DataPage && DataPage->ExportSelected() &&
-            DataPage->WriteExportTable(source, run.workTable, output.outputKind))
+            DataPage->WriteExportTable(source, run.workTable,
+                                       output.outputKind != 0 ? output.outputKind : FirstObjectKind(source)))
             output.SetAttributeTable(run.workTable);
         break;
     case FileTypeDxf:
+        run.dxf = std::make_unique<TreadDXF>();
         if (FeaturePage) {
             FeaturePage->CollectLayerNames(source);
-            output.dxfOutputLayers.assign(FeaturePage->LayerNames().begin(), FeaturePage->LayerNames().end());
+            run.dxf->layers.assign(FeaturePage->LayerNames().begin(), FeaturePage->LayerNames().end());
         }
-        output.SetDecimals(decimals);
+        if (DecimalPage->TextHeight > 0)
+            run.dxf->arrowTextHeight = DecimalPage->TextHeight;
+        run.dxf->SetDecimals(decimals);
         break;
     case FileTypeMif:
         if (MifPage) {
@@ -418,6 +529,10 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
         created = run.bna->CreateOutput(OutputName);
         if (created)
             run.bna->WriteHeader();
+    } else if (run.dxf) {
+        created = run.dxf->CreateOutput(OutputName);
+        if (created)
+            run.dxf->WriteHeader();
     } else if (TargetCode == FileTypeKml) {
         run.kml = std::make_unique<niKml::TkmlWrite>(OutputName, std::string(),
                                                      std::filesystem::path(target).stem().string());
@@ -453,6 +568,9 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
         } else if (run.reader) {
             read = run.reader->ReadObject(obj.get());
             percent = run.reader->PercentRead();
+            // A drawing's DXF watches Escape as the drawing-file family does.
+            if (SourceCode == FileTypeDxf && VectorEscapeHeld())
+                read = false;
         } else if (run.vectorMap) {
             read = run.vectorMap->ReadObject(obj.get());
         } else {
@@ -481,6 +599,9 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
     } else if (run.bna) {
         run.bna->WriteTrailer();
         closed = run.bna->CloseFile();
+    } else if (run.dxf) {
+        run.dxf->WriteTrailer();
+        closed = run.dxf->CloseFile();
     } else if (run.kml) {
         closed = run.kml->SaveAndClose();
     } else {
@@ -493,6 +614,15 @@ bool TvecImport::RunConversion(const std::string& sourceName, const std::string&
         run.vector->Close();
         if ((SourceCode == FileTypeMif || SourceCode == FileTypeExport) && FileIsThere(run.workTable))
             TableMade = true;
+    }
+    if (run.dxfTable) {
+        run.dxfTable->Close();
+        run.dxfTable.reset();
+        // A table that missed a record would give objects the wrong rows: none is placed.
+        if (run.tableFailed) {
+            TableMade = false;
+            DeleteFileIfThere(run.workTable);
+        }
     }
     if (SourceCode == FileTypeShape && ShapeInPage && ShapeInPage->ReadAttributeTable(run.workTable))
         TableMade = true;

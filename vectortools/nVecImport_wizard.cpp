@@ -218,6 +218,11 @@ void TvecImport::TellTargetAboutTable() {
         table = ShapeInPage->ImportDatabase->isChecked();
     else if (MifInPage)
         table = true;
+    if (FeatureInPage) {
+        DxfTable = FeatureInPage->SaveAttributes->isEnabled() && FeatureInPage->SaveAttributes->isChecked();
+        table = DxfTable;
+        TableMade = TableMade || DxfTable;
+    }
     TargetPage->WritesDbase = table;
     TargetPage->TargetName();
 }

@@ -4,6 +4,7 @@
 #include "base/bbase.h"
 #include "base/npWait.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/GeosReference.h"
 #include "tests/vector/ObjectText.h"
 #include "tests/vectortools/VectorFiles.h"
 
@@ -12,7 +13,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -124,6 +127,71 @@ TEST_F(Junctions, AnAbortLeavesTheDrawingFileAsItWas) {
     ProgressClose();
     EXPECT_EQ(Bytes(file), before);
     EXPECT_FALSE(FileIsThere(m_folder.file("tmp/junction.dra")));
+}
+
+// GEOS as the reference: the vertices the pass marks are the end points of the stretches each
+// polygon's boundary shares with a neighbour's (none of them a ring's first vertex here).
+TEST_F(Junctions, MarkedVerticesAreTheEndsOfTheBoundariesGeosFindsShared) {
+    const std::vector<std::string> rings = {"0 0, 10 0, 10 10, 0 10, 0 0", "20 0, 20 10, 10 10, 10 0, 20 0",
+                                            "20 20, 0 20, 0 10, 10 10, 20 10, 20 20",
+                                            "30 0, 40 0, 40 5, 30 5, 30 0"};
+    std::vector<std::pair<uint8_t, std::string>> shapes;
+    for (const std::string& ring : rings)
+        shapes.push_back({ObjectPolygon, ring});
+    std::vector<std::vector<int>> before;
+    const auto objects = Flag(shapes, before);
+    ASSERT_EQ(objects.size(), rings.size());
+
+    struct Tpoint {
+        double x = 0, y = 0;
+    };
+    testsupport::Geos geos;
+    std::vector<testsupport::Geos::Ptr> boundaries;
+    std::vector<std::vector<Tpoint>> vertices;
+    for (const gobRecPtr& obj : objects) {
+        std::vector<Tpoint> ring;
+        for (const gobNodeRec* node = obj->first.get(); node; node = node->next.get())
+            ring.push_back({node->x.ToDouble(), node->y.ToDouble()});
+        vertices.push_back(ring);
+        auto polygon = geos.Polygon(std::vector<std::vector<Tpoint>>{ring});
+        ASSERT_TRUE(polygon);
+        boundaries.push_back(geos.Boundary(polygon.get()));
+    }
+    GEOSContextHandle_t handle = geos.Handle();
+    for (size_t p = 0; p < objects.size(); ++p) {
+        SCOPED_TRACE("polygon " + std::to_string(p));
+        std::set<std::pair<double, double>> ends;
+        for (size_t q = 0; q < objects.size(); ++q) {
+            if (q == p)
+                continue;
+            auto shared = geos.Own(GEOSIntersection_r(handle, boundaries[p].get(), boundaries[q].get()));
+            ASSERT_TRUE(shared);
+            for (int i = 0; i < GEOSGetNumGeometries_r(handle, shared.get()); ++i) {
+                const GEOSGeometry* part = GEOSGetGeometryN_r(handle, shared.get(), i);
+                if (GEOSGeomTypeId_r(handle, part) == GEOS_POINT)
+                    continue; // a corner in common is no shared stretch
+                auto merged = geos.Own(GEOSLineMerge_r(handle, part));
+                for (int j = 0; j < GEOSGetNumGeometries_r(handle, merged.get()); ++j) {
+                    const GEOSGeometry* line = GEOSGetGeometryN_r(handle, merged.get(), j);
+                    for (const bool start : {true, false}) {
+                        const auto end = geos.Own(start ? GEOSGeomGetStartPoint_r(handle, line)
+                                                        : GEOSGeomGetEndPoint_r(handle, line));
+                        double x = 0, y = 0;
+                        GEOSGeomGetX_r(handle, end.get(), &x);
+                        GEOSGeomGetY_r(handle, end.get(), &y);
+                        ends.insert({x, y});
+                    }
+                }
+            }
+        }
+        std::set<std::pair<double, double>> marked;
+        const std::set<int> already(before[p].begin(), before[p].end());
+        for (int index : Kept(*objects[p]))
+            if (already.count(index) == 0)
+                marked.insert(
+                    {vertices[p][static_cast<size_t>(index)].x, vertices[p][static_cast<size_t>(index)].y});
+        EXPECT_EQ(marked, ends);
+    }
 }
 
 TEST_F(Junctions, EdgeSharedWithTakesEitherDirectionAndNoTolerance) {

@@ -5,6 +5,9 @@
 
 #include "base/bbase.h"
 #include "base/npWait.h"
+#include "data/nDataRead.h"
+#include "formats/niReadNTF.h"
+#include "platform/KeyState.h"
 #include "platform/Mounts.h"
 #include "surface/nVecDecimal.h"
 #include "surface/nVecImport1.h"
@@ -12,15 +15,23 @@
 #include "tests/support/DialogFixture.h"
 #include "tests/support/ForeignVectorFiles.h"
 #include "tests/support/ImageCompare.h"
+#include "tests/support/MdbFixture.h"
+#include "tests/support/NtfFixture.h"
+#include "tests/support/OgrTool.h"
+#include "tests/support/WorkbookFixtures.h"
 #include "tests/vector/ObjectText.h"
 #include "tests/vectortools/VectorFiles.h"
 #include "vector/nVector.h"
+#include "vectortools/nNTFdlg.h"
 #include "vectortools/nVecExport.h"
+#include "vectortools/nVecPoints.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -29,6 +40,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -55,6 +69,95 @@ size_t Occurrences(const std::string& text, const std::string& part) {
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
         ++count;
     return count;
+}
+
+// A dBase table of text columns ("NAME,20" each) with the rows given.
+void WriteTable(const std::string& file, const std::vector<std::string>& columns,
+                const std::vector<std::vector<std::string>>& rows) {
+    std::string fields;
+    for (const std::string& column : columns)
+        fields += column + ",20,C,0\r\n";
+    const std::string definition = file + ".def";
+    std::ofstream(definition, std::ios::binary) << fields;
+    ASSERT_TRUE(CreateDataTable(file, "", definition));
+    std::filesystem::remove(definition);
+    nDataRead::TdataRead table;
+    ASSERT_TRUE(table.Open(file));
+    for (const auto& row : rows) {
+        const int32_t record = table.AppendRecord();
+        ASSERT_GE(record, 0);
+        for (size_t column = 0; column < row.size(); ++column)
+            ASSERT_TRUE(table.SetText(static_cast<int>(column), record, row[column]));
+    }
+}
+
+// Every record of a table as its column names and texts.
+std::vector<std::map<std::string, std::string>> ReadTable(const std::string& file) {
+    std::vector<std::map<std::string, std::string>> records;
+    nDataRead::TdataRead table;
+    if (!table.Open(file))
+        return records;
+    for (int32_t record = 0; record < table.RecordCount(); ++record) {
+        std::map<std::string, std::string> fields;
+        for (int column = 0; column < table.ColumnCount(); ++column) {
+            std::string name, text;
+            table.ColumnName(column, name);
+            table.GetText(column, record, text);
+            fields[name] = BasicTrimBlanks(text);
+        }
+        records.push_back(fields);
+    }
+    return records;
+}
+
+std::vector<std::string> ColumnNames(const std::string& file) {
+    std::vector<std::string> names;
+    nDataRead::TdataRead table;
+    if (!table.Open(file))
+        return names;
+    for (int column = 0; column < table.ColumnCount(); ++column) {
+        std::string name;
+        table.ColumnName(column, name);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// The (code, value) pairs of a DXF text.
+std::vector<std::pair<std::string, std::string>> DxfGroups(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> groups;
+    std::istringstream in(text);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value)) {
+        const auto trim = [](std::string& t) {
+            while (!t.empty() && (t.back() == '\r' || t.back() == ' '))
+                t.pop_back();
+            t.erase(0, t.find_first_not_of(' '));
+        };
+        trim(code);
+        trim(value);
+        groups.emplace_back(code, value);
+    }
+    return groups;
+}
+
+// A DXF whose block "TREE" defines the attributes SPECIES and HEIGHT: two inserts of it with
+// their values, and a line that carries none.
+std::string DxfWithAttributes() {
+    const auto insert = [](const char* x, const char* y, const char* species, const char* height) {
+        return std::string("0\nINSERT\n8\nTREES\n66\n1\n2\nTREE\n10\n") + x + "\n20\n" + y +
+               "\n0\nATTRIB\n8\nTREES\n10\n" + x + "\n20\n" + y + "\n40\n1\n1\n" + species +
+               "\n2\nSPECIES\n70\n0\n0\nATTRIB\n8\nTREES\n10\n" + x + "\n20\n" + y + "\n40\n1\n1\n" + height +
+               "\n2\nHEIGHT\n70\n0\n0\nSEQEND\n8\nTREES\n";
+    };
+    return std::string("0\nSECTION\n2\nHEADER\n0\nENDSEC\n0\nSECTION\n2\nBLOCKS\n"
+                       "0\nBLOCK\n8\n0\n2\nTREE\n70\n2\n10\n0\n20\n0\n"
+                       "0\nATTDEF\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\n3\nSpecies\n2\nSPECIES\n70\n0\n"
+                       "0\nATTDEF\n8\n0\n10\n0\n20\n0\n40\n1\n1\n\n3\nHeight\n2\nHEIGHT\n70\n0\n"
+                       "0\nPOINT\n8\nTREES\n10\n0\n20\n0\n0\nENDBLK\n8\n0\n0\nENDSEC\n"
+                       "0\nSECTION\n2\nENTITIES\n") +
+           insert("100", "200", "Oak", "12") + insert("150", "250", "Ash", "8") +
+           "0\nLINE\n8\nROADS\n10\n100\n20\n200\n11\n300\n21\n300\n0\nENDSEC\n0\nEOF\n";
 }
 
 class WizardRun : public testsupport::DialogTest {
@@ -450,6 +553,372 @@ TEST_F(WizardRun, ImportEntryRunsTheWizardModally) {
     EXPECT_EQ(RunImportWizard(FileTypeAtlas), mrOk);
     EXPECT_TRUE(driven);
     EXPECT_EQ(ReadObjects(m_folder.file("pond.dra")).size(), 1u);
+}
+
+// "Save attributes to database": the attribute values of each entity go into a table beside the
+// drawing, one record per object in object order, "ID" first.
+TEST_F(WizardRun, DxfImportSavesTheEntitiesAttributesBesideTheDrawing) {
+    const std::string source = m_folder.write("trees.dxf", DxfWithAttributes());
+    const std::string target = m_folder.file("trees.dra");
+    auto wizard = Wizard(FileTypeDxf, false, source, target);
+    ASSERT_TRUE(wizard->FeatureInPage->SaveAttributes->isEnabled()) << "the file defines attributes";
+    ASSERT_TRUE(wizard->FeatureInPage->SaveAttributes->isChecked());
+    wizard->NextButtonClick();
+    const auto objects = ReadObjects(target);
+    ASSERT_EQ(objects.size(), 3u);
+    EXPECT_EQ(ColumnNames(m_folder.file("trees.dbf")), (std::vector<std::string>{"ID", "SPECIES", "HEIGHT"}));
+    const auto records = ReadTable(m_folder.file("trees.dbf"));
+    ASSERT_EQ(records.size(), objects.size());
+    for (size_t i = 0; i < objects.size(); ++i)
+        EXPECT_EQ(records[i].at("ID"), BasicTrimBlanks(GetObjectString(objects[i]->id))) << i;
+    EXPECT_EQ(records[0].at("SPECIES"), "Oak");
+    EXPECT_EQ(records[0].at("HEIGHT"), "12");
+    EXPECT_EQ(records[1].at("SPECIES"), "Ash");
+    EXPECT_EQ(records[2].at("SPECIES"), "") << "the line carries no attributes";
+    EXPECT_FALSE(FileIsThere(m_folder.file("tmp/vecTemp.dbf")));
+
+    // Unchecked, no table is made.
+    const std::string plain = m_folder.file("plain.dra");
+    auto without = Wizard(FileTypeDxf, false, source, plain);
+    without->FeatureInPage->SaveAttributes->setChecked(false);
+    without->ShowStep(without->TargetStep - 1);
+    without->NextButtonClick();
+    without->TargetPage->TargetFile = plain;
+    without->TargetPage->PreviewBox->setChecked(false);
+    without->NextButtonClick();
+    EXPECT_EQ(ReadObjects(plain).size(), 3u);
+    EXPECT_FALSE(FileIsThere(m_folder.file("plain.dbf")));
+}
+
+// The arrow text height of the decimal page is the height of the text lines below each arrow.
+TEST_F(WizardRun, DxfExportWritesArrowTextsAtThePagesHeight) {
+    const std::string drawing = m_folder.file("gates.dra");
+    {
+        std::vector<gobRecPtr> objects;
+        objects.push_back(Object(ObjectArrow, "0 0, 10 10", "Gate"));
+        WriteObjects(drawing, objects);
+    }
+    const auto textHeight = [&](const std::string& height) {
+        const std::string target = m_folder.file("gates" + height + ".dxf");
+        auto wizard = Wizard(FileTypeDxf, true, drawing, target);
+        if (!height.empty()) {
+            wizard->DecimalPage->TextHeightEdit->setText(QString::fromStdString(height));
+            wizard->DecimalPage->Edit2Change();
+        }
+        wizard->NextButtonClick();
+        const auto groups = DxfGroups(Slurp(target));
+        std::string found = "no text";
+        bool inText = false;
+        std::string text, size;
+        for (const auto& [code, value] : groups) {
+            if (code == "0") {
+                if (inText && text == "Gate")
+                    found = size;
+                inText = value == "TEXT";
+                text.clear();
+                size.clear();
+            } else if (inText && code == "1") {
+                text = value;
+            } else if (inText && code == "40") {
+                size = value;
+            }
+        }
+        return std::strtod(found.c_str(), nullptr);
+    };
+    EXPECT_DOUBLE_EQ(textHeight(""), 10) << "the page's default";
+    EXPECT_DOUBLE_EQ(textHeight("25"), 25);
+}
+
+// In folder mode each drawing's records come from its own table, with the link column and the
+// columns chosen for the first.
+TEST_F(WizardRun, FolderShapefileExportTakesEachDrawingsOwnTable) {
+    const std::string folder = m_folder.path() + "maps/";
+    std::filesystem::create_directories(folder);
+    {
+        std::vector<gobRecPtr> first;
+        first.push_back(Object(ObjectPoint, "1 50", "1"));
+        first.push_back(Object(ObjectPoint, "2 51", "2"));
+        WriteObjects(folder + "a.dra", first);
+        std::vector<gobRecPtr> second;
+        second.push_back(Object(ObjectPoint, "3 52", "1"));
+        WriteObjects(folder + "b.dra", second);
+    }
+    WriteTable(folder + "a.dbf", {"ID", "NAME"}, {{"1", "Ash"}, {"2", "Birch"}});
+    WriteTable(folder + "b.dbf", {"ID", "NAME"}, {{"1", "Cedar"}});
+    auto wizard = std::make_unique<TvecImport>(FileTypeShape, true);
+    wizard->ShowStep(1);
+    wizard->SourcePage->UseSourceFolder(folder);
+    ASSERT_EQ(wizard->SourcePage->Files.size(), 2u);
+    wizard->NextButtonClick();
+    ASSERT_TRUE(wizard->DataPage->Rebind(folder + "a.dbf", "", "ID"));
+    wizard->DataPage->SelectedDatabase->setChecked(true);
+    for (int i = 0; i < wizard->DataPage->Columns->count(); ++i)
+        wizard->DataPage->Columns->item(i)->setSelected(true);
+    while (wizard->CurrentStep() < wizard->TargetStep)
+        wizard->NextButtonClick();
+    wizard->TargetPage->TargetFolder = m_folder.path() + "out";
+    wizard->NextButtonClick();
+    const auto names = [](const std::string& table) {
+        std::vector<std::string> found;
+        for (const auto& record : ReadTable(table))
+            found.push_back(record.count("NAME") ? record.at("NAME") : "no NAME");
+        return found;
+    };
+    EXPECT_EQ(names(m_folder.path() + "out/a.dbf"), (std::vector<std::string>{"Ash", "Birch"}));
+    EXPECT_EQ(names(m_folder.path() + "out/b.dbf"), std::vector<std::string>{"Cedar"});
+    EXPECT_EQ(ReadObjects(m_folder.path() + "out/b.shp").size(), 1u);
+}
+
+// The NTF page's reader, renewed for the run with the page's selection as its filter.
+TEST_F(WizardRun, NtfImportReadsThroughThePagesReaderWithItsSelection) {
+    testsupport::NtfFileBuilder file;
+    file.Volume(2).Database("LAND-LINE.93").FeatureClass(21, "Wells").FeatureClass(49, "Posts");
+    file.Section(415000, 125000).Point(1, 21).Geometry(1, {{1, 1}}).Point(2, 49).Geometry(2, {{2, 2}});
+    const std::string source = m_folder.write("SU12NE.ntf", file.End().Bytes());
+    auto wizard = std::make_unique<TvecImport>(FileTypeNtf, false);
+    wizard->ShowStep(1);
+    wizard->SourcePage->UseSourceFile(source);
+    wizard->NextButtonClick();
+    QListWidget* list = wizard->NtfPage->FeatureList;
+    ASSERT_EQ(list->count(), 2);
+    for (int i = 0; i < list->count(); ++i)
+        list->item(i)->setSelected(list->item(i)->data(Qt::UserRole).toInt() == 21);
+    ASSERT_EQ(wizard->NtfPage->SelectedFeatures(), "21");
+    wizard->NextButtonClick();
+    const std::string target = m_folder.file("wells.dra");
+    wizard->TargetPage->TargetFile = target;
+    wizard->TargetPage->PreviewBox->setChecked(false);
+    wizard->NextButtonClick();
+    EXPECT_FALSE(wizard->ReadError);
+    const auto objects = ReadObjects(target);
+    ASSERT_EQ(objects.size(), 1u) << "only the selected feature";
+    EXPECT_EQ(objects[0]->kind, ObjectPoint);
+
+    // A source that does not read: "error encountered", and the read-error flag.
+    auto broken = std::make_unique<TvecImport>(FileTypeNtf, false);
+    broken->ShowStep(1);
+    broken->SourcePage->UseSourceFile(source);
+    broken->NextButtonClick();
+    broken->NtfPage->Button1Click();
+    broken->NextButtonClick();
+    std::filesystem::remove(source);
+    broken->TargetPage->TargetFile = m_folder.file("none.dra");
+    broken->TargetPage->PreviewBox->setChecked(false);
+    broken->NextButtonClick();
+    EXPECT_TRUE(broken->ReadError);
+    ASSERT_FALSE(platform::RecordedMessages().empty());
+    EXPECT_EQ(platform::RecordedMessages().back().request.text, "error encountered");
+    EXPECT_FALSE(FileIsThere(m_folder.file("none.dra")));
+}
+
+// Boundary-Line data: only the polygons are written, not the links they are made of.
+TEST_F(WizardRun, NtfBoundaryImportWritesOnlyItsPolygons) {
+    const std::string source = m_folder.write("boundary.ntf", testsupport::BoundaryLine(2001));
+    std::set<uint8_t> kindsInFile;
+    {
+        TreadNTF reader;
+        ASSERT_TRUE(reader.OpenFile(source));
+        for (gobRecPtr obj = NewObjectRecord(); reader.ReadObject(obj.get());)
+            kindsInFile.insert(obj->kind);
+    }
+    ASSERT_GT(kindsInFile.size(), 1u) << "the file holds more than polygons";
+    auto wizard = std::make_unique<TvecImport>(FileTypeNtf, false);
+    wizard->ShowStep(1);
+    wizard->SourcePage->UseSourceFile(source);
+    wizard->NextButtonClick();
+    wizard->NtfPage->Button1Click();
+    wizard->NextButtonClick();
+    const std::string target = m_folder.file("boundary.dra");
+    wizard->TargetPage->TargetFile = target;
+    wizard->TargetPage->PreviewBox->setChecked(false);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    wizard->NextButtonClick();
+    EXPECT_EQ(Kinds(target), std::vector<uint8_t>{ObjectPolygon});
+}
+
+// County boundaries are turned into polygons also when the output is previewed first.
+TEST_F(WizardRun, TigerCountyImportWithPreviewSavesPolygons) {
+    using namespace foreignfiles;
+    std::string chains;
+    const double corners[][2] = {{-90, 40}, {-89, 40}, {-89, 41}, {-90, 41}, {-90, 40}};
+    for (int i = 0; i < 4; ++i) {
+        Tchain chain{std::to_string(i + 1), "", "F1"};
+        chain.countyRight = "003";
+        chain.startX = corners[i][0];
+        chain.startY = corners[i][1];
+        chain.endX = corners[i + 1][0];
+        chain.endY = corners[i + 1][1];
+        chains += Rt1(chain);
+    }
+    const std::string target = m_folder.file("county.dra");
+    auto wizard = Wizard(FileTypeTigerLine, false, m_folder.write("county.rt1", chains), target, true);
+    wizard->TigerPage->County->setChecked(true);
+    platform::SetNextMessageAnswer(platform::AnswerNo);
+    wizard->NextButtonClick();
+    EXPECT_FALSE(FileIsThere(target)) << "nothing is saved before Confirm save";
+    ASSERT_EQ(wizard->NextButton->text(), "Confirm save");
+    wizard->NextButtonClick();
+    const std::vector<uint8_t> kinds = Kinds(target);
+    ASSERT_FALSE(kinds.empty());
+    for (uint8_t kind : kinds)
+        EXPECT_EQ(kind, ObjectPolygon);
+}
+
+// A VectorMap tile: its extent is the tile's, so a member outside it is dropped.
+TEST_F(WizardRun, VectorMapImportKeepsTheMembersOfItsTile) {
+    const auto road = [](const std::string& coordinates) {
+        return "<osgb:roadCLineMember><osgb:RoadCLine><osgb:featureCode>15033</osgb:featureCode>"
+               "<osgb:featureDescription>Road</osgb:featureDescription><osgb:polyline><gml:LineString>"
+               "<gml:coordinates>" +
+               coordinates +
+               "</gml:coordinates></gml:LineString></osgb:polyline></osgb:RoadCLine>"
+               "</osgb:roadCLineMember>\n";
+    };
+    const std::string source = m_folder.write(
+        "tile.vml",
+        "<?xml version='1.0' encoding='UTF-8'?>\n<osgb:FeatureCollection "
+        "xmlns:osgb='http://example.org/osgb' "
+        "xmlns:gml='http://www.opengis.net/gml'>\n<osgb:tileExtent><osgb:Rectangle><gml:coordinates>100,200 "
+        "5100,5200</gml:coordinates></osgb:Rectangle></osgb:tileExtent>\n" +
+            road("150,250 300,400") + road("1000,1000 2000,3000") + road("90000,90000 90100,90100") +
+            "</osgb:FeatureCollection>\n");
+    const std::string target = m_folder.file("tile.dra");
+    Wizard(FileTypeVectorMapLocal, false, source, target)->NextButtonClick();
+    const auto objects = ReadObjects(target);
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_DOUBLE_EQ(objects[1]->first->x.ToDouble(), 1000);
+}
+
+// Point tables of a desktop database and of a workbook, through the point-table page.
+TEST_F(WizardRun, AccessAndExcelPointTablesImportAsPointSymbols) {
+    testsupport::MdbTableSpec wells;
+    wells.name = "Wells";
+    wells.columns = {{"ID", 10, 20}, {"X", 7}, {"Y", 7}};
+    wells.rows = {{std::string("w1"), 1.5, 50.5}, {std::string("w2"), 2.0, 51.0}};
+    const std::string mdb = m_folder.write("survey.mdb", testsupport::BuildMdb({wells}));
+    const std::string xls = m_folder.file("survey.xls");
+    const bool haveXls = testsupport::RunWorkbookScript(R"(
+import sys, xlwt
+book = xlwt.Workbook()
+sheet = book.add_sheet("Wells")
+for column, name in enumerate(["ID", "X", "Y"]):
+    sheet.write(0, column, name)
+for row, values in enumerate([("w1", 1.5, 50.5), ("w2", 2.0, 51.0), ("w3", 1.75, 50.25)]):
+    for column, value in enumerate(values):
+        sheet.write(row + 1, column, value)
+book.save(sys.argv[1])
+)",
+                                                        {xls});
+    const struct {
+        const char* label;
+        int32_t code;
+        std::string file;
+        size_t points;
+    } rows[] = {{"Access", FileTypeAccess, mdb, 2}, {"Excel", FileTypeExcel, xls, 3}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        if (row.code == FileTypeExcel && !haveXls) {
+            std::cout << "no python with xlwt: the workbook import is not tried\n";
+            continue;
+        }
+        auto wizard = std::make_unique<TvecImport>(row.code, false);
+        wizard->ShowStep(1);
+        wizard->SourcePage->UseSourceFile(row.file, "Wells");
+        wizard->NextButtonClick();
+        ASSERT_EQ(wizard->PointsPage->XColumn->currentText(), "X");
+        while (wizard->CurrentStep() < wizard->TargetStep)
+            wizard->NextButtonClick();
+        const std::string target = m_folder.file(std::string(row.label) + ".dra");
+        wizard->TargetPage->TargetFile = target;
+        wizard->TargetPage->PreviewBox->setChecked(false);
+        wizard->NextButtonClick();
+        const auto objects = ReadObjects(target);
+        ASSERT_EQ(objects.size(), row.points);
+        EXPECT_EQ(objects[0]->kind, ObjectPoint);
+        EXPECT_DOUBLE_EQ(objects[0]->first->x.ToDouble(), 1.5);
+        EXPECT_DOUBLE_EQ(objects[1]->first->y.ToDouble(), 51.0);
+    }
+}
+
+// With preview, Escape held down ends the reading of a drawing file; what was passed is still
+// saved by "Confirm save".
+TEST_F(WizardRun, EscapeInPreviewEndsTheReadingAndTheOutputIsStillPlaced) {
+    const std::string drawing = Mixed();
+    auto wizard = Wizard(FileTypeKml, true, drawing, m_folder.file("cut.kml"), true);
+    platform::SetKeyDown(platform::KeyEscape, true);
+    wizard->NextButtonClick();
+    platform::ReleaseAllKeys();
+    EXPECT_LT(wizard->ObjectsWritten, 3);
+    EXPECT_EQ(wizard->NextButton->text(), "Confirm save");
+    wizard->NextButtonClick();
+    ASSERT_TRUE(FileIsThere(m_folder.file("cut.kml")));
+    EXPECT_EQ(Occurrences(Slurp(m_folder.file("cut.kml")), "<Placemark>"),
+              static_cast<size_t>(wizard->ObjectsWritten));
+}
+
+// GDAL reads back what each export wrote: its count and kinds of objects, and the attribute
+// table of a shapefile; shapelib finds the moved shapefile's index and table consistent.
+TEST_F(WizardRun, ExportsReadBackThroughTheReferenceReaders) {
+    REQUIRE_OGR_TOOL("ogrinfo");
+    const std::string drawing = Mixed();
+    const struct {
+        const char* label;
+        int32_t code;
+        std::vector<std::string> kinds; // geometry text beginnings, in order
+    } rows[] = {
+        {"KML", FileTypeKml, {"LINESTRING", "POLYGON", "POINT"}},
+        {"MIF", FileTypeMif, {"LINESTRING", "POLYGON", "POINT"}},
+        {"DXF", FileTypeDxf, {"LINESTRING", "LINESTRING", "POINT"}},
+        {"shapefile", FileTypeShape, {"LINESTRING"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string target = m_folder.file(std::string("peer.") + FileTypeExtension(row.code));
+        Wizard(row.code, true, drawing, target)->NextButtonClick();
+        const auto features = testsupport::OgrFeatures(target);
+        ASSERT_EQ(features.size(), row.kinds.size());
+        for (size_t i = 0; i < features.size(); ++i)
+            EXPECT_EQ(features[i].wkt.rfind(row.kinds[i], 0), 0u) << features[i].wkt;
+        if (row.code == FileTypeKml)
+            continue;
+        // The import of the same file finds as many objects as GDAL does.
+        const std::string back = m_folder.file(std::string("peer_") + FileTypeExtension(row.code) + ".dra");
+        platform::SetNextMessageAnswer(platform::AnswerNo);
+        Wizard(row.code, false, target, back)->NextButtonClick();
+        EXPECT_EQ(ReadObjects(back).size(), features.size());
+    }
+
+    // A shapefile with its table, written to a network share and moved there with its companions.
+    WriteTable(m_folder.file("mixed.dbf"), {"ID", "NAME"}, {{"road", "Mill Lane"}, {"well", "Town well"}});
+    const std::string share = m_folder.path() + "share/";
+    std::filesystem::create_directories(share);
+    platform::MountedVolume remote;
+    remote.device = "server:/export";
+    remote.mountPoint = share.substr(0, share.size() - 1);
+    remote.fileSystem = "nfs4";
+    remote.type = platform::DriveType::Remote;
+    platform::MountedVolume local;
+    local.device = "/dev/sda1";
+    local.mountPoint = "/";
+    local.fileSystem = "ext4";
+    local.type = platform::DriveType::Fixed;
+    platform::SetMountedVolumesForTests(std::vector<platform::MountedVolume>{local, remote});
+    auto wizard = Wizard(FileTypeShape, true, drawing, share + "roads.shp");
+    ASSERT_TRUE(wizard->DataPage->Rebind(m_folder.file("mixed.dbf"), "", "ID"));
+    wizard->DataPage->SelectedDatabase->setChecked(true);
+    for (int i = 0; i < wizard->DataPage->Columns->count(); ++i)
+        wizard->DataPage->Columns->item(i)->setSelected(true);
+    wizard->NextButtonClick();
+    ASSERT_TRUE(FileIsThere(share + "roads.shx"));
+    const auto roads = testsupport::OgrFeatures(share + "roads.shp");
+    ASSERT_EQ(roads.size(), 1u);
+    EXPECT_EQ(roads[0].fields.count("NAME") ? roads[0].fields.at("NAME") : "", "Mill Lane");
+    std::string shapes, records;
+    if (testsupport::RunOgrTool("shpdump", {share + "roads.shp"}, shapes) &&
+        testsupport::RunOgrTool("dbfdump", {"-m", share + "roads.dbf"}, records)) {
+        EXPECT_EQ(Occurrences(shapes, "Shape:"), 1u) << shapes;
+        EXPECT_EQ(Occurrences(records, "Record:"), 1u) << records;
+    }
 }
 
 TEST_F(WizardRun, FormatPageLooksAsDesigned) {
