@@ -7,6 +7,7 @@
 #include "project/nDlgAttr.h"
 #include "project/nLaySurf.h"
 #include "render/nLayFeat.h"
+#include "render/nSurfDraw.h"
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/support/ImageCompare.h"
 
@@ -140,6 +141,24 @@ TEST_F(LaySetUpShellTest, OkCopiesEveryPageEditBack) {
     EXPECT_EQ(Key(project, "Map-layer 2", "name"), "roads");
     EXPECT_EQ(Key(project, "Map-layer 2", "hidden"), "<missing>");
     EXPECT_FALSE(std::filesystem::exists(TempCopy()));
+}
+
+// The Cursor tab of a terrain layer holds the cursor-over choice, kept when the set-up closes
+// with OK.
+TEST_F(LaySetUpShellTest, TerrainCursorPageSwitchesCursorOverInformation) {
+    const std::string project = Project(OneDrawing());
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* setUp = static_cast<TLaySetUp*>(static_cast<TKTdlg*>(modal)->HostedFrame);
+        setUp->TabsChange(3);
+        EXPECT_EQ(setUp->CurrentPage(), kPageCursor);
+        ASSERT_NE(setUp->CursorPage, nullptr);
+        EXPECT_TRUE(setUp->CursorPage->isVisibleTo(setUp));
+        EXPECT_FALSE(setUp->CursorPage->CheckBox1->isChecked());
+        setUp->CursorPage->CheckBox1->click();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    EXPECT_TRUE(LayerSetUp(project, 0, 2, false));
+    EXPECT_EQ(Key(project, "Map-layer 2", "show cursor over"), "yes");
 }
 
 TEST_F(LaySetUpShellTest, ALayerBeyondTheCountGivesNoDialog) {
