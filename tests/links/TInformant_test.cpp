@@ -126,9 +126,9 @@ TEST_F(InformantTest, ThePanelHasARowPerCursorOverLayerAndHidesWithout) {
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(panel.Informant().cursorOverLayers[2].fileType, FileTypeTerrain);
-    // A terrain row keeps the layer's name.
+    // A terrain layer whose file is no surface is off the edge of its surfaces everywhere.
     panel.Informant().PointerEvent(10, 150, 150, 1);
-    EXPECT_EQ(Row(panel, 2), "Ground");
+    EXPECT_EQ(Row(panel, 2), "Ground: off edge of surface");
 
     for (int i = 1; i <= 3; ++i)
         IniWriteText(m_project, "Map-layer " + std::to_string(i), "show cursor over", "no");

@@ -73,13 +73,13 @@ TEST_F(LightTest, AspectsOfPlanesAndTheirAngleToTheLight) {
 }
 
 TEST_F(LightTest, MissingNeighboursGiveNoSlopeAndNoAspect) {
-    Tsurface& surface = Open(WriteSurfaceGrid(m_folder, "holes.ter", 6, 6, [](double x, double y) {
-        return x >= 30 ? -9999.0 : x;
+    Tsurface& surface = Open(WriteSurfaceGrid(m_folder, "holes.ter", 7, 6, [](double x, double) {
+        return x >= 40 ? -9999.0 : x;
     }));
     Tlight light;
-    EXPECT_NEAR(light.SlopeAt(surface, 5, 10), 1, 1e-4);
+    EXPECT_NEAR(light.SlopeAt(surface, 15, 20), 1, 1e-4);
     EXPECT_NEAR(KeptAspect, kPi / 2, 1e-9);
-    EXPECT_EQ(light.SlopeAt(surface, 30, 10), 0);
+    EXPECT_EQ(light.SlopeAt(surface, 40, 20), 0);
     EXPECT_EQ(KeptAspect, 0);
 }
 
@@ -97,7 +97,7 @@ TEST_F(LightTest, CastShadowsBehindARidgeOnly) {
     light.SetDirection(270, 30);
     EXPECT_FALSE(light.InShadow(surface, 150, 50));
     EXPECT_TRUE(light.InShadow(surface, 250, 50));
-    light.SetDirection(90, 71.57); // tangent just below 3
+    light.SetDirection(90, 71.5); // tangent just below 3
     EXPECT_TRUE(light.InShadow(surface, 195, 50)) << "close under the wall a steep light is still hidden";
     light.SetDirection(90, 71.6); // tangent just above 3
     EXPECT_FALSE(light.InShadow(surface, 195, 50)) << "tangent 3 or more never casts shadows";

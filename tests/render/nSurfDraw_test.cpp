@@ -20,8 +20,13 @@ using rendertest::WriteSurfaceGrid;
 
 namespace {
 
+// The scratch image of a canvas, made before the canvas that paints on it.
+struct ScratchImage {
+    QImage m_image{1, 1, QImage::Format_RGB32};
+};
+
 // Records the segments drawn (MoveTo then LineTo) instead of painting them.
-class SegmentCanvas : public platform::PainterCanvas {
+class SegmentCanvas : private ScratchImage, public platform::PainterCanvas {
 public:
     struct Segment {
         int x1, y1, x2, y2;
@@ -32,7 +37,6 @@ public:
     std::vector<Segment> segments;
 
 private:
-    QImage m_image{1, 1, QImage::Format_RGB32};
     platform::CanvasPoint m_from;
 };
 
@@ -135,12 +139,14 @@ TEST_F(SurfacePlanTest, ContoursCrossJustBelowEachMultipleOfTheSpacing) {
     EXPECT_EQ(canvas.segments[0].y1, 4999);
     EXPECT_EQ(canvas.segments[0].x2, 6667);
     EXPECT_EQ(canvas.segments[0].y2, 3332);
-    EXPECT_EQ(canvas.segments[1].y1, 9999) << "19.999 just inside the highest corner";
-    // The second triangle (100,0)=5, (100,100)=20, (0,100)=20: 9.999, and 19.999 just below
-    // its top edge.
-    ASSERT_EQ(canvas.segments.size(), 4u);
-    EXPECT_EQ(canvas.segments[3].y1, 9999);
-    EXPECT_EQ(canvas.segments[3].y2, 9999);
+    // 19.999 crosses it a hair from its highest corner: both ends fall on one pixel, so no segment.
+    // The second triangle (100,0)=5, (100,100)=20, (0,100)=20: 9.999 from the shared diagonal,
+    // and 19.999 just below its top edge.
+    ASSERT_EQ(canvas.segments.size(), 3u);
+    EXPECT_EQ(canvas.segments[1].y1 == 3332 || canvas.segments[1].y2 == 3332, true);
+    EXPECT_EQ(canvas.segments[2].y1, 9999);
+    EXPECT_EQ(canvas.segments[2].y2, 9999);
+    EXPECT_NE(canvas.segments[2].x1, canvas.segments[2].x2);
 }
 
 TEST_F(SurfacePlanTest, SubdivisionContoursEachGridTriangleAsNSquaredTriangles) {
