@@ -34,13 +34,20 @@ public:
     virtual ~SpanWriter() = default;
     // Pixels x0 .. x1 (inclusive) of row y, the colour of pixel x given by `colourAt`.
     virtual void Span(int y, int x0, int x1, const std::function<ColourRef(int)>& colourAt) = 0;
+    // The logical pixels that can be drawn: rows and columns beyond them are never visited.
+    virtual QRect Limits() const = 0;
 };
+
+// Far enough for any page a canvas of its own calls is drawn on (a metre of paper at 600 dots an
+// inch), near enough that a triangle reaching far beyond it is not walked row by row out there.
+constexpr int kFarthestLogical = 1 << 15;
 
 // Straight into the pixels of the canvas's image, within the clip rectangle.
 class ImageWriter : public SpanWriter {
 public:
     ImageWriter(QImage& image, const QRect& clip, int offsetX, int offsetY)
         : m_image(image), m_clip(clip), m_offsetX(offsetX), m_offsetY(offsetY) {}
+    QRect Limits() const override { return m_clip.translated(-m_offsetX, -m_offsetY); }
     void Span(int y, int x0, int x1, const std::function<ColourRef(int)>& colourAt) override {
         const int row = y + m_offsetY;
         if (row < m_clip.top() || row > m_clip.bottom())
@@ -72,6 +79,9 @@ public:
     ~CanvasWriter() override {
         m_canvas.SelectPen(m_savedPen);
         m_canvas.SelectBrush(m_savedBrush);
+    }
+    QRect Limits() const override {
+        return QRect(QPoint(-kFarthestLogical, -kFarthestLogical), QPoint(kFarthestLogical, kFarthestLogical));
     }
     void Span(int y, int x0, int x1, const std::function<ColourRef(int)>& colourAt) override {
         int runStart = x0;
@@ -135,8 +145,9 @@ void FillTriangle(SpanWriter& writer, const TriVertex& v0, const TriVertex& v1, 
     // Weight i is the share of vertex i: the area of the triangle the point makes with the
     // opposite edge, over the whole area; linear in x along a row: weight = slope x + offset.
     const TriVertex* edges[3][2] = {{&v1, &v2}, {&v2, &v0}, {&v0, &v1}};
-    const int top = static_cast<int>(std::ceil(std::min({v0.y, v1.y, v2.y}) - 0.5));
-    const int bottom = static_cast<int>(std::floor(std::max({v0.y, v1.y, v2.y}) - 0.5));
+    const QRect limits = writer.Limits();
+    const int top = std::max(limits.top(), static_cast<int>(std::ceil(std::min({v0.y, v1.y, v2.y}) - 0.5)));
+    const int bottom = std::min(limits.bottom(), static_cast<int>(std::floor(std::max({v0.y, v1.y, v2.y}) - 0.5)));
     constexpr double kOnEdge = 1e-9;
     for (int y = top; y <= bottom; ++y) {
         const double centreY = y + 0.5;
@@ -146,8 +157,9 @@ void FillTriangle(SpanWriter& writer, const TriVertex& v0, const TriVertex& v1, 
             const TriVertex& a = *edges[i][0];
             const TriVertex& b = *edges[i][1];
             // Cross(a, b, p) = (b.x - a.x)(p.y - a.y) - (b.y - a.y)(p.x - a.x)
-            slope[i] = -(b.y - a.y) / area;
-            offset[i] = ((b.x - a.x) * (centreY - a.y) + (b.y - a.y) * a.x) / area;
+            const double ax = a.x, ay = a.y, bx = b.x, by = b.y;
+            slope[i] = -(by - ay) / area;
+            offset[i] = ((bx - ax) * (centreY - ay) + (by - ay) * ax) / area;
             if (slope[i] > 0)
                 low = std::max(low, (-kOnEdge - offset[i]) / slope[i]);
             else if (slope[i] < 0)
@@ -157,8 +169,8 @@ void FillTriangle(SpanWriter& writer, const TriVertex& v0, const TriVertex& v1, 
         }
         if (high < low)
             continue;
-        const int x0 = static_cast<int>(std::ceil(low - 0.5));
-        const int x1 = static_cast<int>(std::floor(high - 0.5));
+        const int x0 = static_cast<int>(std::ceil(std::max(low, limits.left() - 1.0) - 0.5));
+        const int x1 = static_cast<int>(std::floor(std::min(high, limits.right() + 2.0) - 0.5));
         if (x1 < x0)
             continue;
         writer.Span(y, x0, x1, [&](int x) {
@@ -189,13 +201,18 @@ void FillRectangle(SpanWriter& writer, const TriVertex& first, const TriVertex& 
                          Channel(from.green + (to.green - from.green) * share),
                          Channel(from.blue + (to.blue - from.blue) * share));
     };
-    const double length = vertical ? bottom - top : right - left;
-    for (int y = top; y < bottom; ++y) {
+    const double length = vertical ? static_cast<double>(bottom) - top : static_cast<double>(right) - left;
+    const QRect limits = writer.Limits();
+    const int firstColumn = std::max(left, limits.left());
+    const int lastColumn = std::min(right - 1, limits.right());
+    if (lastColumn < firstColumn)
+        return;
+    for (int y = std::max(top, limits.top()); y < bottom && y <= limits.bottom(); ++y) {
         if (vertical) {
-            const ColourRef colour = blend((y - top) / length);
-            writer.Span(y, left, right - 1, [colour](int) { return colour; });
+            const ColourRef colour = blend((static_cast<double>(y) - top) / length);
+            writer.Span(y, firstColumn, lastColumn, [colour](int) { return colour; });
         } else {
-            writer.Span(y, left, right - 1, [&](int x) { return blend((x - left) / length); });
+            writer.Span(y, firstColumn, lastColumn, [&](int x) { return blend((static_cast<double>(x) - left) / length); });
         }
     }
 }

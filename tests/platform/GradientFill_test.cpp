@@ -126,6 +126,21 @@ TEST(GradientFill, RectanglesBlendDownOrAcrossWithoutTheirRightAndBottomEdges) {
     }
 }
 
+// A triangle reaching a billion pixels beyond the image is filled where the image is, without
+// walking the rows out there.
+TEST(GradientFill, AHugeTriangleFillsOnlyTheImage) {
+    testsupport::QtTestApp();
+    QImage image = Blank(30, 20);
+    platform::PainterCanvas canvas(&image);
+    const platform::TriVertex vertices[3] = {platform::VertexOf(-1000000000, -1000000000, RgbColour(0, 0, 200)),
+                                             platform::VertexOf(1000000000, -1000000000, RgbColour(0, 0, 200)),
+                                             platform::VertexOf(0, 1000000000, RgbColour(0, 0, 200))};
+    const platform::GradientTriangleMesh mesh{0, 1, 2};
+    ASSERT_TRUE(platform::GradientFill(canvas, vertices, 3, &mesh, 1, platform::kGradientFillTriangle));
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0, 0, 200));
+    EXPECT_EQ(image.pixelColor(29, 19), QColor(0, 0, 200));
+}
+
 TEST(GradientFill, RefusesAMeshThatPointsBeyondItsVertices) {
     testsupport::QtTestApp();
     QImage image = Blank(20, 20);

@@ -245,6 +245,20 @@ TEST_F(LaySetUpShellTest, StylePagesLookAsBefore) {
 
 namespace {
 
+// The Cursor tab of a terrain layer as its set-up shows it.
+TEST_F(LaySetUpShellTest, TerrainCursorPageLooksAsBefore) {
+    const std::string project =
+        Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\nfile type=TER\r\nshow cursor over=yes\r\n");
+    TKTdlg dialog;
+    dialog.setWindowTitle("Layer set up");
+    auto* setUp = new TLaySetUp(&dialog, false, 1, project, 0);
+    dialog.PlaceFrame(setUp);
+    setUp->ShowPage(kPageCursor);
+    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&dialog),
+                                          std::string(KTX_PROJECT_TEST_DATA) + "/terrain_cursor_page.png"),
+              "");
+}
+
 // The Features tab of a DXF layer holds the features page of its layer names, which writes the
 // choice when the set-up frees it.
 TEST_F(LaySetUpShellTest, FeaturesPageListsTheDxfLayersAndLooksAsBefore) {
