@@ -4,6 +4,7 @@
 #include "base/bPolyIni.h"
 #include "surface/nSurface.h"
 #include "tests/render/SurfaceGrids.h"
+#include "tests/support/OgrTool.h"
 #include "tests/support/QtTestApp.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,9 @@
 #include <QCheckBox>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <vector>
 
@@ -164,6 +167,106 @@ TEST_F(SurfacePlanTest, SubdivisionContoursEachGridTriangleAsNSquaredTriangles) 
         EXPECT_EQ(columns, 4) << "progress after each column of the fill and of the contour pass";
         EXPECT_FALSE(canvas.segments.empty());
     }
+}
+
+// The contours of a cone on a 1000 x 1000 pixel view, one metre a pixel, against gdal_contour
+// -i 10 of the same heights: every segment we draw lies within a pixel and a half (the pixel our
+// corners are cut to, and the difference of the interpolations) of its lines, and every vertex of
+// its lines that near one of our segments, in both directions on the rings clear of the apex.
+TEST_F(SurfacePlanTest, ConeContoursLieWithinAPixelOfGdalContour) {
+    REQUIRE_OGR_TOOL("gdal_contour");
+    constexpr int kSize = 101;
+    // Off the centre of the view, so that a view turned upside down would not match.
+    const auto cone = [](double x, double y) { return 500 - 0.5 * std::hypot(x - 450, y - 540); };
+    TsurfPlan plan;
+    ASSERT_TRUE(plan.Open(WriteSurfaceGrid(m_folder, "cone.ter", kSize, kSize, cone)));
+    const std::string grid = m_folder.file("cone.asc");
+    {
+        std::ofstream out(grid);
+        out << "ncols " << kSize << "\nnrows " << kSize << "\nxllcorner -5\nyllcorner -5\ncellsize 10\n";
+        for (int r = kSize - 1; r >= 0; --r)
+            for (int c = 0; c < kSize; ++c)
+                out << cone(c * 10.0, r * 10.0) << (c + 1 < kSize ? " " : "\n");
+    }
+    std::string output;
+    ASSERT_TRUE(testsupport::RunOgrTool("gdal_contour", {"-q", "-i", "10", "-a", "elev", grid,
+                                                         m_folder.file("contours.shp")}, output))
+        << output;
+    struct Line {
+        double x1, y1, x2, y2;
+    };
+    std::vector<Line> theirs;
+    for (const auto& feature : testsupport::OgrFeatures(m_folder.file("contours.shp")))
+        for (const auto& chain : testsupport::WktChains(feature.wkt))
+            for (size_t i = 1; i < chain.size(); ++i)
+                theirs.push_back({chain[i - 1].x, chain[i - 1].y, chain[i].x, chain[i].y});
+    ASSERT_GT(theirs.size(), 1000u);
+
+    Frame(plan, 1000, 1000);
+    plan.contourSpacing = 10;
+    SegmentCanvas canvas;
+    plan.Draw(canvas);
+    std::vector<Line> ours;
+    for (const auto& segment : canvas.segments)
+        ours.push_back({segment.x1 + 0.5, 1000 - segment.y1 + 0.5, segment.x2 + 0.5, 1000 - segment.y2 + 0.5});
+
+    // Lines by the 20-metre squares they reach, for the nearest line to a point.
+    constexpr int kBucket = 20;
+    const auto index = [](const std::vector<Line>& lines) {
+        std::vector<std::vector<size_t>> buckets(50 * 50);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const Line& l = lines[i];
+            const int c0 = std::clamp(static_cast<int>(std::min(l.x1, l.x2) / kBucket), 0, 49);
+            const int c1 = std::clamp(static_cast<int>(std::max(l.x1, l.x2) / kBucket), 0, 49);
+            const int r0 = std::clamp(static_cast<int>(std::min(l.y1, l.y2) / kBucket), 0, 49);
+            const int r1 = std::clamp(static_cast<int>(std::max(l.y1, l.y2) / kBucket), 0, 49);
+            for (int r = r0; r <= r1; ++r)
+                for (int c = c0; c <= c1; ++c)
+                    buckets[static_cast<size_t>(r * 50 + c)].push_back(i);
+        }
+        return buckets;
+    };
+    const auto nearest = [](const std::vector<Line>& lines, const std::vector<std::vector<size_t>>& buckets,
+                            double x, double y) {
+        double best = 1e300;
+        const int c = std::clamp(static_cast<int>(x / kBucket), 0, 49);
+        const int r = std::clamp(static_cast<int>(y / kBucket), 0, 49);
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                if (r + dr < 0 || r + dr > 49 || c + dc < 0 || c + dc > 49)
+                    continue;
+                for (size_t i : buckets[static_cast<size_t>((r + dr) * 50 + c + dc)]) {
+                    const Line& l = lines[i];
+                    const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
+                    const double length = dx * dx + dy * dy;
+                    const double t = length == 0 ? 0 : std::clamp(((x - l.x1) * dx + (y - l.y1) * dy) / length, 0.0, 1.0);
+                    best = std::min(best, std::hypot(x - (l.x1 + t * dx), y - (l.y1 + t * dy)));
+                }
+            }
+        return best;
+    };
+    const auto clearOfApex = [](double x, double y) {
+        const double r = std::hypot(x - 450, y - 540);
+        return r > 60 && r < 420;
+    };
+    const auto theirIndex = index(theirs);
+    const auto ourIndex = index(ours);
+    double worst = 0;
+    size_t compared = 0;
+    for (const Line& l : ours)
+        for (const auto& [x, y] : {std::pair{l.x1, l.y1}, std::pair{l.x2, l.y2}})
+            if (clearOfApex(x, y)) {
+                worst = std::max(worst, nearest(theirs, theirIndex, x, y));
+                ++compared;
+            }
+    for (const Line& l : theirs)
+        if (clearOfApex(l.x1, l.y1)) {
+            worst = std::max(worst, nearest(ours, ourIndex, l.x1, l.y1));
+            ++compared;
+        }
+    EXPECT_GT(compared, 2000u);
+    EXPECT_LE(worst, 1.5) << "Hausdorff distance in pixels";
+    EXPECT_GT(worst, 0.0);
 }
 
 // Cell corners 0, 0, 0 below and 0, 255 above-right, custom black to white: the cell splits along
