@@ -296,6 +296,8 @@ void TLaySetUp::FreeOtherPages() {
     NewStylePage = nullptr;
     delete FeatPage; // saves the features
     FeatPage = nullptr;
+    delete CursorPage;
+    CursorPage = nullptr;
 }
 
 void TLaySetUp::LayerMoved(int newNumber) {

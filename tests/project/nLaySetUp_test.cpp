@@ -155,6 +155,13 @@ TEST_F(LaySetUpShellTest, TerrainCursorPageSwitchesCursorOverInformation) {
         EXPECT_TRUE(setUp->CursorPage->isVisibleTo(setUp));
         EXPECT_FALSE(setUp->CursorPage->CheckBox1->isChecked());
         setUp->CursorPage->CheckBox1->click();
+        // Another layer frees the page; coming back makes it anew from the project.
+        setUp->SetLayer(1);
+        EXPECT_EQ(setUp->CursorPage, nullptr);
+        setUp->SetLayer(2);
+        setUp->TabsChange(3);
+        ASSERT_NE(setUp->CursorPage, nullptr);
+        EXPECT_TRUE(setUp->CursorPage->CheckBox1->isChecked());
         static_cast<TKTdlg*>(modal)->OKBut->click();
     });
     EXPECT_TRUE(LayerSetUp(project, 0, 2, false));
