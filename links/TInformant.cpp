@@ -6,9 +6,11 @@
 #include "base/nScale.h"
 #include "base/nTypes.h"
 #include "base/nUnits.h"
+#include "base/nUtils.h"
 #include "links/TCursorOver.h"
 #include "links/ThitManager.h"
 #include "links/nLinkedProgram.h"
+#include "render/nSurfDraw.h"
 #include "vector/bPoly.h"
 #include "vector/btypes.h"
 
@@ -61,6 +63,8 @@ void TInformant::SetProject(const std::string& file) {
         IniTextOr(projectFile, layerSection, "file type", type, "dra");
         layer.fileType = FileTypeOf(type);
         IniText(projectFile, layerSection, "name", layer.name);
+        if (layer.fileType == FileTypeTerrain || layer.fileType == FileTypeTriangularNetwork)
+            layer.surface = std::make_shared<TSurfLayer>(projectFile, i);
         auto* item = new QListWidgetItem(QString::fromStdString(layer.name), layers);
         item->setData(Qt::UserRole, i);
         item->setSizeHint(QSize(0, ScaledItemHeight()));
@@ -117,5 +121,21 @@ void TInformant::PointerEvent(int event, double x, double y, double metresPerPix
         activerec& layer = cursorOverLayers[i];
         if (layer.fileType == FileTypeDrawing)
             UpdateDrawingRow(static_cast<int>(i), layer, x, y, metresPerPixel);
+        else if (layer.surface)
+            UpdateSurfaceRow(static_cast<int>(i), layer, x, y);
     }
+}
+
+void TInformant::UpdateSurfaceRow(int row, activerec& layer, double x, double y) {
+    QListWidgetItem* item = layers->item(row);
+    if (!item)
+        return;
+    double height = 0;
+    std::string text = layer.name + ": ";
+    if (layer.surface->HeightAt(height, x, y))
+        text += FormatReal(2, height) + " metres   slope: " + FormatReal(1, layer.surface->Slope()) +
+                "\u00B0  bearing: " + FormatReal(1, layer.surface->Aspect()) + "\u00B0";
+    else
+        text += "off edge of surface";
+    item->setText(QString::fromStdString(text));
 }

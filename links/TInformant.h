@@ -14,6 +14,7 @@
 class QListWidget;
 class TCursorOver;
 class ThitManager;
+class TSurfLayer;
 
 // One layer of the cursor-over panel: a layer whose "show cursor over" is "yes".
 struct activerec {
@@ -22,6 +23,8 @@ struct activerec {
     std::string name;
     // The position of the object the row shows; 0 for none.
     int32_t position = 0;
+    // The surfaces of a terrain layer (file types 11 and 64); null for other layers.
+    std::shared_ptr<TSurfLayer> surface;
 };
 
 // The map frame's messenger: at each project opening it lists the layers that show the object
@@ -55,6 +58,9 @@ public:
 
 private:
     void UpdateDrawingRow(int row, activerec& layer, double x, double y, double metresPerPixel);
+    // The row of a terrain layer: the height, slope and uphill bearing under the pointer, or
+    // "off edge of surface".
+    void UpdateSurfaceRow(int row, activerec& layer, double x, double y);
 
     ThitManager& m_hitManager;
     std::vector<std::unique_ptr<TCursorOverTexts>> m_texts;

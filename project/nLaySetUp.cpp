@@ -20,6 +20,7 @@
 #include "project/nLaySurf.h"
 #include "project/nLayStyle.h"
 #include "render/nLayFeat.h"
+#include "render/nSurfDraw.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -165,6 +166,8 @@ QWidget* TLaySetUp::PageFrame(int page) const {
         return NewStylePage;
     case kPageFeatures:
         return FeatPage;
+    case kPageCursor:
+        return CursorPage;
     default:
         return nullptr;
     }
@@ -185,7 +188,7 @@ void TLaySetUp::ShowPage(int page) {
     m_currentPage = page;
     for (int known :
          {kPageVisibility, kPageFiles, kPageStyle, kPageImageStyle, kPageSurfaceStyle, kPageMask,
-          kPageQuarrybookStyle, kPageFeatures}) {
+          kPageQuarrybookStyle, kPageFeatures, kPageCursor}) {
         if (QWidget* frame = PageFrame(known))
             frame->hide();
     }
@@ -245,6 +248,10 @@ void TLaySetUp::ShowPage(int page) {
             FeatPage = new TLayFeat(this, m_file, m_section);
             frame = FeatPage;
             break;
+        case kPageCursor:
+            CursorPage = new TSurfDraw(this, m_file, m_section);
+            frame = CursorPage;
+            break;
         case kPageQuarrybookStyle:
             NewStylePage = new QWidget(this);
             NewStylePage->setObjectName(QStringLiteral("LayNewStyle"));
@@ -289,6 +296,8 @@ void TLaySetUp::FreeOtherPages() {
     NewStylePage = nullptr;
     delete FeatPage; // saves the features
     FeatPage = nullptr;
+    delete CursorPage;
+    CursorPage = nullptr;
 }
 
 void TLaySetUp::LayerMoved(int newNumber) {

@@ -16,6 +16,7 @@ class TLayFiles;
 class TLayMask;
 class TLaySurf;
 class TLayStyle;
+class TSurfDraw;
 class TownerDrawTabs;
 
 // The pages of the layer set-up. A tab's tag is the layer's tag base (layer number x 100) plus
@@ -100,6 +101,7 @@ public:
     TLayStyle* StylePage = nullptr;
     QWidget* NewStylePage = nullptr;
     TLayFeat* FeatPage = nullptr;
+    TSurfDraw* CursorPage = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

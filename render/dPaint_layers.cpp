@@ -18,6 +18,7 @@
 #include "render/ProjectFile.h"
 #include "render/nLayFeat.h"
 #include "render/nLookUp.h"
+#include "render/nSurfDraw.h"
 #include "render/npoly.h"
 #include "styles/nEmf.h"
 #include "styles/nMeta.h"
@@ -451,6 +452,14 @@ void DrawLayerFiles(const TlayerRun& run, TlayerState& layer, TlayerTarget& targ
             DrawVectorLayerFile(run, layer, target, path, i, files);
         } else if (IsRasterType(layer.fileType)) {
             DrawRasterLayerFile(run, layer, target, path);
+        } else if (layer.fileType == FileTypeTerrain || layer.fileType == FileTypeTriangularNetwork) {
+            // Pixels down from the top of the view; the layer fade (`StyleTint`) is in force.
+            if (!found)
+                continue;
+            target.MapDown();
+            DrawSurfaceLayer(target.Canvas(), path, target.Local(), layer.section, run.project, run.leftX,
+                             run.bottomY, run.rightX, run.topY, run.metresPerPixel);
+            target.MapUp();
         } else if (layer.fileType == FileTypeMetafile) {
             target.MapDown();
             DrawPageEmf(target.Canvas(), path, run.leftX, run.topY, run.metresPerPixel,

@@ -9,6 +9,7 @@
 #include "links/TCursorOver.h"
 #include "links/ThitManager.h"
 #include "render/dPaint.h"
+#include "surface/nsTer.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bPoly.h"
@@ -87,6 +88,31 @@ TEST_F(InformantTest, RowsNameTheObjectUnderThePointerAndChangeOnlyWithIt) {
     EXPECT_EQ(Row(panel, 0), "Woods: A12,  Area: " + AreaTextWithUnit(10000) + ",  Pine wood");
 }
 
+// A terrain layer's row gives the height, slope and uphill bearing under the pointer at every
+// move, and says so off its surface.
+TEST_F(InformantTest, TerrainRowsGiveHeightSlopeAndBearingUnderThePointer) {
+    const std::string grid = m_folder.file("hills.ter");
+    nsTer::Tter writer;
+    ASSERT_TRUE(writer.Create(grid, 0, 0, 10, 11, 11, -9999));
+    for (int r = 0; r < 11; ++r)
+        for (int c = 0; c < 11; ++c)
+            writer.WriteCell(c, r, 100 + 10.0 * r - 10.0 * c); // rising 1 in 1 to the north-west
+    ASSERT_TRUE(writer.Close());
+    IniWriteText(m_project, "Map-layer 2", "file type", "ter");
+    IniWriteText(m_project, "Map-layer 2", "file 1", grid);
+    IniWriteText(m_project, "Map-layer 2", "name", "Hills");
+    IniWriteText(m_project, "Map-layer 2", "show cursor over", "yes");
+    TCursorOver panel(m_hits);
+    TInformant& informant = panel.Informant();
+    informant.SetProject(m_project);
+    ASSERT_EQ(informant.cursorOverLayers.size(), 2u);
+    ASSERT_NE(informant.cursorOverLayers[1].surface, nullptr);
+    informant.PointerEvent(10, 40, 60, 1);
+    EXPECT_EQ(Row(panel, 1), "Hills: 120.00 metres   slope: 81.0\u00B0  bearing: 315.0\u00B0");
+    informant.PointerEvent(10, 400, 60, 1);
+    EXPECT_EQ(Row(panel, 1), "Hills: off edge of surface");
+}
+
 TEST_F(InformantTest, ThePanelHasARowPerCursorOverLayerAndHidesWithout) {
     TCursorOver panel(m_hits);
     IniWriteText(m_project, "Map-layer 2", "show cursor over", "yes");
@@ -100,9 +126,9 @@ TEST_F(InformantTest, ThePanelHasARowPerCursorOverLayerAndHidesWithout) {
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(panel.Informant().cursorOverLayers[2].fileType, FileTypeTerrain);
-    // A terrain row keeps the layer's name.
+    // A terrain layer whose file is no surface is off the edge of its surfaces everywhere.
     panel.Informant().PointerEvent(10, 150, 150, 1);
-    EXPECT_EQ(Row(panel, 2), "Ground");
+    EXPECT_EQ(Row(panel, 2), "Ground: off edge of surface");
 
     for (int i = 1; i <= 3; ++i)
         IniWriteText(m_project, "Map-layer " + std::to_string(i), "show cursor over", "no");

@@ -7,6 +7,7 @@
 #include "project/nDlgAttr.h"
 #include "project/nLaySurf.h"
 #include "render/nLayFeat.h"
+#include "render/nSurfDraw.h"
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/support/ImageCompare.h"
 
@@ -142,6 +143,31 @@ TEST_F(LaySetUpShellTest, OkCopiesEveryPageEditBack) {
     EXPECT_FALSE(std::filesystem::exists(TempCopy()));
 }
 
+// The Cursor tab of a terrain layer holds the cursor-over choice, kept when the set-up closes
+// with OK.
+TEST_F(LaySetUpShellTest, TerrainCursorPageSwitchesCursorOverInformation) {
+    const std::string project = Project(OneDrawing());
+    testsupport::WhenModalShows([](QWidget* modal) {
+        auto* setUp = static_cast<TLaySetUp*>(static_cast<TKTdlg*>(modal)->HostedFrame);
+        setUp->TabsChange(3);
+        EXPECT_EQ(setUp->CurrentPage(), kPageCursor);
+        ASSERT_NE(setUp->CursorPage, nullptr);
+        EXPECT_TRUE(setUp->CursorPage->isVisibleTo(setUp));
+        EXPECT_FALSE(setUp->CursorPage->CheckBox1->isChecked());
+        setUp->CursorPage->CheckBox1->click();
+        // Another layer frees the page; coming back makes it anew from the project.
+        setUp->SetLayer(1);
+        EXPECT_EQ(setUp->CursorPage, nullptr);
+        setUp->SetLayer(2);
+        setUp->TabsChange(3);
+        ASSERT_NE(setUp->CursorPage, nullptr);
+        EXPECT_TRUE(setUp->CursorPage->CheckBox1->isChecked());
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    EXPECT_TRUE(LayerSetUp(project, 0, 2, false));
+    EXPECT_EQ(Key(project, "Map-layer 2", "show cursor over"), "yes");
+}
+
 TEST_F(LaySetUpShellTest, ALayerBeyondTheCountGivesNoDialog) {
     const std::string project = Project(OneDrawing());
     EXPECT_FALSE(LayerSetUp(project, 0, 3, false));
@@ -225,6 +251,20 @@ TEST_F(LaySetUpShellTest, StylePagesLookAsBefore) {
 } // namespace
 
 namespace {
+
+// The Cursor tab of a terrain layer as its set-up shows it.
+TEST_F(LaySetUpShellTest, TerrainCursorPageLooksAsBefore) {
+    const std::string project =
+        Project("[Map]\r\nlayers=1\r\n[Map-layer 1]\r\nfile type=TER\r\nshow cursor over=yes\r\n");
+    TKTdlg dialog;
+    dialog.setWindowTitle("Layer set up");
+    auto* setUp = new TLaySetUp(&dialog, false, 1, project, 0);
+    dialog.PlaceFrame(setUp);
+    setUp->ShowPage(kPageCursor);
+    EXPECT_EQ(testsupport::GoldenMismatch(Picture(&dialog),
+                                          std::string(KTX_PROJECT_TEST_DATA) + "/terrain_cursor_page.png"),
+              "");
+}
 
 // The Features tab of a DXF layer holds the features page of its layer names, which writes the
 // choice when the set-up frees it.

@@ -9,6 +9,7 @@
 #include "render/npoly.h"
 #include "styles/nEmf.h"
 #include "tests/render/ProjectFixture.h"
+#include "tests/render/SurfaceGrids.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 
@@ -16,6 +17,7 @@
 
 #include <QImage>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -426,4 +428,50 @@ TEST_F(LayerPainterTest, JpegLayersAreOpaqueUnlessTheLayerSaysOtherwise) {
         EXPECT_LE(std::abs(at.blue() - row.expected.blue()), 4) << at.name().toStdString();
         EXPECT_EQ(At(drawn, 20, 20), green);
     }
+}
+
+// A terrain layer: a grid from (50, 30) to (150, 100) rising eastwards from 50 to 150, coloured
+// from red to blue, drawn where it lies on the map, straight or through the recording.
+TEST_F(LayerPainterTest, TerrainLayersDrawTheirGridWithTheLayersSurfaceKeys) {
+    const std::string grid = rendertest::WriteSurfaceGridAt(m_fixture.file("hills.ter"), 11, 8,
+                                                            [](double x, double) { return x; }, 50, 30, 10);
+    const std::string keys = "colours=custom\nlow colour=255\nhigh colour=16711680\n";
+    for (const bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct" : "recorded");
+        const QImage drawn = Drawn(
+            m_fixture.write("terrain.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, grid, keys, "internal", "ter")),
+            direct);
+        EXPECT_TRUE(m_result);
+        const QColor west = At(drawn, 52, 60);
+        const QColor middle = At(drawn, 100, 60);
+        const QColor east = At(drawn, 148, 60);
+        EXPECT_GT(west.red(), 240) << west.name().toStdString();
+        EXPECT_LT(west.blue(), 15);
+        EXPECT_NEAR(middle.red(), 128, 3);
+        EXPECT_NEAR(middle.blue(), 128, 3);
+        EXPECT_GT(east.blue(), 240);
+        EXPECT_EQ(At(drawn, 45, 60), kWhite);
+        EXPECT_EQ(At(drawn, 155, 60), kWhite);
+        EXPECT_EQ(At(drawn, 100, 25), kWhite);
+        EXPECT_EQ(At(drawn, 100, 105), kWhite);
+    }
+    const std::string missing = m_fixture.file("gone.ter");
+    const QImage none = Drawn(
+        m_fixture.write("gone.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, missing, keys, "internal", "ter")),
+        true);
+    EXPECT_EQ(testsupport::CountColour(none, kWhite, 0, 0, kViewWidth - 1, kViewHeight - 1), kViewWidth * kViewHeight)
+        << "a missing surface file draws nothing";
+}
+
+// Custom colours, shadow and contours of a small hill, against the picture kept for it.
+TEST_F(LayerPainterTest, TerrainLayerWithShadowAndContoursLooksAsBefore) {
+    const std::string grid = rendertest::WriteSurfaceGridAt(m_fixture.file("hill.ter"), 19, 14, [](double x, double y) {
+        return 100 - 0.6 * std::hypot(x - 100, y - 75) + 0.2 * x;
+    }, 10, 10, 10);
+    const std::string keys = "colours=custom\nlow colour=0,128,0\nhigh colour=255,255,255\nwith shadow=yes\n"
+                             "with contours=yes\ncontour spacing=10\ncontour colour=128\npaleness=10\n";
+    const QImage drawn =
+        Drawn(m_fixture.write("hill.geo", m_fixture.MapSection(1) + m_fixture.Layer(1, grid, keys, "internal", "ter")),
+              true);
+    EXPECT_EQ(testsupport::GoldenMismatch(drawn, std::string(KTX_RENDER_TEST_DATA) + "/terrain_layer.png"), "");
 }
