@@ -128,7 +128,7 @@ TEST_F(BitmapUtilityMenu, MosaicAndStretchItemsOpenTheirDialogues) {
         titles.push_back(modal->windowTitle().toStdString());
         static_cast<TKTdlg*>(modal)->OKBut->click();
     };
-    testsupport::ModalScript script({closeShell, testsupport::TypeIntoPicker("scan.bmp"), closeStretch});
+    testsupport::ModalScript script({closeShell, testsupport::ChooseInPicker("scan.bmp"), closeStretch});
     for (const char* name : {"MosaicAndClip", "StretchByTheFourCorners"}) {
         SCOPED_TRACE(name);
         QAction* item = m_window->MenuItem(name);

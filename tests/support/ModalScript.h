@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <deque>
@@ -54,6 +55,20 @@ inline std::function<void(QWidget*)> TypeIntoPicker(const std::string& name) {
         ASSERT_NE(picker, nullptr);
         picker->Edit1->setText(QString::fromStdString(name));
         picker->Edit1Change();
+        dialog->OKBut->click();
+    };
+}
+
+// The next file picker: the named file of its folder chosen in its list, then OK.
+inline std::function<void(QWidget*)> ChooseInPicker(const std::string& name) {
+    return [name](QWidget* modal) {
+        auto* dialog = static_cast<TKTdlg*>(modal);
+        auto* picker = dynamic_cast<TFilePickold*>(dialog->HostedFrame);
+        ASSERT_NE(picker, nullptr);
+        picker->Timer1Timer();
+        for (int i = 0; i < picker->FileView->topLevelItemCount(); ++i)
+            if (picker->FileView->topLevelItem(i)->text(0).toStdString() == name)
+                picker->FileViewClick(picker->FileView->topLevelItem(i));
         dialog->OKBut->click();
     };
 }
