@@ -103,6 +103,13 @@ protected:
         return file;
     }
     int Step(const std::string& keys) { return Run({keys}); }
+    // The file picker works in the folder it shows: the current folder is put back afterwards,
+    // before the test's folder goes.
+    void TearDown() override {
+        std::filesystem::current_path(m_savedCurrent);
+        ActionTest::TearDown();
+    }
+    std::filesystem::path m_savedCurrent = std::filesystem::current_path();
 };
 
 TEST_F(BitmapActions, TheCalibrationWordPicksHowTheTargetIsPlaced) {
