@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap actions (categories 4100 to 4600): format conversion, calibration, resizing and
 // rotation, trimming and clipping, cleaning, sharpening and tracing of images. All but the
-// sharpening and the tracing run through the raster driver with their code and values. The
-// mosaic and four-corner stretch dialogues (4404, 4405) are not part of this build and have no
-// rows.
+// sharpening, the tracing and the two interactive dialogues (the mosaic, 4404, and the
+// four-corner stretch, 4405) run through the raster driver with their code and values.
 #include "actions/ActionCatalogue.h"
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
+#include "raster/TMergeDlg.h"
+#include "raster/TbStretchDlg.h"
 #include "vectortools/RasterOperation.h"
 #include "vectortools/Trasvec.h"
 
@@ -130,6 +131,19 @@ int MonoBitmapToVector(TactionStep& step) {
 int CleanBitmapDots(TactionStep& step) {
     const bool blocks = step.Straight("remove 2 x 2 dots") != "no";
     return Operate(step, CalibrationOf(step), 0, 0, blocks ? 1 : 0, 0);
+}
+
+// The mosaic dialogue, shown again after each OK until its mosaic is saved or it is cancelled;
+// either end is the action done.
+int MosaicDialog(TactionStep&) {
+    OpenMosaicDialog();
+    return kActionDone;
+}
+
+// The stretch dialogue for the step's source (chosen first when the source is "none" or empty).
+int FourCornerStretchDialog(TactionStep& step) {
+    OpenStretchDialog(step.source);
+    return kActionDone;
 }
 
 void CriteriaDialogue() {
@@ -275,6 +289,8 @@ constexpr TactionEntry kBitmapActions[] = {
      .parameterLines = KTX_IMAGE_PAIR KTX_DOQ_LINE "\n" KTX_CALIBRATION_LINE "\npolygon file=  !required",
      .run = PolygonOperation,
      .dialogue = MaskDialogue},
+    {.code = 4404, .title = "Mosaic and clip bitmaps", .updated = "9/7/2002", .run = MosaicDialog},
+    {.code = 4405, .title = "Stretch bitmap corners", .updated = "27/10/2002", .run = FourCornerStretchDialog},
     {.code = 4601,
      .title = "Clean mono bitmap",
      .updated = "5/2/2001",

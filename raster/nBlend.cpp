@@ -93,29 +93,47 @@ bool Tblend::AddLayer(const std::string& file) {
     layer->LoadImage(file);
     if (layer->LoadFailed() || layer->isNull())
         return false;
-    if (m_layers.empty()) {
-        m_left = layer->Left();
-        m_bottom = layer->Bottom();
-        m_right = layer->Right();
-        m_top = layer->Top();
-        layer->Destination = {0, 0, layer->width(), layer->height()};
-    } else {
+    if (!m_layers.empty()) {
         const bool overlaps = layer->Left() < m_right && layer->Right() > m_left && layer->Bottom() < m_top &&
                               layer->Top() > m_bottom;
         if (!overlaps)
             return false;
-        const double m = m_layers.front()->MetresPerPixel();
-        layer->Destination = {Rounded((layer->Left() - m_left) / m), Rounded((m_top - layer->Top()) / m),
-                              Rounded((layer->Right() - m_left) / m), Rounded((m_top - layer->Bottom()) / m)};
         layer->SetOpacity(kFurtherLayerOpacity);
     }
     m_layers.push_back(std::move(layer));
+    PlaceLayers();
     return true;
 }
 
+void Tblend::PlaceLayers() {
+    if (m_layers.empty())
+        return;
+    const Tlayer& base = *m_layers.front();
+    m_left = base.Left();
+    m_bottom = base.Bottom();
+    m_right = base.Right();
+    m_top = base.Top();
+    m_layers.front()->Destination = {0, 0, base.width(), base.height()};
+    const double m = base.MetresPerPixel();
+    for (size_t i = 1; i < m_layers.size(); ++i) {
+        Tlayer& layer = *m_layers[i];
+        layer.Destination = {Rounded((layer.Left() - m_left) / m), Rounded((m_top - layer.Top()) / m),
+                             Rounded((layer.Right() - m_left) / m), Rounded((m_top - layer.Bottom()) / m)};
+    }
+}
+
 void Tblend::RemoveLayer(int index) {
-    if (index >= 0 && index < LayerCount())
+    if (index >= 0 && index < LayerCount()) {
         m_layers.erase(m_layers.begin() + index);
+        PlaceLayers();
+    }
+}
+
+void Tblend::SwapLayers(int a, int b) {
+    if (a < 0 || b < 0 || a >= LayerCount() || b >= LayerCount() || a == b)
+        return;
+    std::swap(m_layers[static_cast<size_t>(a)], m_layers[static_cast<size_t>(b)]);
+    PlaceLayers();
 }
 
 const QImage& Tblend::Compose() {

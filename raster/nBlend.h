@@ -79,8 +79,12 @@ public:
     // placed on the first layer's pixel grid (edges rounded to whole pixels) at 30 percent. False,
     // and no layer added, for an image that does not load or does not overlap.
     bool AddLayer(const std::string& file);
-    // Nothing for an index outside the list.
+    // Nothing for an index outside the list. The layers left are placed again on the grid of
+    // the first (which may now be another image).
     void RemoveLayer(int index);
+    // Exchanges the two layers (nothing for an index outside the list) and places the layers
+    // again on the grid of the first.
+    void SwapLayers(int a, int b);
     // The first layer's pixels with each further layer drawn over them in order, stretched onto
     // its rectangle: at its opacity, or with a transparent colour so that the composite keeps its
     // pixels, unchanged, wherever the layer has that colour. Opaque 32-bit colour; a null image
@@ -95,6 +99,8 @@ public:
     double Top() const { return m_top; }
 
 private:
+    // The extent of the first layer, and each further layer's rectangle on its pixel grid.
+    void PlaceLayers();
     std::vector<std::unique_ptr<Tlayer>> m_layers;
     double m_left = 0, m_bottom = 0, m_right = 0, m_top = 0;
     QImage m_composite;

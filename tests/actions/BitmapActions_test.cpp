@@ -11,6 +11,10 @@
 #include "raster/nbRead.h"
 #include "tests/actions/DrawingText.h"
 #include "tests/raster/DoqFixture.h"
+#include "tests/support/ModalScript.h"
+#include "base/nFilePick2.h"
+#include "raster/TMergeDlg.h"
+#include "raster/TbStretchDlg.h"
 #include "vector/nVector.h"
 
 #include <QImage>
@@ -99,6 +103,13 @@ protected:
         return file;
     }
     int Step(const std::string& keys) { return Run({keys}); }
+    // The file picker works in the folder it shows: the current folder is put back afterwards,
+    // before the test's folder goes.
+    void TearDown() override {
+        std::filesystem::current_path(m_savedCurrent);
+        ActionTest::TearDown();
+    }
+    std::filesystem::path m_savedCurrent = std::filesystem::current_path();
 };
 
 TEST_F(BitmapActions, TheCalibrationWordPicksHowTheTargetIsPlaced) {
@@ -374,10 +385,73 @@ TEST_F(BitmapActions, TheCatalogueOffersEachImageKindItsActions) {
     EXPECT_FALSE(mono.count(4102));
     EXPECT_FALSE(colour.count(4601));
     EXPECT_FALSE(mono.count(4201) || colour.count(4201)) << "calibration is offered to no image kind";
-    EXPECT_FALSE(mono.count(4404) || mono.count(4405)) << "the mosaic and stretch dialogues are not built";
+    EXPECT_FALSE(mono.count(4404) || mono.count(4405)) << "the mosaic and stretch dialogues apply to no image kind";
     EXPECT_EQ(Read(CatalogueIniPath(), "Action 4601", "param 4"),
               "Calibration type,calibration,L,1,no calibration,Kartolo,world file,geotiff");
     EXPECT_EQ(Read(CatalogueIniPath(), "Action 4603", "param 2"), "Sharpen bitmap first,sharpen,B,yes");
+}
+
+// 4404: the dialogue is shown again after an OK whose save was cancelled, and ends once the
+// mosaic is written.
+TEST_F(BitmapActions, TheMosaicActionShowsTheDialogueUntilTheMosaicIsSaved) {
+    const std::string west = Calibrated("west.bmp");
+    RememberLocation(5, m_folder.path());
+    std::string title;
+    testsupport::ModalScript script({
+        [&](QWidget* modal) {
+            title = modal->windowTitle().toStdString();
+            auto* frame = testsupport::HostedFrameOf<TMergeDlg>(modal);
+            ASSERT_NE(frame, nullptr);
+            ASSERT_TRUE(frame->AddImage(west, ""));
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        },
+        [](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); },
+        [](QWidget* modal) {
+            // Still the mosaic dialogue: OK again, and this time a name.
+            ASSERT_NE(testsupport::HostedFrameOf<TMergeDlg>(modal), nullptr);
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        },
+        testsupport::TypeIntoPicker("mosaic.bmp"),
+    });
+    EXPECT_EQ(Step("code=4404\n"), kActionDone);
+    EXPECT_EQ(script.Left(), 0u);
+    EXPECT_EQ(title, "Mosaic and clip calibrated bitmaps");
+    const Loaded mosaic = Load(Path("mosaic.bmp"));
+    EXPECT_EQ(mosaic.width, 8);
+    EXPECT_EQ(mosaic.height, 6);
+    EXPECT_NEAR(mosaic.left, 1000, 1e-6);
+    EXPECT_NEAR(mosaic.metresPerPixel, 2, 1e-9);
+}
+
+// 4405: a source "none" is asked for (a cancelled choice does nothing); the stretch applied in
+// the dialogue is saved where the user says.
+TEST_F(BitmapActions, TheStretchActionOpensTheDialogueForTheSource) {
+    RememberLocation(5, m_folder.path());
+    {
+        testsupport::ModalScript cancel({[](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); }});
+        EXPECT_EQ(Step("code=4405\nsource=none\n"), kActionDone);
+        EXPECT_EQ(cancel.Left(), 0u);
+    }
+    const std::string scan = Plain("scan.bmp");
+    std::string okCaption;
+    testsupport::ModalScript script({
+        [&](QWidget* modal) {
+            auto* dialog = static_cast<TKTdlg*>(modal);
+            okCaption = dialog->OKBut->text().toStdString();
+            auto* frame = testsupport::HostedFrameOf<TbStretchDlg>(modal);
+            ASSERT_NE(frame, nullptr);
+            frame->Button1->click();
+            dialog->OKBut->click();
+        },
+        testsupport::TypeIntoPicker("stretched.bmp"),
+    });
+    EXPECT_EQ(Step("code=4405\nsource=" + scan + "\n"), kActionDone);
+    EXPECT_EQ(script.Left(), 0u);
+    EXPECT_EQ(okCaption, "Close");
+    const Loaded stretched = Load(Path("stretched.bmp"));
+    EXPECT_EQ(stretched.width, 8);
+    EXPECT_EQ(stretched.height, 6);
+    EXPECT_EQ(CalibrationForm(Path("stretched.bmp")), "trailer");
 }
 
 TEST_F(BitmapActions, AMissingSourceFailsNamingTheAction) {

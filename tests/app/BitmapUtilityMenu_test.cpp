@@ -10,6 +10,7 @@
 #include "raster/ImageFacts.h"
 #include "tests/app/AppFixture.h"
 #include "tests/base/FilePickFixture.h"
+#include "tests/support/ModalScript.h"
 
 #include <QAction>
 #include <QImage>
@@ -109,6 +110,34 @@ TEST_F(BitmapUtilityMenu, KnownExtentCalibratesTheChosenImage) {
     EXPECT_NEAR(ymin, 2000, 1e-6);
     EXPECT_NEAR(xmax, 1080, 1e-6);
     EXPECT_TRUE(platform::RecordedMessages().empty());
+}
+
+// Mosaic and clip opens the mosaic dialogue; Stretch by the four corners asks for the image
+// first and opens the stretch dialogue on it.
+TEST_F(BitmapUtilityMenu, MosaicAndStretchItemsOpenTheirDialogues) {
+    const std::string folder = m_folder.path() + "scans/";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(QImage(40, 20, QImage::Format_RGB888).save(QString::fromStdString(folder + "scan.bmp"), "BMP"));
+    RememberLocation(5, folder);
+    std::vector<std::string> titles;
+    const auto closeShell = [&titles](QWidget* modal) {
+        titles.push_back(modal->windowTitle().toStdString());
+        static_cast<TKTdlg*>(modal)->CancelBut->click();
+    };
+    const auto closeStretch = [&titles](QWidget* modal) {
+        titles.push_back(modal->windowTitle().toStdString());
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    };
+    testsupport::ModalScript script({closeShell, testsupport::ChooseInPicker("scan.bmp"), closeStretch});
+    for (const char* name : {"MosaicAndClip", "StretchByTheFourCorners"}) {
+        SCOPED_TRACE(name);
+        QAction* item = m_window->MenuItem(name);
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        item->trigger();
+    }
+    EXPECT_EQ(script.Left(), 0u);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Mosaic and clip calibrated bitmaps", "Four corner stretch"}));
 }
 
 } // namespace

@@ -55,8 +55,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"SaveView", "the saved views of the navigation frame"},
     {"SurfaceQuery", "the surface query tool (4)"},
     {"HideFurniture", "the furniture stack"},
-    {"MosaicAndClip", "action 4404"},
-    {"StretchByTheFourCorners", "action 4405"},
     {"Raster", "the image and surface reprojection (ProjectLatLongToXY, ConvertXYToLatLong, ConvertBetweenProjections)"},
     {"Terrain", "the image and surface reprojection (ProjectLatLongToXY, ConvertXYToLatLong, ConvertBetweenProjections)"},
     {"XYFileToWGS84LatLongRaster", "the image and surface reprojection (ProjectLatLongToXY, ConvertXYToLatLong, ConvertBetweenProjections)"},
