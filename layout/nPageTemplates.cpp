@@ -4,7 +4,9 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nFileUtils.h"
+#include "base/nDefault.h"
 #include "base/nUtils.h"
+#include "layout/nFrame.h"
 
 namespace {
 
@@ -46,4 +48,14 @@ std::vector<std::string> ListTemplatesWithMap() {
 
 std::string PageTemplateFile(const std::string& name) {
     return PageTemplatesFolder() + name + ".geo";
+}
+
+double ScreenTemplateAspect() {
+    std::string name;
+    IniTextOr(PathOfConfigFile(), "default", "screen template", name, "");
+    if (name.empty() || name == "none")
+        return 0;
+    const bool inFolder = name.find('\\') == std::string::npos && name.find('/') == std::string::npos;
+    const std::string file = inFolder ? PageTemplateFile(name) : name;
+    return FileIsThere(file) ? MainMapAspect(file) : 0;
 }

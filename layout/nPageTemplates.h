@@ -16,3 +16,8 @@ std::vector<std::string> ListPageTemplates();
 std::vector<std::string> ListTemplatesWithMap();
 // The file of the template of that name.
 std::string PageTemplateFile(const std::string& name);
+
+// The shape (width / height) of the main map area of the screen template, the main
+// configuration's [default] "screen template": a name without a folder is a template of the
+// templates folder; 0 for no template or one without a map box.
+double ScreenTemplateAspect();
