@@ -88,6 +88,30 @@ TEST_F(ValueEntry, EachKindChecksTheTextByItsOwnReading) {
     CurrentScaleValue = savedScale;
 }
 
+// The distance question with the scale bar reads back what it shows in every linear unit (to the
+// decimals the unit is shown with); Cancel keeps the value.
+TEST_F(ValueEntry, ScaleBarDistancesRoundTripInEveryUnit) {
+    const int savedUnit = LinearUnit;
+    for (int unit = 0; unit <= 4; ++unit) {
+        LinearUnit = unit;
+        double metres = 1500;
+        std::string shown;
+        testsupport::WhenModalShows([&shown](QWidget* modal) {
+            auto* shell = static_cast<TKTdlg*>(modal);
+            auto* frame = static_cast<TValue*>(shell->HostedFrame);
+            shown = frame->Edit1->text().toStdString();
+            shell->OKBut->click();
+        });
+        EXPECT_TRUE(AskDistanceWithScaleBar(metres, "Radius", "Radius")) << "unit " << unit;
+        EXPECT_EQ(shown, GroundLengthText(1500)) << "unit " << unit;
+        EXPECT_NEAR(metres, ParseGroundLength(GroundLengthText(1500)), 1e-9) << "unit " << unit;
+        Answer("9", false);
+        EXPECT_FALSE(AskDistanceWithScaleBar(metres, "Radius", "Radius"));
+        EXPECT_NEAR(metres, ParseGroundLength(GroundLengthText(1500)), 1e-9) << "unit " << unit;
+    }
+    LinearUnit = savedUnit;
+}
+
 // A distance asked with the scale bar shows the current map's bar under the value, in a frame
 // 77 pixels high; the plain distance question has no picture.
 TEST_F(ValueEntry, TheScaleBarKindShowsTheMapsScaleBar) {
