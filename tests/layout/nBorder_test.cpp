@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <GeographicLib/TransverseMercator.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -249,4 +252,38 @@ TEST_F(FrameBorder, NorthNotesNeedTheirOwnFramesDeviation) {
     const size_t before = second.calls.size();
     DrawNorthNotes(second, 18, "Arial");
     EXPECT_EQ(second.calls.size(), before);
+}
+
+// The collar ticks of the top edge stand where their meridians cross the white band's top edge:
+// each tick's ground point lies on a whole minute of longitude by GeographicLib's UTM.
+TEST_F(FrameBorder, CollarTicksStandOnTheirMeridians) {
+    Tframerec frame(page, "Map-box 1");
+    testsupport::RecordingCanvas canvas;
+    DrawFrameBorder(canvas, Request(15, 50000));
+    const GeographicLib::TransverseMercator& utm = GeographicLib::TransverseMercator::UTM();
+    // 1:50,000 at 10 pixels per mm: 5 m a pixel; the band's top edge lies 150 pixels below the
+    // outer top, 600 pixels above the centre.
+    const double northing = 5650000 + 600 * 5;
+    int ticks = 0, majors = 0;
+    for (const auto& line : canvas.OfKind("polyline")) {
+        if (line.points.size() != 2 || line.points[0].y != 0 || line.points[0].x != line.points[1].x)
+            continue;
+        const int length = line.points[1].y;
+        if (length != 10 && length != 14)
+            continue;
+        ++ticks;
+        const double easting = (line.points[0].x - 1000) * 5.0;
+        double latitude = 0, longitude = 0;
+        utm.Reverse(3, easting, northing, latitude, longitude);
+        const double seconds = longitude * 3600;
+        EXPECT_NEAR(seconds, std::round(seconds / 60) * 60, 0.6) << "tick at x " << line.points[0].x;
+        if (length == 14) {
+            ++majors;
+            EXPECT_NEAR(seconds, std::round(seconds / 300) * 300, 0.6) << "major tick at x " << line.points[0].x;
+        }
+    }
+    // The edge spans about 6.8 minutes of longitude: six or seven minute ticks, one or two of
+    // them on the five minutes.
+    EXPECT_GE(ticks, 6);
+    EXPECT_GE(majors, 1);
 }
