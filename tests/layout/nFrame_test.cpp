@@ -346,3 +346,18 @@ TEST_F(FrameRecord, ACollarFrameLooksAsBefore) {
     }
     EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_LAYOUT_TEST_DATA) + "/frame_type15.png"), "");
 }
+
+// A project that asks for its own template on the screen gets that template's shape; otherwise
+// the screen template's.
+TEST_F(FrameRecord, AProjectsOwnTemplateShapesTheMap) {
+    IniWriteText(page, "Map-box 1", "height mm", "100");
+    const std::string project = folder.write(
+        "site.geo", "[Project]\ntemplate=" + page + "\ntemplate active=yes\nscreen for template=yes\n");
+    // The page is named by its path as a ".ptp" would be; copied to such a name.
+    const std::string ptp = folder.file("page.ptp");
+    std::filesystem::copy_file(page, ptp);
+    IniWriteText(project, "Project", "template", ptp);
+    EXPECT_DOUBLE_EQ(ProjectScreenAspect(project), 2.0);
+    IniWriteText(project, "Project", "screen for template", "no");
+    EXPECT_EQ(ProjectScreenAspect(project), ScreenTemplateAspect());
+}
