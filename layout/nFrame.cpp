@@ -372,52 +372,7 @@ void Tframerec::SetAutoIntervals(double scale) {
 void Tframerec::DrawMap(const std::string& page, const std::string& box, int furnitureMode, double height,
                         double width, double top, double left, double pixelsPerMM, double scale, double centreY,
                         double centreX, platform::DeviceContext& canvas) {
-    std::string project;
-    if (!box.empty()) {
-        std::string stored;
-        IniText(page, box, "filename", stored);
-        if (stored != "none" && !stored.empty()) {
-            const std::string path = ReadProjectPath(page, box, "filename");
-            if (FileIsThere(path))
-                project = path;
-        }
-    }
-    if (project.empty())
-        project = page;
-    if (!FileIsThere(project))
-        return;
-    const platform::CanvasRect rect{Pixels(left, pixelsPerMM), Pixels(top, pixelsPerMM),
-                                    Pixels(left + width, pixelsPerMM), Pixels(top + height, pixelsPerMM)};
-    const std::string insert = TempFolder() + "previewinsert.emf";
-    if (FileIsThere(insert)) {
-        platform::EnhancedMetafile metafile;
-        std::string message;
-        if (metafile.LoadFromFile(insert, message))
-            platform::PlayMetafile(canvas, metafile, {rect.left + 1, rect.top + 1, rect.right, rect.bottom});
-        return;
-    }
-    platform::RegisteredCanvas entry(&canvas);
-    const std::string process = TempFolder() + "process.ini";
-    const std::string section = "Map box";
-    IniWriteText(process, section, "canvas", std::to_string(entry.Handle()));
-    IniWriteInteger(process, section, "left", rect.left);
-    IniWriteInteger(process, section, "top", rect.top);
-    IniWriteInteger(process, section, "width", rect.Width());
-    IniWriteInteger(process, section, "height", rect.Height());
-    IniWriteReal(process, section, "pixels per mm", pixelsPerMM);
-    IniWriteReal(process, section, "metres per pixel", scale / (pixelsPerMM * 1000));
-    IniWriteReal(process, section, "centre x", centreX);
-    IniWriteReal(process, section, "centre y", centreY);
-    IniWriteText(process, section, "project", project);
-    IniWriteText(process, section, "live layer", project);
-    std::string savedMode;
-    IniText(project, "Map", "furniture mode", savedMode);
-    IniWriteInteger(project, "Map", "furniture mode", furnitureMode);
-    SendCommand(kDrawProjectOntoCanvas, 1);
-    if (savedMode == "none")
-        IniDeleteKey(project, "Map", "furniture mode");
-    else
-        IniWriteText(project, "Map", "furniture mode", savedMode);
+    DrawBoxMap(page, box, furnitureMode, height, width, top, left, pixelsPerMM, scale, centreY, centreX, canvas);
 }
 
 void Tframerec::Draw(platform::DeviceContext& canvas, double height, double width, double top, double left,
@@ -492,6 +447,57 @@ void Tframerec::Draw(platform::DeviceContext& canvas, double height, double widt
         DrawSmallScaleBars(canvas, fontPx, scaleFont, barLength, scaleMetric, scaleImperial, false, singleBar);
 }
 
+void DrawBoxMap(const std::string& page, const std::string& box, int furnitureMode, double height, double width,
+                double top, double left, double pixelsPerMM, double scale, double centreY, double centreX,
+                platform::DeviceContext& canvas) {
+    std::string project;
+    if (!box.empty()) {
+        std::string stored;
+        IniText(page, box, "filename", stored);
+        if (stored != "none" && !stored.empty()) {
+            const std::string path = ReadProjectPath(page, box, "filename");
+            if (FileIsThere(path))
+                project = path;
+        }
+    }
+    if (project.empty())
+        project = page;
+    if (!FileIsThere(project))
+        return;
+    const platform::CanvasRect rect{Pixels(left, pixelsPerMM), Pixels(top, pixelsPerMM),
+                                    Pixels(left + width, pixelsPerMM), Pixels(top + height, pixelsPerMM)};
+    const std::string insert = TempFolder() + "previewinsert.emf";
+    if (FileIsThere(insert)) {
+        platform::EnhancedMetafile metafile;
+        std::string message;
+        if (metafile.LoadFromFile(insert, message))
+            platform::PlayMetafile(canvas, metafile, {rect.left + 1, rect.top + 1, rect.right, rect.bottom});
+        return;
+    }
+    platform::RegisteredCanvas entry(&canvas);
+    const std::string process = TempFolder() + "process.ini";
+    const std::string section = "Map box";
+    IniWriteText(process, section, "canvas", std::to_string(entry.Handle()));
+    IniWriteInteger(process, section, "left", rect.left);
+    IniWriteInteger(process, section, "top", rect.top);
+    IniWriteInteger(process, section, "width", rect.Width());
+    IniWriteInteger(process, section, "height", rect.Height());
+    IniWriteReal(process, section, "pixels per mm", pixelsPerMM);
+    IniWriteReal(process, section, "metres per pixel", scale / (pixelsPerMM * 1000));
+    IniWriteReal(process, section, "centre x", centreX);
+    IniWriteReal(process, section, "centre y", centreY);
+    IniWriteText(process, section, "project", project);
+    IniWriteText(process, section, "live layer", project);
+    std::string savedMode;
+    IniText(project, "Map", "furniture mode", savedMode);
+    IniWriteInteger(project, "Map", "furniture mode", furnitureMode);
+    SendCommand(kDrawProjectOntoCanvas, 1);
+    if (savedMode == "none")
+        IniDeleteKey(project, "Map", "furniture mode");
+    else
+        IniWriteText(project, "Map", "furniture mode", savedMode);
+}
+
 double FitScaleToLimits(const std::string& projectFile, double& centreX, double& centreY, double height,
                         double width) {
     const double xMin = IniDoubleOr(projectFile, "Map", "x min limit", 0);
@@ -516,9 +522,8 @@ void DrawPageMapWithBorder(platform::DeviceContext& canvas, const std::string& p
         IniWriteReal(pageFile, "printer", "scale", scale);
     }
     Guarded([&] {
-        Tframerec frame(pageFile, boxSection);
-        frame.DrawMap(pageFile, boxSection, 1, mapHeight, mapWidth, top + inset, left + inset, pixelsPerMM, scale,
-                      centreY, centreX, canvas);
+        DrawBoxMap(pageFile, boxSection, 1, mapHeight, mapWidth, top + inset, left + inset, pixelsPerMM, scale,
+                   centreY, centreX, canvas);
     });
     canvas.RemoveClip();
     if (borderStyle <= 0)
@@ -547,7 +552,8 @@ void DrawFramedMapBox(platform::DeviceContext& canvas, const std::string& pageFi
                       double width, double top, double left, double scale, double centreY, double centreX) {
     // Section "Map" is the page's own map, not a box.
     const std::string box = LowerText(boxSection) == "map" ? std::string() : boxSection;
-    Tframerec frame(pageFile, box);
+    // The page's own map keeps its frame keys in section "Map".
+    Tframerec frame(pageFile, box.empty() ? std::string("Map") : box);
     const InnerArea inner = InsideFrame(frame, height, width, top, left);
     const std::string project = frame.BoxProject().empty() ? pageFile : frame.BoxProject();
     if (withMap) {

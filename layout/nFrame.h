@@ -122,6 +122,12 @@ private:
     std::unique_ptr<TgLL> m_converter;
 };
 
+// The drawing of `Tframerec.DrawMap`, for callers without a frame: the box's project (its
+// "filename", else the page file) drawn into the rectangle (mm) by the main window.
+void DrawBoxMap(const std::string& pageFile, const std::string& boxSection, int furnitureMode, double height,
+                double width, double top, double left, double pixelsPerMM, double scale, double centreY,
+                double centreX, platform::DeviceContext& canvas);
+
 // The scale at which the project's [Map] limits fill an area of the size (mm), 1 % to spare;
 // the centre becomes the middle of the limits.
 double FitScaleToLimits(const std::string& projectFile, double& centreX, double& centreY, double height,

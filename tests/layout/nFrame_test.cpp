@@ -361,3 +361,17 @@ TEST_F(FrameRecord, AProjectsOwnTemplateShapesTheMap) {
     IniWriteText(project, "Project", "screen for template", "no");
     EXPECT_EQ(ProjectScreenAspect(project), ScreenTemplateAspect());
 }
+
+// The page's own map keeps its frame in section "Map"; a plain border reads no frame at all, so
+// no section without a name is ever written.
+TEST_F(FrameRecord, ThePagesOwnMapFramesFromItsMapSection) {
+    IniWriteInteger(page, "Map", "frame-type", 10);
+    testsupport::RecordingCanvas framed;
+    DrawFramedMapBox(framed, page, "Map", false, false, true, 10, 150, 200, 0, 0, 50000, 5650000, 500000);
+    EXPECT_FALSE(framed.OfKind("rectangle").empty()) << "the neat line";
+    EXPECT_EQ(SectionOf(folder.read("page.geo"), "Map").at("frame-LL grid"), "3");
+    testsupport::RecordingCanvas bordered;
+    DrawPageMapWithBorder(bordered, page, "", 2, 0.5, 150, 200, 0, 0, 10, 50000, 5650000, 500000);
+    EXPECT_EQ(bordered.OfKind("rectangle").size(), 2u);
+    EXPECT_EQ(folder.read("page.geo").find("[]"), std::string::npos);
+}
