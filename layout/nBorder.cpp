@@ -42,7 +42,8 @@ int PenPx(double millimetres) {
 
 void Pen(platform::DeviceContext& canvas, double millimetres, platform::ColourRef colour,
          platform::PenStyle style = platform::PenStyle::Solid) {
-    canvas.SelectPen(platform::PenSpec{style, style == platform::PenStyle::Solid ? PenPx(millimetres) : 1, colour});
+    canvas.SelectPen(
+        platform::PenSpec{style, style == platform::PenStyle::Solid ? PenPx(millimetres) : 1, colour});
 }
 
 void Line(platform::DeviceContext& canvas, int x1, int y1, int x2, int y2) {
@@ -110,7 +111,8 @@ std::string TwoFigures(long long value) {
 
 // The kilometre form of a number ending in "km": the last two figures large, the figures
 // before them and the "km" small and raised, aligned as the number is.
-void DrawKilometreForm(platform::DeviceContext& canvas, int x, int y, const std::string& text, unsigned align) {
+void DrawKilometreForm(platform::DeviceContext& canvas, int x, int y, const std::string& text,
+                       unsigned align) {
     const int height = FrameDrawing.gridTextHeight;
     const std::string figures = text.substr(0, text.size() - 2);
     const std::string large = figures.size() > 2 ? figures.substr(figures.size() - 2) : figures;
@@ -136,8 +138,8 @@ void DrawKilometreForm(platform::DeviceContext& canvas, int x, int y, const std:
 }
 
 // A full grid reference at the point: horizontal, or reading downwards (eastings at the ends).
-void DrawFullReference(platform::DeviceContext& canvas, int x, int y, double value, double interval, unsigned align,
-                       bool downwards) {
+void DrawFullReference(platform::DeviceContext& canvas, int x, int y, double value, double interval,
+                       unsigned align, bool downwards) {
     const TgridReference parts = FullReferenceParts(value, interval);
     const int height = FrameDrawing.gridTextHeight;
     const int escapement = downwards ? -900 : 0;
@@ -156,7 +158,8 @@ void DrawFullReference(platform::DeviceContext& canvas, int x, int y, double val
         return;
     const int raise = Rounded(0.6 * (height - smallHeight));
     Font(canvas, FrameDrawing.gridFont, smallHeight, escapement);
-    const int hundredsWidth = parts.hundreds.empty() ? 0 : canvas.TextWidth(parts.hundreds) + Rounded(0.1 * height);
+    const int hundredsWidth =
+        parts.hundreds.empty() ? 0 : canvas.TextWidth(parts.hundreds) + Rounded(0.1 * height);
     const int metresWidth = canvas.TextWidth(parts.metres);
     Font(canvas, FrameDrawing.gridFont, height, escapement);
     const int kilometresWidth = canvas.TextWidth(parts.kilometres);
@@ -308,11 +311,13 @@ void RunPass(const Pass& pass, double step, int passNumber) {
                 if (FrameDrawing.rawLatLong)
                     continue;
                 if (pass.vertical) {
-                    Fill(pass.canvas, position, map.top, endPosition, map.top + band, pass.request.borderColour);
+                    Fill(pass.canvas, position, map.top, endPosition, map.top + band,
+                         pass.request.borderColour);
                     Fill(pass.canvas, position, map.bottom - band, endPosition, map.bottom,
                          pass.request.borderColour);
                 } else {
-                    Fill(pass.canvas, map.left, position, map.left + band, endPosition, pass.request.borderColour);
+                    Fill(pass.canvas, map.left, position, map.left + band, endPosition,
+                         pass.request.borderColour);
                     Fill(pass.canvas, map.right - band, position, map.right, endPosition,
                          pass.request.borderColour);
                 }
@@ -532,7 +537,8 @@ void LocationNote(platform::DeviceContext& canvas, const TframeBorderRequest& re
     else if (code == 61 || code == 62 || code == 64 || code == 65)
         text += "     ( " + latLong + "   " + converter->DatumName + ")";
     if (FrameDrawing.rawLatLong) {
-        std::string centre = TgLL::AngleText(75, request.centreY) + " " + TgLL::AngleText(75, request.centreX);
+        std::string centre =
+            TgLL::AngleText(75, request.centreY) + " " + TgLL::AngleText(75, request.centreX);
         text = "Centred on  " + centre + "   (raw latitude and longitude)";
     }
     const platform::CanvasRect& outer = FrameDrawing.outer;
@@ -551,9 +557,10 @@ void LocationNote(platform::DeviceContext& canvas, const TframeBorderRequest& re
     if (LinearUnit == 3) {
         const double feet = shownScale / 12;
         const double whole = std::nearbyint(feet);
-        scaleLine += "  (1\" = " +
-                     (std::fabs(feet - whole) <= 0.05 ? std::to_string(std::llround(whole)) : FormatReal(2, feet)) +
-                     " feet)";
+        scaleLine +=
+            "  (1\" = " +
+            (std::fabs(feet - whole) <= 0.05 ? std::to_string(std::llround(whole)) : FormatReal(2, feet)) +
+            " feet)";
     }
     Font(canvas, FrameDrawing.gridFont, height);
     DrawSpacedText(canvas, x, y - height, 135, scaleLine);
@@ -576,7 +583,7 @@ std::vector<TgridBlock> GridPassBlocks(double from, double to, double step, doub
     long long k = static_cast<long long>(std::trunc(from / step));
     if (k % 2 != 0)
         ++k;
-    for (double blockStart = k * step; ; blockStart += 2 * step) {
+    for (double blockStart = k * step;; blockStart += 2 * step) {
         TgridBlock block;
         block.start = blockStart;
         if (blockStart < from) {
@@ -683,8 +690,9 @@ std::string NorthNoteText(bool west, double deviation) {
 }
 
 std::string DateNoteText(TDateTime date) {
-    static const char* const months[] = {"January", "February", "March",     "April",   "May",      "June",
-                                         "July",    "August",   "September", "October", "November", "December"};
+    static const char* const months[] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
     int year = 0, month = 0, day = 0;
     DecodeDate(date, year, month, day);
     if (month < 1 || month > 12)
@@ -773,8 +781,13 @@ void DrawFrameBorder(platform::DeviceContext& canvas, const TframeBorderRequest&
         const double leftX = g_ground.xOf(map.left + band), rightX = g_ground.xOf(map.right - band);
         const double bottomY = g_ground.yOf(map.bottom - band), topY = g_ground.yOf(map.top + band);
         for (const bool vertical : {true, false}) {
-            const Pass pass{canvas, request, vertical, request.gridStyle, minorStyle,
-                            vertical ? leftX : bottomY, vertical ? rightX : topY,
+            const Pass pass{canvas,
+                            request,
+                            vertical,
+                            request.gridStyle,
+                            minorStyle,
+                            vertical ? leftX : bottomY,
+                            vertical ? rightX : topY,
                             vertical ? g_ground.xOf(map.left) : g_ground.yOf(map.bottom)};
             RunPass(pass, request.minorStep, 1);
             if ((type >= 11 && type <= 15) || request.gridStyle >= 1)
@@ -784,15 +797,15 @@ void DrawFrameBorder(platform::DeviceContext& canvas, const TframeBorderRequest&
                 const int tick = Px(0.75);
                 const int u = state.gridTextHeight / 4;
                 if (vertical) {
-                    DrawFullReference(canvas, map.left + band - u, map.top - tick - u, leftX, request.interval,
-                                      platform::AlignRight, true);
-                    DrawFullReference(canvas, map.right - band - u, map.bottom + tick, rightX, request.interval,
-                                      platform::AlignLeft, true);
+                    DrawFullReference(canvas, map.left + band - u, map.top - tick - u, leftX,
+                                      request.interval, platform::AlignRight, true);
+                    DrawFullReference(canvas, map.right - band - u, map.bottom + tick, rightX,
+                                      request.interval, platform::AlignLeft, true);
                 } else {
-                    DrawFullReference(canvas, map.left - tick, map.bottom - band - u, bottomY, request.interval,
-                                      platform::AlignRight, false);
-                    DrawFullReference(canvas, map.right + tick + u, map.top + band - u, topY, request.interval,
-                                      platform::AlignLeft, false);
+                    DrawFullReference(canvas, map.left - tick, map.bottom - band - u, bottomY,
+                                      request.interval, platform::AlignRight, false);
+                    DrawFullReference(canvas, map.right + tick + u, map.top + band - u, topY,
+                                      request.interval, platform::AlignLeft, false);
                 }
             }
         }
@@ -828,7 +841,8 @@ void DrawFrameBorder(platform::DeviceContext& canvas, const TframeBorderRequest&
         // The deviation of grid north belongs to this frame: computed from its own converter at
         // its own top corners, or not known at all.
         double west = 0, east = 0;
-        if (DeviationAt(map.left + band, map.top + band, west) && DeviationAt(map.right - band, map.top + band, east)) {
+        if (DeviationAt(map.left + band, map.top + band, west) &&
+            DeviationAt(map.right - band, map.top + band, east)) {
             state.deviationWest = west;
             state.deviationEast = east;
             state.deviationKnown = true;
@@ -848,7 +862,8 @@ void DrawGraticuleLines(platform::DeviceContext& canvas, int style, double tickM
         return;
     if (!state.rawLatLong && (converter == nullptr || converter->ProjectionCode < 0))
         return;
-    if ((state.east - state.west) / state.majorDegrees > 100 || (state.north - state.south) / state.majorDegrees > 100)
+    if ((state.east - state.west) / state.majorDegrees > 100 ||
+        (state.north - state.south) / state.majorDegrees > 100)
         return;
     const double across = (state.east - state.west) / state.minorDegrees + 2;
     const double along = (state.north - state.south) / state.minorDegrees + 2;
@@ -868,7 +883,8 @@ void DrawGraticuleLines(platform::DeviceContext& canvas, int style, double tickM
         return true;
     };
     // One family of lines (meridians or parallels), as lines or as crosses.
-    const auto family = [&](bool meridians, bool minorPass, bool crosses, bool circles, platform::PenStyle pen) {
+    const auto family = [&](bool meridians, bool minorPass, bool crosses, bool circles,
+                            platform::PenStyle pen) {
         Pen(canvas, 0, state.graticuleColour, pen);
         const double major = state.majorDegrees, minor = state.minorDegrees;
         const double outerStep = minorPass ? minor : major;
@@ -894,7 +910,8 @@ void DrawGraticuleLines(platform::DeviceContext& canvas, int style, double tickM
                         Line(canvas, point.x - ax, point.y - ay, point.x + ax, point.y + ay);
                     }
                     if (circles)
-                        canvas.Ellipse(point.x - tick / 2, point.y - tick / 2, point.x + tick / 2, point.y + tick / 2);
+                        canvas.Ellipse(point.x - tick / 2, point.y - tick / 2, point.x + tick / 2,
+                                       point.y + tick / 2);
                 }
                 if (!crosses)
                     points.push_back(point);
@@ -963,7 +980,8 @@ void DrawCornerText(platform::DeviceContext& canvas, const std::string& tokensFi
     size_t from = 0;
     while (from <= expanded.size()) {
         const size_t bar = expanded.find('|', from);
-        const std::string line = expanded.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+        const std::string line =
+            expanded.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
         canvas.TextOut(x, y, line);
         if (bar == std::string::npos)
             break;
@@ -972,8 +990,9 @@ void DrawCornerText(platform::DeviceContext& canvas, const std::string& tokensFi
     }
 }
 
-void DrawFrameTitle(platform::DeviceContext& canvas, const std::string& tokensFile, int heightPx, int looseness,
-                    const std::string& title, const std::string& font, bool italic, bool bold, bool outline) {
+void DrawFrameTitle(platform::DeviceContext& canvas, const std::string& tokensFile, int heightPx,
+                    int looseness, const std::string& title, const std::string& font, bool italic, bool bold,
+                    bool outline) {
     if (title.empty() || heightPx <= 4)
         return;
     const std::string expanded = ExpandTokenText(tokensFile, "tokens", title);
@@ -983,7 +1002,8 @@ void DrawFrameTitle(platform::DeviceContext& canvas, const std::string& tokensFi
     canvas.SetTextColour(FrameDrawing.borderColour);
     const uint8_t savedEffect = TextEffect;
     if (outline) {
-        canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, std::max(1, heightPx / 30), FrameDrawing.borderColour});
+        canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, std::max(1, heightPx / 30),
+                                           FrameDrawing.borderColour});
         TextEffect = 1;
     }
     const int x = (outer.left + outer.right) / 2;

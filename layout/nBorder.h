@@ -89,8 +89,9 @@ void DrawGraticuleLines(platform::DeviceContext& canvas, int style, double tickM
 // [tokens] expanded; "|" starts a new line.
 void DrawCornerText(platform::DeviceContext& canvas, const std::string& tokensFile, const std::string& text,
                     int heightPx, bool top, bool left, const std::string& font);
-void DrawFrameTitle(platform::DeviceContext& canvas, const std::string& tokensFile, int heightPx, int looseness,
-                    const std::string& title, const std::string& font, bool italic, bool bold, bool outline);
+void DrawFrameTitle(platform::DeviceContext& canvas, const std::string& tokensFile, int heightPx,
+                    int looseness, const std::string& title, const std::string& font, bool italic, bool bold,
+                    bool outline);
 // The grid-north notes at the west and east edges, with their true-north arrows; nothing when
 // the deviation of this frame is not known.
 void DrawNorthNotes(platform::DeviceContext& canvas, int heightPx, const std::string& font);
@@ -140,9 +141,9 @@ std::vector<TborderBar> BorderScaleBarLayout(double groundLength, bool metric, b
 // The feet and metre bars.
 std::vector<TborderBar> SmallScaleBarLayout(double groundLength, bool metric, bool imperial);
 
-void DrawBorderScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font, int barLengthPx,
-                         bool metric, bool imperial, bool nautical, bool singleBar);
-void DrawSmallScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font, int barLengthPx,
-                        bool metric, bool imperial, bool nautical, bool singleBar);
-void DrawEquatorScale(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font, int barLengthPx,
-                      double scale, double gridInterval, double ppm);
+void DrawBorderScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font,
+                         int barLengthPx, bool metric, bool imperial, bool nautical, bool singleBar);
+void DrawSmallScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font,
+                        int barLengthPx, bool metric, bool imperial, bool nautical, bool singleBar);
+void DrawEquatorScale(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font,
+                      int barLengthPx, double scale, double gridInterval, double ppm);

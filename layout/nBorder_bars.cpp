@@ -201,8 +201,8 @@ std::vector<TborderBar> SmallScaleBarLayout(double groundLength, bool metric, bo
     return bars;
 }
 
-void DrawBorderScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font, int barLengthPx,
-                         bool metric, bool imperial, bool nautical, bool singleBar) {
+void DrawBorderScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font,
+                         int barLengthPx, bool metric, bool imperial, bool nautical, bool singleBar) {
     if (!metric && !imperial && !nautical)
         return;
     const int length = BarLength(barLengthPx);
@@ -230,15 +230,17 @@ void DrawBorderScaleBars(platform::DeviceContext& canvas, int fontHeightPx, cons
                    Rounded(statute / FrameDrawing.mpp);
     int baseline = outer.bottom + 5 * h;
     for (const TborderBar& bar : bars) {
-        const bool ownText = bar.name == "KILOMETRES" ? !imperial : bar.name == "NAUTICAL MILES" ? false : !metric;
+        const bool ownText = bar.name == "KILOMETRES"       ? !imperial
+                             : bar.name == "NAUTICAL MILES" ? false
+                                                            : !metric;
         const std::string text = singleBar && ownText ? ScaleText(imperial, false) : std::string();
         DrawBar(canvas, bar, x0, baseline, h, 3.4, 10, false, text, 0.7, fontHeightPx);
         baseline += 4 * h;
     }
 }
 
-void DrawSmallScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font, int barLengthPx,
-                        bool metric, bool imperial, bool /*nautical*/, bool singleBar) {
+void DrawSmallScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font,
+                        int barLengthPx, bool metric, bool imperial, bool /*nautical*/, bool singleBar) {
     const int length = BarLength(barLengthPx);
     const double groundLength = length * FrameDrawing.mpp;
     std::vector<TborderBar> bars = SmallScaleBarLayout(groundLength, metric, imperial);
@@ -259,8 +261,8 @@ void DrawSmallScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const
     }
 }
 
-void DrawEquatorScale(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font, int barLengthPx,
-                      double scale, double gridInterval, double ppm) {
+void DrawEquatorScale(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font,
+                      int barLengthPx, double scale, double gridInterval, double ppm) {
     if (!(scale > 0) || !(gridInterval > 0))
         return;
     SelectBarFont(canvas, fontHeightPx, font);
@@ -279,7 +281,9 @@ void DrawEquatorScale(platform::DeviceContext& canvas, int fontHeightPx, const s
     const double equatorRow = outer.bottom + 6 * ppm;
     const double topRow = outer.bottom + 1 * ppm;
     const auto rowY = [&](double latitude) { return equatorRow + (topRow - equatorRow) * latitude / 60; };
-    const auto rowLength = [&](double latitude) { return n * e / std::cos(latitude * 3.14159265358979 / 180); };
+    const auto rowLength = [&](double latitude) {
+        return n * e / std::cos(latitude * 3.14159265358979 / 180);
+    };
     const auto rowLeft = [&](double latitude) { return centre - rowLength(latitude) / 2; };
     for (const double latitude : {0.0, 15.0, 30.0, 45.0, 60.0}) {
         canvas.MoveTo(Rounded(rowLeft(latitude)), Rounded(rowY(latitude)));

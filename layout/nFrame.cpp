@@ -30,27 +30,26 @@ constexpr int kNoGraticule = 1000;
 
 enum class KeyKind { Integer, YesNo, Real, Text };
 
-// One "frame-" key and the field it fills; `writeBack` is false for the keys whose missing
-// value is not written back on reading.
+// One "frame-" key of the table and the field it fills.
 struct FrameKey {
     const char* name;
     KeyKind kind;
-    int32_t TframeSettings::* integer = nullptr;
-    bool TframeSettings::* flag = nullptr;
-    double TframeSettings::* real = nullptr;
-    std::string TframeSettings::* text = nullptr;
+    int32_t TframeSettings::*integer = nullptr;
+    bool TframeSettings::*flag = nullptr;
+    double TframeSettings::*real = nullptr;
+    std::string TframeSettings::*text = nullptr;
 };
 
-FrameKey Int(const char* name, int32_t TframeSettings::* field) {
+FrameKey Int(const char* name, int32_t TframeSettings::*field) {
     return {name, KeyKind::Integer, field};
 }
-FrameKey Flag(const char* name, bool TframeSettings::* field) {
+FrameKey Flag(const char* name, bool TframeSettings::*field) {
     return {name, KeyKind::YesNo, nullptr, field};
 }
-FrameKey Real(const char* name, double TframeSettings::* field) {
+FrameKey Real(const char* name, double TframeSettings::*field) {
     return {name, KeyKind::Real, nullptr, nullptr, field};
 }
-FrameKey Text(const char* name, std::string TframeSettings::* field) {
+FrameKey Text(const char* name, std::string TframeSettings::*field) {
     return {name, KeyKind::Text, nullptr, nullptr, nullptr, field};
 }
 
@@ -119,7 +118,8 @@ std::string KeyName(const char* name) {
 
 // The readings of the table: a value out of range is replaced by the default (the field's value
 // on entry), which is written back.
-int32_t ReadInteger(const std::string& file, const std::string& section, const std::string& key, int32_t value) {
+int32_t ReadInteger(const std::string& file, const std::string& section, const std::string& key,
+                    int32_t value) {
     const int32_t read = IniColour(file, section, key);
     if (read >= 0)
         return read;
@@ -137,7 +137,8 @@ bool ReadFlag(const std::string& file, const std::string& section, const std::st
     return text == "yes";
 }
 
-double ReadPositive(const std::string& file, const std::string& section, const std::string& key, double value) {
+double ReadPositive(const std::string& file, const std::string& section, const std::string& key,
+                    double value) {
     const double read = IniDoubleOr(file, section, key, 0);
     if (read > 0 && std::isfinite(read))
         return read;
@@ -176,8 +177,8 @@ InnerArea InsideFrame(Tframerec& frame, double height, double width, double top,
     if (frame.type <= 0)
         return {top, left, height, width};
     const double border = frame.borderWidth;
-    return {top + marginTop + border, left + marginLeft + border, height - marginTop - marginBottom - 2 * border,
-            width - marginLeft - marginRight - 2 * border};
+    return {top + marginTop + border, left + marginLeft + border,
+            height - marginTop - marginBottom - 2 * border, width - marginLeft - marginRight - 2 * border};
 }
 
 template <typename Step> void Guarded(Step step) {
@@ -264,7 +265,9 @@ void Tframerec::Load(const std::string& file, const std::string& sectionName) {
 }
 
 void Tframerec::Save(const std::string& file) {
-    const std::string target = !pageFile.empty() && platform::NativePath(file) == platform::NativePath(pageFile) ? boxSection : "Frame";
+    const std::string target =
+        !pageFile.empty() && platform::NativePath(file) == platform::NativePath(pageFile) ? boxSection
+                                                                                          : "Frame";
     IniWriteInteger(file, target, "frame-type", type == -11 || type == -16 ? 15 : type);
     IniWriteReal6(file, target, "frame-border width", borderWidth);
     for (const FrameKey& key : FrameKeys()) {
@@ -370,9 +373,10 @@ void Tframerec::SetAutoIntervals(double scale) {
 }
 
 void Tframerec::DrawMap(const std::string& page, const std::string& box, int furnitureMode, double height,
-                        double width, double top, double left, double pixelsPerMM, double scale, double centreY,
-                        double centreX, platform::DeviceContext& canvas) {
-    DrawBoxMap(page, box, furnitureMode, height, width, top, left, pixelsPerMM, scale, centreY, centreX, canvas);
+                        double width, double top, double left, double pixelsPerMM, double scale,
+                        double centreY, double centreX, platform::DeviceContext& canvas) {
+    DrawBoxMap(page, box, furnitureMode, height, width, top, left, pixelsPerMM, scale, centreY, centreX,
+               canvas);
 }
 
 void Tframerec::Draw(platform::DeviceContext& canvas, double height, double width, double top, double left,
@@ -421,12 +425,13 @@ void Tframerec::Draw(platform::DeviceContext& canvas, double height, double widt
     const std::string tokensFile = pageFile;
     DrawCornerText(canvas, tokensFile, topLeft, Pixels(topFontSize, pixelsPerMM), true, true, topFont);
     DrawCornerText(canvas, tokensFile, topRight, Pixels(topFontSize, pixelsPerMM), true, false, topFont);
-    DrawCornerText(canvas, tokensFile, bottomLeft, Pixels(bottomFontSize, pixelsPerMM), false, true, bottomFont);
+    DrawCornerText(canvas, tokensFile, bottomLeft, Pixels(bottomFontSize, pixelsPerMM), false, true,
+                   bottomFont);
     DrawCornerText(canvas, tokensFile, bottomRight, Pixels(bottomFontSize, pixelsPerMM), false, false,
                    bottomFont);
     if (type == 15) {
-        DrawFrameTitle(canvas, tokensFile, Pixels(titleFontSize, pixelsPerMM), titleLooseness, title, titleFont,
-                       titleItalic, titleBold, titleOutline);
+        DrawFrameTitle(canvas, tokensFile, Pixels(titleFontSize, pixelsPerMM), titleLooseness, title,
+                       titleFont, titleItalic, titleBold, titleOutline);
         if (northNote && projection != kNoGraticule && projection != kPlainXY && projection != kRawLatLong)
             DrawNorthNotes(canvas, Pixels(marginFontSize, pixelsPerMM), marginFont);
     }
@@ -444,12 +449,13 @@ void Tframerec::Draw(platform::DeviceContext& canvas, double height, double widt
         DrawBorderScaleBars(canvas, fontPx, scaleFont, barLength, scaleMetric, scaleImperial, scaleNautical,
                             singleBar);
     else
-        DrawSmallScaleBars(canvas, fontPx, scaleFont, barLength, scaleMetric, scaleImperial, false, singleBar);
+        DrawSmallScaleBars(canvas, fontPx, scaleFont, barLength, scaleMetric, scaleImperial, false,
+                           singleBar);
 }
 
-void DrawBoxMap(const std::string& page, const std::string& box, int furnitureMode, double height, double width,
-                double top, double left, double pixelsPerMM, double scale, double centreY, double centreX,
-                platform::DeviceContext& canvas) {
+void DrawBoxMap(const std::string& page, const std::string& box, int furnitureMode, double height,
+                double width, double top, double left, double pixelsPerMM, double scale, double centreY,
+                double centreX, platform::DeviceContext& canvas) {
     std::string project;
     if (!box.empty()) {
         std::string stored;
@@ -522,18 +528,20 @@ void DrawPageMapWithBorder(platform::DeviceContext& canvas, const std::string& p
         IniWriteReal(pageFile, "printer", "scale", scale);
     }
     Guarded([&] {
-        DrawBoxMap(pageFile, boxSection, 1, mapHeight, mapWidth, top + inset, left + inset, pixelsPerMM, scale,
-                   centreY, centreX, canvas);
+        DrawBoxMap(pageFile, boxSection, 1, mapHeight, mapWidth, top + inset, left + inset, pixelsPerMM,
+                   scale, centreY, centreX, canvas);
     });
     canvas.RemoveClip();
     if (borderStyle <= 0)
         return;
     const int pen = std::max(1, Pixels(lineWidth, pixelsPerMM));
     const auto outline = [&](double insetMM, int penWidth) {
-        canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, penWidth, platform::RgbColour(0, 0, 0)});
+        canvas.SelectPen(
+            platform::PenSpec{platform::PenStyle::Solid, penWidth, platform::RgbColour(0, 0, 0)});
         canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Null, 0});
         canvas.Rectangle(Pixels(left + insetMM, pixelsPerMM), Pixels(top + insetMM, pixelsPerMM),
-                         Pixels(left + width - insetMM, pixelsPerMM), Pixels(top + height - insetMM, pixelsPerMM));
+                         Pixels(left + width - insetMM, pixelsPerMM),
+                         Pixels(top + height - insetMM, pixelsPerMM));
     };
     if (borderStyle == 3) {
         outline(0, 2 * pen);
@@ -547,9 +555,10 @@ void DrawPageMapWithBorder(platform::DeviceContext& canvas, const std::string& p
     canvas.SelectBrush(platform::BrushSpec{});
 }
 
-void DrawFramedMapBox(platform::DeviceContext& canvas, const std::string& pageFile, const std::string& boxSection,
-                      bool autoIntervals, bool withMap, bool withGrid, double pixelsPerMM, double height,
-                      double width, double top, double left, double scale, double centreY, double centreX) {
+void DrawFramedMapBox(platform::DeviceContext& canvas, const std::string& pageFile,
+                      const std::string& boxSection, bool autoIntervals, bool withMap, bool withGrid,
+                      double pixelsPerMM, double height, double width, double top, double left, double scale,
+                      double centreY, double centreX) {
     // Section "Map" is the page's own map, not a box.
     const std::string box = LowerText(boxSection) == "map" ? std::string() : boxSection;
     // The page's own map keeps its frame keys in section "Map".
@@ -564,8 +573,8 @@ void DrawFramedMapBox(platform::DeviceContext& canvas, const std::string& pageFi
                 IniWriteReal6(pageFile, box, "frame-preview scale", scale);
         }
         Guarded([&] {
-            frame.DrawMap(pageFile, box, 0, inner.height, inner.width, inner.top, inner.left, pixelsPerMM, scale,
-                          centreY, centreX, canvas);
+            frame.DrawMap(pageFile, box, 0, inner.height, inner.width, inner.top, inner.left, pixelsPerMM,
+                          scale, centreY, centreX, canvas);
         });
     }
     RestoreBaseClip(canvas);
@@ -580,8 +589,8 @@ void DrawFramedMapBox(platform::DeviceContext& canvas, const std::string& pageFi
         Guarded([&] { frame.Draw(canvas, height, width, top, left, pixelsPerMM, scale, centreY, centreX); });
     if (withMap)
         Guarded([&] {
-            frame.DrawMap(pageFile, box, 3, inner.height, inner.width, inner.top, inner.left, pixelsPerMM, scale,
-                          centreY, centreX, canvas);
+            frame.DrawMap(pageFile, box, 3, inner.height, inner.width, inner.top, inner.left, pixelsPerMM,
+                          scale, centreY, centreX, canvas);
         });
 }
 

@@ -64,7 +64,6 @@ struct TframeSettings {
     int32_t ellipsoid = 10;
     bool utmSouthOption = false;
     bool osFigureOption = true;
-
 };
 
 // The map frame of one map box: a neat line round the map area and, by its type, a collar with
@@ -144,9 +143,10 @@ void DrawPageMapWithBorder(platform::DeviceContext& canvas, const std::string& p
 // The map box of a page with its frame: the map (when asked for), the frame and the project's
 // furniture over the map, each guarded on its own. A scale below 0 fits the project into the
 // area inside the frame and is written back.
-void DrawFramedMapBox(platform::DeviceContext& canvas, const std::string& pageFile, const std::string& boxSection,
-                      bool autoIntervals, bool withMap, bool withGrid, double pixelsPerMM, double height,
-                      double width, double top, double left, double scale, double centreY, double centreX);
+void DrawFramedMapBox(platform::DeviceContext& canvas, const std::string& pageFile,
+                      const std::string& boxSection, bool autoIntervals, bool withMap, bool withGrid,
+                      double pixelsPerMM, double height, double width, double top, double left, double scale,
+                      double centreY, double centreX);
 
 // The margins and border width (mm) of a box's frame, for the page editor's hit areas.
 void FrameMarginsOfBox(const std::string& pageFile, const std::string& boxSection, double& left,

@@ -55,11 +55,12 @@ TEST(FrameTexts, GridLabels) {
         const char* text;
     };
     const Row rows[] = {
-        {47000, 1000, "47"},   {147000, 1000, "47"},  {500000, 1000, "00"},  {523000, 100, "523km"},
-        {523500, 100, "500"},  {523500, 500, ""},     {523200, 100, ""},     {600000, 100, "00"},
+        {47000, 1000, "47"},  {147000, 1000, "47"}, {500000, 1000, "00"}, {523000, 100, "523km"},
+        {523500, 100, "500"}, {523500, 500, ""},    {523200, 100, ""},    {600000, 100, "00"},
     };
     for (const Row& row : rows)
-        EXPECT_EQ(GridLineNumber(row.value, row.interval), row.text) << row.value << " every " << row.interval;
+        EXPECT_EQ(GridLineNumber(row.value, row.interval), row.text)
+            << row.value << " every " << row.interval;
 
     EXPECT_EQ(TwoFigureNumber(305000), "05");
     EXPECT_EQ(TwoFigureNumber(305500), "305.50");
@@ -75,8 +76,10 @@ TEST(FrameTexts, GridLabels) {
     EXPECT_EQ(FullReferenceParts(42000, 1000).hundreds, "") << "left out below 100 km";
     EXPECT_EQ(FullReferenceParts(500000, 100000).large, "500km");
 
-    EXPECT_EQ(DegreeNumber(5, true, "NESW"), "5\xC2\xB0" "E");
-    EXPECT_EQ(DegreeNumber(-3, false, "NESW"), "3\xC2\xB0" "S");
+    EXPECT_EQ(DegreeNumber(5, true, "NESW"), "5\xC2\xB0"
+                                             "E");
+    EXPECT_EQ(DegreeNumber(-3, false, "NESW"), "3\xC2\xB0"
+                                               "S");
     EXPECT_EQ(DegreeNumber(0, true, "NESW"), "0\xC2\xB0");
 }
 
@@ -128,7 +131,8 @@ TEST(BorderScaleBars, DivisionCounts) {
         {"none on", 30000, false, false, false, {}, {}},
     };
     for (const Row& row : rows) {
-        const std::vector<TborderBar> bars = BorderScaleBarLayout(row.ground, row.metric, row.imperial, row.nautical);
+        const std::vector<TborderBar> bars =
+            BorderScaleBarLayout(row.ground, row.metric, row.imperial, row.nautical);
         std::vector<std::string> names;
         std::vector<int> divisions;
         for (const TborderBar& bar : bars) {
@@ -175,7 +179,8 @@ TEST(BorderScaleBars, SingleBarWritesTheScaleUnderIt) {
     testsupport::RecordingCanvas both;
     DrawBorderScaleBars(both, 20, "Arial", 1000, true, true, false, true);
     texts = Texts(both);
-    EXPECT_EQ(std::count_if(texts.begin(), texts.end(), [](const std::string& t) { return t.rfind("1: ", 0) == 0; }),
+    EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                            [](const std::string& t) { return t.rfind("1: ", 0) == 0; }),
               0);
 }
 
@@ -214,10 +219,13 @@ TEST_F(FrameBorder, CollarFrameAtFiftyThousand) {
     request.locationNote = true;
     DrawFrameBorder(canvas, request);
     const std::vector<std::string> texts = Texts(canvas);
-    const auto has = [&](const std::string& text) { return std::find(texts.begin(), texts.end(), text) != texts.end(); };
+    const auto has = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
     EXPECT_TRUE(has("98") && has("02")) << "eastings round 500 km";
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(),
-                            [](const std::string& t) { return t.rfind("Centred on 500,000m, 5,650,000m  UTM Zone 31", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
+        return t.rfind("Centred on 500,000m, 5,650,000m  UTM Zone 31", 0) == 0;
+    }));
     EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const std::string& t) {
         return t.find("\xC2\xB0 ") != std::string::npos && t.back() == 'E';
     })) << "collar longitude labels";
@@ -279,7 +287,8 @@ TEST_F(FrameBorder, CollarTicksStandOnTheirMeridians) {
         EXPECT_NEAR(seconds, std::round(seconds / 60) * 60, 0.6) << "tick at x " << line.points[0].x;
         if (length == 14) {
             ++majors;
-            EXPECT_NEAR(seconds, std::round(seconds / 300) * 300, 0.6) << "major tick at x " << line.points[0].x;
+            EXPECT_NEAR(seconds, std::round(seconds / 300) * 300, 0.6)
+                << "major tick at x " << line.points[0].x;
         }
     }
     // The edge spans about 6.8 minutes of longitude: six or seven minute ticks, one or two of

@@ -51,8 +51,9 @@ protected:
         testsupport::QtTestApp();
         m_linear = LinearUnit;
         LinearUnit = 0;
-        page = folder.write("page.geo", "[project]\ntitle=Harbour survey\n[Map]\nboxes=1\n[Map-box 1]\ntype=map\n"
-                                        "width mm=200\nheight mm=150\n");
+        page = folder.write("page.geo",
+                            "[project]\ntitle=Harbour survey\n[Map]\nboxes=1\n[Map-box 1]\ntype=map\n"
+                            "width mm=200\nheight mm=150\n");
     }
     void TearDown() override { LinearUnit = m_linear; }
 
@@ -168,7 +169,8 @@ TEST_F(FrameRecord, SavingElsewhereWritesAFrameDefinition) {
     EXPECT_EQ(saved.at("frame-top left"), "Sheet 4");
     EXPECT_EQ(saved.at("frame-border width"), "15.000000");
     EXPECT_EQ(saved.count("frame-border thickness"), 0u);
-    EXPECT_EQ(SectionOf(folder.read("page.geo"), "Map-box 1").at("frame-type"), "15") << "the page is untouched";
+    EXPECT_EQ(SectionOf(folder.read("page.geo"), "Map-box 1").at("frame-type"), "15")
+        << "the page is untouched";
 
     frame.Save(page);
     EXPECT_EQ(SectionOf(folder.read("page.geo"), "Map-box 1").at("frame-top left"), "Sheet 4");
@@ -277,7 +279,8 @@ TEST_F(FrameRecord, AFramedMapBoxDrawsItsFrameRoundTheMap) {
     IniWriteInteger(page, "Map-box 1", "frame-type", 15);
     IniWriteText(page, "Map", "furniture mode", "2");
     testsupport::RecordingCanvas canvas;
-    DrawFramedMapBox(canvas, page, "Map-box 1", false, true, true, 10, 150, 200, 0, 0, 50000, 5650000, 500000);
+    DrawFramedMapBox(canvas, page, "Map-box 1", false, true, true, 10, 150, 200, 0, 0, 50000, 5650000,
+                     500000);
 
     const std::string process = TempFolder() + "process.ini";
     EXPECT_EQ(IniDoubleOr(process, "Map box", "metres per pixel", 0), 5);
@@ -342,9 +345,11 @@ TEST_F(FrameRecord, ACollarFrameLooksAsBefore) {
     QImage image = testsupport::WhiteImage(800, 600);
     {
         platform::PainterCanvas canvas(&image);
-        DrawFramedMapBox(canvas, page, "Map-box 1", false, false, true, 4, 150, 200, 0, 0, 50000, 5650000, 500000);
+        DrawFramedMapBox(canvas, page, "Map-box 1", false, false, true, 4, 150, 200, 0, 0, 50000, 5650000,
+                         500000);
     }
-    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_LAYOUT_TEST_DATA) + "/frame_type15.png"), "");
+    EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_LAYOUT_TEST_DATA) + "/frame_type15.png"),
+              "");
 }
 
 // A project that asks for its own template on the screen gets that template's shape; otherwise
