@@ -60,6 +60,7 @@ constexpr int kGrabPickerSlot = 10;
 constexpr int kFixedScreenConfiguration = 1004;
 constexpr intptr_t kRunCommandsFile = 1156;
 constexpr intptr_t kAddOnCommandText = 1162;
+constexpr intptr_t kApplyScreenTemplate = 1170;
 
 // The atom's text, cut to the read buffer, and the atom deleted before the text is used.
 std::string TakeAtomText(platform::MessageLong lParam) {
@@ -404,6 +405,9 @@ bool TKartolo::InternalCommand(intptr_t command, platform::MessageLong lParam,
         return false;
     case 1149:
         showNormal();
+        return false;
+    case kApplyScreenTemplate:
+        ApplyScreenTemplate();
         return false;
     case 8598:
         HandleCommand(1109, 8598, lParam, {});

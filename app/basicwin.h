@@ -182,6 +182,9 @@ public:
     // unpacked into its viewing project, the back list, the package menu, the frame's open, the
     // caption and the deferred redraw.
     void OpenProject(const std::string& file, bool forgetBackList);
+    // The map takes the shape of the open project's screen template (command 1170 and after a
+    // project opens) and fits itself to the window again.
+    void ApplyScreenTemplate();
     // A recent-project or project-menu item: copied over the working copy, added to the recent
     // projects and opened.
     void OpenProjectFromMenu(const std::string& file);

@@ -11,6 +11,7 @@
 #include "base/nFilePick.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "layout/nPageTemplates.h"
 #include "platform/FileSystem.h"
 #include "platform/LoginName.h"
 #include "platform/PrivateFiles.h"
@@ -123,6 +124,7 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
     if (!m_mapFrame)
         return;
     RefreshCaption();
+    ApplyScreenTemplate();
     if (!(m_mapFrame->MetresPerPixel() > 0))
         m_mapFrame->SetMetresPerPixel(1);
     m_redrawPending = true;
@@ -130,6 +132,13 @@ void TKartolo::OpenProject(const std::string& file, bool forgetBackList) {
         m_timer2Tag = 0;
     if (!m_timer2.isActive())
         m_timer2.start();
+}
+
+void TKartolo::ApplyScreenTemplate() {
+    MapAspectRatio = m_mapFrame && !m_mapFrame->workingCopy.empty() ? ProjectScreenAspect(m_mapFrame->workingCopy)
+                                                                    : ScreenTemplateAspect();
+    if (m_mapFrame)
+        m_mapFrame->FitToOwner();
 }
 
 void TKartolo::OpenProjectFromMenu(const std::string& file) {

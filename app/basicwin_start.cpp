@@ -14,6 +14,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "layout/nPageTemplates.h"
 #include "live/nDlgSelect.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
@@ -79,9 +80,8 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
     int menuChoice = kFullMenuChoice;
     std::string configuredProject;
     Guarded("Start up: step 1 failed", [&] {
-        // The screen template's main map box is measured by the page templates' unit; until
-        // then no template aspect holds.
-        MapAspectRatio = 0;
+        // The map takes the shape of the screen template's main map area, when one is set.
+        MapAspectRatio = ScreenTemplateAspect();
         LargeMenuText = ReadPreference("Screen:large menu text") == "yes";
         ReadGridSettings(PathOfConfigFile());
         int32_t number = 0;

@@ -4,7 +4,10 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nFileUtils.h"
+#include "base/nDefault.h"
+#include "base/nDefault_paths.h"
 #include "base/nUtils.h"
+#include "layout/nFrame.h"
 
 namespace {
 
@@ -46,4 +49,27 @@ std::vector<std::string> ListTemplatesWithMap() {
 
 std::string PageTemplateFile(const std::string& name) {
     return PageTemplatesFolder() + name + ".geo";
+}
+
+double ScreenTemplateAspect() {
+    std::string name;
+    IniTextOr(PathOfConfigFile(), "default", "screen template", name, "");
+    if (name.empty() || name == "none")
+        return 0;
+    const bool inFolder = name.find('\\') == std::string::npos && name.find('/') == std::string::npos;
+    const std::string file = inFolder ? PageTemplateFile(name) : name;
+    return FileIsThere(file) ? MainMapAspect(file) : 0;
+}
+
+double ProjectScreenAspect(const std::string& projectFile) {
+    std::string name, active, screen;
+    IniTextOr(projectFile, "Project", "template", name, "");
+    IniLowerOr(projectFile, "Project", "template active", active, "no");
+    IniLowerOr(projectFile, "Project", "screen for template", screen, "no");
+    if (name.empty() || name == "none" || active != "yes" || screen != "yes")
+        return ScreenTemplateAspect();
+    const std::string file = LowerText(name).find(".ptp") != std::string::npos
+                                 ? ReadProjectPath(projectFile, "Project", "template")
+                                 : PageTemplateFile(name);
+    return FileIsThere(file) ? MainMapAspect(file) : 0;
 }

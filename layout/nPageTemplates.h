@@ -16,3 +16,13 @@ std::vector<std::string> ListPageTemplates();
 std::vector<std::string> ListTemplatesWithMap();
 // The file of the template of that name.
 std::string PageTemplateFile(const std::string& name);
+
+// The shape (width / height) of the main map area of the screen template, the main
+// configuration's [default] "screen template": a name without a folder is a template of the
+// templates folder; 0 for no template or one without a map box.
+double ScreenTemplateAspect();
+// The shape the map window takes with the project open: that of the project's own template
+// when its [Project] "template" is set and both "template active" and "screen for template" are
+// "yes" (a ".ptp" name is a file path, any other a template of the templates folder), else the
+// screen template's.
+double ProjectScreenAspect(const std::string& projectFile);

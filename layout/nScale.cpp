@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout/nScale.h"
 
+#include "base/bbase_drawing.h"
 #include "base/nLanguage.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
@@ -114,11 +115,7 @@ int MetricDivisions(double unit) {
 }
 
 ColourRef RedOrGrey() {
-    const ColourRef red = platform::RgbColour(255, 0, 0);
-    if (!GreyDrawing)
-        return red;
-    const int grey = 255 / 3;
-    return platform::RgbColour(grey, grey, grey);
+    return GreyedColour(platform::RgbColour(255, 0, 0));
 }
 
 // A bar being drawn: its canvas, geometry and words.
@@ -143,13 +140,15 @@ private:
         m_canvas.SelectBrush(brush);
         m_canvas.SelectPen(pen);
     }
-    void TickLabel(int x, int y, double value) {
+    // One tick label of the bar, in the bar's label mode.
+    void DrawTickLabel(int x, int y, double value) {
+        m_canvas.SetBackgroundMode(platform::BackgroundMode::Transparent);
         m_canvas.TextOut(x, y, ScaleBarTickText(m_mode, m_unit, value, m_latLong));
     }
     void UnitTicks(int left, int from, int to, int labelRow, bool fromOne) {
         for (int j = 0; j <= m_n; ++j) {
             Line(left + L(j), from, left + L(j), to);
-            TickLabel(left + L(j), labelRow, (fromOne ? std::abs(j - 1) : j) * m_unit);
+            DrawTickLabel(left + L(j), labelRow, (fromOne ? std::abs(j - 1) : j) * m_unit);
         }
     }
     // The ticks of the first unit's tenths, from the base line up by the bar's thickness.
@@ -326,9 +325,9 @@ void BarDrawing::Draw(int style, int left, const TScaleBarParams& params) {
         }
         for (int j = 0; j <= m_n; ++j) {
             Line(left + L(j), j == 0 ? b - 10 * r : b, left + L(j), b - fh - 9 * r);
-            TickLabel(left + L(j), b - 2 * fh - 9 * r, std::abs(j - 1) * m_unit);
+            DrawTickLabel(left + L(j), b - 2 * fh - 9 * r, std::abs(j - 1) * m_unit);
         }
-        TickLabel(left + L(1), top + s, 0);
+        DrawTickLabel(left + L(1), top + s, 0);
         break;
     }
     case 5: {
@@ -361,6 +360,13 @@ void BarDrawing::Draw(int style, int left, const TScaleBarParams& params) {
 }
 
 } // namespace
+
+platform::ColourRef GreyedColour(platform::ColourRef colour) {
+    if (!GreyDrawing)
+        return colour;
+    const int grey = (platform::RedOf(colour) + platform::GreenOf(colour) + platform::BlueOf(colour)) / 3;
+    return platform::RgbColour(grey, grey, grey);
+}
 
 double ChooseScaleBarUnit(double& scale) {
     TScaleBarUnit& chosen = ScaleBarUnit;
@@ -465,4 +471,60 @@ void DrawScaleBar(platform::DeviceContext& canvas, int style, int left, const TS
     } catch (const std::exception&) {
         // A scale bar that cannot be drawn leaves what is drawn so far.
     }
+}
+
+std::string BullsEyeRingText(double value, int sizeClass, bool imperial) {
+    std::string text;
+    if (sizeClass == 0) {
+        text = FormatReal(0, value);
+    } else {
+        const double large = imperial ? value / 1760 : value / 1000;
+        text = FormatReal(sizeClass == 1 ? 2 : 0, large);
+    }
+    if (text == "0.00")
+        text = "0";
+    return text;
+}
+
+void DrawBullsEye(platform::DeviceContext& dc, int /*style*/, int centreX, int centreY, int radius,
+                  double unitsPerMM, double scale) {
+    if (!(unitsPerMM > 0))
+        return;
+    dc.SetTextColour(platform::RgbColour(255, 0, 0));
+    double unitScale = scale;
+    const double unit = ChooseScaleBarUnit(unitScale);
+    const double groundPerUnit = scale / (unitsPerMM * 1000);
+    const bool imperial = ImperialUnits();
+    const double factor = imperial ? kYardFactor : 1;
+    const double ringStep = unit * factor;
+    const double divisionLength = ScaleBarUnit.divisionLength * factor;
+    if (!(groundPerUnit > 0) || !(ringStep > 0))
+        return;
+    const int n = static_cast<int>(std::trunc(radius * groundPerUnit / ringStep));
+    if (n <= 0)
+        return;
+    const int divisions = std::max(1, ScaleBarUnit.divisions);
+    dc.SelectBrush(platform::BrushSpec{platform::BrushStyle::Null, 0});
+    dc.SetBackgroundMode(platform::BackgroundMode::Transparent);
+    dc.SetTextAlign(platform::AlignCentre | platform::AlignBottom);
+    int outer = 0;
+    for (int i = 1; i <= n * divisions; ++i) {
+        const int r = Rounded(divisionLength / groundPerUnit * i);
+        const ColourRef colour = i % divisions == 0 ? platform::RgbColour(0, 0, 0) : platform::RgbColour(192, 192, 192);
+        dc.SelectPen(platform::PenSpec{platform::PenStyle::Solid, 1, colour});
+        DrawSafeEllipse(dc, centreX - r, centreY - r, centreX + r, centreY + r);
+        outer = r;
+    }
+    dc.SelectPen(platform::PenSpec{});
+    int labelX = centreX;
+    for (int j = 1; j <= n; ++j) {
+        labelX = centreX + Rounded(j * ringStep / groundPerUnit);
+        DrawTextOutline(dc, labelX, centreY, BullsEyeRingText(j * unit, ScaleBarUnit.sizeClass, imperial));
+    }
+    dc.SetTextAlign(platform::AlignRight | platform::AlignBottom);
+    DrawTextOutline(dc, labelX, centreY, ScaleBarUnit.unitLabel);
+    dc.MoveTo(centreX - outer, centreY);
+    dc.LineTo(centreX + outer, centreY);
+    dc.MoveTo(centreX, centreY - outer);
+    dc.LineTo(centreX, centreY + outer);
 }

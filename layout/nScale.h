@@ -54,3 +54,18 @@ void DrawScaleBar(platform::DeviceContext& canvas, int style, int left, const TS
 // tenths, 13 hundredths, 14 thousandths and 15 ten-thousandths of an inch; ground values in
 // metres or yards), with the decimals the unit needs; "0.00" reads "0".
 std::string ScaleBarTickText(int mode, double unit, double value, bool latLong);
+
+// The colour as the style painters show it: its grey ((red + green + blue) / 3 in each channel)
+// while `GreyDrawing` is on, else unchanged.
+platform::ColourRef GreyedColour(platform::ColourRef colour);
+
+// Range rings round the centre out to the radius (canvas units): one ring per division of the
+// round unit `ChooseScaleBarUnit` gives for the scale (black at whole units, light grey
+// between), each whole unit labelled in red on the ring's right, the unit's label after the
+// last, and a cross through the centre out to the outermost ring. Nothing is drawn when not one
+// whole unit fits in the radius. The style is carried and draws no difference.
+void DrawBullsEye(platform::DeviceContext& dc, int style, int centreX, int centreY, int radius,
+                  double unitsPerMM, double scale);
+// The label of a ring of `value` ground units (metres, or yards): size class 0 whole units,
+// class 1 thousands (miles for imperial units) with 2 decimals, class 2 without; "0.00" reads "0".
+std::string BullsEyeRingText(double value, int sizeClass, bool imperial);

@@ -5,9 +5,11 @@
 #include "base/nKTdlg.h"
 #include "base/nTypes.h"
 #include "base/nUnits.h"
+#include "base/NumberFormat.h"
 #include "base/nUtils.h"
 #include "layout/nScale.h"
 #include "platform/Canvas.h"
+#include "platform/PlainText.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -97,25 +99,30 @@ std::string TValue::TextOf(double value) const {
 
 bool TValue::ReadValue(double& value) const {
     const std::string text = Edit1->text().toStdString();
-    double checked = 0;
-    if (!TryParseGroundLength(text, checked))
-        return false;
+    // Each kind is checked by the reading its own values take: an area, a paper length or a
+    // plain number is a whole number text, whatever the ground-length rules would let pass.
     switch (m_kind) {
     case ValueGroundDistance:
-    case ValueGroundDistanceWithScaleBar:
+    case ValueGroundDistanceWithScaleBar: {
+        double metres = 0;
+        if (!TryParseGroundLength(text, metres))
+            return false;
         value = ParseGroundLength(text);
-        break;
-    case ValueArea:
-        value = ParseArea(text);
-        break;
-    case ValuePaperLength:
-        value = ParsePaperSize(text);
-        break;
-    default:
-        value = ParseReal(text);
-        break;
+        return true;
     }
-    return true;
+    default: {
+        double number = 0;
+        if (!ParseReal(platform::Trim(text, platform::kWhiteSpace), number))
+            return false;
+        if (m_kind == ValueArea)
+            value = ParseArea(text);
+        else if (m_kind == ValuePaperLength)
+            value = ParsePaperSize(text);
+        else
+            value = ParseReal(text);
+        return true;
+    }
+    }
 }
 
 bool AskValue(double& value, const std::string& caption, const std::string& prompt, int kind, int decimals) {

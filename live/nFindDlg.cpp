@@ -204,9 +204,12 @@ bool TFindDlg::RunSearch() {
             return false;
         lastNumber = area;
     }
-    // The distance is asked with a scale bar, which this page cannot offer yet.
-    if (number == kFindWithinDistance)
-        return false;
+    if (number == kFindWithinDistance) {
+        double distance = lastNumber;
+        if (!AskDistanceWithScaleBar(distance, "Distance from selected objects", "Distance"))
+            return false;
+        lastNumber = distance;
+    }
     const bool fromReport = number == kFindByCriteria || number == kFindByType;
     std::vector<int32_t> reported;
     if (fromReport) {

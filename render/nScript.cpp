@@ -10,6 +10,7 @@
 #include "base/nTypes.h"
 #include "base/nUtils.h"
 #include "data/nIniFile.h"
+#include "layout/nFrame.h"
 #include "platform/FileSystem.h"
 #include "platform/MetafilePlayer.h"
 #include "raster/nbRead.h"
@@ -403,13 +404,22 @@ void PreviewPageEmf(const std::string& mapProject, const std::string& pageTempla
     DeleteFileIfThere(copy);
 }
 
-void FrameToEmf(const std::string& /*frameFile*/, const std::string& emfFile,
-                const std::string& /*borderStyle*/, double paperWidth, double paperHeight, double /*margin*/,
-                double /*centreX*/, double /*centreY*/, double /*scale*/, double /*borderWidth*/) {
+void FrameToEmf(const std::string& frameFile, const std::string& emfFile, const std::string& borderStyle,
+                double paperWidth, double paperHeight, double margin, double centreX, double centreY, double scale,
+                double borderWidth) {
+    const std::string word = LowerText(borderStyle);
+    const int borderCode = word == "none" ? 0 : word == "double" ? 2 : word == "asymetric" ? 3 : 1;
     Temf metafile;
     metafile.SetWidthMm(paperWidth);
     metafile.SetHeightMm(paperHeight);
-    metafile.Canvas();
+    const double innerWidth = paperWidth - 2 * margin, innerHeight = paperHeight - 2 * margin;
+    DrawPageMapWithBorder(metafile.Canvas(), frameFile, std::string(), borderCode, borderWidth, innerHeight,
+                          innerWidth, margin, margin, kPagePixelsPerMM, scale, centreY, centreX);
+    // The frame definition's own decorations, when it defines a frame.
+    Tframerec frame(frameFile, "Frame");
+    if (frame.type > 0)
+        frame.Draw(metafile.Canvas(), innerHeight, innerWidth, margin, margin, kPagePixelsPerMM, scale, centreY,
+                   centreX);
     if (!metafile.SaveToFile(emfFile))
         ShowError(metafile.FileError());
 }

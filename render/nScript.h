@@ -63,8 +63,10 @@ int SetPreviewMapBox(const std::string& pageCopy, const std::string& mapProject,
 // the process file.
 bool RunFileInfoRequest(const std::string& processFile);
 
-// A metafile of the paper size for a map frame definition, saved to the file. The frame itself
-// is drawn by the furniture painters, which are not part of this build yet: the page stays blank.
+// A metafile of the paper size for a map frame definition, saved to the file: the map of the
+// definition's project inside the plain border of the style word ("none", "double",
+// "asymetric", any other word one line) at the margin, and the decorations of its [Frame] when
+// it defines a frame type.
 void FrameToEmf(const std::string& frameFile, const std::string& emfFile, const std::string& borderStyle,
                 double paperWidth, double paperHeight, double margin, double centreX, double centreY,
                 double scale, double borderWidth);

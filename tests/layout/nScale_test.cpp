@@ -2,6 +2,7 @@
 #include "layout/nScale.h"
 
 #include "base/nUnits.h"
+#include "tests/base/RecordingCanvas.h"
 #include "base/nUtils.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
@@ -264,4 +265,51 @@ TEST_F(ScaleBarTest, ChequeredAndDiagonalBarsDrawTheirParts) {
         EXPECT_EQ(image.pixelColor(row.black), QColor(0, 0, 0)) << row.style;
         EXPECT_EQ(canvas.texts.size(), row.texts) << row.style;
     }
+}
+
+// Rings at 1:25,000 on a page (10 units per mm, 2.5 m per unit): a unit of 250 m in five
+// divisions of 50 m, so a ring every 20 units, black at every fifth; labels in kilometres.
+TEST_F(ScaleBarTest, BullsEyeRingsAtRoundDistances) {
+    testsupport::RecordingCanvas canvas;
+    DrawBullsEye(canvas, 0, 500, 400, 300, 10, 25000);
+    const auto rings = canvas.OfKind("ellipse");
+    ASSERT_EQ(rings.size(), 15u);
+    for (size_t i = 0; i < rings.size(); ++i) {
+        const int r = 20 * static_cast<int>(i + 1);
+        EXPECT_EQ(rings[i].points[0].x, 500 - r) << "ring " << i + 1;
+        EXPECT_EQ(rings[i].points[1].y, 400 + r) << "ring " << i + 1;
+        const bool whole = (i + 1) % 5 == 0;
+        EXPECT_EQ(rings[i].pen.colour, whole ? platform::RgbColour(0, 0, 0) : platform::RgbColour(192, 192, 192))
+            << "ring " << i + 1;
+    }
+    std::vector<std::string> labels;
+    std::vector<int> labelX;
+    for (const auto& text : canvas.OfKind("text")) {
+        labels.push_back(text.text);
+        labelX.push_back(text.points[0].x);
+        EXPECT_EQ(text.textColour, platform::RgbColour(255, 0, 0));
+    }
+    EXPECT_EQ(labels, (std::vector<std::string>{"0.25", "0.50", "0.75", "Kms"}));
+    EXPECT_EQ(labelX, (std::vector<int>{600, 700, 800, 800}));
+    bool crossReachesTheOuterRing = false;
+    for (const auto& line : canvas.OfKind("polyline"))
+        if (line.points.size() == 2 && line.points[0].x == 200 && line.points[1].x == 800)
+            crossReachesTheOuterRing = true;
+    EXPECT_TRUE(crossReachesTheOuterRing);
+}
+
+TEST_F(ScaleBarTest, BullsEyeInMilesAndNothingWhenNoUnitFits) {
+    LinearUnit = 2;
+    testsupport::RecordingCanvas miles;
+    DrawBullsEye(miles, 0, 0, 0, 600, 10, 63360);
+    std::vector<std::string> labels;
+    for (const auto& text : miles.OfKind("text"))
+        labels.push_back(text.text);
+    EXPECT_EQ(labels, (std::vector<std::string>{"1", "2", "miles"}));
+    EXPECT_EQ(miles.OfKind("ellipse").size(), 16u) << "two miles of eight divisions";
+
+    LinearUnit = 0;
+    testsupport::RecordingCanvas none;
+    DrawBullsEye(none, 0, 500, 400, 99, 10, 25000);
+    EXPECT_TRUE(none.calls.empty()) << "not one 250 m ring fits in 247.5 m";
 }

@@ -67,6 +67,51 @@ TEST_F(ValueEntry, CancelKeepsTheValueAndIntegersAreRounded) {
     EXPECT_EQ(count, 8);
 }
 
+// Each kind checks the text by its own reading: near full size (a scale value below 20) the
+// ground-length rules read any text as a paper measure, but an area or a number that is no
+// number is still refused and the value kept.
+TEST_F(ValueEntry, EachKindChecksTheTextByItsOwnReading) {
+    const double savedScale = CurrentScaleValue;
+    CurrentScaleValue = 10;
+    double area = 40;
+    Answer("abc", true);
+    EXPECT_FALSE(AskArea(area, "Area", "Area"));
+    EXPECT_DOUBLE_EQ(area, 40);
+    double number = 3;
+    Answer("4x", true);
+    EXPECT_FALSE(AskNumber(number, "Number", "Value", 2));
+    EXPECT_DOUBLE_EQ(number, 3);
+    double millimetres = 5;
+    Answer(" 7 ", true);
+    EXPECT_TRUE(AskPaperLength(millimetres, "Space", "Space"));
+    EXPECT_DOUBLE_EQ(millimetres, ParsePaperSize("7"));
+    CurrentScaleValue = savedScale;
+}
+
+// The distance question with the scale bar reads back what it shows in every linear unit (to the
+// decimals the unit is shown with); Cancel keeps the value.
+TEST_F(ValueEntry, ScaleBarDistancesRoundTripInEveryUnit) {
+    const int savedUnit = LinearUnit;
+    for (int unit = 0; unit <= 4; ++unit) {
+        LinearUnit = unit;
+        double metres = 1500;
+        std::string shown;
+        testsupport::WhenModalShows([&shown](QWidget* modal) {
+            auto* shell = static_cast<TKTdlg*>(modal);
+            auto* frame = static_cast<TValue*>(shell->HostedFrame);
+            shown = frame->Edit1->text().toStdString();
+            shell->OKBut->click();
+        });
+        EXPECT_TRUE(AskDistanceWithScaleBar(metres, "Radius", "Radius")) << "unit " << unit;
+        EXPECT_EQ(shown, GroundLengthText(1500)) << "unit " << unit;
+        EXPECT_NEAR(metres, ParseGroundLength(GroundLengthText(1500)), 1e-9) << "unit " << unit;
+        Answer("9", false);
+        EXPECT_FALSE(AskDistanceWithScaleBar(metres, "Radius", "Radius"));
+        EXPECT_NEAR(metres, ParseGroundLength(GroundLengthText(1500)), 1e-9) << "unit " << unit;
+    }
+    LinearUnit = savedUnit;
+}
+
 // A distance asked with the scale bar shows the current map's bar under the value, in a frame
 // 77 pixels high; the plain distance question has no picture.
 TEST_F(ValueEntry, TheScaleBarKindShowsTheMapsScaleBar) {

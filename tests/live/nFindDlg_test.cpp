@@ -290,6 +290,32 @@ template <typename Frame, typename Answer> void AnswerNextDialog(Answer answer) 
     });
 }
 
+// Within a distance of the selection: the distance is asked with the map's scale bar under it;
+// Cancel runs nothing.
+TEST_F(FindPage, TheDistanceSearchAsksWithTheScaleBar) {
+    Choose(100);
+    ASSERT_TRUE(page->RunSearch());
+    Choose(23);
+    AnswerNextDialog<TValue>([](TValue&, TKTdlg&) { return false; });
+    EXPECT_FALSE(page->RunSearch());
+    EXPECT_EQ(live.selection.size(), 3u) << "nothing changed";
+
+    std::string caption;
+    bool withBar = false;
+    AnswerNextDialog<TValue>([&](TValue& frame, TKTdlg& dialog) {
+        caption = dialog.windowTitle().toStdString() + ": " + frame.Label1->text().toStdString();
+        withBar = frame.Image1 != nullptr;
+        frame.Edit1->setText(QString::fromStdString(frame.TextOf(5)));
+        return true;
+    });
+    Choose(23);
+    ASSERT_TRUE(page->RunSearch());
+    EXPECT_EQ(caption, "Distance from selected objects: Distance");
+    EXPECT_TRUE(withBar);
+    EXPECT_NEAR(page->lastNumber, 5, 1e-6);
+    EXPECT_EQ(SelectedIds(), (std::vector<std::string>{"A1", "A2", "B1"}));
+}
+
 TEST_F(FindPage, SearchesAskTheirCriteriaAndRunTheFindAction) {
     for (const auto& [id, corners] :
          {std::pair{"Q1", "0 0, 2 0, 2 2, 0 2, 0 0"}, std::pair{"Q2", "0 0, 10 0, 10 10, 0 10, 0 0"}}) {

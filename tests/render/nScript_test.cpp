@@ -18,6 +18,7 @@
 #include "raster/ab_jpeg.h"
 #include "render/ProjectFile.h"
 #include "styles/nEmfTag.h"
+#include "tests/base/RecordingCanvas.h"
 #include "tests/render/ProjectFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
@@ -660,4 +661,25 @@ TEST_F(ScriptDrawTest, DataLayersArePreparedFromTheirTablesAtEveryDrawing) {
 
     ASSERT_TRUE(pointtables::MakeTable(table, {{"FID", 'C', 4, 0}, {"KIND", 'N', 4, 0}}, {{"F1", "4"}}));
     EXPECT_EQ(At(Drawn(project, true), 20, 20), ColourOf(kSandYellow));
+}
+
+// A frame metafile carries the plain border of its style round the inner area, at 10 units per
+// millimetre: two lines for "double".
+TEST_F(DrawingEntriesTest, FrameMetafileDrawsTheBorderOfItsStyle) {
+    const std::string definition = m_fixture.write("sheet.fra", "[Frame]\nframe-type=0\n");
+    for (const auto& [style, rectangles] : {std::pair{"double", 2}, std::pair{"thin", 1}, std::pair{"none", 0}}) {
+        const std::string target = m_fixture.file(std::string(style) + ".emf");
+        FrameToEmf(definition, target, style, 210, 148, 10, 0, 0, 10000, 0.5);
+        platform::EnhancedMetafile metafile;
+        std::string message;
+        ASSERT_TRUE(metafile.LoadFromFile(target, message)) << style << ": " << message;
+        testsupport::RecordingCanvas canvas;
+        platform::PlayMetafile(canvas, metafile, {0, 0, 2100, 1480});
+        const auto drawn = canvas.OfKind("rectangle");
+        EXPECT_EQ(static_cast<int>(drawn.size()), rectangles) << style;
+        if (!drawn.empty()) {
+            EXPECT_EQ(drawn[0].points[0].x, 100) << style << ": the border at the margin";
+            EXPECT_EQ(drawn[0].points[1].x, 2000) << style;
+        }
+    }
 }
