@@ -9,6 +9,7 @@
 #include "base/nDefault_paths.h"
 #include "base/nUtils.h"
 #include "layout/nDlgLeg.h"
+#include "layout/nFrame.h"
 #include "layout/nMeta98.h"
 #include "layout/nNorth.h"
 #include "layout/nRTF.h"
@@ -179,7 +180,8 @@ std::unique_ptr<platform::EnhancedMetafile> Tfurniture::MakeContentMetafile() {
         page->EndPage();
         return std::make_unique<platform::EnhancedMetafile>(page->Metafile());
     }
-    if (kind != FurnitureTitle && kind != FurnitureScaleBar && kind != FurnitureNorth)
+    if (kind != FurnitureTitle && kind != FurnitureScaleBar && kind != FurnitureNorth &&
+        kind != FurnitureBullsEye)
         return nullptr;
     Temf emf;
     emf.SetWidthMm(widthMM);
@@ -218,6 +220,11 @@ std::unique_ptr<platform::EnhancedMetafile> Tfurniture::MakeContentMetafile() {
         params.unitsPerMM = 10;
         params.scale = !page || pixelsPerMM == kPagePixelsPerMM ? TokenMapScale : scale;
         DrawScaleBar(canvas, choice, 0, params);
+    } else if (kind == FurnitureBullsEye) {
+        // The rings are measured in the metafile's own units (10 a millimetre), which the box
+        // plays fitted into its rectangle whatever the target's resolution.
+        DrawBullsEye(canvas, choice, W / 2, H / 2, std::min(W, H) / 2, 10,
+                     !page || pixelsPerMM == kPagePixelsPerMM ? TokenMapScale : scale);
     } else {
         DrawNorthPoint(canvas, choice, false, W / 2.0, H / 2.0, std::min(W, H) / 2.0, 0, false, "Arial",
                        "North", "NESW");
@@ -402,6 +409,32 @@ bool Tfurniture::Draw(platform::DeviceContext& canvas, bool atOwnPosition, doubl
             }
         };
 
+        // A map with its frame (a frame type or a preview scale): drawn into a metafile of the
+        // box's pixels at the box's own resolution, then played into the box.
+        const auto framedMap = [&] {
+            const int w = box.Width(), h = box.Height();
+            if (w <= 0 || h <= 0 || !(widthMM > 0))
+                return;
+            if (locBox->previewScale == 0)
+                locBox->previewScale = TframeSettings{}.previewScale;
+            const std::unique_ptr<Tmeta> framed = Tmeta::CreateForPrinter();
+            framed->Scale = 10;
+            framed->Width = w / 10.0;
+            framed->Height = h / 10.0;
+            framed->MappingKind = 0;
+            const double boxPixelsPerMM = w / widthMM;
+            const std::string section = SectionName();
+            DrawFramedMapBox(framed->PageCanvas(), file, section, false, true, true, boxPixelsPerMM,
+                             h / boxPixelsPerMM, w / boxPixelsPerMM, 0, 0, locBox->previewScale,
+                             IniDoubleOr(file, section, "frame-preview y", 0),
+                             IniDoubleOr(file, section, "frame-preview x", 0));
+            framed->EndPage();
+            const platform::EnhancedMetafile metafile(framed->Metafile());
+            PlayMetafileInto(canvas, box, metafile);
+            if (hasClipRect)
+                RestoreBaseClip(canvas);
+        };
+
         switch (kind) {
         case FurnitureTitle:
             if (title.empty())
@@ -409,6 +442,7 @@ bool Tfurniture::Draw(platform::DeviceContext& canvas, bool atOwnPosition, doubl
             [[fallthrough]];
         case FurnitureScaleBar:
         case FurnitureNorth:
+        case FurnitureBullsEye:
         case FurnitureLegend:
             if (auto content = MakeContentMetafile())
                 PlayMetafileFitted(canvas, inner, *content);
@@ -447,9 +481,9 @@ bool Tfurniture::Draw(platform::DeviceContext& canvas, bool atOwnPosition, doubl
             break;
         case FurnitureGeo:
         case FurnitureMap:
-            // A framed map (a frame type or a preview scale) is drawn by the map frame drawing,
-            // which this program does not have: such a box shows only its border.
-            if (locBox && !(locBox->frameType > 0 || locBox->previewScale != 0))
+            if (locBox && (locBox->frameType > 0 || locBox->previewScale != 0))
+                framedMap();
+            else if (locBox)
                 mapImageStep(fileName);
             break;
         case FurnitureRtf:

@@ -126,6 +126,30 @@ TEST_F(FurnitureDrawing, ButtonsAndGuidesAreLeftOutOfThePrintedPage) {
     EXPECT_EQ(Count(printed, printed.rect(), [](QRgb p) { return p != qRgb(255, 255, 255); }), 0);
 }
 
+// Range rings fill a bulls eye box; a map box with a frame type draws its frame round the map
+// area, one without draws nothing of its own when no map could be rendered.
+TEST_F(FurnitureDrawing, BullsEyesAndFramedMapBoxesDrawTheirContent) {
+    const std::string other =
+        m_folder.write("other.geo", "[project]\ntype=map\n[Map]\nlayers=0\nx min limit=0\nx max limit=1000\n"
+                                    "y min limit=0\ny max limit=1000\n");
+    const std::string file =
+        Page(3, Box(1, "type=bulls eye\nborder style=no line\n", 5, 5, 30, 30) +
+                    Box(2, "type=map\nfilename=" + other + "\nframe-type=10\nborder style=no line\n", 40, 5,
+                        50, 40) +
+                    Box(3, "type=map\nfilename=" + other + "\nborder style=no line\n", 40, 50, 50, 8));
+    QImage drawn(1000, 600, QImage::Format_RGB32);
+    drawn.fill(qRgb(255, 255, 255));
+    {
+        platform::PainterCanvas canvas(&drawn);
+        DrawPageFurniture(canvas, file, platform::CanvasRect{0, 0, 1000, 600}, 1, 10, 10000);
+    }
+    EXPECT_GT(Count(drawn, QRect(50, 50, 300, 300), Dark), 100) << "the rings";
+    EXPECT_GT(Count(drawn, QRect(50, 50, 300, 300), Red), 5) << "the ring labels";
+    EXPECT_GT(Count(drawn, QRect(400, 50, 500, 400), Dark), 500) << "the frame";
+    EXPECT_EQ(Count(drawn, QRect(400, 500, 500, 80), [](QRgb p) { return p != qRgb(255, 255, 255); }), 0)
+        << "an unframed map box with no map rendered";
+}
+
 struct BackgroundCase {
     const char* label;
     int background;
