@@ -906,6 +906,8 @@ void TKartolo::SystemSetUpClick(int32_t tag) {
     const std::string layerManagerBefore = ReadPreference("Screen:use on-screen layer manager");
     const std::string cleanScreenBefore = ReadPreference("Screen:clean screen");
     const int menuChoiceBefore = menuChoiceNow();
+    const std::string screenTemplateBefore =
+        platform::GetPrivateProfileString("default", "screen template", "", mainIni);
 
     HandleCommand(1109, tag, 0, {});
 
@@ -955,6 +957,8 @@ void TKartolo::SystemSetUpClick(int32_t tag) {
         ProjectionCode = m_mapFrame->Converter().ProjectionCode;
         MapInDegrees = ProjectionCode == kDegreesProjection;
     }
+    if (platform::GetPrivateProfileString("default", "screen template", "", mainIni) != screenTemplateBefore)
+        ApplyScreenTemplate();
 }
 
 void TKartolo::ProjectManagerClick() {

@@ -2,6 +2,7 @@
 #include "tests/app/MainMenuFixture.h"
 
 #include "app/nCustom.h"
+#include "layout/nPageTemplates.h"
 
 namespace {
 
@@ -94,6 +95,24 @@ TEST_F(MainMenuTest, SetUpHandsTheNewDefaultsToAMapWithoutItsOwnStyleSet) {
     ASSERT_TRUE(frame->CustomBox());
     EXPECT_GE(frame->CustomBox()->width(), 57) << "the tool box is loaded again";
     EXPECT_EQ(frame->CustomBox()->height(), m_window->contentsRect().height());
+}
+
+// A screen template chosen in the set-up dialog shapes the map when it closes.
+TEST_F(MainMenuTest, SetUpAppliesANewScreenTemplate) {
+    std::filesystem::create_directories(PageTemplatesFolder());
+    std::ofstream(PageTemplateFile("wide screen"))
+        << "[project]\ntype=page\n[Map]\nboxes=1\n[Map-box 1]\ntype=map\nwidth mm=200\nheight mm=100\n";
+    const double before = MapAspectRatio;
+    MapAspectRatio = 0;
+    testsupport::WhenModalShows([](QWidget* modal) {
+        IniWriteText(PathOfConfigFile(), "default", "screen template", "wide screen");
+        static_cast<QDialog*>(modal)->accept();
+    });
+    Item("Preferences")->trigger();
+    EXPECT_GT(MapAspectRatio, 1.5);
+    EXPECT_DOUBLE_EQ(MapAspectRatio, ScreenTemplateAspect());
+    IniDeleteKey(PathOfConfigFile(), "default", "screen template");
+    MapAspectRatio = before;
 }
 
 // The latitude and longitude utilities open the projection editor on a new projection, which
