@@ -134,6 +134,8 @@ constexpr TpostingItem kPostingItems[] = {
     {"GoToCoOrdinate", 8603, 0},
     {"ByGuideMap", 8612, 0},
     {"ByGazetteer", 8602, 0},
+    {"AboutKartolo", 1127, 0},
+    {"babyAboutAbout", 1127, 0},
     {"GoToSavedView", 6029, 0},
     {"babyGuideMap", 8612, 0},
     {"babyGazetteer", 8602, 0},
