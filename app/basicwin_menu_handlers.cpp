@@ -526,6 +526,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         return ToolWorks(ToolNumberOfItem(name, tag));
     if (IsBitmapUtilityItem(name))
         return true;
+    if (IsMailItem(name))
+        return true;
     if (WizardItem(name))
         return true;
     if (PostingItem(name) || OptionItem(name) || GpsUtilityItem(name) || IsScaleItem(name) ||
@@ -566,6 +568,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             RunExportWizard(item->code);
         else
             RunImportWizard(item->code);
+        return true;
+    }
+    if (IsMailItem(name)) {
+        Sendlivelayer1Click(name);
         return true;
     }
     if (name == "DirectoryOfDRAFilesToSingleDRAFile") {

@@ -5,10 +5,22 @@
 
 #include "app/nMenuCommand.h"
 #include "base/nKTdlg.h"
+#include "app/nMapFrame.h"
+#include "app/nMenu.h"
+#include "base/bPolyIni.h"
+#include "platform/FileSystem.h"
+#include "platform/Profile.h"
 #include "prefs/nDlgAbout.h"
+#include "prefs/nMAPI.h"
 #include "tests/app/MenuClickFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
+#include <QAction>
 #include <QPushButton>
+
+#include <sys/stat.h>
+
+#include <vector>
 
 #include <string>
 #include <utility>
@@ -17,7 +29,32 @@ namespace {
 
 using menuclick::ModalAnswers;
 
-class AboutAndMailItems : public menuclick::MenuClickTest {};
+class AboutAndMailItems : public menuclick::MenuClickTest {
+protected:
+    void TearDown() override {
+        TsimpleMapi::ForgetAvailability();
+        MenuClickTest::TearDown();
+    }
+    // A mail program on a private search path that keeps its arguments, one per NUL.
+    void InstallFakeMailTool() {
+        m_record = m_folder.file("arguments.bin");
+        const std::string tool = m_folder.write(
+            "bin/xdg-email", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > '" + m_record + "'\n");
+        ::chmod(tool.c_str(), 0755);
+        m_environment.set("PATH", m_folder.path() + "bin");
+        TsimpleMapi::ForgetAvailability();
+    }
+    std::vector<std::string> Recorded() const {
+        std::vector<std::string> arguments;
+        const std::string bytes = platform::ReadWholeFile(m_record).value_or("");
+        size_t start = 0;
+        for (size_t end; (end = bytes.find('\0', start)) != std::string::npos; start = end + 1)
+            arguments.push_back(bytes.substr(start, end - start));
+        return arguments;
+    }
+    std::string m_record;
+    testsupport::ScopedEnvironment m_environment;
+};
 
 TEST_F(AboutAndMailItems, AboutItemPostsTheAboutCommandWhichOpensTheBox) {
     ASSERT_TRUE(Click("AboutKartolo"));
@@ -43,6 +80,55 @@ TEST_F(AboutAndMailItems, AboutItemPostsTheAboutCommandWhichOpensTheBox) {
     EXPECT_EQ(caption, "About Kartolo");
     EXPECT_EQ(tab, 2);
     EXPECT_FALSE(cancelShown);
+}
+
+TEST_F(AboutAndMailItems, SendCurrentProjectMailsTheArchiveWithTheSystemReport) {
+    InstallFakeMailTool();
+    const std::string project = m_folder.write("maps/roads.geo", "[project]\ntitle=Roads\n[Map]\nlayers=0\n");
+    const std::string workingCopy = m_window->MapFrame()->workingCopy;
+    ASSERT_FALSE(workingCopy.empty());
+    platform::WritePrivateProfileString("project", "filename", project, workingCopy);
+
+    m_window->RefreshMenu("SendAsEMail");
+    EXPECT_TRUE(m_window->MenuItem("SendCurrentProject")->isEnabled());
+    EXPECT_FALSE(m_window->MenuItem("SendLiveLayer")->isEnabled());
+    EXPECT_TRUE(m_window->MenuItem("IncludeSystemData")->isEnabled());
+    EXPECT_TRUE(MenuChecked(m_window->MenuItem("IncludeSystemData")));
+
+    ASSERT_TRUE(Click("SendCurrentProject"));
+    std::vector<std::string> arguments = Recorded();
+    ASSERT_EQ(arguments.size(), 7u);
+    EXPECT_EQ(arguments[1], "--subject");
+    EXPECT_EQ(arguments[2], "Kartolo project: roads");
+    EXPECT_EQ(arguments[3], "--body");
+    EXPECT_EQ(arguments[4].rfind("SYSTEM DATA  ", 0), 0u);
+    EXPECT_EQ(arguments[5], "--attach");
+    EXPECT_EQ(arguments[6], TempFolder() + "roads.zip");
+    EXPECT_GT(platform::StatPath(arguments[6]).size, 22u);
+    EXPECT_FALSE(platform::StatPath(TempFolder() + "system.txt").exists);
+
+    // Without system data the message carries the archive alone.
+    ASSERT_TRUE(Click("IncludeSystemData"));
+    EXPECT_FALSE(IniYesNo(PathOfConfigFile(), "Miscellaneous", "include system data", true));
+    EXPECT_FALSE(MenuChecked(m_window->MenuItem("IncludeSystemData")));
+    ASSERT_TRUE(Click("SendCurrentProject"));
+    arguments = Recorded();
+    ASSERT_EQ(arguments.size(), 5u);
+    EXPECT_EQ(arguments[3], "--attach");
+}
+
+TEST_F(AboutAndMailItems, WithoutAMailProgramTheSendItemsStayDisabled) {
+    m_environment.set("PATH", m_folder.path() + "nothing");
+    TsimpleMapi::ForgetAvailability();
+    const std::string project = m_folder.write("maps/roads.geo", "[project]\ntitle=Roads\n");
+    platform::WritePrivateProfileString("project", "filename", project, m_window->MapFrame()->workingCopy);
+    m_window->RefreshMenu("SendAsEMail");
+    for (const char* name : {"SendCurrentProject", "SendLiveLayer", "IncludeSystemData"}) {
+        EXPECT_FALSE(m_window->MenuItem(name)->isEnabled()) << name;
+        EXPECT_EQ(m_window->MenuItem(name)->statusTip().toStdString(), "No mail program (xdg-email) is installed");
+    }
+    ASSERT_TRUE(Click("SendCurrentProject"));
+    EXPECT_FALSE(platform::StatPath(TempFolder() + "roads.zip").exists);
 }
 
 } // namespace

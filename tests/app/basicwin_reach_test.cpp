@@ -31,9 +31,6 @@ namespace {
 // routine it waits for.
 const std::map<std::string, std::string> kWaitingItems = {
     {"BasedOnCopiedSelection", "Addlayer1Click (a blank project from the copied selection)"},
-    {"SendCurrentProject", "Sendlivelayer1Click (the simple-MAPI message)"},
-    {"SendLiveLayer", "Sendlivelayer1Click (the simple-MAPI message)"},
-    {"IncludeSystemData", "Sendlivelayer1Click (the simple-MAPI message)"},
     {"ViewInGoogleEarth", "the KML ground overlay writer"},
     {"EditTemplate", "Newtemplate1Click"},
     {"NewTemplate", "Newtemplate1Click"},
