@@ -14,6 +14,8 @@
 #include "prefs/nMAPI.h"
 #include "tests/app/MenuClickFixture.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "live/TliveLay.h"
+#include "vector/btypes.h"
 
 #include <QAction>
 #include <QPushButton>
@@ -115,6 +117,29 @@ TEST_F(AboutAndMailItems, SendCurrentProjectMailsTheArchiveWithTheSystemReport) 
     arguments = Recorded();
     ASSERT_EQ(arguments.size(), 5u);
     EXPECT_EQ(arguments[3], "--attach");
+}
+
+TEST_F(AboutAndMailItems, SendLiveLayerMailsItsDrawingZipped) {
+    InstallFakeMailTool();
+    TliveLay* live = m_window->MapFrame()->LiveLayer();
+    ASSERT_NE(live, nullptr);
+    m_window->RefreshMenu("SendAsEMail");
+    EXPECT_FALSE(m_window->MenuItem("SendLiveLayer")->isEnabled()) << "an empty live layer";
+    gobRecPtr point = NewObjectRecord();
+    point->kind = ObjectPoint;
+    AddObjectNode(point.get(), 10, 20);
+    live->AddObject(point.get());
+    m_window->RefreshMenu("SendAsEMail");
+    EXPECT_TRUE(m_window->MenuItem("SendLiveLayer")->isEnabled());
+    EXPECT_TRUE(m_window->MenuItem("IncludeSystemData")->isEnabled());
+
+    ASSERT_TRUE(Click("SendLiveLayer"));
+    const std::vector<std::string> arguments = Recorded();
+    ASSERT_EQ(arguments.size(), 7u);
+    EXPECT_EQ(arguments[2], "Kartolo live layer");
+    EXPECT_EQ(arguments[6], TempFolder() + "Live layer.zip");
+    EXPECT_GT(platform::StatPath(arguments[6]).size, 22u);
+    EXPECT_FALSE(platform::StatPath(TempFolder() + "Live layer.dra").exists);
 }
 
 TEST_F(AboutAndMailItems, WithoutAMailProgramTheSendItemsStayDisabled) {
