@@ -313,6 +313,11 @@ private:
     void RefreshSnapMenu();
     void RefreshSnapGridMenu();
     void RefreshSvgMenu();
+    // Send as e-mail: opening the menu enables the items while a mail program is there and
+    // there is something to send; a click sends the project or the live layer.
+    static bool IsMailItem(const std::string& name);
+    void RefreshMailMenu();
+    void Sendlivelayer1Click(const std::string& name);
     // Enables the item when it is allowed now and its work is built; an item whose work is not
     // built stays disabled whatever its rule says.
     void AllowItem(const std::string& name, bool allowed);

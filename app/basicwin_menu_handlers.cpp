@@ -135,6 +135,8 @@ constexpr TpostingItem kPostingItems[] = {
     {"GoToCoOrdinate", 8603, 0},
     {"ByGuideMap", 8612, 0},
     {"ByGazetteer", 8602, 0},
+    {"AboutKartolo", 1127, 0},
+    {"babyAboutAbout", 1127, 0},
     {"GoToSavedView", 6029, 0},
     {"babyGuideMap", 8612, 0},
     {"babyGazetteer", 8602, 0},
@@ -527,6 +529,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         return ToolWorks(ToolNumberOfItem(name, tag));
     if (IsBitmapUtilityItem(name))
         return true;
+    if (IsMailItem(name))
+        return true;
     if (WizardItem(name))
         return true;
     if (PostingItem(name) || OptionItem(name) || GpsUtilityItem(name) || IsScaleItem(name) ||
@@ -567,6 +571,10 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
             RunExportWizard(item->code);
         else
             RunImportWizard(item->code);
+        return true;
+    }
+    if (IsMailItem(name)) {
+        Sendlivelayer1Click(name);
         return true;
     }
     if (name == "DirectoryOfDRAFilesToSingleDRAFile") {

@@ -96,6 +96,8 @@ void TKartolo::RefreshMenu(const std::string& name) {
         RefreshBabyFileMenu();
     else if (name == "NewProject")
         RefreshNewProjectMenu();
+    else if (name == "SendAsEMail")
+        RefreshMailMenu();
     else if (name == "LiveLayerOptions")
         RefreshLiveOptionsMenu();
     else if (name == "Edit")

@@ -15,6 +15,7 @@
 #include "platform/CanvasTable.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "prefs/nDlgAbout.h"
 #include "prefs/nbPrefer.h"
 #include "project/nManage.h"
 #include "raster/BitmapUtilities.h"
@@ -170,6 +171,8 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         return;
     }
     case 1127:
+        ShowAboutBox(PathOfConfigFile(), static_cast<int>(argument));
+        return;
     case 1167:
         // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
         // own units; none of them is the map frame's.

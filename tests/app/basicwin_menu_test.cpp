@@ -208,8 +208,7 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name : {"SendCurrentProject", "Print", "PrintPreview", "AboutKartolo", "babyAboutAbout",
-                             "ViewInGoogleEarth", "AsBitmap", "DraftMode", "LibraryManager"}) {
+    for (const char* name : {"Print", "PrintPreview", "ViewInGoogleEarth", "AsBitmap", "DraftMode", "LibraryManager"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -250,7 +249,9 @@ TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
                              "LoadPointsAsMarkers",
                              "babyUndo",
                              "ProjectManager",
-                             "CurrentProjectProjectManager"}) {
+                             "CurrentProjectProjectManager",
+                             "AboutKartolo",
+                             "babyAboutAbout"}) {
         // Qt counts hidden items as disabled.
         EXPECT_TRUE(Item(name)->isEnabled() || !Item(name)->isVisible()) << name;
         EXPECT_TRUE(m_window->MenuItemRuns(name)) << name;

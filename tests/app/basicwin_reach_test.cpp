@@ -31,9 +31,6 @@ namespace {
 // routine it waits for.
 const std::map<std::string, std::string> kWaitingItems = {
     {"BasedOnCopiedSelection", "Addlayer1Click (a blank project from the copied selection)"},
-    {"SendCurrentProject", "Sendlivelayer1Click (the simple-MAPI message)"},
-    {"SendLiveLayer", "Sendlivelayer1Click (the simple-MAPI message)"},
-    {"IncludeSystemData", "Sendlivelayer1Click (the simple-MAPI message)"},
     {"ViewInGoogleEarth", "the KML ground overlay writer"},
     {"EditTemplate", "Newtemplate1Click"},
     {"NewTemplate", "Newtemplate1Click"},
@@ -125,14 +122,12 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"manual3Ditem", "menuWWWClick with an address from the library settings"},
     {"LibraryManager", "the library manager"},
     {"KartoloWebSite", "menuWWWClick with an address from the library settings"},
-    {"AboutKartolo", "the about box (command 1127)"},
     {"babyOpenLayer", "FillUserLayerMenu"},
     {"babySaveMyLayerAs", "the user layer naming question"},
     {"babyAsBitmap", "ExportEmfAsRaster (map command 1014, kinds 0 and 5)"},
     {"babyPrint", "Print2Click"},
     {"babyHiddenScreenCalibration", "the screen calibration"},
     {"babyWhatIsKartolo", "OpenHelpBook"},
-    {"babyAboutAbout", "the about box (command 1127)"},
 };
 
 class ReachWalk : public apptest::AppTest {

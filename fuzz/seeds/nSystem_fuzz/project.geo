@@ -1,0 +1,5 @@
+[link 1]
+user=mapper
+password=secret
+connection=Driver=pg;PWD=x;Database=roads
+; a comment
