@@ -197,6 +197,8 @@ void Interpolate(const std::string& shp, const std::string& folder, benchtiming:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Line by line, so that a run stopped while a slow peer works still shows the figures so far.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     const std::string dem = argc > 1 ? argv[1] : base + "/kt-peers/data/dem.tif";
