@@ -134,12 +134,43 @@ void TProgressBox::paintEvent(QPaintEvent*) {
 
 namespace {
 
-class LogoBox : public QWidget {
+// A widget whose repaint is asked for far more often than the screen can show it (on every poll
+// of a long loop): a request stands until the paint it asked for has run, and asking again in
+// the meantime does nothing. The paint shows the state of its own moment, so the picture is the
+// one a fresh request would give; only the cost of marking the widget again is saved.
+class PaintOnRequest : public QWidget {
 public:
-    LogoBox(QWidget* parent, const TwaitLogo& logo) : QWidget(parent), m_logo(logo) {}
+    using QWidget::QWidget;
+    void RequestPaint() {
+        if (m_requested && isVisible())
+            return;
+        m_requested = true;
+        update();
+    }
+
+protected:
+    void PaintStarts() { m_requested = false; }
+    // A hidden widget drops its requests, and showing it paints it whole.
+    void showEvent(QShowEvent* event) override {
+        m_requested = false;
+        QWidget::showEvent(event);
+    }
+    void hideEvent(QHideEvent* event) override {
+        m_requested = false;
+        QWidget::hideEvent(event);
+    }
+
+private:
+    bool m_requested = false;
+};
+
+class LogoBox : public PaintOnRequest {
+public:
+    LogoBox(QWidget* parent, const TwaitLogo& logo) : PaintOnRequest(parent), m_logo(logo) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        PaintStarts();
         QPainter painter(this);
         painter.drawImage(0, 0, WaitPicture("logowait"));
         static const char* const frames[] = {"frame1", "frame2", "frame3"};
@@ -160,7 +191,7 @@ TwaitLogo::TwaitLogo(QWidget* parent) : QWidget(parent) {
 
 void TwaitLogo::Step() {
     ++m_counter;
-    logoBox->update();
+    static_cast<LogoBox*>(logoBox)->RequestPaint();
 }
 
 void TwaitLogo::mousePressEvent(QMouseEvent*) {
@@ -171,12 +202,13 @@ void TwaitLogo::mousePressEvent(QMouseEvent*) {
 
 namespace {
 
-class Indicator : public QWidget {
+class Indicator : public PaintOnRequest {
 public:
-    Indicator(QWidget* parent, const TpWait& wait) : QWidget(parent), m_wait(wait) {}
+    Indicator(QWidget* parent, const TpWait& wait) : PaintOnRequest(parent), m_wait(wait) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
+        PaintStarts();
         QPainter painter(this);
         painter.fillRect(rect(), palette().window());
         painter.setPen(Qt::red);
@@ -231,7 +263,7 @@ TpWait::TpWait() {
 void TpWait::Animate() {
     ++animationCounter;
     if (indicator->isVisible())
-        indicator->update();
+        static_cast<Indicator*>(indicator)->RequestPaint();
     if (logo)
         logo->Step();
 }

@@ -3,7 +3,8 @@
 // folder) on the seeded polygons.shp of the benchmark data (100,000 polygons with holes, about
 // 5,000,000 vertices, British National Grid; $TMPDIR/kt-peers/data or the folder given): the
 // file and a copy are converted to latitude/longitude drawings in one run, the questions
-// answered in advance. The peer is ogr2ogr -t_srs EPSG:4326 on the same two shapefiles.
+// answered in advance. The peer is ogr2ogr -s_srs EPSG:27700 -t_srs EPSG:4326 on the same two
+// shapefiles (copied without their .prj, so the peer is told the grid as ours is).
 //   nKTgps_bench [data folder]
 #include "BestTime.h"
 #include "RatioLine.h"
@@ -80,18 +81,21 @@ int main(int argc, char** argv) {
             for (const char* name : {"a", "b"}) {
                 std::filesystem::remove_all(scratch + "peer_" + name);
                 worked = platform::RunAndRead(ogr2ogr,
-                                              {"-t_srs", "EPSG:4326", scratch + "peer_" + name,
+                                              {"-s_srs", "EPSG:27700", "-t_srs", "EPSG:4326",
+                                               scratch + "peer_" + name,
                                                scratch + "in/" + name + ".shp"},
                                               3600 * 1000)
                              .has_value() &&
                          worked;
             }
         });
-        std::printf(", ogr2ogr -t_srs %.3f s\n", peer);
+        std::printf(", ogr2ogr -s_srs -t_srs %.3f s%s\n", peer, worked ? "" : " (failed)");
     } else {
         std::printf(", ogr2ogr not available: no ratio\n");
     }
-    benchtiming::PrintRatio("gps-utility-batch", ours, peer);
+    // A peer that failed gives no ratio.
+    if (worked)
+        benchtiming::PrintRatio("gps-utility-batch", ours, peer);
     std::filesystem::remove_all(scratch);
     return worked ? 0 : 1;
 }

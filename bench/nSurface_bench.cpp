@@ -135,8 +135,10 @@ void Interpolate(const std::string& shp, const std::string& folder, benchtiming:
         return;
     }
     const std::string csv = folder + "/points.csv";
-    if (!Run("ogr2ogr", {"-f", "CSV", "-lco", "GEOMETRY=AS_XY", "-select", "VALUE", "-limit", "100000", csv, shp}))
+    if (!Run("ogr2ogr", {"-f", "CSV", "-lco", "GEOMETRY=AS_XY", "-select", "VALUE", "-limit", "100000", csv, shp})) {
+        std::fprintf(stderr, "nSurface_bench: ogr2ogr could not write %s; no interpolation figures\n", csv.c_str());
         return;
+    }
     std::vector<double> xs, ys, zs;
     {
         std::ifstream in(csv);
@@ -197,12 +199,16 @@ void Interpolate(const std::string& shp, const std::string& folder, benchtiming:
 } // namespace
 
 int main(int argc, char** argv) {
+    // Line by line, so that a run stopped while a slow peer works still shows the figures so far.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* tmp = std::getenv("TMPDIR");
     const std::string base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
     const std::string dem = argc > 1 ? argv[1] : base + "/kt-peers/data/dem.tif";
     const std::string shp = argc > 2 ? argv[2] : base + "/kt-peers/data/points.shp";
     const int size = argc > 3 ? std::atoi(argv[3]) : 4000;
     const std::string folder = base + "/nSurface_bench";
+    // A run that was stopped leaves its files, and ogr2ogr writes no CSV over an old one.
+    std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     benchtiming::ClosingLines closing;
     Resample(dem, folder, size, closing);

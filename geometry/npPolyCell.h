@@ -227,9 +227,9 @@ public:
     bool WalkCell(int32_t link, uint8_t direction);
     // Stores the last walk as a cell; false when its ring has fewer than four vertices.
     bool StoreCell();
-    // The next link and direction of a walk arriving at the node with the bearing; -1 when no
-    // arm has that bearing.
-    int32_t NextArm(int32_t node, double arrivalBearing, uint8_t& direction);
+    // The next link and direction of a walk arriving at the node by the arm (of the node's list;
+    // else by an arm of its bearing); -1 when the node has no such arm.
+    int32_t NextArm(int32_t node, const cellArmRec* arrivalArm, uint8_t& direction);
     void ParentPolygons();
     void AssignCells(bool useParents);
     bool DepthIsOdd(int32_t cell) const;

@@ -107,7 +107,7 @@ bool Tpolycell::StepWalk(int32_t cell, int32_t& index, uint8_t& direction) {
     if (arm == nullptr)
         return false;
     uint8_t nextDirection = Forward;
-    const int32_t next = NextArm(arrival, arm->bearing, nextDirection);
+    const int32_t next = NextArm(arrival, arm, nextDirection);
     if (next < 0)
         return false;
     index = next;
@@ -115,11 +115,20 @@ bool Tpolycell::StepWalk(int32_t cell, int32_t& index, uint8_t& direction) {
     return true;
 }
 
-int32_t Tpolycell::NextArm(int32_t node, double arrivalBearing, uint8_t& direction) {
+int32_t Tpolycell::NextArm(int32_t node, const cellArmRec* arrivalArm, uint8_t& direction) {
     cellArmRec* const head = Nodes[static_cast<size_t>(node)].arms;
+    // The walk turns from the very arm it arrives by. Found by its bearing alone, the arrival
+    // could be another arm of (nearly) the same bearing, such as the second of two overlapping
+    // links: the turn then follows the wrong link, and the walk can circle a loop that never
+    // leads back to its start, writing one ring of many thousand vertices.
     cellArmRec* arrival = head;
-    while (arrival != nullptr && std::fabs(arrival->bearing - arrivalBearing) >= ArrivalBearingMatch)
+    while (arrival != nullptr && arrival != arrivalArm)
         arrival = arrival->next;
+    if (arrival == nullptr) {
+        arrival = head;
+        while (arrival != nullptr && std::fabs(arrival->bearing - arrivalArm->bearing) >= ArrivalBearingMatch)
+            arrival = arrival->next;
+    }
     if (arrival == nullptr)
         return -1;
     // The next arm in increasing bearing is the sharpest turn to the left; with no other active

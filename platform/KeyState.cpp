@@ -92,7 +92,10 @@ bool KeyPressedSinceLastAsk(int key) {
     if (!Tracked(key))
         return false;
     KeyRecord& record = Keys()[static_cast<size_t>(key)];
-    const bool pressed = record.pressed.exchange(false);
+    // Asked on every poll of long loops: the flag is read first and only cleared when set, as
+    // an exchange on every ask costs a locked write. A press that lands between the two is kept
+    // for the next ask.
+    const bool pressed = record.pressed.load(std::memory_order_relaxed) && record.pressed.exchange(false);
     return record.down.load() || pressed;
 }
 

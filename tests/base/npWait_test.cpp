@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -235,4 +237,59 @@ TEST_F(ProgressWindowTest, StripDrawsEveryThreePercentInItsRightHalf) {
     strip.Finish();
     EXPECT_TRUE(companion.isVisible());
     SetMyProgressBar(nullptr);
+}
+
+namespace {
+
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Lets the window system deliver the paints asked for, up to a second.
+void DeliverPaints(const PaintCounter& counter, int before) {
+    for (int tries = 0; tries < 100 && counter.paints == before; ++tries) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+} // namespace
+
+// The polls of a long loop ask for far more frames of the logo than are painted: the logo still
+// moves on after every paint, and after being hidden in the middle of a request.
+TEST_F(ProgressWindowTest, TheLogoIsRepaintedAfterEveryRoundOfPolls) {
+    ProgressStart(nullptr, "Work", 1);
+    TpWait& wait = *ProgressWindow();
+    QWidget* logo = wait.logo->logoBox;
+    ASSERT_TRUE(logo->isVisible());
+    PaintCounter counter;
+    logo->installEventFilter(&counter);
+    DeliverPaints(counter, -1);
+    for (int round = 0; round < 3; ++round) {
+        const int before = counter.paints;
+        const int frame = wait.logo->FrameCounter();
+        for (int poll = 0; poll < 1000; ++poll)
+            EXPECT_TRUE(ProgressPoll());
+        EXPECT_EQ(wait.logo->FrameCounter(), frame + 1000);
+        DeliverPaints(counter, before);
+        EXPECT_GT(counter.paints, before) << "round " << round;
+    }
+
+    EXPECT_TRUE(ProgressPoll());
+    wait.logo->hide();
+    EXPECT_TRUE(ProgressPoll());
+    wait.logo->show();
+    DeliverPaints(counter, counter.paints);
+    const int before = counter.paints;
+    EXPECT_TRUE(ProgressPoll());
+    DeliverPaints(counter, before);
+    EXPECT_GT(counter.paints, before);
 }

@@ -210,7 +210,7 @@ TEST_F(PolyCellCells, NestedChildrenBelongToTheInnermostParent) {
     }
 }
 
-TEST_F(PolyCellCells, AWalkOnArmsThatDisagreeWithTheLinksStillEnds) {
+TEST_F(PolyCellCells, AWalkTurnsFromTheArmItArrivesByWhateverItsBearing) {
     // Three links leave 0 0 north, east and south.
     std::vector<gobRecPtr> lines;
     lines.push_back(Line("0 0, 0 10"));
@@ -220,25 +220,52 @@ TEST_F(PolyCellCells, AWalkOnArmsThatDisagreeWithTheLinksStillEnds) {
     cells.AllowSelfContact = true;
     ASSERT_TRUE(cells.LoadLines(Write("star.dra", std::move(lines))));
     ASSERT_EQ(ArmLinks(cells, 0), (std::vector<int32_t>{0, 1, 2}));
-    // The east arm claims the north bearing: a walk coming back from the east now takes the
-    // north arm for its arrival and runs east again, round and round, never back to its start.
+    // The east arm claims the north bearing. Found by its bearing, the arrival from the east
+    // would be the north arm, and the walk would run east again, round and round; the walk
+    // turns from the east arm itself and goes once round the star.
     cells.Links[1].startArm->bearing = cells.Links[0].startArm->bearing;
     cells.CreatePolygons();
     EXPECT_TRUE(cells.PolygonsFormed);
-    ASSERT_FALSE(cells.Cells.empty());
-    const int32_t limit = static_cast<int32_t>(2 * cells.Links.size() + 1);
-    EXPECT_EQ(cells.Cells[0].lastStep - cells.Cells[0].firstStep + 1, limit);
-    for (const cellRec& cell : cells.Cells)
-        EXPECT_LE(cell.lastStep - cell.firstStep + 1, limit);
-    // A walk that did not close is stored as it is and refused by the writers.
-    ASSERT_TRUE(cells.WritePolygons(files.file("out.dra"), 0));
-    EXPECT_EQ(cells.PolygonCount, 0);
+    ASSERT_EQ(cells.Cells.size(), 1u);
+    EXPECT_EQ(cells.Cells[0].lastStep - cells.Cells[0].firstStep + 1, 6);
+    for (const cellLinkRec& link : cells.Links) {
+        EXPECT_EQ(link.walkedForward, 1);
+        EXPECT_EQ(link.walkedBackward, 1);
+    }
 
     // A freed arm ends the walk where it is met.
     cells.Links[0].endArm = nullptr;
     cells.PolygonsFormed = false;
     cells.CreatePolygons();
     EXPECT_TRUE(cells.PolygonsFormed);
+}
+
+// Two links leave one node with bearings closer than the arrival match (5e-5 rad apart): the
+// thin sliver between them, as an overlay of nearly parallel edges makes, is a face of its own
+// and every walk closes where it started.
+TEST_F(PolyCellCells, ArmsOfAlmostOneBearingStillGiveEveryFaceOnce) {
+    std::vector<gobRecPtr> lines;
+    lines.push_back(Line("0 0, 0 10"));
+    lines.push_back(Line("0 10, 10 10"));
+    lines.push_back(Line("10 10, 10 0.0005"));
+    lines.push_back(Line("10 0.0005, 10 0"));
+    lines.push_back(Line("10 0, 0 0"));
+    lines.push_back(Line("0 0, 10 0.0005"));
+    Tpolycell cells;
+    ASSERT_TRUE(cells.LoadLines(Write("sliver.dra", std::move(lines))));
+    ASSERT_EQ(cells.Nodes.size(), 5u);
+    cells.CreatePolygons();
+    EXPECT_TRUE(cells.PolygonsFormed);
+    const double sliver = 0.5 * 10 * 0.0005;
+    EXPECT_EQ(cells.Cells.size(), 3u);
+    EXPECT_GE(CellOf(cells, true, sliver), 0);
+    EXPECT_GE(CellOf(cells, true, 100 - sliver), 0);
+    EXPECT_GE(CellOf(cells, false, 100), 0);
+    for (const cellLinkRec& link : cells.Links) {
+        EXPECT_EQ(link.walkedForward, 1);
+        EXPECT_EQ(link.walkedBackward, 1);
+        EXPECT_NE(link.leftCell, link.rightCell);
+    }
 }
 
 TEST_F(PolyCellCells, ColouringGivesFiveWhenAllFourAreTaken) {
