@@ -29,7 +29,7 @@
 
 namespace {
 
-using testsupport::ModalScript;
+using menuclick::ModalAnswers;
 
 class AboutAndMailItems : public menuclick::MenuClickTest {
 protected:
@@ -68,7 +68,7 @@ TEST_F(AboutAndMailItems, AboutItemPostsTheAboutCommandWhichOpensTheBox) {
     int tab = -1;
     bool cancelShown = true;
     {
-        ModalScript answers({[&](QWidget* modal) {
+        ModalAnswers answers({[&](QWidget* modal) {
             auto* dialog = static_cast<TKTdlg*>(modal);
             caption = dialog->windowTitle().toStdString();
             cancelShown = dialog->CancelBut->isVisible();
@@ -77,7 +77,7 @@ TEST_F(AboutAndMailItems, AboutItemPostsTheAboutCommandWhichOpensTheBox) {
             dialog->OKBut->click();
         }});
         DoMenuCommand(m_window.get(), m_window->MapFrame(), PathOfConfigFile(), 1127, 2, 0, "");
-        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_EQ(answers.Answered(), 1u);
     }
     EXPECT_EQ(caption, "About Kartolo");
     EXPECT_EQ(tab, 2);
