@@ -10,7 +10,6 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "tests/app/AppFixture.h"
-#include "tests/support/ModalScript.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -23,6 +22,30 @@
 #include <vector>
 
 namespace menuclick {
+
+// Answers the modal windows one after the other: each new one gets the next answer.
+class ModalAnswers {
+public:
+    explicit ModalAnswers(std::vector<std::function<void(QWidget*)>> answers)
+        : m_answers(std::move(answers)) {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (modal == nullptr || !modal->isVisible() || modal == m_last || m_next >= m_answers.size())
+                return;
+            m_last = modal;
+            m_answers[m_next++](modal);
+        });
+        m_timer.start();
+    }
+    size_t Answered() const { return m_next; }
+
+private:
+    std::vector<std::function<void(QWidget*)>> m_answers;
+    size_t m_next = 0;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
 
 // The main window started over the test folder, with the program's own file picker.
 class MenuClickTest : public apptest::AppTest {

@@ -26,7 +26,7 @@
 
 namespace {
 
-using testsupport::ModalScript;
+using menuclick::ModalAnswers;
 
 
 std::function<void(QWidget*)> PickFile(const std::string& path) {
@@ -45,9 +45,9 @@ TEST_F(ImportLinesItems, PostScriptLinesSayDoneOrNoLinesFound) {
     const std::string paths = m_folder.write("paths.ps", header + "%%BeginDocument\n10 20 m\n30 40 l\n");
     const std::string target = m_folder.file("paths.dra");
     {
-        ModalScript answers({PickFile(paths), PickFile(target)});
+        ModalAnswers answers({PickFile(paths), PickFile(target)});
         ASSERT_TRUE(Click("PostScriptLinesPsEps"));
-        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_EQ(answers.Answered(), 2u);
     }
     EXPECT_EQ(LastMessage(), "done");
     EXPECT_GT(platform::StatPath(target).size, 24u);
@@ -55,7 +55,7 @@ TEST_F(ImportLinesItems, PostScriptLinesSayDoneOrNoLinesFound) {
     const std::string none = m_folder.write("none.ps", header + "10 20 m\n30 40 l\n");
     const std::string untouched = m_folder.file("none.dra");
     {
-        ModalScript answers({PickFile(none), PickFile(untouched)});
+        ModalAnswers answers({PickFile(none), PickFile(untouched)});
         ASSERT_TRUE(Click("PostScriptLinesPsEps"));
     }
     EXPECT_EQ(LastMessage(), "no lines found");
@@ -67,14 +67,14 @@ TEST_F(ImportLinesItems, MetafileLinesGoThroughTheDialogueIntoADrawing) {
     const std::string target = m_folder.file("lines.dra");
     std::string caption;
     {
-        ModalScript answers({PickFile(metafile),
+        ModalAnswers answers({PickFile(metafile),
                               [&caption](QWidget* modal) {
                                   caption = modal->windowTitle().toStdString();
                                   static_cast<TKTdlg*>(modal)->OKBut->click();
                               },
                               PickFile(target)});
         ASSERT_TRUE(Click("EnhancedMetafileLinesAndPolygonsEmf"));
-        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_EQ(answers.Answered(), 3u);
     }
     EXPECT_EQ(caption, "Export lines and polygons from EMF");
     EXPECT_GT(platform::StatPath(target).size, 24u);

@@ -31,7 +31,7 @@
 
 namespace {
 
-using testsupport::ModalScript;
+using menuclick::ModalAnswers;
 
 
 class WizardItems : public menuclick::MenuClickTest {};
@@ -51,7 +51,7 @@ TEST_F(WizardItems, ExportItemOpensTheWizardOfItsFormatAndWritesTheTarget) {
     const std::string target = m_folder.file("pond.bna");
     std::string caption;
     {
-        ModalScript answers({[&](QWidget* modal) {
+        ModalAnswers answers({[&](QWidget* modal) {
             auto* wizard = dynamic_cast<TvecImport*>(modal);
             ASSERT_NE(wizard, nullptr) << modal->windowTitle().toStdString();
             caption = wizard->windowTitle().toStdString();
@@ -63,7 +63,7 @@ TEST_F(WizardItems, ExportItemOpensTheWizardOfItsFormatAndWritesTheTarget) {
             wizard->NextButtonClick();
         }});
         ASSERT_TRUE(Click("ToAtlasGISBna"));
-        EXPECT_EQ(answers.Left(), 0u);
+        EXPECT_EQ(answers.Answered(), 1u);
     }
     EXPECT_EQ(caption, "Export from DRA to " + FileTypeFilter(FileTypeAtlas));
     Tvector back;
