@@ -134,19 +134,10 @@ bool TarcGrid::Open(const std::string& name) {
 
 bool TarcGrid::Create(const TsurfaceGridSpec& spec) {
     m_name = spec.name;
-    if (spec.columns < 1 || spec.rows < 1 || !(spec.cellSize > 0)) {
-        error = spec.name + ": a grid needs columns, rows and a cell size above 0";
+    if (!TakeGridShape(*this, spec, "grid"))
         return false;
-    }
-    columns = spec.columns;
-    rows = spec.rows;
     decimals = std::clamp(spec.decimals, 0, 15);
     nullValue = spec.nullValue == 0 ? -32766 : spec.nullValue;
-    xMin = spec.xMin;
-    yMin = spec.yMin;
-    cellWidth = cellHeight = spec.cellSize;
-    xMax = xMin + (columns - 1) * spec.cellSize;
-    yMax = yMin + (rows - 1) * spec.cellSize;
     if (!m_staged.Open(spec.name)) {
         error = spec.name + ": the grid cannot be made";
         return false;

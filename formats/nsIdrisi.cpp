@@ -158,18 +158,8 @@ bool Trst::ConvertText(const std::string& name) {
 
 bool Trst::Create(const TsurfaceGridSpec& spec) {
     m_name = spec.name;
-    if (spec.columns < 1 || spec.rows < 1 || !(spec.cellSize > 0)) {
-        error = spec.name + ": a raster needs columns, rows and a cell size above 0";
+    if (!TakeGridShape(*this, spec, "raster"))
         return false;
-    }
-    columns = spec.columns;
-    rows = spec.rows;
-    xMin = spec.xMin;
-    yMin = spec.yMin;
-    cellWidth = cellHeight = spec.cellSize;
-    xMax = xMin + (columns - 1) * spec.cellSize;
-    yMax = yMin + (rows - 1) * spec.cellSize;
-    nullValue = spec.nullValue;
     m_cellBytes = 4;
     m_cellLength = 4;
     m_rowLength = 4 * static_cast<int64_t>(columns);

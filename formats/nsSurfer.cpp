@@ -108,18 +108,8 @@ bool Tsurfer::Open(const std::string& name) {
 
 bool Tsurfer::Create(const TsurfaceGridSpec& spec) {
     m_name = spec.name;
-    if (spec.columns < 1 || spec.rows < 1 || !(spec.cellSize > 0)) {
-        error = spec.name + ": a grid needs columns, rows and a cell size above 0";
+    if (!TakeGridShape(*this, spec, "grid"))
         return false;
-    }
-    columns = spec.columns;
-    rows = spec.rows;
-    xMin = spec.xMin;
-    yMin = spec.yMin;
-    cellWidth = cellHeight = spec.cellSize;
-    xMax = xMin + (columns - 1) * cellWidth;
-    yMax = yMin + (rows - 1) * cellHeight;
-    nullValue = spec.nullValue;
     if (!m_cells.Make("tempxyz", error))
         return false;
     m_cells.AppendRepeated(0, static_cast<int64_t>(columns) * rows);

@@ -58,6 +58,25 @@ struct TsurfaceGridSpec {
     int32_t decimals = 0;
 };
 
+// Gives a grid being made the lattice of the spec (size, corner, square cells, extent) and its
+// null value; false, with the grid's `error` naming the file, when the spec lacks columns, rows or
+// a cell size above 0. `what` names the kind of file in that message ("grid", "raster").
+inline bool TakeGridShape(TsurfaceGrid& grid, const TsurfaceGridSpec& spec, const std::string& what) {
+    if (spec.columns < 1 || spec.rows < 1 || !(spec.cellSize > 0)) {
+        grid.error = spec.name + ": a " + what + " needs columns, rows and a cell size above 0";
+        return false;
+    }
+    grid.columns = spec.columns;
+    grid.rows = spec.rows;
+    grid.xMin = spec.xMin;
+    grid.yMin = spec.yMin;
+    grid.cellWidth = grid.cellHeight = spec.cellSize;
+    grid.xMax = grid.xMin + (grid.columns - 1) * spec.cellSize;
+    grid.yMax = grid.yMin + (grid.rows - 1) * spec.cellSize;
+    grid.nullValue = spec.nullValue;
+    return true;
+}
+
 using TsurfaceGridOpen = std::unique_ptr<TsurfaceGrid> (*)(const std::string& name, std::string& error);
 using TsurfaceGridCreate = std::unique_ptr<TsurfaceGrid> (*)(const TsurfaceGridSpec& spec,
                                                              std::string& error);
