@@ -109,19 +109,30 @@ std::string TwoFigures(long long value) {
     return (value < 10 ? "0" : "") + std::to_string(value);
 }
 
-// The kilometre form of a number ending in "km": the last two figures large, the figures
-// before them and the "km" small and raised, aligned as the number is.
+// The unit word of the kilometre form: the degree sign in the map frame's degrees mode.
+std::string KilometreUnit() {
+    return FrameDrawing.degreesMode ? "\xC2\xB0" : "km";
+}
+
+bool InKilometreForm(const std::string& text) {
+    const std::string unit = KilometreUnit();
+    return text.size() > unit.size() && text.compare(text.size() - unit.size(), unit.size(), unit) == 0;
+}
+
+// The kilometre form of a number ending in the unit word: the last two figures large, the
+// figures before them and the unit small and raised, aligned as the number is.
 void DrawKilometreForm(platform::DeviceContext& canvas, int x, int y, const std::string& text,
                        unsigned align) {
     const int height = FrameDrawing.gridTextHeight;
-    const std::string figures = text.substr(0, text.size() - 2);
+    const std::string unit = KilometreUnit();
+    const std::string figures = text.substr(0, text.size() - unit.size());
     const std::string large = figures.size() > 2 ? figures.substr(figures.size() - 2) : figures;
     const std::string leading = figures.size() > 2 ? figures.substr(0, figures.size() - 2) : std::string();
     const int smallHeight = Rounded(0.7 * height);
     const int raise = Rounded(0.3 * height);
     Font(canvas, FrameDrawing.gridFont, smallHeight);
     const int leadingWidth = canvas.TextWidth(leading);
-    const int unitWidth = canvas.TextWidth("km");
+    const int unitWidth = canvas.TextWidth(unit);
     Font(canvas, FrameDrawing.gridFont, height);
     const int largeWidth = canvas.TextWidth(large);
     const int total = leadingWidth + largeWidth + unitWidth;
@@ -134,7 +145,7 @@ void DrawKilometreForm(platform::DeviceContext& canvas, int x, int y, const std:
     canvas.TextOut(start + leadingWidth, y, large);
     Font(canvas, FrameDrawing.gridFont, smallHeight);
     canvas.TextOut(start, y - raise + (height - smallHeight), leading);
-    canvas.TextOut(start + leadingWidth + largeWidth, y - raise + (height - smallHeight), "km");
+    canvas.TextOut(start + leadingWidth + largeWidth, y - raise + (height - smallHeight), unit);
 }
 
 // A full grid reference at the point: horizontal, or reading downwards (eastings at the ends).
@@ -195,7 +206,7 @@ void DrawGridNumber(platform::DeviceContext& canvas, bool vertical, int position
     const platform::CanvasRect& map = FrameDrawing.mapArea;
     const int height = FrameDrawing.gridTextHeight;
     const bool full = text == "00";
-    const bool kmForm = text.size() > 2 && text.compare(text.size() - 2, 2, "km") == 0;
+    const bool kmForm = InKilometreForm(text);
     Font(canvas, FrameDrawing.gridFont, height);
     struct Place {
         int x, y;
@@ -270,9 +281,7 @@ void GridLineAndNumber(const Pass& pass, int position, double value, std::string
     const bool hundredKm = text == "00";
     if (FrameDrawing.rawLatLong && !text.empty() && text != "00")
         text = DegreeNumber(value, pass.vertical, FrameDrawing.letters);
-    pass.canvas.SetTextColour(text.size() > 2 && text.compare(text.size() - 2, 2, "km") == 0
-                                  ? platform::RgbColour(0, 0, 0)
-                                  : pass.request.gridFontColour);
+    pass.canvas.SetTextColour(InKilometreForm(text) ? platform::RgbColour(0, 0, 0) : pass.request.gridFontColour);
     DrawGridNumber(pass.canvas, pass.vertical, position, text, value, pass.request.interval, tick);
     GridLine(pass, position, heavy, hundredKm);
 }
@@ -361,7 +370,8 @@ void RunPass(const Pass& pass, double step, int passNumber) {
             GridLine(pass, position, block.heavy, false);
         } else {
             EdgeTicks(pass, position, tick, tick);
-            GridLineAndNumber(pass, position, block.start, GridLineNumber(block.start, pass.request.interval),
+            GridLineAndNumber(pass, position, block.start,
+                              GridLineNumber(block.start, pass.request.interval, FrameDrawing.degreesMode),
                               block.heavy, tick);
         }
     }
@@ -609,7 +619,9 @@ std::string TwoFigureNumber(double value) {
     return TwoFigures(std::llround(kilometres));
 }
 
-std::string GridLineNumber(double value, double interval) {
+std::string GridLineNumber(double value, double interval, bool degreesMode) {
+    if (degreesMode)
+        return std::to_string(std::llround(value));
     if (interval >= 1000)
         return TwoFigures(std::llround(value / 1000));
     const double kilometres = value / 1000;
@@ -715,6 +727,7 @@ void DrawFrameBorder(platform::DeviceContext& canvas, const TframeBorderRequest&
     if (!(state.mpp > 0))
         state.mpp = 1;
     state.rawLatLong = request.rawLatLong;
+    state.degreesMode = request.degreesMode;
     state.gridFont = request.gridFont.empty() || request.gridFont == "none" ? "Arial" : request.gridFont;
     state.gridTextHeight = request.gridTextHeightPx;
     state.borderColour = request.borderColour;
@@ -793,7 +806,7 @@ void DrawFrameBorder(platform::DeviceContext& canvas, const TframeBorderRequest&
             if ((type >= 11 && type <= 15) || request.gridStyle >= 1)
                 RunPass(pass, request.interval, 2);
             if (request.gridStyle != 10 && (type == 11 || type == 13 || type == 14 || type == 15) &&
-                !state.rawLatLong) {
+                !state.rawLatLong && !state.degreesMode) {
                 const int tick = Px(0.75);
                 const int u = state.gridTextHeight / 4;
                 if (vertical) {
@@ -828,7 +841,7 @@ void DrawFrameBorder(platform::DeviceContext& canvas, const TframeBorderRequest&
         if ((type == 14 || type == 15) && (code < 66 || code == kRawLatLongCode || code == kPlainXYCode)) {
             if (request.locationNote)
                 LocationNote(canvas, request);
-            if (code != kPlainXYCode) {
+            if (code != kPlainXYCode && !state.degreesMode) {
                 CollarTicks(canvas, request);
                 if (request.graticuleInterval > 0) {
                     const double minor =
@@ -858,7 +871,7 @@ void DrawFrameBorder(platform::DeviceContext& canvas, const TframeBorderRequest&
 void DrawGraticuleLines(platform::DeviceContext& canvas, int style, double tickMM) {
     const TframeDrawing& state = FrameDrawing;
     TgLL* converter = g_frameConverter;
-    if (style < 1 || style > 9 || !(state.majorDegrees > 0) || !(state.minorDegrees > 0))
+    if (style < 1 || style > 9 || state.degreesMode || !(state.majorDegrees > 0) || !(state.minorDegrees > 0))
         return;
     if (!state.rawLatLong && (converter == nullptr || converter->ProjectionCode < 0))
         return;

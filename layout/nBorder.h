@@ -53,6 +53,8 @@ struct TframeBorderRequest {
     platform::ColourRef graticuleColour = 0;
     int substeps = 6;
     bool rawLatLong = false; // "frame-projection" 100
+    // The map frame's degrees mode: the open project lies in raw latitude and longitude.
+    bool degreesMode = false;
 };
 
 // The state one border drawing leaves for the rest of its frame.
@@ -71,6 +73,7 @@ struct TframeDrawing {
     platform::ColourRef gridFontColour = 0;
     std::string letters = "NESW"; // north, east, south, west
     bool rawLatLong = false;
+    bool degreesMode = false;
     // The graticule extent (degrees) and intervals for the graticule lines; no graticule while
     // the major interval is 0.
     double west = 0, east = 0, south = 0, north = 0;
@@ -98,8 +101,9 @@ void DrawNorthNotes(platform::DeviceContext& canvas, int heightPx, const std::st
 void DrawDateNote(platform::DeviceContext& canvas, int heightPx, const std::string& font, TDateTime date);
 
 // Texts of the frame, kept apart from the drawing.
-// The number of a grid line on frames of types 13 to 15 (empty for none).
-std::string GridLineNumber(double value, double interval);
+// The number of a grid line on frames of types 13 to 15 (empty for none); in the map frame's
+// degrees mode the value rounded to a whole number.
+std::string GridLineNumber(double value, double interval, bool degreesMode = false);
 // The two-figure number of types 11: whole kilometres modulo 100, else kilometres to 2 decimals.
 std::string TwoFigureNumber(double value);
 // A coordinate of a raw latitude/longitude map: "5°E", "0°", "3°W".
@@ -138,8 +142,9 @@ struct TborderBar {
 // The statute, nautical and kilometre bars of a ground length (metres), with the small bars
 // below 2,000 m; nothing from 5,000,000 m on.
 std::vector<TborderBar> BorderScaleBarLayout(double groundLength, bool metric, bool imperial, bool nautical);
-// The feet and metre bars.
-std::vector<TborderBar> SmallScaleBarLayout(double groundLength, bool metric, bool imperial);
+// The feet and metre bars; in the map frame's degrees mode the metre bar is named "DEGREES".
+std::vector<TborderBar> SmallScaleBarLayout(double groundLength, bool metric, bool imperial,
+                                            bool degreesMode = false);
 
 void DrawBorderScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const std::string& font,
                          int barLengthPx, bool metric, bool imperial, bool nautical, bool singleBar);

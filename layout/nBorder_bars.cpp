@@ -171,7 +171,7 @@ std::vector<TborderBar> BorderScaleBarLayout(double groundLength, bool metric, b
     return bars;
 }
 
-std::vector<TborderBar> SmallScaleBarLayout(double groundLength, bool metric, bool imperial) {
+std::vector<TborderBar> SmallScaleBarLayout(double groundLength, bool metric, bool imperial, bool degreesMode) {
     const double step = SmallStep(groundLength);
     std::vector<TborderBar> bars;
     if (!(groundLength / step <= kMostDivisions))
@@ -191,7 +191,7 @@ std::vector<TborderBar> SmallScaleBarLayout(double groundLength, bool metric, bo
     }
     if (metric) {
         TborderBar metres;
-        metres.name = "METRES";
+        metres.name = degreesMode ? "DEGREES" : "METRES";
         metres.divisions = std::max(1, static_cast<int>(std::trunc(metreLength / step + 1e-9)));
         metres.division = step;
         for (int i = 0; i <= metres.divisions; ++i)
@@ -243,7 +243,7 @@ void DrawSmallScaleBars(platform::DeviceContext& canvas, int fontHeightPx, const
                         int barLengthPx, bool metric, bool imperial, bool /*nautical*/, bool singleBar) {
     const int length = BarLength(barLengthPx);
     const double groundLength = length * FrameDrawing.mpp;
-    std::vector<TborderBar> bars = SmallScaleBarLayout(groundLength, metric, imperial);
+    std::vector<TborderBar> bars = SmallScaleBarLayout(groundLength, metric, imperial, FrameDrawing.degreesMode);
     if (bars.empty())
         return;
     SelectBarFont(canvas, fontHeightPx, font);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout/nFrame.h"
 
+#include "app/nMapFrame.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault_paths.h"
@@ -419,6 +420,7 @@ void Tframerec::Draw(platform::DeviceContext& canvas, double height, double widt
     request.graticuleColour = llColour;
     request.substeps = substeps;
     request.rawLatLong = projection == kRawLatLong;
+    request.degreesMode = MapInDegrees;
     DrawFrameBorder(canvas, request);
     if (llGrid > 0 && projection != kNoGraticule && projection != kPlainXY)
         DrawGraticuleLines(canvas, llGrid, llTick);

@@ -61,6 +61,9 @@ TEST(FrameTexts, GridLabels) {
     for (const Row& row : rows)
         EXPECT_EQ(GridLineNumber(row.value, row.interval), row.text)
             << row.value << " every " << row.interval;
+    // A map in degrees numbers its lines by the rounded value, whatever the interval.
+    EXPECT_EQ(GridLineNumber(5.0000001, 1, true), "5");
+    EXPECT_EQ(GridLineNumber(-3, 0.5, true), "-3");
 
     EXPECT_EQ(TwoFigureNumber(305000), "05");
     EXPECT_EQ(TwoFigureNumber(305500), "305.50");
@@ -146,6 +149,31 @@ TEST(BorderScaleBars, DivisionCounts) {
     EXPECT_NEAR(small[0].division, 5 * 100 / 3.0 * 0.914401828, 1e-9);
     EXPECT_EQ(small[0].numbers.back(), "4000");
     EXPECT_EQ(small[1].numbers.back(), "1300");
+}
+
+TEST(BorderScaleBars, TheMetreBarOfAMapInDegreesIsNamedDegrees) {
+    const std::vector<TborderBar> bars = SmallScaleBarLayout(1400, true, true, true);
+    ASSERT_EQ(bars.size(), 2u);
+    EXPECT_EQ(bars[0].name, "FEET");
+    EXPECT_EQ(bars[1].name, "DEGREES");
+    EXPECT_EQ(bars[1].divisions, 13);
+
+    testsupport::QtTestApp();
+    FrameDrawing = TframeDrawing{};
+    FrameDrawing.outer = {0, 0, 2000, 1500};
+    FrameDrawing.scale = 10;
+    FrameDrawing.mpp = 0.001;
+    FrameDrawing.degreesMode = true;
+    testsupport::RecordingCanvas canvas;
+    DrawBorderScaleBars(canvas, 20, "Arial", 1000, true, false, false, false);
+    const std::vector<std::string> texts = Texts(canvas);
+    const auto mentions = [&](const char* word) {
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const std::string& t) { return t.find(word) != std::string::npos; });
+    };
+    EXPECT_TRUE(mentions("DEGREES"));
+    EXPECT_FALSE(mentions("METRES"));
+    FrameDrawing = TframeDrawing{};
 }
 
 // Above ten divisions only the even ones are numbered; each bar is numbered by its own switch,
@@ -236,6 +264,44 @@ TEST_F(FrameBorder, CollarFrameAtFiftyThousand) {
     cramped.width = 250;
     DrawFrameBorder(tiny, cramped);
     EXPECT_TRUE(Texts(tiny).empty());
+}
+
+// A type 15 frame round 5 degrees east, 50 north in the map frame's degrees mode: its lines are
+// numbered by their whole degrees, and it writes no collar graticule, no full references at the
+// ends and no graticule lines; the same frame out of degrees mode writes its collar labels.
+TEST_F(FrameBorder, DegreesModeNumbersWholeDegreesAndLeavesTheGraticuleOut) {
+    Tframerec frame(page, "Map-box 1");
+    TframeBorderRequest request = Request(15, 10);
+    request.centreX = 5;
+    request.centreY = 50;
+    request.interval = 1;
+    request.minorStep = 0.2;
+    request.heavyStep = 0;
+    request.degreesMode = true;
+    testsupport::RecordingCanvas canvas;
+    DrawFrameBorder(canvas, request);
+    const std::vector<std::string> texts = Texts(canvas);
+    const auto has = [&](const std::string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(has("5")) << "the meridian of 5 degrees";
+    EXPECT_TRUE(has("50")) << "the parallel of 50 degrees";
+    for (const std::string& text : texts) {
+        EXPECT_EQ(text.find("\xC2\xB0 "), std::string::npos) << "a collar label: " << text;
+        EXPECT_EQ(text.find("m"), std::string::npos) << "a full reference part: " << text;
+    }
+    FrameDrawing.majorDegrees = 1;
+    FrameDrawing.minorDegrees = 0.5;
+    const size_t before = canvas.calls.size();
+    DrawGraticuleLines(canvas, 1, 1);
+    EXPECT_EQ(canvas.calls.size(), before) << "no graticule lines";
+
+    testsupport::RecordingCanvas ordinary;
+    TframeBorderRequest plain = Request(15, 50000);
+    DrawFrameBorder(ordinary, plain);
+    const std::vector<std::string> plainTexts = Texts(ordinary);
+    EXPECT_TRUE(std::any_of(plainTexts.begin(), plainTexts.end(),
+                            [](const std::string& t) { return t.find("\xC2\xB0 ") != std::string::npos; }));
 }
 
 // A converter that cannot convert (an undefined grid) leaves the deviation of grid north

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "layout/nFrame.h"
 
+#include "app/nMapFrame.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
@@ -350,6 +351,27 @@ TEST_F(FrameRecord, ACollarFrameLooksAsBefore) {
     }
     EXPECT_EQ(testsupport::GoldenMismatch(image, std::string(KTX_LAYOUT_TEST_DATA) + "/frame_type15.png"),
               "");
+}
+
+// While the map frame is in degrees mode a framed map box leaves its collar graticule out.
+TEST_F(FrameRecord, AMapInDegreesHasNoCollarGraticule) {
+    IniWriteText(page, "projection", "projection code", "31");
+    IniWriteInteger(page, "Map-box 1", "frame-type", 15);
+    const auto collarLabels = [&](bool degrees) {
+        const bool saved = MapInDegrees;
+        MapInDegrees = degrees;
+        testsupport::RecordingCanvas canvas;
+        DrawFramedMapBox(canvas, page, "Map-box 1", false, false, true, 4, 150, 200, 0, 0, 50000, 5650000,
+                         500000);
+        MapInDegrees = saved;
+        int labels = 0;
+        for (const auto& call : canvas.OfKind("text"))
+            // A collar label such as 3° 1' E; the location and north notes are longer.
+            labels += call.text.size() < 16 && call.text.find("\xC2\xB0 ") != std::string::npos ? 1 : 0;
+        return labels;
+    };
+    EXPECT_GT(collarLabels(false), 0);
+    EXPECT_EQ(collarLabels(true), 0);
 }
 
 // A project that asks for its own template on the screen gets that template's shape; otherwise
