@@ -115,6 +115,33 @@ TEST_F(MainMenuTest, SetUpAppliesANewScreenTemplate) {
     MapAspectRatio = before;
 }
 
+// Command 1170 shapes the map by the open project's template when it asks for one on the
+// screen, and by the screen template otherwise.
+TEST_F(MainMenuTest, CommandElevenSeventyAppliesTheScreenTemplate) {
+    std::filesystem::create_directories(PageTemplatesFolder());
+    std::ofstream(PageTemplateFile("tall screen"))
+        << "[project]\ntype=page\n[Map]\nboxes=1\n[Map-box 1]\ntype=map\nwidth mm=100\nheight mm=200\n";
+    TMapFrame* frame = m_window->MapFrame();
+    ASSERT_TRUE(frame && !frame->workingCopy.empty());
+    const double before = MapAspectRatio;
+    IniWriteText(PathOfConfigFile(), "default", "screen template", "tall screen");
+    MapAspectRatio = 0;
+    platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 1170, 0);
+    EXPECT_DOUBLE_EQ(MapAspectRatio, 0.5);
+
+    std::ofstream(PageTemplateFile("own page"))
+        << "[project]\ntype=page\n[Map]\nboxes=1\n[Map-box 1]\ntype=map\nwidth mm=300\nheight mm=100\n";
+    IniWriteText(frame->workingCopy, "Project", "template", "own page");
+    IniWriteText(frame->workingCopy, "Project", "template active", "yes");
+    IniWriteText(frame->workingCopy, "Project", "screen for template", "yes");
+    platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 1170, 0);
+    EXPECT_DOUBLE_EQ(MapAspectRatio, 3.0);
+
+    IniDeleteKey(frame->workingCopy, "Project", "screen for template");
+    IniDeleteKey(PathOfConfigFile(), "default", "screen template");
+    MapAspectRatio = before;
+}
+
 // The latitude and longitude utilities open the projection editor on a new projection, which
 // OK stores under the next number.
 TEST_F(MainMenuTest, CreateProjectionOpensTheProjectionEditor) {
