@@ -616,6 +616,8 @@ double MapAreaOfBox(const std::string& pageFile, const std::string& boxSection, 
     return height > 0 ? width / height : 0;
 }
 
+double MainMapWidth = 0;
+
 double MainMapAspect(const std::string& pageFile) {
     const int boxes = static_cast<int>(IniDoubleOr(pageFile, "Map", "boxes", 0));
     std::string mapBox;
@@ -628,5 +630,7 @@ double MainMapAspect(const std::string& pageFile) {
     if (mapBox.empty())
         return 0;
     double width = 0;
-    return MapAreaOfBox(pageFile, mapBox, width);
+    const double aspect = MapAreaOfBox(pageFile, mapBox, width);
+    MainMapWidth = width;
+    return aspect;
 }

@@ -153,8 +153,11 @@ void FrameMarginsOfBox(const std::string& pageFile, const std::string& boxSectio
                        double& borderWidth, double& top, double& bottom, double& right);
 
 // Width / height of the map area of the page's main map box (the last box of type "map"); 0
-// when there is none or its height is not above 0.
+// when there is none or its height is not above 0. The map area's width (mm) is left in
+// `MainMapWidth`.
 double MainMapAspect(const std::string& pageFile);
+// The usable width (mm) of the main map box `MainMapAspect` last measured.
+extern double MainMapWidth;
 // Width / height of the map area of the box; the area's width (mm) is kept in `width`.
 double MapAreaOfBox(const std::string& pageFile, const std::string& boxSection, double& width);
 

@@ -9,6 +9,7 @@
 #include "base/nScale.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "layout/nFrame.h"
 #include "layout/nPageTemplates.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
@@ -257,8 +258,13 @@ void TProjTemplate::MakePreview() {
     const double paperHeight = PaperSide(page, "paper height", kDefaultPaperHeight);
     Label1->setText(QString::fromStdString("Sheet width: " + TenthsText(paperWidth)));
     Label3->setText(QString::fromStdString("Sheet height: " + TenthsText(paperHeight)));
-    Label4->clear();
-    Label5->clear();
+    // The map frame's own use of the main map's width outlives this preview.
+    const double mapWidthBefore = MainMapWidth;
+    const double aspect = MainMapAspect(page);
+    Label4->setText(QString::fromStdString("Map width: " + TenthsText(MainMapWidth)));
+    Label5->setText(aspect > 0 ? QString::fromStdString("Map height: " + TenthsText(MainMapWidth / aspect))
+                               : QString());
+    MainMapWidth = mapWidthBefore;
     std::string scale;
     IniText(m_file, "Printer", "scale", scale);
     const int mainBox = MainMapBox(page);

@@ -4,6 +4,7 @@
 #include "base/OwnerDrawItems.h"
 #include "base/bbase.h"
 #include "base/nUnits.h"
+#include "layout/nFrame.h"
 #include "layout/nPageTemplates.h"
 #include "tests/project/LaySetUpFixture.h"
 #include "tests/project/ProjectDialogFixture.h"
@@ -100,8 +101,10 @@ TEST_F(TemplatePageTest, ATemplateOutsideTheTemplatesFolderIsListedAndItsKeysSho
     const std::string project = Project("[Project]\r\ntemplate=" + page +
                                         "\r\ntemplate active=yes\r\nscreen for template=yes\r\n"
                                         "[Printer]\r\nscale=25000\r\n");
+    MainMapWidth = 42;
     auto frame = std::make_unique<TProjTemplate>();
     frame->Load(project);
+    EXPECT_DOUBLE_EQ(MainMapWidth, 42) << "the map frame's main-map width is restored";
     EXPECT_EQ(Items(*frame), std::vector<std::string>{page});
     EXPECT_EQ(frame->SelectedTemplate(), page);
     EXPECT_TRUE(frame->CheckBox1->isChecked());
@@ -109,6 +112,8 @@ TEST_F(TemplatePageTest, ATemplateOutsideTheTemplatesFolderIsListedAndItsKeysSho
     EXPECT_TRUE(frame->CheckBox2->isEnabled());
     EXPECT_EQ(frame->Label1->text().toStdString(), "Sheet width: " + PaperSizeTextWithUnit(297));
     EXPECT_EQ(frame->Label3->text().toStdString(), "Sheet height: " + PaperSizeTextWithUnit(210));
+    EXPECT_EQ(frame->Label4->text().toStdString(), "Map width: " + PaperSizeTextWithUnit(267));
+    EXPECT_EQ(frame->Label5->text().toStdString(), "Map height: " + PaperSizeTextWithUnit(180));
     EXPECT_TRUE(std::filesystem::exists(TempFolder() + "preview.emf")) << "the preview is rendered";
     EXPECT_FALSE(std::filesystem::exists(TempFolder() + "temp.geo")) << "the composed page is removed";
     EXPECT_EQ(Bytes(page), kLandscapePage) << "the template itself is never written";
