@@ -20,6 +20,7 @@
 #include "base/nTypes.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "layout/nValue.h"
 #include "live/Tinherit.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
@@ -480,9 +481,15 @@ bool TMapFrame::EditingMouseEvent(int kind, int mode) {
             }
             double x = cursorX, y = cursorY;
             if (mode == LiveToolCircle) {
-                const TlivePoint& centre = editing.points.front();
-                x = centre.x + std::hypot(cursorX - centre.x, cursorY - centre.y);
-                y = centre.y;
+                const double centreX = editing.points.front().x, centreY = editing.points.front().y;
+                double radius = std::hypot(cursorX - centreX, cursorY - centreY);
+                if (!AskDistanceWithScaleBar(radius, "Confirm radius", "radius")) {
+                    editing.ClearPoints();
+                    editing.Paint();
+                    return true;
+                }
+                x = centreX + radius;
+                y = centreY;
             }
             editing.AddPoint(0, x, y);
             editing.FinishObject();

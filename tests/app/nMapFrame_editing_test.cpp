@@ -10,6 +10,7 @@
 #include "base/nKTdlg.h"
 #include "base/nUnits.h"
 #include "data/nDataRead.h"
+#include "layout/nValue.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
@@ -27,6 +28,7 @@
 #include "vector/bPoly.h"
 #include "vectortools/Tedge.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
@@ -287,22 +289,44 @@ TEST_F(MapFrameEditingTest, AMeasuringLabelIsDrawnOverTheRubberBandOnly) {
     Editing().ClearPoints();
 }
 
+// The radius dragged is confirmed (or typed again) in the radius question; Cancel drops it.
 TEST_F(MapFrameEditingTest, ACircleIsDraggedFromItsCentre) {
+    const auto drag = [&](const char* typed, bool ok, std::string* shown) {
+        testsupport::WhenModalShows([=](QWidget* modal) {
+            auto* shell = static_cast<TKTdlg*>(modal);
+            auto* frame = static_cast<TValue*>(shell->HostedFrame);
+            *shown = shell->windowTitle().toStdString() + "|" + frame->Edit1->text().toStdString();
+            if (typed != nullptr)
+                frame->Edit1->setText(QString::fromUtf8(typed));
+            (ok ? shell->OKBut : shell->CancelBut)->click();
+        });
+        Mouse(kLeftButtonDownEvent, 400, 300, true);
+        Mouse(kMouseMoveEvent, 430, 340, true);
+        Mouse(kLeftButtonUpEvent, 430, 340);
+    };
     Tool(LiveToolCircle);
-    Mouse(kLeftButtonDownEvent, 400, 300, true);
-    Mouse(kMouseMoveEvent, 430, 340, true);
-    Mouse(kLeftButtonUpEvent, 430, 340);
-    const auto objects = LiveObjects();
+    std::string shown;
+    drag(nullptr, true, &shown);
+    EXPECT_EQ(shown, "Confirm radius|" + GroundLengthText(50));
+    auto objects = LiveObjects();
     ASSERT_EQ(objects.size(), 1u);
     EXPECT_EQ(objects[0]->kind, ObjectPolygon);
     EXPECT_EQ(objects[0]->count, 91);
     // The radius is the distance dragged: 50 pixels.
     EXPECT_NEAR(objects[0]->first->y.ToDouble(), 5000 + 50, 1e-6);
 
+    drag(nullptr, false, &shown);
+    EXPECT_EQ(LiveObjects().size(), 1u) << "a cancelled radius makes nothing";
+    EXPECT_FALSE(Editing().HasPoints());
+    drag("80", true, &shown);
+    objects = LiveObjects();
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_NEAR(objects[1]->first->y.ToDouble(), 5000 + ParseGroundLength("80"), 1e-6) << "the radius typed";
+
     // A release where the press was makes nothing.
     Mouse(kLeftButtonDownEvent, 100, 100, true);
     Mouse(kLeftButtonUpEvent, 100, 100);
-    EXPECT_EQ(LiveObjects().size(), 1u);
+    EXPECT_EQ(LiveObjects().size(), 2u);
     EXPECT_FALSE(Editing().HasPoints());
 }
 
