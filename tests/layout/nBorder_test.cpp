@@ -6,6 +6,7 @@
 #include "geodesy/ngLL.h"
 #include "layout/nFrame.h"
 #include "tests/base/RecordingCanvas.h"
+#include "tests/support/OgrTool.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -361,4 +363,27 @@ TEST_F(FrameBorder, CollarTicksStandOnTheirMeridians) {
     // them on the five minutes.
     EXPECT_GE(ticks, 6);
     EXPECT_GE(majors, 1);
+
+    // The same ground points through cs2cs, inverse: each on a whole minute of longitude.
+    if (testsupport::OgrToolPath("cs2cs").empty())
+        GTEST_SKIP() << "cs2cs is not installed";
+    std::ostringstream points;
+    for (const auto& line : canvas.OfKind("polyline"))
+        if (line.points.size() == 2 && line.points[0].y == 0 && line.points[0].x == line.points[1].x &&
+            (line.points[1].y == 10 || line.points[1].y == 14))
+            points << 500000 + (line.points[0].x - 1000) * 5.0 << ' ' << northing << '\n';
+    const std::string input = folder.write("ticks.txt", points.str());
+    std::string output;
+    ASSERT_TRUE(testsupport::RunOgrTool(
+        "cs2cs", {"-f", "%.9f", "+proj=utm", "+zone=31", "+datum=WGS84", "+to", "+proj=longlat", "+datum=WGS84", input},
+        output));
+    std::istringstream rows(output);
+    double longitude = 0, latitude = 0, height = 0;
+    int converted = 0;
+    while (rows >> longitude >> latitude >> height) {
+        ++converted;
+        const double seconds = longitude * 3600;
+        EXPECT_NEAR(seconds, std::round(seconds / 60) * 60, 0.6) << "cs2cs longitude " << longitude;
+    }
+    EXPECT_EQ(converted, ticks);
 }
