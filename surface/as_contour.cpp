@@ -82,10 +82,9 @@ void Tterbit::Corners(int32_t triangle, int32_t columns[3], int32_t rows[3]) con
     }
 }
 
-bool Tterbit::Listed(int32_t triangle) const {
+bool Tterbit::Range(int32_t triangle, double& lowest, double& highest) const {
     int32_t columns[3], rows[3];
     Corners(triangle, columns, rows);
-    double lowest = 0, highest = 0;
     for (int k = 0; k < 3; ++k) {
         const double z = m_heights[static_cast<size_t>(columns[k]) + static_cast<size_t>(rows[k]) * m_columns];
         if (z == m_nullValue)
@@ -93,7 +92,12 @@ bool Tterbit::Listed(int32_t triangle) const {
         lowest = k == 0 ? z : std::min(lowest, z);
         highest = k == 0 ? z : std::max(highest, z);
     }
-    return lowest < m_level && m_level <= highest;
+    return true;
+}
+
+bool Tterbit::Listed(int32_t triangle) const {
+    double lowest = 0, highest = 0;
+    return Range(triangle, lowest, highest) && lowest < m_level && m_level <= highest;
 }
 
 bool Tterbit::Crossings(int32_t triangle, Crossing& first, Crossing& second) const {
@@ -153,14 +157,20 @@ void Tterbit::TraceLevel(double level) {
     if (m_columns < 2 || m_rows < 2)
         return;
     const int32_t triangles = 2 * (m_columns - 1) * (m_rows - 1);
-    // 0 not listed, 1 listed, 2 used.
-    std::vector<uint8_t> state(static_cast<size_t>(triangles), 0);
     std::vector<int32_t> listed;
     for (int32_t triangle = 0; triangle < triangles; ++triangle)
-        if (Listed(triangle)) {
-            state[static_cast<size_t>(triangle)] = 1;
+        if (Listed(triangle))
             listed.push_back(triangle);
-        }
+    std::vector<uint8_t> state(static_cast<size_t>(triangles), 0);
+    TraceListed(level, listed, state);
+}
+
+void Tterbit::TraceListed(double level, const std::vector<int32_t>& listed, std::vector<uint8_t>& state) {
+    m_level = level;
+    m_lines.clear();
+    // 1 listed, 2 used; back to 0 at the end.
+    for (const int32_t triangle : listed)
+        state[static_cast<size_t>(triangle)] = 1;
     for (const int32_t start : listed) {
         if (state[static_cast<size_t>(start)] != 1)
             continue;
@@ -189,18 +199,45 @@ void Tterbit::TraceLevel(double level) {
         }
         m_lines.push_back(std::move(line));
     }
+    for (const int32_t triangle : listed)
+        state[static_cast<size_t>(triangle)] = 0;
 }
 
 void Tterbit::TraceAll(double interval) {
-    if (!(interval > 0) || m_lowest > m_highest)
+    if (!(interval > 0) || m_lowest > m_highest || m_columns < 2 || m_rows < 2)
         return;
-    for (double k = std::floor(m_lowest / interval) + 1;; ++k) {
+    const double firstLevel = std::floor(m_lowest / interval) + 1;
+    std::vector<double> levels;
+    for (double k = firstLevel;; ++k) {
         const double level = k * interval;
         if (level >= m_highest)
             break;
-        if (level <= m_lowest)
+        levels.push_back(level);
+    }
+    if (levels.empty())
+        return;
+    // Each triangle goes to the lists of the levels it spans, so a level looks only at the
+    // triangles it crosses; the lists keep the scan order of the triangles.
+    const int32_t triangles = 2 * (m_columns - 1) * (m_rows - 1);
+    std::vector<std::vector<int32_t>> listed(levels.size());
+    for (int32_t triangle = 0; triangle < triangles; ++triangle) {
+        double lowest = 0, highest = 0;
+        if (!Range(triangle, lowest, highest))
             continue;
-        TraceLevel(level);
+        const auto from = static_cast<ptrdiff_t>(std::floor(lowest / interval) - firstLevel);
+        const auto to = static_cast<ptrdiff_t>(std::floor(highest / interval) - firstLevel) + 1;
+        for (ptrdiff_t k = std::max<ptrdiff_t>(from, 0); k <= to && k < static_cast<ptrdiff_t>(levels.size()); ++k) {
+            const double level = levels[static_cast<size_t>(k)];
+            if (lowest < level && level <= highest)
+                listed[static_cast<size_t>(k)].push_back(triangle);
+        }
+    }
+    std::vector<uint8_t> state(static_cast<size_t>(triangles), 0);
+    for (size_t k = 0; k < levels.size(); ++k) {
+        // Only levels strictly above the lowest height (the first can fall on it by rounding).
+        if (levels[k] <= m_lowest)
+            continue;
+        TraceListed(levels[k], listed[k], state);
         if (onLevel)
             onLevel(*this);
     }

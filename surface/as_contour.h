@@ -53,6 +53,11 @@ private:
         int edge = 0;
     };
     bool Listed(int32_t triangle) const;
+    // The lowest and highest corner of the triangle; false with a null corner.
+    bool Range(int32_t triangle, double& lowest, double& highest) const;
+    // Traces the level through the listed triangles, in their order; `state` holds 0 for every
+    // triangle and is left so.
+    void TraceListed(double level, const std::vector<int32_t>& listed, std::vector<uint8_t>& state);
     // The triangle's two crossings of the level; false when it has fewer.
     bool Crossings(int32_t triangle, Crossing& first, Crossing& second) const;
     void Corners(int32_t triangle, int32_t columns[3], int32_t rows[3]) const;
