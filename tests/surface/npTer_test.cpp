@@ -92,7 +92,24 @@ TEST_F(TerrainToContours, FailureLeavesTheTargetAsItWas) {
     EXPECT_FALSE(std::filesystem::exists(m_folder.file("tmp/10.bxx")));
     EXPECT_EQ(npTer::SaveTerrainAsContours(m_folder.file("absent.ter"), target, 1, false, 1e8, -1e8, 10), 0);
     EXPECT_EQ(npTer::SaveTerrainAsContours(grid, target, 1, false, 1e8, -1e8, 0), 0);
+    // Coordinates beyond what a chain point holds in hundredths.
+    const std::string far = rendertest::WriteSurfaceGridAt(m_folder.file("far.ter"), 3, 3,
+                                                           [](double x, double) { return x; }, 3e7, 0);
+    EXPECT_EQ(npTer::SaveTerrainAsContours(far, target, 1, false, 1e8, -1e8, 1), 0);
     EXPECT_EQ(m_folder.read("contours.dra"), "old contours");
+}
+
+// A null cell is no height: its sub-cells give no segments, so its value makes no levels and no
+// line comes near it.
+TEST_F(TerrainToContours, NullCellsGiveNoContours) {
+    const std::string grid = Grid("hole.ter", 11, 11, [](double x, double y) {
+        return x == 50 && y == 50 ? -9999.0 : 20 + x / 5;
+    });
+    const auto lines = Trace(grid, 10, 1);
+    EXPECT_EQ(contourtest::Names(lines), (std::set<std::string>{"20", "30"}));
+    for (const auto& line : lines)
+        for (const TxyRec& p : line.points)
+            EXPECT_GE(std::max(std::fabs(p.x - 50), std::fabs(p.y - 50)), 10) << line.name;
 }
 
 // Segments given out of order are chained at their matching ends, joins included.
