@@ -10,8 +10,8 @@ namespace {
 // in feet when "height unit" is "feet"; "no" when nothing was written (the target as it was).
 std::string SaveTerrainAsContoursAction(TsurfaceCall& call) {
     const bool inFeet = call.Lower("height unit", "metres") == "feet";
-    const int done = npTer::SaveTerrainAsContours(call.source, call.target, call.Integer("resolution", 5), inFeet,
-                                                  call.Real("max z", 1e8), call.Real("min z", -1e8),
+    const int done = npTer::SaveTerrainAsContours(call.source, call.target, call.Integer("resolution", 5),
+                                                  inFeet, call.Real("max z", 1e8), call.Real("min z", -1e8),
                                                   call.Real("contour interval", 10));
     return done == 1 ? "yes" : "no";
 }

@@ -60,8 +60,10 @@ bool MakeSingleContourPolygons(const std::string& source, const std::string& tar
         output = Tvector::CreateOutput(target);
         gobRecPtr object = NewObjectRecord();
         while (written && polygons.ReadObject(object.get())) {
-            const double x = (object->xmin.ToDouble() + object->xmax.ToDouble()) / 2 + object->labelDx.ToDouble();
-            const double y = (object->ymin.ToDouble() + object->ymax.ToDouble()) / 2 + object->labelDy.ToDouble();
+            const double x =
+                (object->xmin.ToDouble() + object->xmax.ToDouble()) / 2 + object->labelDx.ToDouble();
+            const double y =
+                (object->ymin.ToDouble() + object->ymax.ToDouble()) / 2 + object->labelDy.ToDouble();
             int style = 0;
             SetObjectString(object->name, ContourPolygonName(surface.HeightAt(x, y), z, style));
             object->styleNumber = style;

@@ -86,7 +86,8 @@ bool Tterbit::Range(int32_t triangle, double& lowest, double& highest) const {
     int32_t columns[3], rows[3];
     Corners(triangle, columns, rows);
     for (int k = 0; k < 3; ++k) {
-        const double z = m_heights[static_cast<size_t>(columns[k]) + static_cast<size_t>(rows[k]) * m_columns];
+        const double z =
+            m_heights[static_cast<size_t>(columns[k]) + static_cast<size_t>(rows[k]) * m_columns];
         if (z == m_nullValue)
             return false;
         lowest = k == 0 ? z : std::min(lowest, z);
@@ -107,8 +108,10 @@ bool Tterbit::Crossings(int32_t triangle, Crossing& first, Crossing& second) con
     for (int edge = 0; edge < 3 && found < 2; ++edge) {
         const int a = edge;
         const int b = (edge + 1) % 3;
-        const double z1 = m_heights[static_cast<size_t>(columns[a]) + static_cast<size_t>(rows[a]) * m_columns];
-        const double z2 = m_heights[static_cast<size_t>(columns[b]) + static_cast<size_t>(rows[b]) * m_columns];
+        const double z1 =
+            m_heights[static_cast<size_t>(columns[a]) + static_cast<size_t>(rows[a]) * m_columns];
+        const double z2 =
+            m_heights[static_cast<size_t>(columns[b]) + static_cast<size_t>(rows[b]) * m_columns];
         if (z1 == z2)
             continue;
         const double t = (m_level - z1) / (z2 - z1);
@@ -226,7 +229,8 @@ void Tterbit::TraceAll(double interval) {
             continue;
         const auto from = static_cast<ptrdiff_t>(std::floor(lowest / interval) - firstLevel);
         const auto to = static_cast<ptrdiff_t>(std::floor(highest / interval) - firstLevel) + 1;
-        for (ptrdiff_t k = std::max<ptrdiff_t>(from, 0); k <= to && k < static_cast<ptrdiff_t>(levels.size()); ++k) {
+        for (ptrdiff_t k = std::max<ptrdiff_t>(from, 0); k <= to && k < static_cast<ptrdiff_t>(levels.size());
+             ++k) {
             const double level = levels[static_cast<size_t>(k)];
             if (lowest < level && level <= highest)
                 listed[static_cast<size_t>(k)].push_back(triangle);
@@ -348,7 +352,7 @@ void TterContours::FillBlock(int32_t firstColumn, int32_t firstRow, int32_t widt
                 if (!m_grid.ReadCell(z, firstColumn + i, firstRow + k))
                     z = 0;
             } else if (!m_interpolate->HeightIfKnown(static_cast<double>(firstColumn + i) / perCell,
-                                                      static_cast<double>(firstRow + k) / perCell, z)) {
+                                                     static_cast<double>(firstRow + k) / perCell, z)) {
                 z = nullValue;
             }
             m_bit.SetCell(i, k, z);

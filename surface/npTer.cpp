@@ -2,8 +2,8 @@
 #include "surface/npTer.h"
 
 #include "base/bbase.h"
-#include "base/npWait.h"
 #include "base/nUtils.h"
+#include "base/npWait.h"
 #include "geometry/LineToolFiles.h"
 #include "platform/FileHandle.h"
 #include "platform/FileSystem.h"
@@ -75,9 +75,11 @@ struct LevelFile {
     void Flush() {
         if (pending.empty())
             return;
-        platform::FileHandle file(path, created ? platform::OpenMode::ReadWrite : platform::OpenMode::CreateTruncate);
+        platform::FileHandle file(path, created ? platform::OpenMode::ReadWrite
+                                                : platform::OpenMode::CreateTruncate);
         created = true;
-        failed = failed || !file.IsOpen() || !platform::SeekHandle(file.Get(), platform::HandleLength(file.Get())) ||
+        failed = failed || !file.IsOpen() ||
+                 !platform::SeekHandle(file.Get(), platform::HandleLength(file.Get())) ||
                  !platform::WriteHandle(file.Get(), pending.data(), static_cast<int64_t>(pending.size()));
         pending.clear();
     }
@@ -166,8 +168,9 @@ void TlevelChains::Join() {
                 std::deque<chainrec>& first = m_chains[static_cast<size_t>(i)];
                 // The rules in their order: i's end is j's start, j's end is i's start, both
                 // start at one point, both end at one point; the lowest j above i wins.
-                const int32_t candidates[4] = {Lowest(m_starts, first.back(), i), Lowest(m_ends, first.front(), i),
-                                               Lowest(m_starts, first.front(), i), Lowest(m_ends, first.back(), i)};
+                const int32_t candidates[4] = {
+                    Lowest(m_starts, first.back(), i), Lowest(m_ends, first.front(), i),
+                    Lowest(m_starts, first.front(), i), Lowest(m_ends, first.back(), i)};
                 int rule = -1;
                 for (int k = 0; k < 4; ++k)
                     if (candidates[k] >= 0 && (rule < 0 || candidates[k] < candidates[rule]))
@@ -248,7 +251,8 @@ std::string Tter::LevelText(double level) {
 }
 
 int Tter::TraceContours(const std::string& target, int32_t resolution, double interval) {
-    if (m_surface.Kind() != Tsurface::kGrid || !(interval > 0) || m_surface.Columns() < 1 || m_surface.Rows() < 1)
+    if (m_surface.Kind() != Tsurface::kGrid || !(interval > 0) || m_surface.Columns() < 1 ||
+        m_surface.Rows() < 1)
         return 0;
     if (!FitsChainPoint(m_surface.XMin()) || !FitsChainPoint(m_surface.XMax()) ||
         !FitsChainPoint(m_surface.YMin()) || !FitsChainPoint(m_surface.YMax()))
@@ -285,7 +289,8 @@ int Tter::TraceContours(const std::string& target, int32_t resolution, double in
     std::vector<uint8_t> belowKnown(below.size()), aboveKnown(below.size());
     const auto fillRow = [&](int32_t row, std::vector<double>& heights, std::vector<uint8_t>& known) {
         for (int32_t column = 0; column <= across; ++column)
-            known[static_cast<size_t>(column)] = CornerHeight(column, row, n, heights[static_cast<size_t>(column)]);
+            known[static_cast<size_t>(column)] =
+                CornerHeight(column, row, n, heights[static_cast<size_t>(column)]);
     };
     fillRow(0, below, belowKnown);
     std::vector<Crossing> crossings;
@@ -302,7 +307,8 @@ int Tter::TraceContours(const std::string& target, int32_t resolution, double in
             if (!belowKnown[at] || !belowKnown[at + 1] || !aboveKnown[at] || !aboveKnown[at + 1])
                 continue;
             const double h00 = below[at], h10 = below[at + 1], h01 = above[at], h11 = above[at + 1];
-            if (std::max({h00, h10, h01, h11}) < leastHeight || std::min({h00, h10, h01, h11}) > greatestHeight)
+            if (std::max({h00, h10, h01, h11}) < leastHeight ||
+                std::min({h00, h10, h01, h11}) > greatestHeight)
                 continue;
             const double x0 = m_surface.XMin() + i * width;
             const double x1 = m_surface.XMin() + (i + 1) * width;
@@ -327,9 +333,10 @@ int Tter::TraceContours(const std::string& target, int32_t resolution, double in
                             continue;
                         const double t = (level - a[2]) / (b[2] - a[2]);
                         const Crossing crossing{a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), level};
-                        const bool seen = std::any_of(crossings.begin(), crossings.end(), [&](const Crossing& c) {
-                            return c.x == crossing.x && c.y == crossing.y && c.level == crossing.level;
-                        });
+                        const bool seen =
+                            std::any_of(crossings.begin(), crossings.end(), [&](const Crossing& c) {
+                                return c.x == crossing.x && c.y == crossing.y && c.level == crossing.level;
+                            });
                         if (!seen)
                             crossings.push_back(crossing);
                     }
@@ -392,7 +399,8 @@ bool Tter::ChainLevelInto(const std::string& levelFile, const std::string& level
     const auto* data = reinterpret_cast<const uint8_t*>(bytes->data());
     // A cut-off last record is left out.
     for (size_t at = 0; at + kSegmentBytes <= bytes->size(); at += kSegmentBytes)
-        chains.Attach({GetInt32(data + at), GetInt32(data + at + 4)}, {GetInt32(data + at + 8), GetInt32(data + at + 12)});
+        chains.Attach({GetInt32(data + at), GetInt32(data + at + 4)},
+                      {GetInt32(data + at + 8), GetInt32(data + at + 12)});
     chains.Join();
     bool written = true;
     gobRecPtr line = NewObjectRecord();
@@ -411,7 +419,8 @@ bool Tter::ChainLevelInto(const std::string& levelFile, const std::string& level
     return written;
 }
 
-bool Tter::ChainLevel(const std::string& levelFile, const std::string& levelText, const std::string& drawingFile) {
+bool Tter::ChainLevel(const std::string& levelFile, const std::string& levelText,
+                      const std::string& drawingFile) {
     Tvector output;
     if (!output.CreateFile(drawingFile))
         return false;
@@ -419,8 +428,8 @@ bool Tter::ChainLevel(const std::string& levelFile, const std::string& levelText
     return output.Close() && written;
 }
 
-int SaveTerrainAsContours(const std::string& source, const std::string& target, int32_t resolution, bool inFeet,
-                          double greatestHeight, double leastHeight, double interval) {
+int SaveTerrainAsContours(const std::string& source, const std::string& target, int32_t resolution,
+                          bool inFeet, double greatestHeight, double leastHeight, double interval) {
     Tter tracer;
     if (!tracer.LoadTerrain(source))
         return 0;

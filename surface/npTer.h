@@ -63,7 +63,7 @@ private:
 
 // Opens the source, sets the feet flag and the height range of interest and traces the contours
 // into the target at the resolution (below 1 counts as 1); 1 when done, else 0.
-int SaveTerrainAsContours(const std::string& source, const std::string& target, int32_t resolution, bool inFeet,
-                          double greatestHeight, double leastHeight, double interval);
+int SaveTerrainAsContours(const std::string& source, const std::string& target, int32_t resolution,
+                          bool inFeet, double greatestHeight, double leastHeight, double interval);
 
 } // namespace npTer

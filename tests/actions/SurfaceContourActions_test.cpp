@@ -14,7 +14,8 @@ protected:
     // A ".ter" rising 1 m per unit eastwards from 0 to 300 m, three rows.
     std::string Ramp() {
         std::filesystem::create_directories(Path("maps"));
-        return rendertest::WriteSurfaceGridAt(Path("maps/ramp.ter"), 31, 3, [](double x, double) { return x; });
+        return rendertest::WriteSurfaceGridAt(Path("maps/ramp.ter"), 31, 3,
+                                              [](double x, double) { return x; });
     }
 };
 
@@ -24,15 +25,18 @@ TEST_F(SurfaceContourActions, SaveTerrainAsContoursRunsFromAScript) {
     ASSERT_EQ(Run({"code=7203\nsource=" + source + "\ntarget=" + target +
                    "\ncontour interval=50\nmin z=100\nmax z=200\nresolution=1\n"}),
               kActionDone);
-    EXPECT_EQ(contourtest::Names(contourtest::ReadLines(target)), (std::set<std::string>{"100", "150", "200"}));
+    EXPECT_EQ(contourtest::Names(contourtest::ReadLines(target)),
+              (std::set<std::string>{"100", "150", "200"}));
     // In feet the ramp reaches 984 ft: the levels at 250 ft apart run up to 750.
     ASSERT_EQ(Run({"code=7203\nsource=" + source + "\ntarget=" + target +
                    "\ncontour interval=250\nheight unit=Feet\nresolution=1\n"}),
               kActionDone);
-    EXPECT_EQ(contourtest::Names(contourtest::ReadLines(target)), (std::set<std::string>{"0", "250", "500", "750"}));
+    EXPECT_EQ(contourtest::Names(contourtest::ReadLines(target)),
+              (std::set<std::string>{"0", "250", "500", "750"}));
     // A source that is not there fails and leaves the target.
     const std::string before = m_folder.read("maps/contours.dra");
-    EXPECT_EQ(Run({"code=7203\nsource=" + Path("maps/absent.ter") + "\ntarget=" + target + "\n"}), kActionFailed);
+    EXPECT_EQ(Run({"code=7203\nsource=" + Path("maps/absent.ter") + "\ntarget=" + target + "\n"}),
+              kActionFailed);
     EXPECT_EQ(m_folder.read("maps/contours.dra"), before);
 }
 
@@ -45,8 +49,9 @@ TEST_F(SurfaceContourActions, MultiplyAltitudesAndSingleContourRunFromAScript) {
     double value = 0;
     ASSERT_TRUE(grid.ReadCell(value, 30, 2));
     EXPECT_EQ(value, 600);
-    EXPECT_EQ(Run({"code=7524\nsource=" + Path("maps/absent.ter") + "\ntarget=" + Path("maps/none.ter") + "\n"}),
-              kActionFailed);
+    EXPECT_EQ(
+        Run({"code=7524\nsource=" + Path("maps/absent.ter") + "\ntarget=" + Path("maps/none.ter") + "\n"}),
+        kActionFailed);
     EXPECT_FALSE(std::filesystem::exists(Path("maps/none.ter")));
     // On the ramp the contour at 300 is the top itself: the tracing's message, nothing written.
     EXPECT_EQ(Run({"code=7205\nsource=" + source + "\ntarget=" + Path("maps/poly.dra") + "\nz=300\n"}),
@@ -63,7 +68,8 @@ TEST_F(SurfaceContourActions, RowsAreInTheCatalogue) {
     };
     const Row rows[] = {
         {7203, "Save terrain as contours",
-         "Last updated: 22/3/2001\r\nsource=  !required\r\ntarget=  !required\r\ncontour interval=  !required\r\n"
+         "Last updated: 22/3/2001\r\nsource=  !required\r\ntarget=  !required\r\ncontour interval=  "
+         "!required\r\n"
          "resolution=  !optional, default=5\r\nmin z=  !optional\r\nmax z=  !optional\r\n"
          "height unit=feet  !optional, default=metres\r\n"},
         {7205, "Make single contour from surface",

@@ -147,11 +147,10 @@ inline TpolyXyValues ClipToBox(const TpolyXyValues& chains, double xmax, double 
 // gdal_contour on an ESRI ASCII grid of the same lattice (its corner-registered origin half a
 // cell south-west of our first lattice point, so its cell centres are our lattice points), the
 // lines of each level named as our level texts.
-inline std::map<std::string, TpolyXyValues> GdalContours(const testsupport::TempFolder& folder, int columns,
-                                                         int rows, double cell,
-                                                         const std::function<double(double, double)>& height,
-                                                         double interval,
-                                                         const std::function<std::string(double)>& levelText) {
+inline std::map<std::string, TpolyXyValues>
+GdalContours(const testsupport::TempFolder& folder, int columns, int rows, double cell,
+             const std::function<double(double, double)>& height, double interval,
+             const std::function<std::string(double)>& levelText) {
     const std::string grid = folder.file("peer.asc");
     {
         std::ofstream out(grid);
@@ -164,8 +163,8 @@ inline std::map<std::string, TpolyXyValues> GdalContours(const testsupport::Temp
     }
     std::string output;
     const std::string lines = folder.file("peer.shp");
-    EXPECT_TRUE(testsupport::RunOgrTool(
-        "gdal_contour", {"-i", std::to_string(interval), "-a", "elev", grid, lines}, output))
+    EXPECT_TRUE(testsupport::RunOgrTool("gdal_contour",
+                                        {"-i", std::to_string(interval), "-a", "elev", grid, lines}, output))
         << output;
     std::map<std::string, TpolyXyValues> levels;
     for (const testsupport::OgrFeature& feature : testsupport::OgrFeatures(lines)) {
@@ -234,7 +233,8 @@ protected:
         return Grid(
             name, columns, rows,
             [&](double x, double y) {
-                return heights[static_cast<size_t>(std::lround(y / 10))][static_cast<size_t>(std::lround(x / 10))];
+                return heights[static_cast<size_t>(std::lround(y / 10))]
+                              [static_cast<size_t>(std::lround(x / 10))];
             },
             10, nullValue);
     }

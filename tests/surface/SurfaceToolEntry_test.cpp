@@ -32,9 +32,8 @@ protected:
 };
 
 TEST_F(SurfaceToolEntry, MultiplyAltitudesScalesEveryCellButTheNulls) {
-    const std::string source = Grid("hills.ter", 7, 5, [](double x, double y) {
-        return x == 20 && y == 10 ? -9999.0 : 3 + x - 0.5 * y;
-    });
+    const std::string source = Grid(
+        "hills.ter", 7, 5, [](double x, double y) { return x == 20 && y == 10 ? -9999.0 : 3 + x - 0.5 * y; });
     const std::string copy = m_folder.file("copy.ter");
     ASSERT_TRUE(MultiplyAltitudes(source, copy, 1));
     EXPECT_EQ(Cells(copy), Cells(source));

@@ -13,7 +13,8 @@ using contourtest::ReadLines;
 // A block of heights, southern row first, 10 units apart from (0, 0).
 Tterbit BlockOf(const std::vector<std::vector<double>>& heights, double nullValue = -9999) {
     Tterbit bit;
-    bit.SetSize(static_cast<int32_t>(heights.front().size()), static_cast<int32_t>(heights.size()), nullValue);
+    bit.SetSize(static_cast<int32_t>(heights.front().size()), static_cast<int32_t>(heights.size()),
+                nullValue);
     bit.SetOrigin(0, 0, 10);
     for (size_t r = 0; r < heights.size(); ++r)
         for (size_t c = 0; c < heights[r].size(); ++c)
@@ -57,9 +58,10 @@ TEST_P(TraceAllLevels, TracesTheMultiplesStrictlyInsideTheRangeEastOfTheirColumn
     EXPECT_EQ(levels, row.levels);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ramps, TraceAllLevels,
-                         ::testing::Values(TraceAllRow{"zero to fifty", {0, 10, 20, 30, 40, 50}, {10, 20, 30, 40}},
-                                           TraceAllRow{"from minus fifteen", {-15, -5, 5, 15, 25}, {-10, 0, 10, 20}}));
+INSTANTIATE_TEST_SUITE_P(
+    Ramps, TraceAllLevels,
+    ::testing::Values(TraceAllRow{"zero to fifty", {0, 10, 20, 30, 40, 50}, {10, 20, 30, 40}},
+                      TraceAllRow{"from minus fifteen", {-15, -5, 5, 15, 25}, {-10, 0, 10, 20}}));
 
 TEST(Tterbit, ACellExactlyAtALevelCountsBelowIt) {
     Tterbit bit = BlockOf({{10, 10, 10}, {10, 20, 10}, {10, 10, 10}});
@@ -155,8 +157,8 @@ TEST(TterContours, LevelTextHasAtMostFourDecimalsAndNoTrailingZeros) {
 }
 
 TEST_F(ContourTest, RunsAnIntervalIntoItsWorkFileAndSavesItUnderAName) {
-    const std::string grid = GridOf("ramp.ter", {{0, 10, 20, 30, 40, 50}, {0, 10, 20, 30, 40, 50},
-                                                 {0, 10, 20, 30, 40, 50}});
+    const std::string grid =
+        GridOf("ramp.ter", {{0, 10, 20, 30, 40, 50}, {0, 10, 20, 30, 40, 50}, {0, 10, 20, 30, 40, 50}});
     TterContours contours(grid);
     ASSERT_TRUE(contours.IsOpen());
     contours.previewWidth = 60;

@@ -16,7 +16,8 @@ protected:
         ContourTest::TearDown();
     }
     std::vector<contourtest::TracedLine> Trace(const std::string& grid, double interval, int resolution = 1,
-                                               double least = -1e8, double greatest = 1e8, bool feet = false) {
+                                               double least = -1e8, double greatest = 1e8,
+                                               bool feet = false) {
         const std::string target = m_folder.file("contours.dra");
         EXPECT_EQ(npTer::SaveTerrainAsContours(grid, target, resolution, feet, greatest, least, interval), 1);
         return ReadLines(target);
@@ -25,11 +26,14 @@ protected:
 
 // A cone rising 1 unit per unit: one closed line per level round the top, first point on last.
 TEST_F(TerrainToContours, AConeGivesOneClosedLinePerLevel) {
-    const std::string grid = Grid("cone.ter", 21, 21, [](double x, double y) { return 100 - std::hypot(x - 100, y - 100); });
+    const std::string grid =
+        Grid("cone.ter", 21, 21, [](double x, double y) { return 100 - std::hypot(x - 100, y - 100); });
     const auto lines = Trace(grid, 10, 2, 5);
-    EXPECT_EQ(contourtest::Names(lines), (std::set<std::string>{"10", "20", "30", "40", "50", "60", "70", "80", "90"}));
+    EXPECT_EQ(contourtest::Names(lines),
+              (std::set<std::string>{"10", "20", "30", "40", "50", "60", "70", "80", "90"}));
     for (const auto& line : lines) {
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const auto& other) { return other.name == line.name; }),
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const auto& other) { return other.name == line.name; }),
                   1)
             << line.name;
         ASSERT_GE(line.points.size(), 4u);
@@ -93,8 +97,8 @@ TEST_F(TerrainToContours, FailureLeavesTheTargetAsItWas) {
     EXPECT_EQ(npTer::SaveTerrainAsContours(m_folder.file("absent.ter"), target, 1, false, 1e8, -1e8, 10), 0);
     EXPECT_EQ(npTer::SaveTerrainAsContours(grid, target, 1, false, 1e8, -1e8, 0), 0);
     // Coordinates beyond what a chain point holds in hundredths.
-    const std::string far = rendertest::WriteSurfaceGridAt(m_folder.file("far.ter"), 3, 3,
-                                                           [](double x, double) { return x; }, 3e7, 0);
+    const std::string far = rendertest::WriteSurfaceGridAt(
+        m_folder.file("far.ter"), 3, 3, [](double x, double) { return x; }, 3e7, 0);
     EXPECT_EQ(npTer::SaveTerrainAsContours(far, target, 1, false, 1e8, -1e8, 1), 0);
     EXPECT_EQ(m_folder.read("contours.dra"), "old contours");
 }
@@ -102,9 +106,8 @@ TEST_F(TerrainToContours, FailureLeavesTheTargetAsItWas) {
 // A null cell is no height: its sub-cells give no segments, so its value makes no levels and no
 // line comes near it.
 TEST_F(TerrainToContours, NullCellsGiveNoContours) {
-    const std::string grid = Grid("hole.ter", 11, 11, [](double x, double y) {
-        return x == 50 && y == 50 ? -9999.0 : 20 + x / 5;
-    });
+    const std::string grid = Grid(
+        "hole.ter", 11, 11, [](double x, double y) { return x == 50 && y == 50 ? -9999.0 : 20 + x / 5; });
     const auto lines = Trace(grid, 10, 1);
     EXPECT_EQ(contourtest::Names(lines), (std::set<std::string>{"20", "30"}));
     for (const auto& line : lines)
@@ -115,9 +118,15 @@ TEST_F(TerrainToContours, NullCellsGiveNoContours) {
 // Segments given out of order are chained at their matching ends, joins included.
 TEST_F(TerrainToContours, ChainLevelJoinsSegmentsInAnyOrderIntoLines) {
     // Segments of the path 0-1-2-3-4-5 (x 100) arrive as 2-3, 0-1, 4-5, 1-2 reversed, 3-4.
-    const int32_t segments[][4] = {{200, 0, 300, 0}, {0, 0, 100, 0}, {400, 0, 500, 0}, {200, 0, 100, 0}, {300, 0, 400, 0},
+    const int32_t segments[][4] = {{200, 0, 300, 0},
+                                   {0, 0, 100, 0},
+                                   {400, 0, 500, 0},
+                                   {200, 0, 100, 0},
+                                   {300, 0, 400, 0},
                                    // and a separate closed triangle
-                                   {0, 900, 100, 900}, {100, 900, 0, 1000}, {0, 900, 0, 1000}};
+                                   {0, 900, 100, 900},
+                                   {100, 900, 0, 1000},
+                                   {0, 900, 0, 1000}};
     std::string bytes;
     for (const auto& segment : segments)
         for (const int32_t value : segment)
