@@ -19,7 +19,11 @@ const char* const kLineEnd = "\r\n";
 
 std::map<int32_t, const TsurfaceAction*> BuiltInSurfaceRows() {
     std::map<int32_t, const TsurfaceAction*> rows;
+    for (const TsurfaceAction& row : SurfaceContourActions())
+        rows[row.code] = &row;
     for (const TsurfaceAction& row : SurfaceCreationActions())
+        rows[row.code] = &row;
+    for (const TsurfaceAction& row : SurfaceEditActions())
         rows[row.code] = &row;
     for (const TsurfaceAction& row : SurfaceBitmapActions())
         rows[row.code] = &row;
