@@ -68,6 +68,7 @@ bool SurfaceActionIsKnown(int32_t code);
 // registered later for one of their codes stands in for it until it is removed again.
 std::span<const TsurfaceAction> SurfaceCreationActions();
 std::span<const TsurfaceAction> SurfaceBitmapActions();
+std::span<const TsurfaceAction> SurfaceViewActions();
 
 // The longest answer the entry gives.
 inline constexpr size_t kSurfaceAnswerLength = 255;
