@@ -2,6 +2,7 @@
 #include "view3d/nsBuf3D.h"
 
 #include "base/nUtils.h"
+#include "tests/vector/ObjectText.h"
 #include "tests/view3d/RenderFixture.h"
 #include "view3d/nsMaterials.h"
 
@@ -234,6 +235,51 @@ TEST_F(Buf3D, HazeMovesTheColourTowardsTheHazeColourWithDistance) {
         EXPECT_NEAR(pixel.green(), platform::GreenOf(expected), 6) << distance;
         EXPECT_NEAR(pixel.red(), platform::RedOf(expected), 6) << distance;
     }
+}
+
+// A square 20 metres across round x = 0 on the plane y = 100 of the near wall.
+gobRecPtr CentreSquare() {
+    return ObjectFromText(ObjectPolygon, "-10 90, -10 110, 10 110, 10 90, -10 90");
+}
+
+TEST_F(Buf3D, ACuttingLetsALaterFartherLayerShowThrough) {
+    const gobRecPtr square = CentreSquare();
+    buffer.needXY = true;
+    buffer.needHeight = true;
+    Cuttings = {CuttingRec{square.get(), -100, 5000}};
+    DrawWall(buffer, 100, 40, kBlue);
+    Cuttings.clear();
+    EXPECT_EQ(buffer.DepthAt(50, 50), 5000);
+    EXPECT_LT(buffer.DepthAt(35, 50), 200);
+    DrawWall(buffer, 200, 80, kRed);
+    EXPECT_GT(PixelOf(buffer, 50, 50).red(), 180) << "the far wall shows in the cut";
+    EXPECT_GT(PixelOf(buffer, 35, 50).blue(), 180) << "the near wall stays round it";
+    // A cutting whose level is above the ground cuts nothing.
+    buffer.ClearFrame();
+    Cuttings = {CuttingRec{square.get(), 100, 5000}};
+    DrawWall(buffer, 100, 40, kBlue);
+    Cuttings.clear();
+    EXPECT_LT(buffer.DepthAt(50, 50), 200);
+}
+
+TEST_F(Buf3D, AClipPolygonLimitsWhereTrianglesDraw) {
+    const gobRecPtr square = CentreSquare();
+    buffer.SetClipObject(square.get());
+    DrawWall(buffer, 100, 40, kBlue);
+    // x from -10 to 10 at 100 metres: columns 45 to 55.
+    EXPECT_NE(buffer.DepthAt(50, 50), Tbuf3D::kSkyDepth);
+    EXPECT_NE(buffer.DepthAt(46, 50), Tbuf3D::kSkyDepth);
+    EXPECT_EQ(buffer.DepthAt(40, 50), Tbuf3D::kSkyDepth);
+    EXPECT_EQ(buffer.DepthAt(60, 50), Tbuf3D::kSkyDepth);
+    buffer.ClearFrame();
+    buffer.invertClip = 1;
+    DrawWall(buffer, 100, 40, kBlue);
+    EXPECT_EQ(buffer.DepthAt(50, 50), Tbuf3D::kSkyDepth);
+    EXPECT_NE(buffer.DepthAt(40, 50), Tbuf3D::kSkyDepth);
+    buffer.SetClipObject(nullptr);
+    buffer.ClearFrame();
+    DrawWall(buffer, 100, 40, kBlue);
+    EXPECT_EQ(Drawn(buffer), 1600);
 }
 
 TEST_F(Buf3D, TheSameSceneTwiceGivesTheSameImage) {

@@ -6,6 +6,7 @@
 #include "base/bPolyIni.h"
 #include "platform/MessageService.h"
 #include "tests/support/DialogFixture.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalScript.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,15 @@ TEST_F(MaterialsEditorTest, ResetAsksAndFallsBackToTheBuiltInMaterials) {
     frame->ResetDefaultStyles();
     EXPECT_EQ(frame->List.entries.size(), 6u);
     EXPECT_EQ(frame->ListBox1->count(), 6);
+}
+
+TEST_F(MaterialsEditorTest, TheEditorMatchesItsGoldenPicture) {
+    auto frame = std::make_unique<TMaterials>();
+    frame->ReadMatFile(m_folder.file("new.mat"));
+    frame->ShowEntry(3);
+    frame->resize(frame->sizeHint());
+    EXPECT_EQ(testsupport::GoldenMismatch(frame->grab().toImage(), std::string(KTX_VIEW3D_GOLDEN) + "/editor.png"),
+              "");
 }
 
 } // namespace
