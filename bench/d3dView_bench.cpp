@@ -104,8 +104,8 @@ TsObserve Viewpoint(const Grid& grid) {
     const double width = (grid.columns - 1) * grid.cell, depth = (grid.rows - 1) * grid.cell;
     TsObserve observer;
     observer.SetFieldOfView(50);
-    observer.SetFromTo(-0.2 * width, -0.2 * depth, grid.high + 0.4 * std::max(width, depth), width / 2, depth / 2,
-                       (grid.low + grid.high) / 2);
+    observer.SetFromTo(-0.2 * width, -0.2 * depth, grid.high + 0.4 * std::max(width, depth), width / 2,
+                       depth / 2, (grid.low + grid.high) / 2);
     return observer;
 }
 
@@ -128,8 +128,8 @@ double RenderOurs(const Grid& grid) {
         Face3DRec face;
         face.colour = 0x60A050;
         face.material = -1;
-        const auto draw = [&](double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3,
-                              double z3) {
+        const auto draw = [&](double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                              double y3, double z3) {
             face.x1 = x1, face.y1 = y1, face.z1 = z1;
             face.x2 = x2, face.y2 = y2, face.z2 = z2;
             face.x3 = x3, face.y3 = y3, face.z3 = z3;
@@ -158,12 +158,13 @@ double RenderPovray(const Grid& grid, const std::string& folder) {
         std::ofstream out(scene, std::ios::trunc);
         // povray is y-up: ground x east, z north.
         out << "camera { location <" << observer.fromX << ", " << observer.fromZ << ", " << observer.fromY
-            << "> look_at <" << observer.toX << ", " << observer.toZ << ", " << observer.toY << "> angle 50 }\n"
+            << "> look_at <" << observer.toX << ", " << observer.toZ << ", " << observer.toY
+            << "> angle 50 }\n"
             << "light_source { <" << -width << ", " << 2 * width << ", " << -depth << "> color rgb 1 }\n"
             << "fog { distance " << 2 * (width + depth) << " color rgb 1 }\n"
             << "height_field { pgm \"" << folder << "/grid.pgm\" smooth scale <" << width << ", "
-            << std::max(1e-3, static_cast<double>(grid.high - grid.low)) << ", " << depth << "> translate <0, "
-            << grid.low << ", 0> pigment { color rgb <0.38, 0.63, 0.31> } }\n";
+            << std::max(1e-3, static_cast<double>(grid.high - grid.low)) << ", " << depth
+            << "> translate <0, " << grid.low << ", 0> pigment { color rgb <0.38, 0.63, 0.31> } }\n";
     }
     return benchtiming::BestSeconds(2, [&] {
         Run("povray", {"-D", "+W" + std::to_string(kWidth), "+H" + std::to_string(kHeight), "+I" + scene,
@@ -207,7 +208,8 @@ int main(int argc, char** argv) {
     const double ours = RenderOurs(grid);
     const double povray = RenderPovray(grid, folder);
     const double gmt = RenderGmt(grid, folder);
-    std::printf("grid %d x %d (%.0f m cells) into %d x %d\n", grid.columns, grid.rows, grid.cell, kWidth, kHeight);
+    std::printf("grid %d x %d (%.0f m cells) into %d x %d\n", grid.columns, grid.rows, grid.cell, kWidth,
+                kHeight);
     std::printf("ours: Tbuf3D, sun shading and haze %8.3f s\n", ours);
     std::printf("peer: povray height_field          %8.3f s\n", povray);
     std::printf("peer: gmt grdview -Qi              %8.3f s\n", gmt);

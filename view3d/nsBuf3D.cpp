@@ -179,8 +179,9 @@ void Tbuf3D::PaintBackground() {
             static_cast<int>(std::nearbyint(static_cast<double>(sky.height()) * width / sky.width()));
         if (scaledHeight < 1)
             return;
-        const QImage stretched = sky.convertToFormat(QImage::Format_RGB888)
-                                     .scaled(width, scaledHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        const QImage stretched =
+            sky.convertToFormat(QImage::Format_RGB888)
+                .scaled(width, scaledHeight, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         QPainter painter(&m_image);
         painter.drawImage(0, 0, stretched);
         return;
@@ -296,9 +297,10 @@ void Tbuf3D::DrawTriangle(Face3DRec& face) {
     if (!corners[0].inFrame && !corners[1].inFrame && !corners[2].inFrame) {
         if (corners[0].outsideCone && corners[1].outsideCone && corners[2].outsideCone)
             return;
-        const double midpoints[3][3] = {{(face.x1 + face.x2) / 2, (face.y1 + face.y2) / 2, (face.z1 + face.z2) / 2},
-                                        {(face.x1 + face.x3) / 2, (face.y1 + face.y3) / 2, (face.z1 + face.z3) / 2},
-                                        {(face.x2 + face.x3) / 2, (face.y2 + face.y3) / 2, (face.z2 + face.z3) / 2}};
+        const double midpoints[3][3] = {
+            {(face.x1 + face.x2) / 2, (face.y1 + face.y2) / 2, (face.z1 + face.z2) / 2},
+            {(face.x1 + face.x3) / 2, (face.y1 + face.y3) / 2, (face.z1 + face.z3) / 2},
+            {(face.x2 + face.x3) / 2, (face.y2 + face.y3) / 2, (face.z2 + face.z3) / 2}};
         bool kept = false;
         for (const auto& midpoint : midpoints)
             if (Project(midpoint[0], midpoint[1], midpoint[2]).inFrame) {
@@ -446,7 +448,8 @@ bool Tbuf3D::ShadePixel(const Face3DRec& face, int column, int row, double dista
         m_workMaterial->colour1 = entry.colour1;
         m_workMaterial->colour2 = entry.colour2;
         m_workMaterial->grain = entry.grain;
-        colour = wallMode ? m_workMaterial->ColourAt(4 * (x + y), y + z, z) : m_workMaterial->ColourAt(x, y, z);
+        colour =
+            wallMode ? m_workMaterial->ColourAt(4 * (x + y), y + z, z) : m_workMaterial->ColourAt(x, y, z);
         break;
     }
     }
@@ -461,8 +464,8 @@ bool Tbuf3D::ShadePixel(const Face3DRec& face, int column, int row, double dista
     return store;
 }
 
-bool Tbuf3D::DrawLine(TColorRef colour1, TColorRef colour2, double x1, double y1, double z1, double x2, double y2,
-                      double z2, bool shade) {
+bool Tbuf3D::DrawLine(TColorRef colour1, TColorRef colour2, double x1, double y1, double z1, double x2,
+                      double y2, double z2, bool shade) {
     const Projected first = Project(x1, y1, z1);
     const Projected second = Project(x2, y2, z2);
     if (!first.inFrame && !second.inFrame)
@@ -483,33 +486,35 @@ bool Tbuf3D::DrawLine(TColorRef colour1, TColorRef colour2, double x1, double y1
     const double length = std::hypot(second.column - first.column, second.row - first.row);
     const Tpersp::Point& eye = m_projection.viewer;
     bool written = false;
-    LinePixels(first.column, first.row, second.column, second.row, width, height, [&](long long column,
-                                                                                      long long row) {
-        if (column < 0 || row < 0 || column >= width || row >= height)
-            return;
-        const double f = length > 0 ? std::hypot(column - first.column, row - first.row) / length : 0;
-        const double x = x1 + f * (x2 - x1), y = y1 + f * (y2 - y1), z = z1 + f * (z2 - z1);
-        const double e = TrimmedDistance(x - static_cast<double>(eye.x), y - static_cast<double>(eye.y),
-                                         z - static_cast<double>(eye.z));
-        float& stored = m_depth[static_cast<size_t>(row) * width + column];
-        if (!(e < stored))
-            return;
-        stored = static_cast<float>(e);
-        TColorRef colour = colour1;
-        if (colour2 != colour1)
-            colour = BlendColours(colour1, colour2, RandomBelow(100));
-        const double h = shadeValue * (1 - 2 * f);
-        if (shade && h > 0)
-            colour = BlendColours(colour, kBlack, std::fabs(h) * 1.2);
-        else
-            colour = BlendColours(colour, kWhite, std::fabs(h) / 1.5);
-        if (noise)
-            colour = AddNoise(colour, 10);
-        colour = Haze(colour, e);
-        SetPixel(static_cast<int>(column), static_cast<int>(row), colour);
-        lastLineDepth = e;
-        written = true;
-    });
+    LinePixels(first.column, first.row, second.column, second.row, width, height,
+               [&](long long column, long long row) {
+                   if (column < 0 || row < 0 || column >= width || row >= height)
+                       return;
+                   const double f =
+                       length > 0 ? std::hypot(column - first.column, row - first.row) / length : 0;
+                   const double x = x1 + f * (x2 - x1), y = y1 + f * (y2 - y1), z = z1 + f * (z2 - z1);
+                   const double e =
+                       TrimmedDistance(x - static_cast<double>(eye.x), y - static_cast<double>(eye.y),
+                                       z - static_cast<double>(eye.z));
+                   float& stored = m_depth[static_cast<size_t>(row) * width + column];
+                   if (!(e < stored))
+                       return;
+                   stored = static_cast<float>(e);
+                   TColorRef colour = colour1;
+                   if (colour2 != colour1)
+                       colour = BlendColours(colour1, colour2, RandomBelow(100));
+                   const double h = shadeValue * (1 - 2 * f);
+                   if (shade && h > 0)
+                       colour = BlendColours(colour, kBlack, std::fabs(h) * 1.2);
+                   else
+                       colour = BlendColours(colour, kWhite, std::fabs(h) / 1.5);
+                   if (noise)
+                       colour = AddNoise(colour, 10);
+                   colour = Haze(colour, e);
+                   SetPixel(static_cast<int>(column), static_cast<int>(row), colour);
+                   lastLineDepth = e;
+                   written = true;
+               });
     return written;
 }
 
@@ -545,7 +550,8 @@ void Tbuf3D::TakeSnapshot() {
 }
 
 bool Tbuf3D::RestoreSnapshot() {
-    if (!m_snapshotValid || m_snapshotImage.size() != m_image.size() || m_snapshotDepth.size() != m_depth.size())
+    if (!m_snapshotValid || m_snapshotImage.size() != m_image.size() ||
+        m_snapshotDepth.size() != m_depth.size())
         return false;
     m_image = m_snapshotImage.copy();
     m_depth = m_snapshotDepth;

@@ -102,7 +102,8 @@ public:
     double ShadowPercent(double angle) const;
     double BumpAngle(double x, double y) const;
     double ShadePercent(double slope, double aspect) const;
-    TColorRef WaterColour(int column, int row, int reflectivity, double eyeDistance, double x, double y, double z);
+    TColorRef WaterColour(int column, int row, int reflectivity, double eyeDistance, double x, double y,
+                          double z);
     static TColorRef AddNoise(TColorRef colour, double amount);
 
     const QImage& Image() const { return m_image; }
@@ -160,7 +161,8 @@ private:
     void PaintBackground();
     // Step 6 of the pixel colour: the shadow choice applied to the colour.
     TColorRef ShadeForSun(TColorRef colour, const Face3DRec& face, double x, double y);
-    bool ShadePixel(const Face3DRec& face, int column, int row, double distance, double x, double y, double z);
+    bool ShadePixel(const Face3DRec& face, int column, int row, double distance, double x, double y,
+                    double z);
     bool InCutting(double x, double y, double z);
     bool InsideClip(double x, double y) const;
     TColorRef Haze(TColorRef colour, double distance) const;

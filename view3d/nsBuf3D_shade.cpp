@@ -48,8 +48,8 @@ double Tbuf3D::SunAngleOfNormal(double nx, double ny, double nz) const {
 }
 
 double Tbuf3D::SunAngleOfSlope(double slope, double aspect) const {
-    return SunAngleOfNormal(std::sin(slope) * std::sin(aspect + kPi), std::sin(slope) * std::cos(aspect + kPi),
-                            std::cos(slope));
+    return SunAngleOfNormal(std::sin(slope) * std::sin(aspect + kPi),
+                            std::sin(slope) * std::cos(aspect + kPi), std::cos(slope));
 }
 
 double Tbuf3D::SlopeOfNormal(double nx, double ny, double nz) {

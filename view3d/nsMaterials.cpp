@@ -69,8 +69,10 @@ MaterialRec ReadEntry(const std::string& file, size_t index) {
     entry.id = IniColourOr(file, section, "id", -1);
     if (entry.id == -1)
         entry.id = RandomBelow(kRandomIdLimit);
-    entry.colour1 = static_cast<TColorRef>(IniColourOr(file, section, "colour 1", platform::RgbColour(0, 255, 0)));
-    entry.colour2 = static_cast<TColorRef>(IniColourOr(file, section, "colour 2", platform::RgbColour(0, 128, 0)));
+    entry.colour1 =
+        static_cast<TColorRef>(IniColourOr(file, section, "colour 1", platform::RgbColour(0, 255, 0)));
+    entry.colour2 =
+        static_cast<TColorRef>(IniColourOr(file, section, "colour 2", platform::RgbColour(0, 128, 0)));
     entry.shape = IniColourOr(file, section, "shape", 0);
     entry.randomness = IniDoubleOr(file, section, "randomness", 0.5);
     entry.heightRandomness = IniDoubleOr(file, section, "height randomness", 0.3);
@@ -313,7 +315,8 @@ TColorRef Tmaterial::ColourAt(double x, double y, double z) const {
         if (!useGrayDrape) {
             colour = BlendColours(colour, drape, drapePercent);
         } else {
-            const int grey = (platform::RedOf(drape) + platform::GreenOf(drape) + platform::BlueOf(drape)) / 3;
+            const int grey =
+                (platform::RedOf(drape) + platform::GreenOf(drape) + platform::BlueOf(drape)) / 3;
             colour = BlendColours(0, colour, drapePercent * grey / 255.0 + 100 - drapePercent);
         }
     }

@@ -152,7 +152,8 @@ TMaterials::TMaterials(QWidget* parent) : QWidget(parent) {
         if (!entry || !ParseNumber(text, grain))
             return;
         entry->grain = grain;
-        IniWriteText(List.file, "texture " + std::to_string(m_shown + 1), "grain", text.trimmed().toStdString());
+        IniWriteText(List.file, "texture " + std::to_string(m_shown + 1), "grain",
+                     text.trimmed().toStdString());
     });
     connect(Edit2, &QLineEdit::textEdited, this, [this](const QString& text) {
         MaterialRec* entry = Entry();

@@ -23,8 +23,8 @@ TsObserve::TsObserve() {
     SetFieldOfView(50);
 }
 
-void TsObserve::SetFromTo(double fromXValue, double fromYValue, double fromZValue, double toXValue, double toYValue,
-                          double toZValue) {
+void TsObserve::SetFromTo(double fromXValue, double fromYValue, double fromZValue, double toXValue,
+                          double toYValue, double toZValue) {
     fromX = fromXValue;
     fromY = fromYValue;
     fromZ = fromZValue;
@@ -36,7 +36,8 @@ void TsObserve::SetFromTo(double fromXValue, double fromYValue, double fromZValu
 
 void TsObserve::RecomputeAngles() {
     bearing = std::atan2(toX - fromX, toY - fromY);
-    const double root = std::sqrt(SquareOrZero(toX - fromX) + SquareOrZero(toY - fromY) + SquareOrZero(toZ - fromZ));
+    const double root =
+        std::sqrt(SquareOrZero(toX - fromX) + SquareOrZero(toY - fromY) + SquareOrZero(toZ - fromZ));
     distance = root < 1e-7 ? 0 : root;
     elevation = distance == 0 ? 1 : std::asin(std::clamp((fromZ - toZ) / distance, -1.0, 1.0));
     sinBearing = std::sin(static_cast<long double>(bearing));
@@ -91,7 +92,8 @@ Tnormal NodeNormal(Tsurface& surface, int32_t column, int32_t row) {
     if (!surface.CellSlope(gradient, aspect, x, y))
         return {};
     const double slope = std::atan(gradient);
-    return {std::sin(slope) * std::sin(aspect + kPi), std::sin(slope) * std::cos(aspect + kPi), std::cos(slope)};
+    return {std::sin(slope) * std::sin(aspect + kPi), std::sin(slope) * std::cos(aspect + kPi),
+            std::cos(slope)};
 }
 
 Tnormal HorizontalNormal(double bearing) {
@@ -102,11 +104,12 @@ Tnormal FacetNormalUp(double x1, double y1, double z1, double x2, double y2, dou
                       double z3) {
     double slope = 0, aspect = 0;
     TriangleSlope(slope, aspect, x1, y1, z1, x2, y2, z2, x3, y3, z3);
-    return {-std::sin(slope) * std::sin(aspect + kPi), -std::sin(slope) * std::cos(aspect + kPi), std::cos(slope)};
+    return {-std::sin(slope) * std::sin(aspect + kPi), -std::sin(slope) * std::cos(aspect + kPi),
+            std::cos(slope)};
 }
 
-Tnormal FacetNormalDown(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3,
-                        double z3) {
+Tnormal FacetNormalDown(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                        double y3, double z3) {
     const Tnormal up = FacetNormalUp(x1, y1, z1, x2, y2, z2, x3, y3, z3);
     return {-up.x, -up.y, -up.z};
 }

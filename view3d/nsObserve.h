@@ -51,5 +51,5 @@ Tnormal HorizontalNormal(double bearing);
 // The upward and downward normals of a triangle.
 Tnormal FacetNormalUp(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3,
                       double z3);
-Tnormal FacetNormalDown(double x1, double y1, double z1, double x2, double y2, double z2, double x3, double y3,
-                        double z3);
+Tnormal FacetNormalDown(double x1, double y1, double z1, double x2, double y2, double z2, double x3,
+                        double y3, double z3);

@@ -31,8 +31,8 @@ Tturbine::Tturbine(Tbuf3D& renderer) : m_renderer(renderer) {
     face.material = -1;
 }
 
-void Tturbine::Triangle(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy,
-                        double cz) {
+void Tturbine::Triangle(double ax, double ay, double az, double bx, double by, double bz, double cx,
+                        double cy, double cz) {
     face.x1 = ax;
     face.y1 = ay;
     face.z1 = az;
@@ -102,8 +102,9 @@ void Tturbine::Draw() {
         const Point frontPrevious = ring(previous, nacelleFront, nacelleRadius);
         const Point frontNow = ring(t, nacelleFront, nacelleRadius);
         const auto flat = [&](const Point& a, const Point& b, const Point& c) {
-            const Tnormal n = std::fabs(t) <= kPi / 2 ? FacetNormalUp(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z)
-                                                      : FacetNormalDown(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z);
+            const Tnormal n = std::fabs(t) <= kPi / 2
+                                  ? FacetNormalUp(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z)
+                                  : FacetNormalDown(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z);
             SetNormals(face, n, n, n);
             Triangle(a.x, a.y, a.z, b.x, b.y, b.z, c.x, c.y, c.z);
         };

@@ -31,7 +31,8 @@ public:
     Face3DRec face;
 
 private:
-    void Triangle(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy, double cz);
+    void Triangle(double ax, double ay, double az, double bx, double by, double bz, double cx, double cy,
+                  double cz);
 
     Tbuf3D& m_renderer;
 };

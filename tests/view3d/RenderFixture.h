@@ -12,8 +12,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <ostream>
 #include <numbers>
+#include <ostream>
 #include <string>
 
 // Colours in failure messages as their channels.
@@ -93,7 +93,8 @@ inline void ExpectGolden(const QImage& image, const std::string& name) {
     }
     const QImage golden = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB888);
     ASSERT_FALSE(golden.isNull()) << path;
-    EXPECT_LE(testsupport::DifferingPixelShare(image.convertToFormat(QImage::Format_RGB888), golden, 2), 0.005)
+    EXPECT_LE(testsupport::DifferingPixelShare(image.convertToFormat(QImage::Format_RGB888), golden, 2),
+              0.005)
         << name;
 }
 

@@ -129,9 +129,10 @@ protected:
         buffer.cullBackFaces = false;
         for (double y = -20; y > -400; y -= 20)
             for (double x = -200; x < 200; x += 20) {
-                Face3DRec a = Face(x, y, 0, x + 20, y, 0, x, y - 20, 0, platform::RgbColour(60, 140, 40), material);
-                Face3DRec b =
-                    Face(x + 20, y, 0, x + 20, y - 20, 0, x, y - 20, 0, platform::RgbColour(60, 140, 40), material);
+                Face3DRec a =
+                    Face(x, y, 0, x + 20, y, 0, x, y - 20, 0, platform::RgbColour(60, 140, 40), material);
+                Face3DRec b = Face(x + 20, y, 0, x + 20, y - 20, 0, x, y - 20, 0,
+                                   platform::RgbColour(60, 140, 40), material);
                 buffer.DrawTriangle(a);
                 buffer.DrawTriangle(b);
             }

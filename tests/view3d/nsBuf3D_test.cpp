@@ -2,6 +2,7 @@
 #include "view3d/nsBuf3D.h"
 
 #include "base/nUtils.h"
+#include "tests/support/TempFolder.h"
 #include "tests/vector/ObjectText.h"
 #include "tests/view3d/RenderFixture.h"
 #include "view3d/nsMaterials.h"
@@ -13,8 +14,8 @@
 
 namespace {
 
-using view3dtest::DrawWall;
 using view3dtest::Drawn;
+using view3dtest::DrawWall;
 using view3dtest::Face;
 using view3dtest::LookNorthFromOrigin;
 using view3dtest::PixelOf;
@@ -140,6 +141,28 @@ TEST_F(Buf3D, AGradedSkyFillsTheTopThirdWithTheGradient) {
     const QColor middle = PixelOf(buffer, 20, 45);
     EXPECT_NEAR(middle.red(), 127, 3);
     EXPECT_EQ(testsupport::CountColour(buffer.Image(), QColor(255, 255, 255), 0, 91, 39, 274), 40 * 184);
+}
+
+TEST_F(Buf3D, ASkyImageIsStretchedOverTheWidthFromTheTop) {
+    testsupport::TempFolder folder;
+    // 10 x 5: blue rows above a grey one, the row before last green.
+    QImage sky(10, 5, QImage::Format_RGB888);
+    sky.fill(QColor(0, 0, 255));
+    for (int column = 0; column < 10; ++column) {
+        sky.setPixelColor(column, 3, QColor(0, 255, 0));
+        sky.setPixelColor(column, 4, QColor(128, 128, 128));
+    }
+    buffer.skyFile = folder.file("sky.png");
+    ASSERT_TRUE(sky.save(QString::fromStdString(buffer.skyFile), "PNG"));
+    buffer.skyMode = 2;
+    buffer.ClearFrame();
+    // Stretched ten times: 50 rows, the rest filled with the colour of pixel (5, 3).
+    EXPECT_EQ(PixelOf(buffer, 50, 0), QColor(0, 0, 255));
+    EXPECT_EQ(PixelOf(buffer, 50, 45), QColor(128, 128, 128));
+    EXPECT_EQ(PixelOf(buffer, 50, 80), QColor(0, 255, 0));
+    buffer.skyFile = folder.file("missing.png");
+    buffer.ClearFrame();
+    EXPECT_EQ(testsupport::CountColour(buffer.Image(), QColor(255, 255, 255), 0, 0, 99, 99), 100 * 100);
 }
 
 TEST_F(Buf3D, ATriangleWhollyOutOfFrameIsDroppedAndOneWithAMidpointInFrameIsKept) {

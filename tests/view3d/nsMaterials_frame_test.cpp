@@ -123,7 +123,8 @@ TEST_F(MaterialsEditorTest, ResetAsksAndFallsBackToTheBuiltInMaterials) {
     frame->ResetDefaultStyles();
     EXPECT_EQ(frame->List.entries.size(), 5u);
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
-    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "Are you sure you want to delete the current styles?");
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text,
+              "Are you sure you want to delete the current styles?");
     platform::SetNextMessageAnswer(platform::AnswerYes);
     frame->ResetDefaultStyles();
     EXPECT_EQ(frame->List.entries.size(), 6u);
@@ -135,8 +136,9 @@ TEST_F(MaterialsEditorTest, TheEditorMatchesItsGoldenPicture) {
     frame->ReadMatFile(m_folder.file("new.mat"));
     frame->ShowEntry(3);
     frame->resize(frame->sizeHint());
-    EXPECT_EQ(testsupport::GoldenMismatch(frame->grab().toImage(), std::string(KTX_VIEW3D_GOLDEN) + "/editor.png"),
-              "");
+    EXPECT_EQ(
+        testsupport::GoldenMismatch(frame->grab().toImage(), std::string(KTX_VIEW3D_GOLDEN) + "/editor.png"),
+        "");
 }
 
 } // namespace

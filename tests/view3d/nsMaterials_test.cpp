@@ -39,7 +39,8 @@ TEST_F(MatFile, AMissingFileGivesTheSixBuiltInMaterials) {
 
 TEST_F(MatFile, MissingEntriesAndKeysTakeTheirDefaultsAndNamesAreCut) {
     const std::string file = folder.write("two.mat", "[textures]\ntextures=2\n[texture 1]\nid=17\n"
-                                                      "name=" + std::string(50, 'n') + "\ncolour 1=255\n");
+                                                     "name=" +
+                                                         std::string(50, 'n') + "\ncolour 1=255\n");
     TMaterialList list;
     list.ReadMatFile(file);
     ASSERT_EQ(list.entries.size(), 2u);
@@ -90,9 +91,10 @@ TEST_F(MatFile, ReadWriteReadKeepsEveryKey) {
         EXPECT_EQ(a.grain, b.grain) << i;
         EXPECT_EQ(a.name, b.name) << i;
     }
-    EXPECT_EQ(platform::GetPrivateProfileSection("texture 3", file),
-              (std::vector<std::string>{"id=2", "colour 1=4243648", "colour 2=32768", "shape=2", "grain=2.250000",
-                                        "randomness=0.200000", "height randomness=0.700000", "name=deciduous"}));
+    EXPECT_EQ(
+        platform::GetPrivateProfileSection("texture 3", file),
+        (std::vector<std::string>{"id=2", "colour 1=4243648", "colour 2=32768", "shape=2", "grain=2.250000",
+                                  "randomness=0.200000", "height randomness=0.700000", "name=deciduous"}));
     std::string spare;
     IniText(file, "texture 9", "name", spare);
     EXPECT_EQ(spare, "spare");
@@ -217,9 +219,12 @@ TEST_F(DrapeImages, EachMaterialKindRendersAsItsGolden) {
     const struct {
         const char* name;
         int32_t kind;
-    } kinds[] = {{"none", Tmaterial::kNone},         {"altitude", Tmaterial::kAltitude},
-                 {"drape", Tmaterial::kDrape},       {"texture", Tmaterial::kTexture},
-                 {"random_mix", Tmaterial::kRandomMix}, {"grain_patch", Tmaterial::kGrainPatch}};
+    } kinds[] = {{"none", Tmaterial::kNone},
+                 {"altitude", Tmaterial::kAltitude},
+                 {"drape", Tmaterial::kDrape},
+                 {"texture", Tmaterial::kTexture},
+                 {"random_mix", Tmaterial::kRandomMix},
+                 {"grain_patch", Tmaterial::kGrainPatch}};
     for (const auto& row : kinds) {
         Tbuf3D buffer;
         buffer.SetImageSize(96, 64);

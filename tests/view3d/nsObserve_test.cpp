@@ -123,14 +123,15 @@ TEST(Terrain, ASmallGridSeenFromThreeObservers) {
                 const auto corner = [&](int c, int r) {
                     return std::array<double, 3>{c * 10.0, r * 10.0, heights[r][c]};
                 };
-                const auto a = corner(column, row), b = corner(column + 1, row), c = corner(column + 1, row + 1),
-                           d = corner(column, row + 1);
+                const auto a = corner(column, row), b = corner(column + 1, row),
+                           c = corner(column + 1, row + 1), d = corner(column, row + 1);
                 for (const auto& triangle : {std::array{a, b, c}, std::array{a, c, d}}) {
-                    Face3DRec face = view3dtest::Face(triangle[0][0], triangle[0][1], triangle[0][2], triangle[1][0],
-                                                      triangle[1][1], triangle[1][2], triangle[2][0], triangle[2][1],
-                                                      triangle[2][2], platform::RgbColour(120, 180, 90));
-                    const Tnormal n = FacetNormalUp(face.x1, face.y1, face.z1, face.x2, face.y2, face.z2, face.x3,
-                                                    face.y3, face.z3);
+                    Face3DRec face =
+                        view3dtest::Face(triangle[0][0], triangle[0][1], triangle[0][2], triangle[1][0],
+                                         triangle[1][1], triangle[1][2], triangle[2][0], triangle[2][1],
+                                         triangle[2][2], platform::RgbColour(120, 180, 90));
+                    const Tnormal n = FacetNormalUp(face.x1, face.y1, face.z1, face.x2, face.y2, face.z2,
+                                                    face.x3, face.y3, face.z3);
                     face.n1x = face.n2x = face.n3x = n.x;
                     face.n1y = face.n2y = face.n3y = n.y;
                     face.n1z = face.n2z = face.n3z = n.z;
