@@ -27,6 +27,8 @@ std::map<int32_t, const TsurfaceAction*> BuiltInSurfaceRows() {
         rows[row.code] = &row;
     for (const TsurfaceAction& row : SurfaceBitmapActions())
         rows[row.code] = &row;
+    for (const TsurfaceAction& row : SurfaceViewActions())
+        rows[row.code] = &row;
     return rows;
 }
 

@@ -70,6 +70,7 @@ std::span<const TsurfaceAction> SurfaceContourActions();
 std::span<const TsurfaceAction> SurfaceCreationActions();
 std::span<const TsurfaceAction> SurfaceEditActions();
 std::span<const TsurfaceAction> SurfaceBitmapActions();
+std::span<const TsurfaceAction> SurfaceViewActions();
 
 // The longest answer the entry gives.
 inline constexpr size_t kSurfaceAnswerLength = 255;
