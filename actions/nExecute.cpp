@@ -19,6 +19,7 @@
 #include "base/nUtils.h"
 #include "layout/nDlgLeg.h"
 #include "links/nDataTableCommand.h"
+#include "links/nFTP.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nFind.h"
@@ -470,6 +471,11 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         return true;
     }
     case CommandWebSite:
+        if (!EnsureInternetConnection()) {
+            if (error)
+                *error = "web site: the computer is not on line";
+            return false;
+        }
         OpenMediaFile(keys.TextOrEmpty("url"));
         return true;
     case CommandConvertFile:
