@@ -197,8 +197,15 @@ int32_t Telk::Send(int event, const std::string& data) {
 int32_t Telk::SendHits(ThitManager& manager) {
     if (manager.hits.empty())
         return 0;
-    if (m_reportsData)
-        return Send(kElkHit, "report=" + TempFolder() + "hit.txt");
+    if (m_reportsData) {
+        if (!EventOn(kElkHit))
+            return 0;
+        // A hit file that could not be written is not announced.
+        const std::string hitFile = TempFolder() + "hit.txt";
+        if (!manager.WriteHitExport(hitFile, m_data[0], m_data[1], m_data[2], m_data[4], m_data[5]))
+            return 0;
+        return Send(kElkHit, "report=" + hitFile);
+    }
     std::string data = "hits=" + std::to_string(manager.hits.size());
     for (const ThitRec& hit : manager.hits)
         data += ",id=\"" + hit.id + "\",layer=\"" + HitLayerName(manager, hit) + "\"";

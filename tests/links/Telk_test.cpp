@@ -10,6 +10,10 @@
 #include "tests/actions/ActionFixture.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/ScopedEnvironment.h"
+#include "tests/vector/ObjectText.h"
+#include "platform/FileSystem.h"
+#include "vector/bPoly.h"
+#include "vector/nVector.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -128,14 +132,32 @@ TEST_F(LinkTest, AnyDataItemSwitchesHitsToTheReportForm) {
     EXPECT_TRUE(link->ReportsData());
     EXPECT_TRUE(link->DataItemOn(1));
     EXPECT_EQ(link->Send(kElkHit, "x"), 23);
-    m_hits.hits = {Hit("A", 1)};
-    link->SendHits(m_hits);
+    m_hits.hits = {Hit("A", 1), Hit("L", 0)};
+    EXPECT_EQ(link->SendHits(m_hits), 0) << "no recorded objects: no hit file, nothing announced";
+    // The objects the query recorded, in the order of the hits.
+    Tvector recording;
+    ASSERT_TRUE(recording.CreateFile(TempFolder() + "hitlist.dra"));
+    for (const auto& [kind, text, id] : {std::tuple<uint8_t, const char*, const char*>{
+                                             ObjectPolygon, "0 0, 0 100, 100 100, 100 0, 0 0", "A"},
+                                         {ObjectLine, "0 0, 30 40", "L"}}) {
+        gobRecPtr object = ObjectFromText(kind, text);
+        SetObjectString(object->id, id);
+        RecalcObjectExtents(object.get());
+        ASSERT_TRUE(recording.WriteObject(object.get()));
+    }
+    ASSERT_TRUE(recording.Close());
+    EXPECT_GT(link->SendHits(m_hits), 0);
     m_hits.hits.clear();
     EXPECT_EQ(link->SendHits(m_hits), 0) << "no hits: nothing sent";
     const auto received = Received();
     ASSERT_EQ(received.size(), 2u);
     const std::string report = "project=7,command=hit,report=" + TempFolder() + "hit.txt";
     EXPECT_EQ(received[1], std::to_string(report.size()) + "|" + report);
+    const std::string hitFile = *platform::ReadWholeFile(TempFolder() + "hit.txt");
+    EXPECT_NE(hitFile.find("layer=Woods"), std::string::npos) << hitFile;
+    EXPECT_NE(hitFile.find("layer=live"), std::string::npos) << hitFile;
+    EXPECT_NE(hitFile.find("area=10000.00"), std::string::npos) << hitFile;
+    EXPECT_EQ(hitFile.find("length="), std::string::npos) << "length is not a reported item here";
 }
 
 TEST_F(LinkTest, TheMethodDecidesTheTransport) {
