@@ -152,8 +152,9 @@ constexpr TactionEntry kCommunicationActions[] = {
     {.code = 1120,
      .title = "Open HTTP server",
      .updated = "5/2/2001",
-     .parameterLines = "site=   !required\ndirectory=   !required\nuser id=   !required\npassword=   !required\n"
-                       "server=   !required",
+     .parameterLines =
+         "site=   !required\ndirectory=   !required\nuser id=   !required\npassword=   !required\n"
+         "server=   !required",
      .run = OpenHttpServer},
     {.code = 1121, .title = "Close HTTP server", .updated = "5/2/2001", .run = CloseHttpServer},
     {.code = 1122,

@@ -152,7 +152,8 @@ void Telk::OpenHttp() {
     if (!client->Connect(address)) {
         platform::MessageBoxRequest request;
         request.caption = "External link";
-        request.text = "The external link's site \"" + address.Server + "\" is no HTTP address: nothing is sent.";
+        request.text =
+            "The external link's site \"" + address.Server + "\" is no HTTP address: nothing is sent.";
         request.icon = platform::MessageIcon::Warning;
         platform::ShowMessageBox(request);
         return;
@@ -217,8 +218,8 @@ std::string Telk::MetresPerPixelData(double metresPerPixel) {
 }
 
 std::string Telk::BoundsData(double minX, double minY, double maxX, double maxY) {
-    return "min x=" + FormatReal(6, minX) + ",min y=" + FormatReal(6, minY) + ",max x=" + FormatReal(6, maxX) +
-           ",max y=" + FormatReal(6, maxY);
+    return "min x=" + FormatReal(6, minX) + ",min y=" + FormatReal(6, minY) +
+           ",max x=" + FormatReal(6, maxX) + ",max y=" + FormatReal(6, maxY);
 }
 
 std::string Telk::MarkerData(double x, double y, const std::string& id) {
@@ -226,11 +227,12 @@ std::string Telk::MarkerData(double x, double y, const std::string& id) {
 }
 
 std::string Telk::DrawingData(const std::string& layer, intptr_t deviceContext, int width, int height,
-                              double centreX, double centreY, double metresPerPixel, double pixelsPerMm) const {
-    const std::string measures = "width=" + std::to_string(width) + ",height=" + std::to_string(height) +
-                                 ",centre x=" + FormatReal(3, centreX) + ",centre y=" + FormatReal(3, centreY) +
-                                 ",metres per pixel=" + FormatReal(6, metresPerPixel) +
-                                 ",pixels per mm=" + FormatReal(3, pixelsPerMm);
+                              double centreX, double centreY, double metresPerPixel,
+                              double pixelsPerMm) const {
+    const std::string measures =
+        "width=" + std::to_string(width) + ",height=" + std::to_string(height) +
+        ",centre x=" + FormatReal(3, centreX) + ",centre y=" + FormatReal(3, centreY) +
+        ",metres per pixel=" + FormatReal(6, metresPerPixel) + ",pixels per mm=" + FormatReal(3, pixelsPerMm);
     if (DrawingEvent() == kElkDrawAfter)
         return "after=" + layer + ",dc=" + std::to_string(deviceContext) + "," + measures;
     std::string image;

@@ -71,10 +71,12 @@ public:
     // Whether a transport is open (messages can go out).
     bool Open() const;
     // The event of a drawing pass: 13 for DDE and DLL links, 18 for EXE and HTTP links.
-    int DrawingEvent() const { return m_method == kElkDde || m_method == kElkDll ? kElkDrawAfter : kElkImage; }
+    int DrawingEvent() const {
+        return m_method == kElkDde || m_method == kElkDll ? kElkDrawAfter : kElkImage;
+    }
     // The data of a drawing pass in the form of the link's transport.
-    std::string DrawingData(const std::string& layer, intptr_t deviceContext, int width, int height, double centreX,
-                            double centreY, double metresPerPixel, double pixelsPerMm) const;
+    std::string DrawingData(const std::string& layer, intptr_t deviceContext, int width, int height,
+                            double centreX, double centreY, double metresPerPixel, double pixelsPerMm) const;
 
     // The data of the map frame's and main window's events.
     static std::string ConfigureData(const std::string& dataKey) { return "data=" + dataKey; }

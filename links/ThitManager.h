@@ -125,7 +125,8 @@ public:
     // ("hitlist.dra" of the temporary folder), object i taken as hit i, each with its hit's layer
     // name ("live" for a live-layer hit) and the items the link reports. False when the
     // recording cannot be read or the file cannot be written.
-    bool WriteHitExport(const std::string& path, bool label, bool area, bool length, bool style, bool geometry);
+    bool WriteHitExport(const std::string& path, bool label, bool area, bool length, bool style,
+                        bool geometry);
     // The index of the first hit whose layer runs the action of the level (the hits of lower
     // layers found before it do not name what runs); the first hit when none does.
     size_t FirstHitOfLevel() const;

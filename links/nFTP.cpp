@@ -117,8 +117,9 @@ bool Tftp::ListFolder() {
         record.time = entry.modified.value_or(0);
         record.size = entry.size;
         record.attribute = entry.folder ? 'D'
-                           : !entry.permissions.empty() && entry.permissions.find('w') == std::string::npos ? 'R'
-                                                                                                              : 'N';
+                           : !entry.permissions.empty() && entry.permissions.find('w') == std::string::npos
+                               ? 'R'
+                               : 'N';
         listing.push_back(std::move(record));
     }
     return !listing.empty();
@@ -263,7 +264,8 @@ bool FtpTransfer(const std::string& iniFile, const std::string& section, bool up
     if (!EnsureInternetConnection())
         return false;
     Tftp client;
-    if (!client.Connect(site, directory, NoneMeansAnonymous(user), NoneMeansAnonymous(password), false, false))
+    if (!client.Connect(site, directory, NoneMeansAnonymous(user), NoneMeansAnonymous(password), false,
+                        false))
         return false;
     return upload ? client.Upload(list) : client.Download(list);
 }

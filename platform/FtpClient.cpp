@@ -137,8 +137,8 @@ std::optional<int64_t> ParseFtpTime(const std::string& text) {
     const int hour = number(8, 2), minute = number(10, 2), second = number(12, 2);
     if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60)
         return std::nullopt;
-    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 + hour * 3600 +
-           minute * 60 + second;
+    return DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * 86400 +
+           hour * 3600 + minute * 60 + second;
 }
 
 std::vector<FtpEntry> ParseFtpListing(const std::string& text) {

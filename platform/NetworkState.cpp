@@ -20,7 +20,8 @@ NetworkState CurrentNetworkState() {
         return *Override();
     if (!QCoreApplication::instance())
         return NetworkState::Unknown;
-    static const bool loaded = QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
+    static const bool loaded =
+        QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability);
     const QNetworkInformation* information = loaded ? QNetworkInformation::instance() : nullptr;
     if (!information)
         return NetworkState::Unknown;

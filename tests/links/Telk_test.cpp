@@ -7,11 +7,11 @@
 #include "links/TInformant.h"
 #include "links/ThitManager.h"
 #include "platform/DdeConversation.h"
+#include "platform/FileSystem.h"
 #include "tests/actions/ActionFixture.h"
 #include "tests/support/LoopbackPeer.h"
 #include "tests/support/ScopedEnvironment.h"
 #include "tests/vector/ObjectText.h"
-#include "platform/FileSystem.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
 
@@ -65,7 +65,9 @@ protected:
         for (const auto& [key, value] : keys)
             IniWriteText(PathOfConfigFile(), ConfigurationSection(), key, value);
     }
-    std::unique_ptr<Telk> Make() { return std::make_unique<Telk>(7, ConfigurationSection(), PathOfConfigFile()); }
+    std::unique_ptr<Telk> Make() {
+        return std::make_unique<Telk>(7, ConfigurationSection(), PathOfConfigFile());
+    }
     // What the library received: "<length>|<message>" per call.
     std::vector<std::string> Received() const { return Lines(m_record); }
     // The argument lists the program was started with, in order of the records' names.
@@ -101,8 +103,13 @@ protected:
 };
 
 TEST_F(LinkTest, ALibraryReceivesTheEnabledEventsOnly) {
-    Set({{"external method", "DLL"}, {"external", m_plugins + "maplink.dll"}, {"on start", "yes"},
-         {"on hit", "yes"}, {"on bounds", "yes"}, {"on finish", "yes"}, {"on metres per pixel", "no"}});
+    Set({{"external method", "DLL"},
+         {"external", m_plugins + "maplink.dll"},
+         {"on start", "yes"},
+         {"on hit", "yes"},
+         {"on bounds", "yes"},
+         {"on finish", "yes"},
+         {"on metres per pixel", "no"}});
     auto link = Make();
     ASSERT_TRUE(link->Open());
     const std::string bounds =
@@ -126,7 +133,9 @@ TEST_F(LinkTest, ALibraryReceivesTheEnabledEventsOnly) {
 }
 
 TEST_F(LinkTest, AnyDataItemSwitchesHitsToTheReportForm) {
-    Set({{"external method", "DLL"}, {"external", m_plugins + "maplink.dll"}, {"on hit", "yes"},
+    Set({{"external method", "DLL"},
+         {"external", m_plugins + "maplink.dll"},
+         {"on hit", "yes"},
          {"external Area", "yes"}});
     auto link = Make();
     EXPECT_TRUE(link->ReportsData());
@@ -164,8 +173,8 @@ TEST_F(LinkTest, TheMethodDecidesTheTransport) {
     struct Case {
         const char* method;
         int32_t expected;
-    } cases[] = {{nullptr, kElkDde}, {"none", kElkDde}, {"DDE", kElkDde}, {"DLL", kElkDll},
-                 {"HTTP", kElkHttp}, {"EXE", kElkExe}, {"dll", kElkNone}, {"Http", kElkNone}};
+    } cases[] = {{nullptr, kElkDde}, {"none", kElkDde}, {"DDE", kElkDde},  {"DLL", kElkDll},
+                 {"HTTP", kElkHttp}, {"EXE", kElkExe},  {"dll", kElkNone}, {"Http", kElkNone}};
     for (const Case& c : cases) {
         if (c.method)
             IniWriteText(PathOfConfigFile(), ConfigurationSection(), "external method", c.method);
@@ -179,12 +188,14 @@ TEST_F(LinkTest, DrawingDataFollowsTheTransportAndImageFormat) {
     Set({{"external method", "EXE"}, {"external", m_plugins + "maplink"}});
     EXPECT_EQ(Make()->DrawingEvent(), kElkImage);
     EXPECT_EQ(Make()->DrawingData("all", 99, 640, 480, 1000.5, 2000.25, 2.5, 3.7795),
-              "layer=all,format=emf,file=" + TempFolder() + "elk.emf,width=640,height=480,centre x=1000.500,"
-              "centre y=2000.250,metres per pixel=2.500000,pixels per mm=3.780")
+              "layer=all,format=emf,file=" + TempFolder() +
+                  "elk.emf,width=640,height=480,centre x=1000.500,"
+                  "centre y=2000.250,metres per pixel=2.500000,pixels per mm=3.780")
         << "no \"external format\": emf";
     Set({{"external format", "JPG"}});
-    EXPECT_NE(Make()->DrawingData("all", 0, 1, 1, 0, 0, 1, 1).find("format=jpg,file=" + TempFolder() + "elk.jpg,"),
-              std::string::npos);
+    EXPECT_NE(
+        Make()->DrawingData("all", 0, 1, 1, 0, 0, 1, 1).find("format=jpg,file=" + TempFolder() + "elk.jpg,"),
+        std::string::npos);
     Set({{"external format", "gif"}});
     EXPECT_EQ(Make()->DrawingData("Woods", 0, 1, 2, 0, 0, 1, 1).substr(0, 20), "layer=Woods,width=1,");
     Set({{"external method", "DLL"}, {"external", m_plugins + "maplink.dll"}});
@@ -202,7 +213,8 @@ TEST_F(LinkTest, AProgramIsStartedWithTheMessageAsItsOneArgument) {
     EXPECT_EQ(link->Send(kElkAddMarker, Telk::MarkerData(1.5, -2, id)), 1);
     const auto runs = Started(1);
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], (std::vector<std::string>{"1", "project=7,command=addmarker,x=1.500000,y=-2.000000,id=" + id}));
+    EXPECT_EQ(runs[0],
+              (std::vector<std::string>{"1", "project=7,command=addmarker,x=1.500000,y=-2.000000,id=" + id}));
     EXPECT_FALSE(std::filesystem::exists(Path("x")));
     Set({{"external", m_plugins + "absent"}});
     EXPECT_EQ(Make()->Send(kElkAddMarker, "x"), 0) << "a missing program makes the link silent";
@@ -219,7 +231,8 @@ TEST_F(LinkTest, AConversationCarriesTheMessagesAsMacros) {
     auto link = Make();
     ASSERT_TRUE(link->Open());
     EXPECT_EQ(link->Send(kElkDeleteLastVertex, ""), 1);
-    EXPECT_EQ(macros, (std::vector<std::string>{"project=7,command=start", "project=7,command=deletelastvertex"}));
+    EXPECT_EQ(macros,
+              (std::vector<std::string>{"project=7,command=start", "project=7,command=deletelastvertex"}));
     Set({{"external", m_plugins + "elsewhere.exe"}});
     auto silent = Make();
     EXPECT_FALSE(silent->Open());
@@ -231,8 +244,11 @@ TEST_F(LinkTest, AnHttpLinkPostsEachMessageToItsService) {
     testsupport::LoopbackPeer peer(KTX_HTTP_PEER, {QString::fromStdString(record)});
     if (peer.Port() == 0)
         GTEST_SKIP() << "python3 could not start the loopback HTTP server";
-    Set({{"external method", "HTTP"}, {"external", "127.0.0.1:" + std::to_string(peer.Port())},
-         {"external directory", "/maps/"}, {"on start", "yes"}, {"on add vertex", "yes"}});
+    Set({{"external method", "HTTP"},
+         {"external", "127.0.0.1:" + std::to_string(peer.Port())},
+         {"external directory", "/maps/"},
+         {"on start", "yes"},
+         {"on add vertex", "yes"}});
     auto link = Make();
     ASSERT_TRUE(link->Open());
     EXPECT_EQ(link->Send(kElkAddVertex, "x=1.000,y=2.000"), 1);
@@ -253,8 +269,12 @@ TEST_F(LinkTest, AnHttpLinkPostsEachMessageToItsService) {
 // The informant makes the link at project opening, forwards the pointer events and hands the
 // hit manager's hits to it; the next project's opening frees it.
 TEST_F(LinkTest, TheInformantOpensTheLinkOfTheScreenConfiguration) {
-    Set({{"external method", "DLL"}, {"external", m_plugins + "maplink.dll"}, {"on move", "yes"},
-         {"on hit", "yes"}, {"on finish", "yes"}, {"on add vertex", "yes"}});
+    Set({{"external method", "DLL"},
+         {"external", m_plugins + "maplink.dll"},
+         {"on move", "yes"},
+         {"on hit", "yes"},
+         {"on finish", "yes"},
+         {"on add vertex", "yes"}});
     TCursorOver panel(m_hits);
     TInformant& informant = panel.Informant();
     informant.SetProject(m_project);
@@ -276,14 +296,15 @@ TEST_F(LinkTest, TheInformantOpensTheLinkOfTheScreenConfiguration) {
     std::vector<std::string> messages;
     for (const std::string& line : Received())
         messages.push_back(line.substr(line.find('|') + 1));
-    EXPECT_EQ(messages, (std::vector<std::string>{
-                            "project=7,command=move,x=1.500,y=2.250,z=0,mouse=down",
-                            "project=7,command=move,x=3.000,y=4.000,z=0,mouse=up,objects=1,id=\"A\",layer=\"Woods\"",
-                            "project=7,command=move,x=5.000,y=6.000,z=0,objects=1,id=\"A\",layer=\"Woods\"",
-                            "project=7,command=addvertex,x=7.000,y=8.000",
-                            "project=7,command=hit,hits=2,id=\"A\",layer=\"Woods\",id=\"B\",layer=\"Woods\"",
-                            "project=7,command=finish",
-                        }));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{
+                  "project=7,command=move,x=1.500,y=2.250,z=0,mouse=down",
+                  "project=7,command=move,x=3.000,y=4.000,z=0,mouse=up,objects=1,id=\"A\",layer=\"Woods\"",
+                  "project=7,command=move,x=5.000,y=6.000,z=0,objects=1,id=\"A\",layer=\"Woods\"",
+                  "project=7,command=addvertex,x=7.000,y=8.000",
+                  "project=7,command=hit,hits=2,id=\"A\",layer=\"Woods\",id=\"B\",layer=\"Woods\"",
+                  "project=7,command=finish",
+              }));
 }
 
 } // namespace

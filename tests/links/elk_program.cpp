@@ -19,5 +19,7 @@ int main(int argc, char** argv) {
     for (int k = 1; k < argc; ++k)
         std::fprintf(out, "%s\n", argv[k]);
     std::fclose(out);
-    return std::rename(part.c_str(), (std::string(record) + "." + std::to_string(::getpid())).c_str()) == 0 ? 0 : 1;
+    return std::rename(part.c_str(), (std::string(record) + "." + std::to_string(::getpid())).c_str()) == 0
+               ? 0
+               : 1;
 }

@@ -45,8 +45,9 @@ protected:
     }
     void Start(const QStringList& extra = {}) {
         m_peer = std::make_unique<testsupport::LoopbackPeer>(
-            KTX_FTP_PEER, QStringList{QString::fromStdString(Path("site")), QString::fromStdString(Path("logins"))} +
-                              extra);
+            KTX_FTP_PEER,
+            QStringList{QString::fromStdString(Path("site")), QString::fromStdString(Path("logins"))} +
+                extra);
         ASSERT_NE(m_peer->Port(), 0) << "the loopback FTP server did not start";
         m_site = "127.0.0.1:" + std::to_string(m_peer->Port());
     }
@@ -84,7 +85,8 @@ TEST_F(FtpPeerTest, DownloadFetchesWhatIsMissingOrOlderAsAnonymous) {
     // An hour newer than the server's copy: kept. An hour older: replaced.
     LocalFile("roads.txt", "my roads", kServerTime + 3600);
     LocalFile("rivers.txt", "my rivers", kServerTime - 3600);
-    const std::string keys = "target=" + Path("local") + "\nfiles=4\nfile 1=survey.txt\nfile 2=roads.txt\n"
+    const std::string keys = "target=" + Path("local") +
+                             "\nfiles=4\nfile 1=survey.txt\nfile 2=roads.txt\n"
                              "file 3=absent.txt\nfile 4=rivers.txt\n";
     EXPECT_EQ(Run({Step(1112, keys)}), kActionDone) << MessageText;
     EXPECT_EQ(m_folder.read("local/survey.txt"), "survey from the server") << "found without regard to case";
@@ -119,8 +121,9 @@ TEST_F(FtpPeerTest, SettingsLongerThan127CharactersAreUsedWhole) {
     Start();
     std::filesystem::create_directories(Path("site/" + folder));
     platform::SetModifiedTime(Write("site/" + folder + "/a.txt", "deep"), kServerTime);
-    const std::string keys = "code=1112\nsite=" + m_site + "\ndirectory=" + folder + "\nuser id=user\npassword=" +
-                             password + "\ntarget=" + Path("local") + "\nfiles=1\nfile 1=a.txt\n";
+    const std::string keys = "code=1112\nsite=" + m_site + "\ndirectory=" + folder +
+                             "\nuser id=user\npassword=" + password + "\ntarget=" + Path("local") +
+                             "\nfiles=1\nfile 1=a.txt\n";
     EXPECT_EQ(Run({keys}), kActionDone) << MessageText;
     EXPECT_EQ(m_folder.read("local/a.txt"), "deep");
     EXPECT_EQ(Logins(), "user " + password + "\n");
@@ -137,8 +140,10 @@ TEST_F(FtpPeerTest, AFailedFetchKeepsTheOlderLocalCopy) {
     std::filesystem::remove(Path("site/maps/gone.txt"));
     EXPECT_FALSE(client.Download({{"gone.txt", local}, {"next.txt", Path("local/next.txt")}}));
     EXPECT_EQ(m_folder.read("local/gone.txt"), "older local copy");
-    EXPECT_FALSE(std::filesystem::exists(Path("local/next.txt"))) << "the transfer stops at the first failure";
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("local")), {}), 1) << "no partial file left";
+    EXPECT_FALSE(std::filesystem::exists(Path("local/next.txt")))
+        << "the transfer stops at the first failure";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("local")), {}), 1)
+        << "no partial file left";
 }
 
 TEST_F(FtpPeerTest, StoppingADownloadMidwayDeletesThePartAndSetsStatus2) {
@@ -157,7 +162,8 @@ TEST_F(FtpPeerTest, StoppingADownloadMidwayDeletesThePartAndSetsStatus2) {
     EXPECT_FALSE(client.Download({{"big.bin", local}}));
     EXPECT_EQ(client.status, Tftp::Stopped);
     EXPECT_EQ(m_folder.read("local/big.bin"), "older local copy");
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("local")), {}), 1) << "no partial file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Path("local")), {}), 1)
+        << "no partial file left";
 }
 
 TEST_F(FtpPeerTest, ConnectTellsTheUserOnlyWhenAttended) {
@@ -187,14 +193,14 @@ TEST_F(FtpPeerTest, OffLineNothingIsTriedAndNothingIsHungUp) {
 }
 
 TEST(FtpListing, MachineReadableLinesGiveNameTimeSizeAndKind) {
-    const auto entries = platform::ParseFtpListing(
-        "type=cdir;modify=20231114221320; .\r\n"
-        "type=pdir;modify=20231114221320; ..\r\n"
-        "type=file;size=1234;modify=20231114221320.123;perm=r; Read Me.txt\r\n"
-        "Type=Dir;Modify=20200101000000; sub folder\r\n"
-        "type=file;modify=nonsense;size=-5; odd;name.txt\n"
-        "no-name-line\n"
-        "type=file;size=99999999999999999999; huge\n");
+    const auto entries =
+        platform::ParseFtpListing("type=cdir;modify=20231114221320; .\r\n"
+                                  "type=pdir;modify=20231114221320; ..\r\n"
+                                  "type=file;size=1234;modify=20231114221320.123;perm=r; Read Me.txt\r\n"
+                                  "Type=Dir;Modify=20200101000000; sub folder\r\n"
+                                  "type=file;modify=nonsense;size=-5; odd;name.txt\n"
+                                  "no-name-line\n"
+                                  "type=file;size=99999999999999999999; huge\n");
     ASSERT_EQ(entries.size(), 4u);
     EXPECT_EQ(entries[0].name, "Read Me.txt");
     EXPECT_EQ(entries[0].size, 1234);

@@ -42,7 +42,8 @@ protected:
     void SetUp() override {
         ActionTest::SetUp();
         m_record = Path("requests.jsonl");
-        m_peer = std::make_unique<testsupport::LoopbackPeer>(KTX_HTTP_PEER, QStringList{QString::fromStdString(m_record)});
+        m_peer = std::make_unique<testsupport::LoopbackPeer>(KTX_HTTP_PEER,
+                                                             QStringList{QString::fromStdString(m_record)});
         if (m_peer->Port() == 0)
             GTEST_SKIP() << "python3 could not start the loopback HTTP server";
         m_server = "127.0.0.1:" + std::to_string(m_peer->Port());
@@ -162,8 +163,8 @@ TEST(HttpAddress, ConnectRefusesTextsThatNameNoHost) {
 
 // The numbered actions share one client: open, request, download, close.
 TEST_F(HttpPeerTest, TheInternetActionsRunThroughTheSharedClient) {
-    const std::string open = "code=1120\nsite=maps.example.org\ndirectory=maps\nuser id=none\nserver=" +
-                             m_server + "\n";
+    const std::string open =
+        "code=1120\nsite=maps.example.org\ndirectory=maps\nuser id=none\nserver=" + m_server + "\n";
     EXPECT_EQ(Run({open, "code=1122\nservice=/maps/kts\nrequest=extent\ntarget=" + Path("reply.txt") + "\n",
                    "code=1123\nsource=files/a.txt\ntarget=" + Path("a.txt") + "\n"}),
               kActionDone)
@@ -178,13 +179,15 @@ TEST_F(HttpPeerTest, TheInternetActionsRunThroughTheSharedClient) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].body, "?extent");
 
-    EXPECT_EQ(Run({"code=1122\nservice=/status/401\nrequest=q\ntarget=" + Path("denied.txt") + "\n"}), kActionFailed);
+    EXPECT_EQ(Run({"code=1122\nservice=/status/401\nrequest=q\ntarget=" + Path("denied.txt") + "\n"}),
+              kActionFailed);
     EXPECT_NE(MessageText.find("401"), std::string::npos) << MessageText;
     EXPECT_EQ(Run({"code=1121\n"}), kActionDone);
     EXPECT_EQ(SharedHttp(), nullptr);
     EXPECT_EQ(Run({"code=1123\nsource=files/a.txt\ntarget=" + Path("b.txt") + "\n"}), kActionFailed)
         << "closed: nothing to fetch from";
-    EXPECT_EQ(Run({"code=1120\nsite=maps.example.org\ndirectory=maps\nuser id=u\npassword=p\n"}), kActionFailed)
+    EXPECT_EQ(Run({"code=1120\nsite=maps.example.org\ndirectory=maps\nuser id=u\npassword=p\n"}),
+              kActionFailed)
         << "without \"server\" nothing is opened";
     EXPECT_EQ(SharedHttp(), nullptr);
 }

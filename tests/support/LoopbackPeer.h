@@ -38,7 +38,8 @@ public:
     static bool HasModule(const std::string& module) {
         QProcess probe;
         probe.start("/usr/bin/python3", {"-c", QString::fromStdString("import " + module)});
-        return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
+        return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+               probe.exitCode() == 0;
     }
 
 private:
