@@ -83,15 +83,15 @@ int main(int argc, char** argv) {
     });
     const double peer = benchtiming::BestSeconds(kRounds, [&] {
         EmptyFolder(root + "peer");
-        ok = QProcess::execute("curl", {"-s", "-S", "--ftp-port", "-", "-K", QString::fromStdString(root + "curl.cfg")}) ==
-                 0 &&
+        ok = QProcess::execute("curl", {"-s", "-S", "--ftp-port", "-", "-K",
+                                        QString::fromStdString(root + "curl.cfg")}) == 0 &&
              ok;
     });
     server.kill();
     server.waitForFinished(5000);
     const double size = double(files) * megabytes;
-    std::printf("FtpTransfer_bench: %d files of %d MB: ours %.3f s (%.1f MB/s), curl %.3f s (%.1f MB/s)%s\n", files,
-                megabytes, ours, size / ours, peer, size / peer, ok ? "" : " (a transfer failed)");
+    std::printf("FtpTransfer_bench: %d files of %d MB: ours %.3f s (%.1f MB/s), curl %.3f s (%.1f MB/s)%s\n",
+                files, megabytes, ours, size / ours, peer, size / peer, ok ? "" : " (a transfer failed)");
     if (ok)
         benchtiming::PrintRatio("ftp-download", ours, peer);
     std::filesystem::remove_all(root);

@@ -2,8 +2,8 @@
 #include "app/nMapFrame.h"
 
 #include "app/nMapPanel.h"
-#include "app/nZoomBar.h"
 #include "app/nScreenConfig.h"
+#include "app/nZoomBar.h"
 #include "links/TInformant.h"
 #include "platform/Screen.h"
 #include "tests/app/AppFixture.h"
@@ -217,9 +217,13 @@ TEST_F(MapFrameTest, TheFrameSendsItsViewEventsToTheExternalLink) {
     std::filesystem::copy_file(ELK_FIXTURE, plugins + "libmaplink.so");
     testsupport::ScopedEnvironment environment;
     environment.set("KTX_ELK_RECORD", path("record.txt"));
-    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
-             {"external link", "yes"}, {"external method", "DLL"}, {"external", plugins + "maplink.dll"},
-             {"on metres per pixel", "yes"}, {"on bounds", "yes"}, {"on add marker", "yes"}})
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<const char*, std::string>>{{"external link", "yes"},
+                                                                    {"external method", "DLL"},
+                                                                    {"external", plugins + "maplink.dll"},
+                                                                    {"on metres per pixel", "yes"},
+                                                                    {"on bounds", "yes"},
+                                                                    {"on add marker", "yes"}})
         IniWriteText(PathOfConfigFile(), ConfigurationSection(), key, value);
     IniWriteText(m_workingCopy, "project", "project ID", "12");
     Build();
