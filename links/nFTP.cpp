@@ -236,6 +236,9 @@ bool HangUpInternet() {
 bool FtpTransfer(const std::string& iniFile, const std::string& section, bool upload) {
     std::string target, count;
     IniText(iniFile, section, "target", target);
+    // Downloads go only into a folder the step names, never into whatever the working folder is.
+    if (!upload && (target == "none" || target.empty()))
+        return false;
     if (target.empty() || target.back() != '/')
         target += '/';
     IniText(iniFile, section, "files", count);

@@ -67,5 +67,6 @@ bool EnsureInternetConnection();
 bool HangUpInternet();
 
 // The transfer of the ini section's "site", "directory", "user id", "password", "target",
-// "files" and "file 1" .. "file N"; downloads, or uploads when `upload` is set.
+// "files" and "file 1" .. "file N"; downloads (into "target", which must be given), or uploads
+// when `upload` is set.
 bool FtpTransfer(const std::string& iniFile, const std::string& section, bool upload);

@@ -190,6 +190,7 @@ TEST_F(FtpPeerTest, OffLineNothingIsTriedAndNothingIsHungUp) {
     EXPECT_EQ(Run({"code=1111\n"}), kActionFailed) << "a network connection is not hung up";
     EXPECT_EQ(Run({download}), kActionDone);
     EXPECT_EQ(m_folder.read("local/a.txt"), "a");
+    EXPECT_EQ(Run({Step(1112, "files=1\nfile 1=a.txt\n")}), kActionFailed) << "a download needs its target";
 }
 
 TEST(FtpListing, MachineReadableLinesGiveNameTimeSizeAndKind) {
