@@ -18,7 +18,9 @@
 #include "base/bbase.h"
 #include "base/nUtils.h"
 #include "layout/nDlgLeg.h"
+#include "links/Telk.h"
 #include "links/nDataTableCommand.h"
+#include "links/nFTP.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "live/nFind.h"
@@ -313,6 +315,8 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
     case CommandAddVertex:
         if (frame.EditingState())
             frame.EditingState()->AddPoint(0, keys.Real("x"), keys.Real("y"));
+        frame.SendLinkEvent(kElkAddVertex,
+                            "x=" + FormatReal(3, keys.Real("x")) + ",y=" + FormatReal(3, keys.Real("y")));
         return true;
     case CommandExit:
         PostCommand(kCloseProgram, 0);
@@ -470,6 +474,11 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         return true;
     }
     case CommandWebSite:
+        if (!EnsureInternetConnection()) {
+            if (error)
+                *error = "web site: the computer is not on line";
+            return false;
+        }
         OpenMediaFile(keys.TextOrEmpty("url"));
         return true;
     case CommandConvertFile:

@@ -37,6 +37,7 @@
 #include "geodesy/ngLL.h"
 #include "gps/nKTgps.h"
 #include "links/nBrowser.h"
+#include "links/nFTP.h"
 #include "live/TFlood.h"
 #include "live/Tinherit.h"
 #include "live/Tlive.h"
@@ -998,8 +999,9 @@ void TKartolo::AskScale() {
         PostCommand(kSetScale, static_cast<int32_t>(scale));
 }
 
+// The address opens only once the machine is on line.
 void TKartolo::menuWWWClick(QAction* sender) {
-    if (sender)
+    if (sender && EnsureInternetConnection())
         OpenInBrowser(MenuHint(sender));
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/nMapFrame.h"
 #include "links/TCursorOver.h"
+#include "links/Telk.h"
 #include "links/ThitManager.h"
 
 #include "app/nCustom.h"
@@ -276,6 +277,7 @@ void TMapFrame::SetMetresPerPixel(double m) {
         m_live->SetMetresPerPixel(m);
     if (m_zoomBar)
         m_zoomBar->ShowValue(m);
+    SendLinkEvent(kElkMetresPerPixel, Telk::MetresPerPixelData(m));
     // The manager's buttons show scale-dependent visibility.
     if (m_manager)
         m_manager->update();

@@ -319,6 +319,8 @@ public:
     // The cursor-over panel and its informant, made with the hit manager.
     TCursorOver& CursorOver();
     TInformant& Informant();
+    // Sends the event to the open project's external link; nothing before the informant exists.
+    void SendLinkEvent(int event, const std::string& data);
     // Queries (nMapFrame_query.cpp): a click or drag of the "Data query" or "Select" tool, a
     // drawn query shape, command 1146 on the corners a zoom window gave, and the options dialog.
     void QueryClick(int mode);

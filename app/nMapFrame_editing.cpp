@@ -21,6 +21,7 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "layout/nValue.h"
+#include "links/Telk.h"
 #include "live/Tinherit.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
@@ -29,11 +30,11 @@
 #include "live/nDlgVertex.h"
 #include "live/nFlood.h"
 #include "live/nLiveFields.h"
-#include "raster/TrubberData.h"
 #include "platform/FileSystem.h"
 #include "platform/InputQuery.h"
 #include "platform/MessageService.h"
 #include "platform/WindowMessages.h"
+#include "raster/TrubberData.h"
 #include "render/nSetPoly.h"
 #include "vector/bPoly.h"
 #include "vector/bgeom.h"
@@ -225,8 +226,11 @@ void TMapFrame::EditingClick(int32_t argument) {
         }
         return;
     }
+    // The external link hears of each vertex the click adds.
+    const std::string vertex = "x=" + FormatReal(3, x) + ",y=" + FormatReal(3, y);
     if (AddsOnClick(mode)) {
         editing.AddPoint(0, x, y);
+        SendLinkEvent(kElkAddVertex, vertex);
         editing.Paint();
         return;
     }
@@ -234,6 +238,7 @@ void TMapFrame::EditingClick(int32_t argument) {
     case LiveToolSymbol:
     case LiveToolNote:
         editing.AddPoint(0, x, y);
+        SendLinkEvent(kElkAddVertex, vertex);
         editing.FinishObject();
         break;
     case LiveToolText:
@@ -729,6 +734,7 @@ bool TMapFrame::DeleteKey() {
             return false;
         editing.RemoveLastPoint();
         editing.DrawRubberBand(cursorX, cursorY);
+        SendLinkEvent(kElkDeleteLastVertex, "");
         return true;
     }
     const uint8_t kind = m_live && m_live->current ? m_live->current->kind : 0;

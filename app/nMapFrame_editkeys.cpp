@@ -8,6 +8,7 @@
 #include "app/nBanner.h"
 #include "app/nMapPanel.h"
 #include "base/nUtils.h"
+#include "links/Telk.h"
 #include "live/Tlive.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
@@ -38,6 +39,7 @@ void TMapFrame::AddMarker(const std::string& caption, double y, double x) {
         return;
     std::string name;
     m_live->AddMarker(caption, name, x, y);
+    SendLinkEvent(kElkAddMarker, Telk::MarkerData(x, y, name));
     RefreshLive();
 }
 

@@ -64,6 +64,11 @@ TInformant& TMapFrame::Informant() {
     return CursorOver().Informant();
 }
 
+void TMapFrame::SendLinkEvent(int event, const std::string& data) {
+    if (m_cursorOver)
+        m_cursorOver->Informant().Send(event, data);
+}
+
 void TMapFrame::QueryClick(int mode) {
     if (!m_panel || !m_editing)
         return;

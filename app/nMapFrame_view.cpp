@@ -14,6 +14,7 @@
 #include "base/nScale.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "links/Telk.h"
 #include "live/TliveLay.h"
 #include "live/nDlgSelect.h"
 #include "render/nScript.h"
@@ -111,6 +112,9 @@ void TMapFrame::Redraw() {
         if (m != 0) {
             if (m_panel)
                 m_panel->Draw(m, CentreX(), CentreY());
+            const double halfWidth = m * PanelWidth() / 2, halfHeight = m * PanelHeight() / 2;
+            SendLinkEvent(kElkBounds, Telk::BoundsData(CentreX() - halfWidth, CentreY() - halfHeight,
+                                                       CentreX() + halfWidth, CentreY() + halfHeight));
         } else {
             // Unreachable while the setter turns 0 into 1e-9; kept as the developer's alarm.
             ShowError("zero");

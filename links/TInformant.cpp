@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "links/TInformant.h"
 
+#include "app/nScreenConfig.h"
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
+#include "base/nDefault.h"
 #include "base/nScale.h"
 #include "base/nTypes.h"
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "links/TCursorOver.h"
+#include "links/Telk.h"
 #include "links/ThitManager.h"
 #include "links/nLinkedProgram.h"
 #include "render/nSurfDraw.h"
@@ -20,6 +23,8 @@
 namespace {
 
 constexpr int kPointerMoved = 10;
+// The objects part of a move message holds at most this many characters.
+constexpr size_t kObjectTextLength = 255;
 
 } // namespace
 
@@ -40,14 +45,34 @@ TInformant::TInformant(ThitManager& hitManager, TCursorOver* window, QWidget* pa
     layout->addWidget(layers);
 }
 
-TInformant::~TInformant() = default;
+TInformant::~TInformant() {
+    DropLink();
+}
+
+void TInformant::DropLink() {
+    m_hitManager.onHitHook = nullptr;
+    m_hitManager.recordsHits = nullptr;
+    m_link.reset();
+}
+
+int32_t TInformant::Send(int event, const std::string& data) {
+    return m_link ? m_link->Send(event, data) : 0;
+}
 
 void TInformant::SetProject(const std::string& file) {
+    DropLink();
     setEnabled(false);
     // Programs a new project names are shown to the user again before they first run.
     ForgetApprovedPrograms();
     projectFile = file;
     projectId = IniColourOr(projectFile, "project", "project ID", 0);
+    const std::string configuration = ConfigurationSection();
+    if (IniYesNo(PathOfConfigFile(), configuration, "external link", false)) {
+        m_link = std::make_unique<Telk>(projectId, configuration, PathOfConfigFile(),
+                                        static_cast<intptr_t>(MainFormWindow()));
+        m_hitManager.onHitHook = [this](ThitManager& manager) { m_link->SendHits(manager); };
+        m_hitManager.recordsHits = [this] { return m_link->ReportsData(); };
+    }
     m_hitManager.projectFile = projectFile;
     cursorOverLayers.clear();
     m_texts.clear();
@@ -114,7 +139,28 @@ void TInformant::UpdateDrawingRow(int row, activerec& layer, double x, double y,
 }
 
 void TInformant::PointerEvent(int event, double x, double y, double metresPerPixel) {
-    // The vertex events (20, 21) and the pointer's own message are for an outside link only.
+    if (event == kElkAddVertex) {
+        Send(event, "x=" + FormatReal(3, x) + ",y=" + FormatReal(3, y));
+        return;
+    }
+    if (event == kElkDeleteLastVertex) {
+        Send(event, "");
+        return;
+    }
+    if (m_link) {
+        std::string text = "x=" + FormatReal(3, x) + ",y=" + FormatReal(3, y) + ",z=0";
+        if (mouseState == 0)
+            text += ",mouse=up";
+        else if (mouseState == 1)
+            text += ",mouse=down";
+        if (event == kElkMove && !hits.empty()) {
+            std::string objects = "objects=" + std::to_string(hits.size());
+            for (const ThitRec& hit : hits)
+                objects += ",id=\"" + hit.id + "\",layer=\"" + Telk::HitLayerName(m_hitManager, hit) + "\"";
+            text += "," + objects.substr(0, kObjectTextLength);
+        }
+        Send(event, text);
+    }
     if (event != kPointerMoved)
         return;
     for (size_t i = 0; i < cursorOverLayers.size(); ++i) {

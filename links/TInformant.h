@@ -13,6 +13,7 @@
 
 class QListWidget;
 class TCursorOver;
+class Telk;
 class ThitManager;
 class TSurfLayer;
 
@@ -37,9 +38,17 @@ public:
     TInformant(ThitManager& hitManager, TCursorOver* panelWindow, QWidget* parent = nullptr);
     ~TInformant() override;
 
+    // Frees the old project's external link and, when the current screen configuration of the
+    // main configuration file has "external link" = "yes", makes the new project's link and hands
+    // it the hit manager's hits.
     void SetProject(const std::string& projectFile);
-    // Event 10: the pointer moved to (x, y) in ground metres, the map at `metresPerPixel`.
+    // Event 10: the pointer moved to (x, y) in ground metres, the map at `metresPerPixel`; it
+    // goes to the link with the mouse state and the objects found at the previous move. Events
+    // 20 (vertex added at x, y) and 21 (last vertex taken back) go to the link only.
     void PointerEvent(int event, double x, double y, double metresPerPixel);
+    // Forwards the event to the external link; 0 without a link or with the event's flag off.
+    int32_t Send(int event, const std::string& data);
+    Telk* ExternalLink() const { return m_link.get(); }
 
     QListWidget* layers = nullptr;
     ThitList hits;
@@ -57,6 +66,8 @@ public:
                            const std::string& text) const;
 
 private:
+    // Frees the link and takes its hooks back from the hit manager.
+    void DropLink();
     void UpdateDrawingRow(int row, activerec& layer, double x, double y, double metresPerPixel);
     // The row of a terrain layer: the height, slope and uphill bearing under the pointer, or
     // "off edge of surface".
@@ -64,4 +75,5 @@ private:
 
     ThitManager& m_hitManager;
     std::vector<std::unique_ptr<TCursorOverTexts>> m_texts;
+    std::unique_ptr<Telk> m_link;
 };

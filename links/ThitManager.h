@@ -121,6 +121,12 @@ public:
     // "hit.txt" of the temporary folder with a block per hit and the items given; false when it
     // could not be written.
     bool WriteHitFile(const std::string& path, const std::vector<std::string>& items);
+    // The external link's hit file: an export file of the objects recorded by the last query
+    // ("hitlist.dra" of the temporary folder), object i taken as hit i, each with its hit's layer
+    // name ("live" for a live-layer hit) and the items the link reports. False when the
+    // recording cannot be read or the file cannot be written.
+    bool WriteHitExport(const std::string& path, bool label, bool area, bool length, bool style,
+                        bool geometry);
     // The index of the first hit whose layer runs the action of the level (the hits of lower
     // layers found before it do not name what runs); the first hit when none does.
     size_t FirstHitOfLevel() const;

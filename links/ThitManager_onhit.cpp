@@ -24,6 +24,7 @@
 #include "styles/nStyleFile.h"
 #include "vector/bPoly.h"
 #include "vector/nVector.h"
+#include "vector/niReadKTE.h"
 
 #include <QPalette>
 #include <QPlainTextEdit>
@@ -137,6 +138,36 @@ THitFacts ThitManager::HitFacts(size_t index) {
     if (HitLayer(hit, project, section))
         LayerStyleName(project, hit.layer, facts.style, facts.styleName);
     return facts;
+}
+
+bool ThitManager::WriteHitExport(const std::string& path, bool label, bool area, bool length, bool style,
+                                 bool geometry) {
+    Tvector recording;
+    if (!recording.Open(TempFolder() + "hitlist.dra"))
+        return false;
+    try {
+        TreadKTE writer;
+        writer.CreateFile(path);
+        writer.ResetExtents();
+        gobRecPtr object = NewObjectRecord();
+        for (size_t i = 0; i < hits.size() && recording.ReadObject(object.get()); ++i) {
+            const ThitRec& hit = hits[i];
+            std::string layerName = "live";
+            std::string project, section;
+            if ((hit.source == 1 || hit.source == 2) && HitLayer(hit, project, section))
+                IniText(project, section, "name", layerName);
+            std::string keys = "layer=" + layerName;
+            if (area && object->kind == ObjectPolygon)
+                keys += ",area=" + FormatReal(2, PolygonArea(object.get()).ToDouble());
+            if (length && (object->kind == ObjectLine || object->kind == ObjectPolygon))
+                keys += ",length=" + FormatReal(2, ObjectLength(object.get()).ToDouble());
+            writer.WriteObject(object.get(), label, style, geometry, keys);
+        }
+        writer.Finish();
+    } catch (const KteWriteError&) {
+        return false;
+    }
+    return true;
 }
 
 bool ThitManager::DoOnHit() {

@@ -15,7 +15,8 @@ namespace platform {
 
 namespace {
 
-HttpReply Run(const std::string& url, const std::string* postBody, const HttpLimits& limits) {
+HttpReply Run(const std::string& url, const std::string* postBody, const HttpLimits& limits,
+              const HttpHeaders& headers) {
     HttpReply result;
     if (!QCoreApplication::instance()) {
         result.error = "no application object";
@@ -31,6 +32,8 @@ HttpReply Run(const std::string& url, const std::string* postBody, const HttpLim
     QNetworkRequest request(address);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(limits.timeoutMs);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(QByteArray::fromStdString(name), QByteArray::fromStdString(value));
     std::unique_ptr<QNetworkReply> reply;
     if (postBody) {
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
@@ -89,12 +92,13 @@ std::string HttpReply::Header(const std::string& name, bool& found) const {
     return found ? it->second : std::string();
 }
 
-HttpReply HttpPost(const std::string& url, const std::string& body, const HttpLimits& limits) {
-    return Run(url, &body, limits);
+HttpReply HttpPost(const std::string& url, const std::string& body, const HttpLimits& limits,
+                   const HttpHeaders& headers) {
+    return Run(url, &body, limits, headers);
 }
 
-HttpReply HttpGet(const std::string& url, const HttpLimits& limits) {
-    return Run(url, nullptr, limits);
+HttpReply HttpGet(const std::string& url, const HttpLimits& limits, const HttpHeaders& headers) {
+    return Run(url, nullptr, limits, headers);
 }
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A small synchronous HTTP client for requests the program makes in its user-interface thread
@@ -32,8 +33,12 @@ struct HttpReply {
     std::string Header(const std::string& name, bool& found) const;
 };
 
+// Request headers the caller adds (name, value), such as the agent name or credentials.
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
 // Sends the body as the request's content (application/x-www-form-urlencoded).
-HttpReply HttpPost(const std::string& url, const std::string& body, const HttpLimits& limits = {});
-HttpReply HttpGet(const std::string& url, const HttpLimits& limits = {});
+HttpReply HttpPost(const std::string& url, const std::string& body, const HttpLimits& limits = {},
+                   const HttpHeaders& headers = {});
+HttpReply HttpGet(const std::string& url, const HttpLimits& limits = {}, const HttpHeaders& headers = {});
 
 } // namespace platform

@@ -67,7 +67,11 @@ TEST_F(Catalogue, TextListOfCategoriesAndActions) {
     EXPECT_EQ(lines[6], "1105,yes,Action parameters dialogue");
     EXPECT_EQ(lines[7], "1106,yes,Register custom action");
     EXPECT_EQ(lines[8], "1107,yes,De-register custom action");
-    EXPECT_EQ(lines[9], "1130,yes,Open DDE conversation");
+    EXPECT_EQ(lines[9], "1110,yes,Connect to internet");
+    EXPECT_EQ(lines[12], "1113,yes,Upload file by FTP");
+    EXPECT_EQ(lines[13], "1120,yes,Open HTTP server");
+    EXPECT_EQ(lines[16], "1123,yes,HTTP download");
+    EXPECT_EQ(lines[17], "1130,yes,Open DDE conversation");
     const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line); };
     EXPECT_NE(at("1500,Styles"), lines.end());
     EXPECT_EQ(at("1501,yes,Create style file") - at("1500,Styles"), 1);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/MainMenuFixture.h"
 
+#include "platform/NetworkState.h"
+
 namespace {
 
 using menutest::MainMenuTest;
@@ -574,6 +576,12 @@ TEST_F(MainMenuTest, WebSiteItemOpensOnlyAnAddressItIsGiven) {
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_NE(platform::RecordedMessages()[0].request.text.find("ftp"), std::string::npos)
         << "refused, naming the scheme";
+    // Off line the address is not even looked at.
+    platform::OverrideNetworkState(platform::NetworkState::Offline);
+    platform::ClearRecordedMessages();
+    site->trigger();
+    platform::OverrideNetworkState(std::nullopt);
+    EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
 TEST_F(MainMenuTest, HelpBooksWaitAndTheLibraryIsRefilledOnCommand) {

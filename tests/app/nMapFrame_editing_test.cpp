@@ -2,6 +2,9 @@
 #include "app/nMapFrame.h"
 
 #include "app/MapKeys.h"
+#include "app/nScreenConfig.h"
+#include "links/TInformant.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -34,7 +37,11 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,6 +101,33 @@ protected:
 private:
     std::string m_savedTempData;
 };
+
+// An open project's external link hears of each vertex a click adds and each one Delete takes back.
+TEST_F(MapFrameEditingTest, DigitisedVerticesAreToldToTheExternalLink) {
+    const std::string plugins = path("plugins/");
+    std::filesystem::create_directories(plugins);
+    ::chmod(plugins.c_str(), 0755);
+    std::filesystem::copy_file(ELK_FIXTURE, plugins + "libmaplink.so");
+    testsupport::ScopedEnvironment environment;
+    environment.set("KTX_ELK_RECORD", path("record.txt"));
+    for (const auto& [key, value] : std::initializer_list<std::pair<const char*, std::string>>{
+             {"external link", "yes"}, {"external method", "DLL"}, {"external", plugins + "maplink.dll"},
+             {"on add vertex", "yes"}, {"on delete last vertex", "yes"}})
+        IniWriteText(PathOfConfigFile(), ConfigurationSection(), key, value);
+    m_frame->Informant().SetProject(m_workingCopy);
+    Tool(LiveToolLine);
+    Click(100, 100);
+    Click(200, 150);
+    EXPECT_TRUE(m_frame->DeleteKey());
+    EXPECT_EQ(Editing().PointCount(), 1);
+    std::vector<std::string> messages;
+    std::ifstream in(path("record.txt"));
+    for (std::string line; std::getline(in, line);)
+        messages.push_back(line.substr(line.find('|') + 1));
+    EXPECT_EQ(messages, (std::vector<std::string>{"project=0,command=addvertex,x=4700.000,y=5200.000",
+                                                  "project=0,command=addvertex,x=4800.000,y=5150.000",
+                                                  "project=0,command=deletelastvertex"}));
+}
 
 TEST_F(MapFrameEditingTest, ClickedPolygonClosesAndBecomesALiveObjectOnTheRightPress) {
     Tool(LiveToolPolygon);

@@ -2,12 +2,19 @@
 #include "app/nMapFrame.h"
 
 #include "app/nMapPanel.h"
+#include "app/nScreenConfig.h"
 #include "app/nZoomBar.h"
+#include "links/TInformant.h"
 #include "platform/Screen.h"
 #include "tests/app/AppFixture.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -199,6 +206,45 @@ TEST_F(MapFrameTest, PixelToGroundCountsRowsDownFromTheTopOfTheView) {
     m_frame->PixelToGround(x, y, 800, 600);
     EXPECT_EQ(x, 1200);
     EXPECT_EQ(y, 1850);
+}
+
+// The frame tells an open project's external link the scale, the extent it draws and the
+// markers it adds.
+TEST_F(MapFrameTest, TheFrameSendsItsViewEventsToTheExternalLink) {
+    const std::string plugins = path("plugins/");
+    std::filesystem::create_directories(plugins);
+    ::chmod(plugins.c_str(), 0755);
+    std::filesystem::copy_file(ELK_FIXTURE, plugins + "libmaplink.so");
+    testsupport::ScopedEnvironment environment;
+    environment.set("KTX_ELK_RECORD", path("record.txt"));
+    for (const auto& [key, value] :
+         std::initializer_list<std::pair<const char*, std::string>>{{"external link", "yes"},
+                                                                    {"external method", "DLL"},
+                                                                    {"external", plugins + "maplink.dll"},
+                                                                    {"on metres per pixel", "yes"},
+                                                                    {"on bounds", "yes"},
+                                                                    {"on add marker", "yes"}})
+        IniWriteText(PathOfConfigFile(), ConfigurationSection(), key, value);
+    IniWriteText(m_workingCopy, "project", "project ID", "12");
+    Build();
+    m_frame->Informant().SetProject(m_workingCopy);
+    ASSERT_NE(m_frame->Informant().ExternalLink(), nullptr);
+    m_frame->SetMetresPerPixel(2);
+    m_frame->SetCentreX(1000);
+    m_frame->SetCentreY(500);
+    m_frame->Redraw();
+    m_frame->AddMarker("Well", 250.5, 125.25);
+    std::vector<std::string> messages;
+    std::ifstream in(path("record.txt"));
+    for (std::string line; std::getline(in, line);)
+        messages.push_back(line.substr(line.find('|') + 1));
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[0], "project=12,command=metresperpixel,metres per pixel=2.000000000000");
+    EXPECT_EQ(messages[1], "project=12,command=bounds,min x=200.000000,min y=-100.000000,max x=1800.000000,"
+                           "max y=1100.000000");
+    const std::string marker = "project=12,command=addmarker,x=125.250000,y=250.500000,id=";
+    EXPECT_EQ(messages[2].substr(0, marker.size()), marker);
+    EXPECT_GT(messages[2].size(), marker.size()) << "the marker's name follows";
 }
 
 } // namespace
