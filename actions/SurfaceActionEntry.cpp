@@ -21,6 +21,8 @@ std::map<int32_t, const TsurfaceAction*> BuiltInSurfaceRows() {
     std::map<int32_t, const TsurfaceAction*> rows;
     for (const TsurfaceAction& row : SurfaceCreationActions())
         rows[row.code] = &row;
+    for (const TsurfaceAction& row : SurfaceEditActions())
+        rows[row.code] = &row;
     for (const TsurfaceAction& row : SurfaceBitmapActions())
         rows[row.code] = &row;
     return rows;

@@ -67,6 +67,7 @@ bool SurfaceActionIsKnown(int32_t code);
 // The built-in surface action groups (one unit each), registered on the first look-up; a row
 // registered later for one of their codes stands in for it until it is removed again.
 std::span<const TsurfaceAction> SurfaceCreationActions();
+std::span<const TsurfaceAction> SurfaceEditActions();
 std::span<const TsurfaceAction> SurfaceBitmapActions();
 
 // The longest answer the entry gives.

@@ -2,6 +2,7 @@
 // The surface actions of the "Surface creation" category that this build carries out.
 #include "actions/SurfaceActionEntry.h"
 #include "base/bPolyIni.h"
+#include "surface/nsBlank.h"
 #include "surface/nSurface.h"
 
 namespace {
@@ -24,12 +25,27 @@ std::string GetSurfaceExtent(TsurfaceCall& call) {
     return "yes";
 }
 
+// 7304: a grid of the window with every height 0 and the given null value in its trailer.
+std::string CreateBlankSurface(TsurfaceCall& call) {
+    return MakeBlankSurface(call.target, call.Integer("cols", 100), call.Integer("rows", 100),
+                            call.Real("null value", -999), call.Real("cell size", 50), call.Real("min y", 0),
+                            call.Real("min x", 0))
+               ? "yes"
+               : "no";
+}
+
 constexpr TsurfaceAction kRows[] = {
     {.code = 7301,
      .title = "Get surface extent",
      .updated = "5/11/2002",
      .parameterLines = "source=  !required",
      .run = GetSurfaceExtent},
+    {.code = 7304,
+     .title = "Create blank surface",
+     .updated = "5/11/2002",
+     .parameterLines = "source=  !optional\ntarget=  !required\nmin x=  !required\nmin y=  !required\n"
+                       "cell size=  !required\nnull value=  !required\ncols=  !required\nrows=  !required",
+     .run = CreateBlankSurface},
 };
 
 } // namespace
