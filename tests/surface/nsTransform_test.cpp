@@ -2,12 +2,19 @@
 #include "surface/nsTransform.h"
 
 #include "base/npWait.h"
+#include "base/nFilePick2.h"
 #include "surface/nsBlank.h"
+#include "tests/support/DialogFixture.h"
+#include "tests/support/ImageCompare.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 #include "tests/surface/GridFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
 
 #include <filesystem>
 
@@ -84,6 +91,61 @@ TEST_F(ShiftAndMultiplyTest, WritesNothingForANonPositiveScaleOrAStoppedRun) {
     EXPECT_FALSE(ShiftAndMultiplySurface(m_source, m_source, 3, 1, 0, 0, 0));
     ProgressClose();
     EXPECT_EQ(m_folder.read("hills.ter"), before);
+}
+
+class TransformDialog : public testsupport::DialogTest {
+protected:
+    // 11 x 6 points at cell 10 from (200, 300), heights 50 + c (null at (1, 1)).
+    void SetUp() override {
+        DialogTest::SetUp();
+        RememberLocation(kGeneralPickSlot, m_folder.path());
+        WriteGrid(m_source, 200, 300, 10, 11, 6, [](int c, int r) { return c == 1 && r == 1 ? -999 : 50 + c; });
+    }
+    std::string m_source = m_folder.file("hills.ter");
+};
+
+TEST_F(TransformDialog, TheLinesShowTheResultAndOkWritesIt) {
+    testsupport::ModalScript script({[&](QWidget* modal) {
+                                         auto* frame = testsupport::HostedFrameOf<TsTransform>(modal);
+                                         ASSERT_NE(frame, nullptr);
+                                         EXPECT_EQ(modal->windowTitle(), "Shift and multiply surface");
+                                         frame->EastEdit->setText("100");
+                                         frame->HorizontalEdit->setText("2");
+                                         frame->VerticalEdit->setText("-1");
+                                         frame->UpEdit->setText("not a number");
+                                         EXPECT_EQ(frame->XLine->text(), "Min X: 300.000   Max X: 500.000");
+                                         EXPECT_EQ(frame->YLine->text(), "Min Y: 300.000   Max Y: 400.000");
+                                         // Mirrored heights: the shown minimum is above the maximum.
+                                         EXPECT_EQ(frame->ZLine->text(), "Min Z: -50.000   Max Z: -60.000");
+                                         static_cast<TKTdlg*>(modal)->OKBut->click();
+                                     },
+                                     testsupport::TypeIntoPicker("moved.ter")});
+    ASSERT_TRUE(OpenTransformDialog(m_source));
+    EXPECT_EQ(script.Left(), 0u);
+    nsTer::Tter grid;
+    ASSERT_TRUE(grid.Open(m_folder.file("moved.ter")));
+    EXPECT_EQ(grid.XMin(), 300);
+    EXPECT_EQ(grid.Header().cellWidth, 20);
+    EXPECT_EQ(Cell(grid, 3, 2), -53);
+    EXPECT_EQ(Cell(grid, 1, 1), -999);
+}
+
+TEST_F(TransformDialog, ANonPositiveHorizontalMultiplierWritesNothing) {
+    testsupport::ModalScript script({[&](QWidget* modal) {
+                                         testsupport::HostedFrameOf<TsTransform>(modal)->HorizontalEdit->setText("0");
+                                         static_cast<TKTdlg*>(modal)->OKBut->click();
+                                     },
+                                     testsupport::TypeIntoPicker("moved.ter")});
+    EXPECT_FALSE(OpenTransformDialog(m_source));
+    EXPECT_FALSE(std::filesystem::exists(m_folder.file("moved.ter")));
+}
+
+TEST_F(TransformDialog, TheFrameLooksAsDesigned) {
+    auto* frame = new TsTransform(m_source);
+    frame->NameLabel->setText("hills.ter"); // not the test's own folder, which differs at each run
+    EXPECT_EQ(testsupport::GoldenMismatch(ShellPicture(frame, "Shift and multiply surface"),
+                                          std::string(KTX_SURFACE_TEST_DATA) + "/transform_form.png"),
+              "");
 }
 
 } // namespace
