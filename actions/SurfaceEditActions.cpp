@@ -56,6 +56,16 @@ std::string ShiftAndMultiply(TsurfaceCall& call) {
                                           call.Real("shift y", 0), call.Real("shift x", 0)));
 }
 
+// 7521: the combine dialogue; "false" when it ends without writing a grid.
+std::string CombineDialog(TsurfaceCall&) {
+    return OpenCombineDialog() ? "yes" : "false";
+}
+
+// 7528: the shift and multiply dialogue on the source; "false" when it writes nothing.
+std::string ShiftAndMultiplyDialog(TsurfaceCall& call) {
+    return OpenTransformDialog(call.source) ? "yes" : "false";
+}
+
 // 7531: the source cut to the extent of a vector file.
 std::string TrimToVector(TsurfaceCall& call) {
     return Answer(TrimSurfaceToVector(call.source, call.File("vector file"), call.target));
@@ -88,6 +98,12 @@ constexpr TsurfaceAction kRows[] = {
      .parameterLines = "source=  !required\ntarget=  !required\nshift x=  !optional\nshift y=  !optional\n"
                        "shift z=  !optional\nhorizontal multiply=  !optional\nvertical multiply=  !optional",
      .run = ShiftAndMultiply},
+    {.code = 7521, .title = "Combine surfaces dialogue", .updated = "29/7/2002", .run = CombineDialog},
+    {.code = 7528,
+     .title = "Shift and/or multiply surface",
+     .updated = "16/10/2002",
+     .parameterLines = "source=  !required",
+     .run = ShiftAndMultiplyDialog},
     {.code = 7531,
      .title = "Trim surface",
      .updated = "16/5/2003",

@@ -86,6 +86,14 @@ bool TsData::SetFormula(const std::string& formula) {
 }
 
 double TsData::ValueAt(double x, double y) {
+    if (firstValid) {
+        for (auto& surface : m_surfaces) {
+            double height = 0;
+            if (surface->Contains(x, y) && surface->TryHeightAt(height, x, y))
+                return height;
+        }
+        return kNullValue;
+    }
     for (size_t i = 0; i < m_surfaces.size(); ++i) {
         if (i >= m_named.size() || !m_named[i])
             continue;
@@ -106,7 +114,8 @@ double TsData::ValueAt(double x, double y) {
 }
 
 bool TsData::WriteGrid(const std::string& file) {
-    if (!(maxX - minX >= cellWidth) || !(cellWidth <= maxY - minY) || !(cellWidth > 0) || !m_equate.Valid)
+    if (!(maxX - minX >= cellWidth) || !(cellWidth <= maxY - minY) || !(cellWidth > 0) ||
+        !(m_equate.Valid || firstValid))
         return false;
     // A window of whole cells computed in floating point may fall a hair short of its last node.
     const double slack = 1e-9;

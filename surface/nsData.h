@@ -52,6 +52,9 @@ public:
 
     double minX = kUnset, minY = kUnset, maxX = -kUnset, maxY = -kUnset;
     double cellWidth = kUnset;
+    // In place of a formula: each node takes the height of the first surface, in the order
+    // added, that has a value there (the keyword "FIRST VALID" of the dialogue).
+    bool firstValid = false;
 
 private:
     std::vector<std::unique_ptr<Tsurface>> m_surfaces;
@@ -59,6 +62,50 @@ private:
     std::vector<char> m_named;    // per surface: its letter appears in the formula
     TEquate m_equate;
 };
+
+// `TsDataDlg`: the "Combine surfaces" frame: the file list with letters, the formula with its
+// validity mark, the letters and terms that write into it.
+#include <QWidget>
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabBar;
+class QStackedWidget;
+class TsManage1;
+
+class TsDataDlg : public QWidget {
+public:
+    explicit TsDataDlg(QWidget* owner = nullptr);
+
+    // 0 Settings, 1 Files.
+    void SelectTab(int tab);
+    // Reads the formula box into the combiner and shows whether it is valid.
+    void FormulaChange();
+    void AddText(const std::string& text);
+    // "Create new combined surface": asks for a ".ter" and writes the combined grid there.
+    void CreateClick();
+    bool Valid() const { return firstValid || Data.FormulaValid(); }
+
+    TsData Data;
+    bool firstValid = false;
+    // Set when a grid was written to the chosen target.
+    bool written = false;
+    std::string target;
+
+    QTabBar* Tabs = nullptr;
+    QStackedWidget* Pages = nullptr;
+    TsManage1* FilePage = nullptr;
+    QLineEdit* FormulaEdit = nullptr;
+    QListWidget* SurfaceList = nullptr;
+    QListWidget* TermList = nullptr;
+    QWidget* Mark = nullptr;
+    QPushButton* CreateButton = nullptr;
+    QPushButton* HelpButton = nullptr;
+};
+
+// Runs the "Combine surfaces" dialogue; true when a combined grid was written.
+bool OpenCombineDialog();
 
 // Combines the surfaces of the list into the target over the window of columns x rows nodes,
 // cell apart, from (min x, min y). False, the target untouched, when the formula is not valid
