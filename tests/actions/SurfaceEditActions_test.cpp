@@ -2,7 +2,10 @@
 #include "actions/ActionCatalogue.h"
 #include "actions/SurfaceActionEntry.h"
 #include "surface/nsTer.h"
+#include "base/nFilePick2.h"
+#include "surface/nsTransform.h"
 #include "tests/actions/ActionFixture.h"
+#include "tests/support/ModalScript.h"
 #include "tests/vector/ObjectText.h"
 #include "vector/bReadDRA.h"
 
@@ -137,6 +140,26 @@ TEST_F(SurfaceEditActions, BlankShiftAndTrimToVector) {
     EXPECT_EQ(grid.columns, 20);
 }
 
+TEST_F(SurfaceEditActions, TheShiftDialogueActionOpensOnTheSource) {
+    const std::string source = Terrain("maps/hills.ter", 0, 0, 10, 5, 5);
+    RememberLocation(kGeneralPickSlot, Path("maps"));
+    std::string title;
+    testsupport::ModalScript script({[&](QWidget* modal) {
+                                         title = modal->windowTitle().toStdString();
+                                         auto* frame = testsupport::HostedFrameOf<TsTransform>(modal);
+                                         ASSERT_NE(frame, nullptr);
+                                         frame->UpEdit->setText("7");
+                                         static_cast<TKTdlg*>(modal)->OKBut->click();
+                                     },
+                                     testsupport::TypeIntoPicker("raised.ter")});
+    ASSERT_EQ(Run({"code=7528\nsource=" + source + "\n"}), kActionDone);
+    EXPECT_EQ(script.Left(), 0u);
+    EXPECT_EQ(title, "Shift and multiply surface");
+    Grid grid;
+    Load(grid, Path("maps/raised.ter"));
+    EXPECT_EQ(grid.at(2, 3), 7 + 2 + 3000);
+}
+
 TEST_F(SurfaceEditActions, TheRowsAreInTheCatalogue) {
     const struct {
         int32_t code;
@@ -146,6 +169,7 @@ TEST_F(SurfaceEditActions, TheRowsAreInTheCatalogue) {
         {7304, "Create blank surface", "5/11/2002"},  {7501, "Merge and trim surfaces", "29/7/2002"},
         {7502, "Trim surface", "29/7/2002"},          {7503, "Combine data surfaces", "29/7/2002"},
         {7510, "Shift and/or multiply surface", "16/10/2002"}, {7531, "Trim surface", "16/5/2003"},
+        {7521, "Combine surfaces dialogue", "29/7/2002"},      {7528, "Shift and/or multiply surface", "16/10/2002"},
     };
     ASSERT_TRUE(WriteActionCatalogue(Path("codes.txt")));
     const std::string catalogue = m_folder.read("codes.txt");
