@@ -34,6 +34,11 @@ std::string CreateBlankSurface(TsurfaceCall& call) {
                : "no";
 }
 
+// 7312: the blank surface dialogue for the source; "false" when it writes nothing.
+std::string BlankSurfaceDialog(TsurfaceCall& call) {
+    return OpenBlankDialog(call.source.empty() ? "none" : call.source) ? "yes" : "false";
+}
+
 constexpr TsurfaceAction kRows[] = {
     {.code = 7301,
      .title = "Get surface extent",
@@ -46,6 +51,11 @@ constexpr TsurfaceAction kRows[] = {
      .parameterLines = "source=  !optional\ntarget=  !required\nmin x=  !required\nmin y=  !required\n"
                        "cell size=  !required\nnull value=  !required\ncols=  !required\nrows=  !required",
      .run = CreateBlankSurface},
+    {.code = 7312,
+     .title = "Create blank surface dialogue",
+     .updated = "15/9/2002",
+     .parameterLines = "source=  !optional",
+     .run = BlankSurfaceDialog},
 };
 
 } // namespace
