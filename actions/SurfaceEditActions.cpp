@@ -56,6 +56,11 @@ std::string ShiftAndMultiply(TsurfaceCall& call) {
                                           call.Real("shift y", 0), call.Real("shift x", 0)));
 }
 
+// 7520: the merge dialogue; "false" when it ends without saving a grid.
+std::string MergeDialog(TsurfaceCall&) {
+    return OpenMergeDialog() ? "yes" : "false";
+}
+
 // 7521: the combine dialogue; "false" when it ends without writing a grid.
 std::string CombineDialog(TsurfaceCall&) {
     return OpenCombineDialog() ? "yes" : "false";
@@ -98,6 +103,7 @@ constexpr TsurfaceAction kRows[] = {
      .parameterLines = "source=  !required\ntarget=  !required\nshift x=  !optional\nshift y=  !optional\n"
                        "shift z=  !optional\nhorizontal multiply=  !optional\nvertical multiply=  !optional",
      .run = ShiftAndMultiply},
+    {.code = 7520, .title = "Merge and trim surfaces", .updated = "29/7/2002", .run = MergeDialog},
     {.code = 7521, .title = "Combine surfaces dialogue", .updated = "29/7/2002", .run = CombineDialog},
     {.code = 7528,
      .title = "Shift and/or multiply surface",

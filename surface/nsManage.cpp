@@ -11,17 +11,6 @@
 
 namespace {
 
-// The height at the point by the first-covering rule; the null value where no surface has one.
-double FirstCovering(std::vector<std::unique_ptr<Tsurface>>& surfaces, double x, double y, double nullValue) {
-    for (auto& surface : surfaces) {
-        if (!surface->Contains(x, y))
-            continue;
-        const double height = surface->HeightAt(x, y);
-        return height == surface->NullValue() ? nullValue : height;
-    }
-    return nullValue;
-}
-
 // trunc(value / step), plus one when the quotient has a fraction, times the step.
 double SnapUp(double value, double step) {
     const double quotient = value / step;
@@ -30,6 +19,16 @@ double SnapUp(double value, double step) {
 }
 
 } // namespace
+
+double FirstCoveringHeight(std::vector<std::unique_ptr<Tsurface>>& surfaces, double x, double y, double nullValue) {
+    for (auto& surface : surfaces) {
+        if (!surface->Contains(x, y))
+            continue;
+        const double height = surface->HeightAt(x, y);
+        return height == surface->NullValue() ? nullValue : height;
+    }
+    return nullValue;
+}
 
 bool MergeSurfaces(const std::vector<std::string>& files, const std::string& target, int32_t columns,
                    int32_t rows, double nullValue, double cellWidth, double minY, double minX) {
@@ -61,7 +60,7 @@ bool MergeSurfaces(const std::vector<std::string>& files, const std::string& tar
         }
         const double y = minY + r * cellWidth;
         for (int32_t c = 0; c < columns; ++c)
-            output.WriteCell(c, r, FirstCovering(surfaces, minX + c * cellWidth, y, outputNull));
+            output.WriteCell(c, r, FirstCoveringHeight(surfaces, minX + c * cellWidth, y, outputNull));
     }
     // The sources are let go before the new grid takes the target's name, which may be one of theirs.
     surfaces.clear();

@@ -31,3 +31,83 @@ bool TrimSurfaceToVector(const std::string& source, const std::string& vectorFil
 
 // The value "no value given" of `MergeSurfaces`'s null value.
 inline constexpr double kMergeFirstNull = 9.9e32;
+
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QTabBar;
+class Tsurface;
+class TsManage1;
+
+// The height at the point by the first-covering rule over the surfaces, in their order.
+double FirstCoveringHeight(std::vector<std::unique_ptr<Tsurface>>& surfaces, double x, double y, double nullValue);
+
+// `TsManage`: the "Merge, trim, and resample surfaces" frame: the file list, the output window
+// and cell width, and a layout of the surfaces' extents on which the window is dragged.
+class TsManage : public QWidget {
+public:
+    // Edge flags of the window under the pointer.
+    enum : int { kLeft = 1, kRight = 2, kBottom = 4, kTop = 8, kWhole = 16 };
+
+    explicit TsManage(QWidget* owner = nullptr);
+    ~TsManage() override;
+
+    // 0 Tile layout, 1 Settings, 2 Files.
+    void SelectTab(int tab);
+    // Opens the listed files afresh and makes their snapped bounding box the window.
+    void LoadSurfaces();
+    void ShowNumbers();
+    void DrawLayout();
+    // The layout's pixel as ground coordinates.
+    double GroundX(double pixelX) const { return leftX + pixelX * metresPerPixel; }
+    double GroundY(double pixelY) const { return topY - pixelY * metresPerPixel; }
+    // The flags of the pointer at a view pixel, and the cursor they show.
+    int EdgeFlagsAt(double pixelX, double pixelY) const;
+    static Qt::CursorShape CursorFor(int flags);
+    void MouseMove(double pixelX, double pixelY);
+    void MousePress();
+    void MouseRelease();
+    void EditChange(QLineEdit* edit);
+    // "Save surface as": (columns + 1) x (rows + 1) nodes with null value -999 to a chosen ".ter".
+    void SaveClick();
+
+    std::vector<std::unique_ptr<Tsurface>> surfaces;
+    double boxMinX = 0, boxMinY = 0, boxMaxX = 0, boxMaxY = 0, smallestCell = 9.9e32;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0, cell = 0;
+    int32_t columns = 0, rows = 0;
+    double metresPerPixel = 1, leftX = 0, topY = 0;
+    int flags = 0;
+    bool dragging = false;
+    double lastX = 0, lastY = 0;
+    bool written = false;
+    std::string target;
+    QImage picture;
+
+    QTabBar* Tabs = nullptr;
+    QStackedWidget* Pages = nullptr;
+    TsManage1* FilePage = nullptr;
+    QWidget* View = nullptr;
+    QLabel* XReadout = nullptr;
+    QLabel* YReadout = nullptr;
+    QLabel* CellReadout = nullptr;
+    QLineEdit* CellEdit = nullptr;
+    QLineEdit* MinXEdit = nullptr;
+    QLineEdit* MinYEdit = nullptr;
+    QLineEdit* ColumnsEdit = nullptr;
+    QLineEdit* RowsEdit = nullptr;
+    QLabel* MaxXLine = nullptr;
+    QLabel* MaxYLine = nullptr;
+    QPushButton* SaveButton = nullptr;
+
+private:
+    int m_shownTab = 2;
+};
+
+// Runs the "Merge, trim, and resample surfaces" dialogue; true when a grid was saved.
+bool OpenMergeDialog();

@@ -170,7 +170,7 @@ TEST_F(SurfaceEditActions, TheRowsAreInTheCatalogue) {
         {7502, "Trim surface", "29/7/2002"},          {7503, "Combine data surfaces", "29/7/2002"},
         {7510, "Shift and/or multiply surface", "16/10/2002"}, {7531, "Trim surface", "16/5/2003"},
         {7521, "Combine surfaces dialogue", "29/7/2002"},      {7528, "Shift and/or multiply surface", "16/10/2002"},
-        {7312, "Create blank surface dialogue", "15/9/2002"},
+        {7312, "Create blank surface dialogue", "15/9/2002"},  {7520, "Merge and trim surfaces", "29/7/2002"},
     };
     ASSERT_TRUE(WriteActionCatalogue(Path("codes.txt")));
     const std::string catalogue = m_folder.read("codes.txt");
