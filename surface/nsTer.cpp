@@ -251,6 +251,20 @@ bool Tter::Close() {
     return true;
 }
 
+void Tter::Abandon() {
+    if (!m_staged.IsOpen()) {
+        Close();
+        return;
+    }
+    m_staged.Abandon();
+    m_file.Reset();
+    m_writing = false;
+    m_block.clear();
+    m_blockStart = -1;
+    m_blockValid = 0;
+    m_blockDirty = false;
+}
+
 void Tter::SetCellMode(int32_t mode) {
     m_cellMode = mode;
     if (mode == 1)

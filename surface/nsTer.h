@@ -74,6 +74,9 @@ public:
     // Writes what is pending (header and trailer after writing) and closes; false when a write
     // failed, in which case a created grid does not replace the target.
     bool Close();
+    // Drops a grid being created without letting it take the target's name (the old file of
+    // that name stays as it was) and closes any other grid as `Close` does.
+    void Abandon();
 
     // False with value 0 outside the grid.
     bool ReadCell(double& value, int32_t column, int32_t row);
