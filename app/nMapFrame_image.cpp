@@ -13,6 +13,8 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/ndDataPick.h"
+#include "layout/nDlgSVG.h"
+#include "layout/nPrnRaster.h"
 #include "live/TliveLay.h"
 #include "platform/CanvasTable.h"
 #include "platform/FileSystem.h"
@@ -46,12 +48,8 @@ struct TwaitingKind {
     const char* waitsFor;
 };
 constexpr TwaitingKind kWaitingKinds[] = {
-    {kImageBitmap, "the raster export of metafiles (ExportEmfAsRaster)"},
     {kImagePagePrint, "the page print dialog (ShowPagePrintDialog)"},
-    {kImagePageBitmap, "the raster export of metafiles (ExportEmfAsRaster)"},
     {kImagePolygonDrawing, "the polygon builder (Tpolymake)"},
-    {kImageActiveSvg, "the SVG writer (WriteSvgFromEmf)"},
-    {kImagePassiveSvg, "the SVG writer (WriteSvgFromEmf)"},
     {kImageEarthOverlay, "the KMZ overlay writer (TgoogleLt)"},
     {kImageEarthView, "the KMZ overlay writer (TgoogleLt)"},
 };
@@ -196,10 +194,10 @@ void TMapFrame::ExtractBox(const QRect& pixels, double x1, double y1, double x2,
         ShowError("No layers present");
         return;
     }
-    // The kinds this program can make; the raster extract and the polygon extract wait for
-    // the raster export and the polygon builder.
+    // The kinds this program can make; the polygon extract waits for the polygon builder.
     const TTaggedList items = {
         {"Enhanced Metafile (emf)", kImageMetafile},
+        {"As bitmap (bmp,tif,jpg)", kImageBitmap},
         {"To clipboard (emf format)", kImageClipboard},
         {"Kartolo Drawing (dra)", kImageDrawing},
     };
@@ -263,7 +261,10 @@ bool TMapFrame::RenderImage(int kind, int height, int width, double top, double 
     cursor.reset();
 
     if (made) {
-        if (kind == kImageMetafile || kind == kImagePageMetafile) {
+        if (kind == kImageActiveSvg || kind == kImagePassiveSvg) {
+            // The active page carries the objects' ids and data and asks for its choices.
+            ExportSvg(preview, "", kind == kImageActiveSvg);
+        } else if (kind == kImageMetafile || kind == kImagePageMetafile) {
             std::string target;
             if (ChooseSaveFile(kImagePickerSlot, target, "emf") &&
                 !platform::CopyFileReplacing(preview, target))
@@ -271,6 +272,10 @@ bool TMapFrame::RenderImage(int kind, int height, int width, double top, double 
         } else if (kind == kImageClipboard) {
             if (!CopyEmfFileToClipboard(preview))
                 ShowError("The image could not be put on the clipboard");
+        } else if (kind == kImageBitmap || kind == kImagePageBitmap) {
+            // Twice the pixels of the box, placed at its bottom-left corner.
+            const int imageWidth = 2 * width;
+            ShowRasterExport(preview, imageWidth, (right - left) / imageWidth, bottom, left);
         }
     }
     if (kind != kImageSymbol && kind != kImageForCaller)
