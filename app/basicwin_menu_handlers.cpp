@@ -467,6 +467,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyAsBitmap",
         "PassiveSVG",
         "ActiveSVG",
+        "AsGoogleEarthOverlay",
+        "ViewInGoogleEarth",
         "ToClipboardEmfFormat",
         "SaveVectorLayersAsADRAFile",
         "ProjectManager",
@@ -823,6 +825,11 @@ bool TKartolo::SaveImageItemClick(const std::string& name) {
     }
     if (name == "AsBitmap" || name == "babyAsBitmap") {
         PostCommand(kSaveScreenImage, page ? TMapFrame::kImagePageBitmap : TMapFrame::kImageBitmap);
+        return true;
+    }
+    if (name == "AsGoogleEarthOverlay" || name == "ViewInGoogleEarth") {
+        PostCommand(kSaveScreenImage,
+                    name == "ViewInGoogleEarth" ? TMapFrame::kImageEarthView : TMapFrame::kImageEarthOverlay);
         return true;
     }
     if (name == "ActiveSVG" || name == "PassiveSVG") {

@@ -14,19 +14,23 @@
 #include "base/nUtils.h"
 #include "data/ndDataPick.h"
 #include "layout/nDlgSVG.h"
+#include "layout/nGoogleLt.h"
 #include "layout/nPrnRaster.h"
 #include "live/TliveLay.h"
 #include "platform/CanvasTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "raster/ab_File.h"
 #include "render/nScript.h"
 #include "styles/nEmf.h"
 
 #include <QCursor>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QRect>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -50,8 +54,6 @@ struct TwaitingKind {
 constexpr TwaitingKind kWaitingKinds[] = {
     {kImagePagePrint, "the page print dialog (ShowPagePrintDialog)"},
     {kImagePolygonDrawing, "the polygon builder (Tpolymake)"},
-    {kImageEarthOverlay, "the KMZ overlay writer (TgoogleLt)"},
-    {kImageEarthView, "the KMZ overlay writer (TgoogleLt)"},
 };
 
 const char* WaitsFor(int kind) {
@@ -177,6 +179,44 @@ void DrawLiveOnImage(TliveLay& layer, int kind, Temf& metafile, const TimageGeom
     IniWriteReal6(live, "Map", "pixels per mm", PixelsPerMM());
 }
 
+// The map panel's picture of w x h pixels as the geo-referenced image "google.tif", handed to
+// the overlay writer: into a chosen ".kmz" (or ".kml") file, or opened in the globe viewer.
+bool EarthOverlay(TMapPanel* panel, TgLL& converter, int kind, int height, int width, double metresPerPixel,
+                  double bottom, double left) {
+    std::string target;
+    if (kind == kImageEarthOverlay && !ChooseSaveFile(kImagePickerSlot, target, "kmz,kml"))
+        return false;
+    const QImage* shown = panel ? panel->ShownPicture() : nullptr;
+    if (shown == nullptr && panel != nullptr)
+        shown = &panel->Picture();
+    if (shown == nullptr || shown->isNull()) {
+        ShowError("There is no map picture to make the overlay from");
+        return false;
+    }
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, *shown);
+    }
+    const std::string image = TempFolder() + "google.tif";
+    TbitmapFile writer;
+    if (!writer.SaveImage(image, picture, TbitmapFile::GeoTiffMode, metresPerPixel, bottom, left)) {
+        ShowError("The map picture could not be written to " + image);
+        return false;
+    }
+    TgoogleLt overlay;
+    overlay.Converter = &converter;
+    overlay.SetImage(image);
+    const bool written = kind == kImageEarthOverlay
+                             ? overlay.WriteOverlay(target, std::filesystem::path(target).stem().string(), 65)
+                             : overlay.ViewInViewer("Kartolo View");
+    if (!written && !overlay.Error().empty())
+        ShowError(overlay.Error());
+    DeleteFileIfThere(image);
+    return written;
+}
+
 } // namespace
 
 void TMapFrame::SaveScreenImage(int kind) {
@@ -214,6 +254,8 @@ bool TMapFrame::RenderImage(int kind, int height, int width, double top, double 
         ShowError("Screen image " + std::to_string(kind) + " not carried out: waits for " + waiting);
         return false;
     }
+    if (kind == kImageEarthOverlay || kind == kImageEarthView)
+        return EarthOverlay(m_panel, Converter(), kind, height, width, MetresPerPixel(), bottom, left);
     const std::string preview = TempFolder() + "preview.emf";
     if (kind == kImageDrawing) {
         std::string target;

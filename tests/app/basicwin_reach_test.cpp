@@ -31,13 +31,11 @@ namespace {
 // routine it waits for.
 const std::map<std::string, std::string> kWaitingItems = {
     {"BasedOnCopiedSelection", "Addlayer1Click (a blank project from the copied selection)"},
-    {"ViewInGoogleEarth", "the KML ground overlay writer"},
     {"EditTemplate", "Newtemplate1Click"},
     {"NewTemplate", "Newtemplate1Click"},
     {"ImportTemplate", "Newtemplate1Click"},
     {"ExportTemplate", "Newtemplate1Click"},
     {"ZipTemplateWithComponents", "Newtemplate1Click"},
-    {"AsGoogleEarthOverlay", "the KML ground overlay writer"},
     {"SaveVectorPolygonsAsDRAFile", "Tpolymake (map command 1014, kind 8)"},
     {"Print", "Print2Click (ShowPagePrintDialog, the print dialog)"},
     {"PrintPreview", "Print2Click (the page preview)"},

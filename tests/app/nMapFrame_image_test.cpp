@@ -184,6 +184,18 @@ TEST_F(ScreenImage, PassiveSvgKindWritesThePageOfTheView) {
     EXPECT_FALSE(std::filesystem::exists(Preview()));
 }
 
+// "As Google Earth overlay": the panel's picture placed by the view's box in the chosen KMZ.
+TEST_F(ScreenImage, EarthOverlayKindWritesTheChosenArchive) {
+    AnswerPickerWith("view.kmz");
+    m_frame->DoCommand(1014, TMapFrame::kImageEarthOverlay);
+    for (const auto& message : platform::RecordedMessages())
+        ADD_FAILURE() << message.request.text;
+    const std::string archive = platform::ReadWholeFile(Maps() + "view.kmz").value_or("");
+    EXPECT_NE(archive.find("view_Google.tif"), std::string::npos) << "the image's entry name";
+    EXPECT_FALSE(std::filesystem::exists(Maps() + "view.kml"));
+    EXPECT_FALSE(std::filesystem::exists(TempFolder() + "google.tif")) << "the picture is removed afterwards";
+}
+
 TEST_F(ScreenImage, ExtractBoxWithoutLayersOrLiveContentSaysSo) {
     m_frame->OpenProject("", 1, 0);
     platform::ClearRecordedMessages();
