@@ -81,13 +81,14 @@ int main(int argc, char** argv) {
         emf.SetWidthMm(kPageWidthMm);
         emf.SetHeightMm(kPageHeightMm);
         TmyCanvas& canvas = emf.Canvas();
-        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(180, 220, 160)});
+        canvas.SelectBrush(
+            platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(180, 220, 160)});
         std::vector<platform::CanvasPoint> points;
         for (const TpolyXyValues& polygon : *polygons) {
             points.clear();
             for (const TxyRec& point : polygon.front())
-                points.push_back({static_cast<int>((point.x - xmin) * scale),
-                                  static_cast<int>((ymax - point.y) * scale)});
+                points.push_back(
+                    {static_cast<int>((point.x - xmin) * scale), static_cast<int>((ymax - point.y) * scale)});
             canvas.Polygon(points.data(), static_cast<int>(points.size()));
         }
         emf.CloseCanvas();
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
     const auto [ourSeconds, ourPeak] = benchtiming::InChild([&] {
         Temf emf;
         std::string message;
-        if (!emf.LoadFromFile(page) ||
-            WriteLargeBitmap(scratch + "page.tif", 24, kWidth, 0.1, 0, 0, emf, message) != TlargeBitmap::Written)
+        if (!emf.LoadFromFile(page) || WriteLargeBitmap(scratch + "page.tif", 24, kWidth, 0.1, 0, 0, emf,
+                                                        message) != TlargeBitmap::Written)
             std::fprintf(stderr, "PageRaster_bench: %s\n", message.c_str());
     });
     std::printf("our TIFF of %d pixels wide: %.3f s, peak %.1f MiB (program before: %.1f MiB)\n", kWidth,
@@ -117,16 +118,16 @@ int main(int argc, char** argv) {
     benchtiming::ClosingLines closing;
     const std::string rsvg = platform::ResolveProgram("rsvg-convert");
     if (!rsvg.empty()) {
-        const double peer = RunSeconds(rsvg, {"-w", std::to_string(kWidth), "-o", scratch + "page.png",
-                                              scratch + "page.svg"});
+        const double peer = RunSeconds(
+            rsvg, {"-w", std::to_string(kWidth), "-o", scratch + "page.png", scratch + "page.svg"});
         std::printf("rsvg-convert of the same page: %.3f s\n", peer);
         closing.Ratio("PageRaster_vs_rsvg", ourSeconds, peer);
     }
     const std::string translate = platform::ResolveProgram("gdal_translate");
     if (!translate.empty()) {
-        const double peer = RunSeconds(translate, {"-q", "-of", "GTiff", "-a_srs", "EPSG:32630", "-a_ullr", "0",
-                                                   "118.9", "84.1", "0", scratch + "page.tif",
-                                                   scratch + "gdal.tif"});
+        const double peer =
+            RunSeconds(translate, {"-q", "-of", "GTiff", "-a_srs", "EPSG:32630", "-a_ullr", "0", "118.9",
+                                   "84.1", "0", scratch + "page.tif", scratch + "gdal.tif"});
         std::printf("gdal_translate of an equivalent GeoTIFF: %.3f s\n", peer);
         closing.Ratio("PageRaster_vs_gdal_translate", ourSeconds, peer);
     }

@@ -174,7 +174,9 @@ std::string TDlgSVG::HtmPage(const std::string& svgFile) const {
         std::vector<std::string> fields = SelectedFields();
         if (fields.empty())
             fields = AllFields();
-        const std::string align = AlignCenter->isChecked() ? "center" : AlignLeft->isChecked() ? "left" : "right";
+        const std::string align = AlignCenter->isChecked() ? "center"
+                                  : AlignLeft->isChecked() ? "left"
+                                                           : "right";
         for (const std::string& field : fields)
             line(page, "<p align=\"" + align + "\"><font face=\"Arial\">" + XmlEscaped(field) +
                            " <input type=\"text\" name=\"" + XmlEscaped(field) +
@@ -186,8 +188,10 @@ std::string TDlgSVG::HtmPage(const std::string& svgFile) const {
         size_t start = 0;
         while (start <= description.size()) {
             const size_t end = description.find('\n', start);
-            const std::string text = description.substr(start, end == std::string::npos ? std::string::npos : end - start);
-            line(page, "<p style=\"line-height: 100%; margin-top: 0; margin-bottom: 0\">" + XmlEscaped(text) + "<p>");
+            const std::string text =
+                description.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            line(page, "<p style=\"line-height: 100%; margin-top: 0; margin-bottom: 0\">" + XmlEscaped(text) +
+                           "<p>");
             if (end == std::string::npos)
                 break;
             start = end + 1;

@@ -44,7 +44,8 @@ std::string Escaped(const std::string& text) {
 std::string BaseOf(const std::string& target) {
     const size_t dot = target.rfind('.');
     const size_t slash = target.find_last_of("/\\");
-    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? target : target.substr(0, dot);
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? target
+                                                                                   : target.substr(0, dot);
 }
 
 } // namespace
@@ -105,7 +106,8 @@ bool TgoogleLt::LatLonBox(double& north, double& south, double& east, double& we
     return true;
 }
 
-bool TgoogleLt::OverlayText(const std::string& href, const std::string& name, int opacity, std::string& text) {
+bool TgoogleLt::OverlayText(const std::string& href, const std::string& name, int opacity,
+                            std::string& text) {
     double north = 0, south = 0, east = 0, west = 0;
     if (!LatLonBox(north, south, east, west))
         return false;
@@ -115,7 +117,8 @@ bool TgoogleLt::OverlayText(const std::string& href, const std::string& name, in
     line(std::string("<kml xmlns=\"") + kNamespace + "\">");
     line("<GroundOverlay>");
     line("<name>" + Escaped(name) + "</name>");
-    line(std::string("<description><![CDATA[Created with <a href=\"") + kWebAddress + "\">Kartolo</a>]]></description>");
+    line(std::string("<description><![CDATA[Created with <a href=\"") + kWebAddress +
+         "\">Kartolo</a>]]></description>");
     line("<color>" + OverlayColour(opacity) + "</color>");
     line("<Icon>");
     line("<href>" + Escaped(href) + "</href>");

@@ -36,9 +36,13 @@ std::string Padded(const std::string& text) {
     return padded;
 }
 
-int64_t BmpBytesPerRow(int bits, int width) { return (RasterBytesPerRow(bits, width) + 3) / 4 * 4; }
+int64_t BmpBytesPerRow(int bits, int width) {
+    return (RasterBytesPerRow(bits, width) + 3) / 4 * 4;
+}
 
-int64_t BmpDataStart(int bits) { return bits == 1 ? 62 : bits == 8 ? 1078 : 54; }
+int64_t BmpDataStart(int bits) {
+    return bits == 1 ? 62 : bits == 8 ? 1078 : 54;
+}
 
 // The band bitmap of the depth from the drawn RGB surface.
 QImage BandOfDepth(const QImage& drawn, int bits) {
@@ -237,8 +241,8 @@ std::vector<uint8_t> TiffHeaderBytes(const std::string& description, const QImag
         for (const double value : {0.0, static_cast<double>(height), 0.0, leftX, bottomY, 0.0})
             out.F64(value);
         const uint16_t system = utmZone > 0 ? static_cast<uint16_t>(32600 + utmZone) : 32767;
-        for (const uint16_t key : std::array<uint16_t, 16>{1, 1, 0, 3, 1024, 0, 1, 1, 1025, 0, 1, 1, 3072, 0, 1,
-                                                             system})
+        for (const uint16_t key :
+             std::array<uint16_t, 16>{1, 1, 0, 3, 1024, 0, 1, 1, 1025, 0, 1, 1, 3072, 0, 1, system})
             out.U16(key);
     }
     if (strips > 1) {
@@ -264,8 +268,8 @@ std::vector<uint8_t> TiffHeaderBytes(const std::string& description, const QImag
 int64_t WriteTiffHeader(int handle, const std::string& description, const QImage& bandBitmap, int utmZone,
                         double metresPerPixel, double bottomY, double leftX, int dpi, int bits, int height,
                         int width) {
-    const std::vector<uint8_t> bytes =
-        TiffHeaderBytes(description, bandBitmap, utmZone, metresPerPixel, bottomY, leftX, dpi, bits, height, width);
+    const std::vector<uint8_t> bytes = TiffHeaderBytes(description, bandBitmap, utmZone, metresPerPixel,
+                                                       bottomY, leftX, dpi, bits, height, width);
     if (!platform::WriteHandle(handle, bytes.data(), static_cast<int64_t>(bytes.size())))
         return -1;
     return RasterBytesPerRow(bits, width);
@@ -275,12 +279,12 @@ int RasterHeightOf(const Temf& metafile, int width) {
     const int pageWidth = metafile.Metafile().HundredthMmWidth();
     if (pageWidth <= 0)
         return 0;
-    return static_cast<int>(std::lround(static_cast<double>(metafile.Metafile().HundredthMmHeight()) / pageWidth *
-                                        width));
+    return static_cast<int>(
+        std::lround(static_cast<double>(metafile.Metafile().HundredthMmHeight()) / pageWidth * width));
 }
 
-TlargeBitmap WriteLargeBitmap(const std::string& file, int bits, int width, double metresPerPixel, double bottomY,
-                              double leftX, Temf& metafile, std::string& message) {
+TlargeBitmap WriteLargeBitmap(const std::string& file, int bits, int width, double metresPerPixel,
+                              double bottomY, double leftX, Temf& metafile, std::string& message) {
     const int32_t type = FileTypeOf(file);
     const bool tiff = type == 4;
     if ((type != 3 && !tiff) || width <= 1 || (bits != 1 && bits != 8 && bits != 24))
@@ -316,8 +320,8 @@ TlargeBitmap WriteLargeBitmap(const std::string& file, int bits, int width, doub
     const TprogressScope progress("Processing large bitmap", 100);
     bool written = true;
     if (tiff) {
-        written = WriteTiffHeader(staged.Handle(), "", BandOfDepth(QImage(1, 1, QImage::Format_RGB32), bits), -1,
-                                  metresPerPixel, bottomY, leftX, dpi, bits, height, width) >= 0;
+        written = WriteTiffHeader(staged.Handle(), "", BandOfDepth(QImage(1, 1, QImage::Format_RGB32), bits),
+                                  -1, metresPerPixel, bottomY, leftX, dpi, bits, height, width) >= 0;
     } else {
         const std::vector<uint8_t> bytes = BmpHeaderBytes(bits, width, height, dpi);
         written = platform::WriteHandle(staged.Handle(), bytes.data(), static_cast<int64_t>(bytes.size()));

@@ -61,8 +61,8 @@ enum class TlargeBitmap {
 // The band writer for ".bmp" and ".tif" files: the image is `width` pixels wide and as high as
 // the metafile's proportions give; bands of at most 40 MiB of drawing surface are drawn from the
 // metafile and written row by row. TIFF images carry GeoTIFF tags when metres per pixel is not 0.
-TlargeBitmap WriteLargeBitmap(const std::string& file, int bits, int width, double metresPerPixel, double bottomY,
-                              double leftX, Temf& metafile, std::string& message);
+TlargeBitmap WriteLargeBitmap(const std::string& file, int bits, int width, double metresPerPixel,
+                              double bottomY, double leftX, Temf& metafile, std::string& message);
 
 // The image height for a width over the metafile's proportions.
 int RasterHeightOf(const Temf& metafile, int width);

@@ -28,9 +28,13 @@ namespace {
 
 constexpr int kPickerSlot = 5;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
-bool EcwCompressorPresent() { return ab_ECW::TecwCompress().Available(); }
+bool EcwCompressorPresent() {
+    return ab_ECW::TecwCompress().Available();
+}
 
 const char* ExtensionOf(int format) {
     switch (format) {
@@ -51,7 +55,8 @@ std::vector<std::string> CalibrationItems(int format, std::string& title) {
     const std::string trailer = TextOfId(8433, "Kartolo calibration");
     if (format == TPrnRaster::FormatTiff) {
         title = "TIF ";
-        return {none, trailer, TextOfId(8434, "TFW \"world\" file"), TextOfId(8435, "GeoTiff baseline calibration")};
+        return {none, trailer, TextOfId(8434, "TFW \"world\" file"),
+                TextOfId(8435, "GeoTiff baseline calibration")};
     }
     if (format == TPrnRaster::FormatJpeg) {
         title = "JPG ";
@@ -138,7 +143,9 @@ void TPrnRaster::SetWidth(int pixels) {
     RefreshLabels();
 }
 
-int TPrnRaster::FormatCode() const { return Format->currentData().toInt(); }
+int TPrnRaster::FormatCode() const {
+    return Format->currentData().toInt();
+}
 
 int TPrnRaster::Bits() const {
     const int index = ColourBox->currentIndex();
@@ -161,7 +168,8 @@ void TPrnRaster::RefreshLabels() {
     if (!whole)
         return;
     m_height = static_cast<int>(std::lround(m_ratio * width));
-    HeightLabel->setText(Q(TextOfLayoutId(33) + " " + std::to_string(m_height) + " " + TextOfId(8426, "pixels")));
+    HeightLabel->setText(
+        Q(TextOfLayoutId(33) + " " + std::to_string(m_height) + " " + TextOfId(8426, "pixels")));
     if (forced) {
         SizeLabel->hide();
         return;
@@ -217,8 +225,8 @@ void TPrnRaster::OkClick() {
 bool TPrnRaster::ExportWhole(const std::string& file, int format, int height, int width, int bits) {
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) {
-        ShowError(file + ": no memory for an image of " + std::to_string(width) + " x " + std::to_string(height) +
-                  " pixels");
+        ShowError(file + ": no memory for an image of " + std::to_string(width) + " x " +
+                  std::to_string(height) + " pixels");
         return false;
     }
     image.fill(Qt::white);
@@ -227,7 +235,8 @@ bool TPrnRaster::ExportWhole(const std::string& file, int format, int height, in
         m_metafile->Play(canvas, platform::CanvasRect{0, 0, width, height});
     }
     if (bits == 1)
-        image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither).convertToFormat(QImage::Format_RGB32);
+        image = image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither)
+                    .convertToFormat(QImage::Format_RGB32);
     if (format == FormatEcw) {
         ab_ECW::TecwCompress compressor;
         compressor.SetBitmap(image.convertToFormat(QImage::Format_RGB888));

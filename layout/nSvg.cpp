@@ -7,10 +7,10 @@
 #include "styles/nEmf.h"
 #include "styles/nEmfTag.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <regex>
 #include <tuple>
 
@@ -107,7 +107,9 @@ std::string XmlEscaped(const std::string& text) {
 Tsvg::Tsvg() = default;
 Tsvg::~Tsvg() = default;
 
-std::string Tsvg::TempFile() const { return TempFolder() + "tempsvg.txt"; }
+std::string Tsvg::TempFile() const {
+    return TempFolder() + "tempsvg.txt";
+}
 
 bool Tsvg::Create(const std::string& metafileFile) {
     auto metafile = std::make_unique<Temf>();
@@ -121,7 +123,8 @@ bool Tsvg::Create(const std::string& metafileFile) {
 
 int Tsvg::SvgY(int y) const {
     // A mapping that keeps y running down needs no turning over.
-    const bool down = m_windowExtentY != 0 && m_viewportExtentY != 0 && (m_windowExtentY > 0) == (m_viewportExtentY > 0);
+    const bool down =
+        m_windowExtentY != 0 && m_viewportExtentY != 0 && (m_windowExtentY > 0) == (m_viewportExtentY > 0);
     return down ? y : static_cast<int>(std::lround(m_pageHeight)) - y;
 }
 
@@ -132,7 +135,8 @@ void Tsvg::Head() {
     m_out += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
     m_out += "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20000303 Stylable//EN\"\n";
     m_out += "\"http://www.w3.org/TR/2000/03/WD-SVG-20000303/DTD/svg-20000303-stylable.dtd\">\n";
-    m_out += "<svg width=\"" + TwoDecimals(width / 100.0) + "mm\" height=\"" + TwoDecimals(height / 100.0) + "mm\"\n";
+    m_out += "<svg width=\"" + TwoDecimals(width / 100.0) + "mm\" height=\"" + TwoDecimals(height / 100.0) +
+             "mm\"\n";
     m_out += "  viewBox=\"0 0 " + std::to_string(std::lround(width / 10.0)) + " " +
              std::to_string(std::lround(height / 10.0)) +
              "\" preserveAspectRatio=\"xMidYMid\" xml:space=\"preserve\"\n";
@@ -145,23 +149,19 @@ void Tsvg::Head() {
 void Tsvg::Tail() {
     m_out += "\n<script language=\"JavaScript\">\n";
     if (ClickScript) {
-        for (const char* line : {"function click(evt) {",
-                                 "if (evt.button==0) {var shape = evt.target;",
-                                 "colour=shape.getAttribute(\"fill\");",
-                                 "shape.setAttribute(\"fill\",\"#FF0000\");",
-                                 "s=new String(shape.getAttribute(\"data\"));",
-                                 "n=0;",
-                                 "s1=new String(\"\");",
-                                 "while (s.length>n) { if (s.charAt(n)==\"|\") {s1=s1+\"\\n\"} else "
-                                 "{s1=s1+s.charAt(n)} n++; }",
-                                 "alert(s1);",
-                                 "shape.setAttribute(\"fill\",colour); }",
-                                 "}"}) {
+        for (const char* line :
+             {"function click(evt) {", "if (evt.button==0) {var shape = evt.target;",
+              "colour=shape.getAttribute(\"fill\");", "shape.setAttribute(\"fill\",\"#FF0000\");",
+              "s=new String(shape.getAttribute(\"data\"));", "n=0;", "s1=new String(\"\");",
+              "while (s.length>n) { if (s.charAt(n)==\"|\") {s1=s1+\"\\n\"} else "
+              "{s1=s1+s.charAt(n)} n++; }",
+              "alert(s1);", "shape.setAttribute(\"fill\",colour); }", "}"}) {
             m_out += line;
             m_out += '\n';
         }
     }
-    m_out += "\nfunction cursorover(evt) {\nvar shape = evt.target;\nwindow.status=shape.getAttribute(\"ID\")\n}\n\n";
+    m_out += "\nfunction cursorover(evt) {\nvar shape = "
+             "evt.target;\nwindow.status=shape.getAttribute(\"ID\")\n}\n\n";
     m_out += "</script>\n";
     m_out += "<style type=\"text/css\"><![CDATA[\n";
     for (size_t index = 0; index < m_fonts.size(); ++index)
@@ -306,9 +306,9 @@ void Tsvg::WritePath(const std::vector<std::vector<platform::CanvasPoint>>& figu
 }
 
 void Tsvg::WriteText(const platform::CanvasPoint& reference, const std::string& text) {
-    m_out += "<text class=\"t" + std::to_string(m_textClass) + "\" text-anchor=\"" + m_anchor + "\"><tspan x=\"" +
-             std::to_string(reference.x) + "\" y=\"" + std::to_string(SvgY(reference.y)) + "\">" +
-             XmlEscaped(text) + "</tspan></text>\n";
+    m_out += "<text class=\"t" + std::to_string(m_textClass) + "\" text-anchor=\"" + m_anchor +
+             "\"><tspan x=\"" + std::to_string(reference.x) + "\" y=\"" + std::to_string(SvgY(reference.y)) +
+             "\">" + XmlEscaped(text) + "</tspan></text>\n";
 }
 
 void Tsvg::Handle(const platform::EmfRecordView& record) {

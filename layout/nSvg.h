@@ -60,7 +60,7 @@ private:
     std::string m_out;
     std::string m_error;
     std::vector<std::pair<std::string, uint32_t>> m_fonts; // rule, handle
-    double m_pageHeight = 0;                                 // tenths of a millimetre
+    double m_pageHeight = 0;                               // tenths of a millimetre
     platform::ColourRef m_stroke = 0;
     platform::ColourRef m_fill = 0;
     int m_strokeWidth = 5;
@@ -68,7 +68,7 @@ private:
     int m_textClass = 0;
     std::string m_anchor = "start";
     std::vector<std::pair<int, std::string>> m_contexts;
-    std::string m_attributes; // escaped, with a leading blank; empty when none
+    std::string m_attributes;                  // escaped, with a leading blank; empty when none
     std::vector<platform::CanvasPoint> m_line; // move-to and line-to points so far
     int m_windowExtentY = 0;
     int m_viewportExtentY = 0;

@@ -61,7 +61,8 @@ protected:
 };
 
 TEST_F(GroundOverlay, OpacityGivesTheColourAlpha) {
-    const std::pair<int, const char*> rows[] = {{65, "a6ffffff"}, {45, "73ffffff"}, {100, "ffffffff"}, {0, "00ffffff"}};
+    const std::pair<int, const char*> rows[] = {
+        {65, "a6ffffff"}, {45, "73ffffff"}, {100, "ffffffff"}, {0, "00ffffff"}};
     for (const auto& [opacity, colour] : rows)
         EXPECT_EQ(OverlayColour(opacity), colour) << opacity;
 }
@@ -82,7 +83,8 @@ TEST_F(GroundOverlay, KmlTargetLinksACopyOfALatLongImage) {
     EXPECT_TRUE(std::filesystem::exists(m_folder.file("map_Google.tif")));
 
     if (const std::string ogrinfo = ToolPath("ogrinfo"); !ogrinfo.empty()) {
-        const std::string report = RunTool(ogrinfo, {"-ro", QString::fromStdString(m_folder.file("map.kml"))});
+        const std::string report =
+            RunTool(ogrinfo, {"-ro", QString::fromStdString(m_folder.file("map.kml"))});
         EXPECT_NE(report.find("using driver"), std::string::npos) << report;
     }
 }
@@ -100,7 +102,8 @@ TEST_F(GroundOverlay, AnExistingImageCopyIsKept) {
 
 // A grid image's box is converted at the middles of its sides.
 TEST_F(GroundOverlay, GridImageIsConvertedToDegrees) {
-    const std::string projection = m_folder.write("projection.ini", "[utm,32]\nprojection=UTM 32\nprojection code=7\n");
+    const std::string projection =
+        m_folder.write("projection.ini", "[utm,32]\nprojection=UTM 32\nprojection code=7\n");
     TgLL converter;
     ASSERT_TRUE(converter.SetUp(projection, "utm,32"));
     TgoogleLt overlay;
@@ -136,7 +139,8 @@ TEST_F(GroundOverlay, KmzHoldsTheOverlayAndImageAndLeavesNothingBeside) {
     const std::string listing = RunTool(unzip, {"-l", QString::fromStdString(m_folder.file("map.kmz"))});
     EXPECT_NE(listing.find(" map.kml\n"), std::string::npos) << listing;
     EXPECT_NE(listing.find(" map_Google.tif\n"), std::string::npos) << listing;
-    const std::string kml = RunTool(unzip, {"-p", QString::fromStdString(m_folder.file("map.kmz")), "map.kml"});
+    const std::string kml =
+        RunTool(unzip, {"-p", QString::fromStdString(m_folder.file("map.kmz")), "map.kml"});
     EXPECT_NE(kml.find("<href>map_Google.tif</href>"), std::string::npos) << kml;
 }
 

@@ -127,15 +127,17 @@ TEST_F(RasterExport, TwentyFourBitHeadMatchesTheLayoutWithAndWithoutGroundPositi
     const QImage band(1, 1, QImage::Format_RGB32);
     // 16 entries end at 110 + 2 + 192 + 4 = 308; strip offsets there, counts at 320, rows at 332.
     const std::vector<Entry> plain = {
-        {254, 4, 1, 0},    {256, 4, 1, 1000}, {257, 4, 1, 30}, {258, 3, 3, 104}, {259, 3, 1, 1}, {262, 3, 1, 2},
-        {270, 2, 40, 48},  {273, 4, 3, 308},  {277, 3, 1, 3},  {278, 3, 1, 13},  {279, 4, 3, 320}, {282, 5, 1, 88},
-        {283, 5, 1, 96},   {284, 3, 1, 1},    {296, 3, 1, 2},  {305, 2, 40, 8},
+        {254, 4, 1, 0},  {256, 4, 1, 1000}, {257, 4, 1, 30},  {258, 3, 3, 104},
+        {259, 3, 1, 1},  {262, 3, 1, 2},    {270, 2, 40, 48}, {273, 4, 3, 308},
+        {277, 3, 1, 3},  {278, 3, 1, 13},   {279, 4, 3, 320}, {282, 5, 1, 88},
+        {283, 5, 1, 96}, {284, 3, 1, 1},    {296, 3, 1, 2},   {305, 2, 40, 8},
     };
     const auto strips = [](uint32_t first) {
         std::vector<uint8_t> bytes = Longs({first, first + 39000, first + 78000, 39000, 39000, 12000});
         return bytes;
     };
-    EXPECT_EQ(TiffHeaderBytes("", band, -1, 0, 0, 0, 254, 24, 30, 1000), HandMadeHead(24, 254, plain, strips(332)));
+    EXPECT_EQ(TiffHeaderBytes("", band, -1, 0, 0, 0, 254, 24, 30, 1000),
+              HandMadeHead(24, 254, plain, strips(332)));
 
     // With a ground position three entries more: the GeoTIFF block at 110 + 2 + 228 + 4 = 344.
     std::vector<Entry> geo = plain;
@@ -167,15 +169,17 @@ TEST_F(RasterExport, ShortEightBitImageHasOneInlineStripAndTheColourMap) {
     band.setColorTable(table);
     // 16 entries end at 104 + 2 + 192 + 4 = 302; the map takes 1536 bytes; rows at 1838.
     const std::vector<Entry> entries = {
-        {254, 4, 1, 0},   {256, 4, 1, 20},   {257, 4, 1, 13}, {258, 3, 1, 8},   {259, 3, 1, 1},   {262, 3, 1, 3},
-        {270, 2, 40, 48}, {273, 4, 1, 1838}, {278, 3, 1, 13}, {279, 4, 1, 260}, {282, 5, 1, 88},  {283, 5, 1, 96},
-        {284, 3, 1, 1},   {296, 3, 1, 2},    {305, 2, 40, 8}, {320, 3, 768, 302},
+        {254, 4, 1, 0},  {256, 4, 1, 20},  {257, 4, 1, 13},  {258, 3, 1, 8},
+        {259, 3, 1, 1},  {262, 3, 1, 3},   {270, 2, 40, 48}, {273, 4, 1, 1838},
+        {278, 3, 1, 13}, {279, 4, 1, 260}, {282, 5, 1, 88},  {283, 5, 1, 96},
+        {284, 3, 1, 1},  {296, 3, 1, 2},   {305, 2, 40, 8},  {320, 3, 768, 302},
     };
     platform::ByteWriter map;
     for (int channel = 0; channel < 3; ++channel)
         for (int index = 0; index < 256; ++index)
             map.U16(index == 1 ? static_cast<uint16_t>((10 + 10 * channel) * 256) : 0);
-    EXPECT_EQ(TiffHeaderBytes("", band, -1, 0, 0, 0, 100, 8, 13, 20), HandMadeHead(8, 100, entries, map.Bytes()));
+    EXPECT_EQ(TiffHeaderBytes("", band, -1, 0, 0, 0, 100, 8, 13, 20),
+              HandMadeHead(8, 100, entries, map.Bytes()));
 }
 
 TEST_F(RasterExport, BandWriterWritesTiffRowsTopDownBehindItsHead) {
@@ -214,7 +218,8 @@ TEST_F(RasterExport, GeoTiffPlacesTheTopLeftCornerForGdal) {
     // The tie point puts the bottom-left pixel corner at the ground's left and bottom.
     EXPECT_NE(report.find("Origin = (500000.000000000000000,4000060.000000000000000)"), std::string::npos)
         << report;
-    EXPECT_NE(report.find("Pixel Size = (2.000000000000000,-2.000000000000000)"), std::string::npos) << report;
+    EXPECT_NE(report.find("Pixel Size = (2.000000000000000,-2.000000000000000)"), std::string::npos)
+        << report;
 }
 
 TEST_F(RasterExport, OneBitBitmapRowsArePaddedToFourBytesBottomUp) {
@@ -241,9 +246,12 @@ TEST_F(RasterExport, OneBitBitmapRowsArePaddedToFourBytesBottomUp) {
 TEST_F(RasterExport, RefusalsLeaveNothingAndAnAbortKeepsTheOldFile) {
     auto page = Loaded(Page("page.emf", 100, 3));
     std::string message;
-    EXPECT_EQ(WriteLargeBitmap(m_folder.file("a.jpg"), 24, 100, 0, 0, 0, *page, message), TlargeBitmap::NotHandled);
-    EXPECT_EQ(WriteLargeBitmap(m_folder.file("a.bmp"), 24, 1, 0, 0, 0, *page, message), TlargeBitmap::NotHandled);
-    EXPECT_EQ(WriteLargeBitmap(m_folder.file("a.bmp"), 4, 100, 0, 0, 0, *page, message), TlargeBitmap::NotHandled);
+    EXPECT_EQ(WriteLargeBitmap(m_folder.file("a.jpg"), 24, 100, 0, 0, 0, *page, message),
+              TlargeBitmap::NotHandled);
+    EXPECT_EQ(WriteLargeBitmap(m_folder.file("a.bmp"), 24, 1, 0, 0, 0, *page, message),
+              TlargeBitmap::NotHandled);
+    EXPECT_EQ(WriteLargeBitmap(m_folder.file("a.bmp"), 4, 100, 0, 0, 0, *page, message),
+              TlargeBitmap::NotHandled);
 
     // 40000 x 1200 at 24 bits is 144 MB; 1,300,000 pixels wide (39,000 rows) passes 4 GiB.
     EXPECT_EQ(WriteLargeBitmap(m_folder.file("huge.tif"), 24, 1300000, 0, 0, 0, *page, message),

@@ -4,9 +4,9 @@
 #include "base/bbase.h"
 #include "layout/nDlgSVG.h"
 #include "platform/FileSystem.h"
-#include "prefs/nDlgAbout.h"
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
+#include "prefs/nDlgAbout.h"
 #include "styles/nEmf.h"
 #include "styles/nEmfTag.h"
 #include "tests/support/QtTestApp.h"
@@ -72,7 +72,8 @@ protected:
     std::string SmallPage() {
         return Page("small.emf", [](TmyCanvas& canvas) {
             canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, 3, platform::RgbColour(0, 0, 255)});
-            canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(0, 128, 0)});
+            canvas.SelectBrush(
+                platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(0, 128, 0)});
             WriteEmfTagId(canvas, kEmfTagGroup, "<g ID=\"7\" data=\"name=Oak|height=12\" >");
             Square(canvas, 100, 100);
             WriteEmfTagId(canvas, kEmfTagGroup, "</g>");
@@ -106,7 +107,8 @@ TEST_F(SvgPage, SmallPageMatchesTheGoldenFile) {
     ASSERT_TRUE(writer.Create(SmallPage())) << writer.Error();
     writer.SelectedFields = {"height"};
     ASSERT_TRUE(writer.Write());
-    const std::optional<std::string> expected = platform::ReadWholeFile(std::string(KTX_LAYOUT_TEST_DATA) + "/small.svg");
+    const std::optional<std::string> expected =
+        platform::ReadWholeFile(std::string(KTX_LAYOUT_TEST_DATA) + "/small.svg");
     ASSERT_TRUE(expected.has_value());
     std::string golden = *expected;
     const std::string version = "@VERSION@";
@@ -121,7 +123,8 @@ TEST_F(SvgPage, PageSizeIsWrittenInMillimetres) {
     EXPECT_NE(writer.Text().find("<svg width=\"210.00mm\" height=\"297.00mm\"\n  viewBox=\"0 0 2100 2970\""),
               std::string::npos)
         << writer.Text();
-    EXPECT_NE(writer.Text().find("function cursorover(evt)"), std::string::npos) << "written without tags too";
+    EXPECT_NE(writer.Text().find("function cursorover(evt)"), std::string::npos)
+        << "written without tags too";
     EXPECT_EQ(writer.Text().find("onclick"), std::string::npos);
 }
 
@@ -144,7 +147,8 @@ TEST_F(SvgPage, DataFilterKeepsTheSelectedFields) {
         ASSERT_TRUE(writer.Create(page));
         writer.SelectedFields = row.fields;
         ASSERT_TRUE(writer.Write());
-        EXPECT_NE(writer.Text().find("<path ID=\"7\" data=\"" + std::string(row.data) + "\"\n"), std::string::npos)
+        EXPECT_NE(writer.Text().find("<path ID=\"7\" data=\"" + std::string(row.data) + "\"\n"),
+                  std::string::npos)
             << row.data << "\n"
             << writer.Text();
     }
@@ -213,7 +217,8 @@ TEST_F(SvgPage, DialogWritesTheSvgAndItsPage) {
     TDlgSVG dialog(writer);
     EXPECT_FALSE(std::filesystem::exists(m_folder.file("dataused.ini"))) << "read once, then deleted";
     ASSERT_EQ(dialog.Fields->count(), 2);
-    EXPECT_FALSE(dialog.FieldsAndScript->isEnabled()) << "fields and script need custom handling and the page";
+    EXPECT_FALSE(dialog.FieldsAndScript->isEnabled())
+        << "fields and script need custom handling and the page";
     dialog.CustomHandling->setChecked(true);
     dialog.GenerateHtm->setChecked(true);
     EXPECT_TRUE(dialog.FieldsAndScript->isEnabled());
