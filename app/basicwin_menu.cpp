@@ -142,8 +142,11 @@ TOwnerDrawMenuBar* TKartolo::BuildMenuBar(std::span<const TmenuRow> rows) {
         item->setVisible((row.flags & RowHidden) == 0);
         bool enabled = (row.flags & RowDisabled) == 0;
         if (!hasItems && !separator) {
-            enabled = enabled && MenuItemHasHandler(row.name, row.group, row.tag);
-            item->setProperty(kWaitsProperty, !enabled);
+            // An item disabled at first is enabled later by its rule; only one without a
+            // handler waits.
+            const bool handled = MenuItemHasHandler(row.name, row.group, row.tag);
+            enabled = enabled && handled;
+            item->setProperty(kWaitsProperty, !handled);
             SetMenuClickHandler(item, [this](QAction* sender) { MenuActionClicked(sender); });
         }
         item->setEnabled(enabled);

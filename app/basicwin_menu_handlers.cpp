@@ -464,6 +464,12 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "ToClipboardBmpFormat",
         "AsEnhancedMetafileEmf",
         "babyAsEnhancedMetafileEmf",
+        "AsBitmap",
+        "babyAsBitmap",
+        "PassiveSVG",
+        "ActiveSVG",
+        "AsGoogleEarthOverlay",
+        "ViewInGoogleEarth",
         "ToClipboardEmfFormat",
         "SaveVectorLayersAsADRAFile",
         "ProjectManager",
@@ -816,6 +822,19 @@ bool TKartolo::SaveImageItemClick(const std::string& name) {
     const bool page = m_mapFrame && m_mapFrame->LayerManager() && m_mapFrame->LayerManager()->isPage;
     if (name == "AsEnhancedMetafileEmf" || name == "babyAsEnhancedMetafileEmf") {
         PostCommand(kSaveScreenImage, page ? TMapFrame::kImagePageMetafile : TMapFrame::kImageMetafile);
+        return true;
+    }
+    if (name == "AsBitmap" || name == "babyAsBitmap") {
+        PostCommand(kSaveScreenImage, page ? TMapFrame::kImagePageBitmap : TMapFrame::kImageBitmap);
+        return true;
+    }
+    if (name == "AsGoogleEarthOverlay" || name == "ViewInGoogleEarth") {
+        PostCommand(kSaveScreenImage,
+                    name == "ViewInGoogleEarth" ? TMapFrame::kImageEarthView : TMapFrame::kImageEarthOverlay);
+        return true;
+    }
+    if (name == "ActiveSVG" || name == "PassiveSVG") {
+        PostCommand(kSaveScreenImage, name == "ActiveSVG" ? TMapFrame::kImageActiveSvg : TMapFrame::kImagePassiveSvg);
         return true;
     }
     if (name == "ToClipboardEmfFormat") {

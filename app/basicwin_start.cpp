@@ -14,6 +14,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nTypes.h"
 #include "base/nUtils.h"
+#include "layout/nGoogleLt.h"
 #include "layout/nPageTemplates.h"
 #include "live/nDlgSelect.h"
 #include "platform/FileSystem.h"
@@ -204,6 +205,10 @@ void TKartolo::StartWindow(const std::string& mainIni, const std::string& parame
         if (ScreenConfiguration() != kFullMenuConfiguration)
             PreferenceSwitches.liveSpots = false;
     });
+    // The globe viewer's items are offered only when a viewer is registered for ".kml".
+    const bool viewer = KmlViewerPresent();
+    AllowItem("ViewInGoogleEarth", viewer);
+    AllowItem("AsGoogleEarthOverlay", viewer);
 
     // Posted commands (the configuration file's 1135 among them) run before the project opens.
     QCoreApplication::processEvents();

@@ -13,18 +13,24 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "data/ndDataPick.h"
+#include "layout/nDlgSVG.h"
+#include "layout/nGoogleLt.h"
+#include "layout/nPrnRaster.h"
 #include "live/TliveLay.h"
 #include "platform/CanvasTable.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
+#include "raster/ab_File.h"
 #include "render/nScript.h"
 #include "styles/nEmf.h"
 
 #include <QCursor>
+#include <QPainter>
 #include <QGuiApplication>
 #include <QRect>
 
 #include <cmath>
+#include <filesystem>
 #include <optional>
 
 namespace {
@@ -46,14 +52,8 @@ struct TwaitingKind {
     const char* waitsFor;
 };
 constexpr TwaitingKind kWaitingKinds[] = {
-    {kImageBitmap, "the raster export of metafiles (ExportEmfAsRaster)"},
     {kImagePagePrint, "the page print dialog (ShowPagePrintDialog)"},
-    {kImagePageBitmap, "the raster export of metafiles (ExportEmfAsRaster)"},
     {kImagePolygonDrawing, "the polygon builder (Tpolymake)"},
-    {kImageActiveSvg, "the SVG writer (WriteSvgFromEmf)"},
-    {kImagePassiveSvg, "the SVG writer (WriteSvgFromEmf)"},
-    {kImageEarthOverlay, "the KMZ overlay writer (TgoogleLt)"},
-    {kImageEarthView, "the KMZ overlay writer (TgoogleLt)"},
 };
 
 const char* WaitsFor(int kind) {
@@ -179,6 +179,44 @@ void DrawLiveOnImage(TliveLay& layer, int kind, Temf& metafile, const TimageGeom
     IniWriteReal6(live, "Map", "pixels per mm", PixelsPerMM());
 }
 
+// The map panel's picture of w x h pixels as the geo-referenced image "google.tif", handed to
+// the overlay writer: into a chosen ".kmz" (or ".kml") file, or opened in the globe viewer.
+bool EarthOverlay(TMapPanel* panel, TgLL& converter, int kind, int height, int width, double metresPerPixel,
+                  double bottom, double left) {
+    std::string target;
+    if (kind == kImageEarthOverlay && !ChooseSaveFile(kImagePickerSlot, target, "kmz,kml"))
+        return false;
+    const QImage* shown = panel ? panel->ShownPicture() : nullptr;
+    if (shown == nullptr && panel != nullptr)
+        shown = &panel->Picture();
+    if (shown == nullptr || shown->isNull()) {
+        ShowError("There is no map picture to make the overlay from");
+        return false;
+    }
+    QImage picture(width, height, QImage::Format_RGB888);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.drawImage(0, 0, *shown);
+    }
+    const std::string image = TempFolder() + "google.tif";
+    TbitmapFile writer;
+    if (!writer.SaveImage(image, picture, TbitmapFile::GeoTiffMode, metresPerPixel, bottom, left)) {
+        ShowError("The map picture could not be written to " + image);
+        return false;
+    }
+    TgoogleLt overlay;
+    overlay.Converter = &converter;
+    overlay.SetImage(image);
+    const bool written = kind == kImageEarthOverlay
+                             ? overlay.WriteOverlay(target, std::filesystem::path(target).stem().string(), 65)
+                             : overlay.ViewInViewer("Kartolo View");
+    if (!written && !overlay.Error().empty())
+        ShowError(overlay.Error());
+    DeleteFileIfThere(image);
+    return written;
+}
+
 } // namespace
 
 void TMapFrame::SaveScreenImage(int kind) {
@@ -196,10 +234,10 @@ void TMapFrame::ExtractBox(const QRect& pixels, double x1, double y1, double x2,
         ShowError("No layers present");
         return;
     }
-    // The kinds this program can make; the raster extract and the polygon extract wait for
-    // the raster export and the polygon builder.
+    // The kinds this program can make; the polygon extract waits for the polygon builder.
     const TTaggedList items = {
         {"Enhanced Metafile (emf)", kImageMetafile},
+        {"As bitmap (bmp,tif,jpg)", kImageBitmap},
         {"To clipboard (emf format)", kImageClipboard},
         {"Kartolo Drawing (dra)", kImageDrawing},
     };
@@ -216,6 +254,8 @@ bool TMapFrame::RenderImage(int kind, int height, int width, double top, double 
         ShowError("Screen image " + std::to_string(kind) + " not carried out: waits for " + waiting);
         return false;
     }
+    if (kind == kImageEarthOverlay || kind == kImageEarthView)
+        return EarthOverlay(m_panel, Converter(), kind, height, width, MetresPerPixel(), bottom, left);
     const std::string preview = TempFolder() + "preview.emf";
     if (kind == kImageDrawing) {
         std::string target;
@@ -263,7 +303,10 @@ bool TMapFrame::RenderImage(int kind, int height, int width, double top, double 
     cursor.reset();
 
     if (made) {
-        if (kind == kImageMetafile || kind == kImagePageMetafile) {
+        if (kind == kImageActiveSvg || kind == kImagePassiveSvg) {
+            // The active page carries the objects' ids and data and asks for its choices.
+            ExportSvg(preview, "", kind == kImageActiveSvg);
+        } else if (kind == kImageMetafile || kind == kImagePageMetafile) {
             std::string target;
             if (ChooseSaveFile(kImagePickerSlot, target, "emf") &&
                 !platform::CopyFileReplacing(preview, target))
@@ -271,6 +314,10 @@ bool TMapFrame::RenderImage(int kind, int height, int width, double top, double 
         } else if (kind == kImageClipboard) {
             if (!CopyEmfFileToClipboard(preview))
                 ShowError("The image could not be put on the clipboard");
+        } else if (kind == kImageBitmap || kind == kImagePageBitmap) {
+            // Twice the pixels of the box, placed at its bottom-left corner.
+            const int imageWidth = 2 * width;
+            ShowRasterExport(preview, imageWidth, (right - left) / imageWidth, bottom, left);
         }
     }
     if (kind != kImageSymbol && kind != kImageForCaller)

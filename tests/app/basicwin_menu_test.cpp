@@ -210,7 +210,7 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name : {"Print", "PrintPreview", "ViewInGoogleEarth", "AsBitmap", "DraftMode", "LibraryManager"}) {
+    for (const char* name : {"Print", "PrintPreview", "SaveVectorPolygonsAsDRAFile", "DraftMode", "LibraryManager"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -983,8 +983,9 @@ TEST_F(MainMenuTest, OpeningRulesEnableNoItemThatWaitsAndCheckFromTheSwitches) {
     platform::WritePrivateProfileString("Navigate", "gazetteers", "2", m_window->MapFrame()->workingCopy);
     for (const char* menu : {"Edit", "Tools", "Navigate", "NewProject", "AsScaleableVectorGraphicSVG"})
         Item(menu)->menu()->aboutToShow();
-    for (const char* name : {"PassiveSVG", "ActiveSVG", "BasedOnCopiedSelection"})
-        EXPECT_FALSE(Item(name)->isEnabled()) << name;
+    EXPECT_FALSE(Item("BasedOnCopiedSelection")->isEnabled());
+    for (const char* name : {"PassiveSVG", "ActiveSVG"})
+        EXPECT_TRUE(Item(name)->isEnabled()) << name << " is offered while the frame shows a map";
     for (const char* name : {"Join", "Snap", "MoveLiveLayer"})
         EXPECT_TRUE(Item(name)->isEnabled()) << name << " works on a live layer with content";
     EXPECT_TRUE(Item("ByGazetteer")->isEnabled()) << "the project has gazetteers";

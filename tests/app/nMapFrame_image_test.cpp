@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/nMapPanel.h"
 #include "base/nFilePick.h"
 #include "base/nFilePick2.h"
 #include "base/nKTdlg.h"
+#include "layout/nPrnRaster.h"
 #include "live/TliveLay.h"
 #include "platform/CanvasTable.h"
 #include "platform/MetafilePlayer.h"
@@ -11,6 +13,7 @@
 #include "tests/render/ProjectFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,7 +131,7 @@ TEST_F(ScreenImage, SymbolImageDrawsTheLiveLayerWithoutLabelsAndPutsItsKeysBack)
 }
 
 TEST_F(ScreenImage, KindsThatWaitAreRefusedByName) {
-    EXPECT_FALSE(m_frame->RenderImage(TMapFrame::kImageBitmap, 600, 800, 150, 200, 0, 0));
+    EXPECT_FALSE(m_frame->RenderImage(TMapFrame::kImagePolygonDrawing, 600, 800, 150, 200, 0, 0));
     ASSERT_EQ(platform::RecordedMessages().size(), 1u);
     EXPECT_NE(platform::RecordedMessages()[0].request.text.find("not carried out: waits for"),
               std::string::npos);
@@ -144,6 +147,53 @@ TEST_F(ScreenImage, DrawingKindExtractsTheBoxIntoTheChosenFile) {
     EXPECT_EQ(objects[0]->count, 5);
     EXPECT_EQ(objects[1]->kind, ObjectPolygon);
     EXPECT_LE(static_cast<double>(objects[1]->xmax), m_frame->viewRight + 1e-6);
+}
+
+// "As bitmap": the raster export form on the view's metafile, twice the panel's pixels wide and
+// placed at the view's bottom-left corner; a TIFF gets its GeoTIFF tags from that extent.
+TEST_F(ScreenImage, BitmapKindSavesTheViewThroughTheRasterExportForm) {
+    int width = 0;
+    WhenModalShows([&width](QWidget* modal) {
+        auto* form = dynamic_cast<TPrnRaster*>(modal);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->Georeferenced());
+        width = form->Edit1->text().toInt();
+        form->Format->setCurrentIndex(1);
+        AnswerPickerWith("view.tif");
+        form->OKButton->click();
+    });
+    m_frame->DoCommand(1014, TMapFrame::kImageBitmap);
+    EXPECT_EQ(width, 2 * m_frame->MapPanel()->width());
+    const std::string image = Maps() + "view.tif";
+    ASSERT_TRUE(std::filesystem::exists(image));
+    const std::string bytes = platform::ReadWholeFile(image).value_or("");
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 4), std::string("II*\0", 4));
+    EXPECT_NE(bytes.find("Kartolo's TIFF file generator"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(Preview())) << "the view's metafile is removed afterwards";
+}
+
+// "Passive SVG": the fine metafile of the view written as an SVG page under the chosen name.
+TEST_F(ScreenImage, PassiveSvgKindWritesThePageOfTheView) {
+    AnswerPickerWith("view.svg");
+    m_frame->DoCommand(1014, TMapFrame::kImagePassiveSvg);
+    const std::string svg = platform::ReadWholeFile(Maps() + "view.svg").value_or("");
+    EXPECT_NE(svg.find("<svg width="), std::string::npos);
+    EXPECT_NE(svg.find("<path "), std::string::npos) << "the field is drawn as a path";
+    EXPECT_EQ(svg.find(" ID=\""), std::string::npos) << "a passive page carries no object ids";
+    EXPECT_FALSE(std::filesystem::exists(Preview()));
+}
+
+// "As Google Earth overlay": the panel's picture placed by the view's box in the chosen KMZ.
+TEST_F(ScreenImage, EarthOverlayKindWritesTheChosenArchive) {
+    AnswerPickerWith("view.kmz");
+    m_frame->DoCommand(1014, TMapFrame::kImageEarthOverlay);
+    for (const auto& message : platform::RecordedMessages())
+        ADD_FAILURE() << message.request.text;
+    const std::string archive = platform::ReadWholeFile(Maps() + "view.kmz").value_or("");
+    EXPECT_NE(archive.find("view_Google.tif"), std::string::npos) << "the image's entry name";
+    EXPECT_FALSE(std::filesystem::exists(Maps() + "view.kml"));
+    EXPECT_FALSE(std::filesystem::exists(TempFolder() + "google.tif")) << "the picture is removed afterwards";
 }
 
 TEST_F(ScreenImage, ExtractBoxWithoutLayersOrLiveContentSaysSo) {
@@ -170,8 +220,8 @@ TEST_F(ScreenImage, ExtractBoxOffersTheTypesOfExtract) {
         static_cast<QDialog*>(modal)->reject();
     });
     m_frame->ExtractBox(QRect(0, 0, 100, 100), 0, 0, 100, 100);
-    EXPECT_EQ(offered, (std::vector<std::string>{"Enhanced Metafile (emf)", "To clipboard (emf format)",
-                                                 "Kartolo Drawing (dra)"}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"Enhanced Metafile (emf)", "As bitmap (bmp,tif,jpg)",
+                                                 "To clipboard (emf format)", "Kartolo Drawing (dra)"}));
 }
 
 TEST_F(ScreenImage, ProcessRequestDrawsTheCopyOnTheNamedCanvasAndDeletesIt) {
