@@ -25,6 +25,7 @@
 #include "platform/PlainText.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "prefs/nLfnPage.h"
 #include "project/nManage.h"
 #include "styles/nStyles.h"
 
@@ -470,7 +471,7 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
         return true;
     }
     case CommandWebSite:
-        OpenMediaFile(keys.TextOrEmpty("url"));
+        OpenWebSite(keys.TextOrEmpty("url"));
         return true;
     case CommandConvertFile:
         return ConvertFile(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"),

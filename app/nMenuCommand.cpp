@@ -22,6 +22,7 @@
 #include "raster/TDlgRubber.h"
 #include "raster/TRubSave.h"
 #include "raster/TdlgRefpt.h"
+#include "prefs/nLfnPage.h"
 #include "render/nScript.h"
 #include "render/nSettings.h"
 #include "styles/nStyleLib.h"
@@ -174,8 +175,8 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         ShowAboutBox(PathOfConfigFile(), static_cast<int>(argument));
         return;
     case 1167:
-        // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
-        // own units; none of them is the map frame's.
+        // The program's own help document: the manual book of the program folder.
+        ShowHelpDocument("manual/manual.lfn");
         return;
     case 1169:
         CloseRubberSheetManager();

@@ -127,7 +127,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"babyAsBitmap", "ExportEmfAsRaster (map command 1014, kinds 0 and 5)"},
     {"babyPrint", "Print2Click"},
     {"babyHiddenScreenCalibration", "the screen calibration"},
-    {"babyWhatIsKartolo", "OpenHelpBook"},
 };
 
 class ReachWalk : public apptest::AppTest {
