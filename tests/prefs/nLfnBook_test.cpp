@@ -202,6 +202,20 @@ TEST_F(HelpBookTest, OnePageBookWithoutIndexHidesOutlineAndPaging) {
     EXPECT_LT(book.SaveBut->x(), 20) << "moves into the outline's place";
 }
 
+TEST_F(HelpBookTest, BookFrameScreenshot) {
+    TLfnBook book(nullptr);
+    book.resize(640, 480);
+    ASSERT_TRUE(book.OpenBook(TwoPages(), false));
+    book.Outline->ExpandAll();
+    book.show();
+    QApplication::processEvents();
+    book.Document->FitWidth();
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    EXPECT_EQ(testsupport::GoldenMismatch(book.grab().toImage(), std::string(KTX_PREFS_TEST_DATA) + "/lfn_book.png"),
+              "");
+}
+
 TEST(FastTree, SkipsLeadingChildLinesAndReadsChildrenOnOpening) {
     testsupport::QtTestApp();
     testsupport::TempFolder folder;
