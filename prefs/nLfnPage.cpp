@@ -26,8 +26,22 @@ THelpDoc::THelpDoc(const std::string& bookPath) : QWidget(nullptr, Qt::Window) {
 
 THelpDoc* ShowHelpDocument(const std::string& bookPath) {
     std::string path = bookPath;
-    if (!path.empty() && path[0] != '/' && path.find(':') == std::string::npos)
+    if (!path.empty() && path[0] != '/' && path[0] != '\\' && path.find(':') == std::string::npos) {
+        // A name taken from the program folder stays inside it.
+        std::string part;
+        for (const char c : path + "/") {
+            if (c == '/' || c == '\\') {
+                if (part == "..") {
+                    TellUser(bookPath + " is not inside the program folder");
+                    return nullptr;
+                }
+                part.clear();
+            } else {
+                part += c;
+            }
+        }
         path = BaseFolder + path;
+    }
     if (!FileIsThere(path)) {
         TellUser("file not found");
         return nullptr;

@@ -15,7 +15,8 @@ public:
 };
 
 // Opens the book in a new help window, shown without waiting; a relative path is taken from the
-// program folder. Answers the window (null when the book is missing or refused).
+// program folder, and one that climbs out of it with ".." is refused. Answers the window (null
+// when the book is missing or refused).
 THelpDoc* ShowHelpDocument(const std::string& bookPath);
 
 // Opens an http or https address in the web browser; any other address is refused with a

@@ -3,6 +3,7 @@
 
 #include "base/nKTdlg.h"
 #include "prefs/nLfnBook.h"
+#include "prefs/nLfnPage.h"
 #include "tests/prefs/LfnFixture.h"
 #include "tests/support/ModalDialog.h"
 #include "tests/support/ScopedEnvironment.h"
@@ -613,6 +614,18 @@ TEST_F(MainMenuTest, HelpBooksOpenFromTheHelpMenuAndTheLibraryIsRefilledOnComman
     EXPECT_EQ(caption.toStdString(), "Shortcuts etc") << "tag 2 shows the book's page in a dialog";
     delete OpenBookWindows().begin()->second;
     EXPECT_TRUE(OpenBookWindows().empty());
+
+    // Command 1167: the manual in the help window.
+    lfntest::WriteFile(m_folder.write("program/manual/manual.lfn", ""), book);
+    DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 1167, 0, 0, "");
+    THelpDoc* help = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<THelpDoc*>(window))
+            help = found;
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle().toStdString(), "Help:  Field guide");
+    EXPECT_TRUE(help->isVisible());
+    delete help;
 
     ASSERT_EQ(MenuChildren(Item("Library")).size(), 3u) << "manager, separator, one document";
     m_folder.write("program/library/notes.txt", "text");

@@ -245,6 +245,20 @@ TEST_F(BookViewerTest, HelpWindowTakesTheBookTitle) {
     EXPECT_FALSE(IsFolder(scratch));
     EXPECT_EQ(ShowHelpDocument(path("missing.lfn")), nullptr);
     EXPECT_EQ(LastMessage(), "file not found");
+
+    // Relative names come from the program folder and may not climb out of it.
+    const std::string saved = BaseFolder;
+    BaseFolder = m_folder.path() + "program/";
+    m_folder.write("program/manual/.keep", "");
+    FivePages("outside.lfn", lfntest::kTwoPageSettings);
+    EXPECT_EQ(ShowHelpDocument("../outside.lfn"), nullptr);
+    EXPECT_NE(LastMessage().find("not inside the program folder"), std::string::npos);
+    EXPECT_EQ(ShowHelpDocument("manual/..\\../outside.lfn"), nullptr);
+    lfntest::WriteFile(m_folder.path() + "program/manual/guide.lfn", lfntest::FileBytes(path("outside.lfn")));
+    THelpDoc* inside = ShowHelpDocument("manual/guide.lfn");
+    EXPECT_NE(inside, nullptr);
+    delete inside;
+    BaseFolder = saved;
 }
 
 TEST_F(BookViewerTest, WebSitesOpenOnlyOverHttp) {
