@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzz entry for the help book readers: the input is written as a book file, opened by the book
-// reader (its pages extracted, its outline, index and compiled index pages written) and added to
-// a page collection whose pages are loaded. A bad book must be refused with a message, never
+// reader (its pages extracted, its outline, index and compiled index pages written, the outline
+// read back by the outline control and opened whole) and added to a page collection whose pages
+// are loaded. A bad book must be refused with a message, never
 // crash, hang or allocate hugely.
 #include "base/bbase.h"
 #include "fuzz/FuzzScratch.h"
 #include "prefs/nEMFmulti.h"
+#include "prefs/nFastTree.h"
 #include "prefs/nLfnRead.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     g_folder = fuzzscratch::Folder("lfn").string() + "/";
     setenv("XDG_DATA_HOME", g_folder.c_str(), 1);
     SetTempFolder(g_folder);
-    static QGuiApplication application(*argc, *argv);
+    static QApplication application(*argc, *argv);
     return 0;
 }
 
@@ -41,7 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::abort(); // a refusal always says why
         for (int page = 0; page < reader.PageCount() && page < 4; ++page)
             reader.ExtractPage(page);
-        reader.WriteOutlineFile();
+        const std::string outline = reader.WriteOutlineFile();
+        if (!outline.empty()) {
+            TFastTree tree(nullptr);
+            tree.Load(outline, false);
+            tree.ExpandAll();
+            tree.CollapseAll();
+        }
         reader.WriteIndexFile();
         reader.CompileIndexPages(210, 297);
     }
