@@ -84,6 +84,10 @@ bool TLfnBanner::IsOpen() const {
     return m_book->IsOpen();
 }
 
+const std::string& TLfnBanner::ErrorText() const {
+    return m_book->ErrorText();
+}
+
 int TLfnBanner::CurrentPage() const {
     return m_book->CurrentPage;
 }
@@ -175,6 +179,7 @@ void ShowHelpPage(const std::string& caption, const std::string& bookPath) {
     shell.setWindowTitle(QString::fromStdString(title));
     auto* banner = new TLfnBanner(nullptr, 500, bookPath);
     if (!banner->IsOpen()) {
+        TellUser(banner->ErrorText());
         delete banner;
         return;
     }

@@ -26,6 +26,8 @@ public:
     ~TLfnBanner() override;
 
     bool IsOpen() const;
+    // Why the book was refused (empty when it opened).
+    const std::string& ErrorText() const;
     void ShowPage(int n);
     int CurrentPage() const;
     int PageCount() const;
@@ -53,5 +55,6 @@ private:
 QSize BannerPanelSize(double ratio, int size);
 
 // Shows the first page of the book in a modal dialog captioned with the caption less every "&"
-// (Cancel hidden, OK reading "Close"); nothing when the file is missing.
+// (Cancel hidden, OK reading "Close"); nothing when the file is missing, and the reader's fault
+// as a message when the book is refused.
 void ShowHelpPage(const std::string& caption, const std::string& bookPath);

@@ -122,6 +122,11 @@ TEST_F(HelpBookTest, HelpPageDialogOfAOnePageBook) {
     ShowHelpPage("Missing", path("missing.lfn"));
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(platform::RecordedMessages().empty()) << "a missing book shows nothing";
+    lfntest::WriteFile(path("junk.lfn"), "junk");
+    ShowHelpPage("Junk", path("junk.lfn"));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("junk.lfn"), std::string::npos);
 }
 
 TEST_F(HelpBookTest, BookWindowOpensOnceAndFollowsOutlineAndLinks) {
