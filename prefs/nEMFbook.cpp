@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
@@ -55,6 +56,28 @@ QToolButton* ToolButton(QWidget* owner, const QString& text, const QString& hint
     button->setToolTip(hint);
     return button;
 }
+
+// The divider between the left panel and the pages: dragged with the left button, its release
+// sets the panel's width and lays the viewer out again.
+class TbookDivider : public QWidget {
+public:
+    explicit TbookDivider(TEMFbook* book) : QWidget(book), m_book(book) { setCursor(Qt::SplitHCursor); }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (event->buttons() & Qt::LeftButton)
+            move(std::max(40, mapToParent(event->position().toPoint()).x()), y());
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() != Qt::LeftButton)
+            return;
+        m_book->LeftWidth = x() + 3;
+        m_book->LayOut();
+    }
+
+private:
+    TEMFbook* m_book;
+};
 
 } // namespace
 
@@ -110,8 +133,7 @@ TEMFbook::TEMFbook(QWidget* owner) : QWidget(owner) {
     Tree->setHeaderHidden(true);
     ExpandBut = ToolButton(LeftPanel, "+", "Expand index");
     CollapseBut = ToolButton(LeftPanel, "-", "Collapse index");
-    Divider = new QWidget(this);
-    Divider->setCursor(Qt::SplitHCursor);
+    Divider = new TbookDivider(this);
     ScrollBar = new QScrollBar(Qt::Vertical, this);
     ScrollBar->setToolTip("Page 1");
     HomeBut = ToolButton(this, "|<", "");

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -131,6 +132,17 @@ TEST_F(BookViewerTest, IndexTreeOfTwoBooksKeepsDuplicatesAndShiftsPages) {
     EXPECT_EQ(viewer.CurrentPage(), 7);
     EXPECT_EQ(platform::GetPrivateProfileString("leafnote settings", "colours", "", viewer.Collection.SettingsFile()),
               "2");
+
+    // Dragging the divider sets the left panel's width.
+    viewer.show();
+    const QPoint start = viewer.Divider->rect().center();
+    QTest::mousePress(viewer.Divider, Qt::LeftButton, {}, start);
+    QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(60, 0)), viewer.Divider->mapToGlobal(QPointF(start + QPoint(60, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewer.Divider, &move);
+    QTest::mouseRelease(viewer.Divider, Qt::LeftButton, {}, viewer.Divider->rect().center());
+    EXPECT_GT(viewer.LeftWidth, 200);
+    EXPECT_EQ(viewer.Tree->width(), viewer.LeftWidth - 3);
 }
 
 TEST_F(BookViewerTest, ContentsTabsOnlyForBooksWithContentsPages) {
