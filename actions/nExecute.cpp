@@ -27,6 +27,7 @@
 #include "platform/PlainText.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "prefs/nLfnPage.h"
 #include "project/nManage.h"
 #include "styles/nStyles.h"
 
@@ -479,7 +480,7 @@ bool ExecuteCommandSection(TMapFrame& frame, const std::string& file, const std:
                 *error = "web site: the computer is not on line";
             return false;
         }
-        OpenMediaFile(keys.TextOrEmpty("url"));
+        OpenWebSite(keys.TextOrEmpty("url"));
         return true;
     case CommandConvertFile:
         return ConvertFile(keys.TextOrEmpty("source"), keys.TextOrEmpty("target"),

@@ -65,6 +65,7 @@ struct TmenuClick {
     int group = 0;
     std::string hint;
     bool hasItems = false;
+    std::string caption; // the item's text as the menu shows it
 };
 
 // The menu choice: 0 the full menu, 1001 to 1005 the reduced menu.

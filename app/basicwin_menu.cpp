@@ -175,6 +175,7 @@ TmenuClick TKartolo::ClickOf(QAction* item) const {
     click.group = MenuGroupIndex(item);
     click.hint = MenuHint(item);
     click.hasItems = item->menu() != nullptr;
+    click.caption = item->text().toStdString();
     return click;
 }
 

@@ -52,6 +52,7 @@
 #include "live/nDlgNew.h"
 #include "live/nDlgSave.h"
 #include "live/nDlgSelect.h"
+#include "live/nEMFbanner.h"
 #include "live/nGoToID.h"
 #include "live/nGobActions.h"
 #include "live/nLiveFields.h"
@@ -61,6 +62,8 @@
 #include "platform/MessageService.h"
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
+#include "prefs/nLfnBanner.h"
+#include "prefs/nLfnBook.h"
 #include "prefs/nbPrefer.h"
 #include "prefs/nsymbMaker.h"
 #include "project/nPackage.h"
@@ -442,6 +445,7 @@ bool ToolWorks(int32_t tool) {
 bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t tag) {
     static const char* const kDirect[] = {
         "ClearProject",
+        "babyWhatIsKartolo",
         "OpenProject",
         "babyOpenProject",
         "ImportArchivedProject",
@@ -642,6 +646,14 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     if (name == "ClearProject") {
         OpenBlankProject();
+        return true;
+    }
+    if (name == "babyWhatIsKartolo") {
+        // Tag 1 opens the book the hint names; otherwise the program's banner book is shown.
+        if (click.tag == 1)
+            OpenHelpBook(click.hint);
+        else
+            nEMFbanner::ShowBanner("Kartolo", BaseFolder + "banner.lfn");
         return true;
     }
     if (IsBitmapUtilityItem(name)) {
@@ -1047,6 +1059,13 @@ bool TKartolo::libraryClick(const TmenuClick& click) {
         return openWith("htm");
     if (Contains(hint, ".txt"))
         return openWith("txt");
+    if (Contains(hint, ".lfn")) {
+        if (click.tag == 2)
+            ShowHelpPage(click.caption, click.hint);
+        else
+            OpenHelpBook(click.hint);
+        return true;
+    }
     uintptr_t window = 0;
     int32_t command = 0;
     if (!click.hasItems && WindowCommandOfHint(hint, window, command)) {

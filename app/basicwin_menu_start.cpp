@@ -27,21 +27,6 @@ QMenu* MenuOf(QAction* item) {
     return item ? item->menu() : nullptr;
 }
 
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
-
-// Help books are not part of this build: their items wait.
-void DisableHelpBookItems(QAction* root) {
-    if (!root)
-        return;
-    for (QAction* item : MenuChildren(root)) {
-        if (Contains(LowerText(MenuHint(item)), ".lfn"))
-            item->setEnabled(false);
-        DisableHelpBookItems(item);
-    }
-}
-
 } // namespace
 
 void TKartolo::SetUpMenus() {
@@ -102,7 +87,6 @@ void TKartolo::SetUpMenus() {
 
         if (QMenu* help = MenuOf(MenuItem("Help"))) {
             BuildHelpMenu(help, library, this);
-            DisableHelpBookItems(MenuItem("Help"));
         }
         try {
             RefillLibraryMenu();

@@ -16,6 +16,7 @@
 #include "platform/Profile.h"
 #include "platform/WindowMessages.h"
 #include "prefs/nDlgAbout.h"
+#include "prefs/nLfnPage.h"
 #include "prefs/nbPrefer.h"
 #include "project/nManage.h"
 #include "raster/BitmapUtilities.h"
@@ -174,8 +175,8 @@ void DoMenuCommand(TKartolo* mainWindow, TMapFrame* frame, const std::string& co
         ShowAboutBox(PathOfConfigFile(), static_cast<int>(argument));
         return;
     case 1167:
-        // Rows of this dispatcher whose dialogs, banners and live-layer steps join with their
-        // own units; none of them is the map frame's.
+        // The program's own help document: the manual book of the program folder.
+        ShowHelpDocument("manual/manual.lfn");
         return;
     case 1169:
         CloseRubberSheetManager();

@@ -521,6 +521,64 @@ void CloseUnzip() {
     KeptArchive().reset();
 }
 
+bool UnzipEntryToMemory(const std::vector<uint8_t>& archive, const std::string& entryName, uint64_t largest,
+                        std::vector<uint8_t>& content) {
+    content.clear();
+    g_errorText.clear();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(archive.data(), archive.size(), 0, &error);
+    if (!source) {
+        zip_error_fini(&error);
+        return Fail("archive in memory: " + entryName + " cannot be read");
+    }
+    Archive opened(zip_open_from_source(source, ZIP_RDONLY, &error));
+    if (!opened) {
+        zip_source_free(source);
+        const std::string text = zip_error_strerror(&error);
+        zip_error_fini(&error);
+        return Fail("archive in memory: " + text);
+    }
+    zip_error_fini(&error);
+    const zip_int64_t index = zip_name_locate(opened.get(), entryName.c_str(), 0);
+    if (index < 0)
+        return Fail("archive in memory: no entry " + entryName);
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(opened.get(), static_cast<zip_uint64_t>(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+        return Fail("archive in memory: " + entryName + " has no size");
+    if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
+        return Fail("archive in memory: " + entryName + " is encrypted");
+    if (stat.size > largest || stat.size > kMaxUnpackRatio * std::max<uint64_t>(archive.size(), 1))
+        return Fail("archive in memory: " + entryName + " declares " + std::to_string(stat.size) + " bytes");
+    EntryReader reader(zip_fopen_index(opened.get(), static_cast<zip_uint64_t>(index), 0));
+    if (!reader)
+        return Fail("archive in memory: " + entryName + ": " + zip_strerror(opened.get()));
+    content.resize(static_cast<size_t>(stat.size) + 1);
+    uint64_t total = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(reader.get(), content.data() + total, content.size() - total);
+        if (got < 0) {
+            content.clear();
+            return Fail("archive in memory: " + entryName + ": " + zip_file_strerror(reader.get()));
+        }
+        if (got == 0)
+            break;
+        total += static_cast<uint64_t>(got);
+        // One byte of room past the declared size shows a stream that gives more.
+        if (total > stat.size) {
+            content.clear();
+            return Fail("archive in memory: " + entryName + " inflates past its declared size");
+        }
+    }
+    if (zip_fclose(reader.release()) != 0 || total != stat.size) {
+        content.clear();
+        return Fail("archive in memory: " + entryName + " is damaged");
+    }
+    content.resize(static_cast<size_t>(total));
+    return true;
+}
+
 bool ZipCommentToFile(const std::string& zipFile, const std::string& targetFile) {
     int opened = -1;
     if (!OpenToRead(opened, zipFile))

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ bool ZipFolderPlain(const std::string& folder, const std::string& zipFile);
 // Unpacks every entry below the folder, which is created (parents included) when missing.
 bool UnzipAll(const std::string& zipFile, const std::string& folder);
 bool UnzipAllWithPassword(const std::string& zipFile, const std::string& folder, const std::string& password);
+// Reads one entry of an archive held in memory into `content`, nothing being written to disk.
+// Fails when the entry is missing, encrypted, damaged, declared larger than `largest` bytes or
+// than 1,100 times the archive, or inflates past its declared size.
+bool UnzipEntryToMemory(const std::vector<uint8_t>& archive, const std::string& entryName, uint64_t largest,
+                        std::vector<uint8_t>& content);
 // As `UnzipAllWithPassword`, but keeps the archive open for the caller until `CloseUnzip`, for
 // a reader that unpacks several times from the same archive.
 bool UnzipInto(const std::string& zipFile, const std::string& folder, const std::string& password);

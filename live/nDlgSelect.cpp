@@ -19,13 +19,13 @@
 #include "live/nGobActions.h"
 #include "live/nUndo.h"
 #include "platform/FileSystem.h"
+#include "prefs/nFastTree.h"
 
 #include <QComboBox>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 
 #include <sstream>
 
@@ -104,13 +104,11 @@ TDlgSelect::TDlgSelect(QWidget* parent) : QWidget(parent) {
     QObject::connect(Timer1, &QTimer::timeout, [this] { Timer1Timer(); });
     ScaleControl(this);
     m_showCodes = LowerText(ReadPreference("Miscellaneous:Show action codes on action list")) == "yes";
-    tree = new QTreeWidget(this);
-    tree->setHeaderHidden(true);
-    QObject::connect(tree, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item) {
-        const QVariant number = item->data(0, Qt::UserRole);
-        if (number.isValid())
-            RunGroupAction(number.toInt());
-    });
+    tree = new TFastTree(this);
+    tree->OnSelected = [this](TFastTree& outline) {
+        if (outline.SelectedValue != 0)
+            RunGroupAction(outline.SelectedValue);
+    };
     BuildActionTree();
 }
 
@@ -143,27 +141,8 @@ void TDlgSelect::BuildActionTree() {
 }
 
 void TDlgSelect::LoadTreeFile(const std::string& file) {
-    tree->clear();
-    std::istringstream lines(platform::ReadWholeFile(file).value_or(std::string()));
-    std::string line;
-    QTreeWidgetItem* heading = nullptr;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty())
-            continue;
-        if (line[0] != '\t') {
-            heading = new QTreeWidgetItem(tree, {QString::fromStdString(line)});
-            continue;
-        }
-        const size_t bar = line.rfind('|');
-        const std::string caption = line.substr(1, bar == std::string::npos ? std::string::npos : bar - 1);
-        auto* entry = heading ? new QTreeWidgetItem(heading, {QString::fromStdString(caption)})
-                              : new QTreeWidgetItem(tree, {QString::fromStdString(caption)});
-        if (bar != std::string::npos)
-            entry->setData(0, Qt::UserRole, ParseInteger(line.substr(bar + 1)));
-    }
-    tree->expandAll();
+    tree->Load(file, false);
+    tree->ExpandAll();
 }
 
 void TDlgSelect::Bind(TliveLay* live) {
@@ -525,7 +504,7 @@ void TDlgSelect::UndoLastAction() {
 }
 
 void TDlgSelect::Release() {
-    tree->clear();
+    tree->Load("", true);
     DeleteFileIfThere(WorkFile("stats.txt"));
     DeleteFileIfThere(WorkFile("last action.dra"));
     if (m_live)

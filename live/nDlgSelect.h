@@ -14,8 +14,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class TFastTree;
 class TDataEdit;
 class TDataOpt;
 class TFindDlg;
@@ -156,7 +155,7 @@ public:
     QPushButton* UndoBut = nullptr;
     QPushButton* zoomBut = nullptr;
     QTimer* Timer1 = nullptr;
-    QTreeWidget* tree = nullptr;
+    TFastTree* tree = nullptr;
     TDataEdit* dataPage = nullptr;
     TFindDlg* findPage = nullptr;
     // The "Select" tool's options, made on the first visit of the "Options" page.

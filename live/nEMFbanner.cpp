@@ -5,6 +5,7 @@
 #include "base/nKTdlg.h"
 #include "platform/EnhancedMetafile.h"
 #include "platform/MetafilePlayer.h"
+#include "prefs/nLfnBanner.h"
 #include "styles/nEmf.h"
 
 #include <QLabel>
@@ -63,10 +64,11 @@ bool TEMFbanner::LoadPicture(const std::string& file) {
 namespace nEMFbanner {
 
 void ShowBanner(const std::string& caption, const std::string& file) {
-    // Help-book pages have a dialog of their own, which is not part of this program yet: such a
-    // file is not shown as a picture.
-    if (LowerText(file).find(".lfn") != std::string::npos)
+    // Help-book pages have a dialog of their own.
+    if (LowerText(file).find(".lfn") != std::string::npos) {
+        ShowHelpPage(caption, file);
         return;
+    }
     TKTdlg shell;
     shell.setWindowTitle(QString::fromStdString(caption));
     auto* frame = new TEMFbanner;

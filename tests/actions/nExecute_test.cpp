@@ -473,6 +473,14 @@ TEST_F(ExecuteTest, EditStylesOpensTheFileAsItsNameIsSpelt) {
     EXPECT_FALSE(std::filesystem::exists(Maps() + "town roads.stl")) << "no second file in another case";
 }
 
+TEST_F(ExecuteTest, WebSiteOpensOnlyWebAddresses) {
+    platform::ClearRecordedMessages();
+    EXPECT_TRUE(Run("command=web site\nurl=file:///etc/passwd"));
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_NE(platform::RecordedMessages()[0].request.text.find("file"), std::string::npos)
+        << "refused, naming the scheme";
+}
+
 TEST_F(ExecuteTest, InheritReadsTheTargetTableFromItsKey) {
     struct Row {
         const char* lines;

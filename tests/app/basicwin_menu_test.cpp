@@ -1,7 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/MainMenuFixture.h"
 
+#include "base/nKTdlg.h"
+#include "prefs/nLfnBook.h"
 #include "platform/NetworkState.h"
+#include "prefs/nLfnPage.h"
+#include "tests/prefs/LfnFixture.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/ScopedEnvironment.h"
 
 namespace {
 
@@ -584,17 +590,50 @@ TEST_F(MainMenuTest, WebSiteItemOpensOnlyAnAddressItIsGiven) {
     EXPECT_TRUE(platform::RecordedMessages().empty());
 }
 
-TEST_F(MainMenuTest, HelpBooksWaitAndTheLibraryIsRefilledOnCommand) {
-    m_folder.write("program/getting started.lfn", "book");
+TEST_F(MainMenuTest, HelpBooksOpenFromTheHelpMenuAndTheLibraryIsRefilledOnCommand) {
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_DATA_HOME", m_folder.path() + "data");
+    const std::string page = lfntest::PageMetafile(m_folder.path() + "page.emf", 100, 150, 200, 0, 0);
+    const std::string book = lfntest::Book(lfntest::kTwoPageSettings, {}, {lfntest::Page{page, {}}});
+    lfntest::WriteFile(m_folder.write("program/getting started.lfn", ""), book);
+    lfntest::WriteFile(m_folder.write("program/shortcuts.lfn", ""), book);
     m_folder.write("program/library/guide.txt", "text");
     Start();
-    bool sawBook = false;
-    for (QAction* item : MenuChildren(Item("Help")))
-        if (item->text() == "Getting started") {
-            sawBook = true;
-            EXPECT_FALSE(item->isEnabled()) << "help books are not part of this build";
-        }
-    EXPECT_TRUE(sawBook);
+    QAction* start = nullptr;
+    QAction* shortcuts = nullptr;
+    for (QAction* item : MenuChildren(Item("Help"))) {
+        if (item->text() == "Getting started")
+            start = item;
+        if (item->text() == "Shortcuts etc")
+            shortcuts = item;
+    }
+    ASSERT_TRUE(start && shortcuts);
+    EXPECT_TRUE(start->isEnabled());
+    start->trigger();
+    ASSERT_EQ(OpenBookWindows().size(), 1u) << "a book opens in its window";
+    EXPECT_EQ(OpenBookWindows().begin()->second->windowTitle().toStdString(), "Kartolo Leafnote: Field guide");
+    QString caption;
+    testsupport::WhenModalShows([&caption](QWidget* modal) {
+        caption = modal->windowTitle();
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    });
+    shortcuts->trigger();
+    EXPECT_EQ(caption.toStdString(), "Shortcuts etc") << "tag 2 shows the book's page in a dialog";
+    delete OpenBookWindows().begin()->second;
+    EXPECT_TRUE(OpenBookWindows().empty());
+
+    // Command 1167: the manual in the help window.
+    lfntest::WriteFile(m_folder.write("program/manual/manual.lfn", ""), book);
+    DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 1167, 0, 0, "");
+    THelpDoc* help = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<THelpDoc*>(window))
+            help = found;
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->windowTitle().toStdString(), "Help:  Field guide");
+    EXPECT_TRUE(help->isVisible());
+    delete help;
+
     ASSERT_EQ(MenuChildren(Item("Library")).size(), 3u) << "manager, separator, one document";
     m_folder.write("program/library/notes.txt", "text");
     platform::SendMessage(m_window->MessageHandle(), InternalCommandMessage, 8506, 0);

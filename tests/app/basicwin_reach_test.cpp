@@ -121,7 +121,6 @@ const std::map<std::string, std::string> kWaitingItems = {
     {"babySaveMyLayerAs", "the user layer naming question"},
     {"babyPrint", "Print2Click"},
     {"babyHiddenScreenCalibration", "the screen calibration"},
-    {"babyWhatIsKartolo", "OpenHelpBook"},
 };
 
 class ReachWalk : public apptest::AppTest {

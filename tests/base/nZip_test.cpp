@@ -310,6 +310,28 @@ TEST(ZipSafety, AnEntryThatInflatesPastItsDeclaredSizeIsStoppedAndRemoved) {
     EXPECT_EQ(FolderTree(work.file("out/")), Strings{}) << "nothing of the archive is written";
 }
 
+TEST(ZipMemory, OneEntryIsReadIntoMemoryWithinItsBounds) {
+    Scratch work;
+    WriteFixture(work.file("page.zip"), {{"../escape.bin", "outside"}, {"temppage.bin", "the page"}});
+    const std::string bytes = work.read("page.zip");
+    const std::vector<uint8_t> archive(bytes.begin(), bytes.end());
+    std::vector<uint8_t> content;
+    ASSERT_TRUE(UnzipEntryToMemory(archive, "temppage.bin", 1000, content)) << ZipErrorText();
+    EXPECT_EQ(std::string(content.begin(), content.end()), "the page");
+    EXPECT_EQ(FolderTree(work.path()), Strings{"page.zip"}) << "nothing is written to disk";
+    EXPECT_FALSE(UnzipEntryToMemory(archive, "missing.bin", 1000, content));
+    EXPECT_NE(ZipErrorText().find("no entry missing.bin"), std::string::npos) << ZipErrorText();
+    EXPECT_FALSE(UnzipEntryToMemory(archive, "temppage.bin", 4, content)) << "larger than allowed";
+    EXPECT_TRUE(content.empty());
+
+    WriteFixture(work.file("a.zip"), {{"temppage.bin", std::string(300000, '\0')}});
+    const std::string bomb = WithDeclaredSizes(work.read("a.zip"), 1000);
+    EXPECT_FALSE(UnzipEntryToMemory(std::vector<uint8_t>(bomb.begin(), bomb.end()), "temppage.bin", 1 << 20, content));
+    EXPECT_NE(ZipErrorText().find("inflates past"), std::string::npos) << ZipErrorText();
+    const std::string junk = "PK not an archive";
+    EXPECT_FALSE(UnzipEntryToMemory(std::vector<uint8_t>(junk.begin(), junk.end()), "temppage.bin", 1000, content));
+}
+
 TEST(ZipSafety, AnArchiveLargerThanTheFreeSpaceIsRefusedBeforeWriting) {
     Scratch work;
     const auto free = platform::FreeSpaceAt(work.file("out/"));

@@ -11,13 +11,13 @@
 #include "live/nFindDlg.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFiles.h"
+#include "prefs/nFastTree.h"
 #include "tests/live/LiveFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "vector/nVector.h"
 
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -285,17 +285,19 @@ TEST_F(SelectionManager, ActionTreeOffersTheCatalogueActionsOfTheLiveLayer) {
                                                              "[live]\r\n3217=Rename\r\n3813=Split\r\n");
     const GroupActionsRegistered registered;
     SelectThree();
-    QTreeWidget* tree = Frame().tree;
-    ASSERT_EQ(tree->topLevelItemCount(), 3);
-    QTreeWidgetItem* basic = tree->topLevelItem(0);
-    ASSERT_EQ(basic->childCount(), 4);
-    EXPECT_EQ(basic->child(3)->text(0), "Rename");
-    EXPECT_EQ(basic->child(3)->data(0, Qt::UserRole).toInt(), 3217);
-    EXPECT_EQ(tree->topLevelItem(2)->text(0), "Polygon manipulation");
-    EXPECT_EQ(tree->topLevelItem(2)->child(0)->text(0), "Split");
+    TFastTree* tree = Frame().tree;
+    // Opened: "Basic operations" and its four actions, "IDs and labels" and its one, then
+    // "Polygon manipulation" and "Split".
+    ASSERT_EQ(tree->Items.size(), 9u);
+    EXPECT_EQ(tree->Items[0].text, "Basic operations");
+    EXPECT_EQ(tree->Items[0].childCount, 4);
+    EXPECT_EQ(tree->Items[4].text, "Rename");
+    EXPECT_EQ(tree->Items[4].value, 3217);
+    EXPECT_EQ(tree->Items[7].text, "Polygon manipulation");
+    EXPECT_EQ(tree->Items[8].text, "Split");
 
     // A click on a leaf runs its action on the group.
-    tree->itemClicked(basic->child(3), 0);
+    tree->ClickAt(tree->LineHeight * 4 + 1);
     EXPECT_EQ(ListedIds(), (std::vector<std::string>{"NL1", "NP1", "NS1"}));
 }
 
@@ -425,12 +427,13 @@ TEST_F(SelectionManager, ActionTreeGroupsActionsByRangeAndShowsCodesOnRequest) {
 
 TEST_F(SelectionManager, ActionTreeShowsTheOfferedActionsAndIsCached) {
     ShowSelectionManager(*live, 0);
-    QTreeWidget* tree = Frame().tree;
-    ASSERT_EQ(tree->topLevelItemCount(), 2);
-    EXPECT_EQ(tree->topLevelItem(0)->text(0), "Basic operations");
-    ASSERT_EQ(tree->topLevelItem(0)->childCount(), 3);
-    EXPECT_EQ(tree->topLevelItem(0)->child(2)->text(0), "Export group as list");
-    EXPECT_EQ(tree->topLevelItem(1)->child(0)->data(0, Qt::UserRole).toInt(), 3500);
+    TFastTree* tree = Frame().tree;
+    ASSERT_EQ(tree->Items.size(), 6u);
+    EXPECT_EQ(tree->Items[0].text, "Basic operations");
+    EXPECT_EQ(tree->Items[0].childCount, 3);
+    EXPECT_EQ(tree->Items[3].text, "Export group as list");
+    EXPECT_EQ(tree->Items[4].text, "IDs and labels");
+    EXPECT_EQ(tree->Items[5].value, 3500);
     EXPECT_TRUE(FileIsThere(ConfigFolder + "temp.tre"));
     std::string withNumbers;
     IniText(PathOfConfigFile(), "default", "with numbers", withNumbers);
