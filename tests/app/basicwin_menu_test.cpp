@@ -2,8 +2,8 @@
 #include "tests/app/MainMenuFixture.h"
 
 #include "base/nKTdlg.h"
-#include "prefs/nLfnBook.h"
 #include "platform/NetworkState.h"
+#include "prefs/nLfnBook.h"
 #include "prefs/nLfnPage.h"
 #include "tests/prefs/LfnFixture.h"
 #include "tests/support/ModalDialog.h"
