@@ -2,6 +2,7 @@
 #pragma once
 
 #include "base/bbase.h"
+#include "base/nDefault.h"
 #include "layout/nPrintBase2.h"
 #include "platform/EnhancedMetafile.h"
 #include "platform/MessageService.h"
@@ -48,6 +49,7 @@ protected:
         m_environment.set("XDG_CONFIG_HOME", m_folder.path() + "xdg");
         platform::ClearProfileCache();
         platform::ClearRecordedMessages();
+        m_savedSwitches = PreferenceSwitches;
         CompositionResolution = 0;
         FreeCompositionBitmaps();
     }
@@ -56,6 +58,7 @@ protected:
         FreeCompositionBitmaps();
         CompositionResolution = 0;
         BaseFolder = m_savedBase;
+        PreferenceSwitches = m_savedSwitches;
         platform::ClearProfileCache();
     }
     void Margins(const std::string& key, const std::string& value) {
@@ -65,6 +68,7 @@ protected:
     testsupport::TempFolder m_folder;
     testsupport::ScopedEnvironment m_environment;
     std::string m_savedBase;
+    TpreferenceSwitches m_savedSwitches;
 };
 
 // An A4 printer of the resolution without unprintable strips.
