@@ -544,6 +544,12 @@ Tprint* PrintManager() {
     return manager.get();
 }
 
+Tprint& ThePrintManager() {
+    if (!manager)
+        CreatePrintManager();
+    return *manager;
+}
+
 void CreatePrintManager() {
     CompositionResolution = 0;
     FreeCompositionBitmaps();

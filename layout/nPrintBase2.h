@@ -155,6 +155,8 @@ private:
 
 // The one printer manager; none before `CreatePrintManager` and after `FreePrintManager`.
 Tprint* PrintManager();
+// The manager, made first when start-up has not made it (a dialog or action run on its own).
+Tprint& ThePrintManager();
 void CreatePrintManager();
 void FreePrintManager();
 

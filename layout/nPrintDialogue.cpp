@@ -202,9 +202,7 @@ TPrnDlg::~TPrnDlg() {
 }
 
 Tprint& TPrnDlg::Printer() const {
-    if (PrintManager() == nullptr)
-        CreatePrintManager();
-    return *PrintManager();
+    return ThePrintManager();
 }
 
 bool TPrnDlg::Load(const std::string& file) {
