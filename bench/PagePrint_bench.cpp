@@ -37,7 +37,9 @@ constexpr double kPageHeight = 1189;
 // One A4 printer at 300 dpi whose documents are PDF files in a scratch folder.
 class PdfPrinters : public platform::PrintService {
 public:
-    explicit PdfPrinters(std::string folder) : m_folder(std::move(folder)) { platform::SetPrintService(this); }
+    explicit PdfPrinters(std::string folder) : m_folder(std::move(folder)) {
+        platform::SetPrintService(this);
+    }
     ~PdfPrinters() override { platform::SetPrintService(nullptr); }
     std::vector<std::string> PrinterNames() override { return {"pdf"}; }
     std::string DefaultPrinterName() override { return "pdf"; }
@@ -52,18 +54,20 @@ public:
     }
     std::vector<int> Resolutions(const std::string&) override { return {300}; }
     bool LargestExtent(const std::string&, int&, int&) override { return false; }
-    bool Page(const std::string&, const platform::PrinterSettings& settings, platform::PrinterPage& page) override {
+    bool Page(const std::string&, const platform::PrinterSettings& settings,
+              platform::PrinterPage& page) override {
         QPrinter printer(QPrinter::HighResolution);
         Setup(printer, settings);
         page = platform::PageOfPrinter(printer);
         return true;
     }
-    std::unique_ptr<platform::PrintDocument> Begin(const std::string&, const platform::PrinterSettings& settings,
-                                                   const std::string& title) override {
+    std::unique_ptr<platform::PrintDocument>
+    Begin(const std::string&, const platform::PrinterSettings& settings, const std::string& title) override {
         auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         Setup(*printer, settings);
         printer->setDocName(QString::fromStdString(title));
-        printer->setOutputFileName(QString::fromStdString(m_folder + "sheet" + std::to_string(++m_sheets) + ".pdf"));
+        printer->setOutputFileName(
+            QString::fromStdString(m_folder + "sheet" + std::to_string(++m_sheets) + ".pdf"));
         return platform::BeginPrinterDocument(std::move(printer));
     }
     bool SetupDialog(std::string&, platform::PrinterSettings&, QWidget*) override { return false; }
@@ -100,12 +104,14 @@ platform::EnhancedMetafile PolygonPage(const std::vector<TpolyXyValues>& polygon
     reference.mmHeight = static_cast<int>(kPageHeight);
     reference.logicalDpiX = reference.logicalDpiY = 254;
     platform::MetafileCanvas canvas(page, reference);
-    const double scale = std::min((reference.pixelWidth - 200) / (maxX - minX), (reference.pixelHeight - 200) / (maxY - minY));
+    const double scale =
+        std::min((reference.pixelWidth - 200) / (maxX - minX), (reference.pixelHeight - 200) / (maxY - minY));
     canvas.SelectPen(platform::PenSpec{platform::PenStyle::Solid, 2, platform::RgbColour(0, 0, 128)});
     int colour = 0;
     for (const TpolyXyValues& rings : polygons) {
         colour = (colour + 37) % 200;
-        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid, platform::RgbColour(55 + colour, 200, 255 - colour)});
+        canvas.SelectBrush(platform::BrushSpec{platform::BrushStyle::Solid,
+                                               platform::RgbColour(55 + colour, 200, 255 - colour)});
         std::vector<platform::CanvasPoint> points;
         std::vector<int> counts;
         for (const auto& ring : rings) {
@@ -138,7 +144,8 @@ int main(int argc, char** argv) {
     const std::string scratch = folder.string() + "/";
     const std::optional<std::vector<TpolyXyValues>> polygons = seededpolygons::Load(shapes, scratch);
     if (!polygons || polygons->empty()) {
-        std::fprintf(stderr, "PagePrint_bench: %s cannot be read (make the benchmark data first)\n", shapes.c_str());
+        std::fprintf(stderr, "PagePrint_bench: %s cannot be read (make the benchmark data first)\n",
+                     shapes.c_str());
         return 1;
     }
     const platform::EnhancedMetafile page = PolygonPage(*polygons);
@@ -170,7 +177,8 @@ int main(int argc, char** argv) {
     const double peer = benchtiming::BestSeconds(3, [&] {
         QProcess gs;
         gs.start("gs", {"-q", "-dNOPAUSE", "-dBATCH", "-dSAFER", "-sDEVICE=pdfwrite",
-                        QString::fromStdString("-sOutputFile=" + scratch + "gs.pdf"), QString::fromStdString(exported)});
+                        QString::fromStdString("-sOutputFile=" + scratch + "gs.pdf"),
+                        QString::fromStdString(exported)});
         gs.waitForFinished(-1);
     });
     std::printf("tiled print %.3f s, gs pdfwrite %.3f s\n", ours, peer);
@@ -179,8 +187,8 @@ int main(int argc, char** argv) {
     const double bitmapBytes = kPageWidth * 10 * kPageHeight * 10 * 3;
     const auto [bitmapSeconds, peak] = benchtiming::InChild([&] {
         CompositionResolution = 10;
-        CompositionBitmap = std::make_unique<QImage>(static_cast<int>(kPageWidth * 10),
-                                                     static_cast<int>(kPageHeight * 10), QImage::Format_RGB888);
+        CompositionBitmap = std::make_unique<QImage>(
+            static_cast<int>(kPageWidth * 10), static_cast<int>(kPageHeight * 10), QImage::Format_RGB888);
         CompositionBitmap->fill(Qt::white);
         printer.PrintTile(*CompositionBitmap, 0, 0, 1);
     });

@@ -84,7 +84,8 @@ double FactorOf(const std::string& subkey, const char* value) {
 } // namespace
 
 double MarginOf(const char* key) {
-    const std::string text = platform::GetPrivateProfileString("margins", key, "", BaseFolder + "margins.ini");
+    const std::string text =
+        platform::GetPrivateProfileString("margins", key, "", BaseFolder + "margins.ini");
     return NumberOf(text).value_or(0.0);
 }
 
@@ -265,8 +266,8 @@ std::string Tprint::PaperName() const {
         int longSide;
         const char* word;
     };
-    static constexpr Named kNames[] = {{210, 297, "A4 "},    {297, 420, "A3 "},     {420, 594, "A2 "},
-                                       {594, 841, "A1 "},    {841, 1188, "A0 "},    {216, 279, "Letter "},
+    static constexpr Named kNames[] = {{210, 297, "A4 "},   {297, 420, "A3 "},  {420, 594, "A2 "},
+                                       {594, 841, "A1 "},   {841, 1188, "A0 "}, {216, 279, "Letter "},
                                        {216, 356, "Legal "}};
     std::string name;
     for (const Named& paper : kNames)
@@ -360,7 +361,8 @@ void Tprint::ChooseCompositionPrinter() {
     int widest = 0;
     int bestCode = 0;
     std::vector<std::string> examined;
-    const std::optional<std::string> chosen = platform::ReadUserRegistryText(kPrintersKey, "composition printer");
+    const std::optional<std::string> chosen =
+        platform::ReadUserRegistryText(kPrintersKey, "composition printer");
     if (chosen && *chosen != kAutomatic && IsCompositionCandidate(*chosen)) {
         examined.push_back(*chosen);
     } else {
@@ -373,8 +375,9 @@ void Tprint::ChooseCompositionPrinter() {
         if (cached) {
             const size_t comma = cached->find(',');
             width = static_cast<int>(NumberOf(cached->substr(0, comma)).value_or(0));
-            code = comma == std::string::npos ? 0
-                                              : static_cast<int>(NumberOf(cached->substr(comma + 1)).value_or(0));
+            code = comma == std::string::npos
+                       ? 0
+                       : static_cast<int>(NumberOf(cached->substr(comma + 1)).value_or(0));
         } else {
             if (!WidestPaper(name, width, code))
                 width = code = 0;
@@ -413,7 +416,8 @@ void Tprint::SelectCompositionPrinter(const std::string& name) {
     if (CompositionPaper >= 0) {
         copy.paperCode = CompositionPaper;
         const std::vector<int> resolutions = Resolutions(name);
-        copy.printQuality = resolutions.empty() ? -4 : *std::max_element(resolutions.begin(), resolutions.end());
+        copy.printQuality =
+            resolutions.empty() ? -4 : *std::max_element(resolutions.begin(), resolutions.end());
         std::vector<platform::PaperEntry> papers;
         const platform::PaperEntry* listed = nullptr;
         if (CompositionPaper != platform::kUserPaperCode && Papers(name, papers))
@@ -523,7 +527,8 @@ void Tprint::LoadPrinterSettings() {
         return;
     // A record whose size is not the size stored with it is not taken.
     platform::PrinterSettings settings;
-    if (NumberOf(*size) == static_cast<double>(mode->size()) && platform::DecodePrinterSettings(*mode, settings))
+    if (NumberOf(*size) == static_cast<double>(mode->size()) &&
+        platform::DecodePrinterSettings(*mode, settings))
         m_settings[NameAtIndex()] = settings;
     StretchWidth = FactorOf(subkey, "stretch width");
     StretchHeight = FactorOf(subkey, "stretch height");

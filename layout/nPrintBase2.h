@@ -77,14 +77,16 @@ public:
     platform::PrinterSettings CurrentSettings() const;
 
     // Page printing. Each call prints whole documents titled "Kartolo".
-    bool PrintMetafileAt(const platform::EnhancedMetafile& metafile, double sizeFactor, double xMm, double yMm);
+    bool PrintMetafileAt(const platform::EnhancedMetafile& metafile, double sizeFactor, double xMm,
+                         double yMm);
     bool PrintMetafile(const platform::EnhancedMetafile& metafile);
     // Each copy its own document; nothing for a count of 0 or less (false).
     bool PrintMetafileFile(const std::string& file, int copies);
     bool PrintMetafileFiles(const std::vector<std::string>& files, int copies);
     // The composition bitmap at its size in millimetres; false without one.
     bool PrintCompositionBitmap();
-    void SheetsNeeded(const platform::EnhancedMetafile& metafile, double sizeFactor, int& columns, int& rows) const;
+    void SheetsNeeded(const platform::EnhancedMetafile& metafile, double sizeFactor, int& columns,
+                      int& rows) const;
     void TileRect(int column, int row, double sizeFactor, double& left, double& top, double& right,
                   double& bottom) const;
     bool PrintTile(const platform::EnhancedMetafile& metafile, int row, int column, double sizeFactor);
@@ -133,7 +135,8 @@ private:
     bool Papers(const std::string& name, std::vector<platform::PaperEntry>& papers) const;
     std::vector<int> Resolutions(const std::string& name) const;
     bool LargestExtent(const std::string& name, int& width, int& length) const;
-    bool Page(const std::string& name, const platform::PrinterSettings& settings, platform::PrinterPage& page) const;
+    bool Page(const std::string& name, const platform::PrinterSettings& settings,
+              platform::PrinterPage& page) const;
     // The widest paper of a printer as the cache keeps it: false when it could not be asked.
     bool WidestPaper(const std::string& name, int& width, int& code) const;
     bool MakeReference();

@@ -34,19 +34,21 @@ bool Tprint::PrintImage(const platform::EnhancedMetafile* metafile, const QImage
         platform::ActivePrintService().Begin(NameAtIndex(), CurrentSettings(), kPrintJobTitle);
     if (!document)
         return false;
-    const platform::CanvasRect rectangle{x - PhysicalOffsetX, y - PhysicalOffsetY, x - PhysicalOffsetX + width,
-                                         y - PhysicalOffsetY + height};
+    const platform::CanvasRect rectangle{x - PhysicalOffsetX, y - PhysicalOffsetY,
+                                         x - PhysicalOffsetX + width, y - PhysicalOffsetY + height};
     if (metafile != nullptr)
         platform::PlayMetafile(document->Canvas(), *metafile, rectangle);
     else
-        document->Canvas().StretchImage(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom, *bitmap);
+        document->Canvas().StretchImage(rectangle.left, rectangle.top, rectangle.right, rectangle.bottom,
+                                        *bitmap);
     return document->End();
 }
 
 bool Tprint::PrintMetafileAt(const platform::EnhancedMetafile& metafile, double sizeFactor, double xMm,
                              double yMm) {
     const int width = Round(metafile.HundredthMmWidth() / 100.0 * PixelsPerMM * WidthFactor() * sizeFactor);
-    const int height = Round(metafile.HundredthMmHeight() / 100.0 * PixelsPerMM * LengthFactor() * sizeFactor);
+    const int height =
+        Round(metafile.HundredthMmHeight() / 100.0 * PixelsPerMM * LengthFactor() * sizeFactor);
     return PrintImage(&metafile, nullptr, Round(xMm * PixelsPerMM), Round(yMm * PixelsPerMM), width, height);
 }
 
@@ -118,8 +120,8 @@ bool Tprint::PrintTile(const QImage& compositionBitmap, int row, int column, dou
                        compositionBitmap.height() / resolution, row, column, sizeFactor);
 }
 
-bool Tprint::PrintTileOf(const platform::EnhancedMetafile* metafile, const QImage* bitmap, double imageWidthMm,
-                         double imageHeightMm, int row, int column, double sizeFactor) {
+bool Tprint::PrintTileOf(const platform::EnhancedMetafile* metafile, const QImage* bitmap,
+                         double imageWidthMm, double imageHeightMm, int row, int column, double sizeFactor) {
     if (!PrintersAvailable)
         return false;
     const double offsetX = MarginOf("offset x");

@@ -49,7 +49,9 @@ protected:
         QPainter painter(this);
         m_dialog->PaintPreview(painter);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override { m_dialog->PreviewClick(event->position().toPoint()); }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        m_dialog->PreviewClick(event->position().toPoint());
+    }
 
 private:
     TPrnDlg* m_dialog;
@@ -103,8 +105,8 @@ int PrintSheets(Tprint& printer, const platform::EnhancedMetafile& metafile, int
         return printed;
     }
     for (int copy = 0; copy < copies; ++copy) {
-        const bool done =
-            bitmap != nullptr ? printer.PrintCompositionBitmap() : printer.PrintMetafileAt(metafile, sizeFactor, 0, 0);
+        const bool done = bitmap != nullptr ? printer.PrintCompositionBitmap()
+                                            : printer.PrintMetafileAt(metafile, sizeFactor, 0, 0);
         done ? ++printed : failed = true;
     }
     return printed;
@@ -292,10 +294,10 @@ void TPrnDlg::SheetDetails() {
     Printer().RefreshPrinter();
     // The count shown is the one for the factor now in force.
     RecomputeSheets();
-    Details->setPlainText(QString::fromStdString(
-        "Image: " + PaperSizeTextWithUnit(m_pageWidth * m_factor) + " x " +
-        PaperSizeTextWithUnit(m_pageHeight * m_factor) + "\nSheets of paper required: " +
-        std::to_string(m_columns) + " x " + std::to_string(m_rows)));
+    Details->setPlainText(QString::fromStdString("Image: " + PaperSizeTextWithUnit(m_pageWidth * m_factor) +
+                                                 " x " + PaperSizeTextWithUnit(m_pageHeight * m_factor) +
+                                                 "\nSheets of paper required: " + std::to_string(m_columns) +
+                                                 " x " + std::to_string(m_rows)));
     m_mmPerPixel = Preview->width() > 0 ? m_pageWidth / Preview->width() : 1;
     const bool several = m_columns * m_rows > 1;
     SelectAllBut->setEnabled(several);
@@ -401,7 +403,8 @@ void TPrnDlg::PaintPreview(QPainter& painter) {
 void TPrnDlg::PrintButtonClick() {
     const int copies = WholeNumber(Copies->text()).value_or(0);
     bool failed = false;
-    const int printed = PrintSheets(Printer(), m_meta, m_columns, m_rows, m_selection, m_factor, copies, failed);
+    const int printed =
+        PrintSheets(Printer(), m_meta, m_columns, m_rows, m_selection, m_factor, copies, failed);
     if (failed) {
         done(QDialog::Rejected);
         return;
@@ -433,7 +436,8 @@ void TPrnDlg::PrnToRasterClick() {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     if (!CompositionBitmap->convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP") ||
-        !platform::ReplaceFileContent(target, std::string(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        !platform::ReplaceFileContent(target,
+                                      std::string(bytes.constData(), static_cast<size_t>(bytes.size())))) {
         TellUser(target + ": the bitmap could not be written");
         return;
     }

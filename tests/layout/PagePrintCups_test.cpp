@@ -70,7 +70,8 @@ protected:
         for (const char* tool : {"pdfinfo", "pdftoppm", "lpadmin", "lpstat"})
             if (QStandardPaths::findExecutable(tool).isEmpty())
                 GTEST_SKIP() << tool << " is missing: no cups-pdf queue can be made";
-        if (!QFileInfo::exists("/usr/sbin/cupsd") || !QFileInfo::exists(kPdfDriver) || !QFileInfo::exists(kPdfBackend))
+        if (!QFileInfo::exists("/usr/sbin/cupsd") || !QFileInfo::exists(kPdfDriver) ||
+            !QFileInfo::exists(kPdfBackend))
             GTEST_SKIP() << "no cups-pdf queue available (cups and printer-driver-cups-pdf are needed)";
         const std::string root = m_folder.path() + "cups";
         for (const char* sub : {"", "/spool", "/cache", "/state", "/log", "/tmp"})
@@ -85,7 +86,8 @@ protected:
         std::ofstream(root + "/cups-files.conf")
             << "ServerRoot " << root << "\nRequestRoot " << root << "/spool\nCacheDir " << root
             << "/cache\nStateDir " << root << "/state\nTempDir " << root << "/tmp\nErrorLog " << root
-            << "/log/error_log\nAccessLog " << root << "/log/access_log\nPageLog " << root << "/log/page_log\n";
+            << "/log/error_log\nAccessLog " << root << "/log/access_log\nPageLog " << root
+            << "/log/page_log\n";
         m_scheduler.start("/usr/sbin/cupsd", {"-f", "-c", QString::fromStdString(root + "/cupsd.conf"), "-s",
                                               QString::fromStdString(root + "/cups-files.conf")});
         if (!m_scheduler.waitForStarted(5000))
@@ -93,8 +95,8 @@ protected:
         m_environment.set("CUPS_SERVER", m_socket);
         for (int tries = 0; tries < 50 && !QFileInfo::exists(QString::fromStdString(m_socket)); ++tries)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const QString added =
-            Output("lpadmin", {"-p", "ktpdf", "-E", "-v", "cups-pdf:/", "-P", kPdfDriver, "-o", "PageSize=A4"});
+        const QString added = Output(
+            "lpadmin", {"-p", "ktpdf", "-E", "-v", "cups-pdf:/", "-P", kPdfDriver, "-o", "PageSize=A4"});
         if (!Output("lpstat", {"-p", "ktpdf"}).contains("ktpdf"))
             GTEST_SKIP() << "no cups-pdf queue could be made: " << added.toStdString();
         m_pdfFolder = PdfFolder();
@@ -116,7 +118,8 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (size == 0 || QFileInfo(file).size() != size)
                     continue;
-                const QString kept = QString::fromStdString(m_folder.file("job" + std::to_string(++m_jobs) + ".pdf"));
+                const QString kept =
+                    QString::fromStdString(m_folder.file("job" + std::to_string(++m_jobs) + ".pdf"));
                 QFile::copy(file, kept);
                 QFile::remove(file);
                 return kept;

@@ -78,7 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // Against the printable width (206 mm) 500 mm need three, not the two the
                       // page width would give.
                       SheetCase{"RecomputedOnThePrintableWidth", 415, 100, 1, 0, 3, 1},
-                      SheetCase{"DoubleSizeA4", 210, 297, 2, 0, 3, 3}, SheetCase{"HalfSizeA3", 297, 420, 0.5, 0, 1, 1},
+                      SheetCase{"DoubleSizeA4", 210, 297, 2, 0, 3, 3},
+                      SheetCase{"HalfSizeA3", 297, 420, 0.5, 0, 1, 1},
                       // Margins are taken off the content: a page 10 mm too wide fits.
                       SheetCase{"MarginsShrinkTheContent", 220, 100, 1, 5, 2, 1}),
     [](const ::testing::TestParamInfo<SheetCase>& info) { return std::string(info.param.label); });
@@ -109,10 +110,10 @@ TEST_F(PagePrinting, TiledSheetsShowTheirPartOfThePageAndCutLinesOnlyInside) {
 
     const QImage& first = Sheet(0);
     ASSERT_EQ(first.width(), 2100);
-    EXPECT_GT(GreyInColumn(first, 2080), 500);  // right: inner left 2 + printable 206 mm
-    EXPECT_GT(GreyInRow(first, 2950), 500);     // bottom: 2 + 293 mm
-    EXPECT_EQ(GreyInColumn(first, 20), 0);      // no left line
-    EXPECT_EQ(GreyInRow(first, 20), 0);         // no top line
+    EXPECT_GT(GreyInColumn(first, 2080), 500); // right: inner left 2 + printable 206 mm
+    EXPECT_GT(GreyInRow(first, 2950), 500);    // bottom: 2 + 293 mm
+    EXPECT_EQ(GreyInColumn(first, 20), 0);     // no left line
+    EXPECT_EQ(GreyInRow(first, 20), 0);        // no top line
     EXPECT_EQ(first.pixelColor(1000, 1000), kBlack);
 
     const QImage& last = Sheet(1);
@@ -252,10 +253,10 @@ TEST_F(PdfPrinting, TilesArePagesOfThePaperWithTheCutLineWhereItBelongs) {
         EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
     }
     const QString prefix = QString::fromStdString(m_folder.file("sheet"));
-    Output(Tool("pdftoppm"), {"-r", "100", "-png", "-singlefile", QString::fromStdString(service.documents[0].pdfFile),
-                           prefix + "1"});
-    Output(Tool("pdftoppm"), {"-r", "100", "-png", "-singlefile", QString::fromStdString(service.documents[1].pdfFile),
-                           prefix + "2"});
+    Output(Tool("pdftoppm"), {"-r", "100", "-png", "-singlefile",
+                              QString::fromStdString(service.documents[0].pdfFile), prefix + "1"});
+    Output(Tool("pdftoppm"), {"-r", "100", "-png", "-singlefile",
+                              QString::fromStdString(service.documents[1].pdfFile), prefix + "2"});
     const QImage first(prefix + "1.png");
     const QImage last(prefix + "2.png");
     ASSERT_FALSE(first.isNull());

@@ -116,7 +116,8 @@ class StoredStretch : public printtest::PrintTest, public ::testing::WithParamIn
 TEST_P(StoredStretch, FactorsFurtherThanThreePerCentFromOneAreReset) {
     const StretchCase& c = GetParam();
     const std::string subkey = std::string(kPrintersKey) + "\\laser";
-    platform::WriteUserRegistryText(subkey, "size", std::to_string(std::string("9,2100,2970,1,600,0").size()));
+    platform::WriteUserRegistryText(subkey, "size",
+                                    std::to_string(std::string("9,2100,2970,1,600,0").size()));
     platform::WriteUserRegistryText(subkey, "dm", "9,2100,2970,1,600,0");
     if (c.stored != nullptr) {
         platform::WriteUserRegistryText(subkey, "stretch width", c.stored);
@@ -128,14 +129,12 @@ TEST_P(StoredStretch, FactorsFurtherThanThreePerCentFromOneAreReset) {
     EXPECT_DOUBLE_EQ(manager.StretchHeight, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Factors, StoredStretch,
-                         ::testing::Values(StretchCase{"Missing", nullptr, 1.0}, StretchCase{"Up", "1.029", 1.029},
-                                           StretchCase{"Down", "0.971", 0.971}, StretchCase{"TooFarUp", "1.04", 1.0},
-                                           StretchCase{"TooFarDown", "0.96", 1.0},
-                                           StretchCase{"NotANumber", "wide", 1.0}),
-                         [](const ::testing::TestParamInfo<StretchCase>& info) {
-                             return std::string(info.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Factors, StoredStretch,
+    ::testing::Values(StretchCase{"Missing", nullptr, 1.0}, StretchCase{"Up", "1.029", 1.029},
+                      StretchCase{"Down", "0.971", 0.971}, StretchCase{"TooFarUp", "1.04", 1.0},
+                      StretchCase{"TooFarDown", "0.96", 1.0}, StretchCase{"NotANumber", "wide", 1.0}),
+    [](const ::testing::TestParamInfo<StretchCase>& info) { return std::string(info.param.label); });
 
 struct ComposeCase {
     const char* label;
@@ -158,13 +157,15 @@ TEST_P(ComposeFile, FirstLineSetsTheCompositionResolution) {
     EXPECT_DOUBLE_EQ(CompositionResolution, c.resolution);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lines, ComposeFile,
-    ::testing::Values(ComposeCase{"TwentyFive", "25\n", 25}, ComposeCase{"Zero", "0\n", 10},
-                      ComposeCase{"FiftyOne", "51", 10}, ComposeCase{"Word", "abc\n", 10},
-                      ComposeCase{"Fraction", "12.5\n", 10}, ComposeCase{"Empty", "", 10},
-                      ComposeCase{"Missing", nullptr, 0}),
-    [](const ::testing::TestParamInfo<ComposeCase>& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Lines, ComposeFile,
+                         ::testing::Values(ComposeCase{"TwentyFive", "25\n", 25},
+                                           ComposeCase{"Zero", "0\n", 10}, ComposeCase{"FiftyOne", "51", 10},
+                                           ComposeCase{"Word", "abc\n", 10},
+                                           ComposeCase{"Fraction", "12.5\n", 10},
+                                           ComposeCase{"Empty", "", 10}, ComposeCase{"Missing", nullptr, 0}),
+                         [](const ::testing::TestParamInfo<ComposeCase>& info) {
+                             return std::string(info.param.label);
+                         });
 
 FakePrinter Plotter(const std::string& name, int widestWidth, int code = 99) {
     FakePrinter printer = A4Printer(name, 300);

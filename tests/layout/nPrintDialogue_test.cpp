@@ -52,7 +52,8 @@ class PrintDialogue : public printtest::PrintTest {
 protected:
     void SetUp() override {
         PrintTest::SetUp();
-        m_service = std::make_unique<FakePrintService>(std::vector{A4Printer("laser", 254), A4Printer("inkjet", 300)});
+        m_service = std::make_unique<FakePrintService>(
+            std::vector{A4Printer("laser", 254), A4Printer("inkjet", 300)});
         CreatePrintManager();
     }
     void TearDown() override {
@@ -66,8 +67,8 @@ protected:
         return file;
     }
     int LeftCutLine(size_t document) const {
-        return testsupport::CountColour(m_service->documents.at(document).image, QColor(128, 128, 128), 20, 0, 20,
-                                        2969);
+        return testsupport::CountColour(m_service->documents.at(document).image, QColor(128, 128, 128), 20, 0,
+                                        20, 2969);
     }
     std::unique_ptr<FakePrintService> m_service;
 };
@@ -129,7 +130,8 @@ TEST_F(PrintDialogue, TheSelectionStaysWhileTheSheetCountStays) {
     EXPECT_EQ(dialog.Columns() * dialog.Rows(), 4);
     EXPECT_EQ(dialog.Selection(), std::vector<bool>(4, false));
     dialog.Multiplier->setCurrentText("300");
-    EXPECT_EQ(dialog.Selection(), std::vector<bool>(static_cast<size_t>(dialog.Columns() * dialog.Rows()), true));
+    EXPECT_EQ(dialog.Selection(),
+              std::vector<bool>(static_cast<size_t>(dialog.Columns() * dialog.Rows()), true));
 }
 
 TEST_F(PrintDialogue, CopiesPrintEachSheetInTurnAsItsOwnDocuments) {
@@ -145,7 +147,8 @@ TEST_F(PrintDialogue, CopiesPrintEachSheetInTurnAsItsOwnDocuments) {
     EXPECT_FALSE(failed);
     ASSERT_EQ(m_service->documents.size(), 6u);
     for (size_t k = 0; k < 6; ++k) {
-        const int top = testsupport::CountColour(m_service->documents[k].image, QColor(128, 128, 128), 0, 20, 2099, 20);
+        const int top =
+            testsupport::CountColour(m_service->documents[k].image, QColor(128, 128, 128), 0, 20, 2099, 20);
         EXPECT_EQ(top > 300, k >= 3) << k;
         EXPECT_GT(LeftCutLine(k), 300) << k;
     }
@@ -166,13 +169,15 @@ TEST_F(PrintDialogue, NoCopiesPrintNothingAndTheDialogueStaysOpen) {
 TEST_F(PrintDialogue, APrinterFailureIsNotAnsweredAsPrinted) {
     m_service->printers[0].failsToPrint = true;
     const std::string file = PageFile(200, 280);
-    testsupport::WhenModalShows([](QWidget* modal) { modal->findChild<QPushButton*>("PrintButton")->click(); });
+    testsupport::WhenModalShows(
+        [](QWidget* modal) { modal->findChild<QPushButton*>("PrintButton")->click(); });
     EXPECT_FALSE(ShowPrintDialogue(file));
 }
 
 TEST_F(PrintDialogue, ThePrintButtonOfTheShownDialoguePrintsThePage) {
     const std::string file = PageFile(200, 280);
-    testsupport::WhenModalShows([](QWidget* modal) { modal->findChild<QPushButton*>("PrintButton")->click(); });
+    testsupport::WhenModalShows(
+        [](QWidget* modal) { modal->findChild<QPushButton*>("PrintButton")->click(); });
     EXPECT_TRUE(ShowPrintDialogue(file));
     ASSERT_EQ(m_service->documents.size(), 1u);
     EXPECT_EQ(m_service->documents[0].printer, "laser");
@@ -267,7 +272,8 @@ TEST_F(PrintDialogue, LooksAsItDid) {
     dialog.SelectAll(true);
     QImage picture(dialog.size(), QImage::Format_RGB32);
     dialog.render(&picture);
-    EXPECT_EQ(testsupport::GoldenMismatch(picture, std::string(KTX_LAYOUT_TEST_DATA) + "/print_dialogue.png"), "");
+    EXPECT_EQ(testsupport::GoldenMismatch(picture, std::string(KTX_LAYOUT_TEST_DATA) + "/print_dialogue.png"),
+              "");
 }
 
 } // namespace

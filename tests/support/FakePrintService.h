@@ -141,7 +141,8 @@ public:
         std::unique_ptr<platform::PainterCanvas> m_canvas;
     };
 
-    std::unique_ptr<platform::PrintDocument> Begin(const std::string& name, const platform::PrinterSettings& settings,
+    std::unique_ptr<platform::PrintDocument> Begin(const std::string& name,
+                                                   const platform::PrinterSettings& settings,
                                                    const std::string& title) override {
         const FakePrinter* printer = Find(name);
         if (printer == nullptr || printer->failsToPrint)
