@@ -103,7 +103,9 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                                            state.stepMessages);
                          return true;
                      }});
-    steps.push_back({"7", "", StartExit::GoOn, nullptr, [&state] {
+    steps.push_back({"7", "Install: printer initialization failed", StartExit::EndAtOnce,
+                     [] { return Message("step 7"); },
+                     [&state] {
                          PrintDiagnostics = state.stepMessages;
                          CreatePrintManager();
                          return true;
@@ -228,8 +230,10 @@ int RunProgram(int argc, char** argv) {
     const TstartResult result = RunStartSteps(ProgramStartSteps(state, window), state.stepMessages);
     if (result.exit == StartExit::HandedOver)
         return 0;
-    if (result.exit == StartExit::EndAtOnce)
+    if (result.exit == StartExit::EndAtOnce) {
+        FreePrintManager();
         return 1;
+    }
     if (result.exit == StartExit::CloseDownPath) {
         CloseDown(window, true);
         return 1;
