@@ -7,7 +7,9 @@
 #include "base/bbase.h"
 #include "base/nUtils.h"
 #include "layout/PaperSize.h"
+#include "layout/nPrintBase2.h"
 #include "platform/PrinterList.h"
+#include "platform/Profile.h"
 #include "render/nChart.h"
 #include "render/nScript.h"
 
@@ -109,6 +111,34 @@ int GetPrinters(TactionStep& step) {
     return kActionDone;
 }
 
+// The metafile of the step printed once on the current printer.
+int PrintSource(TactionStep& step, const char* title) {
+    if (step.source == "none" || !FileIsThere(step.source)) {
+        step.failure = std::string(title) + ": the metafile " + step.namedSource + " does not exist";
+        return kActionFailed;
+    }
+    if (!ThePrintManager().PrintMetafileFile(step.source, 1)) {
+        step.failure = std::string(title) + ": " + step.namedSource + " could not be printed";
+        return kActionUnknown;
+    }
+    return kActionDone;
+}
+
+int PrintDialogue(TactionStep& step) {
+    return PrintSource(step, "Print dialogue");
+}
+
+int PrintMetafile(TactionStep& step) {
+    std::string printer = step.Straight("printer");
+    if (printer == "none")
+        printer = CurrentPrinterName();
+    if (!platform::WritePrivateProfileString("Default", "printer", printer, ConfigFolder + "printer.ini")) {
+        step.failure = "Print: " + ConfigFolder + "printer.ini cannot be written";
+        return kActionFailed;
+    }
+    return PrintSource(step, "Print");
+}
+
 constexpr TactionEntry kPrintActions[] = {
     {.code = 2110,
      .title = "Generate symbol",
@@ -131,6 +161,8 @@ constexpr TactionEntry kPrintActions[] = {
      .run = GetPaperSize},
     {.code = 2220, .title = "Get current printer", .updated = "24/3/2001", .run = GetCurrentPrinter},
     {.code = 2221, .title = "Get printers", .updated = "24/3/2001", .run = GetPrinters},
+    {.code = 2230, .title = "Print dialogue", .updated = "24/3/2001", .run = PrintDialogue},
+    {.code = 2231, .title = "Print", .updated = "24/3/2001", .run = PrintMetafile},
 };
 
 } // namespace

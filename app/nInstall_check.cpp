@@ -12,6 +12,7 @@
 #include "base/nDefault.h"
 #include "base/nFileUtils.h"
 #include "base/npWait.h"
+#include "layout/nPrintBase2.h"
 #include "platform/FileLocks.h"
 #include "platform/FileSystem.h"
 #include "platform/PrivateFiles.h"
@@ -230,6 +231,10 @@ void CheckInstallation(std::string& mainIni, std::string& parameter, const std::
     step("step 6e");
     UnpackProgramArchives(readOnly);
     step("step 6f");
+    if (FileIsThere(BaseFolder + "ZOveva.PCD")) {
+        PrintDiagnostics = showStepMessages;
+        InstallCompositionPrinter();
+    }
     step("step 6g");
     step("step 6h");
     step("step 6i");

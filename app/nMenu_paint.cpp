@@ -3,7 +3,9 @@
 #include "app/nMenu.h"
 #include "app/nMenu_parts.h"
 
+#include "base/nUnits.h"
 #include "base/nUtils.h"
+#include "layout/nPrintBase2.h"
 #include "platform/Canvas.h"
 #include "platform/CanvasFont.h"
 #include "platform/Screen.h"
@@ -46,9 +48,18 @@ TMenuFont MenuFontOf(const QAction* item) {
 }
 
 QString CaptionOf(const QAction* item) {
-    // The paper size of the current printer belongs in front of the "|" of Tag -26 items; the
-    // printer list that knows it is not part of the program yet, so the caption stays as it is.
-    return item->isSeparator() ? QStringLiteral("-") : item->text();
+    if (item->isSeparator())
+        return QStringLiteral("-");
+    QString caption = item->text();
+    // Tag -26 items name the current printer's paper size, in brackets in front of the "|".
+    const Tprint* printer = PrintManager();
+    if (MenuTag(item) == -26 && printer != nullptr) {
+        const QString size = QString::fromStdString("[" + PaperSizeText(printer->PageWidth) + " x " +
+                                                    PaperSizeTextWithUnit(printer->PageHeight) + "]");
+        const int bar = caption.indexOf(QLatin1Char('|'));
+        caption.insert(bar < 0 ? caption.size() : bar, size);
+    }
+    return caption;
 }
 
 std::string LowerHint(const QAction* item) {

@@ -13,6 +13,7 @@
 #include "base/nOS.h"
 #include "base/nUtils.h"
 #include "data/nDatabase.h"
+#include "layout/nPrintBase2.h"
 #include "links/nAccessServer.h"
 #include "platform/DeadRunLeftovers.h"
 #include "platform/FileSystem.h"
@@ -66,9 +67,12 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                          // Forms are compared in lower case; the text itself keeps its case, as
                          // file names on this system depend on it.
                          SetStartedWithParameters(!state.parameter.empty());
-                         // The printer list that this form clears comes with its own unit.
-                         if (LowerText(state.parameter) == "clearprinters")
+                         // Every stored printer setting is forgotten and rebuilt by the
+                         // printer manager.
+                         if (LowerText(state.parameter) == "clearprinters") {
+                             ClearStoredPrinters();
                              state.parameter.clear();
+                         }
                          return true;
                      }});
     steps.push_back({"3", "", StartExit::CloseDownPath, [] { return Message("step 3"); },
@@ -97,6 +101,13 @@ std::vector<TstartStep> ProgramStartSteps(TstartState& state, TKartolo*& window)
                      [&state] {
                          CheckInstallation(state.mainIni, state.parameter, state.programFile,
                                            state.stepMessages);
+                         return true;
+                     }});
+    steps.push_back({"7", "Install: printer initialization failed", StartExit::EndAtOnce,
+                     [] { return Message("step 7"); },
+                     [&state] {
+                         PrintDiagnostics = state.stepMessages;
+                         CreatePrintManager();
                          return true;
                      }});
     steps.push_back({"8", "Install: Get instance failed", StartExit::EndAtOnce,
@@ -192,6 +203,7 @@ void CloseDown(TKartolo*& window, bool pathOnly) {
             // The scripts' databases close while the program's libraries are all still there.
             CloseAllDatabases();
             StopAccessServer();
+            FreePrintManager();
             TraceMessage("close down 6.1");
             TraceMessage("close down 7");
         } catch (...) {
@@ -218,8 +230,10 @@ int RunProgram(int argc, char** argv) {
     const TstartResult result = RunStartSteps(ProgramStartSteps(state, window), state.stepMessages);
     if (result.exit == StartExit::HandedOver)
         return 0;
-    if (result.exit == StartExit::EndAtOnce)
+    if (result.exit == StartExit::EndAtOnce) {
+        FreePrintManager();
         return 1;
+    }
     if (result.exit == StartExit::CloseDownPath) {
         CloseDown(window, true);
         return 1;

@@ -27,6 +27,13 @@ std::string SectionOf(const std::string& keyPath) {
     return section.empty() ? kRootSection : section;
 }
 
+std::string LowerAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
 } // namespace
 
 std::string UserRegistryFile() {
@@ -86,6 +93,24 @@ bool DeleteUserRegistryValue(const std::string& keyPath, const std::string& valu
         return true;
     return DeleteProfileKey(UserRegistryFile(), SectionOf(keyPath), valueName) &&
            !ReadUserRegistryText(keyPath, valueName);
+}
+
+bool DeleteUserRegistryKey(const std::string& keyPath) {
+    const std::string file = UserRegistryFile();
+    const std::string section = SectionOf(keyPath);
+    if (section == kRootSection)
+        return false;
+    const std::string lowerKey = LowerAscii(section);
+    bool removed = true;
+    for (const std::string& name : GetPrivateProfileSectionNames(file)) {
+        const std::string lower = LowerAscii(name);
+        const bool under = lower == lowerKey ||
+                           (lower.size() > lowerKey.size() && lower.compare(0, lowerKey.size(), lowerKey) == 0 &&
+                            lower[lowerKey.size()] == '\\');
+        if (under && !DeleteProfileSection(file, name))
+            removed = false;
+    }
+    return removed;
 }
 
 bool MachineRegistryKeyExists(const std::string& keyPath) {

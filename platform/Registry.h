@@ -27,6 +27,8 @@ bool WriteUserRegistryText(const std::string& keyPath, const std::string& valueN
 std::optional<std::string> ReadUserRegistryText(const std::string& keyPath, const std::string& valueName);
 // Removes the value from the user's key; true when it is not there afterwards.
 bool DeleteUserRegistryValue(const std::string& keyPath, const std::string& valueName);
+// Removes the user's key with all its subkeys; true when none of them is there afterwards.
+bool DeleteUserRegistryKey(const std::string& keyPath);
 
 bool MachineRegistryKeyExists(const std::string& keyPath);
 std::optional<std::string> ReadMachineRegistryText(const std::string& keyPath, const std::string& valueName);

@@ -12,6 +12,7 @@
 #include "base/nLanguage.h"
 #include "base/nOS.h"
 #include "base/nUnits.h"
+#include "layout/nPrintBase2.h"
 #include "platform/PrinterList.h"
 #include "platform/Profile.h"
 #include "styles/nEmf.h"
@@ -129,7 +130,14 @@ void ListSheetSizes(TTaggedList& list, bool withExtras) {
         list.push_back({"custom", SheetSizeTag(customWidth, customHeight)});
         double paperWidth = 0;
         double paperHeight = 0;
-        const bool known = platform::CurrentPrinterPaperSize(paperWidth, paperHeight);
+        // The printer manager's page (its default A4 page without a printer); without the
+        // manager, what the print service reports.
+        const Tprint* printer = PrintManager();
+        if (printer != nullptr) {
+            paperWidth = printer->PageWidth;
+            paperHeight = printer->PageHeight;
+        }
+        const bool known = printer != nullptr || platform::CurrentPrinterPaperSize(paperWidth, paperHeight);
         list.push_back({"Current printer paper", known ? SheetSizeTag(paperWidth, paperHeight) : 0});
     }
     const int64_t count = FieldInteger(platform::GetPrivateProfileString("Sheets", "sheets", "", config));

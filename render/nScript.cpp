@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
 
+#include "layout/nPrintBase2.h"
+
 #include "base/ProcessRequest.h"
 #include "base/aError.h"
 #include "base/bPolyIni.h"
@@ -289,7 +291,6 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
         const double centreX = (x1 + x2) / 2;
         const double centreY = (y1 + y2) / 2;
         const double metresPerPixel = (x2 - x1) / width;
-        const double scale = metresPerPixel * pixelsPerMM * 1000;
         const platform::CanvasRect rect{0, 0, width, height};
         step = "c";
         std::unique_ptr<Tmeta> page = Tmeta::CreateForPrinter();
@@ -297,20 +298,50 @@ void GeoToEMF(const std::string& projectFile, const std::string& emfFile, int wi
         page->Height = height / 10.0;
         page->Scale = 10;
         page->MappingKind = 1;
-        platform::DeviceContext& canvas = page->PageCanvas();
+        platform::DeviceContext* canvas = &page->PageCanvas();
         step = "d";
+        // With composition printing on, the page is drawn into the composition bitmap at its
+        // resolution and the metafile is left blank at the page's size.
+        std::unique_ptr<platform::PainterCanvas> bitmapCanvas;
+        platform::CanvasRect target = rect;
+        double targetPixelsPerMM = pixelsPerMM;
+        if (CompositionResolution > 0) {
+            const double resolution = CompositionResolution;
+            const int bitmapWidth = Rounded(page->Width * resolution);
+            const int bitmapHeight = Rounded(page->Height * resolution);
+            CompositionBitmap = std::make_unique<QImage>(std::max(bitmapWidth, 1), std::max(bitmapHeight, 1),
+                                                         QImage::Format_RGB888);
+            if (CompositionBitmap->isNull()) {
+                FreeCompositionBitmaps();
+                ShowError("Insuffiient memory to create the print bitmap");
+            } else {
+                CompositionBitmap->fill(Qt::white);
+                bitmapCanvas = std::make_unique<platform::PainterCanvas>(CompositionBitmap.get());
+                canvas = bitmapCanvas.get();
+                target = platform::CanvasRect{0, 0, CompositionBitmap->width(), CompositionBitmap->height()};
+                targetPixelsPerMM = resolution;
+            }
+        } else {
+            FreeCompositionBitmaps();
+        }
+        // The same ground on the bitmap's pixels as on the metafile's.
+        const double targetScale = metresPerPixel * width / target.Width() * targetPixelsPerMM * 1000;
         step = "e";
         PaintNoLabels = !withLabels;
         if (ProjectKind(projectFile) == kPageProject) {
-            DrawProject(canvas, projectFile, rect, centreX, centreY, scale, pixelsPerMM, 0, 1, false, "",
-                        nullptr);
+            DrawProject(*canvas, projectFile, target, centreX, centreY, targetScale, targetPixelsPerMM, 0, 1, false,
+                        "", nullptr);
             step = "e1";
         } else {
-            DrawProject(canvas, projectFile, rect, centreX, centreY, scale, pixelsPerMM, 0, 0, false, "",
-                        nullptr);
+            DrawProject(*canvas, projectFile, target, centreX, centreY, targetScale, targetPixelsPerMM, 0, 0, false,
+                        "", nullptr);
             step = "e2";
         }
         step = "f";
+        if (bitmapCanvas) {
+            bitmapCanvas.reset();
+            MakeCompositionPreview();
+        }
         step = "g";
         page->EndPage();
         step = "g1";

@@ -2,6 +2,7 @@
 #include "styles/nMeta.h"
 
 #include "base/bbase.h"
+#include "layout/nPrintBase2.h"
 #include "platform/FileSystem.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/PrinterList.h"
@@ -57,13 +58,19 @@ platform::MetafileCanvas& Tmeta::PageCanvas() {
     m_metafile->SetHundredthMmHeight(hundredthMmHeight);
 
     m_lastError.clear();
+    platform::DeviceCapabilities reference = platform::ScreenCapabilities();
     if (!m_screenReference) {
-        if (!platform::HasCurrentPrinter())
+        // The composition printer's reference device, in the page's orientation.
+        Tprint* printer = PrintManager();
+        const std::optional<platform::DeviceCapabilities> composition =
+            printer != nullptr ? printer->ReferenceDC(Width > Height) : std::nullopt;
+        if (composition)
+            reference = *composition;
+        else if (!platform::HasCurrentPrinter())
             m_lastError = "No printer drivers available";
         else
             m_lastError = "Printer not loaded";
     }
-    const platform::DeviceCapabilities reference = platform::ScreenCapabilities();
 
     const double pixelsPerInch = reference.logicalDpiY;
     m_metafile->SetPixelWidth(Round(hundredthMmWidth * pixelsPerInch / 2540));

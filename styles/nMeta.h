@@ -19,8 +19,9 @@
 // Typical use: make one, set `Scale`, `Width`, `Height` and `MappingKind`, draw on `PageCanvas`
 // in logical units, then `SavePage` or `EndPage` and use the metafile.
 //
-// A printer can only serve as reference device through the printer manager, which is not there:
-// a page for the printer is recorded against the screen, and `LastError` says why.
+// A page for the printer is recorded against the composition printer's reference device of the
+// printer manager (10 units per millimetre); without the manager, or when its reference fails,
+// against the screen, and `LastError` says why.
 // The recorder's pixels per millimetre: when above 0 it replaces the pixels per millimetre that
 // object painters are given (10 records in tenths of a millimetre).
 extern double MetafilePixelsPerMMOverride;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "styles/nStyPrint.h"
 
+#include "layout/nPrintBase2.h"
+
 #include "base/NumberFormat.h"
 #include "base/OwnerDrawItems.h"
 #include "base/bbase_drawing.h"
@@ -171,9 +173,16 @@ TStyPrint::TStyPrint(QWidget* owner, const std::string& path, const std::string&
     : QWidget(owner), m_panel(path) {
     CaptionLabel = new QLabel(QStringLiteral("Caption"), this);
     CaptionEdit = new QLineEdit(QString::fromStdString(caption), this);
-    // The pages go to the printer manager, which this program does not have yet: without it
-    // there is no printer to name and nothing is printed.
     PrinterLine = new QLabel(QStringLiteral("Printer: none"), this);
+    if (Tprint* printer = PrintManager()) {
+        m_wasLandscape = printer->Landscape;
+        m_switchedPrinter = true;
+        printer->SetOrientation(false);
+        m_panel.pageWidth = printer->PageWidth;
+        m_panel.SetPageSize(printer->PageHeight);
+        PrinterLine->setText(
+            QString::fromStdString("Printer: " + printer->CurrentPrinterName + "  " + printer->PaperNameText));
+    }
     StartLabel = new QLabel(QStringLiteral("Start style"), this);
     StartEdit = new QLineEdit(QString::number(m_panel.First()), this);
     FinishLabel = new QLabel(QStringLiteral("Finish style"), this);
@@ -186,6 +195,11 @@ TStyPrint::TStyPrint(QWidget* owner, const std::string& path, const std::string&
     QObject::connect(FinishEdit, &QLineEdit::textEdited, this, [this] { FinishChange(); });
     Refresh();
     resize(340, 180);
+}
+
+TStyPrint::~TStyPrint() {
+    if (Tprint* printer = PrintManager(); printer != nullptr && m_switchedPrinter && m_wasLandscape)
+        printer->SetOrientation(true);
 }
 
 void TStyPrint::resizeEvent(QResizeEvent*) {
@@ -231,8 +245,11 @@ void PrintStyleSet(const std::string& path, const std::string& caption) {
     dialog.setWindowTitle(QStringLiteral("Print style set"));
     auto* frame = new TStyPrint(&dialog, path, caption.empty() ? path : caption);
     dialog.PlaceFrame(frame);
-    // No printer manager, no printing: OK stays unavailable rather than answer as if it had
-    // printed.
-    dialog.OKBut->setEnabled(false);
-    dialog.exec();
+    // Without a printer nothing can be printed: OK stays unavailable rather than answer as if
+    // it had printed.
+    Tprint* printer = PrintManager();
+    dialog.OKBut->setEnabled(printer != nullptr && printer->PrintersAvailable);
+    if (dialog.exec() != QDialog::Accepted || printer == nullptr)
+        return;
+    PrintStylePages(frame->Panel(), [printer](Temf& page) { printer->PrintMetafile(page.Metafile()); });
 }

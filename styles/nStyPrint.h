@@ -71,7 +71,10 @@ int PrintStylePages(TStylePanel& panel, const TstylePageSink& sink);
 // they give.
 class TStyPrint : public QWidget {
 public:
+    // With the printer manager, the printer is switched to portrait while the frame lives and
+    // the pages take its page size.
     TStyPrint(QWidget* owner, const std::string& path, const std::string& caption);
+    ~TStyPrint() override;
 
     void CaptionChange();
     void StartChange();
@@ -94,6 +97,8 @@ protected:
 
 private:
     TStylePanel m_panel;
+    bool m_switchedPrinter = false;
+    bool m_wasLandscape = false;
 };
 
 // The "Print style set" dialog on the set; the caption box starts with the caption, or the path

@@ -2,9 +2,13 @@
 #include "actions/ActionScripts.h"
 
 #include "layout/PaperSize.h"
+#include "layout/nPrintBase2.h"
+#include "platform/MetafileCanvas.h"
+#include "platform/Profile.h"
 #include "platform/PrinterList.h"
 #include "raster/ImageCalibration.h"
 #include "tests/actions/ActionFixture.h"
+#include "tests/support/FakePrintService.h"
 
 #include <QImage>
 
@@ -27,6 +31,30 @@ protected:
                      "centre y=0\npixels per mm=4\n");
     }
 };
+
+TEST_F(PrintActions, PrintActionsPrintTheMetafileOnceAndNameThePrinter) {
+    testsupport::FakePrinter laser;
+    laser.name = "laser";
+    testsupport::FakePrintService service({laser});
+    FreePrintManager();
+    platform::EnhancedMetafile page;
+    page.SetHundredthMmWidth(10000);
+    page.SetHundredthMmHeight(5000);
+    std::string message;
+    const std::string file = Path("page.emf");
+    ASSERT_TRUE(page.SaveToFile(file, message)) << message;
+
+    EXPECT_EQ(Run("code=2230\nsource=" + file + "\n"), kActionDone);
+    EXPECT_EQ(service.documents.size(), 1u);
+    EXPECT_EQ(Run("code=2231\nsource=" + file + "\nprinter=office\n"), kActionDone);
+    EXPECT_EQ(service.documents.size(), 2u);
+    EXPECT_EQ(platform::GetPrivateProfileString("Default", "printer", "", ConfigFolder + "printer.ini"), "office");
+    EXPECT_EQ(Run("code=2231\nsource=" + file + "\n"), kActionDone);
+    EXPECT_EQ(platform::GetPrivateProfileString("Default", "printer", "", ConfigFolder + "printer.ini"), "laser");
+    EXPECT_EQ(Run("code=2230\nsource=" + Path("missing.emf") + "\n"), kActionFailed);
+    EXPECT_EQ(service.documents.size(), 3u);
+    FreePrintManager();
+}
 
 TEST_F(PrintActions, PaperSizesInMillimetres) {
     const struct {

@@ -49,6 +49,7 @@ TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
         {"1", "Install: Initialization failed", StartExit::GoOn, "13b"},
         {"3", "", StartExit::CloseDownPath, "3"},
         {"6", "Install: Check installation failed", StartExit::CloseDownPath, "6"},
+        {"7", "Install: printer initialization failed", StartExit::EndAtOnce, "7"},
         {"8", "Install: Get instance failed", StartExit::EndAtOnce, "8"},
         {"10", "Install: Start up failed", StartExit::EndAtOnce, "10"},
         {"11", "Install: Form creation failed", StartExit::EndAtOnce, "11"},
@@ -76,8 +77,8 @@ TEST(StartUp, AFaultInEachStepShowsItsTextAndTakesItsExitPath) {
 TEST(StartUp, StepsRunInTheirFixedOrder) {
     std::vector<std::string> ran;
     RunStartSteps(StepsWithFaultIn("", ran), false);
-    const std::vector<std::string> order = {"1",  "1a",  "2",  "3",  "4",   "5",  "6",   "8",  "8a",
-                                            "10", "10a", "11", "12", "12a", "13", "13a", "13b"};
+    const std::vector<std::string> order = {"1",  "1a", "2",  "3",  "4",   "5",  "6",   "7",  "8",
+                                            "8a", "10", "10a", "11", "12", "12a", "13", "13a", "13b"};
     EXPECT_EQ(ran, order);
 }
 
@@ -86,7 +87,8 @@ TEST(StartUp, StepMessagesShowOnlyWithTheMarkerAndFailureTextsAlways) {
     platform::ClearRecordedMessages();
     RunStartSteps(StepsWithFaultIn("8", ran), true);
     EXPECT_EQ(ShownTexts(), (std::vector<std::string>{"step 1", "step 2", "step 3", "step 4", "step 5",
-                                                      "step 6", "step 8", "Install: Get instance failed"}));
+                                                      "step 6", "step 7", "step 8",
+                                                      "Install: Get instance failed"}));
 
     platform::ClearRecordedMessages();
     ran.clear();

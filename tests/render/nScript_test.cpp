@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "render/nScript.h"
+#include "layout/nPrintBase2.h"
 
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
@@ -325,6 +326,24 @@ TEST_F(DrawingEntriesTest, GeoToEmfTakesItsHeightFromTheBox) {
     EXPECT_EQ(saved.calibrations, std::vector<std::string>{"calibration=0.00,0.00,0.20000000"});
     EXPECT_TRUE(platform::RecordedMessages().empty());
     EXPECT_FALSE(PaintNoLabels);
+}
+
+TEST_F(DrawingEntriesTest, WithCompositionPrintingOnThePageIsDrawnIntoTheCompositionBitmap) {
+    CompositionResolution = 2;
+    GeoToEMF(TwoLayerProject(), m_fixture.file("box.emf"), 1000, 0, true, 0, 0, 200, 100, 4);
+    CompositionResolution = 0;
+    ASSERT_TRUE(CompositionBitmap);
+    EXPECT_EQ(CompositionBitmap->size(), QSize(200, 100)); // 100 x 50 mm at 2 px/mm
+    EXPECT_GT(testsupport::CountColour(*CompositionBitmap, ColourOf(kFieldGreen), 0, 0, 199, 99), 100);
+    ASSERT_TRUE(CompositionPreview);
+    EXPECT_EQ(CompositionPreview->size(), QSize(800, 400));
+    // The metafile is still written at the page's size.
+    const SavedMetafile saved = ReadSaved(m_fixture.file("box.emf"));
+    ASSERT_TRUE(saved.loaded);
+    EXPECT_EQ(saved.hundredthMmWidth, 10000);
+    FreeCompositionBitmaps();
+    GeoToEMF(TwoLayerProject(), m_fixture.file("box.emf"), 1000, 0, true, 0, 0, 200, 100, 4);
+    EXPECT_FALSE(CompositionBitmap);
 }
 
 TEST_F(DrawingEntriesTest, GeoToEmfOfAPageTakesThePaperSize) {

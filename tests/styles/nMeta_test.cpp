@@ -7,6 +7,9 @@
 #include "tests/support/ImageCompare.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
+#include "layout/nPrintBase2.h"
+#include "tests/support/FakePrintService.h"
+#include "tests/support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +64,29 @@ TEST(Tmeta, MappingKindsPutTheCornersOfAPage) {
     untouched->Height = 10;
     EXPECT_EQ(untouched->PageCanvas().Mapping(), platform::MapMode::Text)
         << "kind 4 keeps the context's mapping";
+}
+
+TEST(Tmeta, PrinterPagesRecordAgainstTheCompositionReferenceInTenthsOfAMillimetre) {
+    testsupport::QtTestApp();
+    testsupport::TempFolder folder;
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", folder.path());
+    testsupport::FakePrinter laser;
+    laser.name = "laser";
+    testsupport::FakePrintService service({laser});
+    CreatePrintManager();
+    auto page = Tmeta::CreateForPrinter();
+    page->Scale = 10;
+    page->Width = 300;
+    page->Height = 200;
+    page->PageCanvas();
+    page->EndPage();
+    EXPECT_EQ(page->LastError(), "");
+    EXPECT_EQ(page->Metafile().PixelWidth(), 3000);
+    // The program's composition device (A0), turned to the landscape page.
+    EXPECT_EQ(page->Metafile().Header().device.width, 11890);
+    EXPECT_EQ(page->Metafile().Header().device.height, 8410);
+    FreePrintManager();
 }
 
 TEST(Tmeta, TheCanvasStartsWhiteAndOpaqueAndRecordsAgainstTheScreenWithoutAPrinter) {

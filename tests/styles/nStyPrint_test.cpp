@@ -4,11 +4,17 @@
 #include "base/npWait.h"
 #include "platform/Canvas.h"
 #include "tests/styles/StyleSetFixture.h"
+#include "base/nKTdlg.h"
+#include "layout/nPrintBase2.h"
+#include "tests/support/FakePrintService.h"
+#include "tests/support/ModalDialog.h"
+#include "tests/support/ScopedEnvironment.h"
 #include "tests/support/DialogFixture.h"
 
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <fstream>
 
@@ -118,4 +124,30 @@ TEST_F(StylePrintTest, TheDialogShowsWhatTheRangeGives) {
     frame.CaptionEdit->setText(QStringLiteral("Roads"));
     frame.CaptionChange();
     EXPECT_EQ(frame.CountLine->text().toStdString(), "30 style in set,  12 styles per page");
+}
+
+TEST_F(StylePrintTest, OkPrintsEveryPageInPortraitAndPutsTheOrientationBack) {
+    testsupport::ScopedEnvironment environment;
+    environment.set("XDG_CONFIG_HOME", m_folder.path() + "xdg");
+    testsupport::FakePrinter laser;
+    laser.name = "laser";
+    laser.dpi = 100;
+    testsupport::FakePrintService service({laser});
+    CreatePrintManager();
+    PrintManager()->SetOrientation(true);
+    std::string printerLine;
+    testsupport::WhenModalShows([&](QWidget* modal) {
+        for (const QLabel* label : modal->findChildren<QLabel*>())
+            if (label->text().startsWith("Printer:"))
+                printerLine = label->text().toStdString();
+        auto* dialog = dynamic_cast<TKTdlg*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        dialog->OKBut->click();
+    });
+    PrintStyleSet(m_set, "");
+    EXPECT_EQ(printerLine, "Printer: laser  A4 portrait");
+    ASSERT_EQ(service.documents.size(), 3u);
+    EXPECT_EQ(service.documents[0].settings.orientation, platform::kPortrait);
+    EXPECT_TRUE(PrintManager()->Landscape);
+    FreePrintManager();
 }
