@@ -8,6 +8,7 @@
 #include "base/nLanguage.h"
 #include "base/nUnits.h"
 #include "layout/nPrintBase2.h"
+#include "layout/nPrnRaster.h"
 #include "layout/nPrnStretch.h"
 #include "platform/Canvas.h"
 #include "platform/FileSystem.h"
@@ -264,9 +265,7 @@ bool TPrnDlg::Load(const std::string& file) {
         platform::PainterCanvas canvas(&m_back);
         platform::PlayMetafile(canvas, m_meta, platform::CanvasRect{0, 0, box.width(), box.height()});
     }
-    // Raster files of the page are made by the raster export; here only the composition bitmap
-    // can be saved.
-    PrnToRaster->setEnabled(CompositionBitmap != nullptr);
+    PrnToRaster->setEnabled(true);
     m_loading = false;
     PrinterTexts();
     SheetDetails();
@@ -427,8 +426,12 @@ void TPrnDlg::PrnToEMFClick() {
 }
 
 void TPrnDlg::PrnToRasterClick() {
-    if (!CompositionBitmap)
+    // Without a composition bitmap the page itself goes to the raster export.
+    if (!CompositionBitmap) {
+        if (ShowPageRasterExport(m_file))
+            done(kSaved);
         return;
+    }
     std::string target;
     if (!ChooseSaveFile(kPickerSlot, target, "bmp"))
         return;

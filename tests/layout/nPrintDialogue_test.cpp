@@ -2,6 +2,7 @@
 #include "layout/nPrintDialogue.h"
 
 #include "base/nDefault.h"
+#include "layout/nPrnRaster.h"
 #include "layout/nPrnStretch.h"
 #include "platform/Registry.h"
 #include "tests/layout/PrintFixture.h"
@@ -247,6 +248,34 @@ TEST_F(PrintDialogue, WithTheCompositionBitmapTheRasterButtonSavesABitmap) {
     // Closing the dialogue freed the composition bitmaps.
     EXPECT_FALSE(CompositionBitmap);
     EXPECT_FALSE(CompositionPreview);
+}
+
+// Without a composition bitmap the raster button hands the page to the raster export; the
+// dialogue closes when that writes the file and stays when it is cancelled.
+TEST_F(PrintDialogue, WithoutACompositionBitmapTheRasterButtonExportsThePage) {
+    const std::string target = m_folder.file("page.bmp");
+    for (const bool written : {false, true}) {
+        TPrnDlg dialog;
+        ASSERT_TRUE(dialog.Load(PageFile(200, 280)));
+        EXPECT_TRUE(dialog.PrnToRaster->isEnabled());
+        bool sawForm = false;
+        testsupport::WhenModalShows([&](QWidget* modal) {
+            auto* form = dynamic_cast<TPrnRaster*>(modal);
+            ASSERT_NE(form, nullptr);
+            sawForm = true;
+            if (!written) {
+                form->reject();
+                return;
+            }
+            EXPECT_TRUE(form->Export(target, TPrnRaster::FormatBmp, 280, 200, 24));
+            form->accept();
+        });
+        dialog.show();
+        dialog.PrnToRaster->click();
+        EXPECT_TRUE(sawForm);
+        EXPECT_EQ(dialog.result(), written ? TPrnDlg::kSaved : 0) << written;
+    }
+    EXPECT_EQ(QImage(QString::fromStdString(target)).size(), QSize(200, 280));
 }
 
 TEST_F(PrintDialogue, StretchBarsSetTheFactorsAndOkSavesThem) {
