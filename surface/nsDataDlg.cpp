@@ -9,6 +9,7 @@
 #include "base/nOS.h"
 #include "base/nTypes_colours.h"
 #include "platform/Canvas.h"
+#include "prefs/nLfnBook.h"
 #include "surface/nsManage1.h"
 
 #include <QApplication>
@@ -79,8 +80,6 @@ TsDataDlg::TsDataDlg(QWidget* owner) : QWidget(owner) {
     grid->addWidget(TermList, 3, 1);
     CreateButton = new QPushButton("Create new combined surface", settings);
     HelpButton = new QPushButton("Help", settings);
-    // The help book is not part of this build: the button stays disabled.
-    HelpButton->setEnabled(false);
     grid->addWidget(CreateButton, 4, 0);
     grid->addWidget(HelpButton, 4, 1);
     Pages->addWidget(settings);
@@ -90,6 +89,7 @@ TsDataDlg::TsDataDlg(QWidget* owner) : QWidget(owner) {
     Pages->addWidget(FilePage);
 
     connect(Tabs, &QTabBar::currentChanged, this, [this](int tab) { SelectTab(tab); });
+    connect(HelpButton, &QPushButton::clicked, this, [] { OpenHelpBook(BaseFolder + "combining.lfn"); });
     connect(FormulaEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Typed in upper case.
         const int at = FormulaEdit->cursorPosition();

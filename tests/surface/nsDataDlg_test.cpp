@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "surface/nsData.h"
 
+#include "base/bbase.h"
 #include "base/nFilePick2.h"
+#include "base/nKTdlg.h"
+#include "platform/MessageService.h"
+#include "prefs/nLfnBook.h"
 #include "surface/nsManage1.h"
+#include "tests/prefs/LfnFixture.h"
 #include "tests/support/DialogFixture.h"
 #include "tests/support/ImageCompare.h"
 #include "tests/support/ModalScript.h"
@@ -104,6 +109,35 @@ TEST_F(CombineDialog, QuitWritesNothing) {
         {[&](QWidget* modal) { static_cast<TKTdlg*>(modal)->OKBut->click(); }});
     EXPECT_FALSE(OpenCombineDialog());
     EXPECT_EQ(script.Left(), 0u);
+}
+
+// "Help" opens the help book "combining.lfn" of the program folder; without it, "file not found".
+TEST_F(CombineDialog, HelpOpensTheCombiningBook) {
+    const std::string savedBase = BaseFolder;
+    BaseFolder = m_folder.path();
+    const auto clickHelp = [] {
+        testsupport::ModalScript script({[&](QWidget* modal) {
+            auto* frame = testsupport::HostedFrameOf<TsDataDlg>(modal);
+            ASSERT_NE(frame, nullptr);
+            frame->Tabs->setCurrentIndex(0);
+            ASSERT_TRUE(frame->HelpButton->isEnabled());
+            frame->HelpButton->click();
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        }});
+        OpenCombineDialog();
+    };
+    clickHelp();
+    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
+    EXPECT_EQ(platform::RecordedMessages()[0].request.text, "file not found");
+
+    const std::string page = lfntest::PageMetafile(m_folder.file("page.emf"), 100, 150, 200, 0, 0);
+    lfntest::WriteFile(m_folder.file("combining.lfn"),
+                       lfntest::Book(lfntest::kTwoPageSettings, {}, {lfntest::Page{page, {}}}));
+    clickHelp();
+    ASSERT_EQ(OpenBookWindows().size(), 1u);
+    EXPECT_EQ(OpenBookWindows().begin()->first, LowerText(m_folder.file("combining.lfn")));
+    delete OpenBookWindows().begin()->second;
+    BaseFolder = savedBase;
 }
 
 TEST_F(CombineDialog, TheSettingsPageLooksAsDesigned) {
