@@ -16,6 +16,7 @@
 #include "app/dMouse.h"
 #include "app/nCustom.h"
 #include "app/nMapFrame.h"
+#include "app/nMapPanel.h"
 #include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
@@ -483,6 +484,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyDeleteMyLayer",
         "UseTracker",
         "UseDataInheritanceRules",
+        "DraftMode",
+        "HideFurniture",
         "EditAStyleFile",
         "LiveLayerInheritDataFromLayers",
         "LayersInheritDataFromLiveLayer",
@@ -609,6 +612,28 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "UseTracker") {
         UseTrackerClick();
+        return true;
+    }
+    if (name == "HideFurniture") {
+        if (TMapPanel* panel = m_mapFrame ? m_mapFrame->MapPanel() : nullptr) {
+            panel->Furniture().SetHidden(!panel->Furniture().Hidden());
+            panel->Paint();
+        }
+        return true;
+    }
+    if (name == "DraftMode") {
+        DraftMode = !DraftMode;
+        if (QAction* item = MenuItem(name))
+            SetMenuChecked(item, DraftMode);
+        if (TMapPanel* panel = m_mapFrame ? m_mapFrame->MapPanel() : nullptr) {
+            if (DraftMode) {
+                m_hiddenBeforeDraft = panel->Furniture().Hidden();
+                panel->Furniture().SetHidden(true);
+            } else {
+                panel->Furniture().SetHidden(m_hiddenBeforeDraft);
+            }
+        }
+        PostCommand(kRedraw, 0);
         return true;
     }
     if (name == "UseDataInheritanceRules") {
