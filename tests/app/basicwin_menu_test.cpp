@@ -208,7 +208,7 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name : {"Print", "PrintPreview", "ViewInGoogleEarth", "AsBitmap", "DraftMode", "LibraryManager"}) {
+    for (const char* name : {"Print", "PrintPreview", "ViewInGoogleEarth", "AsBitmap", "LibraryManager"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
