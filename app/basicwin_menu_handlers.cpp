@@ -593,9 +593,9 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     if (name == "SaveProjectAs" || name == "CurrentProjectSaveProjectAs") {
-        // The page value of the map panel's furniture stack; until that stack exists, the frame's
-        // furniture mode says whether a page is shown.
-        PostCommand(kSaveProjectAs, m_mapFrame && m_mapFrame->furnitureMode ? 1 : 0);
+        // The page value of the map panel's furniture stack: a page is saved as a template.
+        TMapPanel* panel = m_mapFrame ? m_mapFrame->MapPanel() : nullptr;
+        PostCommand(kSaveProjectAs, panel && panel->Furniture().Page() ? 1 : 0);
         return true;
     }
     if (name == "babyClearMyLayer" || name == "babySaveMyLayer" || name == "babyDeleteMyLayer") {

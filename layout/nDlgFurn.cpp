@@ -10,6 +10,7 @@
 #include "layout/nDlgButton.h"
 #include "layout/nDlgFurn1.h"
 #include "layout/nDlgFurn2.h"
+#include "layout/nDlgGeo.h"
 #include "layout/nFurniture.h"
 #include "layout/nNorth.h"
 #include "layout/nRTFedit.h"
@@ -309,6 +310,8 @@ void TDlgFurn::ShowControlsOfKind() {
         RichText->setVisible(m_kind == FurnitureRtfPanel);
     if (ButtonFrame)
         ButtonFrame->setVisible(m_kind == FurnitureButton);
+    if (GeoFrame)
+        GeoFrame->setVisible(m_kind == FurnitureGeo || m_kind == FurnitureMap);
 }
 
 void TDlgFurn::SelectKind(int row, bool byUser) {
@@ -329,8 +332,16 @@ void TDlgFurn::SelectKind(int row, bool byUser) {
     } else if (m_kind == FurnitureButton && !ButtonFrame) {
         ButtonFrame = new TDlgButton(FileEdit->parentWidget(), m_file, m_section);
         FileEdit->parentWidget()->layout()->addWidget(ButtonFrame);
+    } else if (m_kind == FurnitureGeo || m_kind == FurnitureMap) {
+        if (!GeoFrame) {
+            GeoFrame = new TDlgGeo(FileEdit->parentWidget());
+            FileEdit->parentWidget()->layout()->addWidget(GeoFrame);
+            GeoFrame->boxSection = m_section;
+            GeoFrame->Setup(m_file);
+        }
+        GeoFrame->SetMode(m_kind == FurnitureGeo);
+        GeoFrame->show();
     }
-    // The map-frame options of project and main map boxes have no page here yet.
     Write("type", KindWord(m_kind));
     if (m_dialog && m_dialog->OKBut)
         m_dialog->OKBut->setEnabled(m_kind >= 0);

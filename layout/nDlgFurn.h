@@ -19,6 +19,7 @@ class TDlgButton;
 class TDlgFont;
 class TDlgFurn1;
 class TDlgFurn2;
+class TDlgGeo;
 class TKTdlg;
 class TRTFeditor;
 
@@ -64,6 +65,7 @@ public:
     TDlgFont* FontFrame = nullptr;
     TRTFeditor* RichText = nullptr;
     TDlgButton* ButtonFrame = nullptr;
+    TDlgGeo* GeoFrame = nullptr;
     TDlgFurn1* StylePage = nullptr;
     TDlgFurn2* LocationPage = nullptr;
 

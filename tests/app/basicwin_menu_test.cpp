@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/MainMenuFixture.h"
 
+#include "app/nMapPanel.h"
+#include "layout/nEasyPick.h"
+#include "tests/support/ModalScript.h"
+
+#include <QComboBox>
+
 namespace {
 
 using menutest::MainMenuTest;
@@ -129,7 +135,8 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         item->trigger();
         EXPECT_EQ(PostedCommands(), row.posted) << row.name;
     }
-    m_window->MapFrame()->furnitureMode = true;
+    // A page shown in the map view is saved as a page template.
+    m_window->MapFrame()->MapPanel()->Furniture().Load(m_folder.write("sheet.geo", "[Project]\ntype=page\n"));
     m_mainForm->received.clear();
     Item("SaveProjectAs")->trigger();
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1005, 1}})) << "a page";
@@ -1240,7 +1247,15 @@ TEST_F(MainMenuTest, LiveDataItemsActOnTheLiveTable) {
     EXPECT_EQ(opened(), std::vector<bool>(3, true));
 
     const std::string templateFile = m_folder.write("parish.dtp", "");
-    testsupport::AcceptNextPicker("parish.dtp");
+    // The name is picked from the templates of the configuration folder.
+    testsupport::ModalScript picker({[](QWidget* modal) {
+        auto* pick = testsupport::HostedFrameOf<TEasyPick>(modal);
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(modal->windowTitle().toStdString(), "Name data template");
+        EXPECT_EQ(pick->Names(), std::vector<std::string>{"parish"});
+        pick->Combo->setEditText("parish");
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    }});
     Item("SaveFieldsAsDataTemplate")->trigger();
     apptest::Drain();
     const int columns = live->LiveTable()->ColumnCount();
@@ -1280,6 +1295,22 @@ TEST_F(MainMenuTest, DatabaseExtractForADrawingStartsWithTheDrawingPicker) {
     });
     DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 8501, 6028, 0, "");
     EXPECT_TRUE(picked);
+}
+
+TEST_F(MainMenuTest, HideFurnitureAndDraftModeHideTheBoxes) {
+    TfurnitureStack& furniture = m_window->MapFrame()->MapPanel()->Furniture();
+    ASSERT_FALSE(furniture.Hidden());
+    Item("HideFurniture")->trigger();
+    EXPECT_TRUE(furniture.Hidden());
+    Item("HideFurniture")->trigger();
+    EXPECT_FALSE(furniture.Hidden());
+
+    Item("DraftMode")->trigger();
+    EXPECT_TRUE(DraftMode);
+    EXPECT_TRUE(furniture.Hidden());
+    Item("DraftMode")->trigger();
+    EXPECT_FALSE(DraftMode);
+    EXPECT_FALSE(furniture.Hidden()) << "the state before draft mode comes back";
 }
 
 } // namespace

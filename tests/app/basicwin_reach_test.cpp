@@ -134,6 +134,7 @@ protected:
         AppTest::SetUp();
         // The walk flips every option item once: the switches are put back afterwards.
         m_savedSwitches = PreferenceSwitches;
+        m_savedDraftMode = DraftMode;
         platform::ClearRecordedMessages();
         m_savedBase = BaseFolder;
         BaseFolder = m_folder.path() + "program/";
@@ -152,6 +153,7 @@ protected:
         platform::ClearRecordedMessages();
         BaseFolder = m_savedBase;
         PreferenceSwitches = m_savedSwitches;
+        DraftMode = m_savedDraftMode;
         AppTest::TearDown();
     }
 
@@ -172,6 +174,7 @@ protected:
     std::unique_ptr<TKartolo> m_window;
     std::string m_savedBase;
     TpreferenceSwitches m_savedSwitches;
+    bool m_savedDraftMode = false;
 
 private:
     static void AddLeaves(QAction* item, const std::string& path,

@@ -7,12 +7,15 @@
 #include "layout/nDlgButton.h"
 #include "layout/nDlgFurn1.h"
 #include "layout/nDlgFurn2.h"
+#include "layout/nDlgFrame.h"
+#include "layout/nDlgGeo.h"
 #include "layout/nFurniture.h"
 #include "platform/Profile.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -187,6 +190,26 @@ TEST_F(FurnitureDialogTest, AScaleBarSampleClickWritesItsChoice) {
         dialog.OKBut->click();
     });
     EXPECT_EQ(Key("scale choice"), "2");
+}
+
+TEST_F(FurnitureDialogTest, ThePagesMainMapBoxSwitchesTheCalibratedFrameOnInTheFrameEditor) {
+    Scratch("type=map\nwidth mm=180\nheight mm=120\nframe-type=0\n");
+    std::string editor;
+    Run(true, [&](TKTdlg& dialog, TDlgFurn& frame) {
+        ASSERT_NE(frame.GeoFrame, nullptr);
+        EXPECT_TRUE(frame.GeoFrame->CalibratedBox->isVisibleTo(&frame));
+        EXPECT_FALSE(frame.GeoFrame->ChooseBut->isVisibleTo(&frame)) << "frame mode";
+        ModalScript frameEditor({[&editor](QWidget* modal) {
+            editor = modal->windowTitle().toStdString();
+            EXPECT_NE(HostedFrameOf<TDlgFrame>(modal), nullptr);
+            static_cast<TKTdlg*>(modal)->OKBut->click();
+        }});
+        frame.GeoFrame->CalibratedBox->click();
+        dialog.OKBut->click();
+    });
+    EXPECT_EQ(editor, "Frame editor");
+    // The editor opened on a box without a frame: no collar, a calibrated frame of type 10.
+    EXPECT_EQ(Key("frame-type"), "10");
 }
 
 } // namespace
