@@ -8,6 +8,7 @@
 #include "base/nUtils.h"
 #include "links/nToken.h"
 #include "platform/Canvas.h"
+#include "platform/Profile.h"
 
 #include <algorithm>
 
@@ -65,7 +66,9 @@ void TfurnitureStack::Load(const std::string& file) {
     m_page = ProjectKind(file) == kPageKind;
     IniText(file, "project", "filename", FurnitureState.viewProjectFile);
     FurnitureState.viewMetresPerPixel = IniReal(file, "map", "metres per pixel");
-    const int count = std::max(0, IniColour(file, "Map", "boxes"));
+    // A damaged count cannot make more boxes than the file has sections.
+    const int count = std::clamp(IniColour(file, "Map", "boxes"), 0,
+                                 static_cast<int>(platform::GetPrivateProfileSectionNames(file).size()));
     if (count > 0) {
         SetViewFromFile();
         for (int n = 1; n <= count; ++n) {

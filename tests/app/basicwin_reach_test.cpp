@@ -134,7 +134,6 @@ protected:
         AppTest::SetUp();
         // The walk flips every option item once: the switches are put back afterwards.
         m_savedSwitches = PreferenceSwitches;
-        m_savedDraftMode = DraftMode;
         platform::ClearRecordedMessages();
         m_savedBase = BaseFolder;
         BaseFolder = m_folder.path() + "program/";
@@ -153,7 +152,6 @@ protected:
         platform::ClearRecordedMessages();
         BaseFolder = m_savedBase;
         PreferenceSwitches = m_savedSwitches;
-        DraftMode = m_savedDraftMode;
         AppTest::TearDown();
     }
 
@@ -174,7 +172,6 @@ protected:
     std::unique_ptr<TKartolo> m_window;
     std::string m_savedBase;
     TpreferenceSwitches m_savedSwitches;
-    bool m_savedDraftMode = false;
 
 private:
     static void AddLeaves(QAction* item, const std::string& path,

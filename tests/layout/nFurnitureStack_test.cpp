@@ -144,6 +144,13 @@ TEST_F(FurnitureStackTest, LoadedBoxesBecomeReadyTogetherAHundredMillisecondsLat
     EXPECT_FALSE(stack.TimerActive());
 }
 
+TEST_F(FurnitureStackTest, ADamagedCountMakesNoMoreBoxesThanTheFileHasSections) {
+    stack.Load(View(2000000000, Title(1, "One", 5)));
+    // [project], [Map] and one box section.
+    EXPECT_LE(stack.Boxes().size(), 3u);
+    EXPECT_EQ(stack.Boxes()[0]->title, "One");
+}
+
 TEST_F(FurnitureStackTest, HidingMarksEveryBoxReadyAndHidesItWithItsLocationBox) {
     stack.Load(View(1, Title(1, "One", 5)));
     stack.SetHidden(true);
