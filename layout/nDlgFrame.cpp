@@ -126,6 +126,8 @@ QWidget* TDlgFrame::Page(int number) {
         form->addRow("% Tint", TintList);
         m_borderColour = static_cast<TColorRef>(record.borderColour);
         BorderColour = new TDlgColour(page);
+        // The colour frame places its controls itself: the layout keeps its made size.
+        BorderColour->setMinimumSize(BorderColour->size());
         BorderColour->Bind("Border colour", &m_borderColour,
                            [this](TDlgColour&) { m_record->borderColour = static_cast<int32_t>(m_borderColour); });
         form->addRow(BorderColour);

@@ -29,6 +29,8 @@ constexpr int32_t kCollarType = 15;
 // A colour frame bound to a colour field of the record; the working colour lives with the frame.
 TDlgColour* ColourFrame(QWidget* owner, const std::string& caption, int32_t& field, int previewStyle = 0) {
     auto* frame = new TDlgColour(owner);
+    // It places its controls itself: the layout keeps the size it was made with.
+    frame->setMinimumSize(frame->size());
     auto* colour = new TColorRef(static_cast<TColorRef>(field));
     QObject::connect(frame, &QObject::destroyed, [colour] { delete colour; });
     frame->PreviewStyle = previewStyle;

@@ -178,6 +178,8 @@ TDlgFurn::TDlgFurn(QWidget* owner, TKTdlg* dialog, const std::string& iniFile, c
     SampleList->setIconSize(QSize(kSampleWidth, kSampleHeight));
     FontFrame = new TDlgFont(settings);
     FontFrame->HideHeight();
+    // The frame places its controls itself: the layout keeps the size it was made with.
+    FontFrame->setMinimumSize(FontFrame->size());
     for (QWidget* control : std::initializer_list<QWidget*>{FileEdit, ChooseFileBut, CurrentProjectBut, TitleEdit,
                                                              FontFrame, EffectList, SampleLabel, SampleList})
         settingsLayout->addWidget(control);

@@ -46,6 +46,9 @@ TDlgFurn1::TDlgFurn1(QWidget* owner, const std::string& iniFile, const std::stri
     FillColourFrame->Bind("Choose background colour", &m_fill, [this](TDlgColour&) { WriteColours(); });
     BorderColourFrame = new TDlgColour(this);
     BorderColourFrame->Bind("Choose border colour", &m_border, [this](TDlgColour&) { WriteColours(); });
+    // The colour frames place their controls themselves: the layout keeps their made size.
+    FillColourFrame->setMinimumSize(FillColourFrame->size());
+    BorderColourFrame->setMinimumSize(BorderColourFrame->size());
     form->addRow(FillColourFrame);
     form->addRow(BorderColourFrame);
 

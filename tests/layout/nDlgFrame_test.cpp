@@ -9,6 +9,7 @@
 #include "layout/nEasyPick.h"
 #include "layout/nPageTemplates.h"
 #include "platform/Profile.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
@@ -210,6 +211,17 @@ TEST_F(FrameEditorTest, SettingUpTheMapBoxPageKeepsTheSavedView) {
     other.Setup(page);
     EXPECT_EQ(Key("Map-box 1", "filename"), "");
     EXPECT_EQ(Key("Map-box 1", "frame-preview scale"), "50000");
+}
+
+TEST_F(FrameEditorTest, LooksAsItDid) {
+    IniWriteInteger(page, "Map-box 1", "frame-type", 15);
+    QImage shot;
+    ASSERT_FALSE(Edit("Map-box 1", [&](TKTdlg& dialog, TDlgFrame&) {
+        shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        dialog.CancelBut->click();
+    }));
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(testsupport::GoldenMismatch(shot, std::string(KTX_LAYOUT_TEST_DATA) + "/frame_editor.png"), "");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "layout/nDlgGeo.h"
 #include "layout/nFurniture.h"
 #include "platform/Profile.h"
+#include "tests/support/ImageCompare.h"
 #include "tests/support/ModalScript.h"
 #include "tests/support/QtTestApp.h"
 #include "tests/support/TempFolder.h"
@@ -210,6 +211,17 @@ TEST_F(FurnitureDialogTest, ThePagesMainMapBoxSwitchesTheCalibratedFrameOnInTheF
     EXPECT_EQ(editor, "Frame editor");
     // The editor opened on a box without a frame: no collar, a calibrated frame of type 10.
     EXPECT_EQ(Key("frame-type"), "10");
+}
+
+TEST_F(FurnitureDialogTest, LooksAsItDid) {
+    Scratch("type=title\ntitle=Harbour\nanchor=top left\nleft mm=10\ntop mm=10\nwidth mm=40\nheight mm=10\n");
+    QImage shot;
+    Run(false, [&](TKTdlg& dialog, TDlgFurn&) {
+        shot = dialog.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        dialog.CancelBut->click();
+    });
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(testsupport::GoldenMismatch(shot, std::string(KTX_LAYOUT_TEST_DATA) + "/furniture_dialog.png"), "");
 }
 
 } // namespace
