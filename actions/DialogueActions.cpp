@@ -5,9 +5,11 @@
 #include "actions/ActionDispatch.h"
 #include "actions/ActionTable.h"
 #include "base/bPolyIni.h"
+#include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nFilePick.h"
 #include "base/nFilePick2.h"
+#include "layout/nEasyPick.h"
 #include "platform/MessageService.h"
 #include "styles/nDlgColour.h"
 
@@ -68,6 +70,36 @@ int SaveToDirectoryAction(TactionStep& step) {
     return PickFolder(step, ChooseSaveFolder);
 }
 
+// The named-file pickers over one folder and extension, both required; a typed name of 1204
+// must be a legal file name.
+int EasyPickAction(TactionStep& step, bool typing) {
+    const std::string folder = ExpandFolderMacro(step.Text("directory"));
+    const std::string extension = step.Text("extension");
+    if (folder == "none" || folder.empty() || extension == "none" || extension.empty()) {
+        step.failure = "the directory and the extension are required";
+        return kActionFailed;
+    }
+    std::string name;
+    bool browse = false;
+    const bool chosen = typing ? TypeFileName("Choose", folder, extension, name)
+                               : RunEasyPick("Choose", folder, extension, name, true, step.Text("with delete") == "yes",
+                                             false, browse);
+    if (!chosen || name.empty()) {
+        step.failure = "no file was chosen";
+        return kActionFailed;
+    }
+    Report(step, "filename", name);
+    return kActionDone;
+}
+
+int EasyChooseFileAction(TactionStep& step) {
+    return EasyPickAction(step, false);
+}
+
+int EasySaveFileAction(TactionStep& step) {
+    return EasyPickAction(step, true);
+}
+
 int SelectColourAction(TactionStep& step) {
     int32_t start = step.Integer("colour");
     if (start < 0)
@@ -98,6 +130,16 @@ constexpr TactionEntry kDialogueActions[] = {
      .updated = "5/2/2001",
      .parameterLines = "directory=    !optional\nuse windows=yes   !optional\nfilter=   !required",
      .run = SaveFileAsAction},
+    {.code = 1203,
+     .title = "Easy choose file",
+     .updated = "5/2/2001",
+     .parameterLines = "directory=   !required\nextension=   !required\nwith delete=   !optional",
+     .run = EasyChooseFileAction},
+    {.code = 1204,
+     .title = "Easy save file",
+     .updated = "5/2/2001",
+     .parameterLines = "directory=   !required\nextension=   !required",
+     .run = EasySaveFileAction},
     {.code = 1210,
      .title = "Choose directory",
      .updated = "5/2/2001",

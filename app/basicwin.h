@@ -340,6 +340,8 @@ private:
     intptr_t m_lastKeyData = 0;
     bool m_closed = false;
     bool m_redrawPending = false;
+    // The furniture's hidden state when draft mode was switched on.
+    bool m_hiddenBeforeDraft = false;
 
     QTimer m_timer1;
     QTimer m_timer2;

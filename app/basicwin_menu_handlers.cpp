@@ -16,6 +16,7 @@
 #include "app/dMouse.h"
 #include "app/nCustom.h"
 #include "app/nMapFrame.h"
+#include "app/nMapPanel.h"
 #include "app/nMenuStrip.h"
 #include "app/nScreenConfig.h"
 #include "base/NumberFormat.h"
@@ -494,6 +495,8 @@ bool TKartolo::MenuItemHasHandler(const std::string& name, int group, int32_t ta
         "babyDeleteMyLayer",
         "UseTracker",
         "UseDataInheritanceRules",
+        "DraftMode",
+        "HideFurniture",
         "EditAStyleFile",
         "LiveLayerInheritDataFromLayers",
         "LayersInheritDataFromLiveLayer",
@@ -601,9 +604,9 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
         return true;
     }
     if (name == "SaveProjectAs" || name == "CurrentProjectSaveProjectAs") {
-        // The page value of the map panel's furniture stack; until that stack exists, the frame's
-        // furniture mode says whether a page is shown.
-        PostCommand(kSaveProjectAs, m_mapFrame && m_mapFrame->furnitureMode ? 1 : 0);
+        // The page value of the map panel's furniture stack: a page is saved as a template.
+        TMapPanel* panel = m_mapFrame ? m_mapFrame->MapPanel() : nullptr;
+        PostCommand(kSaveProjectAs, panel && panel->Furniture().Page() ? 1 : 0);
         return true;
     }
     if (name == "babyClearMyLayer" || name == "babySaveMyLayer" || name == "babyDeleteMyLayer") {
@@ -620,6 +623,28 @@ bool TKartolo::MenuItemClick(const TmenuClick& click) {
     }
     if (name == "UseTracker") {
         UseTrackerClick();
+        return true;
+    }
+    if (name == "HideFurniture") {
+        if (TMapPanel* panel = m_mapFrame ? m_mapFrame->MapPanel() : nullptr) {
+            panel->Furniture().SetHidden(!panel->Furniture().Hidden());
+            panel->Paint();
+        }
+        return true;
+    }
+    if (name == "DraftMode") {
+        DraftMode = !DraftMode;
+        if (QAction* item = MenuItem(name))
+            SetMenuChecked(item, DraftMode);
+        if (TMapPanel* panel = m_mapFrame ? m_mapFrame->MapPanel() : nullptr) {
+            if (DraftMode) {
+                m_hiddenBeforeDraft = panel->Furniture().Hidden();
+                panel->Furniture().SetHidden(true);
+            } else {
+                panel->Furniture().SetHidden(m_hiddenBeforeDraft);
+            }
+        }
+        PostCommand(kRedraw, 0);
         return true;
     }
     if (name == "UseDataInheritanceRules") {

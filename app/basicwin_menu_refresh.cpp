@@ -7,6 +7,7 @@
 #include "app/MapCommands.h"
 #include "app/SnapChoice.h"
 #include "app/nMapFrame.h"
+#include "app/nMapPanel.h"
 #include "app/nScreenConfig.h"
 #include "app/nTracker.h"
 #include "base/bPolyIni.h"
@@ -280,6 +281,11 @@ void TKartolo::RefreshToolsMenu() {
         AllowItem(name, content);
     for (const char* name : {"EditObject", "babyEditObject"})
         AllowItem(name, content || markers);
+    if (QAction* hide = MenuItem("HideFurniture")) {
+        TMapPanel* panel = m_mapFrame ? m_mapFrame->MapPanel() : nullptr;
+        hide->setVisible(panel && !panel->Furniture().Boxes().empty());
+        SetMenuChecked(hide, panel && panel->Furniture().Hidden());
+    }
     // The Undo item of the menu in use shows the journal's last change.
     UndoMenuItem(MenuItem(m_menuChoice == kFullMenuChoice ? "Undo" : "babyUndo"));
 }

@@ -138,6 +138,11 @@ void TMapFrame::BuildControls() {
     m_panel->wheel = [this](int notches, int column, int row) { WheelZoom(notches, column, row); };
     m_panel->SetTool(0);
     m_panel->SetFrameWindow(FrameWindow());
+    // A zoom box's ground point under the pointer is the point commands 1146 and 1147 use.
+    m_panel->setClickedPoint = [this](double x, double y) {
+        zoomQueryX1 = zoomQueryX2 = x;
+        zoomQueryY1 = zoomQueryY2 = y;
+    };
 
     m_statusPanel = new QLabel(this);
     m_statusPanel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -264,6 +269,7 @@ void TMapFrame::SetCentreY(double y) {
 
 void TMapFrame::SetMetresPerPixel(double m) {
     MapScaleChanging = true;
+    const double old = metresPerPixel;
     if (m == 0)
         m = 1e-9;
     metresPerPixel = m;
@@ -271,6 +277,11 @@ void TMapFrame::SetMetresPerPixel(double m) {
     IniWriteText(workingCopy, "project", "screen",
                  std::to_string(platform::ScreenWidth()) + "x" + std::to_string(platform::ScreenHeight()));
     MapMetresPerPixel = m;
+    if (m_panel) {
+        m_panel->Furniture().SetScale(PixelsPerMM() * 1000 * m);
+        if (old != 0)
+            m_panel->Furniture().ScaleZoomBoxes(m / old);
+    }
     if (m_panel)
         m_panel->Animation().metresPerPixel = m;
     if (m_live)

@@ -399,6 +399,8 @@ void TMapFrame::ClearMap() {
         m_live->ClearMarkers();
     }
     RemoveAllLayers(workingCopy);
+    if (m_panel)
+        m_panel->Furniture().SetHidden(false);
     zoomBoxStack.clear();
     zoomHistory.clear();
     RebuildLayerManager();

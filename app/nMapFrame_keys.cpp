@@ -349,6 +349,12 @@ void TMapFrame::FitToOwner() {
         MapAreaWidth = frameWidth - barWidth;
     }
     setGeometry(client.left() + boxWidth, client.top(), std::max(0, frameWidth), std::max(0, frameHeight));
+    // The boxes are placed from the panel's new size.
+    if (m_panel && !m_panel->Furniture().Boxes().empty()) {
+        const std::string file = m_panel->Furniture().FurnitureFile();
+        m_panel->Furniture().Clear();
+        m_panel->Furniture().Load(file);
+    }
 }
 
 void TMapFrame::ShowBox(double x1, double y1, double x2, double y2) {

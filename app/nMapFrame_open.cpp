@@ -319,6 +319,8 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
     if (!controlsBuilt) {
         BuildControls();
         BuildButtons();
+    } else if (MapPanel()) {
+        MapPanel()->Furniture().Clear();
     }
     // A box of another width moves the frame beside it.
     if (CustomBox() && boxWidth != (CustomBox()->isVisibleTo(parentWidget()) ? CustomBox()->width() : 0))
@@ -333,6 +335,13 @@ void TMapFrame::OpenProject(const std::string& file, int number, int configurati
 
     SetMetresPerPixel(page ? FitPage() : metresPerPixel);
     UpdateViewExtent();
+    if (MapPanel()) {
+        try {
+            MapPanel()->Furniture().Load(workingCopy);
+        } catch (const std::exception&) {
+            InformUser("Manager failed");
+        }
+    }
     QApplication::processEvents();
 
     SetFurnitureMode(page || HasMetafileLayer());

@@ -10,6 +10,8 @@
 #include "base/nDefault.h"
 #include "base/nDefault_recent.h"
 #include "base/nFilePick.h"
+#include "layout/nEasyPick.h"
+#include "layout/nPageTemplates.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageService.h"
 #include "prefs/ngProject.h"
@@ -95,16 +97,14 @@ void TMapFrame::SaveProjectTo(const std::string& file, bool warn) {
 }
 
 void TMapFrame::SaveProjectAs(int kind) {
-    // A page template is named through the template question of the page layouts, which the
-    // program does not have yet: there is no name to save to, and the user is told so.
+    std::string name;
     if (kind == kPageTemplateKind) {
-        InformUser("The page was not saved: it has no file name, and page templates cannot be named "
-                   "in this version of the program");
+        bool browse = true;
+        if (!PickOrTypeFileName("Save page template as", PageTemplatesFolder(), "geo|ptp,geo", browse, name))
+            return;
+    } else if (!ChooseSaveFile(kProjectPickerSlot, name, "geo")) {
         return;
     }
-    std::string name;
-    if (!ChooseSaveFile(kProjectPickerSlot, name, "geo"))
-        return;
     IniWriteText(workingCopy, "project", "filename", name);
     const int tool = MapPanel() && MapPanel()->tool > 0 ? MapPanel()->tool : kNoTool;
     const std::string caption = ToolCaption(tool);

@@ -52,6 +52,10 @@ void TMapFrame::PanelMouseEvent() {
             PanByDrag();
         else if (mode == kSnapshotTool)
             ExtractDraggedBox();
+        else if (mode == kFurnitureTool) {
+            m_panel->MakeFurnitureBox();
+            m_panel->Paint();
+        }
         // A zoom or pan taken up while digitising goes back to the drawing tool.
         if ((mode == kZoomToBoxTool || mode == kPanTool) && EditingState() && EditingState()->HasPoints()) {
             m_panel->RestoreTool();

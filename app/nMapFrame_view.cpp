@@ -93,6 +93,9 @@ int TMapFrame::PanelHeight() const {
 }
 
 void TMapFrame::Redraw() {
+    const bool furnitureHidden = m_panel && m_panel->Furniture().Hidden();
+    if (m_panel)
+        m_panel->Furniture().SetHidden(true);
     repaint();
     const std::string screenIni = ConfigFolder + "screen.ini";
     double mapHeight = IniReal(screenIni, "screen", "mm height");
@@ -106,6 +109,8 @@ void TMapFrame::Redraw() {
         IniWriteReal(screenIni, "screen", "mm height", mapHeight);
         IniWriteReal(screenIni, "screen", "pixels per mm", PanelHeight() / mapHeight);
     }
+    if (m_panel)
+        m_panel->Furniture().SetView(CentreY(), CentreX(), MetresPerPixel());
     paintCount = 0;
     try {
         const double m = MetresPerPixel();
@@ -129,6 +134,10 @@ void TMapFrame::Redraw() {
     ShowCursorPosition();
     zoomHistory.push_back({CentreX(), CentreY(), MetresPerPixel()});
     MapScaleChanging = false;
+    if (m_panel) {
+        m_panel->Furniture().SetHidden(furnitureHidden);
+        m_panel->update();
+    }
     const TzoomEntry& drawn = zoomHistory.back();
     if ((drawn.centreX != m_savedView.centreX || drawn.centreY != m_savedView.centreY ||
          drawn.metresPerPixel != m_savedView.metresPerPixel) &&

@@ -13,6 +13,7 @@
 #include "base/nUnits.h"
 #include "base/nUtils.h"
 #include "base/npWait.h"
+#include "platform/Beep.h"
 #include "render/nScript.h"
 
 #include <QApplication>
@@ -97,10 +98,20 @@ TMapPanel::TMapPanel(QWidget* owner) : QWidget(owner), m_animation(std::make_uni
     m_displayPicture = PanelImage(width(), height());
     m_bandPicture = PanelImage(width(), height());
     m_mask = PanelImage(width(), height(), QImage::Format_Mono);
+    m_furniture = std::make_unique<TfurnitureStack>();
+    m_furniture->panel = this;
+    m_furniture->onChange = [this] { repaint(); };
+    m_furniture->currentTool = [this] { return tool; };
+    m_furniture->setClickedPoint = [this](double x, double y) {
+        if (setClickedPoint)
+            setClickedPoint(x, y);
+    };
 }
 
 TMapPanel::~TMapPanel() {
     ReleaseScreenCursor();
+    // The boxes are children of the panel: they go before the panel's widget part does.
+    m_furniture.reset();
 }
 
 void TMapPanel::resizeEvent(QResizeEvent* event) {
@@ -141,15 +152,14 @@ void TMapPanel::Draw(double m, double x, double y) {
     centreY = y;
     CurrentScaleValue = m * PixelsPerMM() * 1000;
     IniWriteReal6(projectFile, "Map", "pixels per mm", ZoomedPixelsPerMM());
-    // Paper mode (a light grey page behind the map) belongs to the furniture stack, which this
-    // build does not have yet; the map is drawn on white.
     IniWriteInteger(projectFile, "Map", "furniture mode", 0);
     QApplication::processEvents();
     // The drawing pumps events, and a resize among them refits the panel's pictures: the map is
     // drawn into a picture of its own and taken over when it is done, so no refit can replace
     // the image being painted.
     QImage picture = m_picture.copy();
-    picture.fill(Qt::white);
+    // A page lies on a light grey desk.
+    picture.fill(m_furniture->Page() ? QColor(220, 220, 220) : QColor(Qt::white));
     try {
         platform::PainterCanvas canvas(&picture);
         // A failed picture of the remote server leaves the panel white; the server's answer is
@@ -169,6 +179,9 @@ void TMapPanel::Draw(double m, double x, double y) {
     HideProgress();
     if (afterHit)
         afterHit();
+    m_boxShiftX = m_boxShiftY = 0;
+    if (m_furniture->Page())
+        m_furniture->ShowOnPage();
     m_showing = Showing::Map;
     Paint();
 }
@@ -178,6 +191,13 @@ void TMapPanel::Paint() {
 }
 
 void TMapPanel::PreviewShift(int dx, int dy) {
+    // Boxes on a page go with its sheet (the next full draw puts them back on it); boxes over
+    // a map stay where they are on the screen and show their outlines moved.
+    if (m_furniture->Page() && !m_furniture->Hidden()) {
+        m_furniture->MoveBy(dx - m_boxShiftX, dy - m_boxShiftY);
+        m_boxShiftX = dx;
+        m_boxShiftY = dy;
+    }
     m_showing = Showing::Shifted;
     m_shiftX = dx;
     m_shiftY = dy;
@@ -219,6 +239,8 @@ void TMapPanel::paintEvent(QPaintEvent*) {
             painter.fillRect(0, 0, w, std::min(m_shiftY, h), Qt::white);
         else if (m_shiftY < 0)
             painter.fillRect(0, std::max(h + m_shiftY, 0), w, h, Qt::white);
+        if (!m_furniture->Hidden() && !m_furniture->Page())
+            m_furniture->DrawDragFrames(dc, m_shiftX, m_shiftY);
         return;
     }
     case Showing::Stretched: {
@@ -241,6 +263,8 @@ void TMapPanel::paintEvent(QPaintEvent*) {
         dc.Rectangle(dragStartX, dragStartY, m_bandX, m_bandY);
         dc.SelectPen(oldPen);
         dc.SelectBrush(oldBrush);
+        if (!m_furniture->Hidden())
+            m_furniture->DrawDragFrames(dc, 0, 0);
         return;
     }
     case Showing::Masked: {
@@ -259,6 +283,7 @@ void TMapPanel::paintEvent(QPaintEvent*) {
 void TMapPanel::PaintMap(TDC& dc) {
     static_cast<platform::PainterCanvas&>(dc).Painter().drawImage(0, 0, *m_shown);
     m_animation->Paint(dc);
+    m_furniture->Paint(dc, m_shown);
     PaintFollowedPoint(dc);
     PaintCallout(dc);
     if (afterPaint)
@@ -469,6 +494,7 @@ void TMapPanel::SetTool(int code) {
     previousTool = tool;
     tool = code;
     CurrentToolNumber = code;
+    m_furniture->EnableBoxes(code == kFurnitureTool);
     UpdateCursor();
 }
 
@@ -511,4 +537,42 @@ void TMapPanel::HideProgress() {
         strip->hide();
     }
     Post(static_cast<int>(InternalCommandMessage), 0);
+}
+
+void TMapPanel::MakeFurnitureBox() {
+    int left = 0, top = 0, right = 0, bottom = 0;
+    DragRect(left, top, right, bottom);
+    // Corners on a grid of 0.0005 ground units: half a millimetre of a page's paper.
+    if (metresPerPixel > 0) {
+        auto snap = [this](int& column, int& row) {
+            constexpr double kGrid = 0.0005;
+            const double m = metresPerPixel;
+            const double x = std::round(((column - width() / 2.0) * m + centreX) / kGrid) * kGrid;
+            const double y = std::round(((height() / 2.0 - row) * m + centreY) / kGrid) * kGrid;
+            column = RoundToPixel((x - centreX) / m + width() / 2.0);
+            row = RoundToPixel(height() / 2.0 - (y - centreY) / m);
+        };
+        snap(left, top);
+        snap(right, bottom);
+    }
+    if (right - left <= 10 || bottom - top <= 10) {
+        platform::Beep(0, 0);
+        return;
+    }
+    auto box = std::make_unique<Tfurniture>(this);
+    box->page = m_furniture->Page();
+    box->number = 0;
+    box->fillColour = 0xFFFFFF;
+    box->anchor = (width() - right < left ? 2 : 0) + (height() - bottom < top ? 1 : 0);
+    box->setGeometry(left, top, right - left, bottom - top);
+    box->onChange = [this] { repaint(); };
+    const int result = box->Edit(this);
+    if (result == 1) {
+        box->ready = true;
+        box->show();
+        m_furniture->AddBox(std::move(box));
+    }
+    box.reset();
+    IniDeleteKey(m_furniture->FurnitureFile(), "Map-box 0", "");
+    update();
 }

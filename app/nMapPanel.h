@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/nAnimate.h"
+#include "layout/nFurnitureStack.h"
 #include "platform/WindowMessages.h"
 
 #include <QImage>
@@ -71,6 +72,11 @@ public:
     void PreviewShift(int dx, int dy);
     void PreviewZoom(double factor);
     void ShowWithMask(int x, int y);
+    // Makes a furniture box of the band the furniture tool dragged (drag start to last point):
+    // a band of 10 pixels or less only beeps; a larger one becomes a box whose dialog runs at
+    // once, added to the furniture stack on OK.
+    void MakeFurnitureBox();
+    TfurnitureStack& Furniture() { return *m_furniture; }
 
     void SetTool(int code);
     void UpdateCursor();
@@ -117,6 +123,8 @@ public:
     std::function<void(TDC&)> afterPaint;
     // Called by the project drawing after it drew into the panel.
     std::function<void()> afterDraw;
+    // Stores the frame's clicked point (the zoom boxes' ground point under the pointer).
+    std::function<void(double x, double y)> setClickedPoint;
     // Called for the mouse wheel with the whole notches turned (positive away from the user)
     // and the panel point under the mouse.
     std::function<void(int notches, int column, int row)> wheel;
@@ -183,6 +191,7 @@ private:
     QImage* m_shown = nullptr;
     bool m_drawn = false;
     std::unique_ptr<Tanimate> m_animation;
+    std::unique_ptr<TfurnitureStack> m_furniture;
     platform::WindowId m_frameWindow = 0;
     bool m_screenCursorSet = false;
     bool m_movedSincePress = false;
@@ -192,6 +201,9 @@ private:
     Showing m_showing = Showing::Map;
     int m_shiftX = 0;
     int m_shiftY = 0;
+    // How far the page's boxes have been moved with the sheet since the last full draw.
+    int m_boxShiftX = 0;
+    int m_boxShiftY = 0;
     double m_stretch = 1;
     int m_bandX = 0;
     int m_bandY = 0;

@@ -4,7 +4,8 @@
 // picture, a rich-text panel and a bulls eye) rendered at 10 pixels per millimetre: the page
 // metafile of the render command played onto a picture, beside rsvg-convert of the same page
 // as SVG at the same pixel size (the SVG made from the page metafile by emf2svg-conv). Then ten map boxes
-// with their map images cached are drawn again onto a 1600 x 1000 panel, which must take under 10 ms.
+// with their map images cached are drawn again onto a 1600 x 1000 panel, which must take under 10 ms,
+// and the furniture stack of a map view paints its ten boxes from their bitmaps.
 //   PageFurniture_bench [polygons.shp]   (else $KTX_BENCH_DATA/polygons.shp, else the data folder)
 #include "BestTime.h"
 #include "RatioLine.h"
@@ -13,6 +14,7 @@
 #include "base/bbase.h"
 #include "base/nUtils.h"
 #include "layout/nFurniture.h"
+#include "layout/nFurnitureStack.h"
 #include "platform/FileSystem.h"
 #include "platform/MetafilePlayer.h"
 #include "platform/Process.h"
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +178,32 @@ int main(int argc, char** argv) {
                 repaint < 0.010 ? "under" : "NOT under");
     for (auto& box : boxes)
         box->DropMapImage();
+
+    // The map panel's repaint of the furniture of a map view: ten boxes of the stack painted
+    // from their bitmaps over the map picture (the first paint builds the bitmaps).
+    const std::string view = scratch + "view.geo";
+    {
+        std::ofstream out(view);
+        out << "[project]\ntype=map\n[Map]\nboxes=10\nmetres per pixel=2\ncentre x=0\ncentre y=0\n";
+        for (int n = 1; n <= 10; ++n)
+            out << Box(n, n % 2 ? "type=title\ntitle=Box " + std::to_string(n) + "\nbackground=opaque\n"
+                                : "type=scale bar\nscale choice=1\nbackground=opaque\n",
+                       5 + (n % 5) * 80, 5 + (n / 5) * 60, 70, 40);
+    }
+    FlushIniCache();
+    QWidget mapPanel;
+    mapPanel.resize(1600, 1000);
+    TfurnitureStack stack;
+    stack.panel = &mapPanel;
+    stack.Load(view);
+    stack.SetHidden(false);
+    QImage mapPicture(1600, 1000, QImage::Format_RGB32);
+    mapPicture.fill(Qt::white);
+    QImage shown = mapPicture.copy();
+    platform::PainterCanvas panelCanvas(&shown);
+    stack.Paint(panelCanvas, &mapPicture);
+    const double stackPaint = benchtiming::BestSeconds(5, [&] { stack.Paint(panelCanvas, &mapPicture); });
+    std::printf("stack:    %.2f ms to paint the ten boxes of a map view from their bitmaps\n", stackPaint * 1000);
     SetMainFormWindow(0);
     benchtiming::PrintRatio("page-furniture", ours, peer);
     return 0;

@@ -101,6 +101,7 @@ public:
     explicit TDlgChart1(QWidget* owner = nullptr);
 
     void ListClick();
+    void Button1Click(); // "Add custom chart"
     void Button2Click(); // "Edit data colours"
     void Button3Click(); // "Edit custom chart settings"
     void Button4Click(); // "Delete custom chart"

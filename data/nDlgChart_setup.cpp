@@ -8,6 +8,7 @@
 #include "base/bbase.h"
 #include "base/nDefault.h"
 #include "base/nKTdlg.h"
+#include "layout/nEasyPick.h"
 #include "render/nChart.h"
 #include "styles/nDlgColour.h"
 
@@ -86,10 +87,8 @@ TDlgChart1::TDlgChart1(QWidget* owner) : QWidget(owner) {
         List->addItem(QString::fromStdString(entry));
     Button3->setEnabled(false);
     Button4->setEnabled(false);
-    // Choosing a chart library needs the named-file picker of the page layout, which the
-    // program does not have yet.
-    Button1->setEnabled(false);
     QObject::connect(List, &QListWidget::itemClicked, this, [this] { ListClick(); });
+    QObject::connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     QObject::connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     QObject::connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
     QObject::connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
@@ -99,6 +98,16 @@ void TDlgChart1::ListClick() {
     const bool selected = List->currentRow() >= 0;
     Button3->setEnabled(selected);
     Button4->setEnabled(selected);
+}
+
+void TDlgChart1::Button1Click() {
+    std::string library;
+    if (!PickNamedFile("Choose custom DLL", BaseFolder, "dll", library))
+        return;
+    std::string description = "New chart";
+    std::string chartType = "1";
+    if (EditCustomChartSettings(description, chartType))
+        List->addItem(QString::fromStdString(description + "," + FileNameOf(library) + "," + chartType));
 }
 
 void TDlgChart1::Button2Click() {

@@ -134,7 +134,8 @@ void TlocBox::ZoomWindow(double& left, double& bottom, double& right, double& to
 }
 
 Tfurniture::Tfurniture(QWidget* parent) : QWidget(parent) {
-    setMouseTracking(false);
+    // The drag mode and the cursor follow the pointer over the box before any button is down.
+    setMouseTracking(true);
     setCursor(Qt::ForbiddenCursor);
 }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+class QMouseEvent;
 class QPushButton;
 class Tfurniture;
 
@@ -70,6 +71,13 @@ struct TfurnitureState {
     double defaultPreviewScale = 50000;
     bool hidden = false;
     bool scaleChangePending = false;
+    // The map view's metres per pixel, kept current by the furniture stack (read at load, then
+    // updated with every view and scale change): a dragged location box moves its zoom area by
+    // the ground distance of the view as it is now.
+    double viewMetresPerPixel = 0;
+    // Set while a box or a location box is dragged (boxes then paint only their outlines).
+    bool boxDragging = false;
+    bool locationDragging = false;
 };
 extern TfurnitureState FurnitureState;
 
@@ -118,6 +126,16 @@ public:
     double xExtent = 0;
     double previewScale = 0;
     double zoom = 1;
+    // The screen distance the control has been dragged since the press (none when not dragged).
+    QPoint dragOffset;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool m_dragging = false;
 };
 
 class Tfurniture : public QWidget {
@@ -158,6 +176,39 @@ public:
     bool MakeViewRectangle(const std::string& file, int width, int height);
     // Forgets the cached map image and deletes its file.
     void DropMapImage();
+
+    // Editing on the map panel. `Paint` paints the box on its parent from its bitmap (rebuilt
+    // when its size or look changed, or when the background shows through, over a copy of what
+    // lies underneath: the parent's picture); `DrawDragFrame` outlines the bounds moved by
+    // (dx, dy) in blue.
+    void Paint(platform::DeviceContext& canvas, const QImage* underneath);
+    void DrawDragFrame(platform::DeviceContext& canvas, int dx, int dy);
+    // Sets the bounds; a zoom box reports the change, a button box moves its buttons.
+    void MoveTo(int left, int top, int width, int height);
+    // Drags the right (drag mode 2) or left (4) edge by dx, or the top (1) or bottom (3) edge by
+    // dy: picture-like boxes keep their aspect, zoom boxes scale their zoom instead.
+    void ResizeWidth(int dx);
+    void ResizeHeight(int dy);
+    // The drag mode the pointer at (x, y) inside the box selects: 0 move, 1 top, 2 right,
+    // 3 bottom, 4 left edge (within 4 pixels; the later test wins).
+    int DragModeAt(int x, int y) const;
+    // The mouse-up of push button `index` of a button box: opens the project, document, web
+    // address or program its command names.
+    void RunButton(int index);
+    // The ground point of the box's picture at (x, y) inside the box: of a location map's
+    // extent, or of a zoom box's window; false for other kinds or without an extent.
+    bool GroundPointAt(int x, int y, double& groundX, double& groundY) const;
+
+    // The map panel's current tool (the panel sets it); 9 is the furniture tool.
+    std::function<int()> currentTool;
+    // Stores the map frame's clicked point (commands 1146 and 1147 read it).
+    std::function<void(double x, double y)> setClickedPoint;
+    // Edits the box with the furniture box dialog through the scratch file "box.ini": 0 for a
+    // locked box ("This box is locked"), 1 OK (the section copied back and the box reloaded),
+    // 3 delete, other values cancel.
+    int Edit(QWidget* parent);
+    // The file the box's sections live in.
+    const std::string& ProjectFile() const { return m_projectFile; }
 
     // The file of a "bmp", "emf", "rtf" or "doc" box (empty: none), and of a map-like box.
     std::string ResolveBoxFile(const std::string& projectFile) const;
@@ -210,6 +261,11 @@ public:
     bool hasClipRect = false;
     QRect clipRect;
     QRect boxRect;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     // The rectangle distances are measured from and the pixels per mm, for saving.

@@ -316,7 +316,9 @@ void TliveLay::DrawPictures(bool force) {
             IniWriteText(m_projectFile, "Map-layer 1", "file 1", FileNameOf(m_liveDrawing));
         DrawMarkers(canvas);
         DrawFound(canvas);
-        DrawReferenceGrid(canvas, composed.width(), composed.height(), centreX, centreY, metresPerPixel);
+        // A page shown in paper mode has no screen grid over it.
+        if (!panel->Furniture().Page())
+            DrawReferenceGrid(canvas, composed.width(), composed.height(), centreX, centreY, metresPerPixel);
         DrawSnapGrid(canvas);
     }
     panel->HideProgress();

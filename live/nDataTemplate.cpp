@@ -4,8 +4,8 @@
 #include "base/bPolyIni.h"
 #include "base/bbase.h"
 #include "base/nDefault.h"
-#include "base/nFilePick.h"
 #include "data/nDataRead.h"
+#include "layout/nEasyPick.h"
 #include "vector/btypes.h"
 #include "vector/nVector.h"
 
@@ -14,7 +14,6 @@ namespace {
 constexpr const char* kLiveFields = "live fields";
 constexpr const char* kDefaultLiveFields = "default live fields";
 constexpr const char* kTemplateSection = "fields";
-constexpr int kTemplateSlot = 5;
 const char* const kAutomaticKeys[] = {"automatic area", "automatic length", "automatic style"};
 
 std::string FieldKey(int n) {
@@ -60,11 +59,9 @@ bool LoadDataTemplateFrom(const std::string& templateFile) {
 
 namespace {
 
-// The name picker opens in the configuration folder, where the templates are kept; a new name
-// may be typed.
+// The templates are kept in the configuration folder; a new name may be typed.
 bool NameDataTemplate(std::string& file) {
-    file = ConfigFolder;
-    return SaveAsNamedNoCheck(kTemplateSlot, file, "dtp|Name data template");
+    return TypeFileName("Name data template", ConfigFolder, "dtp", file);
 }
 
 } // namespace
@@ -78,8 +75,10 @@ bool SaveDataTemplate() {
 }
 
 bool LoadDataTemplate() {
-    std::string file = ConfigFolder;
-    return ChooseFile(kTemplateSlot, file, "dtp|Choose data template") && LoadDataTemplateFrom(file);
+    std::string file;
+    bool browse = false;
+    return PickOrDeleteNamedFile("Choose data template", ConfigFolder, "dtp", browse, file) &&
+           LoadDataTemplateFrom(file);
 }
 
 bool SaveTableFieldsAsDataTemplate(nDataRead::TdataRead& table) {

@@ -2,12 +2,16 @@
 #include "actions/ActionScripts.h"
 
 #include "base/nFilePick2.h"
+#include "layout/nEasyPick.h"
 #include "styles/nDlgColour.h"
 #include "tests/actions/ActionFixture.h"
 #include "tests/base/FilePickFixture.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/ModalScript.h"
 
+#include <QComboBox>
 #include <QDialog>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -100,6 +104,38 @@ TEST_F(DialogueActions, AMessageShowsItsCaptionAndText) {
     EXPECT_EQ(shown[0].request.text, "All sheets done");
     EXPECT_EQ(shown[0].request.buttons, platform::MessageButtons::Ok);
     EXPECT_EQ(shown[0].request.owner, 0u);
+}
+
+TEST_F(DialogueActions, TheEasyPickersReportTheNamedFileOfTheFolder) {
+    const std::string frames = Path("frames/");
+    Write("frames/coast.fra", "[Frame]\n");
+    Write("frames/roads.fra", "[Frame]\n");
+    bool deleteOffered = false;
+    testsupport::ModalScript pick({[&](QWidget* modal) {
+        auto* frame = testsupport::HostedFrameOf<TEasyPick>(modal);
+        ASSERT_NE(frame, nullptr);
+        EXPECT_EQ(modal->windowTitle().toStdString(), "Choose");
+        deleteOffered = static_cast<TKTdlg*>(modal)->rightBut->isVisibleTo(modal);
+        frame->List->setCurrentRow(1);
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    }});
+    ASSERT_EQ(Run("code=1203\ndirectory=" + frames + "\nextension=fra\nwith delete=yes\n"), kActionDone);
+    EXPECT_EQ(Reported("filename"), frames + "roads.fra");
+    EXPECT_TRUE(deleteOffered);
+
+    testsupport::ModalScript type({[](QWidget* modal) {
+        auto* frame = testsupport::HostedFrameOf<TEasyPick>(modal);
+        ASSERT_NE(frame, nullptr);
+        frame->Combo->setEditText("harbour");
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    }});
+    ASSERT_EQ(Run("code=1204\ndirectory=" + frames + "\nextension=fra\n"), kActionDone);
+    EXPECT_EQ(Reported("filename"), frames + "harbour.fra");
+
+    CancelNextDialog();
+    EXPECT_EQ(Run("code=1204\ndirectory=" + frames + "\nextension=fra\n"), kActionFailed);
+    EXPECT_EQ(Reported("filename"), "(missing)");
+    EXPECT_EQ(Run("code=1203\nextension=fra\n"), kActionFailed) << "the folder is required";
 }
 
 } // namespace

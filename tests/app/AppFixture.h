@@ -70,6 +70,8 @@ protected:
         m_savedConfig = ConfigFolder;
         SetTempFolder(m_folder.path());
         ConfigFolder = m_folder.path();
+        // Menu tests switch draft mode on; it is the program's, not the test's.
+        m_savedDraftMode = DraftMode;
         RegisterCommandMessages();
         m_mainForm = std::make_unique<RecordingWindow>();
         SetMainFormWindow(m_mainForm->Handle());
@@ -80,6 +82,7 @@ protected:
         m_mainForm.reset();
         SetTempFolder(m_savedTemp);
         ConfigFolder = m_savedConfig;
+        DraftMode = m_savedDraftMode;
         ::unsetenv("XDG_RUNTIME_DIR");
     }
     // The internal commands the main window received, as (command, argument) pairs.
@@ -101,6 +104,7 @@ protected:
     std::unique_ptr<RecordingWindow> m_mainForm;
     std::string m_savedTemp;
     std::string m_savedConfig;
+    bool m_savedDraftMode = false;
 };
 
 // The text of a [Map] key of the file ("none" when missing).

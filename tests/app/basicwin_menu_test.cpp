@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/app/MainMenuFixture.h"
 
+#include "app/nMapPanel.h"
 #include "base/nKTdlg.h"
+#include "layout/nEasyPick.h"
 #include "platform/NetworkState.h"
 #include "prefs/nLfnBook.h"
 #include "prefs/nLfnPage.h"
 #include "tests/prefs/LfnFixture.h"
 #include "tests/support/ModalDialog.h"
+#include "tests/support/ModalScript.h"
 #include "tests/support/ScopedEnvironment.h"
+
+#include <QComboBox>
 
 namespace {
 
@@ -137,7 +142,8 @@ TEST_F(MainMenuTest, CommandItemsPostTheirCommandAndArgument) {
         item->trigger();
         EXPECT_EQ(PostedCommands(), row.posted) << row.name;
     }
-    m_window->MapFrame()->furnitureMode = true;
+    // A page shown in the map view is saved as a page template.
+    m_window->MapFrame()->MapPanel()->Furniture().Load(m_folder.write("sheet.geo", "[Project]\ntype=page\n"));
     m_mainForm->received.clear();
     Item("SaveProjectAs")->trigger();
     EXPECT_EQ(PostedCommands(), (std::vector<std::pair<intptr_t, intptr_t>>{{1005, 1}})) << "a page";
@@ -216,7 +222,7 @@ TEST_F(MainMenuTest, ExitAsksAboutAChangedProjectBeforeClosing) {
 }
 
 TEST_F(MainMenuTest, ItemsWhoseWorkIsNotBuiltWaitDisabled) {
-    for (const char* name : {"Print", "PrintPreview", "SaveVectorPolygonsAsDRAFile", "DraftMode", "LibraryManager"}) {
+    for (const char* name : {"Print", "PrintPreview", "SaveVectorPolygonsAsDRAFile", "LibraryManager"}) {
         QAction* item = m_window->MenuItem(name);
         if (!item) {
             ADD_FAILURE() << name;
@@ -1288,7 +1294,15 @@ TEST_F(MainMenuTest, LiveDataItemsActOnTheLiveTable) {
     EXPECT_EQ(opened(), std::vector<bool>(3, true));
 
     const std::string templateFile = m_folder.write("parish.dtp", "");
-    testsupport::AcceptNextPicker("parish.dtp");
+    // The name is picked from the templates of the configuration folder.
+    testsupport::ModalScript picker({[](QWidget* modal) {
+        auto* pick = testsupport::HostedFrameOf<TEasyPick>(modal);
+        ASSERT_NE(pick, nullptr);
+        EXPECT_EQ(modal->windowTitle().toStdString(), "Name data template");
+        EXPECT_EQ(pick->Names(), std::vector<std::string>{"parish"});
+        pick->Combo->setEditText("parish");
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    }});
     Item("SaveFieldsAsDataTemplate")->trigger();
     apptest::Drain();
     const int columns = live->LiveTable()->ColumnCount();
@@ -1328,6 +1342,22 @@ TEST_F(MainMenuTest, DatabaseExtractForADrawingStartsWithTheDrawingPicker) {
     });
     DoMenuCommand(m_window.get(), m_window->MapFrame(), "", 8501, 6028, 0, "");
     EXPECT_TRUE(picked);
+}
+
+TEST_F(MainMenuTest, HideFurnitureAndDraftModeHideTheBoxes) {
+    TfurnitureStack& furniture = m_window->MapFrame()->MapPanel()->Furniture();
+    ASSERT_FALSE(furniture.Hidden());
+    Item("HideFurniture")->trigger();
+    EXPECT_TRUE(furniture.Hidden());
+    Item("HideFurniture")->trigger();
+    EXPECT_FALSE(furniture.Hidden());
+
+    Item("DraftMode")->trigger();
+    EXPECT_TRUE(DraftMode);
+    EXPECT_TRUE(furniture.Hidden());
+    Item("DraftMode")->trigger();
+    EXPECT_FALSE(DraftMode);
+    EXPECT_FALSE(furniture.Hidden()) << "the state before draft mode comes back";
 }
 
 } // namespace

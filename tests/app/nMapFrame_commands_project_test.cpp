@@ -108,8 +108,11 @@ TEST_F(MapFrameProjectCommandTest, SaveAsWithACancelledPickerChangesNothing) {
     m_frame->DoCommand(1005, 0);
     EXPECT_TRUE(pickerShown) << "a project is named through the picker";
     EXPECT_TRUE(m_frame->modified) << "no name was chosen, so nothing was saved";
+    bool templateQuestion = false;
+    CancelNextModal(templateQuestion);
     m_frame->DoCommand(1005, 1);
-    EXPECT_TRUE(m_frame->modified) << "a page template has no name question yet";
+    EXPECT_TRUE(templateQuestion) << "a page template is named in the template list";
+    EXPECT_TRUE(m_frame->modified);
 }
 
 TEST_F(MapFrameProjectCommandTest, ToolSelectionPressesTheZoomOrPanButton) {

@@ -2,10 +2,14 @@
 #include "base/nFilePick.h"
 #include "base/nFilePick2.h"
 #include "base/nKTdlg.h"
+#include "layout/nEasyPick.h"
+#include "layout/nPageTemplates.h"
 #include "tests/app/MapFrameProject.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/ModalScript.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -108,24 +112,26 @@ TEST_F(ProjectTest, ReadOnlyTargetIsLeftAloneAndReportedOnlyWithWarn) {
     ::chmod(project.c_str(), 0644);
 }
 
-TEST_F(ProjectTest, PageWithoutFileNameSaysWhyItIsNotSaved) {
+TEST_F(ProjectTest, APageWithoutFileNameIsSavedAsANamedTemplate) {
     m_frame->OpenProject(Project("page.geo", "[Project]\ntype=page\npaper width=297\npaper height=210\n"), 1,
                          0);
     IniWriteText(Working(), "Project", "filename", "");
-    bool pickerShown = false;
-    const QPointer<QTimer> watch = WhenModalShows([&pickerShown](QWidget* modal) {
-        pickerShown = true;
-        modal->close();
-    });
+    ASSERT_TRUE(CreateFolderPath(PageTemplatesFolder()));
+    std::string caption;
+    testsupport::ModalScript script({[&caption](QWidget* modal) {
+        auto* pick = testsupport::HostedFrameOf<TEasyPick>(modal);
+        ASSERT_NE(pick, nullptr);
+        caption = modal->windowTitle().toStdString();
+        EXPECT_TRUE(pick->Button1->isVisibleTo(pick)) << "Browse is offered";
+        pick->Combo->setEditText("harbour page");
+        static_cast<TKTdlg*>(modal)->OKBut->click();
+    }});
     m_frame->SaveProjectTo("", true);
-    QApplication::processEvents();
-    delete watch.data();
-    EXPECT_FALSE(pickerShown) << "a page template is not named through the project picker";
-    ASSERT_EQ(platform::RecordedMessages().size(), 1u);
-    EXPECT_EQ(platform::RecordedMessages()[0].request.text,
-              "The page was not saved: it has no file name, and page templates cannot be named in this "
-              "version of the program");
-    EXPECT_EQ(platform::RecordedMessages()[0].request.icon, platform::MessageIcon::Information);
+    EXPECT_EQ(caption, "Save page template as");
+    const std::string saved = PageTemplatesFolder() + "harbour page.geo";
+    EXPECT_TRUE(FileIsThere(saved));
+    EXPECT_EQ(Value(saved, "Project", "type"), "page");
+    EXPECT_EQ(Value(Working(), "project", "filename"), saved);
 }
 
 TEST_F(ProjectTest, SaveAsWritesTheToolNameAndACancelledQuestionChangesNothing) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/nDlgChart.h"
 #include "data/nDlgChart3.h"
+#include "layout/nEasyPick.h"
+#include "tests/support/ModalScript.h"
 
 #include "base/OwnerDrawItems.h"
 #include "styles/nDlgColour.h"
@@ -187,6 +189,43 @@ TEST_F(DataChart, TheSetUpListsCustomChartsAndEditsOneOnScreen) {
     EXPECT_FALSE(setUp.Button4->isEnabled());
     EXPECT_EQ(Stored("ktd.ini", "data charts", "custom 1"), "Wind rose,roses.dll,7")
         << "the list is edited on screen only";
+}
+
+TEST_F(DataChart, AddCustomChartPicksALibraryOfTheProgramFolder) {
+    const std::string saved = BaseFolder;
+    testsupport::TempFolder program;
+    program.write("wind.dll", "");
+    program.write("readme.txt", "");
+    BaseFolder = program.path();
+    TDlgChart1 setUp;
+    ASSERT_TRUE(setUp.Button1->isEnabled());
+    {
+        // Cancelled at the library list: nothing is added.
+        testsupport::ModalScript script({[](QWidget* modal) { static_cast<TKTdlg*>(modal)->CancelBut->click(); }});
+        setUp.Button1->click();
+    }
+    EXPECT_EQ(setUp.List->count(), 2);
+    std::vector<std::string> libraries;
+    testsupport::ModalScript script({[&](QWidget* modal) {
+                                         auto* pick = testsupport::HostedFrameOf<TEasyPick>(modal);
+                                         ASSERT_NE(pick, nullptr);
+                                         EXPECT_EQ(modal->windowTitle(), "Choose custom DLL");
+                                         libraries = pick->Names();
+                                         pick->List->setCurrentRow(0);
+                                         static_cast<TKTdlg*>(modal)->OKBut->click();
+                                     },
+                                     [](QWidget* modal) {
+                                         auto* settings = testsupport::HostedFrameOf<TDlgChart2>(modal);
+                                         ASSERT_NE(settings, nullptr);
+                                         EXPECT_EQ(settings->Edit1->text(), "New chart");
+                                         EXPECT_EQ(settings->Edit2->text(), "1");
+                                         static_cast<TKTdlg*>(modal)->OKBut->click();
+                                     }});
+    setUp.Button1->click();
+    BaseFolder = saved;
+    EXPECT_EQ(libraries, (std::vector<std::string>{"wind"}));
+    ASSERT_EQ(setUp.List->count(), 3);
+    EXPECT_EQ(setUp.List->item(2)->text(), "New chart,wind.dll,1");
 }
 
 } // namespace
