@@ -53,6 +53,7 @@ protected:
 
 private:
     void NavigationComplete();
+    std::string m_start; // the start address as given, for returning to it
 };
 
 // Shows the address in the viewer, modally; a web address goes to the user's browser.

@@ -5,7 +5,7 @@
 #include "base/bbase.h"
 #include "platform/FileSystem.h"
 
-#include <QFile>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -84,9 +84,13 @@ Tbrowser::Tbrowser(QWidget* owner) : QDialog(owner) {
     Button1->setEnabled(false);
     Button2->setEnabled(false);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(Button1, &QPushButton::clicked, this, [this] { web->backward(); });
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        web->backward();
+        NavigationComplete();
+    });
     connect(Button2, &QPushButton::clicked, this, [this] {
-        web->setSource(UrlOf(startAddress));
+        web->setSource(UrlOf(m_start));
+        NavigationComplete();
         Button1->setEnabled(false);
         Button2->setEnabled(false);
     });
@@ -95,16 +99,10 @@ Tbrowser::Tbrowser(QWidget* owner) : QDialog(owner) {
             OpenInBrowser(url.toString().toStdString());
             return;
         }
-        if (url.isLocalFile() || url.isRelative())
+        if (url.isLocalFile() || url.isRelative()) {
             web->setSource(url.isRelative() ? web->source().resolved(url) : url);
-    });
-    connect(web, &QTextBrowser::sourceChanged, this, [this] {
-        const QString title = web->documentTitle();
-        if (!fixedCaption.empty())
-            setWindowTitle(QString::fromStdString(fixedCaption));
-        else if (!title.isEmpty())
-            setWindowTitle(title);
-        NavigationComplete();
+            NavigationComplete();
+        }
     });
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -113,15 +111,23 @@ Tbrowser::Tbrowser(QWidget* owner) : QDialog(owner) {
 void Tbrowser::Navigate(const std::string& address) {
     std::string start = address.substr(0, address.find('#'));
     std::replace(start.begin(), start.end(), '\\', '/');
+    m_start = start;
     startAddress = Lower(start);
     web->setSource(UrlOf(address));
+    NavigationComplete();
 }
 
+// Local pages load at once: the caption and the buttons follow each step.
 void Tbrowser::NavigationComplete() {
+    const QString title = web->documentTitle();
+    if (!fixedCaption.empty())
+        setWindowTitle(QString::fromStdString(fixedCaption));
+    else if (!title.isEmpty())
+        setWindowTitle(title);
     const QUrl source = web->source();
-    const std::string shown =
-        Lower((source.isLocalFile() ? source.toLocalFile() : source.toString()).toStdString());
-    const bool away = shown.find(Lower(FilePartOf(startAddress))) == std::string::npos;
+    const QString shown = source.isLocalFile() ? QDir::cleanPath(source.toLocalFile()) : source.toString();
+    const QString start = QDir::cleanPath(QString::fromStdString(FilePartOf(m_start)));
+    const bool away = !shown.contains(start, Qt::CaseInsensitive);
     Button1->setEnabled(away);
     Button2->setEnabled(away);
 }

@@ -14,7 +14,6 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QTabBar>
-#include <QVBoxLayout>
 
 #include <cmath>
 #include <cstdio>
@@ -54,11 +53,14 @@ public:
         : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
         setObjectName("webFloat");
         setWindowTitle("News layer");
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
     }
 
 protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+    }
     void closeEvent(QCloseEvent* event) override {
         event->accept();
         PostCommand(kCloseProgram, 0);
@@ -259,8 +261,7 @@ void OpenWebLayerWindow(const std::string& settingsFile, const std::string& sect
             fields[2] > 0 && fields[3] > 0)
             frame->resize(fields[2], fields[3]);
     }
-    window->layout()->addWidget(frame);
-    window->adjustSize();
+    window->resize(frame->size());
     window->move(80, 80);
     webWindow = window;
     webFrame = frame;
