@@ -13,6 +13,7 @@
 #include "links/TInformant.h"
 #include "links/ThitManager.h"
 #include "links/nDataOpt.h"
+#include "links/nWebLayer.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "render/nNoteShow.h"
@@ -96,6 +97,9 @@ void TMapFrame::QueryClick(int mode) {
         hits.ShowSelection();
         return;
     }
+    // A news page's mark under the click shows the page, and the click ends there.
+    if (WebLayerHit(x, y, 4 * MetresPerPixel()))
+        return;
     // A note of the live layer (or a tracked point) under the click opens instead.
     if (m_live && m_live->PickNoteAt(x, y) && m_live->current) {
         const gobRec& note = *m_live->current;

@@ -6,6 +6,7 @@
 #include "base/nDefault_recent.h"
 #include "base/nUtils.h"
 #include "links/nToken.h"
+#include "links/nWebLayer.h"
 #include "platform/FileSystem.h"
 #include "platform/Profile.h"
 
@@ -240,6 +241,7 @@ TprojectMenuPlan PlanProjectMenu(bool readOnlyInstallation) {
         userLayersFolder = Key("user layers");
         if (userLayersFolder == "none")
             userLayersFolder = ConfigFolder + "user layers";
+        plan.useWebPages = LowerText(Key("use web pages")) == "yes";
         if (LowerText(Key("load project")) != "yes")
             return plan;
         plan.startProject = ConfigurationFile("project");
@@ -326,6 +328,7 @@ void SetStartedWithParameters(bool started) {
 }
 
 void ResetConfigurationAtClose() {
+    CloseWebLayerWindow();
     if (startedWithParameters)
         WritePreference("Screen:Configuration", kPreferenceConfig, int64_t{0});
 }

@@ -73,6 +73,7 @@ struct TprojectMenuPlan {
     std::string startProject;
     std::vector<TprojectChoice> projects; // two or more make the project menu
     bool hideProjectList = true;
+    bool useWebPages = false; // the configuration opens the news-layer window
 };
 // Works out the projects folder, the user layers folder and the projects, making each
 // project's user layer folder. A read-only installation keeps its "Projects" under the program

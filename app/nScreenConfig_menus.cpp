@@ -11,6 +11,7 @@
 #include "base/nDefault.h"
 #include "base/nUtils.h"
 #include "links/nToken.h"
+#include "links/nWebLayer.h"
 #include "platform/Profile.h"
 
 #include <QPointer>
@@ -111,6 +112,8 @@ void BuildProjectMenu(QMenuBar* menu, std::string& startProject, const TMenuClic
     startProject.clear();
     const TprojectMenuPlan plan = PlanProjectMenu(InstallationIsReadOnly());
     startProject = plan.startProject;
+    if (plan.useWebPages)
+        OpenWebLayerWindow(PathOfConfigFile(), ConfigurationSection());
     const QList<QAction*> bar = menu ? menu->actions() : QList<QAction*>();
     if (bar.isEmpty() || !bar.front()->menu())
         return;

@@ -95,6 +95,7 @@ bool Tgwb::ToGrid(double& x, double& y) const {
 
 void Tgwb::Load(const std::string& file) {
     settingsFile = file;
+    m_indexStale = true;
     pages.clear();
     features.clear();
     current = nullptr;
@@ -178,6 +179,7 @@ void Tgwb::AddPage(size_t index) {
     entry->label = m_reader.label;
     entry->title = m_reader.title;
     pages[index].second = std::move(entry);
+    m_indexStale = true;
     const std::string& name = m_reader.feature;
     const auto at = std::lower_bound(features.begin(), features.end(), name,
                                      [](const auto& item, const std::string& key) { return item.first < key; });
@@ -185,16 +187,34 @@ void Tgwb::AddPage(size_t index) {
         features.insert(at, {name, IniYesNo(settingsFile, section, "web feature-" + name, true)});
 }
 
+void Tgwb::IndexPages() {
+    m_byX.clear();
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i].second)
+            m_byX.push_back(i);
+    std::stable_sort(m_byX.begin(), m_byX.end(),
+                     [this](size_t a, size_t b) { return pages[a].second->x < pages[b].second->x; });
+    m_indexedPages = pages.size();
+    m_indexStale = false;
+}
+
 bool Tgwb::HitTest(double x, double y, double tolerance, std::string& page) {
-    for (const auto& [path, entry] : pages) {
-        if (!entry || !entry->shown)
-            continue;
-        if (x - tolerance < entry->x && entry->x < x + tolerance && y - tolerance < entry->y &&
-            entry->y < y + tolerance) {
-            current = entry.get();
-            page = path;
-            return true;
-        }
+    if (m_indexStale || m_indexedPages != pages.size())
+        IndexPages();
+    // The first in list order among the shown pages of the click's square.
+    const auto from = std::upper_bound(m_byX.begin(), m_byX.end(), x - tolerance,
+                                       [this](double value, size_t i) { return value < pages[i].second->x; });
+    size_t best = pages.size();
+    for (auto at = from; at != m_byX.end(); ++at) {
+        const Tref& entry = *pages[*at].second;
+        if (!(entry.x < x + tolerance))
+            break;
+        if (entry.shown && *at < best && y - tolerance < entry.y && entry.y < y + tolerance)
+            best = *at;
     }
-    return false;
+    if (best == pages.size())
+        return false;
+    current = pages[best].second.get();
+    page = pages[best].first;
+    return true;
 }

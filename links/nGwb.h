@@ -71,6 +71,12 @@ private:
     // cannot be converted.
     bool ToGrid(double& x, double& y) const;
     std::unique_ptr<TgLL> m_converter; // set when latitude/longitude pages need converting
+    // The indices of the placed pages in `pages` by ascending x, so that a click looks only at
+    // the pages of its column; made again whenever the pages change.
+    std::vector<size_t> m_byX;
+    size_t m_indexedPages = 0;
+    bool m_indexStale = true;
+    void IndexPages();
     bool m_deletionAllowed = false;
 };
 

@@ -11,6 +11,7 @@
 #include "base/nUtils.h"
 #include "live/TliveBox.h"
 #include "live/TliveLay.h"
+#include "links/nWebLayer.h"
 #include "platform/Canvas.h"
 #include "render/nDrawText.h"
 #include "vector/bPoly.h"
@@ -82,6 +83,8 @@ void Tlive::Paint() {
         platform::PainterCanvas canvas(&display);
         if (live)
             live->DrawSelection(canvas);
+        // The news pages' marks go over the map and the selection, under the digitised points.
+        DrawWebLayer(canvas, display.width(), display.height(), viewLeft, viewTop, metresPerPixel);
         if (!m_splitParts.empty()) {
             // The lines split off the object in edit join the drawing with the edit; till then
             // they are shown here.

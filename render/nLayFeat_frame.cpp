@@ -10,6 +10,7 @@
 #include "formats/breadNTF.h"
 #include "formats/niReadDXF.h"
 #include "formats/niReadNTF.h"
+#include "links/nGwb.h"
 #include "platform/Canvas.h"
 #include "styles/nStyleFile.h"
 #include "styles/nStyleSample.h"
@@ -144,6 +145,16 @@ TLayFeat::TLayFeat(QWidget* owner, const std::string& projectFile, const std::st
                 found.emplace(LowerText(feature.name), feature);
             }
             NtfClose();
+        } else if (m_fileType == FileTypeSendara) {
+            // A web layer lists the features of its folder's pages; the first file stands for
+            // the whole layer.
+            if (n > 1)
+                break;
+            Tgwb store;
+            store.section = layerSection;
+            store.Load(projectFile);
+            for (const auto& [name, shown] : store.features)
+                found.emplace(LowerText(name), Feature{name});
         }
     }
     for (auto& entry : found) {

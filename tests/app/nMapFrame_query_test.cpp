@@ -10,6 +10,7 @@
 #include "links/TCursorOver.h"
 #include "links/TInformant.h"
 #include "links/ThitManager.h"
+#include "links/nWebLayer.h"
 #include "live/Tlive.h"
 #include "live/TliveLay.h"
 #include "platform/FileSystem.h"
@@ -23,8 +24,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -191,6 +195,32 @@ TEST_F(MapFrameQueryTest, ADataQueryClickOnALiveNoteShowsTheNoteInsteadOfSearchi
     EXPECT_EQ(reports.captions, (std::vector<std::string>{"Data query", "reminder"}));
     // The hits of the last search stay as they were.
     EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
+}
+
+TEST_F(MapFrameQueryTest, ADataQueryClickOnANewsPageMarkShowsThePageInsteadOfSearching) {
+    const std::string news = path("news/");
+    std::filesystem::create_directories(news);
+    std::ofstream(news + "flood.htm") << "<HTML><HEAD><TITLE>Flood</TITLE>"
+                                         "<META NAME=\"GEO REFERENCE\" CONTENT=\"4750, 5150\">"
+                                         "<META NAME=\"GEO DATETIME\" CONTENT=\"2026-12-17T15:30\">"
+                                         "</HEAD><BODY>Water on the road</BODY></HTML>\n";
+    IniWriteText(PathOfConfigFile(), "Configuration 1", "web directory", news);
+    IniWriteText(PathOfConfigFile(), "Configuration 1", "web interval", "0");
+    IniWriteText(PathOfConfigFile(), "Configuration 1", "web discard", "no");
+    OpenWebLayerWindow(PathOfConfigFile(), "Configuration 1");
+    QTest::qWait(150);
+    Tool(LiveToolDataQuery);
+    m_frame->RefreshLive();
+    // The mark is drawn over the parcel: white inside its circle.
+    EXPECT_EQ(Panel().DisplayPicture().pixelColor(150, 150), QColor(Qt::white));
+    ModalCloser dialogs;
+    Click(152, 149); // within 4 pixels of the page
+    EXPECT_EQ(dialogs.captions, (std::vector<std::string>{"Flood  17/12/2026  3:30 pm"}));
+    EXPECT_TRUE(Found().empty()) << "the click ends at the page";
+    CloseWebLayerWindow();
+    Click(152, 149);
+    EXPECT_EQ(Found(), std::set<std::string>({"parcel 7"}));
+    EXPECT_EQ(dialogs.captions.back(), "Data query");
 }
 
 TEST_F(MapFrameQueryTest, SelectToolFillsTheLiveSelection) {

@@ -209,6 +209,29 @@ TEST_F(WebStore, HitsTheFirstShownPageOfTheListing) {
     EXPECT_EQ(std::filesystem::path(page).filename(), "b.htm");
 }
 
+// Among many pages, a click finds the first of the listing in its square, whatever their x order.
+TEST_F(WebStore, AClickAmongManyPagesTakesTheFirstOfTheListing) {
+    IniWriteText(project, "web", "web interval", "0");
+    for (int i = 0; i < 40; ++i)
+        root.write("news/p" + std::to_string(10 + i) + ".htm",
+                   Page({Meta("GEO REFERENCE", std::to_string(400 - i * 10) + ",50")}));
+    root.write("news/p90.htm", Page({Meta("GEO REFERENCE", "196,52")}));
+    root.write("news/p91.htm", Page({Meta("GEO REFERENCE", "199,49")}));
+    Tgwb store;
+    Load(store, project);
+    for (auto& [path, entry] : store.pages)
+        entry->shown = true;
+    std::string page;
+    ASSERT_TRUE(store.HitTest(197, 50, 4, page));
+    EXPECT_EQ(std::filesystem::path(page).filename(), "p30.htm") << "x 200, listed before p90 and p91";
+    store.pages[20].second->shown = false;
+    ASSERT_TRUE(store.HitTest(197, 50, 4, page));
+    EXPECT_EQ(std::filesystem::path(page).filename(), "p90.htm");
+    EXPECT_FALSE(store.HitTest(405, 50, 4, page));
+    ASSERT_TRUE(store.HitTest(401, 50, 4, page));
+    EXPECT_EQ(std::filesystem::path(page).filename(), "p10.htm");
+}
+
 // Latitude and longitude are brought into a gridded project's grid; a map in degrees keeps them.
 TEST_F(WebStore, LatLongPagesLandInTheProjectsGrid) {
     IniWriteText(project, "web", "web interval", "0");

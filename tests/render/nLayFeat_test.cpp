@@ -221,4 +221,23 @@ TEST(NtfFeaturesPage, FeatureCodesAreWrittenWithFourDigits) {
     EXPECT_EQ(value, "none");
 }
 
+TEST(WebFeaturesPage, AWebLayerListsTheFeaturesOfItsPages) {
+    testsupport::QtTestApp();
+    testsupport::TempFolder folder;
+    const auto page = [&](const std::string& name, const std::string& feature) {
+        folder.write("news/" + name, "<HTML><HEAD><META NAME=\"GEO REFERENCE\" CONTENT=\"10, 20\">"
+                                     "<META NAME=\"GEO FEATURE\" CONTENT=\"" + feature + "\"></HEAD></HTML>\n");
+    };
+    page("a.htm", "Rivers");
+    page("b.htm", "floods");
+    page("c.htm", "Rivers");
+    const std::string project = folder.write(
+        "p.geo", "[Map]\nlayers=1\n[Map-layer 1]\nfile type=gwb\nfiles=2\nfile 1=news.gwb\nfile 2=other.gwb\n"
+                 "web directory=" + folder.file("news") + "\nweb interval=0\n");
+    TLayFeat features(nullptr, project, "Map-layer 1");
+    ASSERT_EQ(features.Features().size(), 2u);
+    EXPECT_EQ(features.Features()[0].name, "floods");
+    EXPECT_EQ(features.Features()[1].name, "Rivers");
+}
+
 } // namespace
